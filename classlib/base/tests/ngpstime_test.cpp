@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "classlib/base/tests/commalocale.h"
+
 namespace {
 
 void expectTime(const NGPSTime& t, int week, double seconds, const std::string& what)
@@ -239,6 +241,15 @@ TEST(NGPSTime, JulianDates)
 
 TEST(NGPSTime, PrintLine)
 {
+    testing::internal::CaptureStdout();
+    NGPSTime(1042, 6 * 86400.0 + 3723.25).Print();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "2000-01-01 01:02:03.250, GPS Week= 1042 Sec= 522123.250\n");
+}
+
+TEST(NGPSTime, PrintIgnoresTheProcessLocale)
+{
+    REQUIRE_COMMA_LOCALE(comma);
     testing::internal::CaptureStdout();
     NGPSTime(1042, 6 * 86400.0 + 3723.25).Print();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
