@@ -37,17 +37,17 @@ VMessageBoxPresenter* vSetMessageBoxPresenter(VMessageBoxPresenter* presenter) {
 
 int iDefaultMessageBoxAnswer(unsigned style) {
     static const int buttons[][3] = {
-        {IDOK, IDOK, IDOK},          {IDOK, IDCANCEL, IDCANCEL}, {IDABORT, IDRETRY, IDIGNORE},
-        {IDYES, IDNO, IDCANCEL},     {IDYES, IDNO, IDNO},        {IDRETRY, IDCANCEL, IDCANCEL},
+        {os::IDOK, os::IDOK, os::IDOK},          {os::IDOK, os::IDCANCEL, os::IDCANCEL}, {os::IDABORT, os::IDRETRY, os::IDIGNORE},
+        {os::IDYES, os::IDNO, os::IDCANCEL},     {os::IDYES, os::IDNO, os::IDNO},        {os::IDRETRY, os::IDCANCEL, os::IDCANCEL},
     };
-    unsigned type = style & MB_TYPEMASK;
-    unsigned def = (style & MB_DEFMASK) >> 8;
+    unsigned type = style & os::MB_TYPEMASK;
+    unsigned def = (style & os::MB_DEFMASK) >> 8;
     if (type >= std::size(buttons)) type = 0;
     if (def > 2) def = 0;
     return buttons[type][def];
 }
 
-int VRecordingMessageBoxPresenter::Show(HWND owner, const std::string& text, const std::string& caption,
+int VRecordingMessageBoxPresenter::Show(os::HWND owner, const std::string& text, const std::string& caption,
                                         unsigned style) {
     boxes_.push_back(Box{owner, text, caption, style});
     if (answers_.empty()) return iDefaultMessageBoxAnswer(style);
@@ -56,8 +56,8 @@ int VRecordingMessageBoxPresenter::Show(HWND owner, const std::string& text, con
     return answer;
 }
 
-int iMessageBox(HWND owner, const char* text, const char* caption, unsigned style, HINSTANCE) {
-    if (!owner && !(style & MB_SYSTEMMODAL)) style |= MB_TASKMODAL;
+int iMessageBox(os::HWND owner, const char* text, const char* caption, unsigned style, HINSTANCE) {
+    if (!owner && !(style & os::MB_SYSTEMMODAL)) style |= os::MB_TASKMODAL;
     std::string t = text ? text : "";
     std::string c = caption ? caption : "";
     if (g_presenter) return g_presenter->Show(owner, t, c, style);
@@ -65,7 +65,7 @@ int iMessageBox(HWND owner, const char* text, const char* caption, unsigned styl
     return iDefaultMessageBoxAnswer(style);
 }
 
-int iMessageBoxRes(HWND owner, unsigned textId, unsigned captionId, unsigned style, HINSTANCE module) {
+int iMessageBoxRes(os::HWND owner, unsigned textId, unsigned captionId, unsigned style, HINSTANCE module) {
     if (!module) vThrowInvalidPtr(__FILE__, __LINE__, kXKindNullPointer);
     char text[kMessageBoxTextChars + 1];
     char caption[kMessageBoxCaptionChars + 1];
@@ -74,7 +74,7 @@ int iMessageBoxRes(HWND owner, unsigned textId, unsigned captionId, unsigned sty
     return iMessageBox(owner, text, caption, style, module);
 }
 
-int iMessageBoxResV(HWND owner, unsigned textId, unsigned captionId, unsigned style, HINSTANCE module,
+int iMessageBoxResV(os::HWND owner, unsigned textId, unsigned captionId, unsigned style, HINSTANCE module,
                     va_list args) {
     if (!module) vThrowInvalidPtr(__FILE__, __LINE__, kXKindNullPointer);
     char format[kMessageBoxTextChars + 1];
@@ -85,7 +85,7 @@ int iMessageBoxResV(HWND owner, unsigned textId, unsigned captionId, unsigned st
     return iMessageBox(owner, text.c_str(), caption, style, module);
 }
 
-int iMessageBoxResF(HWND owner, unsigned textId, unsigned captionId, unsigned style, HINSTANCE module, ...) {
+int iMessageBoxResF(os::HWND owner, unsigned textId, unsigned captionId, unsigned style, HINSTANCE module, ...) {
     va_list args;
     va_start(args, module);
     int answer = iMessageBoxResV(owner, textId, captionId, style, module, args);
@@ -93,14 +93,14 @@ int iMessageBoxResF(HWND owner, unsigned textId, unsigned captionId, unsigned st
     return answer;
 }
 
-int iMessageBoxV(HWND owner, const char* format, const char* caption, unsigned style, HINSTANCE module,
+int iMessageBoxV(os::HWND owner, const char* format, const char* caption, unsigned style, HINSTANCE module,
                  va_list args) {
     vAssert(IsShowableText(format) && IsShowableText(caption));
     std::string text = Format(format, args);
     return iMessageBox(owner, text.c_str(), caption, style, module);
 }
 
-int iMessageBoxF(HWND owner, const char* format, const char* caption, unsigned style, HINSTANCE module, ...) {
+int iMessageBoxF(os::HWND owner, const char* format, const char* caption, unsigned style, HINSTANCE module, ...) {
     va_list args;
     va_start(args, module);
     int answer = iMessageBoxV(owner, format, caption, style, module, args);

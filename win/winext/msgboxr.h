@@ -16,7 +16,7 @@ class VMessageBoxPresenter {
 public:
     virtual ~VMessageBoxPresenter() = default;
     // Shows the box and returns the button pressed (IDOK, IDYES, ...).
-    virtual int Show(HWND owner, const std::string& text, const std::string& caption,
+    virtual int Show(os::HWND owner, const std::string& text, const std::string& caption,
                      unsigned style) = 0;
 };
 
@@ -29,12 +29,12 @@ VMessageBoxPresenter* vSetMessageBoxPresenter(VMessageBoxPresenter* presenter);
 class VRecordingMessageBoxPresenter : public VMessageBoxPresenter {
 public:
     struct Box {
-        HWND owner;
+        os::HWND owner;
         std::string text;
         std::string caption;
         unsigned style;
     };
-    int Show(HWND owner, const std::string& text, const std::string& caption,
+    int Show(os::HWND owner, const std::string& text, const std::string& caption,
              unsigned style) override;
     void QueueAnswer(int answer) { answers_.push_back(answer); }
     const std::vector<Box>& Boxes() const { return boxes_; }
@@ -56,12 +56,12 @@ constexpr int kMessageBoxFormattedChars = 499;
 
 // Without an owner, and unless the style is MB_SYSTEMMODAL, the box is made
 // task-modal.
-int iMessageBox(HWND owner, const char* text, const char* caption, unsigned style, HINSTANCE module);
-int iMessageBoxRes(HWND owner, unsigned textId, unsigned captionId, unsigned style, HINSTANCE module);
-int iMessageBoxResF(HWND owner, unsigned textId, unsigned captionId, unsigned style, HINSTANCE module, ...);
-int iMessageBoxResV(HWND owner, unsigned textId, unsigned captionId, unsigned style, HINSTANCE module,
+int iMessageBox(os::HWND owner, const char* text, const char* caption, unsigned style, HINSTANCE module);
+int iMessageBoxRes(os::HWND owner, unsigned textId, unsigned captionId, unsigned style, HINSTANCE module);
+int iMessageBoxResF(os::HWND owner, unsigned textId, unsigned captionId, unsigned style, HINSTANCE module, ...);
+int iMessageBoxResV(os::HWND owner, unsigned textId, unsigned captionId, unsigned style, HINSTANCE module,
                     va_list args);
-int iMessageBoxF(HWND owner, const char* format, const char* caption, unsigned style, HINSTANCE module,
+int iMessageBoxF(os::HWND owner, const char* format, const char* caption, unsigned style, HINSTANCE module,
                  ...);
-int iMessageBoxV(HWND owner, const char* format, const char* caption, unsigned style, HINSTANCE module,
+int iMessageBoxV(os::HWND owner, const char* format, const char* caption, unsigned style, HINSTANCE module,
                  va_list args);

@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace os;  // the Win32 names
+
 const os::StringEntry kEntries[] = {
     {10, "Cannot open %s."}, {11, "Orbelle"}, {12, "%s"}, {13, "Plain text"}};
 const os::ResourceModule kModule{"test", kEntries};
