@@ -37,7 +37,9 @@ bool IsSettingsFile(std::string_view name) {
 
 }  // namespace
 
-VDirectoryServer::VDirectoryServer() : VDirectoryServer(os::FolderLayout::Current()) {}
+VDirectoryServer::VDirectoryServer() : VDirectoryServer(os::FolderLayout::Current()) {
+    tempFolder_.clear();  // the running program asks the system at every call
+}
 
 VDirectoryServer::VDirectoryServer(const os::FolderLayout& layout) {
     programName_ = layout.programFile.filename().string();

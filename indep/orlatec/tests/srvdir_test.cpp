@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "indep/except/vxbase.h"
+#include "indep/orlatec/singletn.h"
 #include "indep/orlatec/skyhelp.h"
 #include "platform/os/registry.h"
 #include "testsupport/realdata.h"
@@ -141,6 +142,31 @@ TEST_F(DirectoryServerTest, HelperNamesItsFiles) {
     EXPECT_THROW(helper.GetUserFilePath(0, out), VXAssert);
     EXPECT_THROW(helper.GetSystemFilePath(6, out), VXAssert);
     EXPECT_THROW(helper.GetSystemFilePath(-1, out), VXAssert);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ApplicationHelperSingleton, MakesTheMainProgramsHelperOverTheRunningProgram) {
+    testsupport::TempDir root;
+    ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    ::setenv("TMPDIR", (root / "tmp").c_str(), 1);
+    ::setenv("ORBELLE_SHARE_DIR", (root / "share").c_str(), 1);
+    std::string ini, temp;
+    {
+        VSingletonFlexServerT<VApplicationHelperAbstract, VApplicationHelperCreator> helper;
+        helper->GetIniFileName(ini);
+        EXPECT_STREQ(helper->GetDirectoryServer()->GetSystemDirectory(), (root / "share/SYSTEM/").c_str());
+        temp = helper->GetDirectoryServer()->GetTempDirectory();
+    }
+    for (const char* v : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR", "ORBELLE_SHARE_DIR"}) ::unsetenv(v);
+    EXPECT_EQ(ini, (root / "config/orbelle/TRELVUN.INI").string());
+    EXPECT_EQ(temp, (root / "tmp/").string());
+    // This test program is not the main program: the utility folders are made.
+    EXPECT_TRUE(fs::is_directory(root / "data/orbelle/GEOID"));
+    EXPECT_FALSE(fs::exists(root / "data/orbelle/Orbelle Projects"));
 }
 
 }  // namespace
