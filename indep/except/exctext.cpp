@@ -1,30 +1,25 @@
 #include "indep/except/exctext.h"
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <iostream>
 #include <sstream>
 
-namespace {
+#include "platform/os/clock.h"
+#include "platform/os/debugout.h"
+#include "platform/os/paths.h"
 
-class StderrDebugOutput final : public VXDebugOutputSink {
-public:
-    void Output(std::string_view piece) override { std::cerr.write(piece.data(), static_cast<std::streamsize>(piece.size())); }
-};
+namespace {
 
 class NoClipboard final : public VXClipboardSink {
 public:
     void CopyText(const std::string&) override {}
 };
 
-StderrDebugOutput gStderrOutput;
 NoClipboard gNoClipboard;
-VXDebugOutputSink* gDebugOutput = &gStderrOutput;
 VXClipboardSink* gClipboard = &gNoClipboard;
 
 std::string envValue(const std::string& name, const char* fallback) {
@@ -39,14 +34,8 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
            });
 }
 
-std::string moduleFileName() {
-    std::error_code ec;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : path.string();
-}
-
 std::string localTimeText() {
-    std::time_t now = std::time(nullptr);
+    std::time_t now = std::chrono::system_clock::to_time_t(os::CurrentClock().Now());
     std::tm local{};
     localtime_r(&now, &local);
     char buffer[32];
@@ -59,7 +48,7 @@ void appendLogEntry(const std::string& text) {
     std::FILE* file = std::fopen(path.c_str(), "a");
     if (!file)
         return;
-    std::string entry = std::string(62, '*') + "\n" + moduleFileName() + "\n" + localTimeText() + "\n" + text + "\n";
+    std::string entry = std::string(62, '*') + "\n" + os::ProgramFile().string() + "\n" + localTimeText() + "\n" + text + "\n";
     std::fwrite(entry.data(), 1, entry.size(), file);
     std::fclose(file);
 }
@@ -77,12 +66,6 @@ char severityMarker(int severity) {
 VXClipboardSink* vSetClipboardSink(VXClipboardSink* sink) {
     VXClipboardSink* old = gClipboard == &gNoClipboard ? nullptr : gClipboard;
     gClipboard = sink ? sink : &gNoClipboard;
-    return old;
-}
-
-VXDebugOutputSink* vSetDebugOutputSink(VXDebugOutputSink* sink) {
-    VXDebugOutputSink* old = gDebugOutput == &gStderrOutput ? nullptr : gDebugOutput;
-    gDebugOutput = sink ? sink : &gStderrOutput;
     return old;
 }
 
@@ -161,6 +144,6 @@ int iGetExceptionSeverity(const std::string& text) {
 void vOutputDebugText(const std::string& text) {
     constexpr std::size_t kPiece = 150;
     for (std::size_t at = 0; at < text.size(); at += kPiece)
-        gDebugOutput->Output(std::string_view(text).substr(at, kPiece));
-    gDebugOutput->Output("\n\r");
+        os::OutputDebugString(std::string_view(text).substr(at, kPiece));
+    os::OutputDebugString("\n\r");
 }
