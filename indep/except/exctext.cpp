@@ -1,6 +1,5 @@
 #include "indep/except/exctext.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/debugout.h"
 #include "platform/os/paths.h"
+#include "platform/os/textcase.h"
 
 namespace {
 
@@ -25,13 +25,6 @@ VXClipboardSink* gClipboard = &gNoClipboard;
 std::string envValue(const std::string& name, const char* fallback) {
     const char* value = std::getenv(name.c_str());
     return value ? std::string(value) : std::string(fallback);
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
 }
 
 std::string localTimeText() {
@@ -77,7 +70,7 @@ VDebugOptionManager::VDebugOptionManager(const char* prefix) : prefix_(prefix ? 
     std::string word;
     while (words >> word) {
         for (int i = 0; i < kOptionCount; ++i)
-            if (equalsNoCase(word, kNames[i]))
+            if (os::EqualsNoCase(word, kNames[i]))
                 options_[i] = true;
     }
     if (options_[kGui])
