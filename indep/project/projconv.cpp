@@ -156,11 +156,6 @@ auto mapBuildFailures(F&& step) -> decltype(step()) {
     }
 }
 
-std::string withSeparator(const std::string& folder) {
-    if (folder.empty() || folder.back() == '/') return folder;
-    return folder + "/";
-}
-
 }  // namespace
 
 namespace {
@@ -182,14 +177,13 @@ std::unique_ptr<File> openForBuild(const std::string& path, int32_t revisionCode
 }  // namespace
 
 VProjection* VProjectionConverterBuilder::ReadProjection(const std::string& folder, int16_t definitionId) const {
-    const std::string dir = withSeparator(folder);
     auto definition = std::make_unique<VProjectionDef>();
-    auto definitions = openForBuild<VProjectionDefFileManager>(dir + "usrprj.dat", 9, 9);
+    auto definitions = openForBuild<VProjectionDefFileManager>(findFileNoCase(folder, "usrprj.dat"), 9, 9);
     if (!definition->ReadById(*definitions, definitionId)) throw VXProjection(8);
     auto datum = std::make_unique<VDatum>();
-    auto datums = openForBuild<VDatumFileManager>(dir + "usrdatum.dat", 10, 7);
+    auto datums = openForBuild<VDatumFileManager>(findFileNoCase(folder, "usrdatum.dat"), 10, 7);
     if (!datum->ReadById(*datums, definition->datumId)) throw VXProjection(7);
-    auto ellipsoids = openForBuild<VEllipsoidFileManager>(dir + "ellips.dat", 11, 6);
+    auto ellipsoids = openForBuild<VEllipsoidFileManager>(findFileNoCase(folder, "ellips.dat"), 11, 6);
     auto ellipsoid = std::make_unique<VEllipsoid>();
     if (!ellipsoids->ReadByCode(datum->ellipsoidCode, ellipsoid.get())) throw VXProjection(6);
     datum->AttachEllipsoid(ellipsoid.release(), true);

@@ -1,5 +1,6 @@
 #include "indep/project/recfile.h"
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -126,6 +127,21 @@ bool VGPSProjectionFileManager::Commit() {
     if (ec) return false;
     committed_ = true;
     return true;
+}
+
+std::string findFileNoCase(const std::string& folder, const std::string& name) {
+    namespace fs = std::filesystem;
+    const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
+    auto lower = [](std::string t) {
+        for (char& ch : t) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        return t;
+    };
+    const std::string wanted = lower(name);
+    std::error_code ec;
+    if (fs::exists(dir / name, ec)) return (dir / name).string();
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (lower(it->path().filename().string()) == wanted) return it->path().string();
+    return (dir / name).string();
 }
 
 bool readRecordImage(std::istream& in, unsigned char* image, std::size_t size) {

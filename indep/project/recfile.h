@@ -98,5 +98,10 @@ public:
 bool FindRecordById(const char* path, VGPSProjectionFileManager& file, int16_t id,
                     std::size_t recordSize, std::size_t skip, std::size_t keyOffset);
 
+// The path of `name` inside `folder`, matched without regard to case (the
+// stored files are spelt in upper case, callers spell them either way); the
+// plain join when nothing matches.
+std::string findFileNoCase(const std::string& folder, const std::string& name);
+
 // Reads one record image; false when the stream failed during it.
 bool readRecordImage(std::istream& in, unsigned char* image, std::size_t size);
