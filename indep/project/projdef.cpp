@@ -54,7 +54,7 @@ void VProjectionDef::AttachBaseDefinition(VProjectionDef* base, bool owned) {
     if (ownsBase_) delete base_;
     base_ = base;
     ownsBase_ = owned;
-    PROJ_ASSERT(base != nullptr, "projdef");
+    PROJ_CHECK_PTR(base, "projdef");
     // The base id lives in the low two bytes (the first two on file) of slot 0.
     auto bits = std::bit_cast<uint64_t>(params[0]);
     bits = (bits & ~uint64_t{0xffff}) | static_cast<uint16_t>(base->id);
@@ -168,8 +168,9 @@ VProjectionDefManager::VProjectionDefManager(const char* path, int16_t firstId) 
         const int16_t baseId = d->GetBaseDefinitionId();
         if (baseId == 0) continue;
         const int i = IndexOfId(baseId);
-        PROJ_ASSERT(i >= 0, "projdef");
-        d->AttachBaseDefinition(items_[static_cast<std::size_t>(i)].get(), false);
+        VProjectionDef* base = i < 0 ? nullptr : items_[static_cast<std::size_t>(i)].get();
+        PROJ_CHECK_PTR(base, "projdef");  // a local grid whose base is not in the file
+        d->AttachBaseDefinition(base, false);
     }
     path_ = path;
 }

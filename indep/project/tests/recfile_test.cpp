@@ -210,6 +210,16 @@ TEST_F(RecordFiles, LocalGridBaseLoopIsRefused) {
     EXPECT_FALSE(d.ReadById(file, 1));
 }
 
+TEST_F(RecordFiles, ManagerRefusesALocalGridWhoseBaseIsMissing) {
+    const fs::path p = dir / "USRPRJ.DAT";
+    VProjectionDef base = definition(7, "Base");
+    VProjectionDef grid = definition(8, "Grid");
+    grid.type = kProjTypeLocalGrid;
+    grid.AttachBaseDefinition(&base, false);
+    writeDefinitions(p, {grid});
+    EXPECT_THROW(VProjectionDefManager(p.c_str(), 1), VXInvalidPtr);
+}
+
 TEST_F(RecordFiles, LocalGridReadByIdBringsItsOwnBase) {
     const fs::path p = dir / "USRPRJ.DAT";
     VProjectionDef base = definition(7, "Base");
