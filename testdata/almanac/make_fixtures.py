@@ -239,7 +239,8 @@ def corvaleq_binary():
             exp.append(line)
     bad_slot, _ = glonass_entry(0, 1)  # GLONASS slot 0 names no slot: skipped
     msg718 = oem4_binary(718, struct.pack("<I", 25) + b"".join(glo) + bad_slot)
-    corrupt = oem4_binary(73, struct.pack("<I", 1) + gps[0], corrupt=True)
+    lost = struct.pack("<II11dIIII", *gps_entry_values(20, 2146, elements(20), 0), 1)
+    corrupt = oem4_binary(73, struct.pack("<I", 1) + lost, corrupt=True)  # CRC fails: PRN 20 skipped
     other = oem4_binary(8, b"\x00" * 16)
     data = other + corrupt + b"\r\n" + msg73 + b"noise" + msg718
     write("corvaleq_binary.log", data, exp)
