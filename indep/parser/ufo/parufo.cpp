@@ -26,20 +26,27 @@ void VLogParserUFO::ReadRecord(int* length, char* record, int* kind) {
     *kind = 0;
     VByteSource& in = Source();
     lastPosition_ = in.Position();
-    for (;;) {
-        if (AtLimit() || !in.Seek(lastPosition_) || in.Remaining() < kUfoRecordSize)
+    const int64_t size = in.Size();
+    // The tag is looked for one byte further at a time through a window of
+    // the last four bytes read, so the data is read once.
+    uint32_t window = 0;
+    int filled = 0;
+    for (int c = in.Get(); c != VByteSource::kEnd; c = in.Get()) {
+        window = (window << 8) | static_cast<uint32_t>(c);
+        if (++filled < 4)
+            continue;
+        const int64_t start = in.Position() - 4;
+        if (AtLimit() || size - start < kUfoRecordSize)
             return;
-        if (in.Read(record, 4) != 4)
+        if (window != 0x41524543u)  // "AREC"
+            continue;
+        std::memcpy(record, "AREC", 4);
+        if (!ReadBody(record + 4, kUfoRecordSize - 4))
             return;
-        if (std::memcmp(record, "AREC", 4) == 0) {
-            if (!ReadBody(record + 4, kUfoRecordSize - 4))
-                return;
-            lastPosition_ = in.Position();
-            *length = kUfoRecordSize;
-            *kind = kUfoKind;
-            return;
-        }
-        ++lastPosition_;
+        lastPosition_ = in.Position();
+        *length = kUfoRecordSize;
+        *kind = kUfoKind;
+        return;
     }
 }
 
