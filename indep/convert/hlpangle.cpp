@@ -42,10 +42,15 @@ double leadingNumber(const std::string& text) {
     return boScanDouble(p, value) ? value : 0;
 }
 
+std::string loadEntry(HINSTANCE module, int id) {
+    char text[32];
+    return os::LoadString(module, static_cast<uint32_t>(id), text, sizeof text) > 0 ? std::string(text) : std::string();
+}
+
 }  // namespace
 
 void vGetHemisphereLetters(int kind, std::string& positive, std::string& negative,
-                           const VStringTableAbstract* module) {
+                           HINSTANCE module) {
     if (kind != kAngleLatitude && kind != kAngleLongitude) {
         positive = " ";
         negative = "-";
@@ -53,8 +58,9 @@ void vGetHemisphereLetters(int kind, std::string& positive, std::string& negativ
     }
     const bool latitude = kind == kAngleLatitude;
     const int firstId = latitude ? 20700 : 20702;
-    positive = module ? module->LoadString(firstId) : std::string();
-    negative = module ? module->LoadString(firstId + 1) : std::string();
+    HINSTANCE table = module ? module : os::ProgramModule();
+    positive = loadEntry(table, firstId);
+    negative = loadEntry(table, firstId + 1);
     if (positive.empty() || negative.empty()) {
         positive = latitude ? "N" : "E";
         negative = latitude ? "S" : "W";
@@ -62,7 +68,7 @@ void vGetHemisphereLetters(int kind, std::string& positive, std::string& negativ
 }
 
 void vDegToDMSText(std::string& degrees, std::string& minutes, std::string& seconds, std::string& hemisphere,
-                   double angle, int kind, const VStringTableAbstract* module, unsigned short decimals,
+                   double angle, int kind, HINSTANCE module, unsigned short decimals,
                    bool stripDegrees) {
     const KindLayout layout = layoutOf(kind);
     std::string positive, negative;
@@ -89,13 +95,13 @@ void vDegToDMSText(std::string& degrees, std::string& minutes, std::string& seco
 }
 
 void vRadToDMSText(std::string& degrees, std::string& minutes, std::string& seconds, std::string& hemisphere,
-                   double radians, int kind, const VStringTableAbstract* module, unsigned short decimals,
+                   double radians, int kind, HINSTANCE module, unsigned short decimals,
                    bool stripDegrees) {
     vDegToDMSText(degrees, minutes, seconds, hemisphere, radians * 180 / std::numbers::pi, kind, module, decimals,
                   stripDegrees);
 }
 
-void vDegToDMSLine(std::string& line, double angle, int kind, const VStringTableAbstract* module,
+void vDegToDMSLine(std::string& line, double angle, int kind, HINSTANCE module,
                    unsigned short decimals, int hemisphereLast, bool stripDegrees) {
     if (kind == kAngleGeneric)
         stripDegrees = true;
@@ -107,14 +113,14 @@ void vDegToDMSLine(std::string& line, double angle, int kind, const VStringTable
         line = d + " " + m + " " + s + " " + h;
 }
 
-void vRadToDMSLine(std::string& line, double radians, int kind, const VStringTableAbstract* module,
+void vRadToDMSLine(std::string& line, double radians, int kind, HINSTANCE module,
                    unsigned short decimals, int hemisphereLast, bool stripDegrees) {
     vDegToDMSLine(line, radians * 180 / std::numbers::pi, kind, module, decimals, hemisphereLast, stripDegrees);
 }
 
 void vDMSTextToDeg(double* angle, const std::string& degrees, const std::string& minutes,
                    const std::string& seconds, const std::string& hemisphere, int kind,
-                   const VStringTableAbstract* module, unsigned short decimals) {
+                   HINSTANCE module, unsigned short decimals) {
     VXCheckPtr(angle);
     std::string positive, negative;
     vGetHemisphereLetters(kind, positive, negative, module);
@@ -125,7 +131,7 @@ void vDMSTextToDeg(double* angle, const std::string& degrees, const std::string&
 
 void vDMSTextToRad(double* radians, const std::string& degrees, const std::string& minutes,
                    const std::string& seconds, const std::string& hemisphere, int kind,
-                   const VStringTableAbstract* module, unsigned short decimals) {
+                   HINSTANCE module, unsigned short decimals) {
     vDMSTextToDeg(radians, degrees, minutes, seconds, hemisphere, kind, module, decimals);
     *radians = *radians * std::numbers::pi / 180;
 }
@@ -167,7 +173,7 @@ void VDMSConvertHelper::SplitText(const std::string& line, std::string& d, std::
     }
 }
 
-VDMSConvert::VDMSConvert(unsigned short decimals, int hemisphereLast, const VStringTableAbstract* module)
+VDMSConvert::VDMSConvert(unsigned short decimals, int hemisphereLast, HINSTANCE module)
     : latitude_(module), longitude_(module) {
     SetDecimals(decimals);
     SetHemisphereLast(hemisphereLast);

@@ -6,38 +6,35 @@
 
 #include <string>
 
+#include "platform/os/stringtable.h"
+
 enum : int { kAngleGeneric = 0, kAngleLatitude = 1, kAngleLongitude = 2 };
 
-// Where the hemisphere letters come from (string entries 20700 to 20703);
-// with none, or an empty entry, the letters N, S, E and W are used.
-class VStringTableAbstract {
-public:
-    virtual ~VStringTableAbstract() = default;
-    virtual std::string LoadString(int id) const = 0;
-};
-
+// The hemisphere letters come from the module's string entries 20700 to
+// 20703 (the program's own module when none is given); a missing or empty
+// entry gives the letters N, S, E and W.
 void vGetHemisphereLetters(int kind, std::string& positive, std::string& negative,
-                           const VStringTableAbstract* module = nullptr);
+                           HINSTANCE module = nullptr);
 
 void vDegToDMSText(std::string& degrees, std::string& minutes, std::string& seconds, std::string& hemisphere,
-                   double angle, int kind, const VStringTableAbstract* module, unsigned short decimals,
+                   double angle, int kind, HINSTANCE module, unsigned short decimals,
                    bool stripDegrees);
 void vRadToDMSText(std::string& degrees, std::string& minutes, std::string& seconds, std::string& hemisphere,
-                   double radians, int kind, const VStringTableAbstract* module, unsigned short decimals,
+                   double radians, int kind, HINSTANCE module, unsigned short decimals,
                    bool stripDegrees);
 // hemisphereLast 0: "H D M S" (the blank after H only when D is not stripped);
 // 1: "D M S H"; any other value leaves line alone.
-void vDegToDMSLine(std::string& line, double angle, int kind, const VStringTableAbstract* module,
+void vDegToDMSLine(std::string& line, double angle, int kind, HINSTANCE module,
                    unsigned short decimals, int hemisphereLast, bool stripDegrees);
-void vRadToDMSLine(std::string& line, double radians, int kind, const VStringTableAbstract* module,
+void vRadToDMSLine(std::string& line, double radians, int kind, HINSTANCE module,
                    unsigned short decimals, int hemisphereLast, bool stripDegrees);
 // A tenth of the last shown decimal is added to the seconds read.
 void vDMSTextToDeg(double* angle, const std::string& degrees, const std::string& minutes,
                    const std::string& seconds, const std::string& hemisphere, int kind,
-                   const VStringTableAbstract* module, unsigned short decimals);
+                   HINSTANCE module, unsigned short decimals);
 void vDMSTextToRad(double* radians, const std::string& degrees, const std::string& minutes,
                    const std::string& seconds, const std::string& hemisphere, int kind,
-                   const VStringTableAbstract* module, unsigned short decimals);
+                   HINSTANCE module, unsigned short decimals);
 
 class VDMSConvertOptionsAbstract {
 public:
@@ -48,7 +45,7 @@ public:
 
 class VDMSConvertHelper : public VDMSConvertOptionsAbstract {
 public:
-    explicit VDMSConvertHelper(const VStringTableAbstract* module = nullptr) : module_(module) {}
+    explicit VDMSConvertHelper(HINSTANCE module = nullptr) : module_(module) {}
 
     void SetDecimals(unsigned short decimals) override { decimals_ = decimals; }
     void SetHemisphereLast(int flag) override { hemisphereLast_ = flag; }
@@ -63,19 +60,19 @@ protected:
     int hemisphereLast_ = 0;
     unsigned short decimals_ = 5;
     int kind_ = kAngleGeneric;
-    const VStringTableAbstract* module_;
+    HINSTANCE module_;
 };
 
 class VDMSConvertLatitudeHelper : public VDMSConvertHelper {
 public:
-    explicit VDMSConvertLatitudeHelper(const VStringTableAbstract* module = nullptr) : VDMSConvertHelper(module) {
+    explicit VDMSConvertLatitudeHelper(HINSTANCE module = nullptr) : VDMSConvertHelper(module) {
         kind_ = kAngleLatitude;
     }
 };
 
 class VDMSConvertLongitudeHelper : public VDMSConvertHelper {
 public:
-    explicit VDMSConvertLongitudeHelper(const VStringTableAbstract* module = nullptr) : VDMSConvertHelper(module) {
+    explicit VDMSConvertLongitudeHelper(HINSTANCE module = nullptr) : VDMSConvertHelper(module) {
         kind_ = kAngleLongitude;
     }
 };
@@ -83,7 +80,7 @@ public:
 // A latitude and a longitude converter sharing their options.
 class VDMSConvert : public VDMSConvertOptionsAbstract {
 public:
-    VDMSConvert(unsigned short decimals, int hemisphereLast, const VStringTableAbstract* module = nullptr);
+    VDMSConvert(unsigned short decimals, int hemisphereLast, HINSTANCE module = nullptr);
 
     void SetDecimals(unsigned short decimals) override;
     void SetHemisphereLast(int flag) override;

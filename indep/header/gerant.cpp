@@ -1,5 +1,6 @@
 #include "indep/header/gerant.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -107,6 +108,13 @@ bool TGerantFichierGps::Close() {
     ok = ok && !fail();
     if (!tempPath_.empty()) {
         std::error_code ec;
+        if (ok) {
+            // On disk before the rename, so the target is never a torn file.
+            int fd = ::open(tempPath_.c_str(), O_RDONLY | O_CLOEXEC);
+            ok = fd >= 0 && ::fsync(fd) == 0;
+            if (fd >= 0)
+                ::close(fd);
+        }
         if (ok) {
             std::filesystem::rename(tempPath_, path_, ec);
             ok = !ec;

@@ -6,6 +6,7 @@
 
 #include "indep/except/pointer.h"
 #include "indep/strutil/pathparts.h"
+#include "platform/os/textcase.h"
 
 namespace {
 
@@ -29,8 +30,6 @@ char* trimLeft(char* s, Pred pred) {
     std::memmove(s, s + skip, std::strlen(s + skip) + 1);
     return s;
 }
-
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -118,7 +117,7 @@ int iStrCmpI(const char* a, const char* b) {
     VXCheckPtr(a);
     VXCheckPtr(b);
     for (;; ++a, ++b) {
-        char x = lowerAscii(*a), y = lowerAscii(*b);
+        char x = os::FoldCase(*a), y = os::FoldCase(*b);
         if (x != y || x == '\0')
             return (static_cast<unsigned char>(x) > static_cast<unsigned char>(y)) - (static_cast<unsigned char>(x) < static_cast<unsigned char>(y));
     }

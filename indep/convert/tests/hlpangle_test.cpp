@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
 
 namespace {
 
@@ -89,21 +88,11 @@ TEST(AngleTextTest, Reading) {
     EXPECT_NEAR(radians, M_PI / 2, 1e-8);
 }
 
-class Table : public VStringTableAbstract {
-public:
-    explicit Table(std::map<int, std::string> entries) : entries_(std::move(entries)) {}
-    std::string LoadString(int id) const override {
-        auto it = entries_.find(id);
-        return it == entries_.end() ? std::string() : it->second;
-    }
-
-private:
-    std::map<int, std::string> entries_;
-};
-
 TEST(AngleTextTest, HemisphereLettersFromTheStringTable) {
-    Table german({{20700, "N"}, {20701, "S"}, {20702, "O"}, {20703, "W"}});
-    Table partial({{20702, "O"}, {20703, ""}});
+    static const os::StringEntry kGerman[] = {{20700, "N"}, {20701, "S"}, {20702, "O"}, {20703, "W"}};
+    static const os::StringEntry kPartial[] = {{20702, "O"}, {20703, ""}};
+    const os::ResourceModule german{"german", kGerman};
+    const os::ResourceModule partial{"partial", kPartial};
     std::string positive, negative;
     vGetHemisphereLetters(kAngleLongitude, positive, negative, &german);
     EXPECT_EQ(positive + negative, "OW");
@@ -113,6 +102,15 @@ TEST(AngleTextTest, HemisphereLettersFromTheStringTable) {
     EXPECT_EQ(positive + negative, "NS");
     vGetHemisphereLetters(kAngleGeneric, positive, negative, &german);
     EXPECT_EQ(positive + negative, " -");
+
+    // Without a module the program's own table is asked.
+    os::SetProgramModule(&german);
+    std::string line;
+    vDegToDMSLine(line, -5.25, kAngleLongitude, nullptr, 2, 1, true);
+    os::SetProgramModule(nullptr);
+    EXPECT_EQ(line, "5 15 00.00 W");
+    vDegToDMSLine(line, 5.25, kAngleLongitude, &german, 2, 1, true);
+    EXPECT_EQ(line, "5 15 00.00 O");
 }
 
 TEST(AngleTextTest, ConverterObjects) {
