@@ -36,11 +36,6 @@ VDateTimeServer::VDateTimeServer() {
 // The validator server goes before the client list.
 VDateTimeServer::~VDateTimeServer() { validatorServer_.reset(); }
 
-VDateTimeServer& VDateTimeServer::Instance() {
-    static VDateTimeServer server;
-    return server;
-}
-
 int VDateTimeServer::GetLeapSeconds() const {
     if (std::optional<int> fixed = GetFixedLeapSeconds())
         return *fixed;

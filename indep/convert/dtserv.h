@@ -27,11 +27,9 @@ public:
     using ValidatorServerFactory = std::function<std::unique_ptr<VStateChangeClientAbstract>(VDateTimeServer*)>;
     static void SetValidatorServerFactory(ValidatorServerFactory factory);
 
+    // The program reaches its one server through VSingletonServerT<VDateTimeServer>.
     VDateTimeServer();
     ~VDateTimeServer() override;
-
-    // The program's one server.
-    static VDateTimeServer& Instance();
 
     int GetTimeFormat() const { return format_; }
     // The offset of local time from UTC in ticks; 0 unless the format is local.
