@@ -7,6 +7,7 @@
 #include "indep/convert/leapsec.h"
 #include "indep/convert/timecnvt.h"
 #include "indep/except/pointer.h"
+#include "indep/orlatec/singletn.h"
 #include "indep/strutil/numtext.h"
 
 namespace {
@@ -35,6 +36,11 @@ VDateTimeServer::VDateTimeServer() {
 
 // The validator server goes before the client list.
 VDateTimeServer::~VDateTimeServer() { validatorServer_.reset(); }
+
+VDateTimeServer& VDateTimeServer::Instance() {
+    static const VSingletonServerT<VDateTimeServer> handle;
+    return *handle.operator->();
+}
 
 int VDateTimeServer::GetLeapSeconds() const {
     if (std::optional<int> fixed = GetFixedLeapSeconds())

@@ -27,9 +27,12 @@ public:
     using ValidatorServerFactory = std::function<std::unique_ptr<VStateChangeClientAbstract>(VDateTimeServer*)>;
     static void SetValidatorServerFactory(ValidatorServerFactory factory);
 
-    // The program reaches its one server through VSingletonServerT<VDateTimeServer>.
     VDateTimeServer();
     ~VDateTimeServer() override;
+
+    // The server that VSingletonServerT<VDateTimeServer> handles share, kept
+    // alive by a handle of its own from the first call to the program's end.
+    static VDateTimeServer& Instance();
 
     int GetTimeFormat() const { return format_; }
     // The offset of local time from UTC in ticks; 0 unless the format is local.

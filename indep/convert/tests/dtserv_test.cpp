@@ -167,6 +167,7 @@ TEST_F(DateTimeServerTest, SharedThroughSingletonHandles) {
     }
     VSingletonServerT<VDateTimeServer> later;  // the last handle went: a fresh server
     EXPECT_EQ(later->GetTimeFormat(), VDateTimeServer::kFormatUTC);
+    EXPECT_EQ(&VDateTimeServer::Instance(), later.operator->());
 }
 
 }  // namespace
