@@ -1,0 +1,68 @@
+#include "classlib/base/hextext.h"
+
+#include <algorithm>
+
+void ReverseBytes(void* data, int count)
+{
+    if (data == nullptr || count < 2)
+        return;
+    auto* p = static_cast<unsigned char*>(data);
+    std::reverse(p, p + count);
+}
+
+int iHexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+uint32_t HexToInt(const char* text)
+{
+    uint32_t value = 0;
+    if (text == nullptr)
+        return 0;
+    for (int i = 0; i < 8; ++i) {
+        int d = iHexDigit(text[i]);
+        if (d < 0)
+            break;
+        value = (value << 4) | static_cast<uint32_t>(d);
+    }
+    return value;
+}
+
+void HexToBytes(const char* text, char* bytes, int count)
+{
+    if (text == nullptr || bytes == nullptr)
+        return;
+    for (int i = 0; i < count; ++i) {
+        if (text[0] == '\0')
+            return;
+        int hi = iHexDigit(text[0]);
+        if (hi >= 0 && text[1] == '\0')
+            return;  // a lone digit at the end is ignored
+        int lo = iHexDigit(text[1]);
+        if (hi < 0 || lo < 0) {
+            std::fill(bytes + i, bytes + count, '\0');
+            return;
+        }
+        bytes[i] = static_cast<char>((hi << 4) | lo);
+        text += 2;
+    }
+}
+
+void BytesToHex(const unsigned char* bytes, char* text, int count)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    if (bytes == nullptr || text == nullptr)
+        return;
+    for (int i = 0; i < count; ++i) {
+        *text++ = kDigits[bytes[i] >> 4];
+        *text++ = kDigits[bytes[i] & 0x0F];
+    }
+    *text = '\0';
+}

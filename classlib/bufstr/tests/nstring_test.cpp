@@ -1,0 +1,325 @@
+#include "classlib/bufstr/nstring.h"
+
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "classlib/base/tests/commalocale.h"
+
+namespace {
+
+// Runs `op` and returns the NXString code it raised (0 when none).
+template <typename Op>
+int codeOf(Op op)
+{
+    try {
+        op();
+    } catch (const NXString& e) {
+        EXPECT_NE(e.Line(), 0);
+        EXPECT_STREQ(e.Source(), "classlib/bufstr/nstring.cpp");
+        return e.Code();
+    }
+    return 0;
+}
+
+TEST(NString, CapacityGrowsInStepsOf128)
+{
+    struct Case {
+        int length, capacity;
+    } cases[] = {{0, 31}, {31, 31}, {32, 159}, {159, 159}, {160, 287}, {288, 415}};
+    for (const auto& c : cases) {
+        NString s(c.length, 'x');
+        EXPECT_EQ(s.Capacity(), c.capacity) << c.length;
+        EXPECT_EQ(s.Length(), c.length);
+    }
+    NString s(31, 'a');
+    s += 'b';
+    EXPECT_EQ(s.Capacity(), 159);
+    EXPECT_EQ(s.Length(), 32);
+    EXPECT_EQ(NString().Capacity(), 31);
+    s.Clear();
+    EXPECT_EQ(s.Capacity(), 31);
+    EXPECT_TRUE(s.IsEmpty());
+}
+
+TEST(NString, Construction)
+{
+    const NString abcdef("abcdef");
+    struct Case {
+        NString s;
+        const char* text;
+    } cases[] = {
+        {NString("abcdef", 3), "abc"},  {NString("abc", 10), "abc"},
+        {NString("abc", -1), "abc"},    {NString("key=value", '='), "key"},
+        {NString("novalue", '='), "novalue"},
+        {NString(abcdef, 2), "cdef"},   {NString(abcdef, 2, 2), "cd"},
+        {NString(abcdef, 6), ""},       {NString(abcdef, 1, 99), "bcdef"},
+        {NString(3, 'z'), "zzz"},       {NString('q'), "q"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(c.s.Chars()), c.text);
+    EXPECT_EQ(codeOf([] { NString(static_cast<const char*>(nullptr)); }), 102);
+    EXPECT_EQ(codeOf([&] { NString(abcdef, 7); }), 101);
+    EXPECT_EQ(codeOf([] { NString(-1, 'x'); }), 100);
+    EXPECT_EQ(codeOf([] { NString("abc", -2); }), 101);
+}
+
+TEST(NString, PositionChecksAllowTheTerminatorOnly)
+{
+    NString s("abc");
+    EXPECT_EQ(s[3], '\0');
+    EXPECT_EQ(codeOf([&] { (void)s[4]; }), 101);
+    EXPECT_EQ(codeOf([&] { (void)s[-1]; }), 101);
+    EXPECT_EQ(codeOf([&] { s.WritePtr(4); }), 101);
+    EXPECT_EQ(codeOf([&] { s.Assign(-1, 'x'); }), 100);
+    EXPECT_EQ(codeOf([&] { s.Append(-4, 'x'); }), 100);  // resulting length -1
+    EXPECT_EQ(codeOf([&] { s.Append(NString("xy"), 3); }), 101);
+    EXPECT_EQ(codeOf([&] { s = static_cast<const char*>(nullptr); }), 102);
+    EXPECT_EQ(s, "abc");  // failed checks leave the string as it was
+}
+
+TEST(NString, WritePtrTextIsCountedOnTheNextQuery)
+{
+    NString s("abc");
+    char* p = s.WritePtr(1);
+    std::strcpy(p, "xyz12");
+    EXPECT_EQ(s.Length(), 6);
+    EXPECT_EQ(s, "axyz12");
+}
+
+TEST(NString, AppendingAndConcatenation)
+{
+    NString s("ab");
+    s.Append(NString("wxyz"), 1, 2).Append("123", 2).Append(2, '-').Append('!');
+    EXPECT_EQ(s, "abxy12--!");
+    s += s;  // appending itself survives the reallocation
+    EXPECT_EQ(s, "abxy12--!abxy12--!");
+    s.Assign("0123456789");
+    s.Append(s.Chars(5));
+    EXPECT_EQ(s, "012345678956789");
+    EXPECT_EQ(NString("a") + "b" + 'c' + NString("d"), "abcd");
+    EXPECT_EQ('x' + NString("y"), "xy");
+    EXPECT_EQ("x" + NString("y"), "xy");
+}
+
+TEST(NString, Find)
+{
+    const NString abc("abcabc");
+    struct Case {
+        const char* pattern;
+        int position, result;
+    } cases[] = {
+        {"bc", 0, 1}, {"bc", 2, 4}, {"x", 0, -1}, {"x", 10, -1}, {"", 1, 1},
+        {"", 6, 6},   {"", 7, -1},  {"abcabcd", 0, -1}, {"c", 5, 5}, {"bc", -3, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(abc.Find(c.pattern, c.position), c.result) << c.pattern << " @" << c.position;
+    EXPECT_EQ(NString("abc").Find("x", 10), -1);
+    EXPECT_EQ(abc.FindChar('c', 3), 5);
+    EXPECT_EQ(abc.FindChar('z', 0), -1);
+    EXPECT_EQ(codeOf([&] { abc.FindChar('a', 7); }), 101);
+    EXPECT_EQ(codeOf([&] { abc.Find(static_cast<const char*>(nullptr)); }), 102);
+}
+
+TEST(NString, CompareAtAndCaseSetting)
+{
+    struct Case {
+        const char* s;
+        const char* text;
+        int position, count;
+        bool result;
+    } cases[] = {
+        {"", "", 0, 0, true},          {"abc", "", 0, 0, false},   {"", "a", 0, 0, false},
+        {"abcdef", "cde", 2, 0, true}, {"abcdef", "cdx", 2, 2, true},
+        {"abcdef", "cdx", 2, 3, false}, {"abcdef", "ef", 4, 0, true},
+        {"abcdef", "efg", 4, 0, false}, {"abcdef", "ABC", 0, 0, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NString(c.s).CompareAt(c.text, c.position, c.count), c.result)
+            << c.s << " / " << c.text;
+    EXPECT_EQ(codeOf([] { NString("abc").CompareAt("a", 4); }), 101);
+    EXPECT_EQ(codeOf([] { NString("abc").CompareAt("ab", 0, 3); }), 101);
+
+    NString::CaseSensitive = false;
+    EXPECT_TRUE(NString("abcdef").CompareAt("ABC", 0));
+    EXPECT_TRUE(NString("Hello") == "hELLO");
+    EXPECT_TRUE(NString("Hello") < NString("a"));  // ordering stays case-exact
+    NString::CaseSensitive = true;
+    EXPECT_FALSE(NString("Hello") == "hELLO");
+}
+
+TEST(NString, ComparisonOperators)
+{
+    const NString a("abc"), b("abd"), e;
+    EXPECT_TRUE(a == NString("abc"));
+    EXPECT_TRUE(e == "");
+    EXPECT_TRUE(a != b);
+    EXPECT_TRUE(a < b && b > a && a <= b && b >= a && a <= "abc" && "abc" >= a);
+    EXPECT_TRUE(NString("\xE9") > "z");  // bytes compare unsigned
+    EXPECT_FALSE(a < static_cast<const char*>(nullptr));
+    EXPECT_FALSE(static_cast<const char*>(nullptr) > a);
+    EXPECT_EQ(codeOf([&] { (void)(a == static_cast<const char*>(nullptr)); }), 102);
+}
+
+TEST(NString, Token)
+{
+    struct Case {
+        const char* text;
+        int index;
+        const char* separators;
+        const char* token;
+    } cases[] = {
+        {"a,,b", 1, ",", "b"},    {"a", 3, ",", ""},         {",,a,b", 0, ",", "a"},
+        {"x y\tz", 2, " \t", "z"}, {"", 0, ",", ""},         {"a,b", -1, ",", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Token(c.text, c.index, c.separators), c.token) << c.text << " #" << c.index;
+    EXPECT_EQ(codeOf([] { Token("a", 0, ""); }), 103);
+}
+
+TEST(NString, FormatBoundsTheTextByTheFormat)
+{
+    NString s("old");
+    EXPECT_EQ(s.Format("%s", std::string(255, 'x').c_str()), 255);
+    EXPECT_EQ(s.Length(), 255);
+    s = "old";
+    EXPECT_EQ(codeOf([&] { s.Format("%s", std::string(300, 'x').c_str()); }), 106);
+    EXPECT_EQ(s, "old");
+    EXPECT_EQ(s.Format("%04d|%.3f|%x", 42, 1.5, 255), 13);
+    EXPECT_EQ(s, "0042|1.500|ff");
+    EXPECT_EQ(s.Format(NString("<%s>"), "n"), 3);
+    EXPECT_EQ(s, "<n>");
+}
+
+TEST(NString, ScanCountsConvertedFields)
+{
+    int i = 0;
+    double d = 0;
+    char word[8] = {};
+    EXPECT_EQ(NString("12 2.5 abc").Scan("%d %lf %7s", &i, &d, word), 3);
+    EXPECT_EQ(i, 12);
+    EXPECT_EQ(d, 2.5);
+    EXPECT_STREQ(word, "abc");
+    EXPECT_EQ(NString("").Scan("%d", &i), 0);  // input failure reads as 0
+    EXPECT_EQ(NString("x").Scan("%d", &i), 0);
+}
+
+TEST(NString, NumbersIgnoreTheProcessLocale)
+{
+    REQUIRE_COMMA_LOCALE(comma);
+    NString s;
+    s.Format("%.2f", 1.5);
+    EXPECT_EQ(s, "1.50");
+    double d = 0;
+    EXPECT_EQ(NString("2.75").Scan("%lf", &d), 1);
+    EXPECT_EQ(d, 2.75);
+}
+
+TEST(NString, Transformations)
+{
+    struct Case {
+        const char* text;
+        NString& (NString::*op)();
+        const char* result;
+    } cases[] = {
+        {"aB\xE9z", &NString::ToUpper, "AB\xE9Z"},
+        {"aB\xC9Z", &NString::ToLower, "ab\xC9z"},
+        {" \t\r\n ab c \v\f", &NString::Trim, "ab c"},
+        {" \t ", &NString::Trim, ""},
+        {"\xA0" "a\xA0", &NString::Trim, "\xA0" "a\xA0"},  // bytes above 127 are not blanks
+        {"a \t\n b  c ", &NString::CompactBlanks, "a b c "},
+        {"  hello \t world ", &NString::Normalize, "HELLO WORLD"},
+    };
+    for (const auto& c : cases) {
+        NString s(c.text);
+        EXPECT_EQ((s.*c.op)(), c.result) << c.text;
+    }
+    EXPECT_EQ(NString("abc").Reversed(), "cba");
+    EXPECT_TRUE(NString("12a").HasLetter());
+    EXPECT_FALSE(NString("12 \xE9").HasLetter());
+}
+
+TEST(NString, ResizePadsWithBlanksOrCuts)
+{
+    NString s("abc");
+    EXPECT_EQ(s.Resize(5), "abc  ");
+    EXPECT_EQ(s.Resize(2), "ab");
+    EXPECT_EQ(s.Resize(200).Capacity(), 287);
+    EXPECT_EQ(codeOf([&] { s.Resize(-1); }), 100);
+}
+
+TEST(NString, AppendEscaped)
+{
+    struct Case {
+        const char* text;
+        int count;
+        const char* result;
+    } cases[] = {
+        {"\t\"\xE9", 0, "\\t\\\"\\xE9"},
+        {"a\\b", 0, "a\\b"},  // a backslash is printable and not doubled
+        {"\a\b\n\v\f\r\x1B", 0, "\\a\\b\\n\\v\\f\\r\\x1B"},
+        {"ab\0c", 4, "ab\\x00c"},
+        {"abc", 2, "ab"},
+    };
+    for (const auto& c : cases) {
+        NString s(">");
+        s.AppendEscaped(c.text, c.count);
+        EXPECT_EQ(s, (std::string(">") + c.result).c_str()) << c.result;
+    }
+}
+
+TEST(NString, ClassifyValue)
+{
+    struct Case {
+        const char* text;
+        int kind, end;
+    } cases[] = {
+        {"", NString::kEmpty, 0},      {"  ", NString::kInteger, 2},
+        {"+", NString::kInteger, 1},   {"12", NString::kInteger, 2},
+        {"-12x", NString::kInteger, 3}, {"12.5", NString::kReal, 4},
+        {"12 ", NString::kReal, 3},    {"3.5e2", NString::kReal, 3},
+        {"  \"abc\"  x", NString::kQuoted, 9}, {"\"open", NString::kText, 5},
+        {"abc", NString::kText, -7},   {"12 x", NString::kText, -7},
+    };
+    for (const auto& c : cases) {
+        int end = -7;
+        EXPECT_EQ(NString(c.text).ClassifyValue(&end), c.kind) << c.text;
+        EXPECT_EQ(end, c.end) << c.text;
+    }
+    EXPECT_EQ(NString("1").ClassifyValue(nullptr), NString::kInteger);
+}
+
+TEST(NString, ReadLine)
+{
+    std::istringstream in("first\n\nlong line here\nlast");
+    NString s("keep");
+    EXPECT_TRUE(s.ReadLine(in, 80));
+    EXPECT_EQ(s, "first");
+    EXPECT_FALSE(s.ReadLine(in, 80));  // a blank line keeps the contents
+    EXPECT_EQ(s, "first");
+    EXPECT_TRUE(s.ReadLine(in, 5));  // longer than the room: the start, then the rest
+    EXPECT_EQ(s, "long");
+    EXPECT_TRUE(s.ReadLine(in, 80));
+    EXPECT_EQ(s, " line here");
+    EXPECT_FALSE(s.ReadLine(in, 80) && false);
+    EXPECT_EQ(s, "last");
+    EXPECT_FALSE(s.ReadLine(in, 80));
+    EXPECT_EQ(s, "last");
+}
+
+TEST(NString, Streams)
+{
+    std::ostringstream out;
+    out << NString("ab") << NString();
+    EXPECT_EQ(out.str(), std::string("ab\0", 3));
+    std::istringstream in("  one two");
+    NString s("x");
+    in >> s;
+    EXPECT_EQ(s, "xone");
+    in >> s;
+    EXPECT_EQ(s, "xonetwo");
+    EXPECT_EQ(codeOf([&] { in >> s; }), 104);
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+#include "platform/os/atomicfile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace os {
+
+namespace {
+
+std::string SystemError(const std::string& what, const std::filesystem::path& p) {
+    return what + " \"" + p.string() + "\": " + std::strerror(errno);
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return buf.str();
+}
+
+bool SaveFileAtomically(const std::filesystem::path& file, const std::string& bytes,
+                        std::string* error) {
+    std::filesystem::path folder = file.parent_path();
+    std::string tmpl = (folder.empty() ? std::filesystem::path(".") : folder).string() + "/." +
+                       file.filename().string() + ".XXXXXX";
+    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = SystemError("Cannot write a file in the folder of", file) +
+                            ". Check that the folder exists and is writable.";
+        return false;
+    }
+    // Keep the permissions of the file being replaced; a new file gets the
+    // usual rw-r--r--.
+    struct stat st {};
+    mode_t mode = (::stat(file.c_str(), &st) == 0) ? (st.st_mode & 07777) : 0644;
+    ::fchmod(fd, mode);
+
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    int savedErrno = errno;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && ::rename(tmpl.c_str(), file.c_str()) != 0) {
+        savedErrno = errno;
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(tmpl.c_str());
+        errno = savedErrno;
+        if (error) *error = SystemError("Cannot save", file) + ". The previous file is unchanged.";
+        return false;
+    }
+    SyncFolder(folder);
+    return true;
+}
+
+FileLock::FileLock(const std::filesystem::path& lockFile) {
+    for (;;) {
+        int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EACCES) fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            error_ = SystemError("Cannot open the lock file", lockFile);
+            return;
+        }
+        int rc;
+        do {
+            rc = ::flock(fd, LOCK_EX);
+        } while (rc != 0 && errno == EINTR);
+        if (rc != 0) {
+            error_ = SystemError("Cannot lock", lockFile);
+            ::close(fd);
+            return;
+        }
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) == 0 && ::stat(lockFile.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            fd_ = fd;
+            return;
+        }
+        ::close(fd);  // replaced while we waited: lock the new file
+    }
+}
+
+FileLock::~FileLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+}
+
+bool UpdateFileLocked(const std::filesystem::path& file, const std::filesystem::path& lockFile,
+                      std::string* error,
+                      const std::function<std::optional<std::string>(const std::string&)>& change) {
+    FileLock lock(lockFile);
+    if (!lock.Held()) {
+        if (error) *error = lock.Error() + ". Check that the settings folder is writable.";
+        return false;
+    }
+    auto updated = change(ReadWholeFile(file).value_or(std::string()));
+    return !updated || SaveFileAtomically(file, *updated, error);
+}
+
+}  // namespace os

@@ -1,0 +1,183 @@
+#include "platform/os/inidocument.h"
+
+#include "platform/os/textcase.h"
+
+namespace os {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+enum class LineKind { Blank, Comment, Section, Key };
+
+struct Line {
+    LineKind kind;
+    std::string_view name;                  // section or key name, trimmed
+    std::optional<std::string_view> value;  // key value, trimmed; none without '='
+};
+
+Line Classify(std::string_view raw) {
+    std::string_view s = Trim(raw);
+    if (s.empty()) return {LineKind::Blank, {}, {}};
+    if (s.front() == ';') return {LineKind::Comment, {}, {}};
+    if (s.front() == '[') {
+        std::string_view name = s.substr(1);
+        size_t close = name.find(']');
+        if (close != std::string_view::npos) name = name.substr(0, close);
+        return {LineKind::Section, Trim(name), {}};
+    }
+    size_t eq = s.find('=');
+    if (eq == std::string_view::npos) return {LineKind::Key, s, {}};
+    return {LineKind::Key, Trim(s.substr(0, eq)), Trim(s.substr(eq + 1))};
+}
+
+std::string Concat(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (auto p : parts) out.append(p);
+    return out;
+}
+
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+}  // namespace
+
+IniDocument::IniDocument(std::string_view text) {
+    bool eolChosen = false;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t nl = text.find('\n', pos);
+        std::string_view line =
+            text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        bool crlf = !line.empty() && line.back() == '\r';
+        if (crlf) line.remove_suffix(1);
+        if (!eolChosen && nl != std::string_view::npos) {
+            eol_ = crlf ? "\r\n" : "\n";
+            eolChosen = true;
+        }
+        lines_.emplace_back(line);
+        if (nl == std::string_view::npos) break;
+        pos = nl + 1;
+    }
+}
+
+std::optional<IniDocument::Range> IniDocument::FindSection(std::string_view section) const {
+    section = Trim(section);
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        Line l = Classify(lines_[i]);
+        if (l.kind != LineKind::Section || !EqualsNoCase(l.name, section)) continue;
+        size_t end = i + 1;
+        while (end < lines_.size() && Classify(lines_[end]).kind != LineKind::Section) ++end;
+        return Range{i, end};
+    }
+    return std::nullopt;
+}
+
+std::optional<size_t> IniDocument::FindKey(const Range& r, std::string_view key) const {
+    key = Trim(key);
+    for (size_t i = r.header + 1; i < r.end; ++i) {
+        Line l = Classify(lines_[i]);
+        if (l.kind == LineKind::Key && EqualsNoCase(l.name, key)) return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> IniDocument::Get(std::string_view section, std::string_view key) const {
+    auto r = FindSection(section);
+    if (!r) return std::nullopt;
+    auto k = FindKey(*r, key);
+    if (!k) return std::nullopt;
+    Line l = Classify(lines_[*k]);
+    if (!l.value) return std::nullopt;
+    return std::string(*l.value);
+}
+
+std::vector<std::string> IniDocument::SectionNames() const {
+    std::vector<std::string> out;
+    for (const auto& line : lines_) {
+        Line l = Classify(line);
+        if (l.kind == LineKind::Section) out.emplace_back(l.name);
+    }
+    return out;
+}
+
+std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
+    std::vector<std::string> out;
+    auto r = FindSection(section);
+    if (!r) return out;
+    for (size_t i = r->header + 1; i < r->end; ++i) {
+        Line l = Classify(lines_[i]);
+        if (l.kind == LineKind::Key) out.emplace_back(l.name);
+    }
+    return out;
+}
+
+void IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
+    section = Trim(section);
+    key = Trim(key);
+    auto r = FindSection(section);
+    if (!r) {
+        if (!lines_.empty() && Classify(lines_.back()).kind != LineKind::Blank) lines_.emplace_back();
+        lines_.push_back(Concat({"[", section, "]"}));
+        lines_.push_back(Concat({key, "=", value}));
+        return;
+    }
+    if (auto k = FindKey(*r, key)) {
+        // Keep the key's spelling from the file.
+        std::string name(Classify(lines_[*k]).name);
+        lines_[*k] = Concat({name, "=", value});
+        return;
+    }
+    // After the section's last non-blank line, so the blank line that
+    // separates it from the next section stays in place.
+    size_t at = r->header + 1;
+    for (size_t i = r->header + 1; i < r->end; ++i)
+        if (Classify(lines_[i]).kind != LineKind::Blank) at = i + 1;
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Concat({key, "=", value}));
+}
+
+bool IniDocument::RemoveKey(std::string_view section, std::string_view key) {
+    auto r = FindSection(section);
+    if (!r) return false;
+    auto k = FindKey(*r, key);
+    if (!k) return false;
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*k));
+    return true;
+}
+
+bool IniDocument::RemoveSection(std::string_view section) {
+    auto r = FindSection(section);
+    if (!r) return false;
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(r->header),
+                 lines_.begin() + static_cast<std::ptrdiff_t>(r->end));
+    return true;
+}
+
+std::string IniDocument::Text() const {
+    std::string out;
+    for (const auto& l : lines_) {
+        out += l;
+        out += eol_;
+    }
+    return out;
+}
+
+bool IniDocument::IsWritableSection(std::string_view section) {
+    section = Trim(section);
+    return !section.empty() && !HasLineBreak(section) && section.find(']') == std::string_view::npos;
+}
+
+bool IniDocument::IsWritableKey(std::string_view key) {
+    key = Trim(key);
+    return !key.empty() && !HasLineBreak(key) && key.find('=') == std::string_view::npos &&
+           key.front() != '[' && key.front() != ';';
+}
+
+bool IniDocument::IsWritableValue(std::string_view value) { return !HasLineBreak(value); }
+
+}  // namespace os

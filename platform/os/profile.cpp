@@ -1,0 +1,94 @@
+#include "platform/os/profile.h"
+
+#include <functional>
+
+#include "platform/os/atomicfile.h"
+#include "platform/os/inidocument.h"
+
+namespace os {
+
+namespace {
+
+IniDocument Load(const std::filesystem::path& file) {
+    auto text = ReadWholeFile(file);
+    return text ? IniDocument(*text) : IniDocument();
+}
+
+// Read, change and save under the file's own lock. `change` returns false
+// when there is nothing to save.
+bool Update(const std::filesystem::path& file, std::string* error,
+            const std::function<bool(IniDocument&)>& change) {
+    return UpdateFileLocked(file, file, error,
+                            [&](const std::string& text) -> std::optional<std::string> {
+                                IniDocument doc(text);
+                                if (!change(doc)) return std::nullopt;
+                                return doc.Text();
+                            });
+}
+
+}  // namespace
+
+std::optional<std::string> GetPrivateProfileValue(std::string_view section, std::string_view key,
+                                                  const std::filesystem::path& file) {
+    auto value = Load(file).Get(section, key);
+    if (!value) return value;
+    std::string& v = *value;
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
+    return value;
+}
+
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue,
+                                    const std::filesystem::path& file) {
+    if (auto value = GetPrivateProfileValue(section, key, file)) return *value;
+    while (!defaultValue.empty() && defaultValue.back() == ' ') defaultValue.remove_suffix(1);
+    return std::string(defaultValue);
+}
+
+int32_t ProfileTextToInt(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    uint32_t n = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        n = n * 10u + static_cast<uint32_t>(text[i] - '0');
+    if (negative) n = 0u - n;
+    return static_cast<int32_t>(n);
+}
+
+int32_t GetPrivateProfileInt(std::string_view section, std::string_view key,
+                             int32_t defaultValue, const std::filesystem::path& file) {
+    std::string text = GetPrivateProfileString(section, key, "", file);
+    return text.empty() ? defaultValue : ProfileTextToInt(text);
+}
+
+bool WritePrivateProfileString(std::string_view section, std::string_view key,
+                               std::string_view value, const std::filesystem::path& file,
+                               std::string* error) {
+    if (!IniDocument::IsWritableSection(section) || !IniDocument::IsWritableKey(key) ||
+        !IniDocument::IsWritableValue(value)) {
+        if (error)
+            *error = "The setting [" + std::string(section) + "] " + std::string(key) +
+                     " cannot be stored in \"" + file.string() +
+                     "\": names must not be empty, and names and values must fit on one line.";
+        return false;
+    }
+    return Update(file, error, [&](IniDocument& doc) {
+        doc.Set(section, key, value);
+        return true;
+    });
+}
+
+bool DeletePrivateProfileKey(std::string_view section, std::string_view key,
+                             const std::filesystem::path& file, std::string* error) {
+    return Update(file, error, [&](IniDocument& doc) { return doc.RemoveKey(section, key); });
+}
+
+bool DeletePrivateProfileSection(std::string_view section, const std::filesystem::path& file,
+                                 std::string* error) {
+    return Update(file, error, [&](IniDocument& doc) { return doc.RemoveSection(section); });
+}
+
+}  // namespace os

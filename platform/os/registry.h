@@ -1,0 +1,67 @@
+#pragma once
+// The per-user registry: the keys and values that Windows keeps under
+// HKEY_CURRENT_USER, in one text file shared by every deliverable
+// (docs/linux-mapping.md gives its format). Key paths are backslash-separated
+// ("Software\Travek\Orbelle"); key and value names match without regard to
+// case and keep the spelling they were first written with.
+//
+// Nothing is cached: each read reads the file. Each change takes the store's
+// lock file, reads the file again, changes it and saves it atomically, so two
+// processes writing at once lose no value.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace os {
+
+enum class RegType : uint8_t { String, DWord, Binary };
+
+struct RegValue {
+    RegType type = RegType::String;
+    std::string data;  // String: the text bytes (no NUL); Binary: the bytes; DWord: unused
+    uint32_t dword = 0;
+
+    static RegValue Text(std::string_view text);
+    static RegValue DWord(uint32_t value);
+    static RegValue Binary(std::string_view bytes);
+
+    // The value as a 32-bit number: a DWORD, or the first four bytes
+    // (little-endian) of a binary value; nullopt for anything else.
+    std::optional<uint32_t> AsDWord() const;
+
+    bool operator==(const RegValue&) const = default;
+};
+
+class RegistryStore {
+public:
+    explicit RegistryStore(std::filesystem::path file);
+
+    // $XDG_CONFIG_HOME/orbelle/registry.ini
+    static std::filesystem::path UserFile();
+    const std::filesystem::path& File() const { return file_; }
+
+    bool KeyExists(std::string_view key) const;
+    std::optional<RegValue> GetValue(std::string_view key, std::string_view name) const;
+    std::vector<std::string> ValueNames(std::string_view key) const;
+    std::vector<std::string> SubKeyNames(std::string_view key) const;  // direct children
+
+    // Changes return false, with a sentence in `error`, when the store
+    // cannot be saved or the key path is empty.
+    bool CreateKey(std::string_view key, std::string* error = nullptr);
+    bool SetValue(std::string_view key, std::string_view name, const RegValue& value,
+                  std::string* error = nullptr);
+    bool DeleteValue(std::string_view key, std::string_view name, std::string* error = nullptr);
+    bool DeleteKey(std::string_view key, std::string* error = nullptr);  // with its subkeys
+
+private:
+    std::filesystem::path file_;
+};
+
+// The store of the current user (RegistryStore::UserFile at the time of the call).
+RegistryStore UserRegistry();
+
+}  // namespace os

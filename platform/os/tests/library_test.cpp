@@ -1,0 +1,34 @@
+#include "platform/os/library.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LibraryName, OneRuleMapsEveryWindowsName) {
+    struct Case {
+        const char* windows;
+        const char* linux;
+    } cases[] = {{"kestrova.dll", "libkestrova.so"}, {"Lissomar.dll", "liblissomar.so"},
+                 {"zuvex32.dll", "libzuvex32.so"},   {"HALVORK.DLL", "libhalvork.so"},
+                 {"gantrel", "libgantrel.so"},       {"C:\\Apps\\Bin\\Nerabell.dll", "libnerabell.so"}};
+    for (const auto& c : cases) EXPECT_EQ(os::MapLibraryName(c.windows), c.linux) << c.windows;
+}
+
+TEST(Library, LoadsFromTheProgramFolderAndResolvesByName) {
+    std::string error;
+    auto lib = os::Library::Load("OsProbe.dll", &error);
+    ASSERT_NE(lib, nullptr) << error;
+    auto answer = lib->Function<int (*)(int)>("ProbeAnswer");
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer(20), 41);
+    EXPECT_EQ(lib->Symbol("NoSuchEntry"), nullptr);
+}
+
+TEST(Library, MissingLibraryIsReportedWithItsNames) {
+    std::string error;
+    EXPECT_EQ(os::Library::Load("absent.dll", &error), nullptr);
+    EXPECT_NE(error.find("absent.dll"), std::string::npos);
+    EXPECT_NE(error.find("libabsent.so"), std::string::npos);
+}
+
+}  // namespace

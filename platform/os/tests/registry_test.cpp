@@ -1,0 +1,136 @@
+#include "platform/os/registry.h"
+
+#include <fstream>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "platform/os/atomicfile.h"
+#include "platform/os/tests/child_process.h"
+#include "platform/os/tests/scoped_env.h"
+#include "testsupport/realdata.h"
+
+namespace {
+
+using os::RegValue;
+
+class RegistryTest : public ::testing::Test {
+protected:
+    testsupport::TempDir dir_;
+    os::RegistryStore store_{dir_ / "cfg" / "registry.ini"};
+};
+
+TEST_F(RegistryTest, StoresTheThreeTypes) {
+    const std::string bytes("\x00\x01\xff\x7f", 4);
+    ASSERT_TRUE(store_.SetValue("Software\\Travek\\Orbelle", "ConfigType", RegValue::DWord(3)));
+    ASSERT_TRUE(store_.SetValue("Software\\Travek\\Orbelle\\RFHList", "LastDoc",
+                                RegValue::Text("/home/u/p1.ovb")));
+    ASSERT_TRUE(store_.SetValue("Software\\Travek\\Orbelle", "Blob", RegValue::Binary(bytes)));
+
+    EXPECT_EQ(store_.GetValue("Software\\Travek\\Orbelle", "ConfigType"), RegValue::DWord(3));
+    EXPECT_EQ(store_.GetValue("Software\\Travek\\Orbelle\\RFHList", "LastDoc"),
+              RegValue::Text("/home/u/p1.ovb"));
+    EXPECT_EQ(store_.GetValue("Software\\Travek\\Orbelle", "Blob"), RegValue::Binary(bytes));
+    EXPECT_EQ(store_.GetValue("Software\\Travek\\Orbelle", "Blob")->AsDWord(), 0x7fff0100u);
+    EXPECT_EQ(RegValue::Binary("abc").AsDWord(), std::nullopt);
+    EXPECT_EQ(RegValue::Text("1234").AsDWord(), std::nullopt);
+    EXPECT_EQ(store_.GetValue("Software\\Travek\\Orbelle", "Missing"), std::nullopt);
+}
+
+TEST_F(RegistryTest, NamesMatchWithoutCaseAndKeepFirstSpelling) {
+    ASSERT_TRUE(store_.SetValue("Software\\Travek\\Orbelle 3.2\\", "Welcome", RegValue::DWord(1)));
+    ASSERT_TRUE(store_.SetValue("SOFTWARE\\travek\\\\ORBELLE 3.2", "WELCOME", RegValue::DWord(0)));
+    EXPECT_EQ(store_.GetValue("software\\Travek\\Orbelle 3.2", "welcome"), RegValue::DWord(0));
+    EXPECT_EQ(store_.ValueNames("Software\\Travek\\Orbelle 3.2"),
+              std::vector<std::string>{"Welcome"});
+    EXPECT_EQ(store_.SubKeyNames("Software\\Travek"), std::vector<std::string>{"Orbelle 3.2"});
+}
+
+TEST_F(RegistryTest, KeysFormATree) {
+    ASSERT_TRUE(store_.CreateKey("Software\\Travek\\Zuvex32\\Brand"));
+    ASSERT_TRUE(store_.SetValue("Software\\Travek\\Orbelle", "CheckAlmanac", RegValue::DWord(1)));
+    ASSERT_TRUE(store_.SetValue("Software\\Travek\\Orbelle\\RFHList", "RFHL1", RegValue::Text("a")));
+    EXPECT_TRUE(store_.KeyExists("Software\\Travek"));
+    EXPECT_TRUE(store_.KeyExists("software\\travek\\zuvex32\\brand"));
+    EXPECT_FALSE(store_.KeyExists("Software\\Trav"));
+    EXPECT_EQ(store_.SubKeyNames("Software\\Travek"),
+              (std::vector<std::string>{"Zuvex32", "Orbelle"}));
+
+    ASSERT_TRUE(store_.DeleteKey("Software\\Travek\\Orbelle"));
+    EXPECT_FALSE(store_.KeyExists("Software\\Travek\\Orbelle\\RFHList"));
+    EXPECT_TRUE(store_.KeyExists("Software\\Travek\\Zuvex32"));
+    ASSERT_TRUE(store_.SetValue("A", "x", RegValue::DWord(1)));
+    ASSERT_TRUE(store_.DeleteValue("a", "X"));
+    EXPECT_EQ(store_.GetValue("A", "x"), std::nullopt);
+    std::string error;
+    EXPECT_FALSE(store_.SetValue("\\", "x", RegValue::DWord(1), &error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST_F(RegistryTest, AwkwardNamesAndTextsSurviveTheFile) {
+    const std::string key = "Software\\Odd [key]=;x";
+    const std::string names[] = {"Brand Index", "=", "[x]", ";semi", "#hash", " pad ", "%41", "@", ""};
+    const std::string text = " lead\ttab\nline\r\xe9\xff 100% = ; trail ";
+    for (const auto& n : names) ASSERT_TRUE(store_.SetValue(key, n, RegValue::Text(text + n)));
+    for (const auto& n : names) EXPECT_EQ(store_.GetValue(key, n), RegValue::Text(text + n)) << n;
+    // The file stays plain ASCII text with one value per line.
+    std::string file = os::ReadWholeFile(store_.File()).value();
+    for (unsigned char c : file) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << int(c);
+}
+
+TEST_F(RegistryTest, CrudiniReadsTheStore) {
+    ASSERT_TRUE(store_.SetValue("Software\\Travek\\Nerabell v3\\ImportExport", "CurrentPath1",
+                                RegValue::Text("/home/u/Field/")));
+    int status = 0;
+    std::string out = ostest::RunCommand("crudini --get " + store_.File().string() +
+                                             " 'Software\\Travek\\Nerabell v3\\ImportExport'"
+                                             " CurrentPath1",
+                                         &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "sz:/home/u/Field/\n");
+}
+
+TEST_F(RegistryTest, HandEditsThatAreNotValuesAreSkipped) {
+    std::filesystem::create_directories(store_.File().parent_path());
+    std::ofstream(store_.File()) << "garbage line\n[K]\nok=dword:7\nbad=dword:x\nnohex=hex:1\n"
+                                    "big=dword:4294967296\nother=whatever\n";
+    EXPECT_EQ(store_.GetValue("K", "ok"), RegValue::DWord(7));
+    EXPECT_EQ(store_.ValueNames("K"), std::vector<std::string>{"ok"});
+}
+
+TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
+    constexpr int kPerChild = 200;
+    auto writer = [&](char tag) {
+        return ostest::StartChild([&, tag] {
+            for (int i = 0; i < kPerChild; ++i) {
+                std::string name = std::string(1, tag) + std::to_string(i);
+                if (!store_.SetValue("Software\\Travek\\Race", name,
+                                     RegValue::DWord(static_cast<uint32_t>(i))))
+                    throw std::runtime_error("write failed");
+            }
+        });
+    };
+    pid_t a = writer('a'), b = writer('b');
+    ASSERT_TRUE(ostest::ChildSucceeded(a));
+    ASSERT_TRUE(ostest::ChildSucceeded(b));
+    auto names = store_.ValueNames("Software\\Travek\\Race");
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 2u * kPerChild);
+    for (int i = 0; i < kPerChild; ++i) {
+        EXPECT_EQ(store_.GetValue("Software\\Travek\\Race", "a" + std::to_string(i)),
+                  RegValue::DWord(static_cast<uint32_t>(i)));
+        EXPECT_EQ(store_.GetValue("Software\\Travek\\Race", "b" + std::to_string(i)),
+                  RegValue::DWord(static_cast<uint32_t>(i)));
+    }
+}
+
+TEST(RegistryLocation, UserStoreFollowsXdgConfigHome) {
+    testsupport::TempDir dir;
+    ostest::ScopedEnv env;
+    env.Set("XDG_CONFIG_HOME", dir.path().c_str());
+    EXPECT_EQ(os::UserRegistry().File(), dir.path() / "orbelle" / "registry.ini");
+    env.Set("XDG_CONFIG_HOME", "relative/ignored");
+    EXPECT_NE(os::UserRegistry().File().string().find(".config/orbelle/registry.ini"),
+              std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// Paths, temporary files, string tables, debug output and the clock.
+#include <fstream>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "platform/os/clock.h"
+#include "platform/os/debugout.h"
+#include "platform/os/paths.h"
+#include "platform/os/stringtable.h"
+#include "platform/os/tempfile.h"
+#include "platform/os/tests/scoped_env.h"
+#include "testsupport/realdata.h"
+
+namespace {
+
+TEST(Paths, FolderTextEndsWithOneSlash) {
+    EXPECT_EQ(os::FolderText("/a/b"), "/a/b/");
+    EXPECT_EQ(os::FolderText("/a/b//"), "/a/b/");
+    EXPECT_EQ(os::FolderText("/"), "/");
+}
+
+TEST(Paths, ProgramFileIsThisTest) {
+    EXPECT_EQ(os::ProgramFile().filename(), "os_tests");
+}
+
+TEST(Paths, FindsFilesWhateverTheCase) {
+    testsupport::TempDir dir;
+    std::ofstream(dir / "ellips.dat") << "x";
+    std::ofstream(dir / "Datums.DAT") << "x";
+    std::ofstream(dir / "datums.dat") << "x";
+    EXPECT_EQ(os::FindFileNoCase(dir.path(), "ELLIPS.DAT"), dir / "ellips.dat");
+    EXPECT_EQ(os::FindFileNoCase(dir.path(), "datums.dat"), dir / "datums.dat");  // exact first
+    EXPECT_EQ(os::FindFileNoCase(dir.path(), "PRJTYPES.DAT"), std::nullopt);
+    EXPECT_EQ(os::FindFileNoCase(dir / "nofolder", "x"), std::nullopt);
+}
+
+TEST(Paths, LayoutFollowsProgramAndEnvironment) {
+    ostest::ScopedEnv env;
+    env.Set("XDG_DATA_HOME", "/x/data").Set("XDG_CONFIG_HOME", "/x/config").Set("TMPDIR", "/x/tmp");
+    env.Set("ORBELLE_SHARE_DIR", nullptr);
+    auto l = os::FolderLayout::ForProgram("/opt/orbelle/bin/trelvun32");
+    EXPECT_EQ(l.shareFolder, "/opt/orbelle/share/orbelle");
+    EXPECT_EQ(l.userDataFolder, "/x/data/orbelle");
+    EXPECT_EQ(l.userConfigFolder, "/x/config/orbelle");
+    EXPECT_EQ(l.tempFolder, "/x/tmp");
+    env.Set("ORBELLE_SHARE_DIR", "/src/share").Set("TMPDIR", nullptr);
+    EXPECT_EQ(os::FolderLayout::ForProgram("/opt/orbelle/bin/trelvun32").shareFolder, "/src/share");
+    EXPECT_EQ(os::TempFolder(), "/tmp");
+}
+
+TEST(TempFile, UniqueZeroMakesDistinctEmptyFiles) {
+    testsupport::TempDir dir;
+    std::set<std::string> names;
+    for (int i = 0; i < 3; ++i) {
+        auto name = os::MakeTempFileName(dir.path(), "VST", 0);
+        ASSERT_TRUE(name);
+        EXPECT_EQ(std::filesystem::path(*name).parent_path(), dir.path());
+        EXPECT_EQ(std::filesystem::path(*name).filename().string().substr(0, 3), "VST");
+        EXPECT_EQ(std::filesystem::file_size(*name), 0u);
+        names.insert(*name);
+    }
+    EXPECT_EQ(names.size(), 3u);
+    EXPECT_EQ(os::MakeTempFileName(dir.path(), "ABCDEF", 0x1A2B), dir.path().string() + "/ABC1A2B.TMP");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "ABC1A2B.TMP"));
+    EXPECT_EQ(os::MakeTempFileName(dir / "missing", "VST", 0), std::nullopt);
+}
+
+TEST(StringTable, LoadsByNumberWithinTheBuffer) {
+    static const os::StringEntry entries[] = {{220, "Orbelle"}, {221, "Version %s"}};
+    static const os::ResourceModule module{"test", entries};
+    char buf[8];
+    EXPECT_EQ(os::LoadString(&module, 221, buf, sizeof buf), 7);
+    EXPECT_STREQ(buf, "Version");
+    EXPECT_EQ(os::LoadString(&module, 220, buf, sizeof buf), 7);
+    EXPECT_STREQ(buf, "Orbelle");
+    EXPECT_EQ(os::LoadString(&module, 222, buf, sizeof buf), 0);
+    EXPECT_EQ(os::LoadString(nullptr, 220, buf, sizeof buf), 0);
+}
+
+TEST(DebugOutput, GoesToTheInstalledSink) {
+    std::string got;
+    auto old = os::SetDebugOutputSink([&](std::string_view t) { got += t; });
+    os::OutputDebugString("one ");
+    os::OutputDebugString("two");
+    os::SetDebugOutputSink(old);
+    EXPECT_EQ(got, "one two");
+}
+
+TEST(Clock, ManualClockMovesOnlyWhenTold) {
+    using namespace std::chrono;
+    os::ManualClock manual(system_clock::time_point(seconds(1'000'000)));
+    os::Clock* old = os::SetClock(&manual);
+    auto t0 = os::CurrentClock().Monotonic();
+    os::CurrentClock().SleepFor(minutes(10));
+    EXPECT_EQ(os::CurrentClock().Now(), system_clock::time_point(seconds(1'000'600)));
+    EXPECT_EQ(os::CurrentClock().Monotonic() - t0, minutes(10));
+    os::SetClock(old);
+    EXPECT_NE(&os::CurrentClock(), &manual);
+}
+
+}  // namespace
