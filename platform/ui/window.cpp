@@ -257,6 +257,22 @@ void TWindow::SetDefaultFont() {
         Handle->SetFont(DefaultFont());
 }
 
+TWindow::TCursorShape TWindow::SetCursorShape(TCursorShape shape) {
+    TCursorShape old = Cursor;
+    Cursor = shape;
+    if (Handle)
+        Handle->SetCursor(wxCursor(shape == WaitCursor ? wxCURSOR_WAIT : wxCURSOR_ARROW));
+    return old;
+}
+
+void TWindow::SetWindowFont(const TFont& font, bool redraw) {
+    if (!Handle)
+        return;
+    Handle->SetFont(ToWxFont(font));
+    if (redraw)
+        Handle->Refresh();
+}
+
 void TWindow::SetupWindow() { CreateChildren(); }
 
 void TWindow::CreateChildren() {
@@ -599,6 +615,43 @@ bool TWindow::KillTimer(unsigned id) {
     Timers.erase(it);
     wxTheApp->CallAfter([t]() { delete t; });
     return true;
+}
+
+void EnumThreadWindows(const std::function<bool(HWND)>& fn) {
+    std::vector<HWND> list(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+    for (HWND h : list)
+        if (!h->IsBeingDeleted() && !wxPendingDelete.Member(h) && !fn(h))
+            return;
+}
+
+namespace {
+// Searches the live windows for the handle without touching it: it may be stale.
+bool Contains(HWND root, HWND handle) {
+    if (root == handle)
+        return true;
+    for (wxWindow* child : root->GetChildren())
+        if (Contains(child, handle))
+            return true;
+    return false;
+}
+}  // namespace
+
+bool IsWindowHandle(HWND handle) {
+    if (!handle)
+        return false;
+    bool found = false;
+    EnumThreadWindows([&](HWND top) {
+        found = Contains(top, handle);
+        return !found;
+    });
+    return found;
+}
+
+bool IsWindowEnabled(HWND handle) { return IsWindowHandle(handle) && handle->IsThisEnabled(); }
+
+void EnableWindow(HWND handle, bool enable) {
+    if (IsWindowHandle(handle))
+        handle->Enable(enable);
 }
 
 void NotifyParent(HWND control, unsigned code) {
