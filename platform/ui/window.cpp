@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
 #include <wx/wx.h>
 
 #include "platform/ui/application.h"
@@ -677,6 +679,10 @@ void BindChildNotifications(HWND control) {
 }
 
 std::string GetHandleText(HWND handle) {
+    if (auto* f = dynamic_cast<wxFileDialog*>(handle))
+        return f->GetMessage().utf8_string();
+    if (auto* d = dynamic_cast<wxDirDialog*>(handle))
+        return d->GetMessage().utf8_string();
     if (auto* t = dynamic_cast<wxTextCtrl*>(handle))
         return t->GetValue().utf8_string();
     if (auto* c = dynamic_cast<wxComboBox*>(handle))
