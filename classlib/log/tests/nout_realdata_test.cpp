@@ -2,6 +2,7 @@
 // counted per message id, and damage loses only the damaged message.
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -9,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "classlib/log/nlebytes.h"
 #include "classlib/log/nout.h"
+#include "classlib/log/ntlog.h"
+#include "platform/os/clock.h"
 #include "testsupport/realdata.h"
 
 namespace {
@@ -220,6 +224,34 @@ TEST(ScannerOnRealLog, RepliesAndPrompts)
     EXPECT_EQ(scan(oem4).perCode[N_LOG_OK_ACK], 5);
     ORBELLE_REAL_DATA(oem3, "rcvraw/oem3_20090410.gps");
     EXPECT_EQ(scan(oem3).perCode[N_LOG_COM1_PROMPT], 4);
+}
+
+// The OEM3-style range log carries its week in 10 bits (502 for 2009-04-10):
+// with no full week in the file, the week resolves against today.
+TEST(ScannerOnRealLog, TenBitWeekOfOem3Log)
+{
+    ORBELLE_REAL_DATA(path, "rcvraw/oem3_20090410.gps");
+    NCBinaryFile f(path.string(), NCFile::ModeOf(std::ios::in));
+    NOut out;
+    while (out.ReadNext(f) == 1 && out.GetLogCode() != 158) {  // RGEB
+    }
+    ASSERT_EQ(out.GetLogCode(), 158);
+    const unsigned char* m = out.GetMessage();
+    int week = nLeI32(m + 12);
+    uint64_t bits = static_cast<uint64_t>(nLeU32(m + 20)) << 32 | nLeU32(m + 16);
+    double seconds;
+    std::memcpy(&seconds, &bits, sizeof seconds);
+    EXPECT_EQ(week, 502);
+
+    os::ManualClock today(std::chrono::system_clock::from_time_t(1797206400));  // 2026-12-14
+    os::Clock* previous = os::SetClock(&today);
+    struct : nTLog {} log;
+    log.SetTime(week, seconds);
+    os::SetClock(previous);
+    EXPECT_EQ(log.current.GetYear(), 2009);
+    EXPECT_EQ(log.current.GetMonth(), 4);
+    EXPECT_EQ(log.current.GetDayOfMonth(), 10);
+    EXPECT_EQ(static_cast<int>(log.current.GetSecondsOfDay()) / 3600, 15);
 }
 
 // Walking backward from the end meets the same binary messages in reverse.
