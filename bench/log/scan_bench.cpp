@@ -26,7 +26,7 @@ std::filesystem::path sourceFile()
 // Length of the file up to the end of its last complete message.
 size_t completePart(const std::filesystem::path& path)
 {
-    NCBinaryFile f(path.string(), NCFile::ModeOf(std::ios::in));
+    NCBinaryFile f(path.c_str(), NCFile::ModeOf(std::ios::in));
     NOut out;
     int64_t end = 0;
     while (out.ReadNext(f) == 1)
@@ -62,7 +62,7 @@ void ScanOem4File(benchmark::State& state)
     const auto bytes = static_cast<int64_t>(std::filesystem::file_size(path));
     int64_t messages = 0;
     for (auto _ : state) {
-        NCBinaryFile f(path.string(), NCFile::ModeOf(std::ios::in));
+        NCBinaryFile f(path.c_str(), NCFile::ModeOf(std::ios::in));
         NOut out;
         while (out.ReadNext(f) == 1)
             ++messages;

@@ -106,7 +106,7 @@ struct ScanResult {
 ScanResult scan(const std::filesystem::path& file)
 {
     ScanResult r;
-    NCBinaryFile f(file.string(), NCFile::ModeOf(std::ios::in));
+    NCBinaryFile f(file.c_str(), NCFile::ModeOf(std::ios::in));
     NOut out;
     while (out.ReadNext(f) == 1) {
         const unsigned char* m = out.GetMessage();
@@ -231,7 +231,7 @@ TEST(ScannerOnRealLog, RepliesAndPrompts)
 TEST(ScannerOnRealLog, TenBitWeekOfOem3Log)
 {
     ORBELLE_REAL_DATA(path, "rcvraw/oem3_20090410.gps");
-    NCBinaryFile f(path.string(), NCFile::ModeOf(std::ios::in));
+    NCBinaryFile f(path.c_str(), NCFile::ModeOf(std::ios::in));
     NOut out;
     while (out.ReadNext(f) == 1 && out.GetLogCode() != 158) {  // RGEB
     }
@@ -258,7 +258,7 @@ TEST(ScannerOnRealLog, TenBitWeekOfOem3Log)
 TEST(ScannerOnRealLog, BackwardMirrorsForward)
 {
     ORBELLE_REAL_DATA(path, "rcvraw/oem3_20090410.gps");
-    NCBinaryFile f(path.string(), NCFile::ModeOf(std::ios::in));
+    NCBinaryFile f(path.c_str(), NCFile::ModeOf(std::ios::in));
     NOut out;
     std::vector<int64_t> forward;
     while (out.ReadNext(f) == 1)

@@ -92,7 +92,7 @@ protected:
             std::ofstream out(dir / "in.log", std::ios::binary);
             out.write(content.data(), static_cast<std::streamsize>(content.size()));
         }
-        file = std::make_unique<NCBinaryFile>((dir / "in.log").string(),
+        file = std::make_unique<NCBinaryFile>((dir / "in.log").c_str(),
                                               NCFile::ModeOf(std::ios::in));
         std::vector<Framed> got;
         while (scanner.ReadNext(*file) == 1)
