@@ -1,6 +1,7 @@
 // The scanner against real receiver logs: every complete message is framed,
 // counted per message id, and damage loses only the damaged message.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -213,9 +214,6 @@ TEST_P(ScannerOnRealLog, DamageLosesOnlyTheDamagedMessage)
     EXPECT_EQ(got.perCode[N_LOG_OK_ACK], scan(path).perCode[N_LOG_OK_ACK] + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Logs, ScannerOnRealLog,
-                         ::testing::Values(RealFile{"rcvraw/oemv_200911218.gps", 317},
-                                           RealFile{"rcvraw/oem3_20090410.gps", 73}));
 
 // The replies and prompts between the binary logs are recognised too.
 TEST(ScannerOnRealLog, RepliesAndPrompts)
@@ -254,21 +252,27 @@ TEST(ScannerOnRealLog, TenBitWeekOfOem3Log)
     EXPECT_EQ(static_cast<int>(log.current.GetSecondsOfDay()) / 3600, 15);
 }
 
-// Walking backward from the end meets the same binary messages in reverse.
-TEST(ScannerOnRealLog, BackwardMirrorsForward)
+// Walking backward from the end meets the same logs in reverse.
+TEST_P(ScannerOnRealLog, BackwardMirrorsForward)
 {
-    ORBELLE_REAL_DATA(path, "rcvraw/oem3_20090410.gps");
+    ORBELLE_REAL_DATA(path, GetParam().path);
     NCBinaryFile f(path.c_str(), NCFile::ModeOf(std::ios::in));
     NOut out;
     std::vector<int64_t> forward;
-    while (out.ReadNext(f) == 1)
-        if (out.GetMessage()[0] == 0xAA || out.GetMessage()[0] == '$' || out.GetMessage()[0] == '#')
+    while (out.ReadNext(f) == 1) {
+        unsigned char first = out.GetMessage()[0];
+        if (first == 0xAA || first == '$' || first == '#')
             forward.push_back(out.GetMessageOffset());
+    }
     std::vector<int64_t> backward;
     while (out.ReadPrevious(f) == 1)
         backward.push_back(out.GetMessageOffset());
     std::reverse(backward.begin(), backward.end());
     EXPECT_EQ(backward, forward);
 }
+
+INSTANTIATE_TEST_SUITE_P(Logs, ScannerOnRealLog,
+                         ::testing::Values(RealFile{"rcvraw/oemv_200911218.gps", 317},
+                                           RealFile{"rcvraw/oem3_20090410.gps", 73}));
 
 }  // namespace
