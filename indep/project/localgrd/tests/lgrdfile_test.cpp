@@ -7,6 +7,7 @@
 
 #include "indep/project/binrec.h"
 #include "indep/project/localgrd/lgrdfile.h"
+#include "indep/project/localgrd/tests/pointlist.h"
 #include "testsupport/realdata.h"
 
 namespace fs = std::filesystem;
@@ -28,16 +29,6 @@ VLocalGridCoord point(const char* name, double x, double y) {
     return p;
 }
 
-class PointList : public VLocalGridIterAbstract {
-public:
-    std::vector<VLocalGridCoord> points;
-    const VLocalGridCoord& operator++(int) override { return points[index_++]; }
-    operator int() const override { return index_ < points.size() ? 1 : 0; }
-    void Restart() override { index_ = 0; }
-
-private:
-    std::size_t index_ = 0;
-};
 
 TEST(LocalGridFile, NamesFromTheDefinitionId) {
     EXPECT_EQ(VLocalGridFileMgr::FileName(7), "LGR00007.GRD");

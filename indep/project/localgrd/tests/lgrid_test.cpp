@@ -8,29 +8,10 @@
 
 #include "indep/except/vxbase.h"
 #include "indep/project/localgrd/lgrid.h"
+#include "indep/project/localgrd/tests/pointlist.h"
 
 namespace {
 
-// Points held in a vector, walked in order.
-class PointList : public VLocalGridIterAbstract {
-public:
-    std::vector<VLocalGridCoord> points;
-    const VLocalGridCoord& operator++(int) override { return points[index_++]; }
-    operator int() const override { return index_ < points.size() ? 1 : 0; }
-    void Restart() override { index_ = 0; }
-
-    void Add(double X, double Y, double x, double y, bool enabled = true) {
-        VLocalGridCoord p;
-        p.SetSlot0(VCoordinate(X, Y, 0));
-        p.SetComponent(kLgSlotLocal, x, kLgX);
-        p.SetComponent(kLgSlotLocal, y, kLgY);
-        p.Enable(enabled ? 1 : 0);
-        points.push_back(p);
-    }
-
-private:
-    std::size_t index_ = 0;
-};
 
 struct Fit {
     double rotation, scale, shiftX, shiftY;
