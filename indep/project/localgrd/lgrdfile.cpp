@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "indep/project/binrec.h"
 #include "indep/project/projassert.h"
 #include "indep/project/recfile.h"
+#include "platform/os/atomicfile.h"
 
 namespace {
 
@@ -90,37 +92,24 @@ bool VLocalGridFileMgr::Load() {
 }
 
 bool VLocalGridFileMgr::Write() {
-    // Written beside the target and renamed over it, so a failed write never
-    // costs the points already on file.
-    namespace fs = std::filesystem;
-    const std::string temp = path_ + ".tmp";
-    bool ok;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        unsigned char header[kProjFileHeaderSize];
-        ProjFileHeader::ForType(kGridFileType).Encode(header);
-        out.write(reinterpret_cast<const char*>(header), sizeof header);
-        unsigned char local[kLocalHeaderSize] = {};
-        binrec::putI32(local, static_cast<uint16_t>(definitionId_));
-        binrec::putI32(local + 4, 32);
-        binrec::putI32(local + 8, 64);
-        binrec::putI32(local + 12, static_cast<int32_t>(points_.size()));
-        binrec::putText(local + 16, 12, definition_ ? definition_->name : "");
-        out.write(reinterpret_cast<const char*>(local), sizeof local);
-        for (const auto& p : points_) {
-            unsigned char record[kPointRecordSize];
-            encodePoint(*p, record);
-            out.write(reinterpret_cast<const char*>(record), sizeof record);
-        }
-        out.flush();
-        ok = out.good();
+    std::ostringstream out;
+    unsigned char header[kProjFileHeaderSize];
+    ProjFileHeader::ForType(kGridFileType).Encode(header);
+    out.write(reinterpret_cast<const char*>(header), sizeof header);
+    unsigned char local[kLocalHeaderSize] = {};
+    binrec::putI32(local, static_cast<uint16_t>(definitionId_));
+    binrec::putI32(local + 4, 32);
+    binrec::putI32(local + 8, 64);
+    binrec::putI32(local + 12, static_cast<int32_t>(points_.size()));
+    binrec::putText(local + 16, 12, definition_ ? definition_->name : "");
+    out.write(reinterpret_cast<const char*>(local), sizeof local);
+    for (const auto& p : points_) {
+        unsigned char record[kPointRecordSize];
+        encodePoint(*p, record);
+        out.write(reinterpret_cast<const char*>(record), sizeof record);
     }
-    std::error_code ec;
-    if (ok) fs::rename(temp, path_, ec);
-    if (!ok || ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
+    // Replaced atomically: a failed write never costs the points already on file.
+    if (!out.good() || !os::SaveFileAtomically(path_, out.str())) return false;
     modified_ = false;
     return true;
 }

@@ -91,25 +91,26 @@ TEST(LocalGridFile, SavingWithoutPointsRemovesTheFile) {
     EXPECT_TRUE(failures.empty());
 }
 
-TEST(LocalGridFile, FailedSaveKeepsTheOldFileAndIsCounted) {
+TEST(LocalGridFile, FailedSaveLeavesWhatIsThereAndIsCounted) {
     testsupport::TempDir dir;
     VLocalGridProjMgr projects(dir.path().string());
     PointList list;
     list.points = {point("P1", 1, 2)};
+    // A folder in the place of the file cannot be replaced.
+    fs::create_directories(dir / "LGR00004.GRD" / "keep");
     projects.GetOrCreate(gridDefinition(4), true)->LoadPoints(&list);
-    ASSERT_TRUE(projects.SaveAll());
-    const auto before = fs::file_size(dir / "LGR00004.GRD");
-    // A folder in the place of the temporary file makes the next write fail.
-    fs::create_directory(dir / "LGR00004.GRD.tmp");
-    fs::create_directory(dir / "LGR00004.GRD.tmp" / "x");
-    list.points.push_back(point("P2", 3, 4));
-    projects.GetOrCreate(gridDefinition(4), false)->LoadPoints(&list);
+    projects.GetOrCreate(gridDefinition(6), true)->LoadPoints(&list);
     EXPECT_FALSE(projects.SaveAll());
-    EXPECT_EQ(fs::file_size(dir / "LGR00004.GRD"), before);
+    EXPECT_TRUE(fs::is_directory(dir / "LGR00004.GRD" / "keep"));
+    EXPECT_TRUE(fs::exists(dir / "LGR00006.GRD"));  // saving goes on after a failure
     int write = 0, remove = 0;
-    projects.CountFiles(&write, &remove, nullptr);
+    std::vector<VLocalGridProjMgrErrorInfoStruct> failures;
+    projects.CountFiles(&write, &remove, &failures);
     EXPECT_EQ(write, 1);
     EXPECT_EQ(remove, 0);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].path, (dir / "LGR00004.GRD").string());
+    EXPECT_STREQ(failures[0].name.c_str(), "Site grid");
 }
 
 TEST(LocalGridFile, ParametersLiveInTheDefinition) {
