@@ -1,0 +1,293 @@
+#include "indep/project/projconv.h"
+
+#include <cstdio>
+#include <memory>
+#include <new>
+
+#include "indep/project/fpguard.h"
+#include "indep/project/projassert.h"
+#include "indep/project/projerr.h"
+#include "indep/project/recfile.h"
+
+VUnitConverterGeo::VUnitConverterGeo(double angleFactor, double heightFactor)
+    : angleUnit_(new VUnit(angleFactor)), heightUnit_(nullptr) {
+    try {
+        heightUnit_ = new VUnit(heightFactor);
+    } catch (...) {
+        delete angleUnit_;
+        throw;
+    }
+}
+
+VUnitConverterGeo::~VUnitConverterGeo() {
+    if (ownsAngleUnit_) delete angleUnit_;
+    if (ownsHeightUnit_) delete heightUnit_;
+}
+
+void VUnitConverterGeo::ToInternal(VCoordinate* c) {
+    c->x *= angleUnit_->Factor();
+    c->y *= angleUnit_->Factor();
+    c->z *= heightUnit_->Factor();
+}
+
+void VUnitConverterGeo::FromInternal(VCoordinate* c) {
+    c->x /= angleUnit_->Factor();
+    c->y /= angleUnit_->Factor();
+    c->z /= heightUnit_->Factor();
+}
+
+VUnitConverterPlanar::VUnitConverterPlanar(double factor) : unit_(new VUnit(factor)) {}
+
+VUnitConverterPlanar::~VUnitConverterPlanar() {
+    if (ownsUnit_) delete unit_;
+}
+
+void VUnitConverterPlanar::ToInternal(VCoordinate* c) {
+    const double f = unit_->Factor();
+    if (f == 1.0) return;
+    c->x *= f;
+    c->y *= f;
+    c->z *= f;
+}
+
+void VUnitConverterPlanar::FromInternal(VCoordinate* c) {
+    const double f = unit_->Factor();
+    if (f == 1.0) return;
+    c->x /= f;
+    c->y /= f;
+    c->z /= f;
+}
+
+VProjectionConverter::VProjectionConverter(VProjection* source, VProjection* destination,
+                                           VDatumConverterAbstract* datumConverter, VUnitConverterAbstract* sourceUnit,
+                                           VUnitConverterAbstract* destinationUnit,
+                                           VProjElevCorrAbstract* sourceElevation,
+                                           VProjElevCorrAbstract* destinationElevation, int32_t ownership)
+    : source_(source),
+      destination_(destination),
+      datumConverter_(datumConverter),
+      sourceUnit_(sourceUnit),
+      destinationUnit_(destinationUnit),
+      sourceElevation_(sourceElevation),
+      destinationElevation_(destinationElevation),
+      ownership_(ownership) {
+    PROJ_ASSERT(source && destination && datumConverter && sourceUnit && destinationUnit && sourceElevation &&
+                    destinationElevation,
+                "projconv");
+}
+
+VProjectionConverter::~VProjectionConverter() {
+    // The datum converter reads the projections' datums: it goes first.
+    if (ownership_ & 4) delete datumConverter_;
+    if (ownership_ & 1) delete source_;
+    if (ownership_ & 2) delete destination_;
+    if (ownership_ & 8) delete sourceUnit_;
+    if (ownership_ & 16) delete destinationUnit_;
+    if (ownership_ & 32) delete sourceElevation_;
+    if (ownership_ & 64) delete destinationElevation_;
+}
+
+void VProjectionConverter::Convert(VCoordinate* c, double* convergence, double* scale) {
+    PROJ_ASSERT(c != nullptr, "projconv");
+    VCoordinate w = *c;
+    sourceUnit_->ToInternal(&w);
+    source_->Inverse(&w);
+    datumConverter_->Convert(&w);
+    if (!convergence || !scale) {
+        convergence = nullptr;
+        scale = nullptr;
+    }
+    destination_->Forward(&w, convergence, scale);
+    {
+        FpFaultGuard guard;
+        destinationUnit_->FromInternal(&w);
+        if (guard.Faulted() || !allFinite(w.x, w.y, w.z)) throw VXProjection(5);
+    }
+    *c = w;
+}
+
+VProjection* VProjectionConverterBuilder::CreateDefaultProjection() const {
+    auto* ellipsoid = new VEllipsoid;
+    ellipsoid->a = 6378137.0;
+    ellipsoid->b = 6356752.31414;
+    ellipsoid->code = 8;
+    std::snprintf(ellipsoid->name, sizeof ellipsoid->name, "%s", "GRS 1984/WGS84");
+    std::snprintf(ellipsoid->description, sizeof ellipsoid->description, "%s", "GRS 1984/WGS84");
+    auto* datum = new VDatum;
+    datum->id = 10002;
+    std::snprintf(datum->name, sizeof datum->name, "%s", "NAD83");
+    std::snprintf(datum->description, sizeof datum->description, "%s", "North American 1983");
+    datum->ellipsoidCode = 8;
+    datum->scale = 1.0;
+    datum->AttachEllipsoid(ellipsoid, true);
+    VProjectionDef definition;
+    definition.type = kProjTypeGeographic;
+    definition.unitFactor = 1.0;
+    return definition.CreateProjection(datum, true);
+}
+
+VDatumConverterAbstract* VProjectionConverterBuilder::BuildDatumConverter(VDatum* source, VDatum* destination) const {
+    return CreateDatumConverter(source, destination, false, false);
+}
+
+VUnitConverterAbstract* VProjectionConverterBuilder::BuildUnitConverter(const VProjection& projection) const {
+    const double factor = projection.GetDefinition().unitFactor;
+    if (projection.IsGeographic()) return new VUnitConverterGeo(1.0, factor);
+    return new VUnitConverterPlanar(factor);
+}
+
+VProjElevCorrAbstract* VProjectionConverterBuilder::BuildElevationCorrection(const VProjection&) const {
+    return new VProjElevCorrAbstract;
+}
+
+namespace {
+
+// Runs a build step and maps its failures onto the engine's codes.
+template <typename F>
+auto mapBuildFailures(F&& step) -> decltype(step()) {
+    try {
+        return step();
+    } catch (const VXProjection&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw VXProjection(1);
+    } catch (...) {
+        throw VXProjection(4);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Opens one of the builder's record files; a bad revision and an unusable
+// file become the given engine codes.
+template <typename File>
+std::unique_ptr<File> openForBuild(const std::string& path, int32_t revisionCode, int32_t invalidCode) {
+    std::unique_ptr<File> file;
+    try {
+        file = std::make_unique<File>(path, ProjFileMode::Read);
+    } catch (const VXInvalidHeaderRevision&) {
+        throw VXProjection(revisionCode);
+    }
+    if (!file->IsValid()) throw VXProjection(invalidCode);
+    return file;
+}
+
+}  // namespace
+
+VProjection* VProjectionConverterBuilder::ReadProjection(const std::string& folder, int16_t definitionId) const {
+    auto definition = std::make_unique<VProjectionDef>();
+    auto definitions = openForBuild<VProjectionDefFileManager>(findFileNoCase(folder, "usrprj.dat"), 9, 9);
+    if (!definition->ReadById(*definitions, definitionId)) throw VXProjection(8);
+    auto datum = std::make_unique<VDatum>();
+    auto datums = openForBuild<VDatumFileManager>(findFileNoCase(folder, "usrdatum.dat"), 10, 7);
+    if (!datum->ReadById(*datums, definition->datumId)) throw VXProjection(7);
+    auto ellipsoids = openForBuild<VEllipsoidFileManager>(findFileNoCase(folder, "ellips.dat"), 11, 6);
+    auto ellipsoid = std::make_unique<VEllipsoid>();
+    if (!ellipsoids->ReadByCode(datum->ellipsoidCode, ellipsoid.get())) throw VXProjection(6);
+    datum->AttachEllipsoid(ellipsoid.release(), true);
+    VProjection* projection = definition->CreateProjection(datum.release(), true);
+    if (!projection) throw VXProjection(4);
+    return projection;
+}
+
+VProjectionConverter* VProjectionConverterBuilder::BuildWithGeographic(const std::string& folder,
+                                                                       int16_t definitionId, const VCoordinate* hint,
+                                                                       bool unitOne, bool toGeographic) const {
+    return mapBuildFailures([&] {
+        std::unique_ptr<VProjection> defined(ReadProjection(folder, definitionId));
+        std::unique_ptr<VProjection> geographic(CreateDefaultProjection());
+        VProjection* source = toGeographic ? defined.get() : geographic.get();
+        VProjection* destination = toGeographic ? geographic.get() : defined.get();
+        std::unique_ptr<VDatumConverterAbstract> datumConverter(
+            CreateDatumConverter(source->GetDatum(), destination->GetDatum(), false, false));
+        const double factor = defined->GetDefinition().unitFactor;
+        std::unique_ptr<VUnitConverterAbstract> definedUnit;
+        if (defined->IsGeographic())
+            definedUnit = std::make_unique<VUnitConverterGeo>(1.0, factor);
+        else
+            definedUnit = std::make_unique<VUnitConverterPlanar>(unitOne ? 1.0 : factor);
+        std::unique_ptr<VUnitConverterAbstract> geographicUnit = std::make_unique<VUnitConverterGeo>(1.0, 1.0);
+        auto sourceElevation = std::make_unique<VProjElevCorrAbstract>();
+        auto destinationElevation = std::make_unique<VProjElevCorrAbstract>();
+        if (toGeographic && hint) defined->SetHint(*hint);
+        VUnitConverterAbstract* sourceUnit = toGeographic ? definedUnit.get() : geographicUnit.get();
+        VUnitConverterAbstract* destinationUnit = toGeographic ? geographicUnit.get() : definedUnit.get();
+        auto* converter = new VProjectionConverter(source, destination, datumConverter.get(), sourceUnit,
+                                                   destinationUnit, sourceElevation.get(),
+                                                   destinationElevation.get(), 127);
+        defined.release();
+        geographic.release();
+        datumConverter.release();
+        definedUnit.release();
+        geographicUnit.release();
+        sourceElevation.release();
+        destinationElevation.release();
+        return converter;
+    });
+}
+
+VProjectionConverter* VProjectionConverterBuilder::BuildToGeographic(const std::string& folder, int16_t definitionId,
+                                                                     const VCoordinate* hint, bool unitOne) const {
+    return BuildWithGeographic(folder, definitionId, hint, unitOne, true);
+}
+
+VProjectionConverter* VProjectionConverterBuilder::BuildFromGeographic(const std::string& folder,
+                                                                       int16_t definitionId, bool unitOne) const {
+    return BuildWithGeographic(folder, definitionId, nullptr, unitOne, false);
+}
+
+VProjectionConverter* VProjectionConverterBuilder::BuildFromProjection(VProjection* projection,
+                                                                       bool takeOwnership) const {
+    PROJ_ASSERT(projection != nullptr, "projconv");
+    return mapBuildFailures([&] {
+        std::unique_ptr<VProjection> source(CreateDefaultProjection());
+        std::unique_ptr<VDatumConverterAbstract> datumConverter(
+            BuildDatumConverter(source->GetDatum(), projection->GetDatum()));
+        std::unique_ptr<VUnitConverterAbstract> sourceUnit(BuildUnitConverter(*source));
+        std::unique_ptr<VUnitConverterAbstract> destinationUnit(BuildUnitConverter(*projection));
+        std::unique_ptr<VProjElevCorrAbstract> sourceElevation(BuildElevationCorrection(*source));
+        std::unique_ptr<VProjElevCorrAbstract> destinationElevation(BuildElevationCorrection(*projection));
+        auto* converter = new VProjectionConverter(source.get(), projection, datumConverter.get(), sourceUnit.get(),
+                                                   destinationUnit.get(), sourceElevation.get(),
+                                                   destinationElevation.get(), takeOwnership ? 127 : 125);
+        source.release();
+        datumConverter.release();
+        sourceUnit.release();
+        destinationUnit.release();
+        sourceElevation.release();
+        destinationElevation.release();
+        return converter;
+    });
+}
+
+VProjectionConverter* VProjectionConverterBuilder::BuildBetweenProjections(VProjection* source, bool ownSource,
+                                                                           VProjection* destination,
+                                                                           bool ownDestination,
+                                                                           double sourceUnitFactor,
+                                                                           double destinationUnitFactor) const {
+    PROJ_ASSERT(source != nullptr && destination != nullptr, "projconv");
+    return mapBuildFailures([&] {
+        std::unique_ptr<VDatumConverterAbstract> datumConverter(
+            CreateDatumConverter(source->GetDatum(), destination->GetDatum(), false, false));
+        auto makeUnit = [](const VProjection& p, double f) -> std::unique_ptr<VUnitConverterAbstract> {
+            if (p.IsGeographic()) return std::make_unique<VUnitConverterGeo>(1.0, f);
+            return std::make_unique<VUnitConverterPlanar>(f);
+        };
+        auto sourceUnit = makeUnit(*source, sourceUnitFactor);
+        auto destinationUnit = makeUnit(*destination, destinationUnitFactor);
+        auto sourceElevation = std::make_unique<VProjElevCorrAbstract>();
+        auto destinationElevation = std::make_unique<VProjElevCorrAbstract>();
+        const int32_t mask = 124 + (ownSource ? 1 : 0) + (ownDestination ? 2 : 0);
+        auto* converter = new VProjectionConverter(source, destination, datumConverter.get(), sourceUnit.get(),
+                                                   destinationUnit.get(), sourceElevation.get(),
+                                                   destinationElevation.get(), mask);
+        datumConverter.release();
+        sourceUnit.release();
+        destinationUnit.release();
+        sourceElevation.release();
+        destinationElevation.release();
+        return converter;
+    });
+}

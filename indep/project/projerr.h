@@ -1,0 +1,49 @@
+#pragma once
+// Failures of the projection engine and of its record files.
+
+#include <cstdint>
+#include <string>
+
+// The engine's failure: an integer code only; callers show their own texts.
+//  1 out of memory while building, 2 formula initialiser refused, 3 inverse of
+//  an automatic UTM before a zone was chosen, 4 any other build failure,
+//  5 formula failure or floating-point fault, 6-11 record files (see the
+//  converter builder), 13 local grid without base, 100-104 math-library errors.
+class VXProjection {
+public:
+    explicit VXProjection(int32_t code) : code_(code) {}
+    int32_t GetCode() const { return code_; }
+
+private:
+    int32_t code_;
+};
+
+// A record file whose header revision is not 2.x with x >= 1.
+class VXInvalidHeaderRevision {
+public:
+    explicit VXInvalidHeaderRevision(std::string path) : path_(std::move(path)) {}
+    const std::string& Path() const { return path_; }
+    std::string Message() const {
+        return "The file " + path_ +
+               " has a header revision this program cannot read (2.1 or a later 2.x is "
+               "needed). Restore the file from the installation or a backup.";
+    }
+
+private:
+    std::string path_;
+};
+
+// A record file that is missing, shorter than its header or of another kind.
+class VXInvalidFile {
+public:
+    VXInvalidFile(std::string path, std::string kind) : path_(std::move(path)), kind_(std::move(kind)) {}
+    const std::string& Path() const { return path_; }
+    std::string Message() const {
+        return "The file " + path_ + " is missing, damaged or not " + kind_ +
+               ". Restore the file from the installation or a backup.";
+    }
+
+private:
+    std::string path_;
+    std::string kind_;
+};

@@ -1,0 +1,53 @@
+#include "indep/project/projtype.h"
+
+#include <istream>
+#include <ostream>
+
+#include "indep/project/binrec.h"
+#include "indep/project/projassert.h"
+#include "indep/project/projerr.h"
+#include "indep/project/recfile.h"
+
+bool VProjectionType::Read(std::istream& in) {
+    unsigned char r[kProjectionTypeRecordSize];
+    if (!readRecordImage(in, r, sizeof r)) return false;
+    type = binrec::getI16(r);
+    binrec::setField(name, binrec::getText(r + 2, 12).c_str());
+    binrec::setField(description, binrec::getText(r + 14, 60).c_str());
+    PROJ_ASSERT(binrec::getI32(r + 74) == 0, "projtype");
+    return true;
+}
+
+void VProjectionType::Write(std::ostream& out) const {
+    unsigned char r[kProjectionTypeRecordSize] = {};
+    binrec::putI16(r, type);
+    binrec::putText(r + 2, 12, name);
+    binrec::putText(r + 14, 60, description);
+    out.write(reinterpret_cast<const char*>(r), sizeof r);
+}
+
+VProjectionTypeManager::VProjectionTypeManager(const char* path) {
+    PROJ_ASSERT(path != nullptr, "projtype");
+    std::unique_ptr<VProjectionTypeFileManager> file;
+    try {
+        file = std::make_unique<VProjectionTypeFileManager>(path, ProjFileMode::Read);
+    } catch (...) {
+        throw VXInvalidHeaderRevision(path);
+    }
+    if (!file->IsValid()) throw VXInvalidFile(path, "a projection types file");
+    while (file->Stream().good()) {
+        auto t = std::make_unique<VProjectionType>();
+        if (!t->Read(file->Stream())) break;
+        items_.push_back(std::move(t));
+    }
+}
+
+bool VProjectionTypeManager::GetByType(int16_t type, VProjectionType* out) const {
+    PROJ_ASSERT(out != nullptr, "projtype");
+    for (const auto& t : items_)
+        if (t->type == type) {
+            *out = *t;
+            return true;
+        }
+    return false;
+}

@@ -1,0 +1,193 @@
+// Projections made from definitions: the formula table, automatic UTM zones,
+// local grids, the engine's codes, and the guard on every iteration.
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "indep/project/prjgctp.h"
+#include "indep/project/projassert.h"
+#include "indep/project/projerr.h"
+#include "indep/project/tests/projtest_util.h"
+
+using projtest::codeOf;
+using projtest::kDeg;
+using projtest::makeDatum;
+using projtest::makeDefinition;
+using projtest::makeProjection;
+
+namespace {
+
+constexpr double kA = 6378137.0, kB = 6356752.31414;
+
+TEST(FormulaTable, RowsByTypeAndTypesWithoutFormulas) {
+    ProjectionFormulaRow row;
+    for (int16_t t : {2, 54, 100, 0}) EXPECT_FALSE(FindProjectionFormula(t, &row)) << t;
+    ASSERT_TRUE(FindProjectionFormula(57, &row));
+    EXPECT_EQ(row.forward, &SwisslvForward);
+    ASSERT_TRUE(FindProjectionFormula(58, &row));
+    EXPECT_EQ(row.forward, &KrovakForward);
+    ASSERT_TRUE(FindProjectionFormula(59, &row));
+    EXPECT_EQ(row.forward, &HeovForward);
+    for (int16_t t : {2, 54}) EXPECT_EQ(makeProjection(t, {}, kA, kB), nullptr);
+}
+
+TEST(UtmZones, BoundariesFallIntoTheLowerZone) {
+    struct Case {
+        double lon;
+        bool south;
+        int zone;
+    } cases[] = {{0.0, false, 30},  {6 * 0.017453292519943295, false, 32}, {M_PI, false, 60}, {-M_PI, false, 1},
+                 {0.2, false, 32},  {0.2, true, -32},                       {-1.5, false, 16}};
+    for (const auto& c : cases) EXPECT_EQ(utmZoneOf(c.lon, c.south), c.zone) << c.lon;
+}
+
+TEST(UtmZones, GivenZonesOutsideTheRangeFailInitialisation) {
+    for (double zone : {0.0, 61.0, -61.0})
+        EXPECT_EQ(codeOf([&] { makeProjection(53, {0, 0, 0, 0, 0, 0, zone, 0.9996}, kA, kB); }), 2) << zone;
+    auto p = makeProjection(53, {0, 0, 0, 0, 0, 0, -33.7, 0.9996}, kA, kB);
+    VCoordinate c(15 * kDeg, -0.5, 0);
+    p->Forward(&c, nullptr, nullptr);
+    EXPECT_NEAR(c.x, 500000.0, 1e-6);  // zone -33: central meridian 15°, false northing 1e7
+    EXPECT_GT(c.y, 4e6);
+}
+
+TEST(UtmAuto, FirstPointChoosesTheZoneAllLiveProjectionsShare) {
+    ASSERT_EQ(VProjectionUTMAuto::CurrentZone(), 0);
+    const double params[14] = {0, 0, 0, 0, 0, 0, 0, 0.9996};
+    {
+        auto first = makeProjection(1, params, kA, kB);
+        auto second = makeProjection(1, params, kA, kB);
+        VCoordinate inv(500000, 0, 0);
+        EXPECT_EQ(codeOf([&] { second->Inverse(&inv); }), 3);
+        VCoordinate a(0.2, 0.8, 0);
+        first->Forward(&a, nullptr, nullptr);
+        EXPECT_EQ(VProjectionUTMAuto::CurrentZone(), 32);
+        VCoordinate b(-1.5, 0.8, 0);
+        second->Forward(&b, nullptr, nullptr);
+        EXPECT_EQ(second->GetDefinition().params[6], 32.0);
+    }
+    EXPECT_EQ(VProjectionUTMAuto::CurrentZone(), 0);
+    auto third = makeProjection(1, params, kA, kB);
+    VCoordinate c(-1.5, 0.8, 0);
+    third->Forward(&c, nullptr, nullptr);
+    EXPECT_EQ(VProjectionUTMAuto::CurrentZone(), 16);
+}
+
+TEST(LocalGridProjection, ShiftAndRotationAroundTheBase) {
+    VProjectionDef base = makeDefinition(kProjTypeGeographic, {});
+    base.id = 7;
+    VProjectionDef grid = makeDefinition(kProjTypeLocalGrid, {0, 100, -50, 2, 0});
+    grid.AttachBaseDefinition(new VProjectionDef(base), true);
+    std::unique_ptr<VProjection> shifted(grid.CreateProjection(makeDatum(kA, kB), true));
+    VCoordinate c(1, 2, 3);
+    shifted->Forward(&c, nullptr, nullptr);
+    EXPECT_EQ(c, VCoordinate(101, -48, 5));
+    shifted->Inverse(&c);
+    EXPECT_EQ(c, VCoordinate(1, 2, 3));
+
+    grid.params[1] = grid.params[2] = grid.params[3] = 0;
+    grid.params[4] = M_PI / 2;
+    std::unique_ptr<VProjection> rotated(grid.CreateProjection(makeDatum(kA, kB), true));
+    VCoordinate r(1, 0, 0);
+    rotated->Forward(&r, nullptr, nullptr);
+    EXPECT_NEAR(r.x, 0, 1e-15);
+    EXPECT_NEAR(r.y, -1, 1e-15);
+
+    VProjectionDef orphan = makeDefinition(kProjTypeLocalGrid, {});
+    EXPECT_EQ(codeOf([&] { std::unique_ptr<VProjection>(orphan.CreateProjection(makeDatum(kA, kB), true)); }), 13);
+}
+
+TEST(FormulaErrors, FormulaFailuresBecomeCodeFive) {
+    EXPECT_EQ(codeOf([&] { makeProjection(4, {0, 0, 0, 0, 30 * kDeg, -30 * kDeg}, kA, kB); }), 2);
+    auto mercator = makeProjection(5, {}, kA, kB);
+    VCoordinate pole(0, M_PI / 2, 0);
+    EXPECT_EQ(codeOf([&] { mercator->Forward(&pole, nullptr, nullptr); }), 5);
+    EXPECT_EQ(pole, VCoordinate(0, M_PI / 2, 0));
+    auto stereo = makeProjection(10, {0, 0.5}, kA, kB);
+    VCoordinate antipode(M_PI, -0.5, 0);
+    EXPECT_EQ(codeOf([&] { stereo->Forward(&antipode, nullptr, nullptr); }), 5);
+    EXPECT_EQ(codeOf([&] { makeProjection(51, {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.3}, kA, kB); }), 2);
+}
+
+TEST(OptionalOutputs, OnlyBothPointersAreFilled) {
+    auto tm = makeProjection(9, {0, 0, 0, 0, 0, 0, 0, 0.9996}, kA, kB);
+    double convergence = 42, scale = 42;
+    VCoordinate c(0.02, 0.7, 0);
+    tm->Forward(&c, &convergence, nullptr);
+    EXPECT_EQ(convergence, 42);
+    c = VCoordinate(0.02, 0.7, 0);
+    tm->Forward(&c, &convergence, &scale);
+    EXPECT_NEAR(convergence, 0.02 * std::sin(0.7), 1e-4);
+    EXPECT_NEAR(scale, 0.9996 * (1 + 0.0002 * 0.585), 1e-4);
+}
+
+// Every formula, forward and inverse, over a grid that includes the poles,
+// the antimeridian and points far outside any grid's area: each call ends
+// with a result or with a VXProjection.
+TEST(IterationGuards, EveryFormulaEndsOnAHostileGrid) {
+    const double d = kDeg;
+    struct Row {
+        int16_t type;
+        double params[14];
+    };
+    const std::vector<Row> rows = {
+        {9, {-75 * d, 10 * d, 500000, 0, 0, 0, 0, 0.9996}},
+        {53, {0, 0, 0, 0, 0, 0, 33, 0.9996}},
+        {5, {0, 20 * d}},
+        {7, {-96 * d, 30 * d}},
+        {4, {-96 * d, 23 * d, 0, 0, 33 * d, 45 * d}},
+        {61, {3 * d, 46.5 * d, 0, 0, 0, 0, 0, 0.9999}},
+        {8, {-96 * d, 23 * d, 0, 0, 40 * d}},
+        {6, {-45 * d, 70 * d}},
+        {6, {0, -90 * d, 0, 0, 0, 0, 0, 0.994}},
+        {10, {10 * d, 45 * d}},
+        {11, {10 * d, 52 * d}},
+        {12, {-100 * d, 40 * d}},
+        {20, {0, 45 * d, 0, 0, 0, 0, 0, 0.9996, -90 * d, 40 * d, -80 * d, 50 * d}},
+        {51, {115 * d, 4 * d, 0, 0, 53 * d, 0, 0, 0.99984, 0, 0, 0, 0, 53.3 * d}},
+        {23, {}},
+        {kProjTypeGeographic, {}},
+        {55, {5.4 * d, 52.2 * d, 155000, 463000, 0, 0, 0, 0.9999079}},
+        {56, {-41 * d, 173 * d, 2510000, 6023150}},
+        {57, {7.44 * d, 46.95 * d, 600000, 200000, 0, 0, 0, 1}},
+        {58, {24.83 * d, 49.5 * d, 0, 0, 78.5 * d, 0, 0, 0.9999, 0, 0, 0, 0, 30.29 * d}},
+        {59, {19.05 * d, 0, 650000, 200000, 0, 0, 0, 0.99993}},
+    };
+    const std::vector<double> lons = {-M_PI, -3.0, -1.0, 0.0, 1.0, 3.0, M_PI, 7.0, std::nan("")};
+    const std::vector<double> lats = {-M_PI / 2, -1.2, -0.3, 0.0, 0.3, 1.2, M_PI / 2, std::nan("")};
+    const std::vector<double> grid = {-4e7, -1e6, -1.0, 0.0, 1.0, 1e6, 4e7, std::nan("")};
+    for (const Row& row : rows) {
+        auto projection = makeProjection(row.type, row.params, kA, kB);
+        ASSERT_NE(projection, nullptr) << row.type;
+        int succeeded = 0, refused = 0;
+        for (double lon : lons)
+            for (double lat : lats) {
+                VCoordinate c(lon, lat, 0);
+                if (codeOf([&] { projection->Forward(&c, nullptr, nullptr); }) == 0) {
+                    EXPECT_TRUE(std::isfinite(c.x) && std::isfinite(c.y)) << row.type;
+                    ++succeeded;
+                } else {
+                    ++refused;
+                }
+            }
+        for (double x : grid)
+            for (double y : grid) {
+                VCoordinate c(row.params[2] + x, row.params[3] + y, 0);
+                if (codeOf([&] { projection->Inverse(&c); }) == 0) {
+                    EXPECT_TRUE(std::isfinite(c.x) && std::isfinite(c.y)) << row.type;
+                    ++succeeded;
+                } else {
+                    ++refused;
+                }
+            }
+        EXPECT_GT(succeeded, 0) << row.type;
+        EXPECT_GT(refused, 0) << row.type;  // at least the NaN points
+    }
+}
+
+TEST(Units, ZeroFactorIsAnAssertion) { EXPECT_THROW(VUnit(0.0), VXProjAssert); }
+
+}  // namespace

@@ -1,0 +1,298 @@
+// Record files: header rules, binary search, managers, damaged files and
+// atomic saves.
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "indep/project/binrec.h"
+#include "indep/project/datum.h"
+#include "indep/project/ellips.h"
+#include "indep/project/projassert.h"
+#include "indep/project/projdef.h"
+#include "indep/project/projerr.h"
+#include "indep/project/recfile.h"
+#include "testsupport/realdata.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<unsigned char> header(unsigned char type, unsigned char major = 2, unsigned char minor = 1) {
+    ProjFileHeader h = ProjFileHeader::ForType(type);
+    h.major = major;
+    h.minor = minor;
+    unsigned char image[kProjFileHeaderSize];
+    h.Encode(image);
+    return {image, image + sizeof image};
+}
+
+void writeBytes(const fs::path& p, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<unsigned char> readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+VProjectionDef definition(int16_t id, const char* name, int16_t flags = 0) {
+    VProjectionDef d;
+    d.id = id;
+    d.type = 9;
+    binrec::setField(d.name, name);
+    d.datumId = 10008;
+    d.flags = flags;
+    return d;
+}
+
+// A definitions file holding the given records in order.
+void writeDefinitions(const fs::path& p, const std::vector<VProjectionDef>& defs) {
+    VProjectionDefFileManager file(p.string(), ProjFileMode::Create);
+    file.SeekPastHeader();
+    for (const auto& d : defs) d.Write(file.Stream());
+    ASSERT_TRUE(file.Commit());
+}
+
+class RecordFiles : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+};
+
+TEST_F(RecordFiles, BinarySearchFindsSortedIdsAndRestoresPositionWhenAbsent) {
+    const fs::path p = dir / "USRPRJ.DAT";
+    writeDefinitions(p, {definition(3, "A"), definition(7, "B"), definition(12, "C"),
+                         definition(15, "Deleted", kProjDefDeleted)});
+    VProjectionDefFileManager file(p.string(), ProjFileMode::Read);
+    ASSERT_TRUE(file.IsValid());
+    VProjectionDef d;
+    ASSERT_TRUE(d.ReadById(file, 7));
+    EXPECT_STREQ(d.name, "B");
+    ASSERT_TRUE(d.ReadById(file, 15));
+    EXPECT_STREQ(d.name, "Deleted");
+    file.Stream().clear();
+    file.Stream().seekg(128 + 256);
+    EXPECT_FALSE(FindRecordById(p.c_str(), file, 8, kProjectionDefRecordSize, 0, 0));
+    EXPECT_EQ(file.Stream().tellg(), std::streampos(128 + 256));
+}
+
+TEST_F(RecordFiles, HeaderOnlyFileHasNoRecords) {
+    const fs::path p = dir / "empty.dat";
+    writeDefinitions(p, {});
+    VProjectionDefFileManager file(p.string(), ProjFileMode::Read);
+    ASSERT_TRUE(file.IsValid());
+    VProjectionDef d;
+    EXPECT_FALSE(d.ReadById(file, 1));
+    VProjectionDefManager manager(p.c_str(), 1001);
+    EXPECT_EQ(manager.Count(), 0u);
+    EXPECT_EQ(manager.NextId(), 1001);
+}
+
+TEST_F(RecordFiles, RevisionRuleAcceptsOnly2Point1AndLater) {
+    struct Case {
+        unsigned char major, minor;
+        bool accepted;
+    } cases[] = {{2, 0, false}, {3, 1, false}, {2, 1, true}, {2, 5, true}};
+    for (const auto& c : cases) {
+        const fs::path p = dir / "rev.dat";
+        writeBytes(p, header(20, c.major, c.minor));
+        if (c.accepted) {
+            EXPECT_NO_THROW(VProjectionDefManager(p.c_str(), 1)) << int(c.major) << "." << int(c.minor);
+        } else {
+            EXPECT_THROW(VProjectionDefManager(p.c_str(), 1), VXInvalidHeaderRevision)
+                << int(c.major) << "." << int(c.minor);
+        }
+    }
+}
+
+TEST_F(RecordFiles, MissingShortOrForeignFilesAreReportedWithTheirPath) {
+    const fs::path shortFile = dir / "short.dat";
+    writeBytes(shortFile, std::vector<unsigned char>(100, 0));
+    const fs::path foreign = dir / "foreign.dat";
+    writeBytes(foreign, header(18));  // a datum file where definitions are expected
+    for (const fs::path& p : {dir / "missing.dat", shortFile, foreign}) {
+        try {
+            VProjectionDefManager manager(p.c_str(), 1);
+            ADD_FAILURE() << p << " was accepted";
+        } catch (const VXInvalidFile& e) {
+            EXPECT_NE(e.Message().find(p.string()), std::string::npos);
+            EXPECT_NE(e.Message().find("Restore"), std::string::npos);
+        }
+    }
+    EXPECT_THROW(VEllipsoidManager((dir / "missing.dat").c_str()), VXInvalidFile);
+    EXPECT_THROW(VDatumManager(shortFile.c_str(), 10001), VXInvalidFile);
+}
+
+TEST_F(RecordFiles, NonZeroReservedBytesAbortTheLoadAndTruncatedRecordIsIgnored) {
+    const fs::path p = dir / "USRPRJ.DAT";
+    writeDefinitions(p, {definition(1, "A"), definition(2, "B")});
+    auto bytes = readBytes(p);
+    bytes.erase(bytes.end() - 10, bytes.end());  // the second record loses its tail
+    writeBytes(p, bytes);
+    VProjectionDefManager truncated(p.c_str(), 1);
+    EXPECT_EQ(truncated.Count(), 1u);
+
+    bytes = readBytes(p);
+    bytes[128 + 200] = 0x55;  // reserved area of the first record
+    writeBytes(p, bytes);
+    EXPECT_THROW(VProjectionDefManager(p.c_str(), 1), VXProjAssert);
+}
+
+TEST_F(RecordFiles, UnitFactorZeroReadsAsOneAndGeneratedDefinitionsAreNeverWritten) {
+    const fs::path p = dir / "USRPRJ.DAT";
+    VProjectionDef d = definition(1, "A");
+    d.unitFactor = 0.0;
+    writeDefinitions(p, {d});
+    VProjectionDefManager manager(p.c_str(), 1);
+    ASSERT_EQ(manager.Count(), 1u);
+    EXPECT_EQ(manager.At(0)->unitFactor, 1.0);
+
+    std::ostringstream sink;
+    VProjectionDef generated = definition(2, "G", kProjDefGenerated);
+    EXPECT_THROW(generated.Write(sink), VXProjAssert);
+    EXPECT_TRUE(sink.str().empty());
+}
+
+TEST_F(RecordFiles, DeletedMarkerKeepsTheHighestIdAcrossSaves) {
+    const fs::path p = dir / "USRPRJ.DAT";
+    writeDefinitions(p, {definition(1, "A"), definition(2, "B"), definition(5, "C"),
+                         definition(9, "Deleted", kProjDefDeleted)});
+    VProjectionDefManager manager(p.c_str(), 1);
+    EXPECT_EQ(manager.Count(), 3u);
+    EXPECT_EQ(manager.NextId(), 10);
+    manager.Detach(2, true);
+    ASSERT_TRUE(manager.Save(p.c_str()));
+    VProjectionDefFileManager file(p.string(), ProjFileMode::Read);
+    std::vector<int16_t> ids;
+    VProjectionDef d;
+    while (d.Read(file.Stream())) ids.push_back(d.id);
+    EXPECT_EQ(ids, (std::vector<int16_t>{1, 2, 9}));
+    EXPECT_EQ(VProjectionDefManager(p.c_str(), 1).NextId(), 10);
+}
+
+TEST_F(RecordFiles, SaveReplacesTheFileWholeOrLeavesItAlone) {
+    const fs::path p = dir / "USRPRJ.DAT";
+    writeDefinitions(p, {definition(1, "A")});
+    const auto before = readBytes(p);
+    VProjectionDefManager manager(p.c_str(), 1);
+    manager.AddDefinition(new VProjectionDef(definition(0, "New")), false);
+
+    // A target that cannot be replaced (a folder in its place) fails the save
+    // and leaves no temporary file behind.
+    const fs::path blocked = dir / "blocked.dat";
+    fs::create_directory(blocked);
+    fs::create_directory(blocked / "keep");
+    EXPECT_FALSE(manager.Save(blocked.c_str()));
+    EXPECT_TRUE(fs::is_directory(blocked / "keep"));
+    EXPECT_EQ(readBytes(p), before);
+
+    ASSERT_TRUE(manager.SaveToOwnFile());
+    EXPECT_EQ(VProjectionDefManager(p.c_str(), 1).Count(), 2u);
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(dir.path())) files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(RecordFiles, LocalGridBaseLoopIsRefused) {
+    const fs::path p = dir / "USRPRJ.DAT";
+    VProjectionDef a = definition(1, "A"), b = definition(2, "B");
+    a.type = b.type = kProjTypeLocalGrid;
+    VProjectionDef anchorB = definition(2, "x"), anchorA = definition(1, "y");
+    a.AttachBaseDefinition(&anchorB, false);
+    b.AttachBaseDefinition(&anchorA, false);
+    writeDefinitions(p, {a, b});
+    VProjectionDefFileManager file(p.string(), ProjFileMode::Read);
+    VProjectionDef d;
+    EXPECT_FALSE(d.ReadById(file, 1));
+}
+
+TEST_F(RecordFiles, ManagerRefusesALocalGridWhoseBaseIsMissing) {
+    const fs::path p = dir / "USRPRJ.DAT";
+    VProjectionDef base = definition(7, "Base");
+    VProjectionDef grid = definition(8, "Grid");
+    grid.type = kProjTypeLocalGrid;
+    grid.AttachBaseDefinition(&base, false);
+    writeDefinitions(p, {grid});
+    EXPECT_THROW(VProjectionDefManager(p.c_str(), 1), VXInvalidPtr);
+}
+
+TEST_F(RecordFiles, LocalGridReadByIdBringsItsOwnBase) {
+    const fs::path p = dir / "USRPRJ.DAT";
+    VProjectionDef base = definition(7, "Base");
+    base.datumId = 10003;
+    VProjectionDef grid = definition(8, "Grid");
+    grid.type = kProjTypeLocalGrid;
+    grid.AttachBaseDefinition(&base, false);
+    writeDefinitions(p, {base, grid});
+    VProjectionDefFileManager file(p.string(), ProjFileMode::Read);
+    VProjectionDef d;
+    ASSERT_TRUE(d.ReadById(file, 8));
+    EXPECT_EQ(d.GetBaseDefinitionId(), 7);
+    EXPECT_EQ(d.datumId, 10003);
+    ASSERT_NE(d.GetBaseDefinition(), nullptr);
+    EXPECT_STREQ(d.GetBaseDefinition()->name, "Base");
+}
+
+TEST_F(RecordFiles, EllipsoidCodeIsTheRecordPosition) {
+    const fs::path p = dir / "ELLIPS.DAT";
+    {
+        VEllipsoidFileManager file(p.string(), ProjFileMode::Create);
+        for (int i = 0; i < 7; ++i) {
+            VEllipsoid e;
+            e.code = static_cast<int16_t>(100 + i);  // stored code is not used for lookup
+            e.a = 6378000.0 + i;
+            e.Write(file.Stream());
+        }
+        ASSERT_TRUE(file.Commit());
+    }
+    VEllipsoidFileManager file(p.string(), ProjFileMode::Read);
+    VEllipsoid e;
+    ASSERT_TRUE(file.ReadByCode(5, &e));
+    EXPECT_EQ(e.a, 6378005.0);
+    EXPECT_FALSE(file.ReadByCode(7, &e));
+    VEllipsoidManager manager(p.c_str());
+    EXPECT_EQ(manager.IndexOfCode(6), 6);
+    EXPECT_EQ(manager.IndexOfCode(7), -1);
+}
+
+TEST_F(RecordFiles, DatumManagerAddsBuiltInsAndNumbersNewDatums) {
+    const fs::path p = dir / "USRDATUM.DAT";
+    {
+        VDatumFileManager file(p.string(), ProjFileMode::Create);
+        for (const VDatum& d : builtInDatums()) d.Write(file.Stream());
+        VDatum u1, u2, unnamed;
+        u1.id = 10009;
+        binrec::setField(u1.name, "User1");
+        u2.id = 10011;
+        binrec::setField(u2.name, "User2");
+        unnamed.id = 10012;
+        u1.Write(file.Stream());
+        u2.Write(file.Stream());
+        unnamed.Write(file.Stream());
+        ASSERT_TRUE(file.Commit());
+    }
+    VDatumManager manager(p.c_str(), 10001);
+    ASSERT_EQ(manager.Count(), 10u);
+    EXPECT_EQ(manager.At(0).id, 10001);
+    EXPECT_EQ(manager.NextFreeId(), 10010);
+    manager.AddDatum(new VDatum);
+    EXPECT_EQ(manager.At(9).id, 10010);
+    EXPECT_EQ(manager.At(10).id, 10011);
+
+    VDatumManager userOnly(p.c_str(), 1001);
+    EXPECT_EQ(userOnly.Count(), 2u);
+    EXPECT_EQ(VDatumManager().NextFreeId(), 29);
+
+    VDatum nad83, wgs84;
+    ASSERT_TRUE(manager.GetById(10002, &nad83));
+    ASSERT_TRUE(manager.GetById(10008, &wgs84));
+    EXPECT_TRUE(nad83.IsEquivalent(wgs84));
+    wgs84.dx += 2e-7;
+    EXPECT_FALSE(nad83.IsEquivalent(wgs84));
+}
+
+}  // namespace
