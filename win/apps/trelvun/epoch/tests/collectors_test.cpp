@@ -13,10 +13,10 @@ namespace {
 // obstructed) triples.
 struct Sat { uint8_t prn; double elevation; bool obstructed = false; };
 
-std::shared_ptr<VEpochList> epochs(const std::vector<std::vector<Sat>>& spec) {
+std::shared_ptr<VEpochList> epochs(const std::vector<std::vector<Sat>>& layout) {
     auto list = std::make_shared<VEpochList>();
     int32_t t = 6000;
-    for (const auto& satellites : spec) {
+    for (const auto& satellites : layout) {
         auto e = std::make_unique<VEpoch>();
         e->SetTime(GPSTEMPS(0, t));
         t += 6000;

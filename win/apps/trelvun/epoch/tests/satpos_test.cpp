@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "indep/almanac/factory/fctalm.h"
 #include "testsupport/realdata.h"
 #include "win/apps/trelvun/epoch/tests/reference/almanacbuild.h"
 #include "win/apps/trelvun/epoch/tests/reference/isgps200.h"
@@ -140,5 +141,34 @@ INSTANTIATE_TEST_SUITE_P(Files, RealYumaPositions,
                                            "halsampson_current_week147.alm", "mariamank_week150_crlf_tabs.txt",
                                            "maast_almyuma46.dat", "maast_almyuma159.dat",
                                            "gpstk_gps_almanac_week819.txt", "orekit_yuma_week862.txt"));
+
+// The same through the program's own YUMA reading: the almanac factory's
+// records carry the elements and reference times the position routines expect.
+TEST(RealYumaThroughTheFactory, PositionsMatchTheReference) {
+    ORBELLE_REAL_DATA(path, "almanac/yuma/maast_current_week15.alm");
+    VAlmanacFactory factory(path.string().c_str(), kAlmanacCodeYuma, 2063);
+    const std::unique_ptr<VAlmanac> almanac = factory.CreateAlmanac();
+    ASSERT_TRUE(almanac);
+    const auto entries = reference::readYuma(path.string());
+    vSetSite({47.4 * kDeg, 8.5 * kDeg, 500});
+    double site[3];
+    vGetSiteCartesian(site[0], site[1], site[2]);
+    const reference::Vec3 refSite = reference::wgs84ToEcef(47.4 * kDeg, 8.5 * kDeg, 500);
+    int compared = 0;
+    for (const reference::YumaEntry& y : entries) {
+        const VAlmanacStruct& record = *almanac->GetStruct(static_cast<unsigned short>(y.prn));
+        ASSERT_EQ(record.reference.GetWeek(), 2063);
+        VOrbitRecord r;
+        vAlmanacToOrbitRecord(record, r);
+        GPSTEMPS t = record.reference;
+        t += 5 * 360000;
+        double sat[3];
+        vSatellitePosition(t, r, site, sat);
+        const auto ref = reference::gpsAlmanacPositionAtTransmission(reference::asStored(y), 5 * 3600.0, refSite);
+        EXPECT_LT(std::hypot(sat[0] - ref[0], sat[1] - ref[1], sat[2] - ref[2]), 12.0) << y.prn;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 31);
+}
 
 }  // namespace
