@@ -142,6 +142,21 @@ TEST_F(RecordFiles, NonZeroReservedBytesAbortTheLoadAndTruncatedRecordIsIgnored)
     EXPECT_THROW(VProjectionDefManager(p.c_str(), 1), VXProjAssert);
 }
 
+TEST_F(RecordFiles, EveryTruncationLengthLoadsWholeRecordsOrIsRefused) {
+    const fs::path p = dir / "USRPRJ.DAT";
+    writeDefinitions(p, {definition(1, "A"), definition(2, "B"), definition(3, "C")});
+    const auto whole = readBytes(p);
+    for (std::size_t length = 0; length <= whole.size(); ++length) {
+        writeBytes(p, std::vector<unsigned char>(whole.begin(), whole.begin() + static_cast<long>(length)));
+        if (length < kProjFileHeaderSize) {
+            EXPECT_THROW(VProjectionDefManager(p.c_str(), 1), VXInvalidFile) << length;
+        } else {
+            VProjectionDefManager manager(p.c_str(), 1);
+            EXPECT_EQ(manager.Count(), (length - kProjFileHeaderSize) / kProjectionDefRecordSize) << length;
+        }
+    }
+}
+
 TEST_F(RecordFiles, UnitFactorZeroReadsAsOneAndGeneratedDefinitionsAreNeverWritten) {
     const fs::path p = dir / "USRPRJ.DAT";
     VProjectionDef d = definition(1, "A");
