@@ -1,6 +1,7 @@
 // Record files: header rules, binary search, managers, damaged files and
 // atomic saves.
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -210,6 +211,17 @@ TEST_F(RecordFiles, SaveReplacesTheFileWholeOrLeavesItAlone) {
     int files = 0;
     for (const auto& e : fs::directory_iterator(dir.path())) files += e.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1);
+}
+
+TEST(ProjectionDefinition, EqualityIgnoresTheBaseButNotOneUlp) {
+    VProjectionDef a = definition(1, "A"), b = a;
+    VProjectionDef base = definition(2, "Base");
+    a.type = b.type = kProjTypeLocalGrid;
+    a.AttachBaseDefinition(new VProjectionDef(base), true);
+    b.AttachBaseDefinition(new VProjectionDef(base), true);
+    EXPECT_TRUE(a == b);
+    b.params[3] = std::nextafter(0.0, 1.0);
+    EXPECT_FALSE(a == b);
 }
 
 TEST_F(RecordFiles, LocalGridBaseLoopIsRefused) {
