@@ -94,11 +94,9 @@ public:
     static bool IsWhite(char c);
     static bool IsLetter(char c);
 
-protected:
+private:
     // Replaces the contents with n bytes of src (which may lie in this buffer).
     void replace(const char* src, int32_t n);
-
-private:
     static int32_t capacityFor(int64_t n);
     void reserve(int32_t n);
     void appendBytes(const char* src, int32_t n);

@@ -8,6 +8,7 @@
 #include "indep/convert/timecnvt.h"
 #include "indep/math/intdiv.h"
 #include "indep/strutil/lebytes.h"
+#include "platform/os/clock.h"
 
 const GPSTEMPS kNullGPSTime(0, 0);
 const GPSTEMPS kLatestGPSTime(32767, 60479900);
@@ -67,7 +68,7 @@ void GPSTEMPS::SetSeconds(double seconds) {
 
 void GPSTEMPS::SetCurrentTime() {
     using namespace std::chrono;
-    auto since = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    auto since = duration_cast<milliseconds>(os::CurrentClock().Now().time_since_epoch()).count();
     JULIANDATE now;
     // 1970-01-01 is Julian day 2440588.
     now.day = static_cast<int32_t>(2440588 + lFloorDiv(since, 86400000));

@@ -47,7 +47,7 @@ public:
     // Seconds since the GPS epoch.
     long double GetSeconds() const;
     void SetSeconds(double seconds);
-    // The system clock's UTC time converted to GPS time.
+    // The clock's UTC time converted to GPS time.
     void SetCurrentTime();
 
     // Ticks since the GPS epoch.
@@ -69,7 +69,7 @@ std::istream& operator>>(std::istream& in, GPSTEMPS& time);
 
 // The full week whose low 10 bits are week10's, nearest to referenceWeek.
 int iResolveGPSWeek(int week10, int referenceWeek);
-// The GPS week of the system clock, the reference of last resort.
+// The GPS week of the clock now, the reference of last resort.
 int iCurrentGPSWeek();
 
 class GPSINTERVAL {

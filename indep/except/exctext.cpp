@@ -1,30 +1,25 @@
 #include "indep/except/exctext.h"
 
-#include <unistd.h>
-
-#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <iostream>
 #include <sstream>
 
-namespace {
+#include "platform/os/clock.h"
+#include "platform/os/debugout.h"
+#include "platform/os/paths.h"
+#include "platform/os/textcase.h"
 
-class StderrDebugOutput final : public VXDebugOutputSink {
-public:
-    void Output(std::string_view piece) override { std::cerr.write(piece.data(), static_cast<std::streamsize>(piece.size())); }
-};
+namespace {
 
 class NoClipboard final : public VXClipboardSink {
 public:
     void CopyText(const std::string&) override {}
 };
 
-StderrDebugOutput gStderrOutput;
 NoClipboard gNoClipboard;
-VXDebugOutputSink* gDebugOutput = &gStderrOutput;
 VXClipboardSink* gClipboard = &gNoClipboard;
 
 std::string envValue(const std::string& name, const char* fallback) {
@@ -32,21 +27,8 @@ std::string envValue(const std::string& name, const char* fallback) {
     return value ? std::string(value) : std::string(fallback);
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
-
-std::string moduleFileName() {
-    std::error_code ec;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : path.string();
-}
-
 std::string localTimeText() {
-    std::time_t now = std::time(nullptr);
+    std::time_t now = std::chrono::system_clock::to_time_t(os::CurrentClock().Now());
     std::tm local{};
     localtime_r(&now, &local);
     char buffer[32];
@@ -59,7 +41,7 @@ void appendLogEntry(const std::string& text) {
     std::FILE* file = std::fopen(path.c_str(), "a");
     if (!file)
         return;
-    std::string entry = std::string(62, '*') + "\n" + moduleFileName() + "\n" + localTimeText() + "\n" + text + "\n";
+    std::string entry = std::string(62, '*') + "\n" + os::ProgramFile().string() + "\n" + localTimeText() + "\n" + text + "\n";
     std::fwrite(entry.data(), 1, entry.size(), file);
     std::fclose(file);
 }
@@ -80,12 +62,6 @@ VXClipboardSink* vSetClipboardSink(VXClipboardSink* sink) {
     return old;
 }
 
-VXDebugOutputSink* vSetDebugOutputSink(VXDebugOutputSink* sink) {
-    VXDebugOutputSink* old = gDebugOutput == &gStderrOutput ? nullptr : gDebugOutput;
-    gDebugOutput = sink ? sink : &gStderrOutput;
-    return old;
-}
-
 VDebugOptionManager::VDebugOptionManager(const char* prefix) : prefix_(prefix ? prefix : "") {
     fileName_ = envValue(prefix_ + "_OUTPUT_FILENAME", "");
     directory_ = envValue(prefix_ + "_OUTPUT_DIRECTORY", "");
@@ -94,7 +70,7 @@ VDebugOptionManager::VDebugOptionManager(const char* prefix) : prefix_(prefix ? 
     std::string word;
     while (words >> word) {
         for (int i = 0; i < kOptionCount; ++i)
-            if (equalsNoCase(word, kNames[i]))
+            if (os::EqualsNoCase(word, kNames[i]))
                 options_[i] = true;
     }
     if (options_[kGui])
@@ -161,6 +137,6 @@ int iGetExceptionSeverity(const std::string& text) {
 void vOutputDebugText(const std::string& text) {
     constexpr std::size_t kPiece = 150;
     for (std::size_t at = 0; at < text.size(); at += kPiece)
-        gDebugOutput->Output(std::string_view(text).substr(at, kPiece));
-    gDebugOutput->Output("\n\r");
+        os::OutputDebugString(std::string_view(text).substr(at, kPiece));
+    os::OutputDebugString("\n\r");
 }

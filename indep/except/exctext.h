@@ -3,11 +3,10 @@
 // the clipboard, the debugger output and the log file, by the EXCEPT_* options.
 
 #include <string>
-#include <string_view>
 
-// Where copies of exception texts go. The defaults do nothing for the clipboard
-// (there is none without the window layer) and write debugger output to stderr;
-// the window layer and tests install their own.
+// Where exception texts are copied for the user. Without the window layer
+// there is no clipboard, so by default nothing is copied; the window layer
+// installs its own.
 class VXClipboardSink {
 public:
     virtual ~VXClipboardSink() = default;
@@ -15,15 +14,8 @@ public:
     virtual void CopyText(const std::string& text) = 0;
 };
 
-class VXDebugOutputSink {
-public:
-    virtual ~VXDebugOutputSink() = default;
-    virtual void Output(std::string_view piece) = 0;
-};
-
 // Installs a sink (null restores the default) and returns the one it replaces.
 VXClipboardSink* vSetClipboardSink(VXClipboardSink* sink);
-VXDebugOutputSink* vSetDebugOutputSink(VXDebugOutputSink* sink);
 
 // The debugging options read once from <prefix>_OUTPUT_OPTIONS,
 // <prefix>_OUTPUT_FILENAME and <prefix>_OUTPUT_DIRECTORY.

@@ -28,18 +28,22 @@ bool Update(const std::filesystem::path& file, std::string* error,
 
 }  // namespace
 
-std::string GetPrivateProfileString(std::string_view section, std::string_view key,
-                                    std::string_view defaultValue,
-                                    const std::filesystem::path& file) {
+std::optional<std::string> GetPrivateProfileValue(std::string_view section, std::string_view key,
+                                                  const std::filesystem::path& file) {
     auto value = Load(file).Get(section, key);
-    if (!value) {
-        while (!defaultValue.empty() && defaultValue.back() == ' ') defaultValue.remove_suffix(1);
-        return std::string(defaultValue);
-    }
+    if (!value) return value;
     std::string& v = *value;
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
-    return v;
+    return value;
+}
+
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue,
+                                    const std::filesystem::path& file) {
+    if (auto value = GetPrivateProfileValue(section, key, file)) return *value;
+    while (!defaultValue.empty() && defaultValue.back() == ' ') defaultValue.remove_suffix(1);
+    return std::string(defaultValue);
 }
 
 int32_t ProfileTextToInt(std::string_view text) {

@@ -7,14 +7,19 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace os {
 
 // The key's value (blanks around it removed, and one pair of matching single
-// or double quotes around the whole value). When the section or key is
-// missing, `defaultValue` without its trailing blanks.
+// or double quotes around the whole value); nullopt when the section or key
+// is missing.
+std::optional<std::string> GetPrivateProfileValue(std::string_view section, std::string_view key,
+                                                  const std::filesystem::path& file);
+
+// The same, with `defaultValue` (without its trailing blanks) for a missing key.
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue,
                                     const std::filesystem::path& file);

@@ -1,11 +1,13 @@
 #include "classlib/base/crc32.h"
 
 #include <cstdio>
+#include <random>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace {
 
@@ -46,7 +48,12 @@ std::string asciiLog(const std::string& body, bool lowerCase = false)
         nTestCrc32::Compute(bytes(body.c_str()), static_cast<int>(body.size()));
     char hex[9];
     std::snprintf(hex, sizeof hex, lowerCase ? "%08x" : "%08X", crc);
-    return "#" + body + "*" + hex;
+    // Built by appends: g++ 12 at -O3 warns falsely (-Wrestrict) on "#" + body.
+    std::string log = "#";
+    log += body;
+    log += '*';
+    log += hex;
+    return log;
 }
 
 TEST(Crc32, AsciiLogResults)
@@ -64,8 +71,8 @@ TEST(Crc32, AsciiLogResults)
         {asciiLog(body, true), nTestCrc32::kValid},
         {good + "\r\n", nTestCrc32::kValid},
         {flipped, nTestCrc32::kMismatch},
-        {"$" + good.substr(1), nTestCrc32::kNoHash},
-        {"#" + body, nTestCrc32::kNoAsterisk},
+        {std::string("$").append(good, 1), nTestCrc32::kNoHash},
+        {std::string("#").append(body), nTestCrc32::kNoAsterisk},
         {"#*12345678", nTestCrc32::kNoAsterisk},
         // The last asterisk is the one before the CRC.
         {asciiLog("a*b"), nTestCrc32::kValid},
@@ -74,6 +81,19 @@ TEST(Crc32, AsciiLogResults)
         EXPECT_EQ(nTestCrc32::TestAscii(c.log.c_str()), c.result) << c.log;
     EXPECT_EQ(nTestCrc32::TestAscii(""), nTestCrc32::kNoHash);
     EXPECT_EQ(nTestCrc32::TestAscii(nullptr), nTestCrc32::kNoHash);
+}
+
+TEST(Crc32, AgreesWithZlibOnRandomBuffers)
+{
+    // zlib inverts before and after; this CRC does neither.
+    std::mt19937 random(1234);
+    for (int size : {1, 3, 64, 1000, 65537}) {
+        std::vector<unsigned char> data(static_cast<size_t>(size));
+        for (auto& b : data)
+            b = static_cast<unsigned char>(random());
+        const uLong z = crc32(0xFFFFFFFFul, data.data(), static_cast<uInt>(data.size()));
+        EXPECT_EQ(nTestCrc32::Compute(data.data(), size), static_cast<uint32_t>(~z)) << size;
+    }
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <sstream>
 #include <vector>
+
+#include "platform/os/clock.h"
 
 namespace {
 
@@ -117,7 +120,21 @@ TEST(GPSTempsTest, TenBitWeekResolvesNearReference) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(iResolveGPSWeek(c.week10, c.reference), c.expected) << c.week10 << " near " << c.reference;
-    EXPECT_GT(iCurrentGPSWeek(), 2048);
+}
+
+TEST(GPSTempsTest, CurrentTimeIsTheClocksUTCPlusLeapSeconds) {
+    // 2019-04-07 00:00:00 UTC, the start of week 2048 less 18 leap seconds.
+    os::ManualClock clock(std::chrono::system_clock::time_point(std::chrono::seconds(1554595200)));
+    os::Clock* previous = os::SetClock(&clock);
+    GPSTEMPS now;
+    now.SetCurrentTime();
+    EXPECT_EQ(now, GPSTEMPS(2048, 1800));
+    clock.Advance(std::chrono::milliseconds(1234));
+    now.SetCurrentTime();
+    EXPECT_EQ(now, GPSTEMPS(2048, 1923));
+    EXPECT_EQ(iCurrentGPSWeek(), 2048);
+    EXPECT_EQ(iResolveGPSWeek(1, iCurrentGPSWeek()), 2049);
+    os::SetClock(previous);
 }
 
 TEST(GPSIntervalTest, OrderedEndsAndIntersection) {

@@ -9,13 +9,18 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/os/debugout.h"
 #include "testsupport/realdata.h"
 
 namespace {
 
-class RecordingOutput : public VXDebugOutputSink {
+// Collects what reaches the debugger output while alive.
+class RecordingOutput {
 public:
-    void Output(std::string_view piece) override { pieces.emplace_back(piece); }
+    RecordingOutput() {
+        os::SetDebugOutputSink([this](std::string_view piece) { pieces.emplace_back(piece); });
+    }
+    ~RecordingOutput() { os::SetDebugOutputSink(nullptr); }
     std::vector<std::string> pieces;
 };
 
@@ -33,7 +38,6 @@ protected:
         for (const char* name : kNames)
             unsetenv(name);
         vDebugOptionManager() = VDebugOptionManager("EXCEPT");
-        vSetDebugOutputSink(nullptr);
         vSetClipboardSink(nullptr);
     }
     void Set(std::optional<std::string> options, std::optional<std::string> file = {},
@@ -177,7 +181,6 @@ TEST_F(ExceptEnvironment, NoLogWithoutFileOption) {
     testsupport::TempDir dir;
     Set("CONSOLE", std::nullopt, dir.path().string());
     RecordingOutput out;
-    vSetDebugOutputSink(&out);
     vBuildExceptionText(nullptr, 0, "Hello", nullptr, 1);
     EXPECT_FALSE(std::filesystem::exists(dir / "EXCEPT.LOG"));
     EXPECT_THAT(out.pieces, ::testing::ElementsAre("Hello", "\n\r"));
@@ -188,7 +191,6 @@ TEST_F(ExceptEnvironment, ClipboardGetsTextWithoutMarker) {
     RecordingClipboard clip;
     vSetClipboardSink(&clip);
     RecordingOutput out;
-    vSetDebugOutputSink(&out);
     vBuildExceptionText("f", 1, "P", "K", 1);
     EXPECT_THAT(clip.texts, ::testing::ElementsAre("PK\r\nf - line 1"));
     EXPECT_TRUE(out.pieces.empty());
@@ -196,7 +198,6 @@ TEST_F(ExceptEnvironment, ClipboardGetsTextWithoutMarker) {
 
 TEST(DebugOutputTest, PiecesOf150) {
     RecordingOutput out;
-    vSetDebugOutputSink(&out);
     vOutputDebugText(std::string(151, 'a'));
     EXPECT_THAT(out.pieces, ::testing::ElementsAre(std::string(150, 'a'), "a", "\n\r"));
     out.pieces.clear();
@@ -205,7 +206,6 @@ TEST(DebugOutputTest, PiecesOf150) {
     out.pieces.clear();
     vOutputDebugText("");
     EXPECT_THAT(out.pieces, ::testing::ElementsAre("\n\r"));
-    vSetDebugOutputSink(nullptr);
 }
 
 }  // namespace

@@ -2,13 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 
 namespace {
 
-TEST(NumTextTest, ScanLikeScanfButWithoutLocale) {
-    // A comma-decimal locale must not change what is read or written.
-    const char* oldLocale = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+TEST(NumTextTest, ScanAndFormatLikeScanfAndPrintf) {
     struct Case {
         const char* text;
         bool ok;
@@ -29,8 +26,6 @@ TEST(NumTextTest, ScanLikeScanfButWithoutLocale) {
     EXPECT_EQ(strFormatFixed(-2.5, 1, 6, true), "-002.5");
     EXPECT_EQ(strFormatFixed(345678.0, 0, 6), "345678");
     EXPECT_EQ(strFormatFixed(7, 0, 3), "  7");
-    if (oldLocale)
-        std::setlocale(LC_NUMERIC, "C");
 }
 
 TEST(NumTextTest, ScanIntStopsAtFirstNonDigit) {

@@ -1,0 +1,505 @@
+#include "classlib/log/nout.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "classlib/base/crc32.h"
+#include "classlib/log/nlebytes.h"
+
+namespace {
+
+constexpr char kReceiverNotice[] = "Receiver restarted: logging resumes shortly..";
+static_assert(sizeof kReceiverNotice - 1 == 45);
+
+// Bytes that can start a message; any other byte is passed over at once.
+struct StartBytes {
+    bool starts[256] = {};
+    constexpr StartBytes()
+    {
+        for (int c : {0x0A, 0x0D, int('#'), int('$'), int('<'), int('C'), int('F'), int('I'), int('N'), int('['), 0xAA})
+            starts[c] = true;
+    }
+};
+constexpr StartBytes kStart;
+
+bool startsWith(const unsigned char* p, int n, std::string_view text)
+{
+    return n >= static_cast<int>(text.size()) && std::memcmp(p, text.data(), text.size()) == 0;
+}
+
+bool equals(const unsigned char* p, int n, std::string_view text)
+{
+    return n == static_cast<int>(text.size()) && std::memcmp(p, text.data(), text.size()) == 0;
+}
+
+}  // namespace
+
+NOutUnknown::NOutUnknown()
+{
+    message_[0] = 0;
+    Reset();
+}
+
+void NOutUnknown::Reset()
+{
+    code_ = 0;
+    class_ = N_MSG_NONE;
+    messageLength_ = 0;
+    scanState_ = kFresh;
+    raw_.Clear();
+}
+
+int NOutUnknown::ReadLine(int& lineLength) const
+{
+    const unsigned char* d = raw_.Data() + raw_.Mark();
+    const int avail = raw_.Length() - raw_.Mark();
+    int n = 1;
+    while (n < kMaxLine) {
+        if (n >= avail) {
+            lineLength = n;
+            return kIncomplete;
+        }
+        unsigned char c = d[n];
+        if (c == 0x0A) {
+            lineLength = n + 1;
+            return kLine;
+        }
+        if ((c >= 0x1F && c <= 0x7E) || c == 0x0D) {
+            ++n;
+            continue;
+        }
+        break;
+    }
+    lineLength = n;
+    return kNotALine;
+}
+
+void NOutUnknown::TakeMessage(int n)
+{
+    std::memcpy(message_, raw_.Data() + raw_.Mark(), static_cast<size_t>(n));
+    message_[n] = 0;
+    messageLength_ = n;
+}
+
+NOut::Outcome NOut::Deliver(int length, int cls, int code)
+{
+    TakeMessage(length);
+    class_ = cls;
+    code_ = code;
+    raw_.SeekFromMark(length);
+    return kDeliver;
+}
+
+int NOut::ReadNext(NCFile& file)
+{
+    for (;;) {
+        bool atEnd = false;
+        if (scanState_ != kDelivered) {
+            unsigned char block[kBlock];
+            // A waiting candidate is shorter than one block, so a block always
+            // fits beside it; the free space is asked anyway.
+            int room = nSerDat::kSize - (raw_.Length() - raw_.Mark());
+            int want = std::min(kBlock, room);
+            file.read(reinterpret_cast<char*>(block), want);
+            int got = static_cast<int>(file.gcount());
+            if (got < want || file.eof()) {
+                file.clear();
+                file.seekg(0, std::ios_base::end);
+                atEnd = true;
+            }
+            raw_.Append(block, got);
+        }
+        if (ScanForward(atEnd) == 1) {
+            scanState_ = kDelivered;
+            return 1;
+        }
+        scanState_ = kWaiting;
+        if (atEnd) {
+            code_ = 0;
+            return 2;
+        }
+    }
+}
+
+int NOut::ScanForward(bool atEnd)
+{
+    code_ = 0;
+    class_ = N_MSG_NONE;
+    for (;;) {
+        if (scanState_ == kWaiting) {
+            raw_.Rewind();
+            scanState_ = kDelivered;
+        } else {
+            raw_.Commit();
+        }
+        const unsigned char* d = raw_.Data();
+        const int mark = raw_.Mark();
+        const int length = raw_.Length();
+        if (mark >= length) {
+            scanState_ = kWaiting;
+            return 3;
+        }
+        if (!kStart.starts[d[mark]]) {
+            int i = mark + 1;
+            while (i < length && !kStart.starts[d[i]])
+                ++i;
+            raw_.SeekFromMark(i - mark);
+            continue;
+        }
+        switch (FrameCandidate(false, 0)) {
+        case kDeliver:
+            return 1;
+        case kSkip:
+            SkipBytes(1);
+            break;
+        case kWait:
+            if (atEnd) {
+                SkipBytes(1);  // nothing more will come: the candidate was false
+                break;
+            }
+            scanState_ = kWaiting;
+            return 3;
+        }
+    }
+}
+
+NOut::Outcome NOut::FrameCandidate(bool backward, int64_t limitEnd)
+{
+    const unsigned char* d = raw_.Data() + raw_.Mark();
+    const unsigned char first = d[0];
+    if (first == 0xAA)
+        return FrameBinary(backward, limitEnd);
+    if (backward && first != '$' && first != '#')
+        return kSkip;
+    if (first == '[') {
+        if (raw_.Length() - raw_.Mark() < 6)
+            return kWait;
+        if (std::memcmp(d + 1, "COM1]", 5) == 0)
+            return Deliver(6, N_MSG_PROMPT, N_LOG_COM1_PROMPT);
+        if (std::memcmp(d + 1, "COM2]", 5) == 0)
+            return Deliver(6, N_MSG_PROMPT, N_LOG_COM2_PROMPT);
+        if (std::memcmp(d + 1, "COM3]", 5) == 0)
+            return Deliver(6, N_MSG_PROMPT, N_LOG_COM3_PROMPT);
+        return kSkip;
+    }
+    if (first == 'C')
+        return FramePrompt();
+
+    int n = 0;
+    int r = ReadLine(n);
+    if (r == kNotALine)
+        return kSkip;
+    if (r == kIncomplete)
+        return kWait;
+
+    switch (first) {
+    case 0x0A:
+        if (equals(d, n, "\n\r\n"))
+            return Deliver(n, N_MSG_ACK, N_LOG_CRLF_PROMPT);
+        if (n == 48 && std::memcmp(d + 1, kReceiverNotice, 45) == 0 && d[46] == '\r')
+            return Deliver(n, N_MSG_ACK, N_LOG_RECEIVER_NOTICE);
+        return kSkip;
+    case 0x0D:
+        if (equals(d, n, "\r\n"))
+            return Deliver(n, N_MSG_ACK, N_LOG_CRLF_PROMPT);
+        return kSkip;
+    case '#':
+        TakeMessage(n);
+        // A damaged line is passed over by one byte only: a message that a
+        // truncated line ran into is still found.
+        if (int check = nTestCrc32::TestAscii(reinterpret_cast<const char*>(message_));
+            check != nTestCrc32::kValid) {
+            checksumFailures_ += check == nTestCrc32::kMismatch;
+            return kSkip;
+        }
+        ClassifyOem4Ascii();
+        raw_.SeekFromMark(n);
+        return kDeliver;
+    case '$':
+        if (equals(d, n, "$TRANSPARENTMODE OFF\r\n"))
+            return Deliver(n, N_MSG_ACK, N_LOG_TRANSPARENTMODE_OFF);
+        if (equals(d, n, "$TRANSPARENTMODE ON\r\n"))
+            return Deliver(n, N_MSG_ACK, N_LOG_TRANSPARENTMODE_ON);
+        return FrameDollar(n);
+    case '<':
+        if (startsWith(d + 1, n - 1, "ERROR:"))
+            return Deliver(n, N_MSG_ERROR, N_LOG_INVALID_IN_DATA);
+        if (startsWith(d + 1, n - 1, "OK"))
+            return Deliver(n, N_MSG_ACK, N_LOG_OK_ACK);
+        return Deliver(n, N_MSG_REPLY, N_LOG_UNKNOWN);
+    default:
+        return FrameTextReply(first);
+    }
+}
+
+NOut::Outcome NOut::FrameTextReply(unsigned char first)
+{
+    int n = 0;
+    ReadLine(n);
+    const unsigned char* d = raw_.Data() + raw_.Mark();
+    const unsigned char* t = d + 1;
+    const int tn = n - 1;
+    if (first == 'F') {
+        if (startsWith(t, tn, "SU Tuned"))
+            return Deliver(n, N_MSG_ACK, N_LOG_FSU_TUNED);
+        if (startsWith(t, tn, "SU DeTuned"))
+            return Deliver(n, N_MSG_ACK, N_LOG_FSU_DETUNED);
+        return kSkip;
+    }
+    if (first == 'N') {
+        if (startsWith(t, tn, "VM Error - Unable To Save"))
+            return Deliver(n, N_MSG_ERROR, N_LOG_NVM_ERROR);
+        return kSkip;
+    }
+    if (first == 'I') {
+        static const std::pair<std::string_view, int> kInvalid[] = {
+            {"nvalid Command Name", N_LOG_INVALID_COMMAND_NAME},
+            {"nvalid Number of Arguments", N_LOG_INVALID_NUMBER_OF_ARGUMENTS},
+            {"nvalid Logger Datatype", N_LOG_INVALID_DATA_LOGGER_TYPE},
+            {"nvalid Command Option", N_LOG_INVALID_COMMAND_OPTION},
+            {"nvalid Channel Number", N_LOG_INVALID_CHANNEL_NUMBER},
+            {"nvalid Satellite Number", N_LOG_INVALID_SATELLITE_NUMBER},
+            {"nvalid Doppler Window", N_LOG_INVALID_DOPPLER_WINDOW},
+            {"nvalid Doppler", N_LOG_INVALID_DOPPLER},
+            {"nvalid", N_LOG_INVALID_IN_DATA},
+        };
+        for (const auto& [text, code] : kInvalid)
+            if (startsWith(t, tn, text))
+                return Deliver(n, N_MSG_ERROR, code);
+        return kSkip;
+    }
+    return kSkip;
+}
+
+NOut::Outcome NOut::FramePrompt()
+{
+    int n = 0;
+    int r = ReadLine(n);
+    const unsigned char* d = raw_.Data() + raw_.Mark();
+    if (r == kLine) {
+        if (equals(d, n, "Com1>\r\n"))
+            return Deliver(n, N_MSG_PROMPT, N_LOG_COM1_PROMPT);
+        if (equals(d, n, "Com1>\n"))
+            return Deliver(n, N_MSG_PROMPT, N_LOG_COM1_PROMPT_LF);
+        if (startsWith(d, n, "Com1>"))
+            return Deliver(5, N_MSG_PROMPT, N_LOG_COM1_PROMPT_LF);
+        if (equals(d, n, "Com2>\r\n"))
+            return Deliver(n, N_MSG_PROMPT, N_LOG_COM2_PROMPT);
+        if (equals(d, n, "Com2>\n"))
+            return Deliver(n, N_MSG_PROMPT, N_LOG_COM2_PROMPT_LF);
+        if (startsWith(d, n, "Com2>"))
+            return Deliver(5, N_MSG_PROMPT, N_LOG_COM2_PROMPT_LF);
+        if (equals(d, n, "Console>\n") || equals(d, n, "Console>\r\n"))
+            return Deliver(n, N_MSG_PROMPT, N_LOG_CONSOLE_PROMPT);
+        return kSkip;
+    }
+    if (r == kIncomplete) {
+        if (startsWith(d, n, "Com1>"))
+            return Deliver(n, N_MSG_PROMPT, N_LOG_COM1_PROMPT_LF);
+        if (startsWith(d, n, "Com2>"))
+            return Deliver(n, N_MSG_PROMPT, N_LOG_COM2_PROMPT_LF);
+        return kWait;
+    }
+    return kSkip;
+}
+
+NOut::Outcome NOut::FrameDollar(int n)
+{
+    TakeMessage(n);
+    int check = nTestXor::TestAscii(reinterpret_cast<const char*>(message_));
+    if (check == 1 || check == 3) {
+        checksumFailures_ += check == 1;
+        return kSkip;
+    }
+    ClassifyOem3Ascii();
+    if (code_ == N_LOG_UNKNOWN)
+        return kSkip;
+    // OEM3-style logs must carry a good checksum; NMEA, X-family and test-bed
+    // logs may come without one.
+    if (check == 2 && class_ == N_MSG_OEM3_ASCII) {
+        code_ = 0;
+        class_ = N_MSG_NONE;
+        return kSkip;
+    }
+    raw_.SeekFromMark(n);
+    return kDeliver;
+}
+
+NOut::Outcome NOut::FrameBinary(bool backward, int64_t limitEnd)
+{
+    const unsigned char* d = raw_.Data() + raw_.Mark();
+    const int avail = raw_.Length() - raw_.Mark();
+    const int64_t start = raw_.BaseOffset() + raw_.Mark();
+    if (avail < 3)
+        return kWait;
+    if (d[1] != 0x44)
+        return kSkip;
+    if (d[2] == 0x11) {
+        if (avail < 12)
+            return kWait;
+        int32_t total = nLeI32(d + 8);
+        if (total <= 12 || total > kMaxMessage)
+            return kSkip;
+        if (backward && start + total > limitEnd)
+            return kSkip;
+        if (avail < total)
+            return kWait;
+        if (nTestXor::TestBinary(d, total) != 0) {
+            ++checksumFailures_;
+            return kSkip;
+        }
+        TakeMessage(total);
+        ClassifyOem3Binary();
+        raw_.SeekFromMark(total);
+        return kDeliver;
+    }
+    if (d[2] == 0x12) {
+        if (avail < 28)
+            return kWait;
+        if (d[3] != 28)
+            return kSkip;
+        int total = nLeU16(d + 8) + 32;
+        if (total > kMaxMessage)
+            return kSkip;
+        if (backward && start + total > limitEnd)
+            return kSkip;
+        if (avail < total)
+            return kWait;
+        if (nTestCrc32::TestBinary(d, total) != 0) {
+            ++checksumFailures_;
+            return kSkip;
+        }
+        TakeMessage(total);
+        ClassifyOem4Binary();
+        raw_.SeekFromMark(total);
+        return kDeliver;
+    }
+    return kSkip;
+}
+
+void NOut::ClassifyOem3Ascii()
+{
+    // Name: after the "$" up to the first ",", or to the checksum or line end.
+    const char* line = reinterpret_cast<const char*>(message_);
+    std::string_view text(line + 1, static_cast<size_t>(messageLength_ - 1));
+    size_t end = text.find_first_of(",*\r\n");
+    std::string_view name = text.substr(0, end);
+    std::string_view second;
+    if (end != std::string_view::npos && text[end] == ',') {
+        std::string_view rest = text.substr(end + 1);
+        second = rest.substr(0, rest.find_first_of(",*\r\n"));
+    }
+    int cls = N_MSG_OEM3_ASCII;
+    code_ = nOem3AsciiCode(name, second, cls);
+    class_ = cls;
+}
+
+void NOut::ClassifyOem4Ascii()
+{
+    const char* line = reinterpret_cast<const char*>(message_);
+    std::string_view text(line + 1, static_cast<size_t>(messageLength_ - 1));
+    std::string_view name = text.substr(0, text.find_first_of(",;*\r\n"));
+    if (!name.empty() && name.back() == 'R') {
+        code_ = N_LOG_ASCII_RESPONSE;
+        // The response text is the second ";"-separated field before the "*".
+        std::string_view body = text.substr(0, text.find('*'));
+        std::string_view second;
+        int field = 0;
+        size_t pos = 0;
+        while (pos <= body.size()) {
+            size_t next = body.find(';', pos);
+            std::string_view f = body.substr(pos, next == std::string_view::npos ? next : next - pos);
+            if (!f.empty() && ++field == 2) {
+                second = f;
+                break;
+            }
+            if (next == std::string_view::npos)
+                break;
+            pos = next + 1;
+        }
+        class_ = (field == 2 && second == "OK") ? N_MSG_ACK : N_MSG_ERROR;
+        return;
+    }
+    class_ = N_MSG_OEM4_ASCII;
+    code_ = nOem4AsciiCode(name);
+}
+
+void NOut::ClassifyOem3Binary()
+{
+    class_ = N_MSG_OEM3_BINARY;
+    code_ = N_LOG_UNKNOWN;
+    int32_t id = nLeI32(message_ + 4);
+    if (id == 1112822612) {  // "TSTB": the test-bed binary log
+        class_ = N_MSG_TESTBED_BINARY;
+        const unsigned char* body = message_ + 12;
+        int n = messageLength_ - 12;
+        if (startsWith(body, n, "TIME,"))
+            code_ = 265;
+        else if (startsWith(body, n, "TESTID,"))
+            code_ = 266;
+        else if (startsWith(body, n, "REPORT,"))
+            code_ = 267;
+        else if (startsWith(body, n, "MIRROR,"))
+            code_ = 268;
+        return;
+    }
+    code_ = nOem3BinaryCode(id);
+}
+
+void NOut::ClassifyOem4Binary()
+{
+    class_ = N_MSG_OEM4_BINARY;
+    if (message_[6] & 0x80) {
+        bool ok = messageLength_ >= 36 && nLeU32(message_ + 28) == 1;
+        class_ = ok ? N_MSG_ACK : N_MSG_ERROR;
+    }
+    code_ = nOem4BinaryCode(nLeU16(message_ + 4));
+}
+
+int NOut::ReadPrevious(NCFile& file)
+{
+    file.clear();
+    const int64_t entry = static_cast<int64_t>(file.tellg());
+    file.seekg(0, std::ios_base::end);
+    const int64_t fileSize = static_cast<int64_t>(file.tellg());
+    if (entry < 0 || fileSize < 0) {
+        file.clear();
+        return 0;
+    }
+    // Only complete messages that end before the current one qualify.
+    const int64_t current = entry - raw_.Length() + raw_.Mark();
+    int64_t hi = std::clamp<int64_t>(current, 0, fileSize);
+    std::vector<char> window;
+    while (hi > 0) {
+        const int64_t lo = std::max<int64_t>(0, hi - kBlock);
+        const int64_t end = std::min<int64_t>(fileSize, hi + kBlock);
+        window.resize(static_cast<size_t>(end - lo));
+        file.clear();
+        file.seekg(lo);
+        file.read(window.data(), static_cast<std::streamsize>(window.size()));
+        const int got = static_cast<int>(file.gcount());
+        file.clear();
+        raw_.Clear();
+        raw_.SetBaseOffset(lo);
+        raw_.Append(reinterpret_cast<const unsigned char*>(window.data()), got);
+        for (int i = static_cast<int>(std::min<int64_t>(hi - lo, got)) - 1; i >= 0; --i) {
+            unsigned char b = raw_.Data()[i];
+            if (b != '$' && b != '#' && b != 0xAA)
+                continue;
+            raw_.SetMark(i);
+            if (FrameCandidate(true, current) == kDeliver) {
+                file.seekg(lo + got);
+                scanState_ = kDelivered;
+                return 1;
+            }
+        }
+        hi = lo;
+    }
+    raw_.Clear();
+    file.clear();
+    file.seekg(0);
+    scanState_ = kFresh;
+    return 0;
+}

@@ -1,0 +1,86 @@
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "classlib/base/ncexception.h"
+#include "classlib/log/nserdat.h"
+
+namespace {
+
+TEST(nSerDat, CapacityIsExact)
+{
+    nSerDat b;
+    std::vector<unsigned char> full(nSerDat::kSize, 7);
+    EXPECT_EQ(b.Append(full.data(), nSerDat::kSize), 0);
+    unsigned char one = 1;
+    EXPECT_EQ(b.Append(&one, 1), 1);
+    EXPECT_EQ(b.Length(), nSerDat::kSize);
+}
+
+TEST(nSerDat, AppendDropsConsumedBytesKeepingPositions)
+{
+    nSerDat b;
+    std::vector<unsigned char> data(20);
+    for (int i = 0; i < 20; ++i)
+        data[i] = static_cast<unsigned char>(i);
+    b.Append(data.data(), 20);
+    unsigned char out[10];
+    EXPECT_EQ(b.Read(out, 10), 0);
+    b.Commit();
+    int64_t pos = b.GetStreamPos();
+    b.Append(data.data(), 5);
+    EXPECT_EQ(b.ReadIndex(), 0);
+    EXPECT_EQ(b.BaseOffset(), 10);
+    EXPECT_EQ(b.GetStreamPos(), pos);
+    EXPECT_EQ(*b.At(0), 10);
+}
+
+TEST(nSerDat, ReadShortageChangesNothing)
+{
+    nSerDat b;
+    unsigned char d[4] = {1, 2, 3, 4};
+    b.Append(d, 4);
+    EXPECT_EQ(b.Read(nullptr, 3), 0);  // skipped
+    EXPECT_EQ(b.Read(nullptr, 2), 1);
+    EXPECT_EQ(b.ReadIndex(), 3);
+}
+
+TEST(nSerDat, IndexChecks)
+{
+    nSerDat b;
+    unsigned char d[4] = {1, 2, 3, 4};
+    b.Append(d, 4);
+    try {
+        b.SetMark(4);
+        FAIL();
+    } catch (const NCException& e) {
+        EXPECT_EQ(e.Code(), -1);
+        EXPECT_EQ(e.Line(), 426);
+    }
+    try {
+        b.At(-1);
+        FAIL();
+    } catch (const NCException& e) {
+        EXPECT_EQ(e.Line(), 405);
+    }
+}
+
+TEST(nTestXor, AsciiAndBinary)
+{
+    struct Case {
+        const char* line;
+        int want;
+    } cases[] = {
+        {"$X*58", 0}, {"$X*59", 1}, {"X*58", 3}, {"$X", 2}, {"$Z*5a", 0},
+        // A checksum must be two hexadecimal digits.
+        {"$X*5", 1}, {"$X*G8", 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(nTestXor::TestAscii(c.line), c.want) << c.line;
+    const unsigned char good[] = {0xAA, 0x44, 0x11, 0xFF};
+    const unsigned char other[] = {0xAB, 0x44, 0x11, 0xFF};
+    EXPECT_EQ(nTestXor::TestBinary(good, 4), 0);
+    EXPECT_EQ(nTestXor::TestBinary(other, 4), 4);
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+#include "indep/almanac/factory/fctalm.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "indep/almanac/factory/paralmcq.h"
+#include "indep/almanac/factory/paralmhl.h"
+#include "indep/almanac/factory/paralmno.h"
+#include "indep/almanac/factory/paralmpe.h"
+#include "indep/almanac/factory/paralmuf.h"
+#include "indep/almanac/factory/paralmyu.h"
+#include "indep/except/vxbase.h"
+#include "indep/parser/parlogab/almcheck.h"
+
+namespace {
+
+constexpr unsigned kLastCode = 9;
+constexpr int kMaxPathLength = 260;
+
+bool boIsGpsRecord(const VAlmanacStruct& r) {
+    return !r.IsGlonass();
+}
+
+int16_t iFullWeek(int16_t week, int32_t reference) {
+    if (week < 0 || week >= 1024)
+        return week;
+    return static_cast<int16_t>(iResolveGPSWeek(week, reference));
+}
+
+}  // namespace
+
+const char* lpszAlmanacFamilyName(unsigned code) {
+    static const char* const names[] = {
+        "", "Corvale Q", "VavUzod", "Pellion", "HLQ", "YUMA", "Ashtech U-File",
+        "Tavarin Series 61Q", "Tavarin Series 31Q", "VavUzod (ZID4-AR)",
+    };
+    return code <= kLastCode ? names[code] : "";
+}
+
+std::string sAlmanacParserMessage(const VAlmanacAbstractParser::VXAlmanacParser& error) {
+    if (error.reason == VAlmanacAbstractParser::VXAlmanacParser::kCannotOpen)
+        return "The almanac file cannot be opened. Check that it exists and that you may read it.";
+    return "The file holds no almanac of a supported kind (YUMA, HLQ, Ashtech U-File, VavUzod, Pellion or "
+           "Corvale Q). Choose another file or another file type.";
+}
+
+std::unique_ptr<VAlmanacAbstractParser> CreateAlmanacParser(unsigned code, const char* path) {
+    switch (code) {
+    case kAlmanacCodeCorvaleQ:
+    case kAlmanacCodeSeries61Q:
+    case kAlmanacCodeZid4: return std::make_unique<VAlmanacCorvaleQParser>(path);
+    case kAlmanacCodeVavUzod: return std::make_unique<VAlmanacVavUzodParser>(path);
+    case kAlmanacCodePellion:
+    case kAlmanacCodeSeries31Q: return std::make_unique<VAlmanacPellionParser>(path);
+    case kAlmanacCodeHLQ: return std::make_unique<VAlmanacHLQParser>(path);
+    case kAlmanacCodeYuma: return std::make_unique<VAlmanacYumaParser>(path);
+    case kAlmanacCodeUFO: return std::make_unique<VAlmanacUFOParser>(path);
+    default: return nullptr;
+    }
+}
+
+VAlmanacFactory::VAlmanacFactory(const char* path, unsigned code, int32_t referenceWeek)
+    : code_(code), referenceWeek_(referenceWeek) {
+    if (path == nullptr)
+        vThrowInvalidPtr(__FILE__, __LINE__, kXKindNullPointer);
+    path_ = path;
+    if (path_.size() > kMaxPathLength)
+        throw VAlmanacAbstractParser::VXAlmanacParser(VAlmanacAbstractParser::VXAlmanacParser::kCannotOpen);
+    if (code == kAlmanacCodeNothing)
+        throw VAlmanacAbstractParser::VXAlmanacParser(VAlmanacAbstractParser::VXAlmanacParser::kNotRecognised);
+    const unsigned first = code >= 1 && code <= kLastCode ? code : 0;
+    if (first != 0 && TryCode(first))
+        return;
+    for (unsigned c = 1; c <= kLastCode; ++c)
+        if (c != first && TryCode(c))
+            return;
+    throw VAlmanacAbstractParser::VXAlmanacParser(VAlmanacAbstractParser::VXAlmanacParser::kNotRecognised);
+}
+
+VAlmanacFactory::~VAlmanacFactory() = default;
+
+bool VAlmanacFactory::TryCode(unsigned code) {
+    std::unique_ptr<VAlmanacAbstractParser> parser = CreateAlmanacParser(code, path_.c_str());
+    if (!parser->Probe())
+        return false;
+    parser_ = std::move(parser);
+    code_ = code;
+    return true;
+}
+
+std::unique_ptr<VAlmanac> VAlmanacFactory::CreateAlmanac() {
+    auto almanac = std::make_unique<VAlmanac>(path_.c_str(), code_);
+    std::vector<VAlmanacStruct> records;
+    while (std::unique_ptr<VAlmanacStruct> r = parser_->Next())
+        records.push_back(*r);
+
+    // 10-bit weeks are taken in the era of a full week the file gives
+    // elsewhere, else of the caller's reference, else of today.
+    int32_t reference = -1;
+    for (const VAlmanacStruct& r : records)
+        reference = std::max<int32_t>(
+            {reference, boIsGpsRecord(r) ? r.reference.GetWeek() : 0, r.gloReference.GetWeek()});
+    if (reference < 1024)
+        reference = referenceWeek_ >= 0 ? referenceWeek_ : iCurrentGPSWeek();
+
+    for (VAlmanacStruct& r : records) {
+        if (boIsGpsRecord(r))
+            r.reference = GPSTEMPS(iFullWeek(r.reference.GetWeek(), reference), r.reference.GetTimeOfWeek());
+        else if (r.gloReference.GetWeek() != 0)
+            r.gloReference = GPSTEMPS(iFullWeek(r.gloReference.GetWeek(), reference), r.gloReference.GetTimeOfWeek());
+        // A record that names no slot is left out rather than ending the import.
+        if ((r.PRN >= 1 && r.PRN <= kAlmanacSlots) || r.IsGlonass())
+            almanac->SetRecord(r);
+    }
+    return almanac;
+}

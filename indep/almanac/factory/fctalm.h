@@ -1,0 +1,63 @@
+#pragma once
+// The almanac factory: tries the almanac parsers on a file, starting with the
+// family the user guessed, and drains the one that recognises it into a new
+// almanac named by the file's path and typed with the recognising code.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "indep/almanac/almanac/almanac.h"
+#include "indep/almanac/factory/paralmab.h"
+
+// Almanac file-type codes.
+enum : unsigned {
+    kAlmanacCodeNone = 0,
+    kAlmanacCodeCorvaleQ = 1,
+    kAlmanacCodeVavUzod = 2,
+    kAlmanacCodePellion = 3,
+    kAlmanacCodeHLQ = 4,
+    kAlmanacCodeYuma = 5,
+    kAlmanacCodeUFO = 6,
+    kAlmanacCodeSeries61Q = 7,
+    kAlmanacCodeSeries31Q = 8,
+    kAlmanacCodeZid4 = 9,
+    kAlmanacCodeNothing = 10,  // try no parser
+};
+
+// The family name shown for a code; "" for a code without one.
+const char* lpszAlmanacFamilyName(unsigned code);
+
+// What the user is told when an almanac file cannot be read.
+std::string sAlmanacParserMessage(const VAlmanacAbstractParser::VXAlmanacParser& error);
+
+// A new almanac parser of the family of code on path, or null for code 0 or
+// above 9. Throws VXAlmanacParser(1) when the file cannot be opened.
+std::unique_ptr<VAlmanacAbstractParser> CreateAlmanacParser(unsigned code, const char* path);
+
+class VAlmanacFactory {
+public:
+    // Resolve 10-bit weeks against today's date.
+    static constexpr int32_t kReferenceToday = -1;
+
+    // Probes the parsers. referenceWeek is the full GPS week that 10-bit weeks
+    // of the file are resolved against when the file itself holds no full
+    // week (the project's computation span); kReferenceToday takes today's.
+    VAlmanacFactory(const char* path, unsigned code, int32_t referenceWeek = kReferenceToday);
+    VAlmanacFactory(const VAlmanacFactory&) = delete;
+    VAlmanacFactory& operator=(const VAlmanacFactory&) = delete;
+    ~VAlmanacFactory();
+
+    // The code of the parser that recognised the file.
+    unsigned GetCode() const { return code_; }
+    // A new almanac with every record the recognising parser yields.
+    std::unique_ptr<VAlmanac> CreateAlmanac();
+
+private:
+    bool TryCode(unsigned code);
+
+    std::unique_ptr<VAlmanacAbstractParser> parser_;
+    std::string path_;
+    unsigned code_;
+    int32_t referenceWeek_;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// Base of the almanac file parsers: opens the file, and for its family tells
+// whether the file holds almanac logs (Probe) and hands out their records one
+// by one (Next). Every family follows the same pattern over the log parser
+// framework; a family supplies its log parser, its probe masks and the
+// conversion of its decoded log into an almanac record.
+
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "indep/almanac/almanac/almanac.h"
+#include "indep/parser/parlogab/parlogab.h"
+
+class VAlmanacAbstractParser {
+public:
+    class VXAlmanacParser {
+    public:
+        enum : int { kCannotOpen = 1, kNotRecognised = 2 };
+        explicit VXAlmanacParser(int reason) : reason(reason) {}
+        int reason;
+    };
+
+    explicit VAlmanacAbstractParser(const char* path);
+    VAlmanacAbstractParser(const VAlmanacAbstractParser&) = delete;
+    VAlmanacAbstractParser& operator=(const VAlmanacAbstractParser&) = delete;
+    virtual ~VAlmanacAbstractParser();
+
+    // True when the file holds at least one almanac log of the family; from
+    // then on only logs of that log's type and kind are read, from the start.
+    virtual bool Probe();
+    // The next almanac record, or null when there is none.
+    virtual std::unique_ptr<VAlmanacStruct> Next();
+
+protected:
+    // Called by the family's constructor once the stream is open.
+    void SetLogParser(std::unique_ptr<VLogParserAbstract> parser) { logParser_ = std::move(parser); }
+    std::istream* Stream() { return stream_.get(); }
+    VLogParserAbstract& LogParser() { return *logParser_; }
+
+    virtual std::vector<VLogMaskStruct> ProbeMasks() const = 0;
+    // Fills the record from the current record of the log; the record arrives
+    // zero in every byte.
+    virtual void Convert(const VLogData& log, VAlmanacStruct& record) const = 0;
+
+private:
+    std::unique_ptr<std::ifstream> stream_;
+    std::unique_ptr<VLogParserAbstract> logParser_;
+    std::unique_ptr<VLogData> current_;
+};
+
+// The conversion every family shares for the GPS part of a record.
+struct VGpsAlmanacFields;
+void vConvertGpsFields(const VGpsAlmanacFields& fields, VAlmanacStruct& record);

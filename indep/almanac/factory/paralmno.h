@@ -1,0 +1,13 @@
+#pragma once
+// Almanac parser of OEM3-style VavUzod logs ($ALMA/$RASA text, messages 18/66).
+
+#include "indep/almanac/factory/paralmab.h"
+
+class VAlmanacVavUzodParser : public VAlmanacAbstractParser {
+public:
+    explicit VAlmanacVavUzodParser(const char* path);
+
+protected:
+    std::vector<VLogMaskStruct> ProbeMasks() const override;
+    void Convert(const VLogData& log, VAlmanacStruct& record) const override;
+};

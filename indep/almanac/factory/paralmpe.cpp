@@ -1,0 +1,25 @@
+#include "indep/almanac/factory/paralmpe.h"
+
+#include "indep/except/pointer.h"
+#include "indep/parser/pellion/datalogs/pelalm.h"
+#include "indep/parser/pellion/parpel.h"
+
+VAlmanacPellionParser::VAlmanacPellionParser(const char* path) : VAlmanacAbstractParser(path) {
+    // Messages only begin after the file header and the two bytes behind it.
+    Stream()->seekg(kPellionDataStart);
+    if (!*Stream()) {
+        Stream()->clear();
+        Stream()->seekg(0, std::ios::end);
+    }
+    SetLogParser(std::make_unique<VLogParserPellion>(Stream(), 0, VLogParserAbstract::kNoPosition));
+}
+
+std::vector<VLogMaskStruct> VAlmanacPellionParser::ProbeMasks() const {
+    return {{kPellionLogAlmanac, kPellionKind}};
+}
+
+void VAlmanacPellionParser::Convert(const VLogData& log, VAlmanacStruct& record) const {
+    vConvertGpsFields(VXCheckPtr(dynamic_cast<const VLogDataPellionAlmAbs*>(&log), kXKindBadCast)->Fields(),
+                      record);
+    record.health = 0;
+}

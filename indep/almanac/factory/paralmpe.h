@@ -1,0 +1,13 @@
+#pragma once
+// Almanac parser of Pellion receiver files.
+
+#include "indep/almanac/factory/paralmab.h"
+
+class VAlmanacPellionParser : public VAlmanacAbstractParser {
+public:
+    explicit VAlmanacPellionParser(const char* path);
+
+protected:
+    std::vector<VLogMaskStruct> ProbeMasks() const override;
+    void Convert(const VLogData& log, VAlmanacStruct& record) const override;
+};

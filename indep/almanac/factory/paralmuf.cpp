@@ -1,0 +1,17 @@
+#include "indep/almanac/factory/paralmuf.h"
+
+#include "indep/except/pointer.h"
+#include "indep/parser/ufo/datalogs/ufoalm.h"
+#include "indep/parser/ufo/parufo.h"
+
+VAlmanacUFOParser::VAlmanacUFOParser(const char* path) : VAlmanacAbstractParser(path) {
+    SetLogParser(std::make_unique<VLogParserUFO>(Stream(), 0, VLogParserAbstract::kNoPosition));
+}
+
+std::vector<VLogMaskStruct> VAlmanacUFOParser::ProbeMasks() const {
+    return {{kUfoLogAlmanac, kUfoKind}};
+}
+
+void VAlmanacUFOParser::Convert(const VLogData& log, VAlmanacStruct& record) const {
+    vConvertGpsFields(VXCheckPtr(dynamic_cast<const VLogDataUFOAlmAbs*>(&log), kXKindBadCast)->Fields(), record);
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Almanac parser of Ashtech U-files.
+
+#include "indep/almanac/factory/paralmab.h"
+
+class VAlmanacUFOParser : public VAlmanacAbstractParser {
+public:
+    explicit VAlmanacUFOParser(const char* path);
+
+protected:
+    std::vector<VLogMaskStruct> ProbeMasks() const override;
+    void Convert(const VLogData& log, VAlmanacStruct& record) const override;
+};

@@ -1,0 +1,17 @@
+#include "indep/almanac/factory/paralmyu.h"
+
+#include "indep/except/pointer.h"
+#include "indep/parser/yuma/datalogs/yumalm.h"
+#include "indep/parser/yuma/paryuma.h"
+
+VAlmanacYumaParser::VAlmanacYumaParser(const char* path) : VAlmanacAbstractParser(path) {
+    SetLogParser(std::make_unique<VLogParserYuma>(Stream(), 0, VLogParserAbstract::kNoPosition));
+}
+
+std::vector<VLogMaskStruct> VAlmanacYumaParser::ProbeMasks() const {
+    return {{kYumaLogAlmanac, kYumaKind}};
+}
+
+void VAlmanacYumaParser::Convert(const VLogData& log, VAlmanacStruct& record) const {
+    vConvertGpsFields(VXCheckPtr(dynamic_cast<const VLogDataYumaAlmAbs*>(&log), kXKindBadCast)->Fields(), record);
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Almanac parser of YUMA text almanacs.
+
+#include "indep/almanac/factory/paralmab.h"
+
+class VAlmanacYumaParser : public VAlmanacAbstractParser {
+public:
+    explicit VAlmanacYumaParser(const char* path);
+
+protected:
+    std::vector<VLogMaskStruct> ProbeMasks() const override;
+    void Convert(const VLogData& log, VAlmanacStruct& record) const override;
+};

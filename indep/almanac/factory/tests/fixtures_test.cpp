@@ -1,0 +1,67 @@
+// Every almanac family without a real file here, loaded from the fixtures that
+// testdata/almanac/make_fixtures.py writes from the published layouts.
+
+#include <gtest/gtest.h>
+
+#include "indep/almanac/factory/tests/almtestutil.h"
+#include "testsupport/realdata.h"
+
+namespace {
+
+struct FixtureCase {
+    const char* file;
+    unsigned guess;      // the code the user chose
+    int32_t reference;   // the computation span's week, for 10-bit weeks
+    unsigned code;       // the code that must recognise the file
+    const char* slots;
+};
+
+// Reference weeks: the era the fixture's 10-bit weeks belong to.
+constexpr int32_t kIn2000 = 1060, kIn2009 = 1520, kIn2015 = 1840, kToday = VAlmanacFactory::kReferenceToday;
+
+class AlmanacFixtures : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(AlmanacFixtures, LoadsSlotsWeeksHealthAndElements) {
+    const FixtureCase& c = GetParam();
+    const auto path = testsupport::testdataRoot() / "almanac" / c.file;
+    const almtest::Loaded loaded = almtest::Load(path, c.guess, c.reference);
+    EXPECT_EQ(loaded.code, c.code);
+    EXPECT_EQ(loaded.almanac->GetType(), c.code);
+    EXPECT_STREQ(loaded.almanac->GetName(), path.c_str());
+    EXPECT_EQ(almtest::SlotList(*loaded.almanac), c.slots);
+    almtest::ExpectMatchesFixture(*loaded.almanac, path.string() + ".expected");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, AlmanacFixtures,
+    ::testing::Values(
+        // $ALMA text: PRN 4 (bad checksum), 6 (e 0.031) and 41 are skipped;
+        // checksums in lower-case hex are read.
+        FixtureCase{"vavuzod_alma.log", kAlmanacCodeVavUzod, kIn2009, 2, "1 2 3 5 7 9 12"},
+        // $RASA text and message 66: pages for PRN 30, 3, 17 come out in PRN
+        // order; the 10-bit week takes the log's own full week.
+        FixtureCase{"vavuzod_rasa.log", kAlmanacCodeVavUzod, kToday, 2, "3 17 30"},
+        FixtureCase{"vavuzod_ras66.bin", kAlmanacCodeNone, kToday, 2, "3 17 30"},
+        // #ALMANACA longer than a binary record, behind a copy whose CRC fails.
+        FixtureCase{"corvaleq_almanaca.log", kAlmanacCodeCorvaleQ, kToday, 1,
+                    "1 2 3 4 5 6 7 8 9 10 11 12 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 32"},
+        // Messages 73 and 718 with valid CRCs; GLONASS slot 7 (channel 14)
+        // and slot 0 are skipped.
+        FixtureCase{"corvaleq_binary.log", kAlmanacCodeZid4, kToday, 9,
+                    "4 8 15 38 39 40 41 42 43 45 46 47 48 49 50 51 52 53 54 55 56 57 58 59 60 61"},
+        FixtureCase{"pellion.bin", kAlmanacCodePellion, kToday, 3, "5 6 21 32"},
+        FixtureCase{"pellion.bin", kAlmanacCodeSeries31Q, kToday, 8, "5 6 21 32"},
+        // HLQ, first header form: empty records and health 63 are skipped.
+        FixtureCase{"hlq_form1.alm", kAlmanacCodeHLQ, kIn2000, 4, "1 2 5 32"},
+        FixtureCase{"hlq_form2.alm", kAlmanacCodeNone, kToday, 4, "7 8"},
+        // AREC records across 512-byte blocks; PRN 45 is a GLONASS slot.
+        FixtureCase{"ashtech_ufile.bin", kAlmanacCodeUFO, kIn2015, 6, "3 14 27 31"}),
+    [](const auto& info) {
+        std::string name = info.param.file;
+        for (char& ch : name)
+            if (!isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name + "_" + std::to_string(info.param.guess);
+    });
+
+}  // namespace

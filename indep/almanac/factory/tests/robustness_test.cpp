@@ -1,0 +1,197 @@
+// Input from outside is not trusted: damaged, truncated or lying files load
+// what is sound in them or are refused with a reason, never more.
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "indep/almanac/factory/tests/almtestutil.h"
+#include "indep/parser/bytes/bytefield.h"
+#include "testsupport/realdata.h"
+
+namespace {
+
+using Reason = VAlmanacAbstractParser::VXAlmanacParser;
+
+std::filesystem::path Fixture(const char* name) {
+    return testsupport::testdataRoot() / "almanac" / name;
+}
+
+// Loads bytes written to a file; the code that recognised it, or 0 when none did.
+almtest::Loaded LoadBytes(const testsupport::TempDir& dir, const std::string& bytes, unsigned code = 0,
+                          int32_t reference = VAlmanacFactory::kReferenceToday) {
+    const auto path = dir / "input.bin";
+    almtest::WriteFile(path, bytes);
+    try {
+        return almtest::Load(path, code, reference);
+    } catch (const Reason& e) {
+        EXPECT_EQ(e.reason, Reason::kNotRecognised);
+        return {};
+    }
+}
+
+TEST(AlmanacRobustness, TruncatedFilesGiveASubsetOfTheirRecordsOrNone) {
+    testsupport::TempDir dir;
+    for (const char* name : {"vavuzod_alma.log", "vavuzod_ras66.bin", "vavuzod_rasa.log", "corvaleq_binary.log",
+                             "corvaleq_almanaca.log", "pellion.bin", "hlq_form1.alm", "hlq_form2.alm",
+                             "ashtech_ufile.bin"}) {
+        const std::string whole = almtest::ReadFile(Fixture(name));
+        const almtest::Loaded full = almtest::Load(Fixture(name), 0, 1500);
+        const size_t step = whole.size() / 60 + 1;
+        for (size_t cut = 0; cut < whole.size(); cut += step) {
+            const almtest::Loaded part = LoadBytes(dir, whole.substr(0, cut), 0, 1500);
+            if (!part.almanac)
+                continue;
+            for (unsigned short n = 1; n <= kAlmanacSlots; ++n)
+                if (part.almanac->IsValid(n)) {
+                    ASSERT_TRUE(*part.almanac->GetStruct(n) == *full.almanac->GetStruct(n))
+                        << name << " cut at " << cut << " slot " << n;
+                }
+        }
+    }
+}
+
+TEST(AlmanacRobustness, FlippedBytesNeverCrashOrInventSlots) {
+    testsupport::TempDir dir;
+    for (const char* name : {"vavuzod_ras66.bin", "corvaleq_binary.log", "pellion.bin", "hlq_form1.alm",
+                             "ashtech_ufile.bin"}) {
+        const std::string whole = almtest::ReadFile(Fixture(name));
+        for (size_t at = 0; at < whole.size(); at += whole.size() / 50 + 1) {
+            std::string bytes = whole;
+            bytes[at] = static_cast<char>(bytes[at] ^ 0xA5);
+            const almtest::Loaded part = LoadBytes(dir, bytes, 0, 1500);
+            if (part.almanac)
+                for (unsigned short n = 1; n <= kAlmanacSlots; ++n)
+                    if (part.almanac->IsValid(n)) {
+                        ASSERT_TRUE(n <= 37 || part.almanac->GetStruct(n)->gloNumber == n) << name << " " << at;
+                    }
+        }
+    }
+}
+
+// One binary almanac message 18 (OEM3 style) with its XOR checksum.
+std::string Message18(uint32_t prn, uint32_t lengthField) {
+    std::string m(120, '\0');
+    m[0] = static_cast<char>(0xAA);
+    m[1] = 0x44;
+    m[2] = 0x11;
+    bytefield::PutLE<uint32_t>(&m[4], 18);
+    bytefield::PutLE<uint32_t>(&m[8], lengthField);
+    bytefield::PutLE<uint32_t>(&m[12], prn);
+    bytefield::PutLE<double>(&m[16], 0.01);
+    bytefield::PutLE<double>(&m[24], 61440.0);
+    bytefield::PutLE<uint32_t>(&m[32], 503);  // a 10-bit week
+    const double elements[] = {-8e-9, 1.0, 0.5, -0.5, 1e-5, 1e-12, 1.4e-4, 26559513.4, 0.95};
+    for (int k = 0; k < 9; ++k)
+        bytefield::PutLE<double>(&m[36 + 8 * k], elements[k]);
+    unsigned char x = 0;
+    for (size_t k = 0; k < m.size(); ++k)
+        if (k != 3)
+            x ^= static_cast<unsigned char>(m[k]);
+    m[3] = static_cast<char>(x);
+    return m;
+}
+
+TEST(AlmanacRobustness, LyingBinaryLengthsAreNotTrusted) {
+    testsupport::TempDir dir;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* slots;
+    };
+    std::string shortLength = Message18(5, 8);  // shorter than its own header
+    std::string longLength = Message18(6, 124);  // says 124, the message is 120
+    std::string hugeLength = Message18(7, 0xFFFFFFF0);
+    const Case cases[] = {
+        {"good", Message18(3, 120), "3"},
+        {"length below the header", shortLength + Message18(3, 120), "3"},
+        {"length beyond the message", longLength + std::string(4, '\0') + Message18(3, 120), "3"},
+        {"length of 4 GB", hugeLength + Message18(3, 120), "3"},
+        {"cut inside the body", Message18(3, 120) + Message18(4, 120).substr(0, 60), "3"},
+    };
+    for (const Case& c : cases) {
+        const almtest::Loaded loaded = LoadBytes(dir, c.bytes, kAlmanacCodeVavUzod);
+        ASSERT_TRUE(loaded.almanac) << c.what;
+        EXPECT_EQ(almtest::SlotList(*loaded.almanac), c.slots) << c.what;
+    }
+}
+
+TEST(AlmanacRobustness, RawAlmanacCountMustAgreeWithTheMessage) {
+    testsupport::TempDir dir;
+    std::string whole = almtest::ReadFile(Fixture("vavuzod_ras66.bin"));
+    const size_t at = whole.find("\xAA\x44\x11");
+    ASSERT_NE(at, std::string::npos);
+    std::string lying = whole;
+    bytefield::PutLE<uint32_t>(&lying[at + 36], 1000);  // far more pages than the message holds
+    unsigned char x = 0;
+    const uint32_t length = bytefield::GetLE<uint32_t>(&lying[at + 8]);
+    for (size_t k = 0; k < length; ++k)
+        if (k != 3)
+            x ^= static_cast<unsigned char>(lying[at + k]);
+    lying[at + 3] = static_cast<char>(x);
+    EXPECT_FALSE(LoadBytes(dir, lying, kAlmanacCodeVavUzod).almanac);
+}
+
+TEST(AlmanacRobustness, ProbingOrderAndReasons) {
+    testsupport::TempDir dir;
+    ORBELLE_REAL_DATA(yuma, "almanac/yuma/maast_current_week15.alm");
+    // The HLQ guess fails, then the other parsers are tried in order.
+    EXPECT_EQ(almtest::Load(yuma, kAlmanacCodeHLQ, -1).code, kAlmanacCodeYuma);
+    EXPECT_EQ(almtest::Load(yuma, 42, -1).code, kAlmanacCodeYuma);
+
+    try {
+        VAlmanacFactory factory(yuma.c_str(), kAlmanacCodeNothing);
+        ADD_FAILURE() << "code 10 tries no parser";
+    } catch (const Reason& e) {
+        EXPECT_EQ(e.reason, Reason::kNotRecognised);
+        EXPECT_NE(sAlmanacParserMessage(e).find("no almanac"), std::string::npos);
+    }
+    try {
+        VAlmanacFactory factory((dir / "missing.alm").c_str(), kAlmanacCodeYuma);
+        ADD_FAILURE() << "a missing file opened";
+    } catch (const Reason& e) {
+        EXPECT_EQ(e.reason, Reason::kCannotOpen);
+        EXPECT_NE(sAlmanacParserMessage(e).find("cannot be opened"), std::string::npos);
+    }
+    EXPECT_FALSE(LoadBytes(dir, "").almanac);
+    EXPECT_FALSE(LoadBytes(dir, std::string(5000, '\0')).almanac);
+    EXPECT_STREQ(lpszAlmanacFamilyName(kAlmanacCodeUFO), "Ashtech U-File");
+    EXPECT_STREQ(lpszAlmanacFamilyName(11), "");
+}
+
+TEST(AlmanacRobustness, ProbeLocksOntoTheFirstAlmanacLogKind) {
+    testsupport::TempDir dir;
+    // A text raw almanac log first, then text almanac logs: only the raw
+    // almanac logs are read.
+    const std::string bytes = almtest::ReadFile(Fixture("vavuzod_rasa.log")) + almtest::ReadFile(Fixture("vavuzod_alma.log"));
+    const almtest::Loaded loaded = LoadBytes(dir, bytes, kAlmanacCodeVavUzod, 1520);
+    ASSERT_TRUE(loaded.almanac);
+    EXPECT_EQ(almtest::SlotList(*loaded.almanac), "3 17 30");
+}
+
+TEST(AlmanacRobustness, HlqBlockMustLieWhollyInTheFile) {
+    testsupport::TempDir dir;
+    const std::string whole = almtest::ReadFile(Fixture("hlq_form1.alm"));
+    ASSERT_EQ(whole.size(), 2396u);
+    EXPECT_FALSE(LoadBytes(dir, whole.substr(0, 2300), kAlmanacCodeHLQ).almanac);
+    std::string badHeader = whole;
+    badHeader[10] ^= 1;  // the header's word sum no longer holds
+    EXPECT_FALSE(LoadBytes(dir, badHeader, kAlmanacCodeHLQ).almanac);
+}
+
+TEST(AlmanacRobustness, TenBitWeeksFollowTheReference) {
+    testsupport::TempDir dir;
+    struct Case {
+        int32_t reference;
+        int week;
+    };
+    // The 10-bit week 503 of the message, taken in the reference's era.
+    for (const Case& c : {Case{1400, 1527}, Case{1700, 1527}, Case{2300, 2551}, Case{600, 503}}) {
+        const almtest::Loaded loaded = LoadBytes(dir, Message18(9, 120), kAlmanacCodeVavUzod, c.reference);
+        ASSERT_TRUE(loaded.almanac);
+        EXPECT_EQ(loaded.almanac->GetStruct(9)->reference.GetWeek(), c.week) << c.reference;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// Real YUMA almanacs from before and after the 2019 week rollover.
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "indep/almanac/factory/tests/almtestutil.h"
+#include "testsupport/realdata.h"
+
+namespace {
+
+struct YumaCase {
+    const char* file;
+    int32_t reference;  // week of the computation span, or today
+    int week;           // the full week the almanac must carry
+    int toa;            // seconds
+    std::set<int> missing;
+    std::set<int> unhealthy;
+};
+
+constexpr int32_t kToday = VAlmanacFactory::kReferenceToday;
+
+const YumaCase kYumaFiles[] = {
+    {"maast_current_week15.alm", kToday, 2063, 319488, {4}, {}},
+    {"almanac.yuma.week0098.503808.txt", kToday, 2146, 503808, {11}, {}},
+    {"halsampson_current_week147.alm", kToday, 2195, 589824, {28}, {11}},
+    {"mariamank_week150_crlf_tabs.txt", kToday, 2198, 589824, {28}, {11}},
+    // Files of the 1999-2019 era load with a computation span in their era.
+    {"maast_almyuma46.dat", 1070, 1070, 589824, {12, 14, 28, 32}, {18}},
+    {"maast_almyuma159.dat", 1180, 1183, 319488, {12, 16, 19, 32}, {}},
+    {"gpstk_gps_almanac_week819.txt", 1850, 1843, 319488, {8}, {}},
+    {"orekit_yuma_week862.txt", 1900, 1886, 319488, {4}, {13, 32}},
+};
+
+// The file's own values, read line by line with no code of the loader: the
+// number after the colon of each labelled line, per PRN.
+std::map<int, std::map<std::string, double>> ReadLabelledValues(const std::string& text) {
+    std::map<int, std::map<std::string, double>> out;
+    std::istringstream in(text);
+    std::string line;
+    int prn = 0;
+    while (std::getline(in, line)) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos || line.find("almanac") != std::string::npos)
+            continue;
+        const std::string label = line.substr(0, colon);
+        const double value = std::strtod(line.c_str() + colon + 1, nullptr);
+        if (label == "ID")
+            prn = static_cast<int>(value);
+        out[prn][label.substr(0, label.find('('))] = value;
+    }
+    return out;
+}
+
+class YumaRealFiles : public ::testing::TestWithParam<YumaCase> {};
+
+TEST_P(YumaRealFiles, LoadWithFullWeekPublishedElementsAndHealth) {
+    const YumaCase& c = GetParam();
+    ORBELLE_REAL_DATA(path, std::string("almanac/yuma/") + c.file);
+    const almtest::Loaded loaded = almtest::Load(path, kAlmanacCodeYuma, c.reference);
+    ASSERT_EQ(loaded.code, kAlmanacCodeYuma);
+    const VAlmanac& a = *loaded.almanac;
+
+    const auto published = ReadLabelledValues(almtest::ReadFile(path));
+    for (unsigned short n = 1; n <= kAlmanacSlots; ++n) {
+        SCOPED_TRACE("slot " + std::to_string(n));
+        const bool expected = n <= 32 && !c.missing.count(n);
+        ASSERT_EQ(a.IsValid(n), expected);
+        if (!expected)
+            continue;
+        const VAlmanacStruct& r = *a.GetStruct(n);
+        EXPECT_EQ(r.reference.GetWeek(), c.week);
+        EXPECT_EQ(r.reference.GetTimeOfWeek(), c.toa * 100);
+        EXPECT_EQ(a.IsHealthy(n), !c.unhealthy.count(n));
+        const auto& v = published.at(n);
+        EXPECT_EQ(r.health, static_cast<int>(v.at("Health")));
+        EXPECT_TRUE(almtest::NearFloat(r.e, v.at("Eccentricity")));
+        EXPECT_TRUE(almtest::NearFloat(r.i, v.at("Orbital Inclination")));
+        EXPECT_TRUE(almtest::NearFloat(r.OmegaDot, v.at("Rate of Right Ascen")));
+        const double sqrtA = v.count("SQRT") ? v.at("SQRT") : 0;
+        EXPECT_TRUE(almtest::NearFloat(r.sqrtA, sqrtA)) << r.sqrtA << " " << sqrtA;
+        const double omega0 = v.count("Right Ascen at Week") ? v.at("Right Ascen at Week") : v.at("Right Ascen at TOA");
+        EXPECT_TRUE(almtest::NearFloat(r.Omega0, omega0));
+        EXPECT_TRUE(almtest::NearFloat(r.omega, v.at("Argument of Perigee")));
+        EXPECT_TRUE(almtest::NearFloat(r.M0, v.at("Mean Anom")));
+        EXPECT_TRUE(almtest::NearFloat(r.af0, v.at("Af0")));
+        EXPECT_TRUE(almtest::NearFloat(r.af1, v.at("Af1")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Published, YumaRealFiles, ::testing::ValuesIn(kYumaFiles), [](const auto& info) {
+    std::string name = info.param.file;
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+});
+
+TEST(YumaRealFile, SpotValuesOfTheWeek15Almanac) {
+    ORBELLE_REAL_DATA(path, "almanac/yuma/maast_current_week15.alm");
+    const almtest::Loaded loaded = almtest::Load(path, kAlmanacCodeNone, kToday);
+    EXPECT_EQ(loaded.code, kAlmanacCodeYuma);
+    const VAlmanacStruct& r = *loaded.almanac->GetStruct(1);
+    EXPECT_EQ(r.PRN, 1);
+    EXPECT_EQ(r.reference, GPSTEMPS(2063, 31948800));
+    EXPECT_FLOAT_EQ(r.e, 0.9070396423E-002f);
+    EXPECT_FLOAT_EQ(r.sqrtA, 5153.603516f);
+    EXPECT_FLOAT_EQ(r.Omega0, 0.2301590616E+001f);
+    EXPECT_FLOAT_EQ(r.af0, -0.7629394531E-004f);
+}
+
+TEST(YumaRealFile, DamagedRecordIsSkippedAndTheRestLoads) {
+    ORBELLE_REAL_DATA(path, "almanac/yuma/bad/orekit_wrong_yuma.txt");
+    const almtest::Loaded loaded = almtest::Load(path, kAlmanacCodeYuma, 1900);
+    EXPECT_EQ(loaded.code, kAlmanacCodeYuma);
+    EXPECT_FALSE(loaded.almanac->IsValid(1));  // its Eccentricity line is missing
+    for (unsigned short n : {2, 3, 5, 13, 32})
+        EXPECT_TRUE(loaded.almanac->IsValid(n)) << n;
+    EXPECT_FALSE(loaded.almanac->IsHealthy(13));
+}
+
+TEST(YumaRealFile, StreamFormRoundTripsByteForByte) {
+    ORBELLE_REAL_DATA(path, "almanac/yuma/halsampson_current_week147.alm");
+    const almtest::Loaded loaded = almtest::Load(path, kAlmanacCodeYuma, kToday);
+    std::ostringstream first(std::ios::binary);
+    first << *loaded.almanac;
+    EXPECT_EQ(static_cast<int>(first.str().size()), loaded.almanac->GetStreamSize());
+
+    VAlmanac back;
+    std::istringstream in(first.str(), std::ios::binary);
+    in >> back;
+    ASSERT_FALSE(in.fail());
+    std::ostringstream second(std::ios::binary);
+    second << back;
+    EXPECT_EQ(second.str(), first.str());
+    EXPECT_TRUE(back == *loaded.almanac);
+    EXPECT_EQ(back.GetType(), kAlmanacCodeYuma);
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+#include "indep/parser/parlogab/bytesrc.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+constexpr size_t kChunk = 64 * 1024;
+}
+
+void VByteSource::Attach(std::istream* stream) {
+    stream_ = stream;
+    buffer_.resize(kChunk);
+    length_ = index_ = 0;
+    broken_ = false;
+    size_ = -2;
+    start_ = 0;
+    if (stream_ != nullptr) {
+        stream_->clear();
+        const auto at = stream_->tellg();
+        start_ = at < 0 ? 0 : static_cast<int64_t>(at);
+    }
+}
+
+bool VByteSource::Refill() {
+    if (stream_ == nullptr || broken_)
+        return false;
+    start_ += static_cast<int64_t>(length_);
+    length_ = index_ = 0;
+    stream_->read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    length_ = static_cast<size_t>(stream_->gcount());
+    if (!*stream_) {
+        if (stream_->bad())
+            broken_ = true;
+        stream_->clear();
+    }
+    return length_ > 0;
+}
+
+bool VByteSource::Seek(int64_t position) {
+    if (position < 0 || stream_ == nullptr)
+        return false;
+    if (position >= start_ && position <= start_ + static_cast<int64_t>(length_)) {
+        index_ = static_cast<size_t>(position - start_);
+        return true;
+    }
+    stream_->clear();
+    if (!stream_->seekg(position)) {
+        stream_->clear();
+        return false;
+    }
+    start_ = position;
+    length_ = index_ = 0;
+    return true;
+}
+
+int VByteSource::Read(char* out, int count) {
+    int done = 0;
+    while (done < count) {
+        if (index_ >= length_ && !Refill())
+            break;
+        const size_t n = std::min(static_cast<size_t>(count - done), length_ - index_);
+        std::memcpy(out + done, buffer_.data() + index_, n);
+        index_ += n;
+        done += static_cast<int>(n);
+    }
+    return done;
+}
+
+int64_t VByteSource::Size() {
+    if (size_ != -2)
+        return size_;
+    size_ = -1;
+    if (stream_ == nullptr)
+        return -1;
+    stream_->clear();
+    const auto here = stream_->tellg();
+    if (here < 0 || !stream_->seekg(0, std::ios::end)) {
+        stream_->clear();
+        return -1;
+    }
+    const auto end = stream_->tellg();
+    stream_->seekg(here);
+    size_ = end < 0 ? -1 : static_cast<int64_t>(end);
+    return size_;
+}

@@ -1,0 +1,105 @@
+#include "indep/parser/vavuzod/parnov.h"
+
+#include <cstring>
+
+#include "indep/parser/bytes/bytefield.h"
+#include "indep/parser/vavuzod/datalogs/novalm.h"
+#include "indep/parser/vavuzod/datalogs/novras.h"
+
+std::unique_ptr<VLogBuilderAbstract> VLogParserVavUzod::CreateBuilder() {
+    return std::make_unique<VLogBuilderVavUzod>();
+}
+
+void VLogParserVavUzod::ReadRecord(int* length, char* record, int* kind) {
+    *length = 0;
+    *kind = 0;
+    VByteSource& in = Source();
+    for (int c = in.Get(); c != VByteSource::kEnd; c = in.Get()) {
+        const int64_t p = in.Position();
+        if (AtLimit())
+            return;
+        if (c != '$' && c != 0xAA)
+            continue;
+        if (p == lastPosition_)
+            return;  // this record was framed before: no progress left
+        lastPosition_ = p;
+        if (c == '$') {
+            // The rest of the line, without its line feed.
+            record[0] = '$';
+            int n = 1;
+            int taken = 0;
+            for (int b = in.Get(); b != VByteSource::kEnd; b = in.Get()) {
+                ++taken;
+                if (b == '\n')
+                    break;
+                record[n++] = static_cast<char>(b);
+                if (n == kLogRecordSize - 3)
+                    break;
+            }
+            record[n] = '\0';
+            *length = taken + 1;
+            *kind = kVavUzodKindText;
+            return;
+        }
+        if (FrameBinary(length, record)) {
+            *kind = kVavUzodKindBinary;
+            return;
+        }
+        in.Seek(lastPosition_);
+    }
+}
+
+bool VLogParserVavUzod::FrameBinary(int* length, char* record) {
+    VByteSource& in = Source();
+    record[0] = static_cast<char>(0xAA);
+    if (in.Get() != 0x44 || in.Get() != 0x11)
+        return false;
+    record[1] = 0x44;
+    record[2] = 0x11;
+    if (in.Read(record + 3, kVavUzodHeaderSize - 3) != kVavUzodHeaderSize - 3)
+        return false;
+    const uint32_t messageLength = bytefield::GetLE<uint32_t>(record + 8);
+    if (messageLength < kVavUzodHeaderSize || messageLength >= kLogRecordSize)
+        return false;
+    const int body = static_cast<int>(messageLength) - kVavUzodHeaderSize;
+    if (in.Read(record + kVavUzodHeaderSize, body) != body)
+        return false;
+    *length = static_cast<int>(messageLength);
+    return true;
+}
+
+const VLogCreator* VLogBuilderVavUzod::GetCreatorTable() {
+    static const VLogCreator table[] = {
+        {kVavUzodLogAlmanac, vCreateVavUzodAlm},
+        {kVavUzodLogRawAlmanac, vCreateVavUzodRas},
+        {kVavUzodLogEnd, nullptr},
+    };
+    return table;
+}
+
+int VLogBuilderVavUzod::Classify(int kind, const char* record, int length) {
+    if (kind == kVavUzodKindText) {
+        if (std::strncmp(record + 1, "ALM", 3) == 0)
+            return kVavUzodLogAlmanac;
+        if (std::strncmp(record + 1, "RAS", 3) == 0)
+            return kVavUzodLogRawAlmanac;
+        return kVavUzodLogUnknown;
+    }
+    if ((kind == kVavUzodKindBinary || kind == kVavUzodKindBinaryAlt) && length >= kVavUzodHeaderSize) {
+        switch (bytefield::GetLE<uint32_t>(record + 4)) {
+        case 18: return kVavUzodLogAlmanac;
+        case 33: return kVavUzodLogMessage33;
+        case 66: return kVavUzodLogRawAlmanac;
+        case 65: return kVavUzodLogMessage65;
+        default: return kVavUzodLogUnknown;
+        }
+    }
+    return kVavUzodLogUnknown;
+}
+
+std::unique_ptr<VLogData> VLogBuilderVavUzod::Build(int kind, const char* record, int length) {
+    const int type = Classify(kind, record, length);
+    if (type == kVavUzodLogUnknown)
+        return nullptr;
+    return CreateFromTable(GetCreatorTable(), kVavUzodLogEnd, type, kind, record, length);
+}

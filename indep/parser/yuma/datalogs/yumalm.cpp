@@ -1,0 +1,75 @@
+#include "indep/parser/yuma/datalogs/yumalm.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "classlib/bufstr/nstring.h"
+#include "indep/except/vxbase.h"
+#include "indep/parser/parlogab/txtscan.h"
+#include "indep/parser/yuma/paryuma.h"
+
+namespace {
+
+// The text just after the first ":" or blank that follows the first
+// occurrence of one of the labels (tried in order); empty when none is there.
+std::string_view FieldText(std::string_view text, std::initializer_list<std::string_view> labels) {
+    for (std::string_view label : labels) {
+        const size_t at = text.find(label);
+        if (at == std::string_view::npos)
+            continue;
+        const size_t sep = text.find_first_of(": ", at + label.size());
+        if (sep == std::string_view::npos)
+            return {};
+        return text.substr(sep + 1);
+    }
+    return {};
+}
+
+bool boReadDouble(std::string_view text, std::initializer_list<std::string_view> labels, double& value) {
+    VTextScanner s(FieldText(text, labels));
+    return s.Double(value);
+}
+
+bool boReadLong(std::string_view text, std::initializer_list<std::string_view> labels, int32_t& value) {
+    VTextScanner s(FieldText(text, labels));
+    long v = 0;
+    if (!s.Long(v) || v < INT32_MIN || v > INT32_MAX)
+        return false;
+    value = static_cast<int32_t>(v);
+    return true;
+}
+
+}  // namespace
+
+VLogDataYumaAlmAbs::VLogDataYumaAlmAbs(int kind) : VLogData(kYumaFamily, kind, kYumaLogAlmanac) {}
+
+VLogDataYumaGPSAlm::VLogDataYumaGPSAlm(int kind, const char* record, int length) : VLogDataYumaAlmAbs(kind) {
+    if (kind != kYumaKind)
+        vThrowAssert(__FILE__, __LINE__);
+    NString normal(record, length > 0 ? length - 1 : 0);
+    normal.Normalize();
+    const std::string_view t(normal.Chars());
+    VGpsAlmanacFields& f = fields_;
+    double sqrtA = 0;
+    const bool ok = boReadLong(t, {"ID"}, f.PRN) && boReadLong(t, {"HEALTH"}, f.health) &&
+                    boReadDouble(t, {"ECCENTRICITY"}, f.e) &&
+                    boReadDouble(t, {"TIME OF APPLICABILITY(S)"}, f.toa) &&
+                    boReadDouble(t, {"ORBITAL INCLINATION(RAD)"}, f.inclination) &&
+                    boReadDouble(t, {"RATE OF RIGHT ASCEN(R/S)"}, f.OmegaDot) &&
+                    boReadDouble(t, {"SQRT(A) (M 1/2)", "SQRT(A) (M^1/2)"}, sqrtA) &&
+                    boReadDouble(t, {"RIGHT ASCEN AT WEEK(RAD)", "RIGHT ASCEN AT TOA(RAD)"}, f.Omega0) &&
+                    boReadDouble(t, {"ARGUMENT OF PERIGEE(RAD)"}, f.omega) &&
+                    boReadDouble(t, {"MEAN ANOM(RAD)"}, f.M0) && boReadDouble(t, {"AF0(S)"}, f.af0) &&
+                    boReadDouble(t, {"AF1(S/S)"}, f.af1) && boReadLong(t, {"WEEK"}, f.week);
+    f.A = sqrtA * sqrtA;
+    // The week stays as written (10 bits in most files); the almanac factory
+    // takes it in the right 1024-week era.
+    if (!ok || !boAlmanacInRange(f, VAlmanacBounds{}))
+        throw VXLogData(kYumaLogAlmanac, kind, kYumaFamily);
+}
+
+std::unique_ptr<VLogData> vCreateYumaGPSAlm(int kind, const char* record, int length) {
+    return std::make_unique<VLogDataYumaGPSAlm>(kind, record, length);
+}

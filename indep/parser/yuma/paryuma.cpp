@@ -1,0 +1,81 @@
+#include "indep/parser/yuma/paryuma.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "classlib/bufstr/nstring.h"
+#include "indep/parser/yuma/datalogs/yumalm.h"
+
+namespace {
+constexpr size_t kMaxLine = 1023;
+}
+
+std::unique_ptr<VLogBuilderAbstract> VLogParserYuma::CreateBuilder() {
+    return std::make_unique<VLogBuilderYuma>();
+}
+
+bool VLogParserYuma::ReadLine(std::string& line) {
+    VByteSource& in = Source();
+    line.clear();
+    int c = in.Get();
+    if (c == VByteSource::kEnd)
+        return false;
+    for (; c != VByteSource::kEnd && c != '\n'; c = in.Get()) {
+        line.push_back(static_cast<char>(c));
+        if (line.size() == kMaxLine)
+            break;  // the rest of a longer line is read as the next line
+    }
+    return true;
+}
+
+void VLogParserYuma::ReadRecord(int* length, char* record, int* kind) {
+    *length = 0;
+    *kind = 0;
+    std::string line;
+    std::string text;
+    bool inside = false;
+    while (ReadLine(line)) {
+        const int64_t p = Source().Position();
+        if (AtLimit())
+            return;
+        NString upper(line.c_str());
+        upper.ToUpper();
+        if (inside) {
+            text.append(upper.Chars()).push_back(' ');
+            if (text.size() + 1 >= kLogRecordSize)
+                return;  // no record can be this long: the rest is not read
+            if (upper.Find("WEEK:") >= 0) {
+                std::memcpy(record, text.c_str(), text.size() + 1);
+                *length = static_cast<int>(text.size() + 1);
+                *kind = kYumaKind;
+                return;
+            }
+            continue;
+        }
+        if (p == lastPosition_)
+            return;
+        lastPosition_ = p;
+        if (upper.Find("ALMANAC FOR") >= 0) {
+            inside = true;
+            text.assign(upper.Chars()).push_back(' ');
+        }
+    }
+}
+
+const VLogCreator* VLogBuilderYuma::GetCreatorTable() {
+    static const VLogCreator table[] = {
+        {kYumaLogAlmanac, vCreateYumaGPSAlm},
+        {kYumaLogEnd, nullptr},
+    };
+    return table;
+}
+
+std::unique_ptr<VLogData> VLogBuilderYuma::Build(int kind, const char* record, int length) {
+    const std::string_view text(record, static_cast<size_t>(length > 0 ? length - 1 : 0));
+    const bool almanac = kind == kYumaKind && text.find("ALMANAC FOR") != std::string_view::npos &&
+                         text.find("GLO") == std::string_view::npos;
+    if (!almanac)
+        return nullptr;
+    return CreateFromTable(GetCreatorTable(), kYumaLogEnd, kYumaLogAlmanac, kind, record, length);
+}
