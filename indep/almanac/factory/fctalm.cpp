@@ -9,8 +9,8 @@
 #include "indep/almanac/factory/paralmpe.h"
 #include "indep/almanac/factory/paralmuf.h"
 #include "indep/almanac/factory/paralmyu.h"
+#include "indep/convert/gpstemps.h"
 #include "indep/except/vxbase.h"
-#include "indep/parser/parlogab/almcheck.h"
 
 namespace {
 
