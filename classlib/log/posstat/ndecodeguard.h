@@ -22,3 +22,14 @@ void nGuardDecode(nData& decoder, nDataMsg& msg, Body body)
         decoder.ReportError(msg, "unexpected error while decoding");
     }
 }
+
+// A count of records from a log, clamped to the records a decoder holds; a
+// count outside 0..held is reported as an invalid field.
+inline int nHeldCount(nData& decoder, nDataMsg& msg, int count, int held, int field,
+                      const char* name)
+{
+    if (count >= 0 && count <= held)
+        return count;
+    decoder.InvalidField(msg, field, name, "value of %d", count);
+    return count < 0 ? 0 : held;
+}

@@ -47,11 +47,11 @@ void nLoc::CheckGeographic(nDataMsg& msg, int f, double undLow, double undHigh, 
     CheckBound(msg, f + 7, "hgtstd", s[2], 0, 2e9);
 }
 
-void nLoc::SetLogTime(nDataMsg& msg, int week, double seconds, int secondsField)
+void nSetLogTime(nTLog& log, nDataMsg& msg, int week, double seconds, int secondsField)
 {
     try {
-        SetTime(week, seconds);
+        log.SetTime(week, seconds);
     } catch (const nTimeSetExcept& e) {
-        InvalidField(msg, secondsField, "time", "%s", e.Message().c_str());
+        log.InvalidField(msg, secondsField, "time", "%s", e.Message().c_str());
     }
 }

@@ -8,6 +8,10 @@
 // Datum ids of the receivers' datum names; 255 for a name not known.
 int DatumIdFromName(const char* name);
 
+// Sets the log time from a week counted modulo 1024; a refused time is
+// reported on the seconds field ("time") and the log time kept.
+void nSetLogTime(nTLog& log, nDataMsg& msg, int week, double seconds, int secondsField);
+
 class nLoc : public virtual nTLog, public virtual nData {
 public:
     int Decode(nDataMsg&, const unsigned char*) override { return 1; }
@@ -23,8 +27,10 @@ protected:
     // undulation, datum and the three standard deviations, fields first..first+7.
     void CheckGeographic(nDataMsg& msg, int firstField, double undulationLow,
                          double undulationHigh, int datumHigh, bool checkHeight = true);
-    // Seconds-of-week errors of the log time, reported on the seconds field.
-    void SetLogTime(nDataMsg& msg, int week, double seconds, int secondsField);
+    void SetLogTime(nDataMsg& msg, int week, double seconds, int secondsField)
+    {
+        nSetLogTime(*this, msg, week, seconds, secondsField);
+    }
 };
 
 class nGPSLoc : public nLoc, public nSolnSt {

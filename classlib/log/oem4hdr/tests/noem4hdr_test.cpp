@@ -12,14 +12,6 @@ namespace {
 
 using namespace oem4test;
 
-std::vector<std::string> texts(const nDataMsg& msg)
-{
-    std::vector<std::string> out;
-    for (const nDataMsg::Node* n = msg.First(); n; n = n->next)
-        out.push_back(n->text);
-    return out;
-}
-
 std::vector<int> severities(const nDataMsg& msg)
 {
     std::vector<int> out;

@@ -9,7 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "classlib/log/ndata.h"
+
 namespace oem4test {
+
+// The texts of a decode's diagnostics, in order.
+inline std::vector<std::string> texts(const nDataMsg& msg)
+{
+    std::vector<std::string> out;
+    for (const nDataMsg::Node* n = msg.First(); n; n = n->next)
+        out.push_back(n->text);
+    return out;
+}
 
 using Bytes = std::vector<unsigned char>;
 

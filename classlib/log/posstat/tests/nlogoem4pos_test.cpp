@@ -14,14 +14,6 @@ namespace {
 using namespace oem4test;
 using K = nLocCoordinate;
 
-std::vector<std::string> texts(const nDataMsg& msg)
-{
-    std::vector<std::string> out;
-    for (const nDataMsg::Node* n = msg.First(); n; n = n->next)
-        out.push_back(n->text);
-    return out;
-}
-
 struct Fix {
     unsigned errorStatus = 0;
     unsigned type = 18;
