@@ -1,5 +1,6 @@
 #include "classlib/log/oem4hdr/noem4fields.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -54,9 +55,10 @@ double nLeadingDouble(const char* text)
     return std::isfinite(v) ? v : 0.0;
 }
 
-NOem4Fields::NOem4Fields(const unsigned char* text, int start)
+NOem4Fields::NOem4Fields(const unsigned char* text, int start, int length)
     : text_(reinterpret_cast<const char*>(text),
-            static_cast<int>(strnlen(reinterpret_cast<const char*>(text), kMaxText)))
+            static_cast<int>(strnlen(reinterpret_cast<const char*>(text),
+                                     static_cast<size_t>(std::clamp(length, 0, kMaxText)))))
 {
     if (start < 0 || start > text_.Length())
         start = text_.Length();

@@ -18,8 +18,9 @@ public:
     // Longest ASCII message a framer delivers.
     static constexpr int kMaxText = 8192;
 
-    // Walks the NUL-terminated text from character index start.
-    NOem4Fields(const unsigned char* text, int start);
+    // Walks the NUL-terminated text from character index start; with a
+    // length, only its first length characters.
+    NOem4Fields(const unsigned char* text, int start, int length = kMaxText);
 
     // The next field, valid until the next call; raises NXSearchString
     // "not enough fields" when none is left.

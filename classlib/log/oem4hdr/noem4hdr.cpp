@@ -107,7 +107,13 @@ int NOem4Hdr::DecodeBinary(nDataMsg& msg, const unsigned char* raw)
 
 int NOem4Hdr::DecodeAscii(nDataMsg& msg, const unsigned char* raw)
 {
-    NOem4Fields f(raw, 0);
+    // The header ends at the first ";": a header short of fields must not
+    // take its values from the body.
+    const char* text = reinterpret_cast<const char*>(raw);
+    const size_t length = strnlen(text, NOem4Fields::kMaxText);
+    const char* semicolon = static_cast<const char*>(std::memchr(text, ';', length));
+    const int headerLength = semicolon ? static_cast<int>(semicolon - text) : NOem4Fields::kMaxText;
+    NOem4Fields f(raw, 0, headerLength);
     try {
         f.Next();
         const int port = PortFromName(f.Next());
@@ -127,7 +133,7 @@ int NOem4Hdr::DecodeAscii(nDataMsg& msg, const unsigned char* raw)
         NotEnoughFields(msg);
         return 0;
     }
-    return f.Position();
+    return semicolon ? headerLength + 1 : f.Position();
 }
 
 void NOem4Hdr::SetTimeStatus(nDataMsg& msg, int code)

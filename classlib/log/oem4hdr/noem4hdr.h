@@ -37,6 +37,10 @@ public:
     // character of an ASCII log, 0 when the ASCII header is short.
     int Decode(nDataMsg& msg, const unsigned char* raw) override;
 
+    // False for an ASCII log whose header ran short (Decode returned 0): its
+    // body cannot be told from its header, so nothing of it is read.
+    static bool HasBody(const unsigned char* raw, int body) { return raw[0] == 0xAA || body > 0; }
+
     // Code of an ASCII port name, -1 when it names no port.
     static int PortFromName(const char* name);
     // Stored code of an ASCII time-status keyword, -1 when unknown.

@@ -57,6 +57,8 @@ NGroupStatus::NGroupStatus() : NStatusWord<5>(kGroupTexts) {}
 int NLogFILEHDR::Decode(nDataMsg& msg, const unsigned char* raw)
 {
     const int body = NOem4Hdr::Decode(msg, raw);
+    if (!HasBody(raw, body))
+        return 1;
     nGuardDecode(*this, msg, [&] {
         int weeks[2];
         double seconds[2];
@@ -120,6 +122,8 @@ int NLogFILEHDR::Decode(nDataMsg& msg, const unsigned char* raw)
 int NLogSITEDEF::Decode(nDataMsg& msg, const unsigned char* raw)
 {
     const int body = NOem4Hdr::Decode(msg, raw);
+    if (!HasBody(raw, body))
+        return 1;
     nGuardDecode(*this, msg, [&] {
         int weeks[2];
         double seconds[2];
@@ -177,6 +181,8 @@ int NLogSITEDEF::Decode(nDataMsg& msg, const unsigned char* raw)
 int NLogGROUPDEF::Decode(nDataMsg& msg, const unsigned char* raw)
 {
     const int body = NOem4Hdr::Decode(msg, raw);
+    if (!HasBody(raw, body))
+        return 1;
     nGuardDecode(*this, msg, [&] {
         if (raw[0] == 0xAA)
             DecodeBinary(msg, raw);

@@ -82,6 +82,8 @@ void NPosTypeOem4::SetFromText(nDataMsg& msg, const char* text, int field)
 int NLogOem4POS::Decode(nDataMsg& msg, const unsigned char* raw)
 {
     const int body = NOem4Hdr::Decode(msg, raw);
+    if (!HasBody(raw, body))
+        return 1;
     nGuardDecode(*this, msg, [&] {
         if (raw[0] == 0xAA)
             DecodeBinary(msg, raw);
@@ -181,6 +183,8 @@ void NLogOem4POS::DecodeAscii(nDataMsg& msg, const unsigned char* raw, int body)
 int NLogAVEPOS::Decode(nDataMsg& msg, const unsigned char* raw)
 {
     const int body = NOem4Hdr::Decode(msg, raw);
+    if (!HasBody(raw, body))
+        return 1;
     nGuardDecode(*this, msg, [&] {
         double v[3];
         double sd[3];

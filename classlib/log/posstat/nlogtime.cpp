@@ -36,6 +36,10 @@ int NLogTIME::Decode(nDataMsg& msg, const unsigned char* raw)
 {
     const int body = NOem4Hdr::Decode(msg, raw);
     msg.Clear();
+    if (!HasBody(raw, body)) {
+        NotEnoughFields(msg);
+        return 1;
+    }
     nGuardDecode(*this, msg, [&] {
         if (raw[0] == 0xAA) {
             const int end = nBinaryBodyEnd(raw);

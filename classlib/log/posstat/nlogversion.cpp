@@ -138,6 +138,8 @@ void nVerStr::SetComponent(int i, int type, const std::string t[7], bool withCom
 int NLogVERSION::Decode(nDataMsg& msg, const unsigned char* raw)
 {
     const int body = NOem4Hdr::Decode(msg, raw);
+    if (!HasBody(raw, body))
+        return static_cast<int>(sequenceNumber);
     nGuardDecode(*this, msg, [&] {
         if (raw[0] == 0xAA)
             DecodeBinary(msg, raw);

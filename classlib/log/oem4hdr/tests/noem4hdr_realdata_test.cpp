@@ -24,7 +24,7 @@ uint32_t le(const unsigned char* p, int n)
 TEST(NOem4HdrRealData, EveryHeaderOfTheFileDecodes)
 {
     ORBELLE_REAL_DATA(path, "rcvraw/oemv_200911218.gps");
-    NCBinaryFile f(path.string(), NCFile::ModeOf(std::ios::in));
+    NCBinaryFile f(path.c_str(), NCFile::ModeOf(std::ios::in));
     NOut out;
     NOem4Hdr hdr;
     int logs = 0;

@@ -159,6 +159,18 @@ TEST(NOem4Hdr, ShortAsciiHeaderAndDamagedLinesStayInsideDecode)
     EXPECT_EQ(hdr.portCode, 32);
     EXPECT_EQ(hdr.timeStatus, kTsFine);
 
+    // Nine header fields before the ";": the body does not fill the tenth.
+    Header h;
+    hdr.Decode(msg, binary(h, {}).data());
+    EXPECT_EQ(hdr.Decode(msg, ascii("BESTPOSA,COM2,7,80.0,FINE,1234,1.0,00000000,0000;SOL_COMPUTED,"
+                                    "WAAS,1,2,3,4,WGS84")
+                                  .data()),
+              0);
+    EXPECT_EQ(hdr.GetStatus(), N_NOT_ENOUGH_FIELDS);
+    EXPECT_EQ(hdr.portCode, 64);
+    EXPECT_EQ(hdr.current.GetGPSWeek(), 1234);
+    EXPECT_EQ(hdr.softwareVersion, 4807u);
+
     const char* damaged[] = {"#,COM1,0,80,FINE,1562,1.0,0,0,1;x*00000000\r\n", "#\n", "#*\r\n",
                              "#;;;;;;;;;;;;*\r\n", "#,,,,,,,,,,,,,,,,,,,\r\n", ""};
     for (const char* line : damaged) {

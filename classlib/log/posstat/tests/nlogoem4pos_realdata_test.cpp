@@ -26,7 +26,7 @@ T at(const unsigned char* m, int offset)
 TEST(NLogBESTPOSRealData, MatchesThePublishedLayout)
 {
     ORBELLE_REAL_DATA(path, "rcvraw/oemv_200911218.gps");
-    NCBinaryFile f(path.string(), NCFile::ModeOf(std::ios::in));
+    NCBinaryFile f(path.c_str(), NCFile::ModeOf(std::ios::in));
     NOut out;
     NLogBESTPOS d;
     int logs = 0, computed = 0;

@@ -169,6 +169,13 @@ TEST(NLogBESTPOS, ShortInputKeepsTheCoordinateAndStaysInsideDecode)
     EXPECT_EQ(d.GetStatus(), N_NOT_ENOUGH_FIELDS);
     EXPECT_DOUBLE_EQ(d.position.GetPosition(K::kGeogD)[0], 35.87299418486539);
 
+    // A short header: the body is not read as if the header were complete.
+    d.Decode(msg, ascii("BESTPOSA,COM1,0,80.0;SOL_COMPUTED,WAAS,1.0,2.0,3.0,0,WGS84,1,1,1,\"1\","
+                        "0,0,1,1,0,0,0,0,0,0").data());
+    EXPECT_EQ(d.GetStatus(), N_NOT_ENOUGH_FIELDS);
+    EXPECT_EQ(texts(msg), std::vector<std::string>{"not enough fields"});
+    EXPECT_DOUBLE_EQ(d.position.GetPosition(K::kGeogD)[0], 35.87299418486539);
+
     Bytes cut = bestposBody(Fix{});
     cut.resize(40);
     d.Decode(msg, binary(Header{}, cut).data());
