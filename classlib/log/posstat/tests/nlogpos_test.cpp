@@ -187,3 +187,37 @@ TEST(NLogPXY, CartesianPositionAndFixStatus)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(nLogPOS, TenBitWeekFollowsTheReferenceOfTheInput)
+{
+    Pos p;
+    p.week = 1562 % 1024;  // 2009-12-18 in a 10-bit week
+    nLogPOS withReference, withoutReference;
+    withReference.SetWeekReference(nTime(2009, 300, 0.0));
+    nDataMsg msg;
+    withReference.Decode(msg, binary(1, posBody(p)).data());
+    withoutReference.Decode(msg, binary(1, posBody(p)).data());
+    EXPECT_EQ(withReference.current.GetGPSWeek(), 1562);
+    EXPECT_EQ(withReference.current.GetYear(), 2009);
+    // Without one, the latest such week not after today.
+    EXPECT_EQ(withoutReference.current.GetGPSWeek() % 1024, 538);
+    EXPECT_LE(withoutReference.current - nTime::Now(), 0.0);
+    EXPECT_GT(withoutReference.current - nTime::Now(), -1024 * 7 * 86400.0);
+
+    // The next log resolves against the previous one, across a rollover.
+    nLogPOS d;
+    d.SetWeekReference(nTime(2019, 90, 0.0));
+    p.week = 1023;
+    p.seconds = 604799;
+    d.Decode(msg, binary(1, posBody(p)).data());
+    EXPECT_EQ(d.current.GetGPSWeek(), 2047);
+    p.week = 0;
+    p.seconds = 1;
+    d.Decode(msg, binary(1, posBody(p)).data());
+    EXPECT_EQ(d.current.GetGPSWeek(), 2048);
+    EXPECT_DOUBLE_EQ(d.interval, 2.0);
+}
+
+}  // namespace
