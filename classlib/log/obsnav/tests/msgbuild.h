@@ -66,3 +66,37 @@ inline Bytes text(const std::string& s)
 }
 
 }  // namespace obsnavtest
+
+namespace obsnavtest {
+
+// Writes value into width bits from bit offset (bit 0 = top bit of byte 0).
+inline void putBits(unsigned char* d, unsigned offset, int width, uint64_t value)
+{
+    for (int i = 0; i < width; ++i) {
+        unsigned bit = offset + i;
+        bool on = (value >> (width - 1 - i)) & 1;
+        unsigned char mask = static_cast<unsigned char>(0x80 >> (bit % 8));
+        d[bit / 8] = on ? (d[bit / 8] | mask) : (d[bit / 8] & ~mask);
+    }
+}
+
+// Subframes 1-3 with the given TOW count, 10-bit week, toe (s) and URA index;
+// IODC high bits 3, low byte 0x12.
+inline std::vector<unsigned char> subframes(unsigned towCount, unsigned week, unsigned toe,
+                                            unsigned ura = 0)
+{
+    std::vector<unsigned char> d(90, 0);
+    putBits(d.data(), 24, 17, towCount);
+    putBits(d.data(), 48, 10, week);
+    putBits(d.data(), 60, 4, ura);
+    putBits(d.data(), 70, 2, 3);
+    putBits(d.data(), 168, 8, 0x12);
+    putBits(d.data(), 176, 16, toe / 16);
+    putBits(d.data(), 216, 22, 0x3FFFFF);           // af0 = -2^-31
+    putBits(d.data(), 424, 32, 0xA1000000u);         // sqrt A
+    putBits(d.data(), 456, 16, toe / 16);
+    putBits(d.data(), 704, 14, 0x2000);              // IDOT most negative
+    return d;
+}
+
+}  // namespace obsnavtest
