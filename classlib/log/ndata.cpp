@@ -1,5 +1,9 @@
 #include "classlib/log/ndata.h"
 
+#include <exception>
+
+#include "classlib/base/ncexception.h"
+
 void nDataMsg::Add(int severity, const std::string& text)
 {
     if (severity > highest_)
@@ -61,4 +65,19 @@ void nData::ReportError(nDataMsg& msg, const char* text)
 {
     status_ = N_ERROR_CAUGHT;
     msg.Add(3, nFormat("%s", text ? text : ""));
+}
+
+int nData::DecodeGuarded(nDataMsg& msg, const unsigned char* raw)
+{
+    try {
+        return Decode(msg, raw);
+    } catch (const nExcept& e) {
+        ReportError(msg, e.Message().c_str());
+    } catch (const NCException& e) {
+        ReportError(msg, nFormat("error %d raised in %s line %d", e.Code(), e.Source(), e.Line())
+                             .c_str());
+    } catch (const std::exception& e) {
+        ReportError(msg, e.what());
+    }
+    return 0;
 }

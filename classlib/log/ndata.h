@@ -97,6 +97,10 @@ public:
     // NUL-terminated ASCII line). The result's meaning is each decoder's own.
     virtual int Decode(nDataMsg& msg, const unsigned char* raw) = 0;
 
+    // Decode with every exception caught and reported (status -6, result 0),
+    // so that one bad message never ends the reading of a file.
+    int DecodeGuarded(nDataMsg& msg, const unsigned char* raw);
+
     int GetStatus() const { return status_; }
     void SetStatus(int status) { status_ = status; }
     int BoundChecksEnabled() const { return boundChecks_; }

@@ -7,6 +7,7 @@
 #include "indep/convert/leapsec.h"
 #include "indep/convert/timecnvt.h"
 #include "indep/except/pointer.h"
+#include "indep/orlatec/singletn.h"
 #include "indep/strutil/numtext.h"
 
 namespace {
@@ -37,8 +38,8 @@ VDateTimeServer::VDateTimeServer() {
 VDateTimeServer::~VDateTimeServer() { validatorServer_.reset(); }
 
 VDateTimeServer& VDateTimeServer::Instance() {
-    static VDateTimeServer server;
-    return server;
+    static const VSingletonServerT<VDateTimeServer> handle;
+    return *handle.operator->();
 }
 
 int VDateTimeServer::GetLeapSeconds() const {

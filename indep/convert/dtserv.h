@@ -30,7 +30,8 @@ public:
     VDateTimeServer();
     ~VDateTimeServer() override;
 
-    // The program's one server.
+    // The server that VSingletonServerT<VDateTimeServer> handles share, kept
+    // alive by a handle of its own from the first call to the program's end.
     static VDateTimeServer& Instance();
 
     int GetTimeFormat() const { return format_; }

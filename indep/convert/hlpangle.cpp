@@ -51,9 +51,11 @@ std::string loadEntry(HINSTANCE module, int id) {
 
 void vGetHemisphereLetters(int kind, std::string& positive, std::string& negative,
                            HINSTANCE module) {
+    // Letters are set with assign(count, char): g++ 12 at -O3 warns falsely
+    // on assigning short literals here.
     if (kind != kAngleLatitude && kind != kAngleLongitude) {
-        positive = " ";
-        negative = "-";
+        positive.assign(1, ' ');
+        negative.assign(1, '-');
         return;
     }
     const bool latitude = kind == kAngleLatitude;
@@ -62,8 +64,8 @@ void vGetHemisphereLetters(int kind, std::string& positive, std::string& negativ
     positive = loadEntry(table, firstId);
     negative = loadEntry(table, firstId + 1);
     if (positive.empty() || negative.empty()) {
-        positive = latitude ? "N" : "E";
-        negative = latitude ? "S" : "W";
+        positive.assign(1, latitude ? 'N' : 'E');
+        negative.assign(1, latitude ? 'S' : 'W');
     }
 }
 

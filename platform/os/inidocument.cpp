@@ -37,6 +37,12 @@ Line Classify(std::string_view raw) {
     return {LineKind::Key, Trim(s.substr(0, eq)), Trim(s.substr(eq + 1))};
 }
 
+std::string Concat(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (auto p : parts) out.append(p);
+    return out;
+}
+
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 }  // namespace
@@ -117,14 +123,14 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
     auto r = FindSection(section);
     if (!r) {
         if (!lines_.empty() && Classify(lines_.back()).kind != LineKind::Blank) lines_.emplace_back();
-        lines_.push_back("[" + std::string(section) + "]");
-        lines_.push_back(std::string(key) + "=" + std::string(value));
+        lines_.push_back(Concat({"[", section, "]"}));
+        lines_.push_back(Concat({key, "=", value}));
         return;
     }
     if (auto k = FindKey(*r, key)) {
         // Keep the key's spelling from the file.
         std::string name(Classify(lines_[*k]).name);
-        lines_[*k] = name + "=" + std::string(value);
+        lines_[*k] = Concat({name, "=", value});
         return;
     }
     // After the section's last non-blank line, so the blank line that
@@ -132,8 +138,7 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
     size_t at = r->header + 1;
     for (size_t i = r->header + 1; i < r->end; ++i)
         if (Classify(lines_[i]).kind != LineKind::Blank) at = i + 1;
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
-                  std::string(key) + "=" + std::string(value));
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Concat({key, "=", value}));
 }
 
 bool IniDocument::RemoveKey(std::string_view section, std::string_view key) {

@@ -3,20 +3,13 @@
 #include <cstdio>
 
 #include "indep/except/vxbase.h"
+#include "indep/strutil/strutil.h"
 #include "platform/os/debugout.h"
 #include "win/winext/vloadsz.h"
 
 namespace {
 
 VMessageBoxPresenter* g_presenter = nullptr;
-
-// A text the program may show: not null, and empty or starting with a
-// printable ASCII character.
-bool IsShowableText(const char* s) {
-    if (!s) return false;
-    auto c = static_cast<unsigned char>(s[0]);
-    return c == 0 || (c >= 0x20 && c < 0x80 && c != 0x7F);
-}
 
 std::string Format(const char* format, va_list args) {
     char text[kMessageBoxFormattedChars + 1];
@@ -95,7 +88,7 @@ int iMessageBoxResF(os::HWND owner, unsigned textId, unsigned captionId, unsigne
 
 int iMessageBoxV(os::HWND owner, const char* format, const char* caption, unsigned style, HINSTANCE module,
                  va_list args) {
-    vAssert(IsShowableText(format) && IsShowableText(caption));
+    vAssert(boIsValidString(format) && boIsValidString(caption));
     std::string text = Format(format, args);
     return iMessageBox(owner, text.c_str(), caption, style, module);
 }

@@ -6,6 +6,7 @@
 
 #include "indep/convert/leapsec.h"
 #include "indep/convert/timecnvt.h"
+#include "indep/orlatec/singletn.h"
 
 namespace {
 
@@ -152,8 +153,21 @@ TEST_F(DateTimeServerTest, FixedLeapSecondsFromTheSettings) {
     EXPECT_STREQ(out, "2019/04/07 00:00:00");
 }
 
-TEST_F(DateTimeServerTest, OneProgramWideInstance) {
-    EXPECT_EQ(&VDateTimeServer::Instance(), &VDateTimeServer::Instance());
+TEST_F(DateTimeServerTest, SharedThroughSingletonHandles) {
+    std::string log;
+    VDateTimeServer::SetValidatorServerFactory(
+        [&log](VDateTimeServer* server) { return std::make_unique<Recorder>(server, &log, 'V'); });
+    {
+        VSingletonServerT<VDateTimeServer> first;
+        VSingletonServerT<VDateTimeServer> second;
+        EXPECT_EQ(log, "");  // made on first use only
+        first->SetTimeFormat(VDateTimeServer::kFormatGPS);
+        EXPECT_EQ(second->GetTimeFormat(), VDateTimeServer::kFormatGPS);
+        EXPECT_EQ(log, "V1V0");
+    }
+    VSingletonServerT<VDateTimeServer> later;  // the last handle went: a fresh server
+    EXPECT_EQ(later->GetTimeFormat(), VDateTimeServer::kFormatUTC);
+    EXPECT_EQ(&VDateTimeServer::Instance(), later.operator->());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "indep/orlatec/singletn.h"
 #include "indep/orlatec/skyhelp.h"
 #include "platform/os/registry.h"
+#include "platform/os/tests/scoped_env.h"
 #include "testsupport/realdata.h"
 
 namespace {
@@ -106,7 +107,8 @@ TEST_F(DirectoryServerTest, TempFileNames) {
 }
 
 TEST_F(DirectoryServerTest, ChangeableFoldersAndTheTransferPath) {
-    ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+    ostest::ScopedEnv env;
+    env.Set("XDG_CONFIG_HOME", (root_ / "config").c_str());
     VDirectoryServer server(Layout("trelvun32"));
     server.SetTransferDirectory("/srv/Field/");
     server.SetScheduleDirectory("/srv/sched");
@@ -126,7 +128,6 @@ TEST_F(DirectoryServerTest, ChangeableFoldersAndTheTransferPath) {
     EXPECT_THROW(server.SetProjectsDirectory(nullptr), VXInvalidPtr);
     EXPECT_STREQ(server.GetTransferDirectory(), "/srv/Field/");
     EXPECT_TRUE(fs::exists(root_ / "config/orbelle/registry.ini"));
-    ::unsetenv("XDG_CONFIG_HOME");
     // A restart begins with the data folder again.
     EXPECT_EQ(VDirectoryServer(Layout("trelvun32")).GetTransferDirectory(), R("data/orbelle/DATA/"));
 }
@@ -150,18 +151,16 @@ namespace {
 
 TEST(ApplicationHelperSingleton, MakesTheMainProgramsHelperOverTheRunningProgram) {
     testsupport::TempDir root;
-    ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    ::setenv("TMPDIR", (root / "tmp").c_str(), 1);
-    ::setenv("ORBELLE_SHARE_DIR", (root / "share").c_str(), 1);
     std::string ini, temp;
+    ostest::ScopedEnv env;
+    env.Set("XDG_DATA_HOME", (root / "data").c_str()).Set("XDG_CONFIG_HOME", (root / "config").c_str());
+    env.Set("TMPDIR", (root / "tmp").c_str()).Set("ORBELLE_SHARE_DIR", (root / "share").c_str());
     {
         VSingletonFlexServerT<VApplicationHelperAbstract, VApplicationHelperCreator> helper;
         helper->GetIniFileName(ini);
         EXPECT_STREQ(helper->GetDirectoryServer()->GetSystemDirectory(), (root / "share/SYSTEM/").c_str());
         temp = helper->GetDirectoryServer()->GetTempDirectory();
     }
-    for (const char* v : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR", "ORBELLE_SHARE_DIR"}) ::unsetenv(v);
     EXPECT_EQ(ini, (root / "config/orbelle/TRELVUN.INI").string());
     EXPECT_EQ(temp, (root / "tmp/").string());
     // This test program is not the main program: the utility folders are made.

@@ -12,6 +12,7 @@
 #include "indep/project/projerr.h"
 #include "indep/project/tests/projtest_util.h"
 
+using projtest::codeOf;
 using projtest::kDeg;
 using projtest::makeDatum;
 using projtest::makeDefinition;
@@ -20,15 +21,6 @@ using projtest::makeProjection;
 namespace {
 
 constexpr double kA = 6378137.0, kB = 6356752.31414;
-
-int codeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VXProjection& e) {
-        return e.GetCode();
-    }
-    return 0;
-}
 
 TEST(FormulaTable, RowsByTypeAndTypesWithoutFormulas) {
     ProjectionFormulaRow row;

@@ -7,6 +7,7 @@
 
 #include "platform/os/atomicfile.h"
 #include "platform/os/tests/child_process.h"
+#include "platform/os/tests/scoped_env.h"
 #include "testsupport/realdata.h"
 
 namespace {
@@ -124,17 +125,12 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
 
 TEST(RegistryLocation, UserStoreFollowsXdgConfigHome) {
     testsupport::TempDir dir;
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    std::string saved = old ? old : "";
-    ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    ostest::ScopedEnv env;
+    env.Set("XDG_CONFIG_HOME", dir.path().c_str());
     EXPECT_EQ(os::UserRegistry().File(), dir.path() / "orbelle" / "registry.ini");
-    ::setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
+    env.Set("XDG_CONFIG_HOME", "relative/ignored");
     EXPECT_NE(os::UserRegistry().File().string().find(".config/orbelle/registry.ini"),
               std::string::npos);
-    if (old)
-        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else
-        ::unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

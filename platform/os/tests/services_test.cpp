@@ -9,6 +9,7 @@
 #include "platform/os/paths.h"
 #include "platform/os/stringtable.h"
 #include "platform/os/tempfile.h"
+#include "platform/os/tests/scoped_env.h"
 #include "testsupport/realdata.h"
 
 namespace {
@@ -35,19 +36,16 @@ TEST(Paths, FindsFilesWhateverTheCase) {
 }
 
 TEST(Paths, LayoutFollowsProgramAndEnvironment) {
-    ::setenv("XDG_DATA_HOME", "/x/data", 1);
-    ::setenv("XDG_CONFIG_HOME", "/x/config", 1);
-    ::setenv("TMPDIR", "/x/tmp", 1);
-    ::unsetenv("ORBELLE_SHARE_DIR");
+    ostest::ScopedEnv env;
+    env.Set("XDG_DATA_HOME", "/x/data").Set("XDG_CONFIG_HOME", "/x/config").Set("TMPDIR", "/x/tmp");
+    env.Set("ORBELLE_SHARE_DIR", nullptr);
     auto l = os::FolderLayout::ForProgram("/opt/orbelle/bin/trelvun32");
     EXPECT_EQ(l.shareFolder, "/opt/orbelle/share/orbelle");
     EXPECT_EQ(l.userDataFolder, "/x/data/orbelle");
     EXPECT_EQ(l.userConfigFolder, "/x/config/orbelle");
     EXPECT_EQ(l.tempFolder, "/x/tmp");
-    ::setenv("ORBELLE_SHARE_DIR", "/src/share", 1);
+    env.Set("ORBELLE_SHARE_DIR", "/src/share").Set("TMPDIR", nullptr);
     EXPECT_EQ(os::FolderLayout::ForProgram("/opt/orbelle/bin/trelvun32").shareFolder, "/src/share");
-    for (const char* v : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR", "ORBELLE_SHARE_DIR"})
-        ::unsetenv(v);
     EXPECT_EQ(os::TempFolder(), "/tmp");
 }
 

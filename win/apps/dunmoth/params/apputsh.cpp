@@ -122,9 +122,19 @@ VTimeSettings VUtilityApplicationHelper::ReadTimeSettings() {
     bool daylight = false;
     cfg->GetBool("DAYLIGHT", &daylight, false);
     std::string_view f = format;
-    t.format = f == "UTCTIME" ? kTimeFormatUtc : f == "LOCALTIME" ? kTimeFormatLocal : kTimeFormatGps;
+    t.format = f == "UTCTIME"     ? VDateTimeServer::kFormatUTC
+               : f == "LOCALTIME" ? VDateTimeServer::kFormatLocal
+                                  : VDateTimeServer::kFormatGPS;
     double offset = (daylight ? hours + 1 : hours) * 360000;
     // A zone too far out for the offset to hold is no zone.
     t.offset = (offset > -2e9 && offset < 2e9) ? static_cast<int32_t>(offset) : 0;
     return t;
+}
+
+int VUtilityApplicationHelper::ApplyTimeSettings(VDateTimeServer* server, bool forceUtc) {
+    if (!server) vThrowInvalidPtr(__FILE__, __LINE__, kXKindNullPointer);
+    VTimeSettings t = ReadTimeSettings();
+    server->SetTimeFormatAndOffset(t.format, t.offset);
+    if (forceUtc) server->SetTimeFormatAndOffset(VDateTimeServer::kFormatUTC, t.offset);
+    return t.offset;
 }

@@ -8,15 +8,13 @@
 #include <cstdint>
 #include <string>
 
+#include "indep/convert/dtserv.h"
 #include "indep/orlatec/apphlpa.h"
 
 class VConfigManagerAbstract;
 
-// How times are shown (the date/time server's formats).
-enum : int { kTimeFormatGps = 0, kTimeFormatUtc = 1, kTimeFormatLocal = 2 };
-
 struct VTimeSettings {
-    int format = kTimeFormatGps;
+    int format = VDateTimeServer::kFormatGPS;
     int32_t offset = 0;  // hundredths of a second
 };
 
@@ -49,14 +47,8 @@ public:
     // The TIME section: TIMEFORMAT, TIMEZONE ("index,hours") and DAYLIGHT.
     VTimeSettings ReadTimeSettings();
     // Sets the server's format and offset (again as UTC when forceUtc) and
-    // returns the offset. Server: anything with SetTimeFormatAndOffset(int, long).
-    template <class Server>
-    int ApplyTimeSettings(Server* server, bool forceUtc) {
-        VTimeSettings t = ReadTimeSettings();
-        server->SetTimeFormatAndOffset(t.format, t.offset);
-        if (forceUtc) server->SetTimeFormatAndOffset(kTimeFormatUtc, t.offset);
-        return t.offset;
-    }
+    // returns the offset. A null server is an assertion failure.
+    int ApplyTimeSettings(VDateTimeServer* server, bool forceUtc);
 
 private:
     VConfigManagerAbstract* Open(const char* section);  // the caller owns it

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "indep/convert/dtserv.h"
+#include "indep/except/vxbase.h"
 #include "testsupport/realdata.h"
 
 namespace {
@@ -109,24 +111,19 @@ TEST_F(UtilitySettingsTest, FoldersMustExist) {
     EXPECT_EQ(helper_.GetFileLocation(), data);
 }
 
-struct FakeTimeServer {
-    std::vector<std::pair<int, long>> calls;
-    void SetTimeFormatAndOffset(int format, long offset) { calls.emplace_back(format, offset); }
-};
-
 TEST_F(UtilitySettingsTest, TimeSettings) {
     struct Case {
         const char* text;
         int format;
         int32_t offset;
     } cases[] = {
-        {"", kTimeFormatGps, 0},
-        {"[TIME]\nTIMEZONE=3,2\n", kTimeFormatGps, 0},  // no format: nothing else counts
-        {"[TIME]\nTIMEFORMAT=LOCALTIME\nTIMEZONE=3,-5.5\nDAYLIGHT=1\n", kTimeFormatLocal, -1620000},
-        {"[TIME]\nTIMEFORMAT=UTCTIME\nTIMEZONE=1,2\n", kTimeFormatUtc, 720000},
-        {"[TIME]\nTIMEFORMAT=utctime\nTIMEZONE=1,2\n", kTimeFormatGps, 720000},
-        {"[TIME]\nTIMEFORMAT=LOCALTIME\nTIMEZONE=x,2\nDAYLIGHT=1\n", kTimeFormatLocal, 360000},
-        {"[TIME]\nTIMEFORMAT=LOCALTIME\nTIMEZONE=1,1e300\n", kTimeFormatLocal, 0},
+        {"", VDateTimeServer::kFormatGPS, 0},
+        {"[TIME]\nTIMEZONE=3,2\n", VDateTimeServer::kFormatGPS, 0},  // no format: nothing else counts
+        {"[TIME]\nTIMEFORMAT=LOCALTIME\nTIMEZONE=3,-5.5\nDAYLIGHT=1\n", VDateTimeServer::kFormatLocal, -1620000},
+        {"[TIME]\nTIMEFORMAT=UTCTIME\nTIMEZONE=1,2\n", VDateTimeServer::kFormatUTC, 720000},
+        {"[TIME]\nTIMEFORMAT=utctime\nTIMEZONE=1,2\n", VDateTimeServer::kFormatGPS, 720000},
+        {"[TIME]\nTIMEFORMAT=LOCALTIME\nTIMEZONE=x,2\nDAYLIGHT=1\n", VDateTimeServer::kFormatLocal, 360000},
+        {"[TIME]\nTIMEFORMAT=LOCALTIME\nTIMEZONE=1,1e300\n", VDateTimeServer::kFormatLocal, 0},
     };
     for (const auto& c : cases) {
         WriteIni(c.text);
@@ -134,9 +131,17 @@ TEST_F(UtilitySettingsTest, TimeSettings) {
         EXPECT_EQ(t.format, c.format) << c.text;
         EXPECT_EQ(t.offset, c.offset) << c.text;
     }
-    FakeTimeServer server;
-    EXPECT_EQ(helper_.ApplyTimeSettings(&server, true), 0);  // last file: zone out of range
-    EXPECT_EQ(server.calls, (std::vector<std::pair<int, long>>{{kTimeFormatLocal, 0}, {kTimeFormatUtc, 0}}));
+}
+
+TEST_F(UtilitySettingsTest, AppliesToTheDateTimeServer) {
+    WriteIni("[TIME]\nTIMEFORMAT=LOCALTIME\nTIMEZONE=3,-5.5\nDAYLIGHT=1\n");
+    VDateTimeServer server;
+    EXPECT_EQ(helper_.ApplyTimeSettings(&server, false), -1620000);
+    EXPECT_EQ(server.GetTimeFormat(), VDateTimeServer::kFormatLocal);
+    EXPECT_EQ(server.GetLocalOffset(), -1620000);
+    helper_.ApplyTimeSettings(&server, true);
+    EXPECT_EQ(server.GetTimeFormat(), VDateTimeServer::kFormatUTC);
+    EXPECT_THROW(helper_.ApplyTimeSettings(nullptr, false), VXInvalidPtr);
 }
 
 }  // namespace
