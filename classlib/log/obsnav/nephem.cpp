@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "classlib/log/nbits.h"
+#include "classlib/log/obsnav/nweek.h"
 
 namespace {
 constexpr double kPiScale43 = 3.571577341960846e-13;  // pi x 2^-43
@@ -59,13 +60,7 @@ int nKepler::Decode(const unsigned char* d)
     fitInterval = static_cast<uint16_t>(u(d, 472, 1));
 
     try {
-        nTime t = referenceTime;
-        if (t.IsSet())
-            t.SetGPSTimeRollover(w, transmissionTime, -1);
-        else if (weekReference_.IsSet())
-            t.SetGPSTimeNear(w, transmissionTime, weekReference_, false);
-        else
-            t.SetGPSTimeNear(w, transmissionTime, nTime::Now(), true);
+        nTime t = nResolveWeek(w, transmissionTime, referenceTime, weekReference_);
         if (transmissionTime - toe > 302399)
             t.AddSeconds(604800.0);
         else if (toe - transmissionTime > 302399)

@@ -1,6 +1,7 @@
 #include "classlib/log/obsnav/nionutc.h"
 
 #include "classlib/log/obsnav/nfields.h"
+#include "classlib/log/obsnav/nweek.h"
 
 double* nIon::Coefficient(int k)
 {
@@ -10,13 +11,10 @@ double* nIon::Coefficient(int k)
 
 nTime nUtc::WeekStart(int week) const
 {
+    if (week < 1024)
+        return nResolveWeek(week, 0.0, nTime(), weekReference_);
     nTime t;
-    if (week >= 1024)
-        t.SetGPSTime(week, 0.0);
-    else if (weekReference_.IsSet())
-        t.SetGPSTimeNear(week, 0.0, weekReference_, false);
-    else
-        t.SetGPSTimeNear(week, 0.0, nTime::Now(), true);
+    t.SetGPSTime(week, 0.0);
     return t;
 }
 

@@ -13,7 +13,7 @@ namespace obsnavtest {
 std::vector<Frame> frameFile(const std::filesystem::path& file)
 {
     std::vector<Frame> frames;
-    NCBinaryFile f(file.string(), NCFile::ModeOf(std::ios::in));
+    NCBinaryFile f(file.c_str(), NCFile::ModeOf(std::ios::in));
     NOut out;
     while (out.ReadNext(f) == 1) {
         const unsigned char* m = out.GetMessage();
