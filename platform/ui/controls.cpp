@@ -1,0 +1,308 @@
+#include "platform/ui/controls.h"
+
+#include <wx/wx.h>
+
+#include "platform/ui/wxhost.h"
+
+namespace owl {
+
+namespace {
+int WxId(int id) { return id == -1 || id == 0 ? wxID_ANY : id; }
+}  // namespace
+
+// --- static ---
+
+HWND TStatic::CreateHandle(HWND parentHandle) {
+    return new wxStaticText(parentHandle, WxId(Attr.Id), ToWx(Title), Position(), Extent(), wxST_NO_AUTORESIZE);
+}
+
+TResult TStatic::DefaultProcessing(TMsgId msg, TParam1 p1, TParam2 p2) {
+    if (msg == STM_SETICON) {
+        if (auto* bmp = dynamic_cast<wxStaticBitmap*>(GetHandle())) {
+            bmp->SetBitmap(StockIcon(static_cast<unsigned>(p1)));
+            return 1;
+        }
+        return 0;
+    }
+    return TControl::DefaultProcessing(msg, p1, p2);
+}
+
+// --- buttons ---
+
+TButton::TButton(TWindow* parent, int id, const std::string& text, int x, int y, int w, int h, bool isDefault,
+                 TModule* module)
+    : TControl(parent, id, text, x, y, w, h, module), IsDefault(isDefault) {}
+
+HWND TButton::CreateHandle(HWND parentHandle) {
+    auto* b = new wxButton(parentHandle, WxId(Attr.Id), ToWx(Title), Position(), Extent());
+    if (IsDefault)
+        b->SetDefault();
+    return b;
+}
+
+HWND TCheckBox::CreateHandle(HWND parentHandle) {
+    return new wxCheckBox(parentHandle, WxId(Attr.Id), ToWx(Title), Position(), Extent());
+}
+
+int TCheckBox::GetCheck() const {
+    if (auto* cb = dynamic_cast<wxCheckBox*>(GetHandle()))
+        return cb->GetValue() ? BF_CHECKED : BF_UNCHECKED;
+    if (auto* rb = dynamic_cast<wxRadioButton*>(GetHandle()))
+        return rb->GetValue() ? BF_CHECKED : BF_UNCHECKED;
+    return BF_UNCHECKED;
+}
+
+void TCheckBox::SetCheck(int state) {
+    if (auto* cb = dynamic_cast<wxCheckBox*>(GetHandle()))
+        cb->SetValue(state == BF_CHECKED);
+    else if (auto* rb = dynamic_cast<wxRadioButton*>(GetHandle()))
+        rb->SetValue(state == BF_CHECKED);
+}
+
+HWND TRadioButton::CreateHandle(HWND parentHandle) {
+    return new wxRadioButton(parentHandle, WxId(Attr.Id), ToWx(Title), Position(), Extent());
+}
+
+HWND TGroupBox::CreateHandle(HWND parentHandle) {
+    return new wxStaticBox(parentHandle, WxId(Attr.Id), ToWx(Title), Position(), Extent());
+}
+
+// --- edit ---
+
+TEdit::TEdit(TWindow* parent, int id, const std::string& text, int x, int y, int w, int h, unsigned textLimit,
+             bool multiline, TModule* module)
+    : TControl(parent, id, text, x, y, w, h, module), TextLimit(textLimit), Multiline(multiline) {}
+
+TEdit::TEdit(TWindow* parent, int resourceId, unsigned textLimit, TModule* module)
+    : TControl(parent, resourceId, module), TextLimit(textLimit) {}
+
+TEdit::~TEdit() = default;
+
+HWND TEdit::CreateHandle(HWND parentHandle) {
+    return new wxTextCtrl(parentHandle, WxId(Attr.Id), ToWx(Title), Position(), Extent(),
+                          Multiline ? wxTE_MULTILINE : 0);
+}
+
+void TEdit::SetupWindow() {
+    TControl::SetupWindow();
+    if (TextLimit)
+        LimitText(TextLimit);
+    BindInputCheck();
+}
+
+void TEdit::BindInputCheck() {
+    auto* text = dynamic_cast<wxTextCtrl*>(GetHandle());
+    if (!text)
+        return;
+    text->Bind(wxEVT_CHAR, [this, text](wxKeyEvent& e) {
+        int key = e.GetUnicodeKey();
+        if (!Validator || key == WXK_NONE || key < 32 || GetHandle() != text) {
+            e.Skip();
+            return;
+        }
+        long from = 0, to = 0;
+        text->GetSelection(&from, &to);
+        wxString value = text->GetValue();
+        value.replace(static_cast<size_t>(from), static_cast<size_t>(to - from), wxString(static_cast<wxChar>(key)));
+        std::string candidate = value.utf8_string();
+        if (Validator->IsValidInput(candidate, false))
+            e.Skip();
+        else
+            wxBell();
+    });
+}
+
+void TEdit::SetText(const std::string& text) { SetWindowText(text); }
+
+bool TEdit::IsModified() const {
+    auto* text = dynamic_cast<wxTextCtrl*>(GetHandle());
+    return text && text->IsModified();
+}
+
+void TEdit::ClearModify() {
+    if (auto* text = dynamic_cast<wxTextCtrl*>(GetHandle()))
+        text->DiscardEdits();
+}
+
+void TEdit::LimitText(unsigned limit) {
+    TextLimit = limit;
+    if (auto* text = dynamic_cast<wxTextCtrl*>(GetHandle()))
+        text->SetMaxLength(limit);
+}
+
+void TEdit::SetReadOnly(bool readOnly) {
+    if (auto* text = dynamic_cast<wxTextCtrl*>(GetHandle()))
+        text->SetEditable(!readOnly);
+}
+
+void TEdit::SetValidator(TValidator* validator) { Validator.reset(validator); }
+
+bool TEdit::IsValid(bool reportErr) {
+    if (!Validator)
+        return true;
+    std::string text = GetText();
+    if (reportErr)
+        return Validator->Valid(text, this);
+    return Validator->IsValid(text);
+}
+
+void TEdit::ValidatorError() {
+    if (Validator)
+        Validator->Error(this);
+    SetFocus();
+}
+
+bool TEdit::CanClose() {
+    if (IsValid(true))
+        return TControl::CanClose();
+    SetFocus();
+    return false;
+}
+
+TResult TEdit::DefaultProcessing(TMsgId msg, TParam1 p1, TParam2 p2) {
+    return TControl::DefaultProcessing(msg, p1, p2);
+}
+
+// --- list box ---
+
+TListBox::TListBox(TWindow* parent, int id, int x, int y, int w, int h, TModule* module)
+    : TControl(parent, id, {}, x, y, w, h, module) {
+    Attr.Style |= LBS_NOTIFY;
+}
+
+HWND TListBox::CreateHandle(HWND parentHandle) {
+    long style = 0;
+    if (Attr.Style & LBS_SORT)
+        style |= wxLB_SORT;
+    if (Attr.Style & LBS_EXTENDEDSEL)
+        style |= wxLB_EXTENDED;
+    if (Attr.Style & WS_HSCROLL)
+        style |= wxLB_HSCROLL;
+    return new wxListBox(parentHandle, WxId(Attr.Id), Position(), Extent(), 0, nullptr, style);
+}
+
+namespace {
+
+// List boxes and combo boxes keep their items alike.
+wxItemContainer* Items(HWND h) { return dynamic_cast<wxItemContainer*>(h); }
+
+bool InRange(wxItemContainer* items, int index) {
+    return items && index >= 0 && static_cast<unsigned>(index) < items->GetCount();
+}
+
+int ItemAdd(HWND h, const std::string& text) {
+    auto* items = Items(h);
+    return items ? items->Append(ToWx(text)) : -1;
+}
+
+int ItemCount(HWND h) {
+    auto* items = Items(h);
+    return items ? static_cast<int>(items->GetCount()) : 0;
+}
+
+std::string ItemString(HWND h, int index) {
+    auto* items = Items(h);
+    return InRange(items, index) ? items->GetString(static_cast<unsigned>(index)).utf8_string() : std::string();
+}
+
+int ItemSelection(HWND h) {
+    auto* items = Items(h);
+    return items ? items->GetSelection() : -1;
+}
+
+int ItemSelect(HWND h, int index) {
+    auto* items = Items(h);
+    if (!items || index >= static_cast<int>(items->GetCount()))
+        return -1;
+    items->SetSelection(index < 0 ? wxNOT_FOUND : index);
+    return index;
+}
+
+uintptr_t ItemData(HWND h, int index) {
+    auto* items = Items(h);
+    return InRange(items, index) ? reinterpret_cast<uintptr_t>(items->GetClientData(static_cast<unsigned>(index))) : 0;
+}
+
+int ItemSetData(HWND h, int index, uintptr_t data) {
+    auto* items = Items(h);
+    if (!InRange(items, index))
+        return -1;
+    items->SetClientData(static_cast<unsigned>(index), reinterpret_cast<void*>(data));
+    return 0;
+}
+
+// Case-insensitive whole-text search starting after startIndex, wrapping round.
+int ItemFind(HWND h, const std::string& text, int startIndex) {
+    int n = ItemCount(h);
+    for (int i = 0; i < n; ++i) {
+        int k = ((startIndex < 0 ? -1 : startIndex) + 1 + i) % n;
+        if (wxString::FromUTF8(ItemString(h, k)).CmpNoCase(ToWx(text)) == 0)
+            return k;
+    }
+    return -1;
+}
+
+}  // namespace
+
+int TListBox::AddString(const std::string& text) { return ItemAdd(GetHandle(), text); }
+
+int TListBox::InsertString(const std::string& text, int index) {
+    auto* lb = dynamic_cast<wxListBox*>(GetHandle());
+    if (!lb)
+        return -1;
+    if (index < 0 || static_cast<unsigned>(index) > lb->GetCount())
+        return lb->Append(ToWx(text));
+    return lb->Insert(ToWx(text), static_cast<unsigned>(index));
+}
+
+int TListBox::DeleteString(int index) {
+    auto* lb = dynamic_cast<wxListBox*>(GetHandle());
+    if (!InRange(lb, index))
+        return -1;
+    lb->Delete(static_cast<unsigned>(index));
+    return static_cast<int>(lb->GetCount());
+}
+
+void TListBox::ClearList() {
+    if (auto* items = Items(GetHandle()))
+        items->Clear();
+}
+
+int TListBox::GetCount() const { return ItemCount(GetHandle()); }
+std::string TListBox::GetString(int index) const { return ItemString(GetHandle(), index); }
+int TListBox::GetSelIndex() const { return ItemSelection(GetHandle()); }
+int TListBox::SetSelIndex(int index) { return ItemSelect(GetHandle(), index); }
+uintptr_t TListBox::GetItemData(int index) const { return ItemData(GetHandle(), index); }
+int TListBox::SetItemData(int index, uintptr_t data) { return ItemSetData(GetHandle(), index, data); }
+int TListBox::FindExactString(const std::string& text, int startIndex) const {
+    return ItemFind(GetHandle(), text, startIndex);
+}
+
+// --- combo box ---
+
+TComboBox::TComboBox(TWindow* parent, int id, int x, int y, int w, int h, bool editable, TModule* module)
+    : TControl(parent, id, {}, x, y, w, h, module), Editable(editable) {}
+
+HWND TComboBox::CreateHandle(HWND parentHandle) {
+    return new wxComboBox(parentHandle, WxId(Attr.Id), wxString(), Position(), Extent(), 0, nullptr,
+                          Editable ? wxCB_DROPDOWN : wxCB_READONLY);
+}
+
+int TComboBox::AddString(const std::string& text) { return ItemAdd(GetHandle(), text); }
+
+void TComboBox::ClearList() {
+    if (auto* items = Items(GetHandle()))
+        items->Clear();
+}
+
+int TComboBox::GetCount() const { return ItemCount(GetHandle()); }
+std::string TComboBox::GetString(int index) const { return ItemString(GetHandle(), index); }
+int TComboBox::GetSelIndex() const { return ItemSelection(GetHandle()); }
+int TComboBox::SetSelIndex(int index) { return ItemSelect(GetHandle(), index); }
+uintptr_t TComboBox::GetItemData(int index) const { return ItemData(GetHandle(), index); }
+int TComboBox::SetItemData(int index, uintptr_t data) { return ItemSetData(GetHandle(), index, data); }
+int TComboBox::FindExactString(const std::string& text, int startIndex) const {
+    return ItemFind(GetHandle(), text, startIndex);
+}
+
+}  // namespace owl

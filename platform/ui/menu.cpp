@@ -1,0 +1,62 @@
+#include "platform/ui/menu.h"
+
+#include <wx/wx.h>
+
+#include "platform/ui/window.h"
+#include "platform/ui/wxhost.h"
+
+namespace owl {
+
+wxMenu* BuildMenu(const std::vector<TMenuItemRes>& items) {
+    auto* menu = new wxMenu;
+    for (const TMenuItemRes& item : items) {
+        if (!item.Popup.empty())
+            menu->AppendSubMenu(BuildMenu(item.Popup), ToWx(item.Text));
+        else if (item.Id == 0 && item.Text.empty())
+            menu->AppendSeparator();
+        else
+            menu->Append(static_cast<int>(item.Id), ToWx(item.Text));
+    }
+    return menu;
+}
+
+wxMenuBar* BuildMenuBar(const TMenuRes& res) {
+    auto* bar = new wxMenuBar;
+    for (const TMenuItemRes& item : res.Items)
+        bar->Append(BuildMenu(item.Popup), ToWx(item.Text));
+    return bar;
+}
+
+TPopupMenu::TPopupMenu() : Menu(std::make_unique<wxMenu>()) {}
+
+TPopupMenu::TPopupMenu(const TMenuRes& res) : Menu(BuildMenu(res.Items)) {}
+
+TPopupMenu::~TPopupMenu() = default;
+
+void TPopupMenu::AppendMenu(unsigned flags, unsigned id, const std::string& text) {
+    if (flags & MF_SEPARATOR) {
+        Menu->AppendSeparator();
+        return;
+    }
+    wxMenuItem* item = Menu->Append(static_cast<int>(id), ToWx(text), wxString(),
+                                    (flags & MF_CHECKED) ? wxITEM_CHECK : wxITEM_NORMAL);
+    if (flags & MF_CHECKED)
+        item->Check(true);
+    if (flags & MF_GRAYED)
+        item->Enable(false);
+}
+
+int TPopupMenu::GetMenuItemCount() const { return static_cast<int>(Menu->GetMenuItemCount()); }
+
+bool TPopupMenu::TrackPopupMenu(unsigned, const TPoint& screenPoint, TWindow& owner) {
+    HWND h = owner.GetHandle();
+    if (!h)
+        return false;
+    wxPoint p = h->ScreenToClient(wxPoint(screenPoint.x, screenPoint.y));
+    int id = h->GetPopupMenuSelectionFromUser(*Menu, p);
+    if (id != wxID_NONE)
+        owner.HandleMessage(WM_COMMAND, static_cast<unsigned>(id), 0);
+    return true;
+}
+
+}  // namespace owl

@@ -1,0 +1,44 @@
+#pragma once
+// Menus built from menu resources, and pop-up menus tracked at a point.
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/defs.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/menures.h"
+
+class wxMenu;
+class wxMenuBar;
+
+namespace owl {
+
+class TWindow;
+
+wxMenuBar* BuildMenuBar(const TMenuRes& res);
+wxMenu* BuildMenu(const std::vector<TMenuItemRes>& items);
+
+enum : unsigned { TPM_LEFTALIGN = 0x0, TPM_RIGHTBUTTON = 0x2 };
+
+// A pop-up menu; the command chosen goes to the owner as WM_COMMAND.
+class TPopupMenu {
+public:
+    TPopupMenu();
+    explicit TPopupMenu(const TMenuRes& res);
+    ~TPopupMenu();
+    void AppendMenu(unsigned flags, unsigned id, const std::string& text);
+    int GetMenuItemCount() const;
+    // Shows the menu at a screen point; returns when it closes.
+    bool TrackPopupMenu(unsigned flags, const TPoint& screenPoint, TWindow& owner);
+
+private:
+    std::unique_ptr<wxMenu> Menu;
+};
+
+inline constexpr unsigned MF_STRING = 0x0000;
+inline constexpr unsigned MF_GRAYED = 0x0001;
+inline constexpr unsigned MF_CHECKED = 0x0008;
+inline constexpr unsigned MF_POPUP = 0x0010;
+inline constexpr unsigned MF_SEPARATOR = 0x0800;
+
+}  // namespace owl

@@ -1,0 +1,62 @@
+#pragma once
+// A module: the program or a library, with the resources the code asks for by
+// number. Resources are C++ tables that the module's owner registers at start.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/dialogres.h"
+#include "platform/ui/menures.h"
+
+namespace owl {
+
+// A resource named by number (the only form the system uses).
+struct TResId {
+    int Id = 0;
+    TResId() = default;
+    TResId(int id) : Id(id) {}
+    operator int() const { return Id; }
+};
+
+class TModule {
+public:
+    explicit TModule(const std::string& name);
+    virtual ~TModule();
+    TModule(const TModule&) = delete;
+    TModule& operator=(const TModule&) = delete;
+
+    const std::string& GetName() const { return Name; }
+    // The file the module was loaded from (the running program for the program's module).
+    std::string GetModuleFileName() const;
+    void SetModuleFileName(const std::string& path) { FileName = path; }
+
+    // String table: false when the entry does not exist.
+    void AddString(unsigned id, const std::string& text) { Strings[id] = text; }
+    bool LoadString(unsigned id, std::string& out) const;
+
+    void AddDialog(int id, TDialogRes res) { Dialogs[id] = std::move(res); }
+    const TDialogRes* FindDialog(int id) const;
+
+    void AddMenu(int id, TMenuRes res) { Menus[id] = std::move(res); }
+    const TMenuRes* FindMenu(int id) const;
+
+    // Shows an error text in a message box owned by the main window; the box's
+    // result is returned.
+    virtual int Error(const std::string& text, unsigned captionId, unsigned promptId);
+    virtual void Error(int errorCode);
+
+private:
+    std::string Name;
+    std::string FileName;
+    std::map<unsigned, std::string> Strings;
+    std::map<int, TDialogRes> Dialogs;
+    std::map<int, TMenuRes> Menus;
+};
+
+// The program's own module (the application once one exists).
+TModule& ProgramModule();
+void SetProgramModule(TModule* module);
+
+}  // namespace owl

@@ -1,0 +1,132 @@
+#include "platform/ui/dialog.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/application.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/modalscript.h"
+#include "platform/ui/testing/guitest.h"
+
+namespace {
+
+using namespace owl;
+
+constexpr int IDC_COUNT = 101;
+
+// Accepts whole numbers from 1 to 99 and says so when the entry is not one.
+class TCountValidator : public TValidator {
+public:
+    bool IsValid(const std::string& s) override {
+        if (s.empty() || s.size() > 2 || s.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        int v = std::stoi(s);
+        return v >= 1 && v <= 99;
+    }
+    void Error(TWindow* owner) override {
+        MessageBox(owner, "Enter a number from 1 to 99.", "Count", MB_OK | MB_ICONWARNING);
+    }
+};
+
+TDialogRes CountDialog() {
+    TDialogRes res;
+    res.Caption = "Count";
+    res.Cx = 160;
+    res.Cy = 60;
+    res.Controls = {
+        {TControlKind::Static, -1, "&Count:", 8, 10, 40, 8},
+        {TControlKind::Edit, IDC_COUNT, "", 50, 8, 40, 12},
+        {TControlKind::DefButton, IDOK, "OK", 30, 38, 50, 14},
+        {TControlKind::Button, IDCANCEL, "Cancel", 90, 38, 50, 14},
+    };
+    return res;
+}
+
+class TCountDialog : public TDialog {
+public:
+    explicit TCountDialog(TWindow* parent) : TDialog(parent, CountDialog()) {
+        Count = new TEdit(this, IDC_COUNT, 2);
+        Count->SetValidator(new TCountValidator);
+    }
+    void CmOk() override {
+        Entered = Count->GetText();
+        TDialog::CmOk();
+    }
+    TEdit* Count;
+    std::string Entered;
+};
+
+class DialogTest : public uitest::GuiTest {};
+
+TEST_F(DialogTest, OkRunsValidatorsAndRefusesAnInvalidEntry) {
+    TCountDialog dlg(nullptr);
+    std::string boxText;
+    bool stillOpenAfterRefusal = false;
+    PushModalStep([&](TWindow& w) {
+        auto& d = dynamic_cast<TCountDialog&>(w);
+        d.Count->SetText("250");
+        d.PressButton(IDOK);  // the validator's message box runs the next step
+        stillOpenAfterRefusal = d.IsWindow();
+        d.Count->SetText("42");
+        d.PressButton(IDOK);
+    });
+    PushModalStep([&](TWindow& box) {
+        boxText = box.GetDlgItemText(IDC_MESSAGEBOX_TEXT);
+        dynamic_cast<TDialog&>(box).PressButton(IDOK);
+    });
+    EXPECT_EQ(dlg.Execute(), IDOK);
+    EXPECT_TRUE(stillOpenAfterRefusal);
+    EXPECT_EQ(boxText, "Enter a number from 1 to 99.");
+    EXPECT_EQ(dlg.Entered, "42");
+    EXPECT_FALSE(dlg.IsWindow());
+}
+
+TEST_F(DialogTest, CancelSkipsValidation) {
+    TCountDialog dlg(nullptr);
+    PushModalStep([](TWindow& w) {
+        auto& d = dynamic_cast<TCountDialog&>(w);
+        d.Count->SetText("not a number");
+        d.PressButton(IDCANCEL);
+    });
+    EXPECT_EQ(dlg.Execute(), IDCANCEL);
+}
+
+TEST_F(DialogTest, ControlsArePlacedInDialogUnitsOfTheLayerFont) {
+    TSize base = DialogUnitBase();
+    // DejaVu Sans at 9 points: the same numbers on every machine.
+    EXPECT_GT(base.cx, 4);
+    EXPECT_GT(base.cy, 10);
+    TCountDialog dlg(nullptr);
+    TRect edit;
+    PushModalStep([&](TWindow& w) {
+        auto& d = dynamic_cast<TCountDialog&>(w);
+        TPoint p{0, 0};
+        d.Count->MapWindowPoints(d.GetHandle(), &p, 1);
+        edit = TRect(p, d.Count->GetWindowRect().Size());
+        d.PressButton(IDCANCEL);
+    });
+    dlg.Execute();
+    EXPECT_EQ(edit.left, DialogUnitsToPixelsX(50));
+    EXPECT_EQ(edit.top, DialogUnitsToPixelsY(8));
+    EXPECT_EQ(edit.Width(), DialogUnitsToPixelsX(40));
+}
+
+TEST_F(DialogTest, MessageBoxAnswersTheButtonPressed) {
+    struct Case {
+        unsigned style;
+        int press;
+    } cases[] = {{MB_YESNO, IDNO}, {MB_YESNOCANCEL, IDCANCEL}, {MB_OKCANCEL, IDOK}, {MB_RETRYCANCEL, IDRETRY}};
+    for (const Case& c : cases) {
+        PushModalStep([&](TWindow& box) { dynamic_cast<TDialog&>(box).PressButton(c.press); });
+        EXPECT_EQ(MessageBox(nullptr, "Question?", "Caption", c.style | MB_ICONQUESTION), c.press);
+    }
+}
+
+TEST_F(DialogTest, AnUnscriptedModalLoopEndsAsCancelledAndIsCounted) {
+    int before = UnscriptedModalCount();
+    TCountDialog dlg(nullptr);
+    EXPECT_EQ(dlg.Execute(), IDCANCEL);
+    EXPECT_EQ(UnscriptedModalCount(), before + 1);
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+#include "platform/ui/mdi.h"
+
+#include <gtest/gtest.h>
+#include <wx/image.h>
+
+#include "platform/ui/application.h"
+#include "platform/ui/commandenabler.h"
+#include "platform/ui/dc.h"
+#include "platform/ui/gadgetwindow.h"
+#include "platform/ui/testing/guitest.h"
+#include "testsupport/realdata.h"
+
+namespace {
+
+using namespace owl;
+
+constexpr unsigned CM_SAVE = 24331;
+constexpr unsigned CM_PRINT = 24337;
+constexpr int IDW_TOOLBAR = 32041;
+
+class TDocWindow : public TWindow {
+public:
+    explicit TDocWindow(TWindow* parent) : TWindow(parent) { Attr.Style |= WS_CHILD; }
+    bool Find(TEventInfo& info) override {
+        static const TResponseTable table{
+            OnCommand(CM_SAVE, &TDocWindow::CmSave),
+            OnCommandEnable(CM_SAVE, &TDocWindow::CeSave),
+        };
+        return table.Find(*this, info) || TWindow::Find(info);
+    }
+    void CmSave() { ++Saves; }
+    void CeSave(TCommandEnabler& ce) { ce.Enable(Dirty); }
+    void Paint(TDC& dc, bool, const TRect&) override {
+        dc.FillRect(GetClientRect(), TBrush(TColor(255, 255, 224)));
+        dc.TextOut(10, 10, "Document window");
+    }
+    bool Dirty = false;
+    int Saves = 0;
+};
+
+class FrameTest : public uitest::GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        app = std::make_unique<TApplication>("frametest");
+        client = new TMDIClient;
+        frame = new TDecoratedMDIFrame("Orbelle", 0, *client);
+        frame->Attr.W = 640;
+        frame->Attr.H = 420;
+        bar = new TControlBar(frame);
+        bar->Attr.Id = IDW_TOOLBAR;
+        bar->Insert(*new TButtonGadget(CM_SAVE, CM_SAVE));
+        bar->Insert(*new TButtonGadget(CM_PRINT, CM_PRINT));
+        frame->Insert(*bar, TDecoratedFrame::Top);
+        app->AddString(CM_SAVE, "Save");
+        app->AddString(CM_PRINT, "Print");
+        app->SetMainWindow(frame);
+        ASSERT_TRUE(frame->Create());
+        frame->ShowWindow(SW_SHOW);
+    }
+    void TearDown() override {
+        app.reset();
+        GuiTest::TearDown();
+    }
+    TDocWindow* OpenChild(const std::string& title) {
+        auto* child = new TMDIChild(*client, title);
+        auto* doc = new TDocWindow(child);
+        child->SetClientWindow(doc);
+        child->Create();
+        return doc;
+    }
+
+    std::unique_ptr<TApplication> app;
+    TMDIClient* client = nullptr;
+    TDecoratedMDIFrame* frame = nullptr;
+    TControlBar* bar = nullptr;
+};
+
+TEST_F(FrameTest, ToolBarButtonsFollowTheActiveChildsCommandEnablers) {
+    TGadget* save = bar->GadgetWithId(CM_SAVE);
+    TGadget* print = bar->GadgetWithId(CM_PRINT);
+    bar->UpdateGadgetStates();
+    EXPECT_FALSE(save->GetEnabled()) << "no child: nobody handles Save";
+    EXPECT_FALSE(print->GetEnabled());
+
+    TDocWindow* doc = OpenChild("Site 1");
+    bar->UpdateGadgetStates();
+    EXPECT_FALSE(save->GetEnabled()) << "the child's enabler says no";
+    doc->Dirty = true;
+    frame->IdleAction(0);
+    EXPECT_TRUE(save->GetEnabled());
+    EXPECT_FALSE(print->GetEnabled());
+
+    frame->HandleMessage(WM_COMMAND, CM_SAVE);
+    EXPECT_EQ(doc->Saves, 1);
+}
+
+TEST_F(FrameTest, ABarsIdIsTheCommandThatTogglesIt) {
+    ASSERT_TRUE(bar->IsWindowVisible());
+    TCommandEnabler ce(IDW_TOOLBAR);
+    frame->EvCommandEnable(ce);
+    EXPECT_EQ(ce.GetCheck(), TCommandEnabler::Checked);
+    frame->HandleMessage(WM_COMMAND, IDW_TOOLBAR);
+    EXPECT_FALSE(bar->IsWindowVisible());
+    frame->HandleMessage(WM_COMMAND, IDW_TOOLBAR);
+    EXPECT_TRUE(bar->IsWindowVisible());
+}
+
+TEST_F(FrameTest, ClosingChildrenLeavesNoActiveChild) {
+    OpenChild("A");
+    OpenChild("B");
+    ASSERT_NE(client->GetActiveMDIChild(), nullptr);
+    EXPECT_EQ(client->GetActiveMDIChild()->GetCaption(), "B");
+    frame->HandleMessage(WM_COMMAND, CM_CLOSECHILDREN);
+    uitest::Pump();
+    EXPECT_EQ(client->GetActiveMDIChild(), nullptr);
+    EXPECT_TRUE(client->GetMDIChildren().empty());
+}
+
+}  // namespace
