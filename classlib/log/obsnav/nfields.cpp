@@ -3,13 +3,6 @@
 #include <charconv>
 #include <cstdlib>
 
-int32_t nBinaryMessageLength(const unsigned char* raw)
-{
-    if (raw[2] == 0x12)
-        return static_cast<int32_t>(raw[3]) + nLeU16(raw + 8) + 4;
-    return nLeI32(raw + 8);
-}
-
 nLogFields::nLogFields(const char* text, size_t start, const char* separators, bool stopAtStar)
 {
     size_t n = std::strlen(text);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "classlib/log/ndata.h"
 #include "classlib/log/nlebytes.h"
 
 inline float nLeF32(const unsigned char* p)
@@ -23,11 +24,6 @@ inline double nLeF64(const unsigned char* p)
     std::memcpy(&d, &u, sizeof d);
     return d;
 }
-
-// Total length of a framed binary message from its own header: OEM3-style
-// (AA 44 11) int32 length at 4 + 4, OEM4-style (AA 44 12) header length +
-// body length + CRC. The scanner delivers complete messages of this length.
-int32_t nBinaryMessageLength(const unsigned char* raw);
 
 // The fields of an ASCII log line, split at any of the separators; two
 // adjacent separators give an empty field. With stopAtStar the text ends at

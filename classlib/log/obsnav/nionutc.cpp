@@ -48,7 +48,7 @@ int nLogION::Decode(nDataMsg& msg, const unsigned char* raw)
     msg.Clear();
     SetStatus(N_DECODED);
     if (raw[0] == 0xAA) {
-        if (nBinaryMessageLength(raw) < 12 + 64) {
+        if (nMessageLength(raw) < 12 + 64) {
             NotEnoughFields(msg);
             return 1;
         }
@@ -73,7 +73,7 @@ int nLogUTC::Decode(nDataMsg& msg, const unsigned char* raw)
     SetStatus(N_DECODED);
     int32_t* ints[] = {&WNt, &WNlsf, &dtLS, &dtLSF, &DN};
     if (raw[0] == 0xAA) {
-        if (nBinaryMessageLength(raw) < 12 + 40) {
+        if (nMessageLength(raw) < 12 + 40) {
             NotEnoughFields(msg);
             return 1;
         }

@@ -30,7 +30,7 @@ int nLogKVOBS::Decode(nDataMsg& msg, const unsigned char* raw)
     msg.Clear();
     if (raw[0] != 0xAA)
         return 1;
-    const int32_t length = nBinaryMessageLength(raw);
+    const int32_t length = nMessageLength(raw);
     const bool mapping = nLeI32(raw + 4) == 10000;
     switch (nLeI32(raw + 4)) {
     case 20001: {

@@ -13,7 +13,7 @@ int nLogREP::Decode(nDataMsg& msg, const unsigned char* raw)
     int newPrn;
     if (raw[0] == 0xAA) {
         // A message too short for PRN and subframes is not read.
-        if (nBinaryMessageLength(raw) < 106) {
+        if (nMessageLength(raw) < 106) {
             NotEnoughFields(msg);
             return 0;
         }
@@ -39,7 +39,7 @@ int nLogGEP::Decode(nDataMsg& msg, const unsigned char* raw)
     if (raw[0] == 0xAA) {
         if (nLeI32(raw + 4) != 77)
             throw nXLogGEP("Wrong record type");
-        if (nBinaryMessageLength(raw) < 184) {
+        if (nMessageLength(raw) < 184) {
             NotEnoughFields(msg);
             return 1;
         }

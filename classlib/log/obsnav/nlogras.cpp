@@ -55,7 +55,7 @@ int nLogRAS::Decode(nDataMsg& msg, const unsigned char* raw)
     }
 
     // The count must fit the table and the message (or the line) itself.
-    const bool fits = binary ? 40 + 32LL * n <= nBinaryMessageLength(raw) : f.Has(6 + 3 * n);
+    const bool fits = binary ? 40 + 32LL * n <= nMessageLength(raw) : f.Has(6 + 3 * n);
     if (static_cast<uint32_t>(n) > kMaxSubframes || !fits) {
         InvalidField(msg, 7, "number of subframes", "value of %d", n);
         subframeCount = 0;

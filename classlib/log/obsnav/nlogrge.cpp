@@ -29,7 +29,7 @@ int nLogRGE::Decode(nDataMsg& msg, const unsigned char* raw)
     nLogFields fields(binary ? "" : text, 0, ",", true);
     if (binary) {
         int32_t id = nLeI32(raw + 4);
-        length = nBinaryMessageLength(raw);
+        length = nMessageLength(raw);
         form = id == 32 ? kRGEB : id == 33 ? kRGEC : kRGED;
         if (form == kRGEB) {
             week = nLeI32(raw + 12);

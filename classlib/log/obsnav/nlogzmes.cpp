@@ -31,7 +31,7 @@ int nLogZMES::Decode(nDataMsg& msg, const unsigned char* raw)
         if (!CheckObsCount(msg, n))
             return 1;
         // The records announced must lie inside the message.
-        if (kFirstRecord + kRecordSize * n > nBinaryMessageLength(raw)) {
+        if (kFirstRecord + kRecordSize * n > nMessageLength(raw)) {
             InvalidField(msg, 4, "number of observations", "value of %d", n);
             return 1;
         }
