@@ -3,14 +3,14 @@
 #include <charconv>
 #include <cstdlib>
 
-nLogFields::nLogFields(const char* text, size_t start, const char* separators, bool stopAtStar)
+nLogFields::nLogFields(const char* text, size_t start, const char* separators)
 {
     size_t n = std::strlen(text);
     std::string field;
     bool any = false;
     for (size_t i = start; i < n; ++i) {
         char c = text[i];
-        if (c == '\r' || c == '\n' || (stopAtStar && c == '*'))
+        if (c == '\r' || c == '\n' || c == '*')
             break;
         any = true;
         if (std::strchr(separators, c)) {

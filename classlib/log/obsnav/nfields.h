@@ -25,12 +25,13 @@ inline double nLeF64(const unsigned char* p)
     return d;
 }
 
-// The fields of an ASCII log line, split at any of the separators; two
-// adjacent separators give an empty field. With stopAtStar the text ends at
-// the first "*" (the checksum is not a field). Fields past the end read empty.
+// The fields of an ASCII log line from character index start, split at any
+// of the separators; two adjacent separators give an empty field. The text
+// ends at the first "*" (the checksum is not a field) or line end. Fields
+// past the end read empty.
 class nLogFields {
 public:
-    nLogFields(const char* text, size_t start, const char* separators, bool stopAtStar);
+    nLogFields(const char* text, size_t start, const char* separators);
 
     int Count() const { return static_cast<int>(fields_.size()); }
     // Field i counted from 0; "" past the end.

@@ -56,7 +56,7 @@ int nLogION::Decode(nDataMsg& msg, const unsigned char* raw)
             *Coefficient(k) = nLeF64(raw + 12 + 8 * k);
         return 1;
     }
-    nLogFields f(reinterpret_cast<const char*>(raw), 0, ",;*", false);
+    nLogFields f(reinterpret_cast<const char*>(raw), 0, ",");
     for (int k = 0; k < 8; ++k) {
         if (!f.Has(1 + k)) {
             NotEnoughFields(msg);
@@ -83,7 +83,7 @@ int nLogUTC::Decode(nDataMsg& msg, const unsigned char* raw)
         for (int k = 0; k < 5; ++k)
             *ints[k] = nLeI32(raw + 32 + 4 * k);
     } else {
-        nLogFields f(reinterpret_cast<const char*>(raw), 0, ",;*", false);
+        nLogFields f(reinterpret_cast<const char*>(raw), 0, ",");
         double* reals[] = {&A0, &A1, &tot};
         for (int k = 0; k < 8; ++k) {
             if (!f.Has(1 + k)) {
