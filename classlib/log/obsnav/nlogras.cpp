@@ -21,7 +21,7 @@ int nLogRAS::Decode(nDataMsg& msg, const unsigned char* raw)
     msg.Clear();
     SetStatus(N_DECODED);
     const bool binary = raw[0] == 0xAA;
-    nLogFields f(binary ? "" : reinterpret_cast<const char*>(raw), 0, ",", true);
+    nLogFields f(binary ? "" : reinterpret_cast<const char*>(raw), 0, ",");
     int week, refWeek;
     double seconds, refSeconds;
     int32_t n;

@@ -26,7 +26,7 @@ int nLogRGE::Decode(nDataMsg& msg, const unsigned char* raw)
     unsigned selfTest = 0;
     int32_t length = 0;
     const char* text = reinterpret_cast<const char*>(raw);
-    nLogFields fields(binary ? "" : text, 0, ",", true);
+    nLogFields fields(binary ? "" : text, 0, ",");
     if (binary) {
         int32_t id = nLeI32(raw + 4);
         length = nMessageLength(raw);

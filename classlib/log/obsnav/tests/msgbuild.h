@@ -2,6 +2,7 @@
 // Builders of test messages, written from the published log layouts.
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -97,6 +98,58 @@ inline std::vector<unsigned char> subframes(unsigned towCount, unsigned week, un
     putBits(d.data(), 456, 16, toe / 16);
     putBits(d.data(), 704, 14, 0x2000);              // IDOT most negative
     return d;
+}
+
+}  // namespace obsnavtest
+
+namespace obsnavtest {
+
+inline uint32_t crc32Bitwise(const unsigned char* p, size_t n)
+{
+    uint32_t c = 0;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+    }
+    return c;
+}
+
+// OEM4-style binary message: 28-byte header, body, CRC-32.
+inline Bytes oem4Message(uint16_t id, const Bytes& body, uint8_t timeStatus = 180,
+                         uint16_t week = 1567, uint32_t ms = 342000000, uint16_t sequence = 0)
+{
+    Bytes m(28, 0);
+    m[0] = 0xAA;
+    m[1] = 0x44;
+    m[2] = 0x12;
+    m[3] = 28;
+    putU16(m, 4, id);
+    m[7] = 32;  // COM1
+    putU16(m, 8, uint16_t(body.size()));
+    putU16(m, 10, sequence);
+    m[12] = 100;
+    m[13] = timeStatus;
+    putU16(m, 14, week);
+    putU32(m, 16, ms);
+    m.insert(m.end(), body.begin(), body.end());
+    uint32_t crc = crc32Bitwise(m.data(), m.size());
+    putU32(m, m.size(), crc);
+    return m;
+}
+
+// OEM4-style ASCII log: "#NAME,COM1,seq,50.0,FINESTEERING,week,sec,0,0,0;body*crc".
+inline std::string oem4Ascii(const std::string& name, const std::string& body, int week = 1567,
+                             double seconds = 342000.0, const char* timeStatus = "FINESTEERING")
+{
+    char hdr[160];
+    std::snprintf(hdr, sizeof hdr, "%s,COM1,0,50.0,%s,%d,%.3f,00000000,0000,0;", name.c_str(),
+                  timeStatus, week, seconds);
+    std::string inner = hdr + body;
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "*%08x\r\n",
+                  crc32Bitwise(reinterpret_cast<const unsigned char*>(inner.data()), inner.size()));
+    return "#" + inner + crc;
 }
 
 }  // namespace obsnavtest
