@@ -278,3 +278,22 @@ TEST(RgeDecode, BadTimeAndBadPrnAreReported)
     EXPECT_EQ(d.current.GetGPSSecondsOfWeek(), 100.0);
     EXPECT_EQ(d.GetStatus(), N_INVALID_FIELD);
 }
+
+TEST(RgeDecode, TenBitWeekResolvedAfterThe2019Rollover)
+{
+    // Week 2100 (2020) sent as 2100 - 2048 = 52: placed by a date elsewhere
+    // in the input, or by today when there is none.
+    nLogRGE d;
+    nTime reference;
+    reference.SetDate(2020, 4, 1);
+    d.SetWeekReference(reference);
+    nDataMsg m;
+    Bytes raw = rgeb(2100 % 1024, 100.0, 0, {});
+    d.Decode(m, raw.data());
+    EXPECT_EQ(d.current.GetGPSWeek(), 2100);
+
+    nLogRGE today;
+    today.Decode(m, raw.data());
+    EXPECT_GE(today.current.GetGPSWeek(), 2100);
+    EXPECT_EQ(today.current.GetGPSWeek() % 1024, 52);
+}
