@@ -1,6 +1,8 @@
 // Forward scan of the real OEM4-style receiver log repeated to 200 MB in a
 // temporary file (whole messages only, so every copy frames the same way).
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,7 +28,7 @@ std::filesystem::path sourceFile()
 // Length of the file up to the end of its last complete message.
 size_t completePart(const std::filesystem::path& path)
 {
-    NCBinaryFile f(path.string(), NCFile::ModeOf(std::ios::in));
+    NCBinaryFile f(path.c_str(), NCFile::ModeOf(std::ios::in));
     NOut out;
     int64_t end = 0;
     while (out.ReadNext(f) == 1)
@@ -62,7 +64,7 @@ void ScanOem4File(benchmark::State& state)
     const auto bytes = static_cast<int64_t>(std::filesystem::file_size(path));
     int64_t messages = 0;
     for (auto _ : state) {
-        NCBinaryFile f(path.string(), NCFile::ModeOf(std::ios::in));
+        NCBinaryFile f(path.c_str(), NCFile::ModeOf(std::ios::in));
         NOut out;
         while (out.ReadNext(f) == 1)
             ++messages;
@@ -73,5 +75,49 @@ void ScanOem4File(benchmark::State& state)
                                                     benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(ScanOem4File)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Worst case for resynchronisation: 20 MB of random bytes with a plausible
+// false sync (largest allowed length) every 500 bytes and long printable
+// runs that start like replies; every false candidate waits for its bytes and
+// then costs one byte.
+void ScanNoiseWithFalseSyncs(benchmark::State& state)
+{
+    static const std::filesystem::path path = [] {
+        std::filesystem::path p =
+            std::filesystem::temp_directory_path() / "orbelle_log_noise_bench.bin";
+        std::ofstream out(p, std::ios::binary);
+        uint32_t s = 2463534242u;
+        std::vector<char> chunk(500);
+        for (int k = 0; k < 20 * 1024 * 1024 / 500; ++k) {
+            for (char& c : chunk) {
+                s ^= s << 13;
+                s ^= s >> 17;
+                s ^= s << 5;
+                c = static_cast<char>(s);
+            }
+            const char sync3[] = {'\xAA', 0x44, 0x11, 0, 1, 0, 0, 0, 0x00, 0x20, 0, 0};
+            const char sync4[] = {'\xAA', 0x44, 0x12, 28, 43, 0, 0, 0, '\xDC', 0x1F};
+            if (k % 2)
+                std::copy(std::begin(sync3), std::end(sync3), chunk.begin());
+            else
+                std::copy(std::begin(sync4), std::end(sync4), chunk.begin());
+            if (k % 7 == 0)
+                std::fill(chunk.begin() + 100, chunk.begin() + 400, 'I');
+            out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        }
+        std::atexit([] { std::filesystem::remove(path); });
+        return p;
+    }();
+    const auto bytes = static_cast<int64_t>(std::filesystem::file_size(path));
+    for (auto _ : state) {
+        NCBinaryFile f(path.c_str(), NCFile::ModeOf(std::ios::in));
+        NOut out;
+        while (out.ReadNext(f) == 1) {
+        }
+        benchmark::DoNotOptimize(out.GetChecksumFailures());
+    }
+    state.SetBytesProcessed(bytes * state.iterations());
+}
+BENCHMARK(ScanNoiseWithFalseSyncs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -5,7 +5,7 @@ constexpr int kBinary = static_cast<int>(std::ios_base::binary);
 constexpr int kRead = static_cast<int>(std::ios_base::in);
 }  // namespace
 
-NCFile::NCFile(const std::string& name, int mode, int protection)
+NCFile::NCFile(const NString& name, int mode, int protection)
     : name_(name), mode_(mode), protection_(protection)
 {
     NCFile::Open();
@@ -21,12 +21,12 @@ void NCFile::Open()
 {
     if (is_open())
         NC_THROW(NXFile, NXFile::kAlreadyOpen);
-    if (name_.empty())
+    if (name_.IsEmpty())
         NC_THROW(NXFile, NXFile::kNoName);
     clear();
     // The stream creates files with 0666 less the umask, which is the
     // protection every caller asks for.
-    open(name_, static_cast<std::ios_base::openmode>(mode_));
+    open(name_.Chars(), static_cast<std::ios_base::openmode>(mode_));
     if (fail())
         NC_THROW(NXFile, NXFile::kOpenFailed);
 }
@@ -40,7 +40,7 @@ void NCFile::Open(int mode, int protection)
     NCFile::Open();
 }
 
-void NCFile::Open(const std::string& name, int mode, int protection)
+void NCFile::Open(const NString& name, int mode, int protection)
 {
     if (is_open())
         NC_THROW(NXFile, NXFile::kAlreadyOpen);
@@ -52,7 +52,7 @@ void NCFile::Open(const std::string& name, int mode, int protection)
 
 void NCFile::Open(const char* name, int mode, int protection)
 {
-    NCFile::Open(std::string(name ? name : ""), mode, protection);
+    NCFile::Open(NString(name ? name : ""), mode, protection);
 }
 
 void NCFile::Close()
@@ -110,7 +110,7 @@ void NCFile::SeekRead(long offset, int origin)
     seekg(offset, dirOf(origin));
 }
 
-NCBinaryFile::NCBinaryFile(const std::string& name, int mode, int protection)
+NCBinaryFile::NCBinaryFile(const NString& name, int mode, int protection)
 {
     name_ = name;
     mode_ = mode | kBinary;
@@ -129,7 +129,7 @@ void NCBinaryFile::Open(int mode, int protection)
     NCFile::Open(mode | kBinary, protection);
 }
 
-void NCBinaryFile::Open(const std::string& name, int mode, int protection)
+void NCBinaryFile::Open(const NString& name, int mode, int protection)
 {
     NCFile::Open(name, mode | kBinary, protection);
 }
@@ -150,7 +150,7 @@ void NCTextFile::Open(int mode, int protection)
     NCFile::Open(mode & ~kBinary, protection);
 }
 
-void NCTextFile::Open(const std::string& name, int mode, int protection)
+void NCTextFile::Open(const NString& name, int mode, int protection)
 {
     NCFile::Open(name, mode & ~kBinary, protection);
 }
@@ -160,7 +160,7 @@ void NCTextFile::Open(const char* name, int mode, int protection)
     NCFile::Open(name, mode & ~kBinary, protection);
 }
 
-std::string NCTextFile::ReadLine()
+NCString NCTextFile::ReadLine()
 {
     char buffer[1024];
     getline(buffer, sizeof buffer);
@@ -172,5 +172,5 @@ std::string NCTextFile::ReadLine()
         clear();  // 1023 characters without a line feed: the rest comes next time
     if (endedByNewline && !line.empty() && line.back() == '\r')
         line.pop_back();
-    return line;
+    return NCString(line.c_str(), static_cast<int>(line.size()));
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "classlib/base/ncexception.h"
+#include "classlib/bufstr/ncstring.h"
 
 class NXFile : public NCException {
 public:
@@ -31,12 +32,12 @@ public:
 
     NCFile() = default;
     // Stores the three values and opens at once (NXFile 200 on failure).
-    NCFile(const std::string& name, int mode, int protection = kDefaultProtection);
+    NCFile(const NString& name, int mode, int protection = kDefaultProtection);
     ~NCFile() override;
 
     virtual void Open();
     virtual void Open(int mode, int protection);
-    virtual void Open(const std::string& name, int mode, int protection);
+    virtual void Open(const NString& name, int mode, int protection);
     virtual void Open(const char* name, int mode, int protection);
     virtual bool IsOpen() const { return is_open(); }
     // Closes the file; a later Open() reopens the same file for reading only.
@@ -50,14 +51,14 @@ public:
     // Moves the read position; does nothing while the stream is bad or failed.
     void SeekRead(long offset, int origin);
 
-    const std::string& Name() const { return name_; }
+    const NCString& Name() const { return name_; }
     int Mode() const { return mode_; }
     int Protection() const { return protection_; }
 
     static int ModeOf(std::ios_base::openmode m) { return static_cast<int>(m); }
 
 protected:
-    std::string name_;
+    NCString name_;
     int mode_ = 0;
     int protection_ = kDefaultProtection;
 };
@@ -66,11 +67,11 @@ protected:
 class NCBinaryFile : public NCFile {
 public:
     NCBinaryFile() = default;
-    NCBinaryFile(const std::string& name, int mode, int protection = kDefaultProtection);
+    NCBinaryFile(const NString& name, int mode, int protection = kDefaultProtection);
 
     void Open() override;
     void Open(int mode, int protection) override;
-    void Open(const std::string& name, int mode, int protection) override;
+    void Open(const NString& name, int mode, int protection) override;
     void Open(const char* name, int mode, int protection) override;
 };
 
@@ -81,11 +82,11 @@ public:
 
     void Open() override;
     void Open(int mode, int protection) override;
-    void Open(const std::string& name, int mode, int protection) override;
+    void Open(const NString& name, int mode, int protection) override;
     void Open(const char* name, int mode, int protection) override;
 
     // The next line without its line feed (and without a carriage return right
     // before it), at most 1023 characters; the rest of a longer line comes with
     // the next call. NXFile 207 when the stream lost its integrity.
-    std::string ReadLine();
+    NCString ReadLine();
 };

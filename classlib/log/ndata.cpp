@@ -1,5 +1,11 @@
 #include "classlib/log/ndata.h"
 
+#include <cstring>
+#include <exception>
+
+#include "classlib/base/ncexception.h"
+#include "classlib/log/nlebytes.h"
+
 void nDataMsg::Add(int severity, const std::string& text)
 {
     if (severity > highest_)
@@ -61,4 +67,30 @@ void nData::ReportError(nDataMsg& msg, const char* text)
 {
     status_ = N_ERROR_CAUGHT;
     msg.Add(3, nFormat("%s", text ? text : ""));
+}
+
+int nData::DecodeGuarded(nDataMsg& msg, const unsigned char* raw)
+{
+    try {
+        return Decode(msg, raw);
+    } catch (const nExcept& e) {
+        ReportError(msg, e.Message().c_str());
+    } catch (const NCException& e) {
+        ReportError(msg, nFormat("error %d raised in %s line %d", e.Code(), e.Source(), e.Line())
+                             .c_str());
+    } catch (const std::exception& e) {
+        ReportError(msg, e.what());
+    }
+    return 0;
+}
+
+int nMessageLength(const unsigned char* raw)
+{
+    if (!raw)
+        return 0;
+    if (raw[0] != 0xAA)
+        return static_cast<int>(std::strlen(reinterpret_cast<const char*>(raw)));
+    if (raw[2] == 0x12)
+        return nLeU16(raw + 8) + 32;
+    return nLeI32(raw + 8);
 }

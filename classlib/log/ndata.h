@@ -51,6 +51,12 @@ private:
     int code_;
 };
 
+// Length of a framed message as the scanner delivered it: the header's total
+// length for a binary log (OEM3-style: int32 at offset 8; OEM4-style: body
+// length at offset 8 plus header and CRC), the text length for an ASCII line.
+// Decoders check the counts a message announces against it.
+int nMessageLength(const unsigned char* raw);
+
 // Diagnostics of one decode, in order of arrival.
 class nDataMsg {
 public:
@@ -96,6 +102,10 @@ public:
     // Decodes one framed message (binary when its first byte is 0xAA, else a
     // NUL-terminated ASCII line). The result's meaning is each decoder's own.
     virtual int Decode(nDataMsg& msg, const unsigned char* raw) = 0;
+
+    // Decode with every exception caught and reported (status -6, result 0),
+    // so that one bad message never ends the reading of a file.
+    int DecodeGuarded(nDataMsg& msg, const unsigned char* raw);
 
     int GetStatus() const { return status_; }
     void SetStatus(int status) { status_ = status; }

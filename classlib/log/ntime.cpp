@@ -1,5 +1,7 @@
 #include "classlib/log/ntime.h"
 
+#include "platform/os/clock.h"
+
 #include <chrono>
 #include <cmath>
 
@@ -303,7 +305,7 @@ void nTime::SubtractSeconds(double x)
 nTime nTime::Now()
 {
     using namespace std::chrono;
-    auto secs = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+    auto secs = duration_cast<seconds>(os::CurrentClock().Now().time_since_epoch()).count();
     // Unix day 0 (1970-01-01) is day number 719163.
     long days = static_cast<long>(secs / 86400);
     nTime t;

@@ -48,8 +48,7 @@ public:
     void AddSeconds(double x);
     void SubtractSeconds(double x);
 
-    // The current date from the system clock (reference of last resort for
-    // 10-bit weeks).
+    // Today from the platform clock (reference of last resort for 10-bit weeks).
     static nTime Now();
 
     friend bool operator==(const nTime& a, const nTime& b)

@@ -1,19 +1,42 @@
 #pragma once
 // Floating-point fault detection around a computation: the exception flags
 // are cleared before it, and an invalid operation, a division by zero or an
-// overflow inside it (or a non-finite result) counts as a fault. The flags
-// are cleared again afterwards, so later computations start clean.
+// overflow inside it (or a non-finite result) counts as a fault; a fault is
+// cleared when it is found, so later computations start clean. On x86-64
+// the formulas' double arithmetic runs in SSE, so the SSE status register is
+// read and cleared directly (a few cycles, where the C library's fenv calls
+// also save and restore the x87 environment).
 
 #include <cfenv>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 class FpFaultGuard {
 public:
-    FpFaultGuard() { std::feclearexcept(FE_ALL_EXCEPT); }
-    ~FpFaultGuard() { std::feclearexcept(FE_ALL_EXCEPT); }
+    FpFaultGuard() { Clear(); }
     FpFaultGuard(const FpFaultGuard&) = delete;
     FpFaultGuard& operator=(const FpFaultGuard&) = delete;
 
-    bool Faulted() const { return std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0; }
+    bool Faulted() const {
+#if defined(__SSE2__)
+        // invalid (bit 0), divide by zero (bit 2), overflow (bit 3)
+        const bool faulted = (_mm_getcsr() & 0x0d) != 0;
+#else
+        const bool faulted = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0;
+#endif
+        if (faulted) Clear();
+        return faulted;
+    }
+
+private:
+    static void Clear() {
+#if defined(__SSE2__)
+        _mm_setcsr(_mm_getcsr() & ~0x3fu);
+#else
+        std::feclearexcept(FE_ALL_EXCEPT);
+#endif
+    }
 };
 
 // True when every value is finite.

@@ -43,7 +43,7 @@ public:
     int16_t GetBaseDefinitionId() const;
     bool operator==(const VProjectionDef& other) const;
 
-    // Part of the projection module: a working projection, or null when the
+    // Defined with the projections: a working projection, or null when the
     // type has no formulas. The caller owns the result.
     VProjection* CreateProjection(VDatum* datum, bool ownsDatum) const;
 

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 #include "indep/project/binrec.h"
+#include "platform/os/atomicfile.h"
 #include "indep/project/projassert.h"
 #include "indep/project/projerr.h"
 
@@ -25,11 +25,6 @@ const char* const kTitles[] = {
     "Local Grid Coordinate List", "Quintabe Data File", "Kelvane Antenna NGS ID File",
     "Kelvane Glonass Orbit Data", "L1 GPS Raw Data File", "QUARR Inc. Raw GPS Data File",
     "Corvale-Q L1/L2 GPS Raw Data File"};
-
-std::string uniqueTempBeside(const std::string& path) {
-    static unsigned counter = 0;
-    return path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
-}
 
 }  // namespace
 
@@ -71,23 +66,19 @@ void ProjFileHeader::Decode(const unsigned char (&image)[kProjFileHeaderSize]) {
 VGPSProjectionFileManager::VGPSProjectionFileManager(unsigned char type, const std::string& path,
                                                      ProjFileMode mode)
     : type_(type), path_(path), mode_(mode) {
+    unsigned char image[kProjFileHeaderSize];
     if (mode == ProjFileMode::Create) {
-        tempPath_ = uniqueTempBeside(path);
-        stream_.open(tempPath_, std::ios::out | std::ios::trunc | std::ios::binary);
         header_ = ProjFileHeader::ForType(type);
-        unsigned char image[kProjFileHeaderSize];
         header_.Encode(image);
-        stream_.write(reinterpret_cast<const char*>(image), sizeof image);
+        image_.write(reinterpret_cast<const char*>(image), sizeof image);
         return;
     }
-    stream_.open(path, std::ios::in | std::ios::binary);
+    file_.open(path, std::ios::in | std::ios::binary);
     header_ = ProjFileHeader{};
-    header_.type = 0;
-    unsigned char image[kProjFileHeaderSize];
-    stream_.clear();
-    stream_.seekg(0);
-    stream_.read(reinterpret_cast<char*>(image), sizeof image);
-    if (stream_.gcount() != static_cast<std::streamsize>(sizeof image)) {
+    file_.clear();
+    file_.seekg(0);
+    file_.read(reinterpret_cast<char*>(image), sizeof image);
+    if (file_.gcount() != static_cast<std::streamsize>(sizeof image)) {
         // A short or missing file keeps revision 2.1 and only fails the validity test.
         header_.type = 255;
         return;
@@ -96,37 +87,26 @@ VGPSProjectionFileManager::VGPSProjectionFileManager(unsigned char type, const s
     if (header_.major != 2 || header_.minor < 1) throw VXInvalidHeaderRevision(path);
 }
 
-VGPSProjectionFileManager::~VGPSProjectionFileManager() {
-    if (stream_.is_open()) stream_.close();
-    if (!tempPath_.empty() && !committed_) {
-        std::error_code ec;
-        std::filesystem::remove(tempPath_, ec);
-    }
-}
+VGPSProjectionFileManager::~VGPSProjectionFileManager() = default;
 
 bool VGPSProjectionFileManager::SeekPastHeader() {
-    stream_.clear();
+    std::iostream& s = Stream();
+    s.clear();
     if (mode_ == ProjFileMode::Create)
-        stream_.seekp(kProjFileHeaderSize);
+        s.seekp(kProjFileHeaderSize);
     else
-        stream_.seekg(kProjFileHeaderSize);
-    return stream_.good();
+        s.seekg(kProjFileHeaderSize);
+    return s.good();
 }
 
-bool VGPSProjectionFileManager::IsValid() const { return stream_.good() && header_.IsValid(type_); }
+bool VGPSProjectionFileManager::IsValid() const { return Stream().good() && header_.IsValid(type_); }
 
 bool VGPSProjectionFileManager::Commit() {
     PROJ_ASSERT(mode_ == ProjFileMode::Create, "recfile");
     if (committed_) return true;
-    stream_.flush();
-    const bool ok = stream_.good();
-    stream_.close();
-    if (!ok || stream_.fail()) return false;
-    std::error_code ec;
-    std::filesystem::rename(tempPath_, path_, ec);
-    if (ec) return false;
-    committed_ = true;
-    return true;
+    if (!image_.good()) return false;
+    committed_ = os::SaveFileAtomically(path_, image_.str());
+    return committed_;
 }
 
 std::string findFileNoCase(const std::string& folder, const std::string& name) {
@@ -154,7 +134,7 @@ bool FindRecordById(const char* path, VGPSProjectionFileManager& file, int16_t i
     PROJ_ASSERT(path != nullptr, "binfind");
     PROJ_ASSERT(recordSize != 0, "binfind");
     PROJ_ASSERT(keyOffset + 2 <= recordSize, "binfind");
-    std::fstream& s = file.Stream();
+    std::iostream& s = file.Stream();
     const std::streampos remembered = s.tellg();
     std::vector<unsigned char> buffer(recordSize, 0);
     s.clear();

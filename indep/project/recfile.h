@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 class VEllipsoid;
@@ -35,9 +36,9 @@ struct ProjFileHeader {
 // Default title of a header file type (empty outside 1 to 36).
 const char* projFileDefaultTitle(unsigned char type);
 
-// The record-file base. A file opened for creation is written beside its
-// target under a temporary name and only replaces the target on Commit, so a
-// failed save leaves the old file.
+// The record-file base. A file opened for creation is built in memory and
+// only replaces its target, atomically, on Commit, so a failed save leaves
+// the old file.
 class VGPSProjectionFileManager {
 public:
     VGPSProjectionFileManager(unsigned char type, const std::string& path, ProjFileMode mode);
@@ -49,8 +50,11 @@ public:
     virtual bool SeekPastHeader();
 
     bool IsValid() const;
-    bool Good() const { return stream_.good(); }
-    std::fstream& Stream() { return stream_; }
+    bool Good() const { return Stream().good(); }
+    std::iostream& Stream() { return mode_ == ProjFileMode::Create ? static_cast<std::iostream&>(image_) : file_; }
+    const std::iostream& Stream() const {
+        return mode_ == ProjFileMode::Create ? static_cast<const std::iostream&>(image_) : file_;
+    }
     const std::string& Path() const { return path_; }
     const ProjFileHeader& Header() const { return header_; }
     // Flushes a created file and renames it over the target; false on failure.
@@ -59,10 +63,10 @@ public:
 private:
     unsigned char type_;
     std::string path_;
-    std::string tempPath_;
     ProjFileMode mode_;
     ProjFileHeader header_;
-    std::fstream stream_;
+    std::fstream file_;
+    std::stringstream image_;
     bool committed_ = false;
 };
 

@@ -24,11 +24,11 @@ int codeOf(const std::function<void()>& f)
 
 class FileClasses : public ::testing::Test {
 protected:
-    std::string write(const std::string& name, const std::string& content)
+    NString write(const std::string& name, const std::string& content)
     {
         std::ofstream out(dir / name, std::ios::binary);
         out << content;
-        return (dir / name).string();
+        return NString((dir / name).c_str());
     }
     testsupport::TempDir dir;
 };
@@ -38,10 +38,10 @@ TEST_F(FileClasses, OpenFailures)
     NCFile f;
     EXPECT_EQ(codeOf([&] { f.Open(); }), NXFile::kNoName);
     EXPECT_EQ(codeOf([&] { f.Open(kIn, 0666); }), NXFile::kNoName);
-    EXPECT_EQ(codeOf([&] { f.Open((dir / "missing").string(), kIn, 0666); }), NXFile::kOpenFailed);
-    EXPECT_EQ(codeOf([&] { NCFile g((dir / "missing").string(), kIn); }), NXFile::kOpenFailed);
+    EXPECT_EQ(codeOf([&] { f.Open((dir / "missing").c_str(), kIn, 0666); }), NXFile::kOpenFailed);
+    EXPECT_EQ(codeOf([&] { NCFile g((dir / "missing").c_str(), kIn); }), NXFile::kOpenFailed);
 
-    std::string path = write("a.txt", "abcdef");
+    NString path = write("a.txt", "abcdef");
     NCFile open(path, kIn);
     char c;
     open.read(&c, 1);
@@ -54,7 +54,7 @@ TEST_F(FileClasses, OpenFailures)
 
 TEST_F(FileClasses, CloseThenReopenReadsOnly)
 {
-    std::string path = (dir / "w.bin").string();
+    NString path((dir / "w.bin").c_str());
     NCBinaryFile f(path, kOut);
     f.WriteRecords("12345678", 4, 2);
     f.Close();
@@ -79,7 +79,7 @@ TEST_F(FileClasses, ReadRecordsAtTheEnd)
 
 TEST_F(FileClasses, BinaryKeepsBytesTextDropsCarriageReturns)
 {
-    std::string path = write("crlf.txt", "one\r\ntwo\r\n");
+    NString path = write("crlf.txt", "one\r\ntwo\r\n");
     NCBinaryFile b(path, kIn);
     std::string raw(10, '\0');
     b.read(raw.data(), 10);
@@ -94,14 +94,14 @@ TEST_F(FileClasses, BinaryKeepsBytesTextDropsCarriageReturns)
 
 TEST_F(FileClasses, LongLinesComeInPieces)
 {
-    std::string path = write("long.txt", std::string(2500, 'a') + "\n" + std::string(1023, 'b') +
+    NString path = write("long.txt", std::string(2500, 'a') + "\n" + std::string(1023, 'b') +
                                               "\nlast");
     NCTextFile t;
     t.Open(path, kIn, 0666);
-    EXPECT_EQ(t.ReadLine().size(), 1023u);
-    EXPECT_EQ(t.ReadLine().size(), 1023u);
-    EXPECT_EQ(t.ReadLine().size(), 454u);
-    EXPECT_EQ(t.ReadLine(), std::string(1023, 'b'));
+    EXPECT_EQ(t.ReadLine().Length(), 1023);
+    EXPECT_EQ(t.ReadLine().Length(), 1023);
+    EXPECT_EQ(t.ReadLine().Length(), 454);
+    EXPECT_EQ(t.ReadLine(), NString(1023, 'b'));
     EXPECT_EQ(t.ReadLine(), "last");
     EXPECT_TRUE(t.eof());
     EXPECT_EQ(t.ReadLine(), "");
@@ -111,9 +111,9 @@ TEST_F(FileClasses, RealNavigationFileLines)
 {
     ORBELLE_REAL_DATA(path, "rinex/brdc1830.10n");
     NCTextFile t;
-    t.Open(path.string(), kIn, 0666);
-    std::string first = t.ReadLine();
-    EXPECT_EQ(first.substr(60), "RINEX VERSION / TYPE");
+    t.Open(path.c_str(), kIn, 0666);
+    NCString first = t.ReadLine();
+    EXPECT_STREQ(first.Chars(60), "RINEX VERSION / TYPE");
     int lines = 1;
     while (!t.eof()) {
         t.ReadLine();

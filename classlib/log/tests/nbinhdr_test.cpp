@@ -48,7 +48,7 @@ TEST(NBinaryLogHeader, ReadNearTheEnd)
         std::ofstream out(dir / "h.bin", std::ios::binary);
         out.write("\xAA\x44\x11\x00\x0E", 5);
     }
-    NCBinaryFile f((dir / "h.bin").string(), NCFile::ModeOf(std::ios::in));
+    NCBinaryFile f((dir / "h.bin").c_str(), NCFile::ModeOf(std::ios::in));
     NBinaryLogHeader h;
     try {
         h.Read(f);
@@ -62,7 +62,7 @@ TEST(NBinaryLogHeader, ReadNearTheEnd)
 TEST(NBinaryLogHeader, ReadOnRealFile)
 {
     ORBELLE_REAL_DATA(path, "rcvraw/oem3_20090410.gps");
-    NCBinaryFile f(path.string(), NCFile::ModeOf(std::ios::in));
+    NCBinaryFile f(path.c_str(), NCFile::ModeOf(std::ios::in));
     f.SeekRead(7, 0);  // after the "Com1>" prompt line
     NBinaryLogHeader h;
     h.Read(f);

@@ -1,7 +1,9 @@
 #include <clocale>
+#include <new>
 
 #include <gtest/gtest.h>
 
+#include "classlib/base/ncexception.h"
 #include "classlib/log/ndata.h"
 
 namespace {
@@ -60,6 +62,60 @@ TEST(nData, NumbersIgnoreTheProcessLocale)
     p.BoundExceeded(m, 1, "x", 1.5);
     std::setlocale(LC_NUMERIC, "C");
     EXPECT_EQ(m.First()->text, "field 1 x exceeds bounds by 1.500000");
+}
+
+struct Throwing : nData {
+    int which = 0;
+    int Decode(nDataMsg& msg, const unsigned char*) override
+    {
+        msg.Clear();
+        SetStatus(N_DECODED);
+        if (which == 1)
+            throw nTimeSetExcept(11, "week seconds");
+        if (which == 2)
+            throw NCException("nserdat", 405, -1);
+        if (which == 3)
+            throw std::bad_alloc();
+        return 7;
+    }
+};
+
+TEST(nData, GuardedDecodeReportsWhatWasRaised)
+{
+    const unsigned char raw[] = "$X*58\r\n";
+    struct Case {
+        int which;
+        int result;
+        int status;
+        const char* text;
+    } cases[] = {
+        {0, 7, N_DECODED, nullptr},
+        {1, 0, N_ERROR_CAUGHT, "week seconds"},
+        {2, 0, N_ERROR_CAUGHT, "error -1 raised in nserdat line 405"},
+        {3, 0, N_ERROR_CAUGHT, "std::bad_alloc"},
+    };
+    for (const auto& c : cases) {
+        Throwing d;
+        d.which = c.which;
+        nDataMsg m;
+        EXPECT_EQ(d.DecodeGuarded(m, raw), c.result);
+        EXPECT_EQ(d.GetStatus(), c.status);
+        if (c.text) {
+            ASSERT_EQ(m.Count(), 1);
+            EXPECT_EQ(m.First()->text, c.text);
+            EXPECT_EQ(m.First()->severity, 3);
+        }
+    }
+}
+
+TEST(nData, MessageLength)
+{
+    const unsigned char oem3[] = {0xAA, 0x44, 0x11, 0, 14, 0, 0, 0, 108, 0, 0, 0};
+    const unsigned char oem4[] = {0xAA, 0x44, 0x12, 28, 43, 0, 0, 0, 0x2C, 0x01};
+    EXPECT_EQ(nMessageLength(oem3), 108);
+    EXPECT_EQ(nMessageLength(oem4), 300 + 32);
+    EXPECT_EQ(nMessageLength(reinterpret_cast<const unsigned char*>("$X*58\r\n")), 7);
+    EXPECT_EQ(nMessageLength(nullptr), 0);
 }
 
 TEST(nDataMsg, ClearAndSeverityZero)

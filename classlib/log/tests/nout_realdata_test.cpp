@@ -1,7 +1,9 @@
 // The scanner against real receiver logs: every complete message is framed,
 // counted per message id, and damage loses only the damaged message.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -9,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "classlib/log/nlebytes.h"
 #include "classlib/log/nout.h"
+#include "classlib/log/ntlog.h"
+#include "platform/os/clock.h"
 #include "testsupport/realdata.h"
 
 namespace {
@@ -102,7 +107,7 @@ struct ScanResult {
 ScanResult scan(const std::filesystem::path& file)
 {
     ScanResult r;
-    NCBinaryFile f(file.string(), NCFile::ModeOf(std::ios::in));
+    NCBinaryFile f(file.c_str(), NCFile::ModeOf(std::ios::in));
     NOut out;
     while (out.ReadNext(f) == 1) {
         const unsigned char* m = out.GetMessage();
@@ -209,9 +214,6 @@ TEST_P(ScannerOnRealLog, DamageLosesOnlyTheDamagedMessage)
     EXPECT_EQ(got.perCode[N_LOG_OK_ACK], scan(path).perCode[N_LOG_OK_ACK] + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Logs, ScannerOnRealLog,
-                         ::testing::Values(RealFile{"rcvraw/oemv_200911218.gps", 317},
-                                           RealFile{"rcvraw/oem3_20090410.gps", 73}));
 
 // The replies and prompts between the binary logs are recognised too.
 TEST(ScannerOnRealLog, RepliesAndPrompts)
@@ -222,21 +224,55 @@ TEST(ScannerOnRealLog, RepliesAndPrompts)
     EXPECT_EQ(scan(oem3).perCode[N_LOG_COM1_PROMPT], 4);
 }
 
-// Walking backward from the end meets the same binary messages in reverse.
-TEST(ScannerOnRealLog, BackwardMirrorsForward)
+// The OEM3-style range log carries its week in 10 bits (502 for 2009-04-10):
+// with no full week in the file, the week resolves against today.
+TEST(ScannerOnRealLog, TenBitWeekOfOem3Log)
 {
     ORBELLE_REAL_DATA(path, "rcvraw/oem3_20090410.gps");
-    NCBinaryFile f(path.string(), NCFile::ModeOf(std::ios::in));
+    NCBinaryFile f(path.c_str(), NCFile::ModeOf(std::ios::in));
+    NOut out;
+    while (out.ReadNext(f) == 1 && out.GetLogCode() != 158) {  // RGEB
+    }
+    ASSERT_EQ(out.GetLogCode(), 158);
+    const unsigned char* m = out.GetMessage();
+    int week = nLeI32(m + 12);
+    uint64_t bits = static_cast<uint64_t>(nLeU32(m + 20)) << 32 | nLeU32(m + 16);
+    double seconds;
+    std::memcpy(&seconds, &bits, sizeof seconds);
+    EXPECT_EQ(week, 502);
+
+    os::ManualClock today(std::chrono::system_clock::from_time_t(1797206400));  // 2026-12-14
+    os::Clock* previous = os::SetClock(&today);
+    struct : nTLog {} log;
+    log.SetTime(week, seconds);
+    os::SetClock(previous);
+    EXPECT_EQ(log.current.GetYear(), 2009);
+    EXPECT_EQ(log.current.GetMonth(), 4);
+    EXPECT_EQ(log.current.GetDayOfMonth(), 10);
+    EXPECT_EQ(static_cast<int>(log.current.GetSecondsOfDay()) / 3600, 15);
+}
+
+// Walking backward from the end meets the same logs in reverse.
+TEST_P(ScannerOnRealLog, BackwardMirrorsForward)
+{
+    ORBELLE_REAL_DATA(path, GetParam().path);
+    NCBinaryFile f(path.c_str(), NCFile::ModeOf(std::ios::in));
     NOut out;
     std::vector<int64_t> forward;
-    while (out.ReadNext(f) == 1)
-        if (out.GetMessage()[0] == 0xAA || out.GetMessage()[0] == '$' || out.GetMessage()[0] == '#')
+    while (out.ReadNext(f) == 1) {
+        unsigned char first = out.GetMessage()[0];
+        if (first == 0xAA || first == '$' || first == '#')
             forward.push_back(out.GetMessageOffset());
+    }
     std::vector<int64_t> backward;
     while (out.ReadPrevious(f) == 1)
         backward.push_back(out.GetMessageOffset());
     std::reverse(backward.begin(), backward.end());
     EXPECT_EQ(backward, forward);
 }
+
+INSTANTIATE_TEST_SUITE_P(Logs, ScannerOnRealLog,
+                         ::testing::Values(RealFile{"rcvraw/oemv_200911218.gps", 317},
+                                           RealFile{"rcvraw/oem3_20090410.gps", 73}));
 
 }  // namespace

@@ -92,7 +92,7 @@ protected:
             std::ofstream out(dir / "in.log", std::ios::binary);
             out.write(content.data(), static_cast<std::streamsize>(content.size()));
         }
-        file = std::make_unique<NCBinaryFile>((dir / "in.log").string(),
+        file = std::make_unique<NCBinaryFile>((dir / "in.log").c_str(),
                                               NCFile::ModeOf(std::ios::in));
         std::vector<Framed> got;
         while (scanner.ReadNext(*file) == 1)
@@ -244,12 +244,22 @@ TEST_F(Scanner, RandomBytesNeverEscape)
         if (i % 1499 == 0)
             noise += "\xAA\x44\x11";
     }
-    std::string content = noise + oem4Binary(43, 100) + noise;
+    std::string content = noise + oem4Binary(43, 100) + xorLine("POSA,1") + noise;
     auto got = frame(content);
     int found = 0;
     for (auto& f : got)
         found += f.code == 387;
     EXPECT_GE(found, 1);
+
+    // Backward through the same noise: offsets fall strictly to the start.
+    int64_t last = static_cast<int64_t>(content.size()) + 1;
+    int backward = 0;
+    while (scanner.ReadPrevious(*file) == 1) {
+        EXPECT_LT(scanner.GetMessageOffset(), last);
+        last = scanner.GetMessageOffset();
+        backward += scanner.GetLogCode() == 387 || scanner.GetLogCode() == 53;
+    }
+    EXPECT_GE(backward, 2);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "classlib/log/ntlog.h"
+#include "platform/os/clock.h"
 
 namespace {
 
@@ -41,11 +42,15 @@ TEST(nTLog, IntervalTruncation)
 // offers, else against today; later logs follow the previous log.
 TEST(nTLog, TenBitWeeks)
 {
+    // Today 2026-12-14 (week 2447): week 502 is 2009 (1526), not 2028 (2550).
+    os::ManualClock today(std::chrono::system_clock::from_time_t(1797206400));
+    os::Clock* previous = os::SetClock(&today);
     Log fromToday;
     fromToday.SetTime(502, 487327.5);  // 2009-04-10 as an OEM3 log carries it
     EXPECT_EQ(fromToday.current.GetGPSWeek(), 1526);
     fromToday.SetTime(503, 1.0);
     EXPECT_EQ(fromToday.current.GetGPSWeek(), 1527);
+    os::SetClock(previous);
 
     Log old;
     nTime ref;

@@ -14,33 +14,16 @@
 #include "indep/project/projconv.h"
 #include "indep/project/projerr.h"
 #include "indep/project/recfile.h"
+#include "indep/project/tests/projtest_util.h"
 #include "testsupport/realdata.h"
 
 namespace fs = std::filesystem;
 
+using projtest::codeOf;
+
 namespace {
 
-constexpr double kDeg = M_PI / 180.0;
-
-VProjectionDef definition(int16_t id, int16_t type, int16_t datum, double unit, std::vector<double> params = {}) {
-    VProjectionDef d;
-    d.id = id;
-    d.type = type;
-    binrec::setField(d.name, "Def");
-    d.datumId = datum;
-    d.unitFactor = unit;
-    for (std::size_t i = 0; i < params.size(); ++i) d.params[i] = params[i];
-    return d;
-}
-
-int codeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VXProjection& e) {
-        return e.GetCode();
-    }
-    return 0;
-}
+using projtest::kDeg;
 
 void setRevision(const fs::path& p, unsigned char major, unsigned char minor) {
     std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
@@ -56,13 +39,13 @@ protected:
             fs::copy_file(fs::path(ORBELLE_PROJECT_SYSTEM_DIR) / name, dir / name);
         VProjectionDefFileManager file((dir / "USRPRJ.DAT").string(), ProjFileMode::Create);
         const std::vector<VProjectionDef> defs = {
-            definition(1, kProjTypeGeographic, 10008, 1.0),
-            definition(2, 9, 10008, 0.3048, {9 * kDeg, 0, 500000, 0, 0, 0, 0, 0.9996}),
-            definition(3, kProjTypeGeographic, 10008, 0.3048),
-            definition(4, 53, 10008, 1.0, {0, 0, 0, 0, 0, 0, 32, 0.9996}),
-            definition(5, 9, 999, 1.0),
-            definition(6, kProjTypeUtmAuto, 10008, 1.0, {0, 0, 0, 0, 0, 0, 0, 0.9996}),
-            definition(7, 9, 10001, 1.0, {-96 * kDeg, 0, 500000, 0, 0, 0, 0, 0.9996}),
+            projtest::storedDefinition(1, kProjTypeGeographic, 10008, 1.0),
+            projtest::storedDefinition(2, 9, 10008, 0.3048, {9 * kDeg, 0, 500000, 0, 0, 0, 0, 0.9996}),
+            projtest::storedDefinition(3, kProjTypeGeographic, 10008, 0.3048),
+            projtest::storedDefinition(4, 53, 10008, 1.0, {0, 0, 0, 0, 0, 0, 32, 0.9996}),
+            projtest::storedDefinition(5, 9, 999, 1.0),
+            projtest::storedDefinition(6, kProjTypeUtmAuto, 10008, 1.0, {0, 0, 0, 0, 0, 0, 0, 0.9996}),
+            projtest::storedDefinition(7, 9, 10001, 1.0, {-96 * kDeg, 0, 500000, 0, 0, 0, 0, 0.9996}),
         };
         file.SeekPastHeader();
         for (const auto& d : defs) d.Write(file.Stream());

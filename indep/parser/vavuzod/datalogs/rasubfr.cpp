@@ -6,7 +6,7 @@
 
 namespace {
 
-// Data bytes are numbered from 1 as in the interface specification.
+// Data bytes are numbered from 1 as in IS-GPS-200.
 uint32_t uBytes(const uint8_t* data, int first, int count) {
     uint32_t v = 0;
     for (int k = 0; k < count; ++k)

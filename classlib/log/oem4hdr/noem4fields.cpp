@@ -1,0 +1,85 @@
+#include "classlib/log/oem4hdr/noem4fields.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "classlib/base/clocale.h"
+#include "classlib/base/hextext.h"
+
+namespace {
+
+// Skips blanks and a sign; true when a decimal digit (or a point followed by
+// one, for reals) starts the number there.
+bool startsNumber(const char* p, bool real)
+{
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (*p >= '0' && *p <= '9')
+        return true;
+    return real && *p == '.' && p[1] >= '0' && p[1] <= '9';
+}
+
+}  // namespace
+
+int32_t nLeadingLong(const char* text)
+{
+    if (!text || !startsNumber(text, false))
+        return 0;
+    errno = 0;
+    long long v = std::strtoll(text, nullptr, 10);
+    if (v > INT32_MAX)
+        return INT32_MAX;
+    if (v < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+double nLeadingDouble(const char* text)
+{
+    if (!text || !startsNumber(text, true))
+        return 0.0;
+    // A hexadecimal float ("0x1p3") is not a decimal number: its value is the
+    // leading 0.
+    const char* p = text;
+    while (*p == ' ' || *p == '\t' || *p == '+' || *p == '-')
+        ++p;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
+        return 0.0;
+    NCLocaleScope c;
+    const double v = std::strtod(text, nullptr);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+NOem4Fields::NOem4Fields(const unsigned char* text, int start, int length)
+    : text_(reinterpret_cast<const char*>(text),
+            static_cast<int>(strnlen(reinterpret_cast<const char*>(text),
+                                     static_cast<size_t>(std::clamp(length, 0, kMaxText)))))
+{
+    if (start < 0 || start > text_.Length())
+        start = text_.Length();
+    text_.SetSeparators(",;*", start, 0);
+}
+
+const char* NOem4Fields::Next()
+{
+    return text_.NextField(true);
+}
+
+uint32_t NOem4Fields::Hex()
+{
+    return HexToInt(Next());
+}
+
+NString NOem4Fields::Quoted()
+{
+    NCString field(Next());
+    if (field.Length() < 2)
+        return NString();
+    field.RemoveEnds();
+    return field;
+}

@@ -1,0 +1,245 @@
+// The OEM4 log header in both forms, and its status and idle-time monitors.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "classlib/log/oem4hdr/noem4hdr.h"
+#include "classlib/log/oem4hdr/tests/oem4testlog.h"
+
+namespace {
+
+using namespace oem4test;
+
+std::vector<int> severities(const nDataMsg& msg)
+{
+    std::vector<int> out;
+    for (const nDataMsg::Node* n = msg.First(); n; n = n->next)
+        out.push_back(n->severity);
+    return out;
+}
+
+std::string asciiHeader(const std::string& port, const std::string& timeStatus,
+                        const std::string& rest = "1562,515220.000,00000000,0000,4807")
+{
+    return "BESTPOSA," + port + ",7,80.0," + timeStatus + "," + rest + ";SOL_COMPUTED";
+}
+
+TEST(NOem4Hdr, BinaryHeaderFields)
+{
+    Header h;
+    h.type = 0x82;
+    h.port = 0x47;
+    h.sequence = 9;
+    h.idleHalfPercent = 161;
+    h.week = 1562;
+    h.milliseconds = 515221500;
+    h.reserved = 0x1234;
+    h.software = 4807;
+    const Bytes log = binary(h, Bytes(72, 0));
+
+    NOem4Hdr hdr;
+    nDataMsg msg;
+    EXPECT_EQ(hdr.Decode(msg, log.data()), 28);
+    EXPECT_EQ(hdr.GetStatus(), N_DECODED);
+    EXPECT_EQ(hdr.responseFlag, 1);
+    EXPECT_EQ(hdr.portCode, 0x47);
+    EXPECT_EQ(hdr.messageLength, 72);
+    EXPECT_EQ(hdr.sequenceNumber, 9u);
+    EXPECT_DOUBLE_EQ(hdr.idleTime, 80.5);
+    EXPECT_EQ(hdr.timeStatus, kTsFineSteering);
+    EXPECT_EQ(hdr.current.GetGPSWeek(), 1562);
+    EXPECT_DOUBLE_EQ(hdr.current.GetGPSSecondsOfWeek(), 515221.5);
+    EXPECT_EQ(hdr.reserved, 0x1234u);
+    EXPECT_EQ(hdr.softwareVersion, 4807u);
+    EXPECT_EQ(msg.Count(), 0);
+}
+
+TEST(NOem4Hdr, AsciiHeaderFieldsAndBodyIndex)
+{
+    const Bytes log = ascii(asciiHeader("COM2_15", "FINESTEERING",
+                                        "1562,515221.500,00000000,1234,4807"));
+    NOem4Hdr hdr;
+    nDataMsg msg;
+    const int body = hdr.Decode(msg, log.data());
+    ASSERT_GT(body, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(log.data()) + body, 12), "SOL_COMPUTED");
+    EXPECT_EQ(hdr.GetStatus(), N_DECODED);
+    EXPECT_EQ(hdr.portCode, 79);
+    EXPECT_EQ(hdr.sequenceNumber, 7u);
+    EXPECT_DOUBLE_EQ(hdr.idleTime, 80.0);
+    EXPECT_EQ(hdr.timeStatus, kTsFineSteering);
+    EXPECT_EQ(hdr.current.GetGPSWeek(), 1562);
+    EXPECT_DOUBLE_EQ(hdr.current.GetGPSSecondsOfWeek(), 515221.5);
+    EXPECT_EQ(hdr.reserved, 0x1234u);
+    EXPECT_EQ(hdr.softwareVersion, 4807u);
+}
+
+TEST(NOem4Hdr, TimeStatusDecodesTheSameInBothForms)
+{
+    struct Row {
+        const char* keyword;
+        unsigned binary;
+        int code;
+    };
+    const Row rows[] = {
+        {"UNKNOWN", 20, 20},          {"USER", 60, 40},          {"USERADJUSTING", 40, 60},
+        {"COARSEADJUSTING", 80, 80},  {"COARSE", 100, 100},      {"COARSESTEERING", 120, 120},
+        {"FREEWHEELING", 130, 130},   {"FINEADJUSTING", 140, 140}, {"FINE", 160, 160},
+        {"FINESTEERING", 180, 180},   {"SATTIME", 200, 200},
+    };
+    for (const Row& r : rows) {
+        Header h;
+        h.timeStatus = r.binary;
+        NOem4Hdr fromBinary, fromAscii;
+        nDataMsg msg;
+        fromBinary.Decode(msg, binary(h, {}).data());
+        fromAscii.Decode(msg, ascii(asciiHeader("COM1", r.keyword)).data());
+        EXPECT_EQ(fromBinary.timeStatus, r.code) << r.keyword;
+        EXPECT_EQ(fromAscii.timeStatus, r.code) << r.keyword;
+        EXPECT_EQ(fromAscii.current, fromBinary.current) << r.keyword;
+    }
+}
+
+TEST(NOem4Hdr, UnknownTimeStatusOrPortIsReportedAndKeepsTheValue)
+{
+    Header h;
+    h.timeStatus = 50;
+    NOem4Hdr hdr;
+    nDataMsg msg;
+    EXPECT_EQ(hdr.Decode(msg, binary(h, {}).data()), 28);
+    EXPECT_EQ(hdr.GetStatus(), N_INVALID_FIELD);
+    EXPECT_EQ(hdr.timeStatus, kTsUnknown);
+    EXPECT_EQ(texts(msg), std::vector<std::string>{
+                              "field 1 Header: TimeStatus has an invalid GPS Time Status"});
+
+    EXPECT_GT(hdr.Decode(msg, ascii(asciiHeader("ALLPORTS", "COARSE")).data()), 0);
+    EXPECT_EQ(hdr.GetStatus(), N_INVALID_FIELD);
+    EXPECT_EQ(hdr.portCode, 192);
+    EXPECT_EQ(hdr.timeStatus, kTsCoarse);
+    EXPECT_EQ(texts(msg),
+              std::vector<std::string>{"field 1 Header: Port has an invalid port name"});
+}
+
+TEST(NOem4Hdr, PortNames)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"NO_PORTS", 0},  {"COM1_ALL", 1},  {"THISPORT_ALL", 6}, {"ALL_PORTS", 8},
+        {"COM1", 32},     {"COM1_3", 35},   {"COM2_15", 79},     {"COM3", 96},
+        {"USB_2", 130},   {"THISPORT", 192}, {"THISPORT_1", 193}, {"ALLPORTS", -1},
+        {"", -1},         {"COM4", -1},
+    };
+    for (const auto& [name, code] : cases)
+        EXPECT_EQ(NOem4Hdr::PortFromName(name), code) << name;
+}
+
+TEST(NOem4Hdr, SecondsOfAWholeWeekLeaveTheTime)
+{
+    NOem4Hdr hdr;
+    nDataMsg msg;
+    Header h;
+    hdr.Decode(msg, binary(h, {}).data());
+    const nTime before = hdr.current;
+
+    h.milliseconds = 604800000;
+    EXPECT_EQ(hdr.Decode(msg, binary(h, {}).data()), 28);
+    EXPECT_EQ(hdr.GetStatus(), N_INVALID_FIELD);
+    EXPECT_EQ(texts(msg),
+              std::vector<std::string>{"field 1 Header: time has an invalid week seconds"});
+    EXPECT_EQ(hdr.current, before);
+}
+
+TEST(NOem4Hdr, ShortAsciiHeaderAndDamagedLinesStayInsideDecode)
+{
+    NOem4Hdr hdr;
+    nDataMsg msg;
+    EXPECT_EQ(hdr.Decode(msg, ascii("BESTPOSA,COM1,7,80.0,FINE,1562").data()), 0);
+    EXPECT_EQ(hdr.GetStatus(), N_NOT_ENOUGH_FIELDS);
+    EXPECT_EQ(hdr.portCode, 32);
+    EXPECT_EQ(hdr.timeStatus, kTsFine);
+
+    // Nine header fields before the ";": the body does not fill the tenth.
+    Header h;
+    hdr.Decode(msg, binary(h, {}).data());
+    EXPECT_EQ(hdr.Decode(msg, ascii("BESTPOSA,COM2,7,80.0,FINE,1234,1.0,00000000,0000;SOL_COMPUTED,"
+                                    "WAAS,1,2,3,4,WGS84")
+                                  .data()),
+              0);
+    EXPECT_EQ(hdr.GetStatus(), N_NOT_ENOUGH_FIELDS);
+    EXPECT_EQ(hdr.portCode, 64);
+    EXPECT_EQ(hdr.current.GetGPSWeek(), 1234);
+    EXPECT_EQ(hdr.softwareVersion, 4807u);
+
+    const char* damaged[] = {"#,COM1,0,80,FINE,1562,1.0,0,0,1;x*00000000\r\n", "#\n", "#*\r\n",
+                             "#;;;;;;;;;;;;*\r\n", "#,,,,,,,,,,,,,,,,,,,\r\n", ""};
+    for (const char* line : damaged) {
+        EXPECT_NO_THROW(hdr.Decode(msg, reinterpret_cast<const unsigned char*>(line))) << line;
+    }
+    EXPECT_GT(hdr.Decode(msg, reinterpret_cast<const unsigned char*>(damaged[0])), 0);
+    EXPECT_EQ(hdr.portCode, 32);
+}
+
+TEST(NOem4Hdr, ClockModelReporterChangesAtTheFirstFineSteeringLog)
+{
+    NOem4Hdr hdr;
+    nDataMsg msg;
+    Header h;
+    h.receiverStatus = 1u << 22;
+    h.timeStatus = 180;
+    hdr.Decode(msg, binary(h, {}).data());
+    EXPECT_EQ(texts(msg), std::vector<std::string>{
+                              "field 1 Header: receiver status indicates clock model invalid"});
+    EXPECT_EQ(severities(msg), std::vector<int>{1});
+
+    h.receiverStatus = 0;
+    hdr.Decode(msg, binary(h, {}).data());
+    EXPECT_EQ(texts(msg), std::vector<std::string>{
+                              "field 1 Header: receiver status indicates clock model valid"});
+    h.receiverStatus = 1u << 22;
+    hdr.Decode(msg, binary(h, {}).data());
+    EXPECT_EQ(texts(msg), std::vector<std::string>{
+                              "field 1 Header: receiver status indicates clock model invalid"});
+    EXPECT_EQ(severities(msg), std::vector<int>{3});
+}
+
+TEST(NOem4Hdr, IdleTimeMonitor)
+{
+    struct Step {
+        unsigned halfPercent;
+        std::vector<std::string> said;
+    };
+    const std::string low5 = "Header: CPU Idle Time is 5% or less";
+    const std::string low10 = "Header: CPU Idle Time is 10% or less";
+    const std::string up5 = "Header: CPU Idle Time is greater than 5%";
+    const std::string up10 = "Header: CPU Idle Time is greater than 10%";
+    const Step steps[] = {{8, {low5}}, {8, {low10}}, {8, {}}, {24, {up5}}, {24, {up10}}, {24, {}}};
+    NOem4Hdr hdr;
+    Header h;
+    for (const Step& s : steps) {
+        nDataMsg msg;
+        h.idleHalfPercent = s.halfPercent;
+        hdr.Decode(msg, binary(h, {}).data());
+        EXPECT_EQ(texts(msg), s.said);
+        EXPECT_EQ(hdr.GetStatus(), N_DECODED);
+    }
+    EXPECT_EQ(hdr.idleStatistics.Count(), 6);
+    EXPECT_DOUBLE_EQ(hdr.idleStatistics.Minimum(), 4.0);
+    EXPECT_DOUBLE_EQ(hdr.idleStatistics.Maximum(), 12.0);
+}
+
+TEST(NStat, AddTellsFirstNewMaximumAndNewMinimum)
+{
+    nStat s;
+    EXPECT_EQ(s.Add(5), nStat::kFirst);
+    EXPECT_EQ(s.Add(7), nStat::kNewMaximum);
+    EXPECT_EQ(s.Add(3), nStat::kNewMinimum);
+    EXPECT_EQ(s.Add(4), nStat::kOrdinary);
+    EXPECT_DOUBLE_EQ(s.Sum(), 19);
+    EXPECT_DOUBLE_EQ(s.SumOfSquares(), 99);
+    s.Reset();
+    EXPECT_EQ(s.Add(10), nStat::kFirst);
+    EXPECT_DOUBLE_EQ(s.Minimum(), 10);
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#include "classlib/log/posstat/nloc.h"
+
+#include <cmath>
+#include <cstring>
+
+int DatumIdFromName(const char* name)
+{
+    struct Row {
+        const char* name;
+        int id;
+    };
+    static constexpr Row kDatums[] = {{"NAD83", 36}, {"NAD27", 39}, {"WGS84", 61}, {"USER", 63}};
+    if (name)
+        for (const Row& r : kDatums)
+            if (std::strcmp(name, r.name) == 0)
+                return r.id;
+    return 255;
+}
+
+void nLoc::CheckBound(nDataMsg& msg, int field, const char* name, double v, double low, double high)
+{
+    double excess = 0.0;
+    if (v < low)
+        excess = low - v;
+    else if (v > high)
+        excess = v - high;
+    else if (std::isnan(v))
+        excess = 1e11;
+    if (excess != 0.0)
+        BoundExceeded(msg, field, name, excess);
+}
+
+void nLoc::CheckGeographic(nDataMsg& msg, int f, double undLow, double undHigh, int datumHigh,
+                           bool checkHeight)
+{
+    const nLocCoordinate::Triple p = position.GetPosition(nLocCoordinate::kGeogD);
+    CheckBound(msg, f, "lat", p[0], -90, 90);
+    CheckBound(msg, f + 1, "lon", p[1], -180, 180);
+    if (checkHeight)
+        CheckBound(msg, f + 2, "hgt", p[2], -300, 18288);
+    CheckBound(msg, f + 3, "und", undulation, undLow, undHigh);
+    if (datumId < 1 || datumId > datumHigh)
+        InvalidField(msg, f + 4, "datum", "value of %d", datumId);
+    const nLocCoordinate::Triple s = position.GetStdDev(nLocCoordinate::kGeogD);
+    CheckBound(msg, f + 5, "latstd", s[0], 0, 2e9);
+    CheckBound(msg, f + 6, "lonstd", s[1], 0, 2e9);
+    CheckBound(msg, f + 7, "hgtstd", s[2], 0, 2e9);
+}
+
+void nSetLogTime(nTLog& log, nDataMsg& msg, int week, double seconds, int secondsField)
+{
+    try {
+        log.SetTime(week, seconds);
+    } catch (const nTimeSetExcept& e) {
+        log.InvalidField(msg, secondsField, "time", "%s", e.Message().c_str());
+    }
+}

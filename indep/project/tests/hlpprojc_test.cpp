@@ -1,0 +1,88 @@
+// The display projection helper over a settings file and the record files.
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "indep/project/datum.h"
+#include "indep/project/hlpprojc.h"
+#include "indep/project/recfile.h"
+#include "indep/project/tests/projtest_util.h"
+#include "testsupport/realdata.h"
+
+namespace fs = std::filesystem;
+using projtest::kDeg;
+using projtest::storedDefinition;
+
+namespace {
+
+class DisplayHelper : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"ELLIPS.DAT", "USRDATUM.DAT", "PRJTYPES.DAT"})
+            fs::copy_file(fs::path(ORBELLE_PROJECT_SYSTEM_DIR) / name, dir / name);
+        VProjectionDefFileManager file((dir / "USRPRJ.DAT").string(), ProjFileMode::Create);
+        file.SeekPastHeader();
+        storedDefinition(1, kProjTypeGeographic, 10008, 1.0).Write(file.Stream());
+        storedDefinition(2, kProjTypeGeographic, 10001, 1.0).Write(file.Stream());
+        storedDefinition(3, 53, 10002, 0.3048, {0, 0, 0, 0, 0, 0, 32, 0.9996}).Write(file.Stream());
+        storedDefinition(4, kProjTypeGeographic, 10009, 1.0).Write(file.Stream());
+        ASSERT_TRUE(file.Commit());
+        // A user datum on the WGS84 ellipsoid that is shifted from WGS84.
+        VDatumManager datums((dir / "USRDATUM.DAT").c_str(), 10001);
+        auto* shifted = new VDatum;
+        std::snprintf(shifted->name, sizeof shifted->name, "Shifted");
+        shifted->ellipsoidCode = 8;
+        shifted->dx = 100.0;
+        shifted->scale = 1.0;
+        datums.AddDatum(shifted);
+        ASSERT_TRUE(datums.SaveToOwnFile());
+    }
+
+    VProjectionConversionHelper helperFor(const char* idText) {
+        const fs::path ini = dir / "TRELVUN.INI";
+        std::ofstream(ini) << "[PROJECTION]\nPROJECTIONID=" << idText << "\n";
+        return VProjectionConversionHelper(ini, dir.path().string());
+    }
+
+    testsupport::TempDir dir;
+};
+
+TEST_F(DisplayHelper, UnknownOrMissingIdTakesTheLastDefinition) {
+    EXPECT_EQ(VProjectionConversionHelper(dir / "none.ini", dir.path().string()).GetDefinitionId(), 4);
+    EXPECT_EQ(helperFor("77").GetDefinitionId(), 4);
+    EXPECT_EQ(helperFor("2").GetDefinitionId(), 2);
+}
+
+TEST_F(DisplayHelper, GridCoordinatesInTheDefinitionsUnit) {
+    const auto helper = helperFor("3");
+    VCoordinate in(9 * kDeg, 0, 10), out;
+    ASSERT_TRUE(helper.ConvertToProjection(&in, &out));
+    EXPECT_NEAR(out.x, 500000 / 0.3048, 1e-6);
+    EXPECT_NEAR(out.z, 10 / 0.3048, 1e-9);
+    EXPECT_EQ(helper.GetUnitFactor(), 0.3048);
+    char text[60];
+    EXPECT_STREQ(helper.GetProjectionTypeName(text, sizeof text), "Universal Transverse Mercator, given zone");
+    EXPECT_STREQ(helper.GetDatumName(text, 5), "NAD8");
+    EXPECT_STREQ(helper.GetDatumName(text, 6), "NAD83");
+}
+
+TEST_F(DisplayHelper, GeographicDefinitionsOnlyChangeDatum) {
+    const auto wgs84 = helperFor("1");
+    VCoordinate in(-97 * kDeg, 35 * kDeg, 0), out(1, 2, 3);
+    EXPECT_FALSE(wgs84.ConvertToProjection(&in, &out));
+    EXPECT_EQ(out, VCoordinate(1, 2, 3));
+    EXPECT_FALSE(wgs84.ConvertToDatum(&in, &out));
+    EXPECT_EQ(out, in);
+
+    const auto shifted = helperFor("4");
+    EXPECT_TRUE(shifted.ConvertToDatum(&in, &out));  // same ellipsoid, yet shifted
+
+    const auto nad27 = helperFor("2");
+    ASSERT_TRUE(nad27.ConvertToDatum(&in, &out));
+    EXPECT_GT(std::fabs(out.y - in.y) * 6.4e6, 1.0);  // NAD27 differs by metres
+}
+
+}  // namespace

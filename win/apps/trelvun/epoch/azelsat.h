@@ -1,0 +1,20 @@
+#pragma once
+// The sky plots' series: one satellite's track in azimuth and elevation.
+
+#include <cstdint>
+
+#include "win/apps/trelvun/epoch/epochiter.h"
+#include "win/apps/trelvun/epoch/plotseries.h"
+
+class VAzElSatellite {
+public:
+    VAzElSatellite(VEpochIterator* iterator, bool owns) : iterator_(iterator, owns) {}
+
+    // Segments (azimuth, elevation) from each epoch to the next while the
+    // satellite stays at or above `threshold`; a gap breaks the track, and
+    // each run ends in a zero-length segment.
+    void GetTrack(TDPointArray* starts, TDPointArray* ends, uint8_t prn, double threshold);
+
+private:
+    VEpochIteratorRef iterator_;
+};

@@ -1,0 +1,23 @@
+#include "win/apps/trelvun/epoch/pressat.h"
+
+#include <array>
+
+#include "indep/except/vxbase.h"
+
+VPresentSatellite::VPresentSatellite(VEpochIterator* iterator, const VSatelliteSet* filter, double threshold,
+                                     bool owns)
+    : iterator_(iterator, owns) {
+    VEpochIterator* it = iterator_.Get();
+    if (it == nullptr) return;
+    std::array<bool, 62> marked{};
+    while (it->HasMore()) {
+        const VEpoch* epoch = (*it)++;
+        if (epoch == nullptr) vThrowAssert(__FILE__, __LINE__);
+        for (VEpochDataIterator s(*epoch, threshold); s.HasMore();) {
+            const uint8_t prn = s++.GetPRN();
+            if (prn <= 61) marked[prn] = true;
+        }
+    }
+    for (uint8_t slot = 1; slot <= 61; ++slot)
+        if (marked[slot] && (filter == nullptr || filter->Contains(slot))) set_.Add(slot);
+}
