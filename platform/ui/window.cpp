@@ -333,7 +333,9 @@ TResult TWindow::HandleMessage(TMsgId msg, TParam1 p1, TParam2 p2) {
     if (msg == WM_COMMAND_ENABLE)
         return EvCommandEnable(*reinterpret_cast<TCommandEnabler*>(p2)) ? 1 : 0;
     TResult r = 0;
-    if (Dispatch(msg, 0, 0, p1, p2, r))
+    // A view notification is looked up by its event number.
+    unsigned id = msg == WM_VIEWNOTIFY ? static_cast<unsigned>(p1) : 0;
+    if (Dispatch(msg, id, 0, p1, p2, r))
         return r;
     return DefaultProcessing(msg, p1, p2);
 }
