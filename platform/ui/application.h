@@ -51,6 +51,8 @@ public:
     // Processes the messages waiting in the queue and returns.
     void PumpWaitingMessages();
     bool IsRunning() const { return Running; }
+    // The application object made before this one in the process (an earlier instance), or null.
+    TApplication* GetPreviousInstance() const { return Previous; }
     // Input arrived: the next idle call counts from 0 again.
     void NoteUserInput() { IdleCount = 0; }
 
