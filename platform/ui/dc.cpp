@@ -264,6 +264,15 @@ bool TDC::SetPixel(int x, int y, TColor color) {
     return true;
 }
 
+bool TDC::DrawPicture(const std::string& pngPath, int x, int y) {
+    wxLogNull quiet;
+    wxBitmap bmp(wxString::FromUTF8(pngPath), wxBITMAP_TYPE_PNG);
+    if (!bmp.IsOk())
+        return false;
+    Dc->DrawBitmap(bmp, x, y);
+    return true;
+}
+
 TSize TDC::GetTextExtent(const std::string& text) const {
     wxCoord w = 0, h = 0;
     Dc->GetTextExtent(wxString::FromUTF8(text), &w, &h);

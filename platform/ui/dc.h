@@ -75,6 +75,9 @@ public:
     bool Polygon(const TPoint* points, int count);
     bool SetPixel(int x, int y, TColor color);
 
+    // Draws a PNG picture with its top-left corner at (x, y); false when it cannot be read.
+    bool DrawPicture(const std::string& pngPath, int x, int y);
+
     TSize GetTextExtent(const std::string& text) const;
     bool GetTextMetrics(TEXTMETRIC& tm) const;
     virtual int GetDeviceCaps(int index) const;

@@ -45,6 +45,11 @@ const TDialogRes* TModule::FindDialog(int id) const {
     return it == Dialogs.end() ? nullptr : &it->second;
 }
 
+const std::string* TModule::FindBitmap(int id) const {
+    auto it = Bitmaps.find(id);
+    return it == Bitmaps.end() ? nullptr : &it->second;
+}
+
 const TMenuRes* TModule::FindMenu(int id) const {
     auto it = Menus.find(id);
     return it == Menus.end() ? nullptr : &it->second;

@@ -44,6 +44,10 @@ public:
     void AddDialog(int id, TDialogRes res) { Dialogs[id] = std::move(res); }
     const TDialogRes* FindDialog(int id) const;
 
+    // Bitmap resources: a PNG file per number.
+    void AddBitmap(int id, const std::string& pngPath) { Bitmaps[id] = pngPath; }
+    const std::string* FindBitmap(int id) const;
+
     void AddMenu(int id, TMenuRes res) { Menus[id] = std::move(res); }
     const TMenuRes* FindMenu(int id) const;
 
@@ -59,6 +63,7 @@ private:
     std::map<unsigned, std::string> Strings;
     std::map<int, TDialogRes> Dialogs;
     std::map<int, TMenuRes> Menus;
+    std::map<int, std::string> Bitmaps;
 };
 
 // The program's own module (the application once one exists).

@@ -586,7 +586,8 @@ void TWindow::UpdateWindow() {
 }
 
 void TWindow::SetCapture() {
-    if (Handle && !Handle->HasCapture())
+    // GTK can only capture for a window on the screen.
+    if (Handle && Handle->IsShownOnScreen() && !Handle->HasCapture())
         Handle->CaptureMouse();
 }
 

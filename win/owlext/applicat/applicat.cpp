@@ -1,5 +1,7 @@
 #include "win/owlext/applicat/applicat.h"
 
+#include <memory>
+
 #include <filesystem>
 
 #include "indep/except/exctext.h"
@@ -10,6 +12,7 @@
 #include "platform/ui/help.h"
 #include "platform/ui/window.h"
 #include "win/winext/ui/findwin.h"
+#include "win/owlext/applicat/splash.h"
 #include "win/winext/ui/msgboxwin.h"
 
 using namespace owl;
@@ -184,4 +187,16 @@ void VApplication::BuildCaption(const char* format, std::string& out) {
     out = fill(product);
     if (!privateBuild.empty())
         out += " - " + privateBuild;
+}
+
+void VApplication::ShowSplashScreen(const char* text, const TRect& textRect) {
+    try {
+        TWindow* main = GetMainWindow();
+        auto splash = std::make_unique<VSplashScreen>(main && main->IsWindow() ? main : nullptr, this, text, textRect);
+        if (splash->Create())
+            splash.release();  // it deletes itself when it closes
+        PumpWaitingMessages();
+    } catch (...) {
+        // No splash; the program goes on.
+    }
 }

@@ -10,6 +10,7 @@
 
 #include "indep/except/xmsg.h"
 #include "platform/ui/application.h"
+#include "platform/ui/geometry.h"
 
 inline constexpr unsigned CM_HELPCONTEXT = 32502;
 inline constexpr unsigned CM_HELPONHELP = 32503;
@@ -49,6 +50,9 @@ public:
     // false when there is none. The program's shell sets it.
     using TVersionReader = std::function<bool(std::string& product, std::string& privateBuild)>;
     static void SetVersionReader(TVersionReader reader);
+
+    // Shows the splash window for a moment; a missing picture or window means no splash.
+    void ShowSplashScreen(const char* text, const owl::TRect& textRect);
 
     bool OutOfMemoryReported() const { return oomReported_; }
 

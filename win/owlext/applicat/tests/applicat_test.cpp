@@ -7,12 +7,15 @@
 
 #include "indep/except/memmgr.h"
 #include "indep/except/vxbase.h"
+#include "platform/ui/dc.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/help.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
+#include "testsupport/realdata.h"
+#include "win/owlext/applicat/splash.h"
 
 namespace {
 
@@ -170,6 +173,50 @@ TEST_F(ApplicationTest, TheReserveIsReArmedAtTheFirstIdleCall) {
     EXPECT_TRUE(VXMemoryManager::HasReserve());
     EXPECT_EQ(VXMemoryManager::ReserveSize(), 16384);
     EXPECT_FALSE(app.OutOfMemoryReported());
+}
+
+TEST_F(ApplicationTest, TheSplashShowsItsPictureUntilAKeyOrTheTimer) {
+    testsupport::TempDir dir;
+    {
+        TMemoryDC picture(200, 150);
+        picture.FillRect(TRect(0, 0, 200, 150), TBrush(TColor::LtBlue));
+        ASSERT_TRUE(picture.SaveAsPng((dir / "splash.png").string()));
+    }
+    TProgram app;
+    app.AddBitmap(IDB_SPLASH, (dir / "splash.png").string());
+    auto findSplash = [] {
+        VSplashScreen* found = nullptr;
+        EnumThreadWindows([&](HWND h) {
+            found = dynamic_cast<VSplashScreen*>(TWindow::GetWindowPtr(h));
+            return !found;
+        });
+        return found;
+    };
+    app.ShowSplashScreen("", TRect(400, 250, 500, 275));
+    VSplashScreen* splash = findSplash();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(splash->GetWindowRect().Size(), (TSize{201, 151}));
+    splash->HandleMessage(WM_KEYDOWN, 'A');
+    uitest::Pump();
+    EXPECT_EQ(findSplash(), nullptr) << "a key closes it";
+
+    app.ShowSplashScreen("3.2", TRect(400, 250, 500, 275));
+    ASSERT_NE(findSplash(), nullptr);
+    findSplash()->HandleMessage(WM_TIMER, 0);
+    uitest::Pump();
+    EXPECT_EQ(findSplash(), nullptr) << "the timer closes it";
+}
+
+TEST_F(ApplicationTest, WithoutPictureOrTextThereIsNoSplash) {
+    TProgram app;
+    app.ShowSplashScreen("", TRect(400, 250, 500, 275));
+    app.ShowSplashScreen(nullptr, TRect(400, 250, 500, 275));
+    int found = 0;
+    EnumThreadWindows([&](HWND h) {
+        found += dynamic_cast<VSplashScreen*>(TWindow::GetWindowPtr(h)) != nullptr;
+        return true;
+    });
+    EXPECT_EQ(found, 0);
 }
 
 }  // namespace
