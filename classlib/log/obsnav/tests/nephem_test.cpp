@@ -21,13 +21,11 @@ Bytes repb(int prn, const std::vector<unsigned char>& sf)
     return oem3Message(14, body);
 }
 
-
 std::string repa(int prn, const std::vector<unsigned char>& sf, bool lower = false)
 {
     return "$REPA," + std::to_string(prn) + "," + hex(sf.data(), 30, lower) + "," +
            hex(sf.data() + 30, 30, lower) + "," + hex(sf.data() + 60, 30, lower) + "*4F\r\n";
 }
-
 
 }  // namespace
 

@@ -33,7 +33,6 @@ Bytes utcb(double a0, double a1, uint32_t tot, int wnt, int wnlsf, int dtls, int
     return oem3Message(17, body);
 }
 
-
 }  // namespace
 
 TEST(IonUtc, IonAsciiAndBinaryAgree)

@@ -23,8 +23,6 @@ Bytes rawephemb(uint32_t prn, uint32_t week, uint32_t seconds, const std::vector
     return oem4Message(41, body, 180, 2100, 7200000, 9);
 }
 
-
-
 }  // namespace
 
 TEST(RawEphem, FullWeekOfTheLogSettlesTheSubframeWeek)

@@ -68,7 +68,6 @@ const std::vector<Obs> kObs = {
     {51, 8, 19800000.25, 0.3f, -105800000.5, 0.01f, 2000.5f, 48.0f, 300.0f, word(5, 0, 1)},
 };
 
-
 }  // namespace
 
 TEST(Range, AsciiAndBinaryFormsGiveTheSameObservations)

@@ -12,7 +12,6 @@ using namespace obsnavtest;
 
 namespace {
 
-
 std::vector<Frame> fixture()
 {
     return frameFile(testsupport::testdataRoot() / "log/obsnav/zmesb.bin");

@@ -16,7 +16,6 @@ using namespace obsnavtest;
 
 namespace {
 
-
 std::string satName(const nTrStat& s, int prn)
 {
     char b[8];
@@ -28,7 +27,6 @@ std::string satName(const nTrStat& s, int prn)
         std::snprintf(b, sizeof b, "G%02d", prn);
     return b;
 }
-
 
 }  // namespace
 
