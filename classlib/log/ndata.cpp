@@ -1,8 +1,10 @@
 #include "classlib/log/ndata.h"
 
+#include <cstring>
 #include <exception>
 
 #include "classlib/base/ncexception.h"
+#include "classlib/log/nlebytes.h"
 
 void nDataMsg::Add(int severity, const std::string& text)
 {
@@ -80,4 +82,15 @@ int nData::DecodeGuarded(nDataMsg& msg, const unsigned char* raw)
         ReportError(msg, e.what());
     }
     return 0;
+}
+
+int nMessageLength(const unsigned char* raw)
+{
+    if (!raw)
+        return 0;
+    if (raw[0] != 0xAA)
+        return static_cast<int>(std::strlen(reinterpret_cast<const char*>(raw)));
+    if (raw[2] == 0x12)
+        return nLeU16(raw + 8) + 32;
+    return nLeI32(raw + 8);
 }

@@ -51,6 +51,12 @@ private:
     int code_;
 };
 
+// Length of a framed message as the scanner delivered it: the header's total
+// length for a binary log (OEM3-style: int32 at offset 8; OEM4-style: body
+// length at offset 8 plus header and CRC), the text length for an ASCII line.
+// Decoders check the counts a message announces against it.
+int nMessageLength(const unsigned char* raw);
+
 // Diagnostics of one decode, in order of arrival.
 class nDataMsg {
 public:

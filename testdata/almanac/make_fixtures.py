@@ -167,6 +167,18 @@ def vavuzod_rasa():
     msg = bytearray(b"\xAA\x44\x11\x00" + struct.pack("<II", 66, 12 + len(msg_body)) + msg_body)
     msg[3] = xor(msg[:3] + msg[4:])
     write("vavuzod_rasa.log", text.encode(), exp)
+
+    # A log with no almanac page at all, and a log whose first satellite
+    # fails the range check (e above 0.03) while the next one passes.
+    none = [(4, 6, bytes(30)), (5, 25, page_bytes(1, 0x41, elements(1))[0])]
+    bad_first, _ = page_bytes(2, 0x42, dict(elements(2), e=0.031))
+    good, dec = page_bytes(6, 0x46, elements(6))
+    lines = []
+    for pages in (none, [(5, 2, bad_first), (5, 6, good)]):
+        body = "RASA,%d,%d,%d,%d,0,%d," % (log_week, 409278, ref_week10, ref_time, len(pages)) + ",".join(
+            "%d,%d,%s" % (sf, pg, data.hex().upper()) for sf, pg, data in pages)
+        lines.append("$%s*%02X\r\n" % (body, xor(body.encode())))
+    write("vavuzod_rasa_checks.log", "".join(lines).encode(), [gps_line(6, 2063, ref_time, 0, dec)])
     write("vavuzod_ras66.bin", b"\x00\x01garbage" + bytes(msg) + b"\xAA\x44\x11", exp)
 
 

@@ -108,6 +108,16 @@ TEST(nData, GuardedDecodeReportsWhatWasRaised)
     }
 }
 
+TEST(nData, MessageLength)
+{
+    const unsigned char oem3[] = {0xAA, 0x44, 0x11, 0, 14, 0, 0, 0, 108, 0, 0, 0};
+    const unsigned char oem4[] = {0xAA, 0x44, 0x12, 28, 43, 0, 0, 0, 0x2C, 0x01};
+    EXPECT_EQ(nMessageLength(oem3), 108);
+    EXPECT_EQ(nMessageLength(oem4), 300 + 32);
+    EXPECT_EQ(nMessageLength(reinterpret_cast<const unsigned char*>("$X*58\r\n")), 7);
+    EXPECT_EQ(nMessageLength(nullptr), 0);
+}
+
 TEST(nDataMsg, ClearAndSeverityZero)
 {
     nDataMsg m;

@@ -9,8 +9,8 @@
 #include "indep/almanac/factory/paralmpe.h"
 #include "indep/almanac/factory/paralmuf.h"
 #include "indep/almanac/factory/paralmyu.h"
+#include "indep/convert/gpstemps.h"
 #include "indep/except/vxbase.h"
-#include "indep/parser/parlogab/almcheck.h"
 
 namespace {
 
@@ -95,13 +95,16 @@ std::unique_ptr<VAlmanac> VAlmanacFactory::CreateAlmanac() {
         records.push_back(*r);
 
     // 10-bit weeks are taken in the era of a full week the file gives
-    // elsewhere, else of the caller's reference, else of today.
+    // elsewhere, else of the caller's reference, else of today. A week past
+    // the next rollover from today is no reference.
+    const int32_t today = iCurrentGPSWeek();
     int32_t reference = -1;
     for (const VAlmanacStruct& r : records)
-        reference = std::max<int32_t>(
-            {reference, boIsGpsRecord(r) ? r.reference.GetWeek() : 0, r.gloReference.GetWeek()});
+        for (int32_t week : {boIsGpsRecord(r) ? int32_t{r.reference.GetWeek()} : 0, int32_t{r.gloReference.GetWeek()}})
+            if (week >= 1024 && week <= today + 1024)
+                reference = std::max(reference, week);
     if (reference < 1024)
-        reference = referenceWeek_ >= 0 ? referenceWeek_ : iCurrentGPSWeek();
+        reference = referenceWeek_ >= 0 ? referenceWeek_ : today;
 
     for (VAlmanacStruct& r : records) {
         if (boIsGpsRecord(r))

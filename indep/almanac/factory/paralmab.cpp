@@ -1,6 +1,7 @@
 #include "indep/almanac/factory/paralmab.h"
 
 #include <cmath>
+#include <limits>
 
 #include "indep/except/vxbase.h"
 #include "indep/parser/parlogab/almcheck.h"
@@ -44,17 +45,32 @@ std::unique_ptr<VAlmanacStruct> VAlmanacAbstractParser::Next() {
     return record;
 }
 
+namespace {
+
+// Rounds to float; a value beyond float's range (only possible in fields a
+// family does not range-check) becomes the largest float of its sign.
+float fToFloat(double value) {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (value > kMax)
+        return std::numeric_limits<float>::max();
+    if (value < -kMax)
+        return -std::numeric_limits<float>::max();
+    return static_cast<float>(value);
+}
+
+}  // namespace
+
 void vConvertGpsFields(const VGpsAlmanacFields& f, VAlmanacStruct& r) {
     r.PRN = static_cast<uint16_t>(f.PRN);
     r.health = static_cast<int16_t>(f.health);
     r.reference = GPSTEMPS(static_cast<int16_t>(f.week), static_cast<int32_t>(f.toa * 100));
-    r.e = static_cast<float>(f.e);
-    r.i = static_cast<float>(f.inclination);
-    r.OmegaDot = static_cast<float>(f.OmegaDot);
-    r.sqrtA = static_cast<float>(std::sqrt(f.A));
-    r.Omega0 = static_cast<float>(f.Omega0);
-    r.omega = static_cast<float>(f.omega);
-    r.M0 = static_cast<float>(f.M0);
-    r.af0 = static_cast<float>(f.af0);
-    r.af1 = static_cast<float>(f.af1);
+    r.e = fToFloat(f.e);
+    r.i = fToFloat(f.inclination);
+    r.OmegaDot = fToFloat(f.OmegaDot);
+    r.sqrtA = fToFloat(std::sqrt(f.A));
+    r.Omega0 = fToFloat(f.Omega0);
+    r.omega = fToFloat(f.omega);
+    r.M0 = fToFloat(f.M0);
+    r.af0 = fToFloat(f.af0);
+    r.af1 = fToFloat(f.af1);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "indep/almanac/almanac/almanac.h"
+#include "indep/parser/parlogab/almcheck.h"
 #include "indep/parser/parlogab/parlogab.h"
 
 class VAlmanacAbstractParser {
@@ -49,6 +50,7 @@ private:
     std::unique_ptr<VLogData> current_;
 };
 
-// The conversion every family shares for the GPS part of a record.
-struct VGpsAlmanacFields;
+// The conversion every family shares for the GPS part of a record: elements
+// rounded to floats, the time of applicability in hundredths of a second
+// truncated, the square root of the semi-major axis.
 void vConvertGpsFields(const VGpsAlmanacFields& fields, VAlmanacStruct& record);

@@ -1,7 +1,9 @@
 // Projections made from definitions: the formula table, automatic UTM zones,
 // local grids, the engine's codes, and the guard on every iteration.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -110,6 +112,53 @@ TEST(FormulaErrors, FormulaFailuresBecomeCodeFive) {
     VCoordinate antipode(M_PI, -0.5, 0);
     EXPECT_EQ(codeOf([&] { stereo->Forward(&antipode, nullptr, nullptr); }), 5);
     EXPECT_EQ(codeOf([&] { makeProjection(51, {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.3}, kA, kB); }), 2);
+}
+
+// The formulas' own error numbers, called directly as the projection does.
+TEST(FormulaErrors, ErrorNumbersOfTheFormulas) {
+    const double d = kDeg;
+    struct Case {
+        const char* what;
+        ProjInitFn init;
+        ProjForwardFn forward;  // null: the init's result is the error
+        ProjInverseFn inverse;
+        double a, b;
+        double params[14];
+        double u, v;  // lon, lat for a forward; x, y for an inverse
+        int expected;
+    };
+    const Case cases[] = {
+        {"Lambert opposite parallels", LccInit, nullptr, nullptr, kA, kB, {0, 0, 0, 0, 30 * d, -30 * d}, 0, 0, 41},
+        {"Lambert wrong pole", LccInit, LccForward, nullptr, kA, kB, {0, 0, 0, 0, 30 * d, 60 * d}, 0, -M_PI / 2, 44},
+        {"Lambert one parallel wrong pole", Lcc1Init, Lcc1Forward, nullptr, kA, kB, {0, 45 * d, 0, 0, 0, 0, 0, 1}, 0,
+         -M_PI / 2, 44},
+        {"Mercator pole", MercatorInit, MercatorForward, nullptr, kA, kB, {}, 0, M_PI / 2, 53},
+        {"UTM zone 61", UtmInit, nullptr, nullptr, kA, kB, {0, 0, 0, 0, 0, 0, 61, 0.9996}, 0, 0, 11},
+        {"TM sphere at 90 degrees", TmInit, TmForward, nullptr, kA, kA, {0, 0, 0, 0, 0, 0, 0, 1}, M_PI / 2, 0, 93},
+        {"Stereographic antipode", StereoInit, StereoForward, nullptr, kA, kB, {0, 0}, M_PI, 0, 103},
+        {"Lambert azimuthal antipode", LamazInit, LamazForward, nullptr, kA, kB, {0, 0}, M_PI, 0, 113},
+        {"Lambert azimuthal beyond 2R", LamazInit, nullptr, LamazInverse, kA, kB, {0, 0}, 2.1 * kA, 0, 115},
+        {"Equidistant antipode", AzmeqdInit, AzmeqdForward, nullptr, kA, kB, {0, 0}, M_PI, 0, 123},
+        {"Equidistant beyond pi R", AzmeqdInit, nullptr, AzmeqdInverse, kA, kB, {0, 0}, 3.2 * kA, 0, 125},
+        {"Hotine azimuth on the equator", HomBInit, nullptr, nullptr, kA, kB,
+         {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.5}, 0, 0, 201},
+        {"Hotine points of equal latitude", HomAInit, nullptr, nullptr, kA, kB,
+         {0, 45 * d, 0, 0, 0, 0, 0, 1, 0, 40 * d, 0.2, 40 * d}, 0, 0, 202},
+    };
+    for (const Case& c : cases) {
+        double params[14];
+        std::copy(std::begin(c.params), std::end(c.params), params);
+        void* record = nullptr;
+        const int init = c.init(c.a, c.b, params, &record);
+        int result = init;
+        if (init == 0) {
+            double x = 0, y = 0;
+            result = c.forward ? c.forward(c.u, c.v, &x, &y, nullptr, nullptr, record)
+                               : c.inverse(c.u, c.v, &x, &y, record);
+        }
+        std::free(record);
+        EXPECT_EQ(result, c.expected) << c.what;
+    }
 }
 
 TEST(OptionalOutputs, OnlyBothPointersAreFilled) {

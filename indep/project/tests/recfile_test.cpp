@@ -1,6 +1,7 @@
 // Record files: header rules, binary search, managers, damaged files and
 // atomic saves.
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -142,6 +143,21 @@ TEST_F(RecordFiles, NonZeroReservedBytesAbortTheLoadAndTruncatedRecordIsIgnored)
     EXPECT_THROW(VProjectionDefManager(p.c_str(), 1), VXProjAssert);
 }
 
+TEST_F(RecordFiles, EveryTruncationLengthLoadsWholeRecordsOrIsRefused) {
+    const fs::path p = dir / "USRPRJ.DAT";
+    writeDefinitions(p, {definition(1, "A"), definition(2, "B"), definition(3, "C")});
+    const auto whole = readBytes(p);
+    for (std::size_t length = 0; length <= whole.size(); ++length) {
+        writeBytes(p, std::vector<unsigned char>(whole.begin(), whole.begin() + static_cast<long>(length)));
+        if (length < kProjFileHeaderSize) {
+            EXPECT_THROW(VProjectionDefManager(p.c_str(), 1), VXInvalidFile) << length;
+        } else {
+            VProjectionDefManager manager(p.c_str(), 1);
+            EXPECT_EQ(manager.Count(), (length - kProjFileHeaderSize) / kProjectionDefRecordSize) << length;
+        }
+    }
+}
+
 TEST_F(RecordFiles, UnitFactorZeroReadsAsOneAndGeneratedDefinitionsAreNeverWritten) {
     const fs::path p = dir / "USRPRJ.DAT";
     VProjectionDef d = definition(1, "A");
@@ -195,6 +211,17 @@ TEST_F(RecordFiles, SaveReplacesTheFileWholeOrLeavesItAlone) {
     int files = 0;
     for (const auto& e : fs::directory_iterator(dir.path())) files += e.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1);
+}
+
+TEST(ProjectionDefinition, EqualityIgnoresTheBaseButNotOneUlp) {
+    VProjectionDef a = definition(1, "A"), b = a;
+    VProjectionDef base = definition(2, "Base");
+    a.type = b.type = kProjTypeLocalGrid;
+    a.AttachBaseDefinition(new VProjectionDef(base), true);
+    b.AttachBaseDefinition(new VProjectionDef(base), true);
+    EXPECT_TRUE(a == b);
+    b.params[3] = std::nextafter(0.0, 1.0);
+    EXPECT_FALSE(a == b);
 }
 
 TEST_F(RecordFiles, LocalGridBaseLoopIsRefused) {

@@ -42,6 +42,9 @@ INSTANTIATE_TEST_SUITE_P(
         // order; the 10-bit week takes the log's own full week.
         FixtureCase{"vavuzod_rasa.log", kAlmanacCodeVavUzod, kToday, 2, "3 17 30"},
         FixtureCase{"vavuzod_ras66.bin", kAlmanacCodeNone, kToday, 2, "3 17 30"},
+        // A log without almanac pages is skipped; in the next, the satellite
+        // that fails the range check is skipped and the one after it is read.
+        FixtureCase{"vavuzod_rasa_checks.log", kAlmanacCodeVavUzod, kToday, 2, "6"},
         // #ALMANACA longer than a binary record, behind a copy whose CRC fails.
         FixtureCase{"corvaleq_almanaca.log", kAlmanacCodeCorvaleQ, kToday, 1,
                     "1 2 3 4 5 6 7 8 9 10 11 12 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 32"},

@@ -71,7 +71,7 @@ TEST(AlmanacRobustness, FlippedBytesNeverCrashOrInventSlots) {
 }
 
 // One binary almanac message 18 (OEM3 style) with its XOR checksum.
-std::string Message18(uint32_t prn, uint32_t lengthField) {
+std::string Message18(uint32_t prn, uint32_t lengthField, uint32_t week = 503) {
     std::string m(120, '\0');
     m[0] = static_cast<char>(0xAA);
     m[1] = 0x44;
@@ -81,7 +81,7 @@ std::string Message18(uint32_t prn, uint32_t lengthField) {
     bytefield::PutLE<uint32_t>(&m[12], prn);
     bytefield::PutLE<double>(&m[16], 0.01);
     bytefield::PutLE<double>(&m[24], 61440.0);
-    bytefield::PutLE<uint32_t>(&m[32], 503);  // a 10-bit week
+    bytefield::PutLE<uint32_t>(&m[32], week);
     const double elements[] = {-8e-9, 1.0, 0.5, -0.5, 1e-5, 1e-12, 1.4e-4, 26559513.4, 0.95};
     for (int k = 0; k < 9; ++k)
         bytefield::PutLE<double>(&m[36 + 8 * k], elements[k]);
@@ -192,6 +192,13 @@ TEST(AlmanacRobustness, TenBitWeeksFollowTheReference) {
         ASSERT_TRUE(loaded.almanac);
         EXPECT_EQ(loaded.almanac->GetStruct(9)->reference.GetWeek(), c.week) << c.reference;
     }
+    // A full week in the same file is the reference; an impossible one is not.
+    const almtest::Loaded full = LoadBytes(dir, Message18(9, 120) + Message18(10, 120, 1530), kAlmanacCodeVavUzod, 2300);
+    ASSERT_TRUE(full.almanac);
+    EXPECT_EQ(full.almanac->GetStruct(9)->reference.GetWeek(), 1527);
+    const almtest::Loaded lying = LoadBytes(dir, Message18(9, 120) + Message18(10, 120, 30000), kAlmanacCodeVavUzod, 1526);
+    ASSERT_TRUE(lying.almanac);
+    EXPECT_EQ(lying.almanac->GetStruct(9)->reference.GetWeek(), 1527);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "indep/convert/gpstemps.h"
 #include "classlib/base/hextext.h"
+#include "indep/convert/gpstemps.h"
 #include "indep/except/vxbase.h"
 #include "indep/parser/bytes/bytefield.h"
 #include "indep/parser/parlogab/txtscan.h"

@@ -113,6 +113,25 @@ TEST(LocalGridFile, FailedSaveLeavesWhatIsThereAndIsCounted) {
     EXPECT_STREQ(failures[0].name.c_str(), "Site grid");
 }
 
+TEST(LocalGridFile, ChangedBaseDefinitionReachesItsLocalGrids) {
+    testsupport::TempDir dir;
+    VLocalGridProjMgr projects(dir.path().string());
+    VProjectionDef base;
+    base.id = 12;
+    base.type = 9;
+    base.datumId = 10008;
+    VProjectionDef grid = gridDefinition(13);
+    grid.AttachBaseDefinition(new VProjectionDef(base), true);
+    VLocalGridFileMgr* manager = projects.GetOrCreate(grid, true);
+    base.datumId = 10001;
+    base.params[0] = 0.5;
+    projects.UpdateBaseDefinition(base);
+    const VProjectionDef* updated = manager->GetProjectionDef();
+    EXPECT_EQ(updated->datumId, 10001);
+    ASSERT_NE(updated->GetBaseDefinition(), nullptr);
+    EXPECT_TRUE(*updated->GetBaseDefinition() == base);
+}
+
 TEST(LocalGridFile, ParametersLiveInTheDefinition) {
     testsupport::TempDir dir;
     VLocalGridFileMgr manager(gridDefinition(5), true, dir.path().string());

@@ -1,0 +1,155 @@
+#pragma once
+// Builders of test messages, written from the published log layouts.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace obsnavtest {
+
+using Bytes = std::vector<unsigned char>;
+
+inline void putU16(Bytes& b, size_t at, uint16_t v)
+{
+    if (b.size() < at + 2)
+        b.resize(at + 2);
+    b[at] = v & 0xFF;
+    b[at + 1] = v >> 8;
+}
+inline void putU32(Bytes& b, size_t at, uint32_t v)
+{
+    if (b.size() < at + 4)
+        b.resize(at + 4);
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = (v >> (8 * i)) & 0xFF;
+}
+inline void putI32(Bytes& b, size_t at, int32_t v) { putU32(b, at, static_cast<uint32_t>(v)); }
+inline void putF32(Bytes& b, size_t at, float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    putU32(b, at, u);
+}
+inline void putF64(Bytes& b, size_t at, double d)
+{
+    uint64_t u;
+    std::memcpy(&u, &d, 8);
+    putU32(b, at, static_cast<uint32_t>(u));
+    putU32(b, at + 4, static_cast<uint32_t>(u >> 32));
+}
+
+// OEM3-style binary message: header with id and total length, XOR byte that
+// makes the XOR of all bytes 0. body holds the bytes from offset 12 on.
+inline Bytes oem3Message(int32_t id, const Bytes& body)
+{
+    Bytes m(12, 0);
+    m[0] = 0xAA;
+    m[1] = 0x44;
+    m[2] = 0x11;
+    m.insert(m.end(), body.begin(), body.end());
+    putI32(m, 4, id);
+    putI32(m, 8, static_cast<int32_t>(m.size()));
+    unsigned char x = 0;
+    for (unsigned char c : m)
+        x ^= c;
+    m[3] = x;
+    return m;
+}
+
+// A text as the NUL-terminated bytes a decoder receives.
+inline Bytes text(const std::string& s)
+{
+    Bytes b(s.begin(), s.end());
+    b.push_back(0);
+    return b;
+}
+
+}  // namespace obsnavtest
+
+namespace obsnavtest {
+
+// Writes value into width bits from bit offset (bit 0 = top bit of byte 0).
+inline void putBits(unsigned char* d, unsigned offset, int width, uint64_t value)
+{
+    for (int i = 0; i < width; ++i) {
+        unsigned bit = offset + i;
+        bool on = (value >> (width - 1 - i)) & 1;
+        unsigned char mask = static_cast<unsigned char>(0x80 >> (bit % 8));
+        d[bit / 8] = on ? (d[bit / 8] | mask) : (d[bit / 8] & ~mask);
+    }
+}
+
+// Subframes 1-3 with the given TOW count, 10-bit week, toe (s) and URA index;
+// IODC high bits 3, low byte 0x12.
+inline std::vector<unsigned char> subframes(unsigned towCount, unsigned week, unsigned toe,
+                                            unsigned ura = 0)
+{
+    std::vector<unsigned char> d(90, 0);
+    putBits(d.data(), 24, 17, towCount);
+    putBits(d.data(), 48, 10, week);
+    putBits(d.data(), 60, 4, ura);
+    putBits(d.data(), 70, 2, 3);
+    putBits(d.data(), 168, 8, 0x12);
+    putBits(d.data(), 176, 16, toe / 16);
+    putBits(d.data(), 216, 22, 0x3FFFFF);           // af0 = -2^-31
+    putBits(d.data(), 424, 32, 0xA1000000u);         // sqrt A
+    putBits(d.data(), 456, 16, toe / 16);
+    putBits(d.data(), 704, 14, 0x2000);              // IDOT most negative
+    return d;
+}
+
+}  // namespace obsnavtest
+
+namespace obsnavtest {
+
+inline uint32_t crc32Bitwise(const unsigned char* p, size_t n)
+{
+    uint32_t c = 0;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+    }
+    return c;
+}
+
+// OEM4-style binary message: 28-byte header, body, CRC-32.
+inline Bytes oem4Message(uint16_t id, const Bytes& body, uint8_t timeStatus = 180,
+                         uint16_t week = 1567, uint32_t ms = 342000000, uint16_t sequence = 0)
+{
+    Bytes m(28, 0);
+    m[0] = 0xAA;
+    m[1] = 0x44;
+    m[2] = 0x12;
+    m[3] = 28;
+    putU16(m, 4, id);
+    m[7] = 32;  // COM1
+    putU16(m, 8, uint16_t(body.size()));
+    putU16(m, 10, sequence);
+    m[12] = 100;
+    m[13] = timeStatus;
+    putU16(m, 14, week);
+    putU32(m, 16, ms);
+    m.insert(m.end(), body.begin(), body.end());
+    uint32_t crc = crc32Bitwise(m.data(), m.size());
+    putU32(m, m.size(), crc);
+    return m;
+}
+
+// OEM4-style ASCII log: "#NAME,COM1,seq,50.0,FINESTEERING,week,sec,0,0,0;body*crc".
+inline std::string oem4Ascii(const std::string& name, const std::string& body, int week = 1567,
+                             double seconds = 342000.0, const char* timeStatus = "FINESTEERING")
+{
+    char hdr[160];
+    std::snprintf(hdr, sizeof hdr, "%s,COM1,0,50.0,%s,%d,%.3f,00000000,0000,0;", name.c_str(),
+                  timeStatus, week, seconds);
+    std::string inner = hdr + body;
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "*%08x\r\n",
+                  crc32Bitwise(reinterpret_cast<const unsigned char*>(inner.data()), inner.size()));
+    return "#" + inner + crc;
+}
+
+}  // namespace obsnavtest
