@@ -82,7 +82,7 @@ void NPosTypeOem4::SetFromText(nDataMsg& msg, const char* text, int field)
 int NLogOem4POS::Decode(nDataMsg& msg, const unsigned char* raw)
 {
     const int body = NOem4Hdr::Decode(msg, raw);
-    if (!HasBody(raw, body))
+    if (!HasBody(body))
         return 1;
     nGuardDecode(*this, msg, [&] {
         if (raw[0] == 0xAA)
@@ -182,7 +182,7 @@ void NLogOem4POS::DecodeAscii(nDataMsg& msg, const unsigned char* raw, int body)
 int NLogAVEPOS::Decode(nDataMsg& msg, const unsigned char* raw)
 {
     const int body = NOem4Hdr::Decode(msg, raw);
-    if (!HasBody(raw, body))
+    if (!HasBody(body))
         return 1;
     nGuardDecode(*this, msg, [&] {
         double v[3];

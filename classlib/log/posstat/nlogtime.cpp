@@ -36,7 +36,7 @@ int NLogTIME::Decode(nDataMsg& msg, const unsigned char* raw)
 {
     const int body = NOem4Hdr::Decode(msg, raw);
     msg.Clear();
-    if (!HasBody(raw, body)) {
+    if (!HasBody(body)) {
         NotEnoughFields(msg);
         return 1;
     }

@@ -11,6 +11,11 @@ namespace {
 // Checks the header and that the message holds the whole layout.
 bool acceptZeiss(nData& decoder, nDataMsg& msg, const unsigned char* raw, int length)
 {
+    // Byte by byte: a text line may be shorter than a header.
+    if (raw[0] != 0xAA || raw[1] != 0x44 || raw[2] != 0x11) {
+        decoder.InvalidField(msg, 1, "Header", "sync");
+        return false;
+    }
     NBinaryLogHeader header;
     header.Parse(raw);
     if (header.length < length) {

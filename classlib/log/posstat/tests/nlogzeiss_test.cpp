@@ -86,7 +86,8 @@ TEST(NLogZCFG, FixedWidthTexts)
     Bytes bad = binary(204, b.b);
     bad[2] = 0x12;
     EXPECT_EQ(d.Decode(msg, bad.data()), 0);
-    EXPECT_EQ(d.GetStatus(), N_ERROR_CAUGHT);
+    EXPECT_EQ(d.GetStatus(), N_INVALID_FIELD);
+    EXPECT_EQ(texts(msg), std::vector<std::string>{"field 1 Header has an invalid sync"});
     EXPECT_EQ(d.Decode(msg, binary(204, Bytes(20, 0)).data()), 0);
     EXPECT_EQ(d.GetStatus(), N_NOT_ENOUGH_FIELDS);
     EXPECT_EQ(d.texts[0], "12345");
