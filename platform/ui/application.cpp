@@ -115,6 +115,12 @@ TWindow* TApplication::SetMainWindow(TWindow* window) {
 
 void TApplication::SetDocManager(TDocManager* manager) { DocManager.reset(manager); }
 
-void TApplication::PumpWaitingMessages() { wxTheApp->Yield(true); }
+void TApplication::PumpWaitingMessages() { owl::PumpWaitingMessages(); }
+
+void PumpWaitingMessages() {
+    InitPlatform();
+    wxTheApp->Yield(true);
+    wxTheApp->ProcessPendingEvents();
+}
 
 }  // namespace owl

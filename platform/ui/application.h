@@ -63,4 +63,7 @@ private:
     TApplication* Previous = nullptr;
 };
 
+// Processes the messages waiting in the queue, with or without an application object.
+void PumpWaitingMessages();
+
 }  // namespace owl

@@ -44,23 +44,33 @@ int TOpenSaveDialog::DoExecute() {
     wxString dir = Data.InitialDir.empty() ? start.GetPath() : ToWx(Data.InitialDir);
     std::string title = Title.empty() ? (Save ? "Save As" : "Open") : Title;
     wxFileDialog dlg(OwnerHandle(GetParent()), ToWx(title), dir, start.GetFullName(), ToWx(Data.Filter), style);
-    if (Data.FilterIndex > 0)
+    if (Data.FilterIndex > 0 && Data.FilterIndex <= FilterCount())
         dlg.SetFilterIndex(Data.FilterIndex - 1);
+    Chosen.clear();
     AttachHandle(&dlg);
     int result = RunModal(*this, dlg);
     if (result == IDOK) {
-        Data.FileName = dlg.GetPath().utf8_string();
-        Data.FilterIndex = dlg.GetFilterIndex() + 1;
+        Data.FileName = Chosen.empty() ? dlg.GetPath().utf8_string() : Chosen;
+        Data.FilterIndex = Chosen.empty() ? dlg.GetFilterIndex() + 1 : ChosenFilter;
         Data.Error = 0;
     }
     DetachHandle();
     return result;
 }
 
+int TOpenSaveDialog::FilterCount() const {
+    if (Data.Filter.empty())
+        return 0;
+    int bars = 0;
+    for (char c : Data.Filter)
+        bars += c == '|';
+    return (bars + 1) / 2;
+}
+
 void TOpenSaveDialog::Choose(const std::string& path, int filterIndex) {
     if (auto* dlg = dynamic_cast<wxFileDialog*>(GetHandle())) {
-        dlg->SetPath(ToWx(path));
-        dlg->SetFilterIndex(filterIndex - 1);
+        Chosen = path;
+        ChosenFilter = filterIndex;
         dlg->EndModal(wxID_OK);
     }
 }
@@ -77,17 +87,18 @@ TFolderDialog::TFolderDialog(TWindow* parent, std::string& path, const std::stri
 
 int TFolderDialog::Execute() {
     wxDirDialog dlg(OwnerHandle(GetParent()), ToWx(Title), ToWx(Path), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    Chosen.clear();
     AttachHandle(&dlg);
     int result = RunModal(*this, dlg);
     if (result == IDOK)
-        Path = dlg.GetPath().utf8_string();
+        Path = Chosen.empty() ? dlg.GetPath().utf8_string() : Chosen;
     DetachHandle();
     return result;
 }
 
 void TFolderDialog::Choose(const std::string& path) {
     if (auto* dlg = dynamic_cast<wxDirDialog*>(GetHandle())) {
-        dlg->SetPath(ToWx(path));
+        Chosen = path;
         dlg->EndModal(wxID_OK);
     }
 }

@@ -42,8 +42,12 @@ public:
 
 protected:
     bool PaintsItself() const override { return false; }
+    int FilterCount() const;
     TData& Data;
     bool Save;
+    // A scripted choice; the platform's chooser reports its selection late.
+    std::string Chosen;
+    int ChosenFilter = 0;
 };
 
 class TFileOpenDialog : public TOpenSaveDialog {
@@ -76,6 +80,7 @@ public:
 protected:
     bool PaintsItself() const override { return false; }
     std::string& Path;
+    std::string Chosen;
 };
 
 }  // namespace owl

@@ -35,15 +35,6 @@ wxPen ToWx(const TPen& p) {
 
 wxBrush ToWx(const TBrush& b) { return b.Hollow ? *wxTRANSPARENT_BRUSH : wxBrush(ToWx(b.Color)); }
 
-wxFont ToWx(const TFont& f) {
-    // The character height of a LOGFONT is the pixel size of the font.
-    int px = std::max(1, std::abs(f.Height));
-    return wxFont(wxFontInfo(wxSize(0, px))
-                      .FaceName(wxString::FromUTF8(f.Face))
-                      .Weight(f.Weight)
-                      .Italic(f.Italic));
-}
-
 }  // namespace
 
 TDC::TDC() = default;
@@ -74,7 +65,7 @@ void TDC::SelectObject(const TBrush& brush) {
 
 void TDC::SelectObject(const TFont& font) {
     Fonts.push_back(font);
-    Dc->SetFont(ToWx(font));
+    Dc->SetFont(ToWxFont(font));
 }
 
 void TDC::RestorePen() {

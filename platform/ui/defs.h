@@ -100,6 +100,27 @@ inline constexpr int SW_SHOWNORMAL = 1;
 inline constexpr int SW_SHOW = 5;
 inline constexpr int SW_RESTORE = 9;
 
+// System metrics the system asks for.
+inline constexpr int SM_CXSCREEN = 0;
+inline constexpr int SM_CYSCREEN = 1;
+inline constexpr int SM_CYCAPTION = 4;
+inline constexpr int SM_CXMAXIMIZED = 61;
+inline constexpr int SM_CYMAXIMIZED = 62;
+int GetSystemMetrics(int index);
+
+// The size question of an owner-drawn item.
+inline constexpr unsigned ODT_MENU = 1;
+struct MEASUREITEMSTRUCT {
+    unsigned CtlType = 0;
+    unsigned CtlID = 0;
+    unsigned itemID = 0;
+    unsigned itemWidth = 0;
+    unsigned itemHeight = 0;
+    uintptr_t itemData = 0;
+};
+inline constexpr TMsgId WM_WINDOWPOSCHANGED = 0x0047;
+inline constexpr TMsgId WM_LBUTTONUP = 0x0202;
+
 inline constexpr unsigned LoWord(TParam1 p) { return static_cast<unsigned>(p & 0xFFFF); }
 inline constexpr unsigned HiWord(TParam1 p) { return static_cast<unsigned>((p >> 16) & 0xFFFF); }
 inline constexpr TParam1 MakeParam1(unsigned lo, unsigned hi) {

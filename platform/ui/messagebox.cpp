@@ -130,4 +130,11 @@ int MessageBox(TWindow* owner, const std::string& text, const std::string& capti
     return box.Execute();
 }
 
+int MessageBox(HWND owner, const std::string& text, const std::string& caption, unsigned style) {
+    TWindow* window = nullptr;
+    for (HWND h = owner; h && !window; h = h->GetParent())
+        window = TWindow::GetWindowPtr(h);
+    return MessageBox(window, text, caption, style);
+}
+
 }  // namespace owl

@@ -11,7 +11,7 @@ namespace {
 TModule* programModule = nullptr;
 }
 
-TModule::TModule(const std::string& name) : Name(name) {}
+TModule::TModule(const std::string& name, const os::ResourceModule* strings) : Name(name), StringTable(strings) {}
 
 TModule::~TModule() {
     if (programModule == this)
@@ -28,9 +28,15 @@ std::string TModule::GetModuleFileName() const {
 
 bool TModule::LoadString(unsigned id, std::string& out) const {
     auto it = Strings.find(id);
-    if (it == Strings.end())
+    if (it != Strings.end()) {
+        out = it->second;
+        return true;
+    }
+    HINSTANCE table = GetInstance();
+    const char* text = table ? table->FindString(id) : nullptr;
+    if (!text)
         return false;
-    out = it->second;
+    out = text;
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/os/stringtable.h"
 #include "platform/ui/dialogres.h"
 #include "platform/ui/menures.h"
 
@@ -22,7 +23,8 @@ struct TResId {
 
 class TModule {
 public:
-    explicit TModule(const std::string& name);
+    // strings: the module's string table (the program's own when null).
+    explicit TModule(const std::string& name, const os::ResourceModule* strings = nullptr);
     virtual ~TModule();
     TModule(const TModule&) = delete;
     TModule& operator=(const TModule&) = delete;
@@ -32,8 +34,11 @@ public:
     std::string GetModuleFileName() const;
     void SetModuleFileName(const std::string& path) { FileName = path; }
 
-    // String table: false when the entry does not exist.
+    // String table: entries added here first, then the module's table; false
+    // when the entry does not exist.
     void AddString(unsigned id, const std::string& text) { Strings[id] = text; }
+    // The handle the string loaders of the system take.
+    HINSTANCE GetInstance() const { return StringTable ? StringTable : os::ProgramModule(); }
     bool LoadString(unsigned id, std::string& out) const;
 
     void AddDialog(int id, TDialogRes res) { Dialogs[id] = std::move(res); }
@@ -50,6 +55,7 @@ public:
 private:
     std::string Name;
     std::string FileName;
+    const os::ResourceModule* StringTable;
     std::map<unsigned, std::string> Strings;
     std::map<int, TDialogRes> Dialogs;
     std::map<int, TMenuRes> Menus;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
 #include <wx/wx.h>
 
 #include "platform/ui/application.h"
@@ -255,6 +257,22 @@ void TWindow::DetachHandle() {
 void TWindow::SetDefaultFont() {
     if (Handle)
         Handle->SetFont(DefaultFont());
+}
+
+TWindow::TCursorShape TWindow::SetCursorShape(TCursorShape shape) {
+    TCursorShape old = Cursor;
+    Cursor = shape;
+    if (Handle)
+        Handle->SetCursor(wxCursor(shape == WaitCursor ? wxCURSOR_WAIT : wxCURSOR_ARROW));
+    return old;
+}
+
+void TWindow::SetWindowFont(const TFont& font, bool redraw) {
+    if (!Handle)
+        return;
+    Handle->SetFont(ToWxFont(font));
+    if (redraw)
+        Handle->Refresh();
 }
 
 void TWindow::SetupWindow() { CreateChildren(); }
@@ -601,6 +619,43 @@ bool TWindow::KillTimer(unsigned id) {
     return true;
 }
 
+void EnumThreadWindows(const std::function<bool(HWND)>& fn) {
+    std::vector<HWND> list(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+    for (HWND h : list)
+        if (!h->IsBeingDeleted() && !wxPendingDelete.Member(h) && !fn(h))
+            return;
+}
+
+namespace {
+// Searches the live windows for the handle without touching it: it may be stale.
+bool Contains(HWND root, HWND handle) {
+    if (root == handle)
+        return true;
+    for (wxWindow* child : root->GetChildren())
+        if (Contains(child, handle))
+            return true;
+    return false;
+}
+}  // namespace
+
+bool IsWindowHandle(HWND handle) {
+    if (!handle)
+        return false;
+    bool found = false;
+    EnumThreadWindows([&](HWND top) {
+        found = Contains(top, handle);
+        return !found;
+    });
+    return found;
+}
+
+bool IsWindowEnabled(HWND handle) { return IsWindowHandle(handle) && handle->IsThisEnabled(); }
+
+void EnableWindow(HWND handle, bool enable) {
+    if (IsWindowHandle(handle))
+        handle->Enable(enable);
+}
+
 void NotifyParent(HWND control, unsigned code) {
     if (!control || !control->GetParent())
         return;
@@ -624,6 +679,10 @@ void BindChildNotifications(HWND control) {
 }
 
 std::string GetHandleText(HWND handle) {
+    if (auto* f = dynamic_cast<wxFileDialog*>(handle))
+        return f->GetMessage().utf8_string();
+    if (auto* d = dynamic_cast<wxDirDialog*>(handle))
+        return d->GetMessage().utf8_string();
     if (auto* t = dynamic_cast<wxTextCtrl*>(handle))
         return t->GetValue().utf8_string();
     if (auto* c = dynamic_cast<wxComboBox*>(handle))

@@ -3,12 +3,14 @@
 // handle), receives numbered messages through its response table, and turns
 // the standard window messages into virtual Ev... handlers.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/ui/eventhandler.h"
+#include "platform/ui/gdiobjects.h"
 #include "platform/ui/geometry.h"
 
 class wxTimer;
@@ -121,7 +123,11 @@ public:
     void ReleaseCapture();
     bool SetTimer(unsigned id, unsigned milliseconds);
     bool KillTimer(unsigned id);
+    enum TCursorShape { ArrowCursor, WaitCursor };
+    // The cursor over the window; returns the previous shape.
+    TCursorShape SetCursorShape(TCursorShape shape);
     void SetDefaultFont();
+    void SetWindowFont(const TFont& font, bool redraw = true);
 
 protected:
     // Builds the platform window under the parent's handle (null for a top-level window).
@@ -151,12 +157,21 @@ private:
     std::shared_ptr<TWindow*> Self;         // weak copies outlive the object safely
     std::shared_ptr<int> HandleToken;       // renewed when the handle goes
     std::map<unsigned, std::unique_ptr<wxTimer>> Timers;
+    TCursorShape Cursor = ArrowCursor;
 };
 
 // Sends a notification (WM_COMMAND with a code) from a control to the window that owns its parent handle.
 void NotifyParent(HWND control, unsigned code);
 // Connects a control made for a parent handle to the layer's notifications.
 void BindChildNotifications(HWND control);
+
+// The top-level windows of the program (the user-interface thread), in the
+// platform's order; fn returns false to stop. Windows being destroyed are left out.
+void EnumThreadWindows(const std::function<bool(HWND)>& fn);
+// Whether the handle names a live window of the program.
+bool IsWindowHandle(HWND handle);
+bool IsWindowEnabled(HWND handle);
+void EnableWindow(HWND handle, bool enable);
 
 // Text of a platform window: an edit's content, otherwise its label.
 std::string GetHandleText(HWND handle);

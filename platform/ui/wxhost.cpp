@@ -1,6 +1,7 @@
 #include "platform/ui/wxhost.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 
 namespace owl {
@@ -90,6 +91,29 @@ wxBitmap StockIcon(unsigned idi) {
     dc.DrawText(mark, 16 - ext.x / 2, idi == 32515 || idi == 0 ? 29 - ext.y : 16 - ext.y / 2);
     dc.SelectObject(wxNullBitmap);
     return bmp;
+}
+
+wxFont ToWxFont(const TFont& f) {
+    // The character height of a LOGFONT is the pixel size of the font.
+    int px = std::max(1, std::abs(f.Height));
+    return wxFont(wxFontInfo(wxSize(0, px)).FaceName(wxString::FromUTF8(f.Face)).Weight(f.Weight).Italic(f.Italic));
+}
+
+int GetSystemMetrics(int index) {
+    wxRect screen = wxGetClientDisplayRect();
+    wxSize full = wxGetDisplaySize();
+    switch (index) {
+    case SM_CXSCREEN: return full.x;
+    case SM_CYSCREEN: return full.y;
+    case SM_CYCAPTION: {
+        // GTK leaves the caption to the window manager; use the usual height when it does not say.
+        int cy = wxSystemSettings::GetMetric(wxSYS_CAPTION_Y);
+        return cy > 0 ? cy : 23;
+    }
+    case SM_CXMAXIMIZED: return screen.width;
+    case SM_CYMAXIMIZED: return screen.height;
+    default: return 0;
+    }
 }
 
 wxFont DefaultFont() { return MakeFont(DefaultFaceName, DefaultPointSize); }

@@ -7,6 +7,8 @@
 
 #include <wx/wx.h>
 
+#include "platform/ui/defs.h"
+#include "platform/ui/gdiobjects.h"
 #include "platform/ui/geometry.h"
 
 namespace owl {
@@ -20,6 +22,7 @@ bool PlatformStarted();
 inline constexpr const char* DefaultFaceName = "DejaVu Sans";
 inline constexpr int DefaultPointSize = 9;
 wxFont DefaultFont();
+wxFont ToWxFont(const TFont& font);
 wxFont MakeFont(const std::string& face, int pointSize, bool bold = false, bool italic = false);
 
 // The platform's standard icons by IDI_ number, drawn by the layer (32 x 32).

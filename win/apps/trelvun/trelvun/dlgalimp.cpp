@@ -1,0 +1,125 @@
+#include "win/apps/trelvun/trelvun/dlgalimp.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "indep/except/pointer.h"
+#include "indep/orlatec/apphlpa.h"
+#include "indep/orlatec/singletn.h"
+#include "win/owlext/config/cfgmng.h"
+
+using namespace owl;
+
+namespace {
+
+const char* const kSource = "win/apps/trelvun/trelvun/dlgalimp";
+constexpr int kDefaultSpeed = 38400;
+constexpr unsigned kPathChars = 261;
+const uint16_t kSpeeds[] = {300, 1200, 2400, 9600, 14400, 19200, 38400, 0};
+
+using HelperHandle = VSingletonFlexServerT<VApplicationHelperAbstract, VApplicationHelperCreator>;
+
+// A new manager on [Download] of the program's settings file, each time.
+std::unique_ptr<VConfigManagerAbstract> Download() {
+    HelperHandle helper;
+    std::string ini;
+    helper->GetIniFileName(ini);
+    return std::unique_ptr<VConfigManagerAbstract>(
+        VConfigManagerAbstract::Create(VConfigManagerAbstract::kProfile, "Download", ini.c_str()));
+}
+
+std::string ProgramFolder() {
+    HelperHandle helper;
+    return helper->GetDirectoryServer()->GetProgramDirectory();
+}
+
+}  // namespace
+
+unsigned uAlmanacCodeOfFileType(int filterIndex) {
+    switch (filterIndex) {
+    case 1: return 1;
+    case 2: return 6;
+    case 3: return 9;
+    case 4: return 7;
+    case 5: return 5;
+    default: return 0;
+    }
+}
+
+VAlmanacOpenDialog::VAlmanacOpenDialog(TWindow* parent, TData& data)
+    : VFileOpenDialog(VXCheckPtr(parent, kSource, __LINE__, kXKindNullPointer), data, IDD_ALMANAC_OPEN) {}
+
+bool VAlmanacOpenDialog::Find(TEventInfo& info) {
+    static const TResponseTable table{
+        OnMessage(WM_ALM_GETPATH, &VAlmanacOpenDialog::EvGetPath),
+        OnMessage(WM_ALM_GETSPEED, &VAlmanacOpenDialog::EvGetSpeed),
+        OnMessage(WM_ALM_GETPORT, &VAlmanacOpenDialog::EvGetPort),
+        OnMessage(WM_ALM_SETPATH, &VAlmanacOpenDialog::EvSetPath),
+        OnMessage(WM_ALM_SETSPEED, &VAlmanacOpenDialog::EvSetSpeed),
+        OnMessage(WM_ALM_SETPORT, &VAlmanacOpenDialog::EvSetPort),
+        OnMessage(WM_ALM_GETSPEEDLIST, &VAlmanacOpenDialog::EvGetSpeedList),
+    };
+    return table.Find(*this, info) || VFileOpenDialog::Find(info);
+}
+
+const uint16_t* VAlmanacOpenDialog::SpeedList() { return kSpeeds; }
+
+int VAlmanacOpenDialog::ValidSpeed(int baud) {
+    for (const uint16_t* s = kSpeeds; *s; ++s)
+        if (*s == baud)
+            return baud;
+    return kDefaultSpeed;
+}
+
+TResult VAlmanacOpenDialog::EvGetPath(TParam1, TParam2 buffer) {
+    auto* out = reinterpret_cast<char*>(buffer);
+    if (!out)
+        vThrowAssert(kSource, __LINE__);
+    char path[kPathChars] = "";
+    Download()->GetString("Path", path, sizeof path);
+    std::string folder = path[0] ? std::string(path) : ProgramFolder();
+    std::strncpy(out, folder.c_str(), kPathChars - 1);
+    out[kPathChars - 1] = '\0';
+    return 1;
+}
+
+TResult VAlmanacOpenDialog::EvGetSpeed(TParam1, TParam2) {
+    char text[32] = "";
+    if (!Download()->GetString("Speed", text, sizeof text))
+        return kDefaultSpeed;
+    char* end = nullptr;
+    long baud = std::strtol(text, &end, 10);
+    return ValidSpeed(end != text && baud > 0 && baud < 1000000 ? static_cast<int>(baud) : kDefaultSpeed);
+}
+
+TResult VAlmanacOpenDialog::EvGetPort(TParam1, TParam2) {
+    int port = -1;
+    Download()->GetInt("CommPort", &port, -1);
+    return port;
+}
+
+TResult VAlmanacOpenDialog::EvSetPath(TParam1, TParam2 folder) {
+    auto* text = reinterpret_cast<const char*>(folder);
+    if (!text)
+        vThrowAssert(kSource, __LINE__);
+    std::string value = text[0] ? std::string(text) : ProgramFolder();
+    Download()->WriteString("Path", value.c_str());
+    return 1;
+}
+
+TResult VAlmanacOpenDialog::EvSetSpeed(TParam1, TParam2 baud) {
+    if (ValidSpeed(static_cast<int>(baud)) != baud)
+        vThrowAssert(kSource, __LINE__);
+    Download()->WriteString("Speed", std::to_string(baud).c_str());
+    return 1;
+}
+
+TResult VAlmanacOpenDialog::EvSetPort(TParam1, TParam2 port) {
+    if (port < 0 || port > 3)
+        vThrowAssert(kSource, __LINE__);
+    Download()->WriteInt("CommPort", static_cast<int>(port));
+    return 1;
+}
+
+TResult VAlmanacOpenDialog::EvGetSpeedList(TParam1, TParam2) { return reinterpret_cast<TResult>(kSpeeds); }

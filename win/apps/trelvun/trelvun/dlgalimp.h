@@ -1,0 +1,43 @@
+#pragma once
+// The almanac import dialog: the file-open dialog in which the user chooses a
+// new almanac file and its family, and the owner of the download settings
+// ([Download] in the program's settings file) that the receiver transfer
+// dialogs ask for by message.
+
+#include <cstdint>
+
+#include "win/owlext/filedlg/filedlg.h"
+
+// Messages the dialog answers (the second parameter is the argument).
+inline constexpr owl::TMsgId WM_ALM_GETPATH = owl::WM_USER + 200;       // 1224: char[261] -> 1
+inline constexpr owl::TMsgId WM_ALM_GETSPEED = owl::WM_USER + 201;      // 1225: -> baud
+inline constexpr owl::TMsgId WM_ALM_GETPORT = owl::WM_USER + 202;       // 1226: -> port or -1
+inline constexpr owl::TMsgId WM_ALM_SETPATH = owl::WM_USER + 203;       // 1227: const char* -> 1
+inline constexpr owl::TMsgId WM_ALM_SETSPEED = owl::WM_USER + 204;      // 1228: baud -> 1
+inline constexpr owl::TMsgId WM_ALM_SETPORT = owl::WM_USER + 205;       // 1229: port 0..3 -> 1
+inline constexpr owl::TMsgId WM_ALM_GETSPEEDLIST = owl::WM_USER + 206;  // 1230: -> const uint16_t*
+
+inline constexpr int IDD_ALMANAC_OPEN = 2951;
+inline constexpr unsigned CM_ALMANAC_RECEIVE = 102;
+
+// The almanac file-type code for the file type (filter entry, from 1) chosen.
+unsigned uAlmanacCodeOfFileType(int filterIndex);
+
+class VAlmanacOpenDialog : public VFileOpenDialog {
+public:
+    // The parent must not be null.
+    VAlmanacOpenDialog(owl::TWindow* parent, TData& data);
+    bool Find(owl::TEventInfo& info) override;
+
+    owl::TResult EvGetPath(owl::TParam1, owl::TParam2 buffer);
+    owl::TResult EvGetSpeed(owl::TParam1, owl::TParam2);
+    owl::TResult EvGetPort(owl::TParam1, owl::TParam2);
+    owl::TResult EvSetPath(owl::TParam1, owl::TParam2 folder);
+    owl::TResult EvSetSpeed(owl::TParam1, owl::TParam2 baud);
+    owl::TResult EvSetPort(owl::TParam1, owl::TParam2 port);
+    owl::TResult EvGetSpeedList(owl::TParam1, owl::TParam2);
+
+    // baud when it is in the speed list, else 38400.
+    static int ValidSpeed(int baud);
+    static const uint16_t* SpeedList();
+};

@@ -1,0 +1,133 @@
+#include "win/apps/trelvun/trelvun/dlgalimp.h"
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "indep/almanac/factory/fctalm.h"
+#include "indep/except/vxbase.h"
+#include "indep/orlatec/apphlpa.h"
+#include "indep/orlatec/singletn.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/modalscript.h"
+#include "platform/ui/testing/guitest.h"
+#include "testsupport/realdata.h"
+
+namespace {
+
+using namespace owl;
+
+// The program's helper, with its settings file in a test folder.
+class TTestHelper : public VApplicationHelperAbstract {
+public:
+    explicit TTestHelper(std::string ini) : ini_(std::move(ini)) {}
+    std::string& GetIniFileName(std::string& out) override { return out = ini_; }
+
+private:
+    std::string ini_;
+};
+
+class AlmanacDialogTest : public uitest::GuiTest {
+protected:
+    using Handle = VSingletonFlexServerT<VApplicationHelperAbstract, VApplicationHelperCreator>;
+    void SetUp() override {
+        GuiTest::SetUp();
+        handle = std::make_unique<Handle>();
+        delete VSingletonDataT<VApplicationHelperAbstract>::instance;
+        VSingletonDataT<VApplicationHelperAbstract>::instance = new TTestHelper((dir / "TRELVUN.INI").string());
+        parent = std::make_unique<TFrameWindow>(nullptr, "main");
+        parent->Create();
+    }
+    void TearDown() override {
+        parent.reset();
+        handle.reset();  // the last handle deletes the test helper
+        GuiTest::TearDown();
+    }
+    std::string Ini() {
+        std::ifstream in(dir / "TRELVUN.INI");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string ProgramFolder() {
+        Handle h;
+        return h->GetDirectoryServer()->GetProgramDirectory();
+    }
+
+    testsupport::TempDir dir;
+    std::unique_ptr<Handle> handle;
+    std::unique_ptr<TFrameWindow> parent;
+    TOpenSaveDialog::TData data;
+};
+
+TEST_F(AlmanacDialogTest, LoadsARealYumaFileChosenWithItsFileType) {
+    ORBELLE_REAL_DATA(yuma, "almanac/yuma/orekit_yuma_week862.txt");
+    data.Flags = OFN_FILEMUSTEXIST | OFN_EXPLORER;
+    data.Filter = "Receiver files|*.rcv|U-files|u*.*|ZEZ3/ZID4 files|*.pdc|Tavarin Series files|*.tav|"
+                  "YUMA files|*.TXT;*.ALM|All files|*.*";
+    data.DefExt = "ALM";
+    data.InitialDir = yuma.parent_path().string();
+    PushModalStep([&](TWindow& w) { dynamic_cast<TOpenSaveDialog&>(w).Choose(yuma.string(), 5); });
+    VAlmanacOpenDialog dlg(parent.get(), data);
+    ASSERT_EQ(dlg.Execute(), IDOK);
+    EXPECT_EQ(data.FileName, yuma.string());
+    unsigned code = uAlmanacCodeOfFileType(data.FilterIndex);
+    EXPECT_EQ(code, kAlmanacCodeYuma);
+
+    VAlmanacFactory factory(data.FileName.c_str(), code);
+    EXPECT_EQ(factory.GetCode(), kAlmanacCodeYuma);
+    std::unique_ptr<VAlmanac> almanac = factory.CreateAlmanac();
+    ASSERT_NE(almanac, nullptr);
+    int satellites = 0;
+    for (unsigned short n = 1; n <= 37; ++n)
+        satellites += almanac->IsValid(n);
+    EXPECT_GE(satellites, 24) << "a YUMA almanac of a full constellation";
+    EXPECT_EQ(almanac->GetType(), kAlmanacCodeYuma);
+}
+
+TEST_F(AlmanacDialogTest, FileTypesMapToAlmanacCodes) {
+    const unsigned expected[] = {0, 1, 6, 9, 7, 5, 0, 0};
+    for (int index = 0; index < 8; ++index)
+        EXPECT_EQ(uAlmanacCodeOfFileType(index), expected[index]) << index;
+}
+
+TEST_F(AlmanacDialogTest, DownloadSettingsDefaultsWithoutASection) {
+    VAlmanacOpenDialog dlg(parent.get(), data);
+    char path[261];
+    EXPECT_EQ(dlg.HandleMessage(WM_ALM_GETPATH, 0, reinterpret_cast<TParam2>(path)), 1);
+    EXPECT_EQ(std::string(path), ProgramFolder());
+    EXPECT_EQ(dlg.HandleMessage(WM_ALM_GETSPEED), 38400);
+    EXPECT_EQ(dlg.HandleMessage(WM_ALM_GETPORT), -1);
+}
+
+TEST_F(AlmanacDialogTest, SpeedsOutsideTheListReadAs38400) {
+    VAlmanacOpenDialog dlg(parent.get(), data);
+    std::ofstream(dir / "TRELVUN.INI") << "[Download]\nSpeed=4800\n";
+    EXPECT_EQ(dlg.HandleMessage(WM_ALM_GETSPEED), 38400);
+    std::ofstream(dir / "TRELVUN.INI") << "[Download]\nSpeed=14400\n";
+    EXPECT_EQ(dlg.HandleMessage(WM_ALM_GETSPEED), 14400);
+    auto* list = reinterpret_cast<const uint16_t*>(dlg.HandleMessage(WM_ALM_GETSPEEDLIST));
+    int n = 0;
+    while (list[n])
+        ++n;
+    EXPECT_EQ(n, 7);
+}
+
+TEST_F(AlmanacDialogTest, StoresWhatTheTransferDialogsSetAndRefusesWhatTheyNeverSend) {
+    VAlmanacOpenDialog dlg(parent.get(), data);
+    EXPECT_EQ(dlg.HandleMessage(WM_ALM_SETPATH, 0, reinterpret_cast<TParam2>("")), 1);
+    EXPECT_EQ(dlg.HandleMessage(WM_ALM_SETSPEED, 0, 19200), 1);
+    EXPECT_EQ(dlg.HandleMessage(WM_ALM_SETPORT, 0, 2), 1);
+    std::string ini = Ini();
+    EXPECT_NE(ini.find("Path=" + ProgramFolder()), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Speed=19200"), std::string::npos) << ini;
+    EXPECT_EQ(dlg.HandleMessage(WM_ALM_GETPORT), 2);
+    EXPECT_THROW(dlg.HandleMessage(WM_ALM_SETSPEED, 0, 4800), VXAssert);
+    EXPECT_THROW(dlg.HandleMessage(WM_ALM_SETPORT, 0, 4), VXAssert);
+    EXPECT_THROW(dlg.HandleMessage(WM_ALM_GETPATH, 0, 0), VXAssert);
+    EXPECT_THROW(VAlmanacOpenDialog(nullptr, data), VXInvalidPtr);
+}
+
+}  // namespace

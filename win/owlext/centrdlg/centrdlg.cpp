@@ -1,0 +1,48 @@
+#include "win/owlext/centrdlg/centrdlg.h"
+
+#include "indep/except/vxbase.h"
+#include "platform/ui/application.h"
+
+using namespace owl;
+
+VCentreDialog::VCentreDialog(TWindow* window) : window_(window) {
+    if (!window_)
+        vThrowAssert("win/owlext/centrdlg/centrdlg", __LINE__);
+}
+
+void VCentreDialog::Centre() {
+    TApplication* app = window_->GetApplication();
+    TWindow* main = app ? app->GetMainWindow() : nullptr;
+    if (main && !main->IsWindow())
+        main = nullptr;
+    TRect screen(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    TRect ref = main ? main->GetWindowRect() : screen;
+    TRect own = window_->GetWindowRect();
+    int cy = 2 * GetSystemMetrics(SM_CYCAPTION);
+    int w = own.Width(), h = own.Height();
+    int x = ref.left + (ref.Width() - w) / 2;
+    int y = ref.top + cy + (ref.Height() - h - cy) / 2;
+
+    bool childOfMain = main && main->IsChild(window_->GetHandle());
+    auto toClient = [&](TPoint p) { return childOfMain ? main->ScreenToClient(p) : p; };
+    TPoint at = toClient({x, y});
+    if (!window_->SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER))
+        return;
+
+    TRect limit = childOfMain ? main->GetWindowRect() : screen;
+    if (x < limit.left)
+        x = limit.left;
+    else if (x + w > limit.right)
+        x -= x + w - limit.right;
+    if (y < limit.top)
+        y = limit.top;
+    else if (y + h > limit.bottom)
+        y -= y + h - limit.bottom;
+    // A window larger than the limit keeps its left and top edges inside.
+    if (x < limit.left)
+        x = limit.left;
+    if (y < limit.top)
+        y = limit.top;
+    at = toClient({x, y});
+    window_->SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}

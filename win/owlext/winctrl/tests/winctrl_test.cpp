@@ -1,0 +1,60 @@
+#include "win/owlext/winctrl/winctrl.h"
+
+#include <gtest/gtest.h>
+#include <wx/wx.h>
+
+#include "indep/except/vxbase.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/modalscript.h"
+#include "platform/ui/testing/guitest.h"
+
+namespace {
+
+using namespace owl;
+
+constexpr int IDC_GRID = 120;
+
+TDialogRes Editor() {
+    TDialogRes res;
+    res.Caption = "Obstructions";
+    res.Cx = 200;
+    res.Cy = 140;
+    res.Controls = {{TControlKind::Frame, IDC_GRID, "", 10, 10, 150, 100},
+                    {TControlKind::Button, IDCANCEL, "Cancel", 140, 120, 50, 14}};
+    return res;
+}
+
+class ControlWindowTest : public uitest::GuiTest {};
+
+TEST_F(ControlWindowTest, TakesThePlaceholdersClientAreaWithoutItsBorder) {
+    TDialog dlg(nullptr, Editor());
+    auto* grid = new TControlWindow(&dlg, IDC_GRID);
+    TRect placed, expected;
+    PushModalStep([&](TWindow& w) {
+        HWND frame = w.GetDlgItem(IDC_GRID);
+        wxPoint origin = w.GetHandle()->ScreenToClient(frame->ClientToScreen(wxPoint(0, 0)));
+        wxSize client = frame->GetClientSize();
+        expected = TRect(TPoint{origin.x, origin.y}, TSize{client.x, client.y});
+        wxRect r = grid->GetHandle()->GetRect();
+        placed = TRect(r.x, r.y, r.x + r.width, r.y + r.height);
+        dynamic_cast<TDialog&>(w).PressButton(IDCANCEL);
+    });
+    dlg.Execute();
+    EXPECT_EQ(placed, expected);
+    EXPECT_LT(expected.Width(), DialogUnitsToPixelsX(150)) << "the border is not part of it";
+}
+
+TEST_F(ControlWindowTest, AMissingParentOrPlaceholderIsAnAssertion) {
+    EXPECT_THROW(TControlWindow(nullptr, IDC_GRID), VXAssert);
+    TDialog dlg(nullptr, Editor());
+    new TControlWindow(&dlg, 999);
+    bool threw = false;
+    try {
+        dlg.Create();
+    } catch (const VXAssert&) {
+        threw = true;
+    }
+    EXPECT_TRUE(threw);
+}
+
+}  // namespace
