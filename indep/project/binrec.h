@@ -3,45 +3,21 @@
 // read and written as byte images through these helpers, never by laying a
 // struct over the bytes.
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "indep/parser/bytes/bytefield.h"
+
 namespace binrec {
 
-inline void putI16(unsigned char* p, int16_t v) {
-    const auto u = static_cast<uint16_t>(v);
-    p[0] = static_cast<unsigned char>(u & 0xff);
-    p[1] = static_cast<unsigned char>(u >> 8);
-}
-
-inline int16_t getI16(const unsigned char* p) {
-    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-}
-
-inline void putI32(unsigned char* p, int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(u >> (8 * i));
-}
-
-inline int32_t getI32(const unsigned char* p) {
-    uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(p[i]) << (8 * i);
-    return static_cast<int32_t>(u);
-}
-
-inline void putF64(unsigned char* p, double v) {
-    const auto u = std::bit_cast<uint64_t>(v);
-    for (int i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(u >> (8 * i));
-}
-
-inline double getF64(const unsigned char* p) {
-    uint64_t u = 0;
-    for (int i = 0; i < 8; ++i) u |= static_cast<uint64_t>(p[i]) << (8 * i);
-    return std::bit_cast<double>(u);
-}
+inline void putI16(unsigned char* p, int16_t v) { bytefield::PutLE(p, v); }
+inline int16_t getI16(const unsigned char* p) { return bytefield::GetLE<int16_t>(p); }
+inline void putI32(unsigned char* p, int32_t v) { bytefield::PutLE(p, v); }
+inline int32_t getI32(const unsigned char* p) { return bytefield::GetLE<int32_t>(p); }
+inline void putF64(unsigned char* p, double v) { bytefield::PutLE(p, v); }
+inline double getF64(const unsigned char* p) { return bytefield::GetLE<double>(p); }
 
 // A fixed text field: the bytes up to the first NUL, never past the field.
 inline std::string getText(const unsigned char* p, std::size_t size) {

@@ -6,22 +6,33 @@
 #include "indep/project/projassert.h"
 #include "indep/project/projerr.h"
 #include "indep/project/recfile.h"
+#include "indep/orlatec/apphlpa.h"
+#include "indep/orlatec/singletn.h"
 #include "platform/os/stringtable.h"
 
-void LookupEllipsoid(const std::string& systemFolder, int16_t code, VEllipsoid* out) {
+VProjectionFiles ProgramProjectionFiles() {
+    VSingletonFlexServerT<VApplicationHelperAbstract, VApplicationHelperCreator> helper;
+    VProjectionFiles files;
+    helper->GetUserFilePath(VApplicationHelperAbstract::kProjections, files.definitions);
+    helper->GetUserFilePath(VApplicationHelperAbstract::kDatums, files.datums);
+    helper->GetSystemFilePath(VApplicationHelperAbstract::kEllipsoids, files.ellipsoids);
+    return files;
+}
+
+void LookupEllipsoid(int16_t code, VEllipsoid* out, const VProjectionFiles& files) {
     PROJ_ASSERT(out != nullptr, "hlpproj");
-    VEllipsoidFileManager file(findFileNoCase(systemFolder, "ELLIPS.DAT"), ProjFileMode::ReadNoCreate);
+    VEllipsoidFileManager file(files.ellipsoids, ProjFileMode::ReadNoCreate);
     if (!file.Good()) throw VXProjection(11);
     if (!file.ReadByCode(code, out)) throw VXProjection(6);
 }
 
-void LookupDatum(const std::string& systemFolder, int16_t id, VDatum* out) {
+void LookupDatum(int16_t id, VDatum* out, const VProjectionFiles& files) {
     PROJ_ASSERT(out != nullptr, "hlpproj");
-    VDatumFileManager file(findFileNoCase(systemFolder, "USRDATUM.DAT"), ProjFileMode::ReadNoCreate);
+    VDatumFileManager file(files.datums, ProjFileMode::ReadNoCreate);
     if (!file.Good()) throw VXProjection(10);
     if (!out->ReadById(file, id)) throw VXProjection(7);
     auto ellipsoid = std::make_unique<VEllipsoid>();
-    LookupEllipsoid(systemFolder, out->ellipsoidCode, ellipsoid.get());
+    LookupEllipsoid(out->ellipsoidCode, ellipsoid.get(), files);
     out->AttachEllipsoid(ellipsoid.release(), true);
 }
 
@@ -37,10 +48,10 @@ bool LoadResourceString(uint32_t id, std::string* out) {
     return true;
 }
 
-void MakeGeographicDefinition(const std::string& systemFolder, VProjectionDef* out, const VProjectionDef& definition) {
+void MakeGeographicDefinition(VProjectionDef* out, const VProjectionDef& definition, const VProjectionFiles& files) {
     PROJ_ASSERT(out != nullptr, "hlpproj");
     VDatum datum;
-    LookupDatum(systemFolder, definition.datumId, &datum);
+    LookupDatum(definition.datumId, &datum, files);
     VProjectionDef generated;
     generated.id = kGeneratedGeographicId;
     generated.type = kProjTypeGeographic;
@@ -63,11 +74,11 @@ void MakeGeographicDefinition(const std::string& systemFolder, VProjectionDef* o
     *out = generated;
 }
 
-VProjection* CreateGeographicProjection(const std::string& systemFolder, const VProjectionDef& definition) {
+VProjection* CreateGeographicProjection(const VProjectionDef& definition, const VProjectionFiles& files) {
     VProjectionDef generated;
-    MakeGeographicDefinition(systemFolder, &generated, definition);
+    MakeGeographicDefinition(&generated, definition, files);
     VDatum datum;
-    LookupDatum(systemFolder, generated.datumId, &datum);
+    LookupDatum(generated.datumId, &datum, files);
     return CreateProjectionOnDatum(generated, datum);
 }
 

@@ -15,13 +15,19 @@
 
 constexpr int16_t kGeneratedGeographicId = 20000;
 
-// `systemFolder` is the folder of the system and user record files.
-void LookupEllipsoid(const std::string& systemFolder, int16_t code, VEllipsoid* out);
-void LookupDatum(const std::string& systemFolder, int16_t id, VDatum* out);
+// The program's projection files where the application helper places them:
+// the user's definitions and datums, the shipped ellipsoids.
+VProjectionFiles ProgramProjectionFiles();
+
+// The lookups read the datums and ellipsoids of `files`.
+void LookupEllipsoid(int16_t code, VEllipsoid* out, const VProjectionFiles& files = ProgramProjectionFiles());
+void LookupDatum(int16_t id, VDatum* out, const VProjectionFiles& files = ProgramProjectionFiles());
 
 VProjection* CreateProjectionOnDatum(const VProjectionDef& definition, const VDatum& datum);
-void MakeGeographicDefinition(const std::string& systemFolder, VProjectionDef* out, const VProjectionDef& definition);
-VProjection* CreateGeographicProjection(const std::string& systemFolder, const VProjectionDef& definition);
+void MakeGeographicDefinition(VProjectionDef* out, const VProjectionDef& definition,
+                              const VProjectionFiles& files = ProgramProjectionFiles());
+VProjection* CreateGeographicProjection(const VProjectionDef& definition,
+                                        const VProjectionFiles& files = ProgramProjectionFiles());
 bool LoadResourceString(uint32_t id, std::string* out);
 
 bool TryConvert(VProjectionConverter& converter, VCoordinate* c);

@@ -176,14 +176,19 @@ std::unique_ptr<File> openForBuild(const std::string& path, int32_t revisionCode
 
 }  // namespace
 
-VProjection* VProjectionConverterBuilder::ReadProjection(const std::string& folder, int16_t definitionId) const {
+VProjectionFiles VProjectionFiles::InFolder(const std::string& folder) {
+    return {findFileNoCase(folder, "usrprj.dat"), findFileNoCase(folder, "usrdatum.dat"),
+            findFileNoCase(folder, "ellips.dat")};
+}
+
+VProjection* VProjectionConverterBuilder::ReadProjection(const VProjectionFiles& files, int16_t definitionId) const {
     auto definition = std::make_unique<VProjectionDef>();
-    auto definitions = openForBuild<VProjectionDefFileManager>(findFileNoCase(folder, "usrprj.dat"), 9, 9);
+    auto definitions = openForBuild<VProjectionDefFileManager>(files.definitions, 9, 9);
     if (!definition->ReadById(*definitions, definitionId)) throw VXProjection(8);
     auto datum = std::make_unique<VDatum>();
-    auto datums = openForBuild<VDatumFileManager>(findFileNoCase(folder, "usrdatum.dat"), 10, 7);
+    auto datums = openForBuild<VDatumFileManager>(files.datums, 10, 7);
     if (!datum->ReadById(*datums, definition->datumId)) throw VXProjection(7);
-    auto ellipsoids = openForBuild<VEllipsoidFileManager>(findFileNoCase(folder, "ellips.dat"), 11, 6);
+    auto ellipsoids = openForBuild<VEllipsoidFileManager>(files.ellipsoids, 11, 6);
     auto ellipsoid = std::make_unique<VEllipsoid>();
     if (!ellipsoids->ReadByCode(datum->ellipsoidCode, ellipsoid.get())) throw VXProjection(6);
     datum->AttachEllipsoid(ellipsoid.release(), true);
@@ -192,11 +197,11 @@ VProjection* VProjectionConverterBuilder::ReadProjection(const std::string& fold
     return projection;
 }
 
-VProjectionConverter* VProjectionConverterBuilder::BuildWithGeographic(const std::string& folder,
+VProjectionConverter* VProjectionConverterBuilder::BuildWithGeographic(const VProjectionFiles& files,
                                                                        int16_t definitionId, const VCoordinate* hint,
                                                                        bool unitOne, bool toGeographic) const {
     return mapBuildFailures([&] {
-        std::unique_ptr<VProjection> defined(ReadProjection(folder, definitionId));
+        std::unique_ptr<VProjection> defined(ReadProjection(files, definitionId));
         std::unique_ptr<VProjection> geographic(CreateDefaultProjection());
         VProjection* source = toGeographic ? defined.get() : geographic.get();
         VProjection* destination = toGeographic ? geographic.get() : defined.get();
@@ -230,12 +235,23 @@ VProjectionConverter* VProjectionConverterBuilder::BuildWithGeographic(const std
 
 VProjectionConverter* VProjectionConverterBuilder::BuildToGeographic(const std::string& folder, int16_t definitionId,
                                                                      const VCoordinate* hint, bool unitOne) const {
-    return BuildWithGeographic(folder, definitionId, hint, unitOne, true);
+    return BuildToGeographic(VProjectionFiles::InFolder(folder), definitionId, hint, unitOne);
+}
+
+VProjectionConverter* VProjectionConverterBuilder::BuildToGeographic(const VProjectionFiles& files,
+                                                                     int16_t definitionId, const VCoordinate* hint,
+                                                                     bool unitOne) const {
+    return BuildWithGeographic(files, definitionId, hint, unitOne, true);
 }
 
 VProjectionConverter* VProjectionConverterBuilder::BuildFromGeographic(const std::string& folder,
                                                                        int16_t definitionId, bool unitOne) const {
-    return BuildWithGeographic(folder, definitionId, nullptr, unitOne, false);
+    return BuildFromGeographic(VProjectionFiles::InFolder(folder), definitionId, unitOne);
+}
+
+VProjectionConverter* VProjectionConverterBuilder::BuildFromGeographic(const VProjectionFiles& files,
+                                                                       int16_t definitionId, bool unitOne) const {
+    return BuildWithGeographic(files, definitionId, nullptr, unitOne, false);
 }
 
 VProjectionConverter* VProjectionConverterBuilder::BuildFromProjection(VProjection* projection,

@@ -81,6 +81,17 @@ private:
     int32_t ownership_;
 };
 
+// The three record files a converter is read from. The program's own files
+// need not share a folder (see ProgramProjectionFiles in hlpproj.h).
+struct VProjectionFiles {
+    std::string definitions;
+    std::string datums;
+    std::string ellipsoids;
+
+    // "usrprj.dat", "usrdatum.dat" and "ellips.dat" of one folder.
+    static VProjectionFiles InFolder(const std::string& folder);
+};
+
 class VProjectionConverterBuilder {
 public:
     // WGS84 geographic, carried by the built-in datum NAD83 on GRS 1984.
@@ -94,13 +105,17 @@ public:
     VProjectionConverter* BuildToGeographic(const std::string& folder, int16_t definitionId,
                                             const VCoordinate* hint, bool unitOne) const;
     VProjectionConverter* BuildFromGeographic(const std::string& folder, int16_t definitionId, bool unitOne) const;
+    VProjectionConverter* BuildToGeographic(const VProjectionFiles& files, int16_t definitionId,
+                                            const VCoordinate* hint, bool unitOne) const;
+    VProjectionConverter* BuildFromGeographic(const VProjectionFiles& files, int16_t definitionId,
+                                              bool unitOne) const;
     VProjectionConverter* BuildFromProjection(VProjection* projection, bool takeOwnership) const;
     VProjectionConverter* BuildBetweenProjections(VProjection* source, bool ownSource, VProjection* destination,
                                                   bool ownDestination, double sourceUnitFactor,
                                                   double destinationUnitFactor) const;
 
 private:
-    VProjection* ReadProjection(const std::string& folder, int16_t definitionId) const;
-    VProjectionConverter* BuildWithGeographic(const std::string& folder, int16_t definitionId,
+    VProjection* ReadProjection(const VProjectionFiles& files, int16_t definitionId) const;
+    VProjectionConverter* BuildWithGeographic(const VProjectionFiles& files, int16_t definitionId,
                                               const VCoordinate* hint, bool unitOne, bool toGeographic) const;
 };

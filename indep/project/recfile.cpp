@@ -1,6 +1,5 @@
 #include "indep/project/recfile.h"
 
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -8,83 +7,23 @@
 
 #include "indep/project/binrec.h"
 #include "platform/os/atomicfile.h"
+#include "platform/os/paths.h"
 #include "indep/project/projassert.h"
 #include "indep/project/projerr.h"
 
-namespace {
-
-const char* const kTitles[] = {
-    "GPS Data Files", "Definition des tuiles d'une carte vectorielle", "Raster Tiles", "Feature Catalog",
-    "Feature Dictionary", "GPS Observations", "GPS Orbits", "Differential Corrections", "Residuals",
-    "Positions", "Unused", "GPS Features", "Batch Post-Processing", "Navigation Data File",
-    "Resources Compiler", "Time Zones", "Ellips Data File", "Datums Data File", "Projection Types Data File",
-    "Projections Data File", "Auxiliary Data File", "Kelvane Skyvane Project File",
-    "Kelvane Baseline Processor Project File", "Kelvane Baseline Precise Clock",
-    "Kelvane Baseline Precise Orbit", "Kelvane Baseline Ephemeris Index",
-    "Kelvane Baseline Precise Clock Index", "Kelvane Baseline Precise Orbit Index", "Kelvane Trajectory",
-    "Local Grid Coordinate List", "Quintabe Data File", "Kelvane Antenna NGS ID File",
-    "Kelvane Glonass Orbit Data", "L1 GPS Raw Data File", "QUARR Inc. Raw GPS Data File",
-    "Corvale-Q L1/L2 GPS Raw Data File"};
-
-}  // namespace
-
-const char* projFileDefaultTitle(unsigned char type) {
-    if (type < 1 || type > 36) return "";
-    return kTitles[type - 1];
-}
-
-ProjFileHeader ProjFileHeader::ForType(unsigned char type) {
-    ProjFileHeader h;
-    h.type = type;
-    h.title = projFileDefaultTitle(type);
-    return h;
-}
-
-bool ProjFileHeader::IsValid(unsigned char expectedType) const {
-    return (expectedType == 0 || type == expectedType) && type <= 36 && eofMark == 0x1A && maker == "VELMORA";
-}
-
-void ProjFileHeader::Encode(unsigned char (&image)[kProjFileHeaderSize]) const {
-    std::memset(image, 0, sizeof image);
-    std::memcpy(image, title.data(), std::min<std::size_t>(title.size(), 60));
-    image[60] = eofMark;
-    std::memcpy(image + 61, "VELMORA", 7);
-    image[68] = type;
-    image[69] = major;
-    image[70] = minor;
-}
-
-void ProjFileHeader::Decode(const unsigned char (&image)[kProjFileHeaderSize]) {
-    title = binrec::getText(image, 60);
-    eofMark = image[60];
-    maker = binrec::getText(image + 61, 7);
-    type = image[68];
-    major = image[69];
-    minor = image[70];
-}
-
 VGPSProjectionFileManager::VGPSProjectionFileManager(unsigned char type, const std::string& path,
                                                      ProjFileMode mode)
-    : type_(type), path_(path), mode_(mode) {
-    unsigned char image[kProjFileHeaderSize];
+    : type_(type), path_(path), mode_(mode), header_(type) {
     if (mode == ProjFileMode::Create) {
-        header_ = ProjFileHeader::ForType(type);
-        header_.Encode(image);
-        image_.write(reinterpret_cast<const char*>(image), sizeof image);
+        image_ << header_;
         return;
     }
     file_.open(path, std::ios::in | std::ios::binary);
-    header_ = ProjFileHeader{};
-    file_.clear();
-    file_.seekg(0);
-    file_.read(reinterpret_cast<char*>(image), sizeof image);
-    if (file_.gcount() != static_cast<std::streamsize>(sizeof image)) {
-        // A short or missing file keeps revision 2.1 and only fails the validity test.
-        header_.type = 255;
-        return;
-    }
-    header_.Decode(image);
-    if (header_.major != 2 || header_.minor < 1) throw VXInvalidHeaderRevision(path);
+    // A short or missing file keeps revision 2.1 and only fails the validity test.
+    file_ >> header_;
+    unsigned char major = 0, minor = 0;
+    header_.GetRevision(major, minor);
+    if (major != 2 || minor < 1) throw VXInvalidHeaderRevision(path);
 }
 
 VGPSProjectionFileManager::~VGPSProjectionFileManager() = default;
@@ -110,18 +49,8 @@ bool VGPSProjectionFileManager::Commit() {
 }
 
 std::string findFileNoCase(const std::string& folder, const std::string& name) {
-    namespace fs = std::filesystem;
-    const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
-    auto lower = [](std::string t) {
-        for (char& ch : t) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        return t;
-    };
-    const std::string wanted = lower(name);
-    std::error_code ec;
-    if (fs::exists(dir / name, ec)) return (dir / name).string();
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        if (lower(it->path().filename().string()) == wanted) return it->path().string();
-    return (dir / name).string();
+    const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
+    return os::FindFileNoCase(dir, name).value_or(dir / name).string();
 }
 
 bool readRecordImage(std::istream& in, unsigned char* image, std::size_t size) {

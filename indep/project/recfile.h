@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "indep/header/header.h"
+
 class VEllipsoid;
 
 enum class ProjFileMode {
@@ -16,25 +18,7 @@ enum class ProjFileMode {
     Create,        // a new file replaces the old one when Commit succeeds
 };
 
-constexpr std::size_t kProjFileHeaderSize = 128;
-
-// The common header as these files use it.
-struct ProjFileHeader {
-    std::string title;
-    unsigned char eofMark = 0x1A;
-    std::string maker = "VELMORA";
-    unsigned char type = 0;
-    unsigned char major = 2;
-    unsigned char minor = 1;
-
-    static ProjFileHeader ForType(unsigned char type);
-    bool IsValid(unsigned char expectedType) const;
-    void Encode(unsigned char (&image)[kProjFileHeaderSize]) const;
-    void Decode(const unsigned char (&image)[kProjFileHeaderSize]);
-};
-
-// Default title of a header file type (empty outside 1 to 36).
-const char* projFileDefaultTitle(unsigned char type);
+constexpr std::size_t kProjFileHeaderSize = VFileHeader::kSize;
 
 // The record-file base. A file opened for creation is built in memory and
 // only replaces its target, atomically, on Commit, so a failed save leaves
@@ -56,7 +40,7 @@ public:
         return mode_ == ProjFileMode::Create ? static_cast<const std::iostream&>(image_) : file_;
     }
     const std::string& Path() const { return path_; }
-    const ProjFileHeader& Header() const { return header_; }
+    const VFileHeader& Header() const { return header_; }
     // Flushes a created file and renames it over the target; false on failure.
     bool Commit();
 
@@ -64,7 +48,7 @@ private:
     unsigned char type_;
     std::string path_;
     ProjFileMode mode_;
-    ProjFileHeader header_;
+    VFileHeader header_;
     std::fstream file_;
     std::stringstream image_;
     bool committed_ = false;

@@ -8,6 +8,7 @@
 
 #include "classlib/log/ndata.h"
 #include "classlib/log/nlebytes.h"
+#include "classlib/log/oem4hdr/noem4fields.h"
 
 inline float nLeF32(const unsigned char* p)
 {

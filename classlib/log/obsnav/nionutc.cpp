@@ -62,7 +62,7 @@ int nLogION::Decode(nDataMsg& msg, const unsigned char* raw)
             NotEnoughFields(msg);
             break;
         }
-        *Coefficient(k) = nLeadingReal(f[1 + k]);
+        *Coefficient(k) = nLeadingDouble(f[1 + k]);
     }
     return 1;
 }
@@ -91,9 +91,9 @@ int nLogUTC::Decode(nDataMsg& msg, const unsigned char* raw)
                 break;
             }
             if (k < 3)
-                *reals[k] = nLeadingReal(f[1 + k]);
+                *reals[k] = nLeadingDouble(f[1 + k]);
             else
-                *ints[k - 3] = static_cast<int32_t>(nLeadingInt(f[1 + k]));
+                *ints[k - 3] = static_cast<int32_t>(nLeadingLong(f[1 + k]));
         }
     }
     SetReferenceTimes(msg);

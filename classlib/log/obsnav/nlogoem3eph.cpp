@@ -21,7 +21,7 @@ int nLogREP::Decode(nDataMsg& msg, const unsigned char* raw)
         std::memcpy(subframes, raw + 16, 90);
     } else {
         nLogFields f(reinterpret_cast<const char*>(raw), 0, ",");
-        newPrn = static_cast<int>(nLeadingInt(f[1]));
+        newPrn = static_cast<int>(nLeadingLong(f[1]));
         for (int k = 0; k < 3; ++k)
             HexToBytes(f[2 + k], reinterpret_cast<char*>(subframes + 30 * k), 30);
     }
@@ -66,8 +66,8 @@ int nLogGEP::Decode(nDataMsg& msg, const unsigned char* raw)
     } else {
         // Fields 4..24 (from 1); the unused bytes have no ASCII counterpart.
         nLogFields f(reinterpret_cast<const char*>(raw), 0, ",");
-        auto i = [&](int field) { return static_cast<int32_t>(nLeadingInt(f[field - 1])); };
-        auto r = [&](int field) { return nLeadingReal(f[field - 1]); };
+        auto i = [&](int field) { return static_cast<int32_t>(nLeadingLong(f[field - 1])); };
+        auto r = [&](int field) { return nLeadingDouble(f[field - 1]); };
         week = i(4);
         seconds = r(5);
         timeOffset = i(6);

@@ -33,12 +33,12 @@ int nLogRAS::Decode(nDataMsg& msg, const unsigned char* raw)
         word = nLeU32(raw + 32);
         n = nLeI32(raw + 36);
     } else {
-        week = static_cast<int>(nLeadingInt(f[1]));
-        seconds = nLeadingReal(f[2]);
-        refWeek = static_cast<int>(nLeadingInt(f[3]));
-        refSeconds = nLeadingReal(f[4]);
-        word = static_cast<uint32_t>(nLeadingInt(f[5]));
-        n = static_cast<int32_t>(nLeadingInt(f[6]));
+        week = static_cast<int>(nLeadingLong(f[1]));
+        seconds = nLeadingDouble(f[2]);
+        refWeek = static_cast<int>(nLeadingLong(f[3]));
+        refSeconds = nLeadingDouble(f[4]);
+        word = static_cast<uint32_t>(nLeadingDouble(f[5]));  // may pass the int32 range
+        n = static_cast<int32_t>(nLeadingLong(f[6]));
     }
 
     try {
@@ -69,8 +69,8 @@ int nLogRAS::Decode(nDataMsg& msg, const unsigned char* raw)
         } else {
             unsigned char bytes[30] = {};
             HexToBytes(f[9 + 3 * i], reinterpret_cast<char*>(bytes), 30);
-            subframes[i].Set(static_cast<int>(nLeadingInt(f[7 + 3 * i])),
-                             static_cast<int>(nLeadingInt(f[8 + 3 * i])), bytes);
+            subframes[i].Set(static_cast<int>(nLeadingLong(f[7 + 3 * i])),
+                             static_cast<int>(nLeadingLong(f[8 + 3 * i])), bytes);
         }
     }
     return 1;

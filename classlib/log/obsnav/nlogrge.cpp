@@ -43,9 +43,9 @@ int nLogRGE::Decode(nDataMsg& msg, const unsigned char* raw)
             selfTest = nLeU32(raw + 20);
         }
     } else {
-        week = static_cast<int>(nLeadingInt(fields[1]));
-        seconds = nLeadingReal(fields[2]);
-        n = nLeadingInt(fields[3]);
+        week = static_cast<int>(nLeadingLong(fields[1]));
+        seconds = nLeadingDouble(fields[2]);
+        n = nLeadingLong(fields[3]);
         selfTest = HexToInt(fields[4]);
     }
 
@@ -71,14 +71,14 @@ int nLogRGE::Decode(nDataMsg& msg, const unsigned char* raw)
                 NotEnoughFields(msg);
                 break;
             }
-            o.prn = static_cast<int>(nLeadingInt(fields[fieldOf(i, 5)]));
-            o.pseudorange = nLeadingReal(fields[fieldOf(i, 6)]);
-            o.psrStd = nLeadingReal(fields[fieldOf(i, 7)]);
-            o.carrierPhase = nLeadingReal(fields[fieldOf(i, 8)]);
-            o.adrStd = nLeadingReal(fields[fieldOf(i, 9)]);
-            o.doppler = nLeadingReal(fields[fieldOf(i, 10)]);
-            o.cToNo = nLeadingReal(fields[fieldOf(i, 11)]);
-            o.lockTime = nLeadingReal(fields[fieldOf(i, 12)]);
+            o.prn = static_cast<int>(nLeadingLong(fields[fieldOf(i, 5)]));
+            o.pseudorange = nLeadingDouble(fields[fieldOf(i, 6)]);
+            o.psrStd = nLeadingDouble(fields[fieldOf(i, 7)]);
+            o.carrierPhase = nLeadingDouble(fields[fieldOf(i, 8)]);
+            o.adrStd = nLeadingDouble(fields[fieldOf(i, 9)]);
+            o.doppler = nLeadingDouble(fields[fieldOf(i, 10)]);
+            o.cToNo = nLeadingDouble(fields[fieldOf(i, 11)]);
+            o.lockTime = nLeadingDouble(fields[fieldOf(i, 12)]);
             o.status = HexToInt(fields[fieldOf(i, 13)]);
             Store(msg, i, o, false);
             continue;
@@ -153,14 +153,7 @@ int nLogRGE::Store(nDataMsg& msg, int i, Observation o, bool compressed)
         InvalidField(msg, fieldOf(i, 14), "tracking status", "%s", e.Message().c_str());
         return 0;
     }
-    ARRAY& a = Record(r);
-    a.prn.Set(o.prn);
-    a.pseudorange.Set(o.pseudorange);
-    a.pseudorangeStdDev.Set(o.psrStd);
-    a.carrierPhase.Set(o.carrierPhase);
-    a.carrierPhaseStdDev.Set(o.adrStd);
-    a.doppler.Set(o.doppler);
-    a.cToNo.Set(o.cToNo);
-    a.lockTime.Set(o.lockTime);
+    Record(r).SetValues(o.prn, o.pseudorange, o.psrStd, o.carrierPhase, o.adrStd, o.doppler,
+                        o.cToNo, o.lockTime);
     return 1;
 }

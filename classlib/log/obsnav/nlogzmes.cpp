@@ -47,15 +47,8 @@ int nLogZMES::Decode(nDataMsg& msg, const unsigned char* raw)
                 InvalidField(msg, 9 * i + 14, "tracking status", "%s", e.Message().c_str());
                 continue;
             }
-            ARRAY& a = Record(r);
-            a.prn.Set(nLeU16(p));
-            a.pseudorange.Set(nLeF64(p + 6));
-            a.pseudorangeStdDev.Set(nLeF32(p + 14));
-            a.carrierPhase.Set(nLeF64(p + 18));
-            a.carrierPhaseStdDev.Set(nLeF32(p + 26));
-            a.doppler.Set(nLeF32(p + 30));
-            a.cToNo.Set(nLeF32(p + 34));
-            a.lockTime.Set(nLeF32(p + 38));
+            Record(r).SetValues(nLeU16(p), nLeF64(p + 6), nLeF32(p + 14), nLeF64(p + 18),
+                                nLeF32(p + 26), nLeF32(p + 30), nLeF32(p + 34), nLeF32(p + 38));
         }
     }
     EndOfLog();

@@ -23,6 +23,19 @@ void NObs::ARRAY::ClearValues()
     tracking.Clear();
 }
 
+void NObs::ARRAY::SetValues(int p, double psr, double psrStd, double adr, double adrStd,
+                            double dop, double cno, double lock)
+{
+    prn.Set(p);
+    pseudorange.Set(psr);
+    pseudorangeStdDev.Set(psrStd);
+    carrierPhase.Set(adr);
+    carrierPhaseStdDev.Set(adrStd);
+    doppler.Set(dop);
+    cToNo.Set(cno);
+    lockTime.Set(lock);
+}
+
 NObs::NObs()
 {
     Reset();

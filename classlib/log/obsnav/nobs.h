@@ -61,6 +61,9 @@ public:
         int counter[2] = {0, 0};
 
         void ClearValues();
+        // Stores the PRN and the seven reals of one observation.
+        void SetValues(int prn, double pseudorange, double pseudorangeStdDev, double carrierPhase,
+                       double carrierPhaseStdDev, double doppler, double cToNo, double lockTime);
     };
 
     NObs();

@@ -92,6 +92,15 @@ int NOem4Hdr::Decode(nDataMsg& msg, const unsigned char* raw)
 
 int NOem4Hdr::DecodeBinary(nDataMsg& msg, const unsigned char* raw)
 {
+    // Only a whole OEM4-style header is read.
+    if (raw[1] != 0x44 || raw[2] != 0x12) {
+        InvalidField(msg, 1, "Header", "sync");
+        return 0;
+    }
+    if (nMessageLength(raw) < kBinaryHeaderLength + 4) {
+        NotEnoughFields(msg);
+        return 0;
+    }
     responseFlag = (raw[6] & 0x80) ? 1 : 0;
     portCode = raw[7];
     messageLength = nLeU16(raw + 8);

@@ -34,12 +34,13 @@ public:
 
     // Clears msg, sets the status to 0, decodes the header and returns where
     // the body begins: 28 for a binary log, the index of the first body
-    // character of an ASCII log, 0 when the ASCII header is short.
+    // character of an ASCII log, 0 when the header is short (or, in binary,
+    // not an OEM4-style header).
     int Decode(nDataMsg& msg, const unsigned char* raw) override;
 
-    // False for an ASCII log whose header ran short (Decode returned 0): its
-    // body cannot be told from its header, so nothing of it is read.
-    static bool HasBody(const unsigned char* raw, int body) { return raw[0] == 0xAA || body > 0; }
+    // False when Decode returned 0 (a short or foreign header): where the
+    // body begins is not known, so nothing of it is read.
+    static bool HasBody(int body) { return body > 0; }
 
     // Code of an ASCII port name, -1 when it names no port.
     static int PortFromName(const char* name);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "classlib/log/nlebytes.h"
+#include "classlib/log/ndata.h"
 
 uint64_t nBodyCursor::Take(int n)
 {
@@ -48,8 +48,6 @@ std::string nBodyCursor::Text(int width)
 
 int nBinaryBodyEnd(const unsigned char* raw)
 {
-    if (raw[2] == 0x12)
-        return 28 + nLeU16(raw + 8);
-    const int32_t n = nLeI32(raw + 8);
-    return n < 12 ? 12 : n;
+    // An OEM4-style CRC follows the body.
+    return nMessageLength(raw) - (raw[2] == 0x12 ? 4 : 0);
 }

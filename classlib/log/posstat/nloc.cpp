@@ -1,20 +1,12 @@
 #include "classlib/log/posstat/nloc.h"
 
 #include <cmath>
-#include <cstring>
 
-int DatumIdFromName(const char* name)
+void nLoc::SetFixedGeoid(double und)
 {
-    struct Row {
-        const char* name;
-        int id;
-    };
-    static constexpr Row kDatums[] = {{"NAD83", 36}, {"NAD27", 39}, {"WGS84", 61}, {"USER", 63}};
-    if (name)
-        for (const Row& r : kDatums)
-            if (std::strcmp(name, r.name) == 0)
-                return r.id;
-    return 255;
+    if (position.CoordSys().GetGeoidCode() != "FIXED")
+        position.CoordSys().SetGeoid(new NCGeoid("Fixed", "FIXED"));
+    position.undulation = und;
 }
 
 void nLoc::CheckBound(nDataMsg& msg, int field, const char* name, double v, double low, double high)
@@ -33,7 +25,7 @@ void nLoc::CheckBound(nDataMsg& msg, int field, const char* name, double v, doub
 void nLoc::CheckGeographic(nDataMsg& msg, int f, double undLow, double undHigh, int datumHigh,
                            bool checkHeight)
 {
-    const nLocCoordinate::Triple p = position.GetPosition(nLocCoordinate::kGeogD);
+    const NCVector p = position.GetPosition(GEOGD);
     CheckBound(msg, f, "lat", p[0], -90, 90);
     CheckBound(msg, f + 1, "lon", p[1], -180, 180);
     if (checkHeight)
@@ -41,7 +33,7 @@ void nLoc::CheckGeographic(nDataMsg& msg, int f, double undLow, double undHigh, 
     CheckBound(msg, f + 3, "und", undulation, undLow, undHigh);
     if (datumId < 1 || datumId > datumHigh)
         InvalidField(msg, f + 4, "datum", "value of %d", datumId);
-    const nLocCoordinate::Triple s = position.GetStdDev(nLocCoordinate::kGeogD);
+    const NCVector s = position.GetStdDev(GEOGD);
     CheckBound(msg, f + 5, "latstd", s[0], 0, 2e9);
     CheckBound(msg, f + 6, "lonstd", s[1], 0, 2e9);
     CheckBound(msg, f + 7, "hgtstd", s[2], 0, 2e9);

@@ -3,10 +3,7 @@
 // datum (nLoc), and the values GPS position logs share (nGPSLoc).
 
 #include "classlib/log/ntlog.h"
-#include "classlib/log/posstat/nloccoord.h"
-
-// Datum ids of the receivers' datum names; 255 for a name not known.
-int DatumIdFromName(const char* name);
+#include "classlib/position/nccoords.h"
 
 // Sets the log time from a week counted modulo 1024; a refused time is
 // reported on the seconds field ("time") and the log time kept.
@@ -16,11 +13,15 @@ class nLoc : public virtual nTLog, public virtual nData {
 public:
     int Decode(nDataMsg&, const unsigned char*) override { return 1; }
 
-    nLocCoordinate position;
+    // The log's position; geographic standard deviations are north, east
+    // and up in metres.
+    NCCoordinate position;
     double undulation = 0.0;
     int datumId = 0;
 
 protected:
+    // The fixed geoid with the log's undulation as the coordinate's separation.
+    void SetFixedGeoid(double undulation);
     // Reports v outside [low, high] with the amount it lies beyond.
     void CheckBound(nDataMsg& msg, int field, const char* name, double v, double low, double high);
     // The geographic checks of a position log: latitude, longitude, height,

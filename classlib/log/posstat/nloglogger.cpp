@@ -57,7 +57,7 @@ NGroupStatus::NGroupStatus() : NStatusWord<5>(kGroupTexts) {}
 int NLogFILEHDR::Decode(nDataMsg& msg, const unsigned char* raw)
 {
     const int body = NOem4Hdr::Decode(msg, raw);
-    if (!HasBody(raw, body))
+    if (!HasBody(body))
         return 1;
     nGuardDecode(*this, msg, [&] {
         int weeks[2];
@@ -122,7 +122,7 @@ int NLogFILEHDR::Decode(nDataMsg& msg, const unsigned char* raw)
 int NLogSITEDEF::Decode(nDataMsg& msg, const unsigned char* raw)
 {
     const int body = NOem4Hdr::Decode(msg, raw);
-    if (!HasBody(raw, body))
+    if (!HasBody(body))
         return 1;
     nGuardDecode(*this, msg, [&] {
         int weeks[2];
@@ -181,7 +181,7 @@ int NLogSITEDEF::Decode(nDataMsg& msg, const unsigned char* raw)
 int NLogGROUPDEF::Decode(nDataMsg& msg, const unsigned char* raw)
 {
     const int body = NOem4Hdr::Decode(msg, raw);
-    if (!HasBody(raw, body))
+    if (!HasBody(body))
         return 1;
     nGuardDecode(*this, msg, [&] {
         if (raw[0] == 0xAA)

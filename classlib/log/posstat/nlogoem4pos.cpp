@@ -82,7 +82,7 @@ void NPosTypeOem4::SetFromText(nDataMsg& msg, const char* text, int field)
 int NLogOem4POS::Decode(nDataMsg& msg, const unsigned char* raw)
 {
     const int body = NOem4Hdr::Decode(msg, raw);
-    if (!HasBody(raw, body))
+    if (!HasBody(body))
         return 1;
     nGuardDecode(*this, msg, [&] {
         if (raw[0] == 0xAA)
@@ -98,10 +98,9 @@ int NLogOem4POS::Decode(nDataMsg& msg, const unsigned char* raw)
 void NLogOem4POS::SetCoordinate(double lat, double lon, double height, double und, float sd[3])
 {
     undulation = und;
-    position.SetPosition(lat, lon, height + und, nLocCoordinate::kGeogD);
-    position.SetStdDev(sd[0], sd[1], sd[2], nLocCoordinate::kGeogD);
-    position.geoidCode = "FIXED";
-    position.geoidSeparation = und;
+    position.SetPosition(lat, lon, height + und, GEOGD);
+    position.SetStdDev(sd[0], sd[1], sd[2], GEOGD);
+    SetFixedGeoid(und);
 }
 
 void NLogOem4POS::SetStationId(const std::string& quotedText)
@@ -162,7 +161,7 @@ void NLogOem4POS::DecodeAscii(nDataMsg& msg, const unsigned char* raw, int body)
         NPosTypeOem4::SetFromText(msg, f.Next(), 2);
         const double lat = f.Double(), lon = f.Double(), height = f.Double();
         const double und = f.Double();
-        datumId = DatumIdFromName(f.Next());
+        datumId = NCCoordSys::DatumIdFromName(f.Next());
         float sd[3];
         for (float& s : sd)
             s = static_cast<float>(f.Double());
@@ -183,7 +182,7 @@ void NLogOem4POS::DecodeAscii(nDataMsg& msg, const unsigned char* raw, int body)
 int NLogAVEPOS::Decode(nDataMsg& msg, const unsigned char* raw)
 {
     const int body = NOem4Hdr::Decode(msg, raw);
-    if (!HasBody(raw, body))
+    if (!HasBody(body))
         return 1;
     nGuardDecode(*this, msg, [&] {
         double v[3];
@@ -202,8 +201,8 @@ int NLogAVEPOS::Decode(nDataMsg& msg, const unsigned char* raw)
                 NotEnoughFields(msg);
                 return;
             }
-            position.SetPosition(v[0], v[1], v[2], nLocCoordinate::kGeogD);
-            position.SetStdDev(sd[0], sd[1], sd[2], nLocCoordinate::kGeogD);
+            position.SetPosition(v[0], v[1], v[2], GEOGD);
+            position.SetStdDev(sd[0], sd[1], sd[2], GEOGD);
             SetAveragingStatus(msg, status <= 2 ? static_cast<int>(status) : -1);
             furtherValues[0] = static_cast<int>(a);
             furtherValues[1] = static_cast<int>(b);
@@ -215,8 +214,8 @@ int NLogAVEPOS::Decode(nDataMsg& msg, const unsigned char* raw)
                 x = f.Double();
             for (double& s : sd)
                 s = f.Double();
-            position.SetPosition(v[0], v[1], v[2], nLocCoordinate::kGeogD);
-            position.SetStdDev(sd[0], sd[1], sd[2], nLocCoordinate::kGeogD);
+            position.SetPosition(v[0], v[1], v[2], GEOGD);
+            position.SetStdDev(sd[0], sd[1], sd[2], GEOGD);
             const NString keyword(f.Next());
             int status = -1;
             for (int i = 0; i < 3; ++i)

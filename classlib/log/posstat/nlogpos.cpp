@@ -65,13 +65,11 @@ int nLogPOS::DecodePosition(nDataMsg& msg, const unsigned char* raw, bool fixedG
         undulation = f.Real();
         datumId = f.Int();
         f.Gap();
-        position.SetPosition(lat, lon, height + undulation, nLocCoordinate::kGeogD);
-        if (fixedGeoid) {
-            position.geoidCode = "FIXED";
-            position.geoidSeparation = undulation;
-        }
+        position.SetPosition(lat, lon, height + undulation, GEOGD);
+        if (fixedGeoid)
+            SetFixedGeoid(undulation);
         const double sLat = f.Real(), sLon = f.Real(), sHeight = f.Real();
-        position.SetStdDev(sLat, sLon, sHeight, nLocCoordinate::kGeogD);
+        position.SetStdDev(sLat, sLon, sHeight, GEOGD);
         nSolnSt::Set(msg, f.Int(), 12);
         if (SolutionComputed())
             CheckGeographic(msg, 4, -550, 1200, 63);
@@ -98,7 +96,7 @@ int NLogPXY::Decode(nDataMsg& msg, const unsigned char* raw)
         differentialLag = f.Real();
         if (!SolutionComputed())
             return;
-        const nLocCoordinate::Triple s = position.GetStdDev(nLocCoordinate::kCart);
+        const NCVector s = position.GetStdDev(CART);
         CheckBound(msg, 7, "X std", s[0], 0, 2e9);
         CheckBound(msg, 8, "Y std", s[1], 0, 2e9);
         CheckBound(msg, 9, "Z std", s[2], 0, 2e9);

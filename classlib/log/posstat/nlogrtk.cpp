@@ -47,8 +47,8 @@ int nRTKLoc::DecodeRtk(nDataMsg& msg, const unsigned char* raw, const Layout& L,
     datumId = integer();
     c.Gap(4);
     const double sLat = real(), sLon = real(), sHeight = real();
-    position.SetPosition(lat, lon, height + undulation, nLocCoordinate::kGeogD);
-    position.SetStdDev(sLat, sLon, sHeight, nLocCoordinate::kGeogD);
+    position.SetPosition(lat, lon, height + undulation, GEOGD);
+    position.SetStdDev(sLat, sLon, sHeight, GEOGD);
 
     // Field number of the satellite count; later fields count from it.
     const int f = L.first + (L.hasLag ? 1 : 0);

@@ -36,7 +36,7 @@ int NLogTIME::Decode(nDataMsg& msg, const unsigned char* raw)
 {
     const int body = NOem4Hdr::Decode(msg, raw);
     msg.Clear();
-    if (!HasBody(raw, body)) {
+    if (!HasBody(body)) {
         NotEnoughFields(msg);
         return 1;
     }
@@ -99,6 +99,10 @@ int NLogTIME::Decode(nDataMsg& msg, const unsigned char* raw)
 
 void NLogTIME::SetUtcTime(nDataMsg& msg)
 {
+    // A leap second (23:59:60) is a valid UTC time that a log time cannot
+    // hold: the UTC time keeps the second before it, and nothing is wrong.
+    if (utcHour == 23 && utcMinute == 59 && utcMilliseconds >= 60000 && utcMilliseconds < 61000)
+        return;
     nTime t = utcTime;
     try {
         t.SetDate(utcYear, utcMonth, utcDay);

@@ -32,7 +32,8 @@ public:
     uint8_t utcMonth = 0, utcDay = 0, utcHour = 0, utcMinute = 0;
     int32_t utcMilliseconds = 0;
     int utcStatus = 0;
-    // Set only from a log whose UTC status is valid.
+    // Set only from a log whose UTC status is valid; during a leap second it
+    // keeps the time of the log before.
     nTime utcTime;
 
 private:

@@ -138,7 +138,7 @@ void nVerStr::SetComponent(int i, int type, const std::string t[7], bool withCom
 int NLogVERSION::Decode(nDataMsg& msg, const unsigned char* raw)
 {
     const int body = NOem4Hdr::Decode(msg, raw);
-    if (!HasBody(raw, body))
+    if (!HasBody(body))
         return static_cast<int>(sequenceNumber);
     nGuardDecode(*this, msg, [&] {
         if (raw[0] == 0xAA)

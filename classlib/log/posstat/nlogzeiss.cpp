@@ -11,6 +11,11 @@ namespace {
 // Checks the header and that the message holds the whole layout.
 bool acceptZeiss(nData& decoder, nDataMsg& msg, const unsigned char* raw, int length)
 {
+    // Byte by byte: a text line may be shorter than a header.
+    if (raw[0] != 0xAA || raw[1] != 0x44 || raw[2] != 0x11) {
+        decoder.InvalidField(msg, 1, "Header", "sync");
+        return false;
+    }
     NBinaryLogHeader header;
     header.Parse(raw);
     if (header.length < length) {
@@ -36,9 +41,9 @@ int nLogZPOS::Decode(nDataMsg& msg, const unsigned char* raw)
             const int week = c.I32();
             SetLogTime(msg, week, c.F64(), 3);
             const double x = c.F64(), y = c.F64(), z = c.F64();
-            position.SetPosition(x, y, z, nLocCoordinate::kCart);
+            position.SetPosition(x, y, z, CART);
             const double sx = c.F32(), sy = c.F32(), sz = c.F32();
-            position.SetStdDev(sx, sy, sz, nLocCoordinate::kCart);
+            position.SetStdDev(sx, sy, sz, CART);
             nSolnSt::Set(msg, c.U16(), 12);
             nSelfTst::Set(c.U32());
             for (int i = 0; i < 3; ++i)

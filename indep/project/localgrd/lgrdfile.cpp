@@ -1,6 +1,7 @@
 #include "indep/project/localgrd/lgrdfile.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -8,7 +9,9 @@
 
 #include "indep/project/binrec.h"
 #include "indep/project/projassert.h"
-#include "indep/project/recfile.h"
+#include "indep/header/header.h"
+#include "indep/orlatec/singletn.h"
+#include "indep/orlatec/srvdir.h"
 #include "platform/os/atomicfile.h"
 
 namespace {
@@ -54,13 +57,19 @@ VLocalGridFileMgr::VLocalGridFileMgr(const VProjectionDef& definition, bool isNe
       loaded_(isNew),
       parametersSet_(!isNew) {
     definitionId_ = definition.id;
-    path_ = (std::filesystem::path(folder_) / FileName(definitionId_)).string();
+    path_ = PathOf(definitionId_);
+}
+
+std::string VLocalGridFileMgr::PathOf(int16_t id) const {
+    if (!folder_.empty()) return (std::filesystem::path(folder_) / FileName(id)).string();
+    std::string path;
+    return VSingletonServerT<VDirectoryServer>()->MakeSystemFilePath(FileName(id).c_str(), path);
 }
 
 void VLocalGridFileMgr::SetDefinitionId(int16_t id) {
     if (id == definitionId_) return;
     definitionId_ = id;
-    path_ = (std::filesystem::path(folder_) / FileName(definitionId_)).string();
+    path_ = PathOf(definitionId_);
 }
 
 void VLocalGridFileMgr::AssignDefinition(const VProjectionDef& definition) { *definition_ = definition; }
@@ -70,12 +79,11 @@ bool VLocalGridFileMgr::Load() {
     points_.clear();
     std::ifstream in(path_, std::ios::binary);
     if (!in) return false;
-    unsigned char header[kProjFileHeaderSize];
-    in.read(reinterpret_cast<char*>(header), sizeof header);
-    if (!in) return false;
-    ProjFileHeader h;
-    h.Decode(header);
-    if (!h.IsValid(kGridFileType) || h.major != 2 || h.minor < 1) return false;
+    VFileHeader header;
+    in >> header;
+    unsigned char major = 0, minor = 0;
+    header.GetRevision(major, minor);
+    if (!in || !header.IsValid(kGridFileType) || major != 2 || minor < 1) return false;
     unsigned char local[kLocalHeaderSize];
     in.read(reinterpret_cast<char*>(local), sizeof local);
     if (!in) return false;
@@ -93,9 +101,7 @@ bool VLocalGridFileMgr::Load() {
 
 bool VLocalGridFileMgr::Write() {
     std::ostringstream out;
-    unsigned char header[kProjFileHeaderSize];
-    ProjFileHeader::ForType(kGridFileType).Encode(header);
-    out.write(reinterpret_cast<const char*>(header), sizeof header);
+    out << VFileHeader(kGridFileType);
     unsigned char local[kLocalHeaderSize] = {};
     binrec::putI32(local, static_cast<uint16_t>(definitionId_));
     binrec::putI32(local + 4, 32);

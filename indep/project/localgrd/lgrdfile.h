@@ -13,8 +13,9 @@
 
 class VLocalGridFileMgr {
 public:
-    // `systemFolder` is the folder the file lives in.
-    VLocalGridFileMgr(const VProjectionDef& definition, bool isNew, const std::string& systemFolder);
+    // The file lives in `systemFolder`; without one, where the directory
+    // server keeps the system files the user adds.
+    VLocalGridFileMgr(const VProjectionDef& definition, bool isNew, const std::string& systemFolder = {});
 
     bool Load();
     bool Write();
@@ -39,6 +40,8 @@ public:
     static std::string FileName(int16_t id);
 
 private:
+    std::string PathOf(int16_t id) const;
+
     std::vector<std::unique_ptr<VLocalGridCoord>> points_;
     std::unique_ptr<VProjectionDef> definition_;
     std::string folder_;
@@ -69,7 +72,8 @@ struct VLocalGridProjMgrErrorInfoStruct {
 
 class VLocalGridProjMgr {
 public:
-    explicit VLocalGridProjMgr(std::string systemFolder) : folder_(std::move(systemFolder)) {}
+    // `systemFolder` as for VLocalGridFileMgr.
+    explicit VLocalGridProjMgr(std::string systemFolder = {}) : folder_(std::move(systemFolder)) {}
 
     VLocalGridFileMgr* GetOrCreate(const VProjectionDef& definition, bool isNew);
     void MarkModified(const VProjectionDef& definition);

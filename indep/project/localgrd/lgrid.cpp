@@ -168,67 +168,27 @@ std::array<double, 4> VLocalGrid::GetParams() const {
 
 namespace {
 
-// Inverse of a symmetric positive-definite 4x4 matrix by Cholesky
-// decomposition; a pivot that is not positive or below 1e-12 means the
-// geometry cannot fix the parameters.
-void choleskyInverse(double m[4][4]) {
-    double l[4][4] = {};
-    for (int j = 0; j < 4; ++j) {
-        double sum = m[j][j];
-        for (int k = 0; k < j; ++k) sum -= l[j][k] * l[j][k];
-        if (!(sum > 0.0)) throw VLocalGridErr("NCMatrix: decomposition pivot not positive; the points do not fix a solution.");
-        l[j][j] = std::sqrt(sum);
-        if (l[j][j] < 1e-12) throw VLocalGridErr("NCMatrix: decomposition pivot below 1e-12; the points do not fix a solution.");
-        for (int i = j + 1; i < 4; ++i) {
-            double s = m[i][j];
-            for (int k = 0; k < j; ++k) s -= l[i][k] * l[j][k];
-            l[i][j] = s / l[j][j];
-        }
-    }
-    // inverse of L, then L^-T L^-1
-    double li[4][4] = {};
-    for (int i = 0; i < 4; ++i) {
-        li[i][i] = 1.0 / l[i][i];
-        for (int j = 0; j < i; ++j) {
-            double s = 0.0;
-            for (int k = j; k < i; ++k) s -= l[i][k] * li[k][j];
-            li[i][j] = s / l[i][i];
-        }
-    }
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            double s = 0.0;
-            for (int k = std::max(i, j); k < 4; ++k) s += li[k][i] * li[k][j];
-            m[i][j] = s;
-        }
-}
-
-void checkRows(int n, const VLocalGridRows& rows, const char* text) {
-    if (n < 1 || rows.size() < static_cast<std::size_t>(n)) throw VLocalGridErr(text);
+void checkRows(int n, const NCMatrix& rows, const char* text) {
+    if (n < 1 || rows.Rows() < n || rows.Columns() < 2) throw VLocalGridErr(text);
 }
 
 }  // namespace
 
-void VLocalGrid::ComputeParams(int n, const VLocalGridRows& mapping, const VLocalGridRows& local) {
+void VLocalGrid::ComputeParams(int n, const NCMatrix& mapping, const NCMatrix& local) {
     checkRows(n, mapping, "VLocalGrid::ComputeParams():  Invalid mapping coordinate array.");
     checkRows(n, local, "VLocalGrid::ComputeParams():  Invalid local coordinate array.");
-    // Normal equations Mt M u = Mt L of the design rows (x, -y, 1, 0) and (y, x, 0, 1).
-    double nm[4][4] = {};
-    double rhs[4] = {};
+    // Design rows (x, -y, 1, 0) and (y, x, 0, 1) per point, unit weights.
+    NCMatrix design(2 * n, 4);
+    NCVector observed(2 * n);
     for (int i = 0; i < n; ++i) {
         const double x = local[i][0], y = local[i][1];
-        const double rows[2][4] = {{x, -y, 1, 0}, {y, x, 0, 1}};
-        const double obs[2] = {mapping[i][0], mapping[i][1]};
-        for (int r = 0; r < 2; ++r)
-            for (int j = 0; j < 4; ++j) {
-                rhs[j] += rows[r][j] * obs[r];
-                for (int k = 0; k < 4; ++k) nm[j][k] += rows[r][j] * rows[r][k];
-            }
+        design[2 * i].Set(4, x, -y, 1.0, 0.0);
+        design[2 * i + 1].Set(4, y, x, 0.0, 1.0);
+        observed[2 * i] = mapping[i][0];
+        observed[2 * i + 1] = mapping[i][1];
     }
-    choleskyInverse(nm);
-    double u[4] = {};
-    for (int j = 0; j < 4; ++j)
-        for (int k = 0; k < 4; ++k) u[j] += nm[j][k] * rhs[k];
+    const NCMatrix transposed = design.Transposed();
+    const NCVector u = (transposed * design).InverseCholesky() * (transposed * observed);
     a_ = u[0];
     b_ = -u[1];
     c_ = u[2];
@@ -238,14 +198,14 @@ void VLocalGrid::ComputeParams(int n, const VLocalGridRows& mapping, const VLoca
 bool ComputeLocalGridFromPoints(VLocalGridIterAbstract& points, VLocalGridParams* params, double unitFactor) {
     PROJ_ASSERT(params != nullptr, "lgrid");
     try {
-        VLocalGridRows mapping(100, {0.0, 0.0}), local(100, {0.0, 0.0});
+        NCMatrix mapping(100, 2), local(100, 2);
         int n = 0;
         points.Restart();
         while (points && n < 100) {
             const VLocalGridCoord& p = points++;
             if (!p.IsEnabled() || !p.TestStatus(kLgSlotMapping, kLgXY) || !p.TestStatus(kLgSlotLocal, kLgXY)) continue;
-            mapping[n] = {p.GetMapping().x, p.GetMapping().y};
-            local[n] = {p.GetLocal().x, p.GetLocal().y};
+            mapping[n].Set(2, p.GetMapping().x, p.GetMapping().y);
+            local[n].Set(2, p.GetLocal().x, p.GetLocal().y);
             ++n;
         }
         if (n == 0) return false;
@@ -269,6 +229,11 @@ bool ComputeLocalGridFromPoints(VLocalGridIterAbstract& points, VLocalGridParams
         params->SetRotationDegrees(rotation);
         params->SetScale(scale);
         return true;
+    } catch (const NXMath& e) {
+        // The matrix library names no cause; the user needs one.
+        throw VXBase(*e.Message() ? e.Message()
+                                  : "The control points do not fix a local grid: use points at different "
+                                    "local positions.");
     } catch (const NCException& e) {
         throw VXBase(e.Message());
     }

@@ -4,9 +4,9 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
 
 #include "classlib/base/ncexception.h"
+#include "classlib/math/ncmatrix.h"
 #include "indep/project/coordinate.h"
 
 // Slots of a control point.
@@ -96,9 +96,6 @@ public:
     explicit VLocalGridErr(const char* text);
 };
 
-// Observation rows (x, y) of the fit.
-using VLocalGridRows = std::vector<std::array<double, 2>>;
-
 class VLocalGrid {
 public:
     VLocalGrid() = default;
@@ -109,8 +106,9 @@ public:
     std::array<double, 3> Inverse(const std::array<double, 3>& mapping) const;
     // Rotation in degrees, scale, shift x, shift y.
     std::array<double, 4> GetParams() const;
-    // Least-squares similarity from n pairs (mapping rows, local rows).
-    void ComputeParams(int n, const VLocalGridRows& mapping, const VLocalGridRows& local);
+    // Least-squares similarity from the first n rows (x, y) of the mapping
+    // and local arrays. A singular geometry throws the matrix library's NXMath.
+    void ComputeParams(int n, const NCMatrix& mapping, const NCMatrix& local);
 
 private:
     double a_ = 1.0, b_ = 0.0, c_ = 0.0, d_ = 0.0, e_ = 0.0;

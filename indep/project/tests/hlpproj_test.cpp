@@ -13,6 +13,7 @@
 #include "indep/project/projerr.h"
 #include "indep/project/recfile.h"
 #include "platform/os/stringtable.h"
+#include "indep/project/tests/programfolders.h"
 #include "indep/project/tests/projtest_util.h"
 #include "testsupport/realdata.h"
 
@@ -23,26 +24,38 @@ using projtest::codeOf;
 namespace {
 
 using projtest::kDeg;
-const std::string kSystem = ORBELLE_PROJECT_SYSTEM_DIR;
+const VProjectionFiles kSystem = VProjectionFiles::InFolder(ORBELLE_PROJECT_SYSTEM_DIR);
 
 TEST(Lookups, EllipsoidAndDatumFromTheSystemFolder) {
     VDatum datum;
-    LookupDatum(kSystem, 10003, &datum);
+    LookupDatum(10003, &datum, kSystem);
     EXPECT_STREQ(datum.name, "NZGD49");
     ASSERT_NE(datum.GetEllipsoid(), nullptr);
     EXPECT_EQ(datum.GetEllipsoid()->a, 6378388.0);
-    EXPECT_EQ(codeOf([&] { LookupDatum(kSystem, 4242, &datum); }), 7);
+    EXPECT_EQ(codeOf([&] { LookupDatum(4242, &datum, kSystem); }), 7);
     VEllipsoid e;
-    EXPECT_EQ(codeOf([&] { LookupEllipsoid(kSystem, 900, &e); }), 6);
+    EXPECT_EQ(codeOf([&] { LookupEllipsoid(900, &e, kSystem); }), 6);
     testsupport::TempDir empty;
-    EXPECT_EQ(codeOf([&] { LookupEllipsoid(empty.path().string(), 8, &e); }), 11);
-    EXPECT_EQ(codeOf([&] { LookupDatum(empty.path().string(), 10003, &datum); }), 10);
+    EXPECT_EQ(codeOf([&] { LookupEllipsoid(8, &e, VProjectionFiles::InFolder(empty.path().string())); }), 11);
+    EXPECT_EQ(codeOf([&] { LookupDatum(10003, &datum, VProjectionFiles::InFolder(empty.path().string())); }), 10);
     EXPECT_FALSE(fs::exists(empty / "ELLIPS.DAT"));  // lookups never create files
+}
+
+TEST(Lookups, WithoutFilesTheProgramsOwnThroughTheApplicationHelper) {
+    const VProjectionFiles files = ProgramProjectionFiles();
+    EXPECT_EQ(fs::path(files.ellipsoids), fs::path(ORBELLE_PROJECT_SYSTEM_DIR) / "ELLIPS.DAT");
+    // the user adds definitions and datums in a folder of his own
+    EXPECT_EQ(fs::path(files.definitions).filename(), "USRPRJ.DAT");
+    VDatum datum;
+    LookupDatum(10003, &datum);
+    EXPECT_STREQ(datum.name, "NZGD49");
+    ASSERT_NE(datum.GetEllipsoid(), nullptr);
+    EXPECT_EQ(datum.GetEllipsoid()->a, 6378388.0);
 }
 
 TEST(GeneratedGeographic, FallbackTextsAndStringTableTexts) {
     VProjectionDef generated;
-    MakeGeographicDefinition(kSystem, &generated, projtest::storedDefinition(5, 9, 10003, 0.3048));
+    MakeGeographicDefinition(&generated, projtest::storedDefinition(5, 9, 10003, 0.3048), kSystem);
     EXPECT_EQ(generated.id, kGeneratedGeographicId);
     EXPECT_EQ(generated.type, kProjTypeGeographic);
     EXPECT_STREQ(generated.name, "GEO");
@@ -54,12 +67,12 @@ TEST(GeneratedGeographic, FallbackTextsAndStringTableTexts) {
     static const os::ResourceModule module{"test", entries};
     const os::ResourceModule* previous = os::ProgramModule();
     os::SetProgramModule(&module);
-    MakeGeographicDefinition(kSystem, &generated, projtest::storedDefinition(5, 9, 10003, 1.0));
+    MakeGeographicDefinition(&generated, projtest::storedDefinition(5, 9, 10003, 1.0), kSystem);
     os::SetProgramModule(previous);
     EXPECT_STREQ(generated.name, "Geo");
     EXPECT_STREQ(generated.description, "Geographical, datum NZGD49");
 
-    std::unique_ptr<VProjection> p(CreateGeographicProjection(kSystem, projtest::storedDefinition(5, 9, 10003, 1.0)));
+    std::unique_ptr<VProjection> p(CreateGeographicProjection(projtest::storedDefinition(5, 9, 10003, 1.0), kSystem));
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(p->IsGeographic());
     EXPECT_STREQ(p->GetDatum()->name, "NZGD49");
@@ -77,8 +90,8 @@ protected:
             projtest::storedDefinition(4, kProjTypeUtmAuto, 10008, 1.0, {0, 0, 0, 0, 0, 0, 0, 0.9996}).Write(file.Stream());
             ASSERT_TRUE(file.Commit());
         }
-        ellipsoids = std::make_unique<VEllipsoidManager>((fs::path(kSystem) / "ELLIPS.DAT").c_str());
-        datums = std::make_unique<VDatumManager>((fs::path(kSystem) / "USRDATUM.DAT").c_str(), 10001);
+        ellipsoids = std::make_unique<VEllipsoidManager>((fs::path(ORBELLE_PROJECT_SYSTEM_DIR) / "ELLIPS.DAT").c_str());
+        datums = std::make_unique<VDatumManager>((fs::path(ORBELLE_PROJECT_SYSTEM_DIR) / "USRDATUM.DAT").c_str(), 10001);
         definitions = std::make_unique<VProjectionDefManager>((dir / "USRPRJ.DAT").c_str(), 1);
         links.ellipsoids = ellipsoids.get();
         links.datums = datums.get();

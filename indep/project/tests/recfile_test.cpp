@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,12 +24,12 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<unsigned char> header(unsigned char type, unsigned char major = 2, unsigned char minor = 1) {
-    ProjFileHeader h = ProjFileHeader::ForType(type);
-    h.major = major;
-    h.minor = minor;
-    unsigned char image[kProjFileHeaderSize];
-    h.Encode(image);
-    return {image, image + sizeof image};
+    VFileHeader h(type);
+    h.SetRevision(major, minor);
+    std::ostringstream image;
+    image << h;
+    const std::string bytes = image.str();
+    return {bytes.begin(), bytes.end()};
 }
 
 void writeBytes(const fs::path& p, const std::vector<unsigned char>& bytes) {

@@ -153,3 +153,37 @@ inline std::string oem4Ascii(const std::string& name, const std::string& body, i
 }
 
 }  // namespace obsnavtest
+
+#include "classlib/log/ndata.h"
+#include "classlib/log/ntime.h"
+
+namespace obsnavtest {
+
+// The diagnostic texts of one decode, in order.
+inline std::vector<std::string> texts(const nDataMsg& m)
+{
+    std::vector<std::string> v;
+    for (const nDataMsg::Node* n = m.First(); n; n = n->next)
+        v.push_back(n->text);
+    return v;
+}
+
+inline nTime gps(int week, double seconds)
+{
+    nTime t;
+    t.SetGPSTime(week, seconds);
+    return t;
+}
+
+inline std::string hex(const unsigned char* p, int n, bool lower = true)
+{
+    std::string s;
+    char b[3];
+    for (int i = 0; i < n; ++i) {
+        std::snprintf(b, sizeof b, lower ? "%02x" : "%02X", p[i]);
+        s += b;
+    }
+    return s;
+}
+
+}  // namespace obsnavtest

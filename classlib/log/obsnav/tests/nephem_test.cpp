@@ -21,28 +21,10 @@ Bytes repb(int prn, const std::vector<unsigned char>& sf)
     return oem3Message(14, body);
 }
 
-std::string hex(const unsigned char* p, int n, bool lower)
-{
-    std::string s;
-    char b[3];
-    for (int i = 0; i < n; ++i) {
-        std::snprintf(b, sizeof b, lower ? "%02x" : "%02X", p[i]);
-        s += b;
-    }
-    return s;
-}
-
 std::string repa(int prn, const std::vector<unsigned char>& sf, bool lower = false)
 {
     return "$REPA," + std::to_string(prn) + "," + hex(sf.data(), 30, lower) + "," +
            hex(sf.data() + 30, 30, lower) + "," + hex(sf.data() + 60, 30, lower) + "*4F\r\n";
-}
-
-nTime gps(int week, double s)
-{
-    nTime t;
-    t.SetGPSTime(week, s);
-    return t;
 }
 
 }  // namespace

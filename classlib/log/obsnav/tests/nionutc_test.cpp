@@ -33,13 +33,6 @@ Bytes utcb(double a0, double a1, uint32_t tot, int wnt, int wnlsf, int dtls, int
     return oem3Message(17, body);
 }
 
-nTime gps(int week, double s)
-{
-    nTime t;
-    t.SetGPSTime(week, s);
-    return t;
-}
-
 }  // namespace
 
 TEST(IonUtc, IonAsciiAndBinaryAgree)

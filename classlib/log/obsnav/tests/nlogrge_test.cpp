@@ -91,14 +91,6 @@ Bytes rgeCompressed(int32_t id, int week, double seconds, const std::vector<Pack
     return oem3Message(id, body);
 }
 
-std::vector<std::string> texts(const nDataMsg& m)
-{
-    std::vector<std::string> v;
-    for (const nDataMsg::Node* n = m.First(); n; n = n->next)
-        v.push_back(n->text);
-    return v;
-}
-
 const std::vector<Obs> kTwo = {
     {7, 21085818.268, 0.08, -110806726.009, 0.004, -884.525, 50.364, 1200.5, word(0)},
     {7, 21085815.965, 0.2, -86342851.094, 0.006, -688.764, 42.402, 1100.25, word(0, 1)},

@@ -12,14 +12,6 @@ using namespace obsnavtest;
 
 namespace {
 
-std::vector<std::string> texts(const nDataMsg& m)
-{
-    std::vector<std::string> v;
-    for (const nDataMsg::Node* n = m.First(); n; n = n->next)
-        v.push_back(n->text);
-    return v;
-}
-
 std::vector<Frame> fixture()
 {
     return frameFile(testsupport::testdataRoot() / "log/obsnav/zmesb.bin");

@@ -106,6 +106,21 @@ TEST(NLogFILEHDR, FieldsInBothFormsAndTheFileStatus)
     EXPECT_EQ(msg.HighestSeverity(), 2);
 }
 
+TEST(NLogFILEHDR, ACopyCarriesValuesAndReporterStates)
+{
+    NLogFILEHDR d;
+    nDataMsg msg;
+    d.Decode(msg, binary(Header{}, filehdrBody(1)).data());
+    NLogFILEHDR copy(d);
+    EXPECT_EQ(copy.fileValues[4], 400);
+    EXPECT_EQ(copy.current, d.current);
+    copy.Decode(msg, binary(Header{}, filehdrBody(1)).data());
+    EXPECT_EQ(msg.Count(), 0);
+    copy.Decode(msg, binary(Header{}, filehdrBody(0)).data());
+    EXPECT_EQ(texts(msg),
+              std::vector<std::string>{"field 1 Header: receiver status indicates file-access OK"});
+}
+
 Bytes groupdefBody(uint32_t status, int announced, int present)
 {
     Body b;

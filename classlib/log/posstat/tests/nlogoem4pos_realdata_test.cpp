@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "classlib/log/posstat/tests/coordtest.h"
 #include "classlib/io/ncfile.h"
 #include "classlib/log/nout.h"
 #include "classlib/log/posstat/nlogoem4pos.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-using K = nLocCoordinate;
+using coordtest::Near;
 
 template <class T>
 T at(const unsigned char* m, int offset)
@@ -40,14 +41,14 @@ TEST(NLogBESTPOSRealData, MatchesThePublishedLayout)
         ASSERT_EQ(d.Decode(msg, m), 1);
         const double lat = at<double>(m, 36), lon = at<double>(m, 44), hgt = at<double>(m, 52);
         const float und = at<float>(m, 60);
-        const K::Triple p = d.position.GetPosition(K::kGeogD);
-        EXPECT_EQ(p[0], lat);
-        EXPECT_EQ(p[1], lon);
-        EXPECT_EQ(p[2], hgt + und);
+        const NCVector p = d.position.GetPosition(GEOGD);
+        EXPECT_NEAR(p[0], lat, 1e-9);
+        EXPECT_NEAR(p[1], lon, 1e-9);
+        EXPECT_NEAR(p[2], hgt + und, 1e-4);
         EXPECT_EQ(d.undulation, static_cast<double>(und));
         EXPECT_EQ(d.datumId, static_cast<int>(at<uint32_t>(m, 64)));
-        EXPECT_EQ(d.position.GetStdDev(K::kGeogD),
-                  (K::Triple{at<float>(m, 68), at<float>(m, 72), at<float>(m, 76)}));
+        EXPECT_TRUE(Near(d.position.GetStdDev(GEOGD), at<float>(m, 68), at<float>(m, 72),
+                         at<float>(m, 76)));
         EXPECT_EQ(d.positionErrorStatus, static_cast<int>(at<uint32_t>(m, 28)));
         EXPECT_EQ(d.positionType, at<uint32_t>(m, 32));
         EXPECT_EQ(d.differentialAge, static_cast<double>(at<float>(m, 84)));

@@ -6,13 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "classlib/log/posstat/tests/coordtest.h"
 #include "classlib/log/oem4hdr/tests/oem4testlog.h"
 #include "classlib/log/posstat/nlogoem4pos.h"
 
 namespace {
 
 using namespace oem4test;
-using K = nLocCoordinate;
+using coordtest::Near;
 
 struct Fix {
     unsigned errorStatus = 0;
@@ -62,14 +63,12 @@ TEST(NLogBESTPOS, BinaryAndAsciiTwinsDecodeAlike)
     EXPECT_EQ(asc.Decode(ma, ascii(bestposText(kTwinBody)).data()), 1);
     for (NLogOem4POS* d : {static_cast<NLogOem4POS*>(&bin), static_cast<NLogOem4POS*>(&asc)}) {
         EXPECT_EQ(d->GetStatus(), N_DECODED);
-        const K::Triple p = d->position.GetPosition(K::kGeogD);
-        EXPECT_DOUBLE_EQ(p[0], 35.87299418486539);
-        EXPECT_DOUBLE_EQ(p[1], 138.38966169772877);
-        EXPECT_DOUBLE_EQ(p[2], 964.639897021465 + 39.25);
-        EXPECT_EQ(d->position.GetStdDev(K::kGeogD), (K::Triple{1.5, 0.75, 2.125}));
+        const NCVector p = d->position.GetPosition(GEOGD);
+        EXPECT_TRUE(Near(p, 35.87299418486539, 138.38966169772877, 964.639897021465 + 39.25, 1e-7));
+        EXPECT_TRUE(Near(d->position.GetStdDev(GEOGD), 1.5, 0.75, 2.125));
         EXPECT_EQ(d->undulation, 39.25);
-        EXPECT_EQ(d->position.geoidSeparation, 39.25);
-        EXPECT_EQ(d->position.geoidCode, "FIXED");
+        EXPECT_EQ(d->position.undulation, 39.25);
+        EXPECT_EQ(d->position.CoordSys().GetGeoidCode(), "FIXED");
         EXPECT_EQ(d->datumId, 61);
         EXPECT_EQ(d->positionErrorStatus, 0);
         EXPECT_EQ(d->positionType, 18u);
@@ -95,7 +94,7 @@ TEST(NLogBESTPOS, GappedLayoutIsToldByItsLength)
     nDataMsg msg;
     d.Decode(msg, binary(Header{}, bestposBody(f, true)).data());
     EXPECT_EQ(d.GetStatus(), N_DECODED);
-    EXPECT_DOUBLE_EQ(d.position.GetPosition(K::kGeogD)[0], f.lat);
+    EXPECT_NEAR(d.position.GetPosition(GEOGD)[0], f.lat, 1e-9);
     EXPECT_EQ(d.stationId, 129);
     EXPECT_EQ(std::string(d.trailingFlags, 4), "0603");
 }
@@ -112,7 +111,7 @@ TEST(NLogBESTPOS, HeightUndulationAndStatusTables)
     NLogBESTPOS d;
     nDataMsg msg;
     d.Decode(msg, binary(Header{}, bestposBody(f)).data());
-    EXPECT_DOUBLE_EQ(d.position.GetPosition(K::kGeogD)[2], 69.5);
+    EXPECT_NEAR(d.position.GetPosition(GEOGD)[2], 69.5, 1e-4);
     EXPECT_EQ(d.undulation, -30.5);
     EXPECT_EQ(d.positionErrorStatus, 9);
     EXPECT_EQ(d.nSolnSt::value, 2);
@@ -167,20 +166,20 @@ TEST(NLogBESTPOS, ShortInputKeepsTheCoordinateAndStaysInsideDecode)
     d.Decode(msg, ascii(bestposText(kTwinBody)).data());
     d.Decode(msg, ascii(bestposText("SOL_COMPUTED,WAAS,1.0,2.0,3.0")).data());
     EXPECT_EQ(d.GetStatus(), N_NOT_ENOUGH_FIELDS);
-    EXPECT_DOUBLE_EQ(d.position.GetPosition(K::kGeogD)[0], 35.87299418486539);
+    EXPECT_NEAR(d.position.GetPosition(GEOGD)[0], 35.87299418486539, 1e-9);
 
     // A short header: the body is not read as if the header were complete.
     d.Decode(msg, ascii("BESTPOSA,COM1,0,80.0;SOL_COMPUTED,WAAS,1.0,2.0,3.0,0,WGS84,1,1,1,\"1\","
                         "0,0,1,1,0,0,0,0,0,0").data());
     EXPECT_EQ(d.GetStatus(), N_NOT_ENOUGH_FIELDS);
     EXPECT_EQ(texts(msg), std::vector<std::string>{"not enough fields"});
-    EXPECT_DOUBLE_EQ(d.position.GetPosition(K::kGeogD)[0], 35.87299418486539);
+    EXPECT_NEAR(d.position.GetPosition(GEOGD)[0], 35.87299418486539, 1e-9);
 
     Bytes cut = bestposBody(Fix{});
     cut.resize(40);
     d.Decode(msg, binary(Header{}, cut).data());
     EXPECT_EQ(d.GetStatus(), N_NOT_ENOUGH_FIELDS);
-    EXPECT_DOUBLE_EQ(d.position.GetPosition(K::kGeogD)[0], 35.87299418486539);
+    EXPECT_NEAR(d.position.GetPosition(GEOGD)[0], 35.87299418486539, 1e-9);
 
     const char* damaged[] = {"#\r\n", "#,\r\n", "#BESTPOSA;\r\n", "#BESTPOSA,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,\r\n",
                              "#BESTPOSA,COM1;*\r\n", ""};
@@ -208,8 +207,8 @@ TEST(NLogAVEPOS, BothFormsAndTheAveragingStatus)
                         .data());
     for (NLogAVEPOS* d : {&bin, &gap, &asc}) {
         EXPECT_EQ(d->GetStatus(), N_DECODED);
-        EXPECT_EQ(d->position.GetPosition(K::kGeogD), (K::Triple{51.5, -114.25, 1048.5}));
-        EXPECT_EQ(d->position.GetStdDev(K::kGeogD), (K::Triple{0.5, 0.25, 1.0}));
+        EXPECT_TRUE(Near(d->position.GetPosition(GEOGD), 51.5, -114.25, 1048.5));
+        EXPECT_TRUE(Near(d->position.GetStdDev(GEOGD), 0.5, 0.25, 1.0));
         EXPECT_EQ(d->averagingStatus, nPosAve::kComplete);
         EXPECT_EQ(d->furtherValues[0], 600);
         EXPECT_EQ(d->furtherValues[1], 42);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "classlib/log/posstat/tests/coordtest.h"
 #include "classlib/log/posstat/nlogpos.h"
 #include "classlib/log/posstat/tests/oem3testlog.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 using namespace oem3test;
 using oem4test::texts;
-using K = nLocCoordinate;
+using coordtest::Near;
 
 struct Pos {
     int week = 1562;
@@ -52,10 +53,10 @@ TEST(nLogPOS, BothLayoutsAndAsciiDecodeAlike)
     text.Decode(msg, ascii(posText(p)).data());
     for (nLogPOS* d : {&packed, &gapped, &text}) {
         EXPECT_EQ(d->GetStatus(), N_DECODED);
-        EXPECT_EQ(d->position.GetPosition(K::kGeogD), (K::Triple{51.0, -114.0, 984.0}));
-        EXPECT_EQ(d->position.GetStdDev(K::kGeogD), (K::Triple{1.0, 2.0, 3.0}));
+        EXPECT_TRUE(Near(d->position.GetPosition(GEOGD), 51.0, -114.0, 984.0));
+        EXPECT_TRUE(Near(d->position.GetStdDev(GEOGD), 1.0, 2.0, 3.0));
         EXPECT_EQ(d->undulation, -16.0);
-        EXPECT_EQ(d->position.geoidSeparation, -16.0);
+        EXPECT_EQ(d->position.undulation, -16.0);
         EXPECT_EQ(d->datumId, 61);
         EXPECT_EQ(d->nSolnSt::value, 0);
         EXPECT_EQ(d->current.GetGPSWeek(), 1562);
@@ -79,7 +80,7 @@ TEST(nLogPOS, BoundChecks)
         {0, 0, 64, 1, {"field 8 datum has an invalid value of 64"}, N_INVALID_FIELD},
         {0, 0, 63, 1, {}, N_DECODED},
         {0, 0, 0, 3e9,
-         {"field 8 datum has an invalid value of 0", "field 9 latstd exceeds bounds by 1000000000.000000"},
+         {"field 8 datum has an invalid value of 0", "field 9 latstd exceeds bounds by 1000000000.00"},
          N_BOUND_EXCEEDED},
         {0, 0, 61, 1.1e11, {"field 9 latstd exceeds bounds by a very large amount"}, N_BOUND_EXCEEDED},
     };
@@ -92,7 +93,12 @@ TEST(nLogPOS, BoundChecks)
         nLogPOS d;
         nDataMsg msg;
         d.Decode(msg, binary(1, posBody(p)).data());
-        EXPECT_EQ(texts(msg), c.said) << c.height << " " << c.und << " " << c.datum;
+        // The standard deviations come back through the coordinate's
+        // conversion: compare their reports to six significant digits.
+        const std::vector<std::string> got = texts(msg);
+        ASSERT_EQ(got.size(), c.said.size()) << c.height << " " << c.und << " " << c.datum;
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ(got[i].substr(0, c.said[i].size()), c.said[i]);
         EXPECT_EQ(d.GetStatus(), c.status);
     }
 }
@@ -124,37 +130,37 @@ TEST(nLogPOS, AsciiTimeErrorsAndShortLines)
     d.Decode(msg, ascii(posText(p)).data());
     EXPECT_EQ(texts(msg), std::vector<std::string>{"field 3 time has an invalid week seconds"});
     EXPECT_FALSE(d.current.IsSet());
-    EXPECT_EQ(d.position.GetPosition(K::kGeogD)[0], 51.0);
+    EXPECT_NEAR(d.position.GetPosition(GEOGD)[0], 51.0, 1e-9);
 
     d.Decode(msg, ascii("POSA,1234.9,1.0,51.5,-114.5,1000,-16,61,1,2,3").data());
     EXPECT_EQ(d.current.GetGPSWeek() % 1024, 1234 % 1024);
     EXPECT_EQ(d.nSolnSt::value, 0);  // the missing field reads 0
     EXPECT_EQ(d.GetStatus(), N_DECODED);
-    EXPECT_EQ(d.position.GetPosition(K::kGeogD)[0], 51.5);
+    EXPECT_NEAR(d.position.GetPosition(GEOGD)[0], 51.5, 1e-9);
 
     Bytes cut = posBody(p);
     cut.resize(40);
     d.Decode(msg, binary(1, cut).data());
     EXPECT_EQ(d.GetStatus(), N_NOT_ENOUGH_FIELDS);
-    EXPECT_EQ(d.position.GetPosition(K::kGeogD)[0], 51.5);
+    EXPECT_NEAR(d.position.GetPosition(GEOGD)[0], 51.5, 1e-9);
 }
 
 TEST(nLogMKP, LeavesTheGeoidAlone)
 {
     Pos p;
     nLogMKP d;
-    d.position.geoidCode = "EGM96";
-    d.position.geoidSeparation = 7;
+    d.position.CoordSys().SetGeoid(new NCGeoid("Model", "EGM96"));
+    d.position.undulation = 7;
     nDataMsg msg;
     d.Decode(msg, ascii(posText(p, "MKPA")).data());
-    EXPECT_EQ(d.position.geoidCode, "EGM96");
-    EXPECT_EQ(d.position.geoidSeparation, 7);
-    EXPECT_EQ(d.position.GetStdDev(K::kGeogD), (K::Triple{1.0, 2.0, 3.0}));
+    EXPECT_EQ(d.position.CoordSys().GetGeoidCode(), "EGM96");
+    EXPECT_EQ(d.position.undulation, 7);
+    EXPECT_TRUE(Near(d.position.GetStdDev(GEOGD), 1.0, 2.0, 3.0));
 
     nLogPOS pos;
-    pos.position.geoidCode = "EGM96";
+    pos.position.CoordSys().SetGeoid(new NCGeoid("Model", "EGM96"));
     pos.Decode(msg, ascii(posText(p)).data());
-    EXPECT_EQ(pos.position.geoidCode, "FIXED");
+    EXPECT_EQ(pos.position.CoordSys().GetGeoidCode(), "FIXED");
 }
 
 Bytes pxyBody(int fix, double zStd = 3)
@@ -171,8 +177,8 @@ TEST(NLogPXY, CartesianPositionAndFixStatus)
     nDataMsg msg;
     d.Decode(msg, binary(26, pxyBody(1)).data());
     EXPECT_EQ(d.GetStatus(), N_DECODED);
-    EXPECT_EQ(d.position.GetPosition(K::kCart), (K::Triple{-1641945.0, -3664803.0, 4940009.0}));
-    EXPECT_EQ(d.position.GetStdDev(K::kCart), (K::Triple{1, 2, 3}));
+    EXPECT_TRUE(Near(d.position.GetPosition(CART), -1641945.0, -3664803.0, 4940009.0));
+    EXPECT_TRUE(Near(d.position.GetStdDev(CART), 1, 2, 3));
     EXPECT_EQ(d.fixStatus, 1);
     EXPECT_EQ(d.differentialLag, 2.5);
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "classlib/log/posstat/tests/coordtest.h"
 #include "classlib/log/posstat/nlogrtk.h"
 #include "classlib/log/posstat/tests/oem3testlog.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 using namespace oem3test;
 using oem4test::texts;
-using K = nLocCoordinate;
+using coordtest::Near;
 
 struct Rtk {
     bool prtk = true;
@@ -83,8 +84,8 @@ TEST(nLogPRTK, FormsAndLayoutsDecodeAlike)
             nRTKLoc* d = prtk ? static_cast<nRTKLoc*>(&p[i]) : &q[i];
             EXPECT_EQ(d->Decode(msg, logs[i].data()), 1);
             EXPECT_EQ(texts(msg), std::vector<std::string>{}) << prtk << i;
-            EXPECT_EQ(d->position.GetPosition(K::kGeogD), (K::Triple{51.0, -114.0, 984.0}));
-            EXPECT_EQ(d->position.GetStdDev(K::kGeogD), (K::Triple{0.01, 0.02, 0.03}));
+            EXPECT_TRUE(Near(d->position.GetPosition(GEOGD), 51.0, -114.0, 984.0));
+            EXPECT_TRUE(Near(d->position.GetStdDev(GEOGD), 0.01, 0.02, 0.03));
             EXPECT_EQ(d->undulation, -16.0);
             EXPECT_EQ(d->datumId, 61);
             EXPECT_EQ(d->satelliteCount, 9);

@@ -87,6 +87,44 @@ TEST(NLogTIME, BothFormsAndLayoutsGiveTheSameUtcTime)
     }
 }
 
+TEST(NLogTIME, AcrossTheLeapSecondUtcIsGpsLessTheLeapSecondsInForce)
+{
+    struct Step {
+        uint32_t gpsMs;  // of GPS week 1930; the leap second ends 18 s after midnight GPS
+        int day, hour, minute, ms;
+        double utcOffset;
+        double gpsMinusUtc;  // 0: no new UTC time
+    };
+    const Step steps[] = {
+        {15500, 31, 23, 59, 58500, -17, 17},
+        {16500, 31, 23, 59, 59500, -17, 17},
+        {17500, 31, 23, 59, 60500, -17, 0},
+        {18500, 1, 0, 0, 500, -18, 18},
+    };
+    NLogTIME d;
+    for (const Step& s : steps) {
+        Utc u;
+        u.year = s.day == 31 ? 2016 : 2017;
+        u.month = s.day == 31 ? 12 : 1;
+        u.day = s.day;
+        u.hour = s.hour;
+        u.minute = s.minute;
+        u.ms = s.ms;
+        u.utcOffset = s.utcOffset;
+        Header h = timeHeader();
+        h.milliseconds = s.gpsMs;
+        const nTime before = d.utcTime;
+        nDataMsg msg;
+        d.Decode(msg, binary(h, timeBody(u)).data());
+        EXPECT_EQ(d.GetStatus(), N_DECODED) << s.gpsMs;
+        EXPECT_EQ(msg.Count(), 0);
+        if (s.gpsMinusUtc == 0)
+            EXPECT_EQ(d.utcTime, before);
+        else
+            EXPECT_NEAR(d.current - d.utcTime, s.gpsMinusUtc, 1e-6) << s.gpsMs;
+    }
+}
+
 TEST(NLogTIME, ErrorsAreReportedInsideDecode)
 {
     Utc u = lastSecondOf2016();

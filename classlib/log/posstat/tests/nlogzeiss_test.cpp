@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "classlib/log/posstat/tests/coordtest.h"
 #include "classlib/log/posstat/nlogzeiss.h"
 #include "classlib/log/posstat/tests/oem3testlog.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 using namespace oem3test;
 using oem4test::texts;
-using K = nLocCoordinate;
+using coordtest::Near;
 
 Bytes zposBody(double x, double y, double z, unsigned solution)
 {
@@ -29,7 +30,7 @@ TEST(nLogZPOS, PositionAndChecks)
     nDataMsg msg;
     EXPECT_EQ(d.Decode(msg, binary(202, zposBody(6378137, 0, 0, 0)).data()), 1);
     EXPECT_EQ(texts(msg), std::vector<std::string>{});
-    const K::Triple g = d.position.GetPosition(K::kGeogD);
+    const NCVector g = d.position.GetPosition(GEOGD);
     EXPECT_NEAR(g[0], 0, 1e-12);
     EXPECT_NEAR(g[1], 0, 1e-12);
     EXPECT_NEAR(g[2], 0, 1e-6);
@@ -57,7 +58,7 @@ TEST(nLogZPOS, PositionAndChecks)
     cut.resize(30);
     d.Decode(msg, binary(202, cut).data());
     EXPECT_EQ(d.GetStatus(), N_NOT_ENOUGH_FIELDS);
-    EXPECT_EQ(d.position.GetPosition(K::kCart)[2], 7000000);
+    EXPECT_NEAR(d.position.GetPosition(CART)[2], 7000000, 1e-4);
 }
 
 TEST(NLogZCFG, FixedWidthTexts)
@@ -85,7 +86,8 @@ TEST(NLogZCFG, FixedWidthTexts)
     Bytes bad = binary(204, b.b);
     bad[2] = 0x12;
     EXPECT_EQ(d.Decode(msg, bad.data()), 0);
-    EXPECT_EQ(d.GetStatus(), N_ERROR_CAUGHT);
+    EXPECT_EQ(d.GetStatus(), N_INVALID_FIELD);
+    EXPECT_EQ(texts(msg), std::vector<std::string>{"field 1 Header has an invalid sync"});
     EXPECT_EQ(d.Decode(msg, binary(204, Bytes(20, 0)).data()), 0);
     EXPECT_EQ(d.GetStatus(), N_NOT_ENOUGH_FIELDS);
     EXPECT_EQ(d.texts[0], "12345");

@@ -8,6 +8,7 @@
 #include "indep/project/binrec.h"
 #include "indep/project/localgrd/lgrdfile.h"
 #include "indep/project/localgrd/tests/pointlist.h"
+#include "indep/project/tests/programfolders.h"
 #include "testsupport/realdata.h"
 
 namespace fs = std::filesystem;
@@ -33,6 +34,21 @@ VLocalGridCoord point(const char* name, double x, double y) {
 TEST(LocalGridFile, NamesFromTheDefinitionId) {
     EXPECT_EQ(VLocalGridFileMgr::FileName(7), "LGR00007.GRD");
     EXPECT_EQ(VLocalGridFileMgr::FileName(static_cast<int16_t>(65535)), "LGR65535.GRD");
+}
+
+TEST(LocalGridFile, WithoutAFolderInTheUsersSystemFolder) {
+    const fs::path user = projtest::programFolders->UserSystemFolder();
+    VLocalGridProjMgr projects;
+    VLocalGridFileMgr* grid = projects.GetOrCreate(gridDefinition(7), true);
+    EXPECT_EQ(fs::path(grid->GetPath()), user / "LGR00007.GRD");
+    PointList list;
+    list.points = {point("P1", 1, 2)};
+    grid->LoadPoints(&list);
+    ASSERT_TRUE(projects.SaveAll());
+    VLocalGridFileMgr reader(gridDefinition(7), false);
+    VLocalGridIterFile it(reader);
+    EXPECT_EQ(reader.GetPointCount(), 1u);
+    fs::remove(user / "LGR00007.GRD");
 }
 
 TEST(LocalGridFile, PointsSurviveWriteAndRead) {

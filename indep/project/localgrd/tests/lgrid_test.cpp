@@ -132,6 +132,11 @@ TEST(LocalGridFit, SamePositionTwiceIsASingularGeometry) {
     list.Add(50, 70, 3, 3);
     VLocalGridParams params;
     EXPECT_THROW(ComputeLocalGridFromPoints(list, &params, 1.0), VXBase);
+    try {
+        ComputeLocalGridFromPoints(list, &params, 1.0);
+    } catch (const VXBase& e) {
+        EXPECT_NE(e.why(), "");  // the user is told why no grid results
+    }
 }
 
 TEST(LocalGrid, ParametersRoundTripAndZeroScaleIsRefused) {

@@ -1,4 +1,4 @@
-#include "indep/project/hlpprojc.h"
+#include "win/project/hlpprojc.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +10,10 @@
 #include "indep/project/projconv.h"
 #include "indep/project/projtype.h"
 #include "indep/project/recfile.h"
-#include "platform/os/profile.h"
+#include "indep/except/pointer.h"
+#include "indep/orlatec/apphlpa.h"
+#include "indep/orlatec/singletn.h"
+#include "win/owlext/config/cfgmng.h"
 
 namespace {
 
@@ -24,14 +27,36 @@ char* copyCut(const char* text, char* buffer, unsigned length) {
     return buffer;
 }
 
+using ProgramHelper = VSingletonFlexServerT<VApplicationHelperAbstract, VApplicationHelperCreator>;
+
+std::string programSettingsFile() {
+    std::string path;
+    return ProgramHelper()->GetIniFileName(path);
+}
+
+std::string programTypesFile() {
+    std::string path;
+    return ProgramHelper()->GetSystemFilePath(VApplicationHelperAbstract::kProjectionTypes, path);
+}
+
 }  // namespace
+
+VProjectionConversionHelper::VProjectionConversionHelper()
+    : VProjectionConversionHelper(programSettingsFile(), ProgramProjectionFiles(), programTypesFile()) {}
 
 VProjectionConversionHelper::VProjectionConversionHelper(const std::filesystem::path& settingsFile,
                                                          const std::string& systemFolder)
-    : systemFolder_(systemFolder) {
-    const std::string text = os::GetPrivateProfileString("PROJECTION", "PROJECTIONID", "", settingsFile).substr(0, 10);
-    const auto id = static_cast<int16_t>(text.empty() ? 0 : std::atol(text.c_str()));
-    VProjectionDefManager definitions(findFileNoCase(systemFolder, "USRPRJ.DAT").c_str(), 1);
+    : VProjectionConversionHelper(settingsFile, VProjectionFiles::InFolder(systemFolder),
+                                  findFileNoCase(systemFolder, "PRJTYPES.DAT")) {}
+
+VProjectionConversionHelper::VProjectionConversionHelper(const std::filesystem::path& settingsFile,
+                                                         VProjectionFiles files, const std::string& typesFile)
+    : files_(std::move(files)) {
+    VXPointer<VConfigManagerAbstract> settings(
+        VConfigManagerAbstract::Create(VConfigManagerAbstract::kProfile, "PROJECTION", settingsFile.c_str()));
+    char text[11] = {};
+    const auto id = static_cast<int16_t>(settings->GetString("PROJECTIONID", text, sizeof text) ? std::atol(text) : 0);
+    VProjectionDefManager definitions(files_.definitions.c_str(), 1);
     PROJ_ASSERT(definitions.Count() > 0, "hlpprojc");
     const VProjectionDef* chosen = definitions.At(definitions.Count() - 1);
     for (std::size_t i = 0; i < definitions.Count(); ++i)
@@ -41,11 +66,11 @@ VProjectionConversionHelper::VProjectionConversionHelper(const std::filesystem::
         }
     definition_ = std::make_unique<VProjectionDef>(*chosen);
     LoadDatum();
-    LoadProjectionType();
+    LoadProjectionType(typesFile);
 }
 
 void VProjectionConversionHelper::LoadDatum() {
-    VDatumManager datums(findFileNoCase(systemFolder_, "USRDATUM.DAT").c_str(), 10001);
+    VDatumManager datums(files_.datums.c_str(), 10001);
     VDatum datum;
     datums.GetById(definition_->datumId, &datum);
     // Only a datum that is WGS84 in all but name needs no shift: the same
@@ -58,8 +83,8 @@ void VProjectionConversionHelper::LoadDatum() {
     binrec::setField(datumName_, datum.name);
 }
 
-void VProjectionConversionHelper::LoadProjectionType() {
-    VProjectionTypeManager types(findFileNoCase(systemFolder_, "PRJTYPES.DAT").c_str());
+void VProjectionConversionHelper::LoadProjectionType(const std::string& typesFile) {
+    VProjectionTypeManager types(typesFile.c_str());
     VProjectionType type;
     types.GetByType(definition_->type, &type);
     PROJ_ASSERT(std::strlen(type.description) < 60, "hlpprojc");
@@ -74,7 +99,7 @@ bool VProjectionConversionHelper::ConvertToDatum(const VCoordinate* wgs84, VCoor
     PROJ_ASSERT(wgs84 && out, "hlpprojc");
     VProjectionConverterBuilder builder;
     std::unique_ptr<VProjectionConverter> converter(
-        builder.BuildFromProjection(CreateGeographicProjection(systemFolder_, *definition_), true));
+        builder.BuildFromProjection(CreateGeographicProjection(*definition_, files_), true));
     *out = *wgs84;
     converter->Convert(out);
     return *out != *wgs84;
@@ -85,7 +110,7 @@ bool VProjectionConversionHelper::ConvertToProjection(const VCoordinate* wgs84, 
     PROJ_ASSERT(wgs84 && out, "hlpprojc");
     VProjectionConverterBuilder builder;
     std::unique_ptr<VProjectionConverter> converter(
-        builder.BuildFromGeographic(systemFolder_, definition_->id, false));
+        builder.BuildFromGeographic(files_, definition_->id, false));
     VCoordinate c = *wgs84;
     converter->Convert(&c);
     *out = c;

@@ -9,13 +9,16 @@
 #include <string>
 
 #include "indep/project/coordinate.h"
+#include "indep/project/projconv.h"
 #include "indep/project/projdef.h"
 
 class VProjectionConversionHelper {
 public:
-    // `settingsFile` is the program's settings file, `systemFolder` the folder
-    // of the record files. Unusable record files raise the managers'
-    // VXInvalidFile or VXInvalidHeaderRevision.
+    // Over the running program's settings file and projection files.
+    // Unusable record files raise the managers' VXInvalidFile or
+    // VXInvalidHeaderRevision.
+    VProjectionConversionHelper();
+    // Over the given settings file and the record files of one folder.
     VProjectionConversionHelper(const std::filesystem::path& settingsFile, const std::string& systemFolder);
 
     bool ConvertToDatum(const VCoordinate* wgs84, VCoordinate* out) const;
@@ -28,11 +31,13 @@ public:
     int16_t GetDefinitionId() const { return definition_->id; }
 
 private:
+    VProjectionConversionHelper(const std::filesystem::path& settingsFile, VProjectionFiles files,
+                                const std::string& typesFile);
     void LoadDatum();
-    void LoadProjectionType();
+    void LoadProjectionType(const std::string& typesFile);
 
     std::unique_ptr<VProjectionDef> definition_;
-    std::string systemFolder_;
+    VProjectionFiles files_;
     char datumName_[12] = {};
     char typeDescription_[60] = {};
     bool sameAsWgs84_ = false;

@@ -7,10 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "indep/project/datum.h"
-#include "indep/project/hlpprojc.h"
 #include "indep/project/recfile.h"
+#include "indep/project/tests/programfolders.h"
 #include "indep/project/tests/projtest_util.h"
 #include "testsupport/realdata.h"
+#include "win/project/hlpprojc.h"
 
 namespace fs = std::filesystem;
 using projtest::kDeg;
@@ -67,6 +68,28 @@ TEST_F(DisplayHelper, GridCoordinatesInTheDefinitionsUnit) {
     EXPECT_STREQ(helper.GetProjectionTypeName(text, sizeof text), "Universal Transverse Mercator, given zone");
     EXPECT_STREQ(helper.GetDatumName(text, 5), "NAD8");
     EXPECT_STREQ(helper.GetDatumName(text, 6), "NAD83");
+}
+
+// The user's definitions and datums lie in his own folder, the ellipsoids and
+// types in the shipped one; the settings file is the main program's.
+TEST_F(DisplayHelper, WithoutArgumentsTheRunningProgramsSettingsAndFiles) {
+    const fs::path user = projtest::programFolders->UserSystemFolder();
+    const fs::path settings = projtest::programFolders->SettingsFolder();
+    fs::create_directories(user);
+    fs::create_directories(settings);
+    for (const char* name : {"USRPRJ.DAT", "USRDATUM.DAT"}) fs::copy_file(dir / name, user / name);
+    std::ofstream(settings / "TRELVUN.INI") << "[PROJECTION]\nPROJECTIONID=3\n";
+
+    const VProjectionConversionHelper helper;
+    EXPECT_EQ(helper.GetDefinitionId(), 3);
+    VCoordinate in(9 * kDeg, 0, 10), out;
+    ASSERT_TRUE(helper.ConvertToProjection(&in, &out));
+    EXPECT_NEAR(out.x, 500000 / 0.3048, 1e-6);
+    char text[60];
+    EXPECT_STREQ(helper.GetProjectionTypeName(text, sizeof text), "Universal Transverse Mercator, given zone");
+    EXPECT_STREQ(helper.GetDatumName(text, sizeof text), "NAD83");
+    for (const char* name : {"USRPRJ.DAT", "USRDATUM.DAT"}) fs::remove(user / name);
+    fs::remove(settings / "TRELVUN.INI");
 }
 
 TEST_F(DisplayHelper, GeographicDefinitionsOnlyChangeDatum) {
