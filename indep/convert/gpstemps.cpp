@@ -7,7 +7,7 @@
 
 #include "indep/convert/timecnvt.h"
 #include "indep/math/intdiv.h"
-#include "indep/strutil/lebytes.h"
+#include "indep/strutil/bytefield.h"
 #include "platform/os/clock.h"
 
 const GPSTEMPS kNullGPSTime(0, 0);

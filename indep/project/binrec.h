@@ -1,23 +1,14 @@
 #pragma once
-// Little-endian field access on fixed-size record images. Records are always
-// read and written as byte images through these helpers, never by laying a
-// struct over the bytes.
+// Text fields on fixed-size record images. Numeric fields go through
+// indep/strutil/bytefield.h; records are never read by laying a struct over
+// the bytes.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
-#include "indep/parser/bytes/bytefield.h"
-
 namespace binrec {
-
-inline void putI16(unsigned char* p, int16_t v) { bytefield::PutLE(p, v); }
-inline int16_t getI16(const unsigned char* p) { return bytefield::GetLE<int16_t>(p); }
-inline void putI32(unsigned char* p, int32_t v) { bytefield::PutLE(p, v); }
-inline int32_t getI32(const unsigned char* p) { return bytefield::GetLE<int32_t>(p); }
-inline void putF64(unsigned char* p, double v) { bytefield::PutLE(p, v); }
-inline double getF64(const unsigned char* p) { return bytefield::GetLE<double>(p); }
 
 // A fixed text field: the bytes up to the first NUL, never past the field.
 inline std::string getText(const unsigned char* p, std::size_t size) {

@@ -9,6 +9,7 @@
 #include "indep/project/projassert.h"
 #include "indep/project/projerr.h"
 #include "indep/project/recfile.h"
+#include "indep/strutil/bytefield.h"
 
 VDatum::VDatum(const VDatum& other) { *this = other; }
 
@@ -65,37 +66,37 @@ bool VDatum::IsEquivalent(const VDatum& o) const {
 bool VDatum::Read(std::istream& in) {
     unsigned char r[kDatumRecordSize];
     if (!readRecordImage(in, r, sizeof r)) return false;
-    id = binrec::getI16(r);
+    id = bytefield::GetLE<int16_t>(r);
     binrec::setField(name, binrec::getText(r + 2, 12).c_str());
     binrec::setField(description, binrec::getText(r + 14, 60).c_str());
-    ellipsoidCode = binrec::getI16(r + 74);
-    dx = binrec::getF64(r + 76);
-    dy = binrec::getF64(r + 84);
-    dz = binrec::getF64(r + 92);
-    rx = binrec::getF64(r + 100);
-    ry = binrec::getF64(r + 108);
-    rz = binrec::getF64(r + 116);
-    scale = binrec::getF64(r + 124);
-    flags = binrec::getI16(r + 132);
+    ellipsoidCode = bytefield::GetLE<int16_t>(r + 74);
+    dx = bytefield::GetLE<double>(r + 76);
+    dy = bytefield::GetLE<double>(r + 84);
+    dz = bytefield::GetLE<double>(r + 92);
+    rx = bytefield::GetLE<double>(r + 100);
+    ry = bytefield::GetLE<double>(r + 108);
+    rz = bytefield::GetLE<double>(r + 116);
+    scale = bytefield::GetLE<double>(r + 124);
+    flags = bytefield::GetLE<int16_t>(r + 132);
     AttachEllipsoid(nullptr, false);
-    PROJ_ASSERT(binrec::getI32(r + 134) == 0, "datum");
+    PROJ_ASSERT(bytefield::GetLE<int32_t>(r + 134) == 0, "datum");
     return true;
 }
 
 void VDatum::Write(std::ostream& out) const {
     unsigned char r[kDatumRecordSize] = {};
-    binrec::putI16(r, id);
+    bytefield::PutLE<int16_t>(r, id);
     binrec::putText(r + 2, 12, name);
     binrec::putText(r + 14, 60, description);
-    binrec::putI16(r + 74, ellipsoidCode);
-    binrec::putF64(r + 76, dx);
-    binrec::putF64(r + 84, dy);
-    binrec::putF64(r + 92, dz);
-    binrec::putF64(r + 100, rx);
-    binrec::putF64(r + 108, ry);
-    binrec::putF64(r + 116, rz);
-    binrec::putF64(r + 124, scale);
-    binrec::putI16(r + 132, flags);
+    bytefield::PutLE<int16_t>(r + 74, ellipsoidCode);
+    bytefield::PutLE<double>(r + 76, dx);
+    bytefield::PutLE<double>(r + 84, dy);
+    bytefield::PutLE<double>(r + 92, dz);
+    bytefield::PutLE<double>(r + 100, rx);
+    bytefield::PutLE<double>(r + 108, ry);
+    bytefield::PutLE<double>(r + 116, rz);
+    bytefield::PutLE<double>(r + 124, scale);
+    bytefield::PutLE<int16_t>(r + 132, flags);
     out.write(reinterpret_cast<const char*>(r), sizeof r);
 }
 

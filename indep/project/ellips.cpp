@@ -8,6 +8,7 @@
 #include "indep/project/projassert.h"
 #include "indep/project/projerr.h"
 #include "indep/project/recfile.h"
+#include "indep/strutil/bytefield.h"
 
 bool VEllipsoid::IsSameShape(const VEllipsoid& other) const {
     return std::fabs(a - other.a) <= 1e-7 && std::fabs(b - other.b) <= 1e-7;
@@ -16,22 +17,22 @@ bool VEllipsoid::IsSameShape(const VEllipsoid& other) const {
 bool VEllipsoid::Read(std::istream& in) {
     unsigned char r[kEllipsoidRecordSize];
     if (!readRecordImage(in, r, sizeof r)) return false;
-    code = binrec::getI16(r);
+    code = bytefield::GetLE<int16_t>(r);
     binrec::setField(name, binrec::getText(r + 2, 20).c_str());
     binrec::setField(description, binrec::getText(r + 22, 60).c_str());
-    a = binrec::getF64(r + 82);
-    b = binrec::getF64(r + 90);
-    PROJ_ASSERT(binrec::getI32(r + 98) == 0, "ellips");
+    a = bytefield::GetLE<double>(r + 82);
+    b = bytefield::GetLE<double>(r + 90);
+    PROJ_ASSERT(bytefield::GetLE<int32_t>(r + 98) == 0, "ellips");
     return true;
 }
 
 void VEllipsoid::Write(std::ostream& out) const {
     unsigned char r[kEllipsoidRecordSize] = {};
-    binrec::putI16(r, code);
+    bytefield::PutLE<int16_t>(r, code);
     binrec::putText(r + 2, 20, name);
     binrec::putText(r + 22, 60, description);
-    binrec::putF64(r + 82, a);
-    binrec::putF64(r + 90, b);
+    bytefield::PutLE<double>(r + 82, a);
+    bytefield::PutLE<double>(r + 90, b);
     out.write(reinterpret_cast<const char*>(r), sizeof r);
 }
 

@@ -140,23 +140,6 @@ VProjElevCorrAbstract* VProjectionConverterBuilder::BuildElevationCorrection(con
     return new VProjElevCorrAbstract;
 }
 
-namespace {
-
-// Runs a build step and maps its failures onto the engine's codes.
-template <typename F>
-auto mapBuildFailures(F&& step) -> decltype(step()) {
-    try {
-        return step();
-    } catch (const VXProjection&) {
-        throw;
-    } catch (const std::bad_alloc&) {
-        throw VXProjection(1);
-    } catch (...) {
-        throw VXProjection(4);
-    }
-}
-
-}  // namespace
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "indep/project/projassert.h"
 #include "indep/project/projerr.h"
 #include "indep/project/recfile.h"
+#include "indep/strutil/bytefield.h"
 
 VProjectionDef::VProjectionDef(const VProjectionDef& other) {
     CopyData(other);
@@ -79,30 +80,30 @@ bool VProjectionDef::operator==(const VProjectionDef& o) const {
 bool VProjectionDef::Read(std::istream& in) {
     unsigned char r[kProjectionDefRecordSize];
     if (!readRecordImage(in, r, sizeof r)) return false;
-    id = binrec::getI16(r);
-    type = binrec::getI16(r + 2);
+    id = bytefield::GetLE<int16_t>(r);
+    type = bytefield::GetLE<int16_t>(r + 2);
     binrec::setField(name, binrec::getText(r + 4, 12).c_str());
     binrec::setField(description, binrec::getText(r + 16, 60).c_str());
-    datumId = binrec::getI16(r + 76);
-    for (int i = 0; i < 14; ++i) params[i] = binrec::getF64(r + 78 + 8 * i);
-    flags = binrec::getI16(r + 190);
-    unitFactor = binrec::getF64(r + 192);
+    datumId = bytefield::GetLE<int16_t>(r + 76);
+    for (int i = 0; i < 14; ++i) params[i] = bytefield::GetLE<double>(r + 78 + 8 * i);
+    flags = bytefield::GetLE<int16_t>(r + 190);
+    unitFactor = bytefield::GetLE<double>(r + 192);
     if (unitFactor == 0.0) unitFactor = 1.0;
-    PROJ_ASSERT(binrec::getI32(r + 200) == 0, "projdef");
+    PROJ_ASSERT(bytefield::GetLE<int32_t>(r + 200) == 0, "projdef");
     return true;
 }
 
 void VProjectionDef::Write(std::ostream& out) const {
     PROJ_ASSERT((flags & kProjDefGenerated) == 0, "projdef");
     unsigned char r[kProjectionDefRecordSize] = {};
-    binrec::putI16(r, id);
-    binrec::putI16(r + 2, type);
+    bytefield::PutLE<int16_t>(r, id);
+    bytefield::PutLE<int16_t>(r + 2, type);
     binrec::putText(r + 4, 12, name);
     binrec::putText(r + 16, 60, description);
-    binrec::putI16(r + 76, datumId);
-    for (int i = 0; i < 14; ++i) binrec::putF64(r + 78 + 8 * i, params[i]);
-    binrec::putI16(r + 190, flags);
-    binrec::putF64(r + 192, unitFactor);
+    bytefield::PutLE<int16_t>(r + 76, datumId);
+    for (int i = 0; i < 14; ++i) bytefield::PutLE<double>(r + 78 + 8 * i, params[i]);
+    bytefield::PutLE<int16_t>(r + 190, flags);
+    bytefield::PutLE<double>(r + 192, unitFactor);
     out.write(reinterpret_cast<const char*>(r), sizeof r);
 }
 

@@ -2,6 +2,7 @@
 // Failures of the projection engine and of its record files.
 
 #include <cstdint>
+#include <new>
 #include <string>
 
 // The engine's failure: an integer code only; callers show their own texts.
@@ -17,6 +18,20 @@ public:
 private:
     int32_t code_;
 };
+
+// Runs a build step and maps its failures onto the engine's codes.
+template <typename F>
+auto mapBuildFailures(F&& step) -> decltype(step()) {
+    try {
+        return step();
+    } catch (const VXProjection&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw VXProjection(1);
+    } catch (...) {
+        throw VXProjection(4);
+    }
+}
 
 // A record file whose header revision is not 2.x with x >= 1.
 class VXInvalidHeaderRevision {

@@ -37,21 +37,15 @@ VProjection::VProjection(const ProjectionFormulaRow* row, const VProjectionDef& 
     PROJ_ASSERT(datum != nullptr, "projexec");
     PROJ_ASSERT(datum->GetEllipsoid() != nullptr, "projexec");
     if (!row) return;
-    try {
-        Initialize(*row);
-    } catch (...) {
-        ReleaseRecord();
-        if (ownsDatum_) delete datum_;
+    mapBuildFailures([&] {
         try {
-            throw;
-        } catch (const VXProjection&) {
-            throw;
-        } catch (const std::bad_alloc&) {
-            throw VXProjection(1);
+            Initialize(*row);
         } catch (...) {
-            throw VXProjection(4);
+            ReleaseRecord();
+            if (ownsDatum_) delete datum_;
+            throw;
         }
-    }
+    });
 }
 
 VProjection::~VProjection() {

@@ -7,20 +7,21 @@
 #include "indep/project/projassert.h"
 #include "indep/project/projerr.h"
 #include "indep/project/recfile.h"
+#include "indep/strutil/bytefield.h"
 
 bool VProjectionType::Read(std::istream& in) {
     unsigned char r[kProjectionTypeRecordSize];
     if (!readRecordImage(in, r, sizeof r)) return false;
-    type = binrec::getI16(r);
+    type = bytefield::GetLE<int16_t>(r);
     binrec::setField(name, binrec::getText(r + 2, 12).c_str());
     binrec::setField(description, binrec::getText(r + 14, 60).c_str());
-    PROJ_ASSERT(binrec::getI32(r + 74) == 0, "projtype");
+    PROJ_ASSERT(bytefield::GetLE<int32_t>(r + 74) == 0, "projtype");
     return true;
 }
 
 void VProjectionType::Write(std::ostream& out) const {
     unsigned char r[kProjectionTypeRecordSize] = {};
-    binrec::putI16(r, type);
+    bytefield::PutLE<int16_t>(r, type);
     binrec::putText(r + 2, 12, name);
     binrec::putText(r + 14, 60, description);
     out.write(reinterpret_cast<const char*>(r), sizeof r);

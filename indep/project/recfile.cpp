@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "indep/project/binrec.h"
+#include "indep/strutil/bytefield.h"
 #include "platform/os/atomicfile.h"
 #include "platform/os/paths.h"
 #include "indep/project/projassert.h"
@@ -83,7 +84,7 @@ bool FindRecordById(const char* path, VGPSProjectionFileManager& file, int16_t i
             s.seekg(at);
             s.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(recordSize));
             if (s.gcount() != static_cast<std::streamsize>(recordSize)) break;
-            const auto key = static_cast<uint16_t>(binrec::getI16(buffer.data() + keyOffset));
+            const auto key = static_cast<uint16_t>(bytefield::GetLE<int16_t>(buffer.data() + keyOffset));
             if (wanted < key)
                 hi = mid - 1;
             else

@@ -5,7 +5,7 @@
 #include <istream>
 #include <ostream>
 
-#include "indep/strutil/lebytes.h"
+#include "indep/strutil/bytefield.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "indep/parser/bytes/bytefield.h"
 #include "indep/parser/corvaleq/datalogs/cqalm.h"
+#include "indep/strutil/bytefield.h"
 
 using bytefield::GetLE;
 

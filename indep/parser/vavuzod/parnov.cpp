@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "indep/parser/bytes/bytefield.h"
 #include "indep/parser/vavuzod/datalogs/novalm.h"
 #include "indep/parser/vavuzod/datalogs/novras.h"
+#include "indep/strutil/bytefield.h"
 
 std::unique_ptr<VLogBuilderAbstract> VLogParserVavUzod::CreateBuilder() {
     return std::make_unique<VLogBuilderVavUzod>();

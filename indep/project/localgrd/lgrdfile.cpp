@@ -9,6 +9,7 @@
 
 #include "indep/project/binrec.h"
 #include "indep/project/projassert.h"
+#include "indep/strutil/bytefield.h"
 #include "indep/header/header.h"
 #include "indep/orlatec/singletn.h"
 #include "indep/orlatec/srvdir.h"
@@ -22,10 +23,10 @@ constexpr std::size_t kPointRecordSize = 64;
 
 void encodePoint(const VLocalGridCoord& p, unsigned char (&r)[kPointRecordSize]) {
     std::memset(r, 0, sizeof r);
-    binrec::putF64(r, p.GetGeographic().x);
-    binrec::putF64(r + 8, p.GetGeographic().y);
-    binrec::putF64(r + 16, p.GetLocal().x);
-    binrec::putF64(r + 24, p.GetLocal().y);
+    bytefield::PutLE<double>(r, p.GetGeographic().x);
+    bytefield::PutLE<double>(r + 8, p.GetGeographic().y);
+    bytefield::PutLE<double>(r + 16, p.GetLocal().x);
+    bytefield::PutLE<double>(r + 24, p.GetLocal().y);
     r[32] = p.GetStatus(kLgSlotGeographic);
     r[33] = p.GetStatus(kLgSlotLocal);
     binrec::putText(r + 36, 28, p.GetName());
@@ -34,9 +35,9 @@ void encodePoint(const VLocalGridCoord& p, unsigned char (&r)[kPointRecordSize])
 VLocalGridCoord decodePoint(const unsigned char (&r)[kPointRecordSize]) {
     VLocalGridCoord p;
     p.SetName(binrec::getText(r + 36, 28).c_str());
-    p.SetSlot2(VCoordinate(binrec::getF64(r), binrec::getF64(r + 8), 0.0));
-    p.SetComponent(kLgSlotLocal, binrec::getF64(r + 16), kLgX);
-    p.SetComponent(kLgSlotLocal, binrec::getF64(r + 24), kLgY);
+    p.SetSlot2(VCoordinate(bytefield::GetLE<double>(r), bytefield::GetLE<double>(r + 8), 0.0));
+    p.SetComponent(kLgSlotLocal, bytefield::GetLE<double>(r + 16), kLgX);
+    p.SetComponent(kLgSlotLocal, bytefield::GetLE<double>(r + 24), kLgY);
     for (int slot = 0; slot < 5; ++slot) p.SetStatus(slot, 0);
     p.SetStatus(kLgSlotGeographic, r[32]);
     p.SetStatus(kLgSlotLocal, r[33]);
@@ -87,10 +88,10 @@ bool VLocalGridFileMgr::Load() {
     unsigned char local[kLocalHeaderSize];
     in.read(reinterpret_cast<char*>(local), sizeof local);
     if (!in) return false;
-    const int32_t id = binrec::getI32(local);
-    const int32_t headerSize = binrec::getI32(local + 4);
-    const int32_t recordSize = binrec::getI32(local + 8);
-    const int32_t count = binrec::getI32(local + 12);
+    const int32_t id = bytefield::GetLE<int32_t>(local);
+    const int32_t headerSize = bytefield::GetLE<int32_t>(local + 4);
+    const int32_t recordSize = bytefield::GetLE<int32_t>(local + 8);
+    const int32_t count = bytefield::GetLE<int32_t>(local + 12);
     if (id < 1 || id > 65535 || headerSize != 32 || count < 0 || recordSize < 0 || local[27] != 0) return false;
     unsigned char record[kPointRecordSize];
     while (in.read(reinterpret_cast<char*>(record), sizeof record))
@@ -103,10 +104,10 @@ bool VLocalGridFileMgr::Write() {
     std::ostringstream out;
     out << VFileHeader(kGridFileType);
     unsigned char local[kLocalHeaderSize] = {};
-    binrec::putI32(local, static_cast<uint16_t>(definitionId_));
-    binrec::putI32(local + 4, 32);
-    binrec::putI32(local + 8, 64);
-    binrec::putI32(local + 12, static_cast<int32_t>(points_.size()));
+    bytefield::PutLE<int32_t>(local, static_cast<uint16_t>(definitionId_));
+    bytefield::PutLE<int32_t>(local + 4, 32);
+    bytefield::PutLE<int32_t>(local + 8, 64);
+    bytefield::PutLE<int32_t>(local + 12, static_cast<int32_t>(points_.size()));
     binrec::putText(local + 16, 12, definition_ ? definition_->name : "");
     out.write(reinterpret_cast<const char*>(local), sizeof local);
     for (const auto& p : points_) {

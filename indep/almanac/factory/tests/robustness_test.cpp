@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "indep/almanac/factory/tests/almtestutil.h"
-#include "indep/parser/bytes/bytefield.h"
+#include "indep/strutil/bytefield.h"
 #include "testsupport/realdata.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "classlib/base/crc32.h"
 #include "indep/except/vxbase.h"
-#include "indep/parser/bytes/bytefield.h"
 #include "indep/parser/corvaleq/parcq.h"
 #include "indep/parser/parlogab/txtscan.h"
+#include "indep/strutil/bytefield.h"
 
 using bytefield::GetLE;
 

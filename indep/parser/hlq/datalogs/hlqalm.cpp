@@ -1,8 +1,8 @@
 #include "indep/parser/hlq/datalogs/hlqalm.h"
 
 #include "indep/except/vxbase.h"
-#include "indep/parser/bytes/bytefield.h"
 #include "indep/parser/hlq/parhlq.h"
+#include "indep/strutil/bytefield.h"
 
 using bytefield::GetBE;
 

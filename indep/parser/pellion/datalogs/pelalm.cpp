@@ -1,8 +1,8 @@
 #include "indep/parser/pellion/datalogs/pelalm.h"
 
 #include "indep/except/vxbase.h"
-#include "indep/parser/bytes/bytefield.h"
 #include "indep/parser/pellion/parpel.h"
+#include "indep/strutil/bytefield.h"
 
 using bytefield::GetLE;
 

@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "indep/except/vxbase.h"
-#include "indep/parser/bytes/bytefield.h"
 #include "indep/parser/parlogab/txtscan.h"
 #include "indep/parser/vavuzod/novchk.h"
 #include "indep/parser/vavuzod/parnov.h"
+#include "indep/strutil/bytefield.h"
 
 using bytefield::GetLE;
 

@@ -7,10 +7,10 @@
 #include "classlib/base/hextext.h"
 #include "indep/convert/gpstemps.h"
 #include "indep/except/vxbase.h"
-#include "indep/parser/bytes/bytefield.h"
 #include "indep/parser/parlogab/txtscan.h"
 #include "indep/parser/vavuzod/datalogs/rasubfr.h"
 #include "indep/parser/vavuzod/parnov.h"
+#include "indep/strutil/bytefield.h"
 
 using bytefield::GetLE;
 

@@ -1,4 +1,4 @@
-#include "indep/strutil/lebytes.h"
+#include "indep/strutil/bytefield.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,22 @@ TEST(LEBytesTest, WritesLeastSignificantByteFirstAndReadsBack) {
     EXPECT_EQ(c, 1.0);
     EXPECT_FALSE(boReadLE(in, a));
     EXPECT_EQ(a, -2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ByteFieldTest, BufferFieldsKeepTheirByteOrderAtAnyOffset) {
+    unsigned char buf[11] = {};
+    bytefield::PutLE<int16_t>(buf + 1, -2);
+    bytefield::PutBE<uint32_t>(buf + 3, 0x11223344u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 7), std::string("\0\xFE\xFF\x11\x22\x33\x44", 7));
+    EXPECT_EQ(bytefield::GetLE<int16_t>(buf + 1), -2);
+    EXPECT_EQ(bytefield::GetBE<uint32_t>(buf + 3), 0x11223344u);
+    EXPECT_EQ(bytefield::GetLE<uint32_t>(buf + 3), 0x44332211u);
+    bytefield::PutLE<float>(buf + 7, -1.5f);
+    EXPECT_EQ(bytefield::GetLE<float>(buf + 7), -1.5f);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #pragma once
-// Fixed-width values read from and written to byte buffers in an explicit
-// byte order, whatever the host's order and alignment. (Streams use
-// indep/strutil/lebytes.h.)
+// Fixed-width values read from and written to bytes in an explicit byte order,
+// whatever the host's order and alignment: on buffers (GetLE/PutLE, and
+// GetBE/PutBE for big-endian formats) and on streams (boReadLE/vWriteLE).
+// File records are always built field by field through these, never by
+// laying a struct over bytes.
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
+#include <istream>
+#include <ostream>
 #include <type_traits>
 
 namespace bytefield {
@@ -54,3 +57,22 @@ void PutBE(void* at, T value) {
 }
 
 }  // namespace bytefield
+
+template <class T>
+void vWriteLE(std::ostream& out, T value) {
+    static_assert(std::is_arithmetic_v<T>);
+    char bytes[sizeof(T)];
+    bytefield::PutLE(bytes, value);
+    out.write(bytes, sizeof bytes);
+}
+
+// Reads one value; on a short read the stream fails and value is unchanged.
+template <class T>
+bool boReadLE(std::istream& in, T& value) {
+    static_assert(std::is_arithmetic_v<T>);
+    char bytes[sizeof(T)];
+    if (!in.read(bytes, sizeof bytes))
+        return false;
+    value = bytefield::GetLE<T>(bytes);
+    return true;
+}
