@@ -5,15 +5,40 @@
 
 #include <cstdint>
 
+#include "platform/os/winuser.h"
+
 class wxWindow;
 
 namespace owl {
+
+// Message-box styles and answers are shared with code outside the window layer.
+using os::HWND;
+using os::IDOK;
+using os::IDCANCEL;
+using os::IDABORT;
+using os::IDRETRY;
+using os::IDIGNORE;
+using os::IDYES;
+using os::IDNO;
+using os::MB_OK;
+using os::MB_OKCANCEL;
+using os::MB_ABORTRETRYIGNORE;
+using os::MB_YESNOCANCEL;
+using os::MB_YESNO;
+using os::MB_RETRYCANCEL;
+using os::MB_TYPEMASK;
+using os::MB_ICONERROR;
+using os::MB_ICONQUESTION;
+using os::MB_ICONWARNING;
+using os::MB_ICONINFORMATION;
+using os::MB_ICONMASK;
+using os::MB_SYSTEMMODAL;
+using os::MB_TASKMODAL;
 
 using TMsgId = uint32_t;
 using TParam1 = uintptr_t;
 using TParam2 = intptr_t;  // pointer-sized, so records passed by address never truncate
 using TResult = intptr_t;
-using HWND = wxWindow*;
 
 // Standard window messages the layer answers or routes.
 inline constexpr TMsgId WM_NULL = 0x0000;
@@ -31,31 +56,8 @@ inline constexpr TMsgId WM_VIEWNOTIFY = 0x7FFB;
 inline constexpr TMsgId WM_CHILDINVALID = 0x7FFE;
 inline constexpr TMsgId WM_COMMAND_ENABLE = 0x7FFF;
 
-// Dialog and message-box results.
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
-inline constexpr int IDABORT = 3;
-inline constexpr int IDRETRY = 4;
-inline constexpr int IDIGNORE = 5;
-inline constexpr int IDYES = 6;
-inline constexpr int IDNO = 7;
+// Dialog result beyond the message-box answers.
 inline constexpr int IDHELP = 9;
-
-// Message-box styles.
-inline constexpr unsigned MB_OK = 0x0000;
-inline constexpr unsigned MB_OKCANCEL = 0x0001;
-inline constexpr unsigned MB_ABORTRETRYIGNORE = 0x0002;
-inline constexpr unsigned MB_YESNOCANCEL = 0x0003;
-inline constexpr unsigned MB_YESNO = 0x0004;
-inline constexpr unsigned MB_RETRYCANCEL = 0x0005;
-inline constexpr unsigned MB_TYPEMASK = 0x000F;
-inline constexpr unsigned MB_ICONERROR = 0x0010;
-inline constexpr unsigned MB_ICONQUESTION = 0x0020;
-inline constexpr unsigned MB_ICONWARNING = 0x0030;
-inline constexpr unsigned MB_ICONINFORMATION = 0x0040;
-inline constexpr unsigned MB_ICONMASK = 0x00F0;
-inline constexpr unsigned MB_SYSTEMMODAL = 0x1000;
-inline constexpr unsigned MB_TASKMODAL = 0x2000;
 
 // Child notification codes carried in the high word of a WM_COMMAND's wParam.
 inline constexpr unsigned BN_CLICKED = 0;
