@@ -69,19 +69,40 @@ void nData::ReportError(nDataMsg& msg, const char* text)
     msg.Add(3, nFormat("%s", text ? text : ""));
 }
 
+int nData::HeldCount(nDataMsg& msg, int count, int held, int field, const char* name)
+{
+    if (count >= 0 && count <= held)
+        return count;
+    InvalidField(msg, field, name, "value of %d", count);
+    return count < 0 ? 0 : held;
+}
+
 int nData::DecodeGuarded(nDataMsg& msg, const unsigned char* raw)
 {
+    int result = 0;
+    RunGuarded(msg, [&] { result = Decode(msg, raw); });
+    return result;
+}
+
+void nData::ReportCaught(nDataMsg& msg)
+{
     try {
-        return Decode(msg, raw);
+        throw;
     } catch (const nExcept& e) {
         ReportError(msg, e.Message().c_str());
     } catch (const NCException& e) {
-        ReportError(msg, nFormat("error %d raised in %s line %d", e.Code(), e.Source(), e.Line())
-                             .c_str());
+        // The class library's own text where it gave one, else where it was raised.
+        if (*e.Message())
+            ReportError(msg, e.Message());
+        else
+            ReportError(msg, nFormat("error %d raised in %s line %d", e.Code(), e.Source(),
+                                     e.Line())
+                                 .c_str());
     } catch (const std::exception& e) {
         ReportError(msg, e.what());
+    } catch (...) {
+        ReportError(msg, "unexpected error while decoding");
     }
-    return 0;
 }
 
 int nMessageLength(const unsigned char* raw)

@@ -107,6 +107,18 @@ public:
     // so that one bad message never ends the reading of a file.
     int DecodeGuarded(nDataMsg& msg, const unsigned char* raw);
 
+    // Runs part of a decode the same way: whatever it raises becomes an
+    // error report (status -6).
+    template <class Body>
+    void RunGuarded(nDataMsg& msg, Body&& body)
+    {
+        try {
+            body();
+        } catch (...) {
+            ReportCaught(msg);
+        }
+    }
+
     int GetStatus() const { return status_; }
     void SetStatus(int status) { status_ = status; }
     int BoundChecksEnabled() const { return boundChecks_; }
@@ -117,8 +129,14 @@ public:
     void LimitExceeded(nDataMsg& msg, int field, const char* name, double value, double limit);
     void NotEnoughFields(nDataMsg& msg);
     void ReportError(nDataMsg& msg, const char* text);
+    // A count of records from a log, clamped to the `held` records a decoder
+    // keeps; a count outside 0..held is reported as an invalid field.
+    int HeldCount(nDataMsg& msg, int count, int held, int field, const char* name);
 
 private:
+    // Reports the exception being handled; only inside a catch block.
+    void ReportCaught(nDataMsg& msg);
+
     int status_ = N_NOT_DECODED;
     int boundChecks_ = 1;
 };

@@ -1,6 +1,7 @@
 #include "classlib/log/obsnav/nionutc.h"
 
-#include "classlib/log/obsnav/nfields.h"
+#include "classlib/log/nlebytes.h"
+#include "classlib/log/oem4hdr/noem4fields.h"
 #include "classlib/log/obsnav/nweek.h"
 
 double* nIon::Coefficient(int k)
@@ -56,7 +57,7 @@ int nLogION::Decode(nDataMsg& msg, const unsigned char* raw)
             *Coefficient(k) = nLeF64(raw + 12 + 8 * k);
         return 1;
     }
-    nLogFields f(reinterpret_cast<const char*>(raw), 0, ",");
+    const auto f = NOem4Fields::ToChecksum(reinterpret_cast<const char*>(raw), 0, ",");
     for (int k = 0; k < 8; ++k) {
         if (!f.Has(1 + k)) {
             NotEnoughFields(msg);
@@ -83,7 +84,7 @@ int nLogUTC::Decode(nDataMsg& msg, const unsigned char* raw)
         for (int k = 0; k < 5; ++k)
             *ints[k] = nLeI32(raw + 32 + 4 * k);
     } else {
-        nLogFields f(reinterpret_cast<const char*>(raw), 0, ",");
+        const auto f = NOem4Fields::ToChecksum(reinterpret_cast<const char*>(raw), 0, ",");
         double* reals[] = {&A0, &A1, &tot};
         for (int k = 0; k < 8; ++k) {
             if (!f.Has(1 + k)) {

@@ -1,6 +1,7 @@
 #include "classlib/log/obsnav/nlogionutc.h"
 
-#include "classlib/log/obsnav/nfields.h"
+#include "classlib/log/nlebytes.h"
+#include "classlib/log/oem4hdr/noem4fields.h"
 
 int NLogIONUTC::Decode(nDataMsg& msg, const unsigned char* raw)
 {
@@ -29,7 +30,8 @@ int NLogIONUTC::Decode(nDataMsg& msg, const unsigned char* raw)
             *ints[k] = nLeI32(p + 88 + 4 * k);
         lastWord = nLeI32(p + 104);
     } else {
-        nLogFields f(reinterpret_cast<const char*>(raw), static_cast<size_t>(body), ",;");
+        const auto f = NOem4Fields::ToChecksum(reinterpret_cast<const char*>(raw),
+                                               static_cast<size_t>(body), ",;");
         for (int k = 0; k < 8; ++k) {
             if (!f.Has(k)) {
                 ion.NotEnoughFields(msg);

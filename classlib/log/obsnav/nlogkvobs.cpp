@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "classlib/log/obsnav/nfields.h"
+#include "classlib/log/nlebytes.h"
 
 namespace {
 constexpr int kL1RecordSize = 31;

@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "classlib/base/hextext.h"
-#include "classlib/log/obsnav/nfields.h"
+#include "classlib/log/nlebytes.h"
+#include "classlib/log/oem4hdr/noem4fields.h"
 
 int nLogREP::Decode(nDataMsg& msg, const unsigned char* raw)
 {
@@ -20,7 +21,7 @@ int nLogREP::Decode(nDataMsg& msg, const unsigned char* raw)
         newPrn = nLeI32(raw + 12);
         std::memcpy(subframes, raw + 16, 90);
     } else {
-        nLogFields f(reinterpret_cast<const char*>(raw), 0, ",");
+        const auto f = NOem4Fields::ToChecksum(reinterpret_cast<const char*>(raw), 0, ",");
         newPrn = static_cast<int>(nLeadingLong(f[1]));
         for (int k = 0; k < 3; ++k)
             HexToBytes(f[2 + k], reinterpret_cast<char*>(subframes + 30 * k), 30);
@@ -65,7 +66,7 @@ int nLogGEP::Decode(nDataMsg& msg, const unsigned char* raw)
         std::memcpy(unused5, p + 156, 4);
     } else {
         // Fields 4..24 (from 1); the unused bytes have no ASCII counterpart.
-        nLogFields f(reinterpret_cast<const char*>(raw), 0, ",");
+        const auto f = NOem4Fields::ToChecksum(reinterpret_cast<const char*>(raw), 0, ",");
         auto i = [&](int field) { return static_cast<int32_t>(nLeadingLong(f[field - 1])); };
         auto r = [&](int field) { return nLeadingDouble(f[field - 1]); };
         week = i(4);

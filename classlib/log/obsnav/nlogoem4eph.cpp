@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "classlib/base/hextext.h"
-#include "classlib/log/obsnav/nfields.h"
+#include "classlib/log/nlebytes.h"
+#include "classlib/log/oem4hdr/noem4fields.h"
 
 namespace {
 constexpr int kCrcSize = 4;
@@ -39,7 +40,8 @@ int NLogRAWEPHEM::Decode(nDataMsg& msg, const unsigned char* raw)
         }
         std::memcpy(subframes, p + 12, 90);
     } else {
-        nLogFields f(reinterpret_cast<const char*>(raw), static_cast<size_t>(body), ",;");
+        const auto f = NOem4Fields::ToChecksum(reinterpret_cast<const char*>(raw),
+                                               static_cast<size_t>(body), ",;");
         if (!f.Has(5)) {
             NotEnoughFields(msg);
             return static_cast<int>(sequenceNumber);
@@ -95,7 +97,8 @@ int nLogGLOEPHEMERIS::Decode(nDataMsg& msg, const unsigned char* raw)
     }
     // 29 fields in the order of the binary record; a short log keeps the
     // values it holds.
-    nLogFields f(reinterpret_cast<const char*>(raw), static_cast<size_t>(body), ",;");
+    const auto f = NOem4Fields::ToChecksum(reinterpret_cast<const char*>(raw),
+                                           static_cast<size_t>(body), ",;");
     // Unsigned 32-bit words may pass the int32 range: read as reals (exact).
     auto u = [&](int k) { return static_cast<uint32_t>(nLeadingDouble(f[k])); };
     for (int k = 0; k < 29; ++k) {
@@ -149,7 +152,8 @@ int nLogGLOCLOCK::Decode(nDataMsg& msg, const unsigned char* raw)
         r.byte2 = p[60];
         return 1;
     }
-    nLogFields f(reinterpret_cast<const char*>(raw), static_cast<size_t>(body), ",;");
+    const auto f = NOem4Fields::ToChecksum(reinterpret_cast<const char*>(raw),
+                                           static_cast<size_t>(body), ",;");
     for (int k = 0; k < 11; ++k) {
         if (!f.Has(k)) {
             NotEnoughFields(msg);

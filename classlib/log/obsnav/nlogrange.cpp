@@ -3,7 +3,8 @@
 #include <vector>
 
 #include "classlib/base/hextext.h"
-#include "classlib/log/obsnav/nfields.h"
+#include "classlib/log/nlebytes.h"
+#include "classlib/log/oem4hdr/noem4fields.h"
 #include "classlib/log/obsnav/nrangecodes.h"
 
 namespace {
@@ -65,7 +66,8 @@ int NOem4RangeBase::DecodeRanges(nDataMsg& msg, const unsigned char* raw, int re
         for (int i = 0; i < n; ++i)
             DecodeRecord(msg, i, raw + body + 4 + recordSize * i);
     } else {
-        nLogFields f(reinterpret_cast<const char*>(raw), static_cast<size_t>(body), ",;");
+        const auto f = NOem4Fields::ToChecksum(reinterpret_cast<const char*>(raw),
+                                               static_cast<size_t>(body), ",;");
         const long n = nLeadingLong(f[0]);
         std::vector<const char*> fields(static_cast<size_t>(asciiFields));
         for (long i = 0; i < n; ++i) {

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "classlib/base/hextext.h"
-#include "classlib/log/obsnav/nfields.h"
+#include "classlib/log/nlebytes.h"
+#include "classlib/log/oem4hdr/noem4fields.h"
 #include "classlib/log/obsnav/nweek.h"
 
 void nRawAlmSubframe::Set(int subframe, int page, const unsigned char* bytes)
@@ -21,7 +22,8 @@ int nLogRAS::Decode(nDataMsg& msg, const unsigned char* raw)
     msg.Clear();
     SetStatus(N_DECODED);
     const bool binary = raw[0] == 0xAA;
-    nLogFields f(binary ? "" : reinterpret_cast<const char*>(raw), 0, ",");
+    const auto f =
+        NOem4Fields::ToChecksum(binary ? "" : reinterpret_cast<const char*>(raw), 0, ",");
     int week, refWeek;
     double seconds, refSeconds;
     int32_t n;

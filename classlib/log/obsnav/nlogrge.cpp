@@ -1,6 +1,7 @@
 #include "classlib/log/obsnav/nlogrge.h"
 
-#include "classlib/log/obsnav/nfields.h"
+#include "classlib/log/nlebytes.h"
+#include "classlib/log/oem4hdr/noem4fields.h"
 #include "classlib/log/obsnav/nrangecodes.h"
 #include "classlib/base/hextext.h"
 
@@ -26,7 +27,7 @@ int nLogRGE::Decode(nDataMsg& msg, const unsigned char* raw)
     unsigned selfTest = 0;
     int32_t length = 0;
     const char* text = reinterpret_cast<const char*>(raw);
-    nLogFields fields(binary ? "" : text, 0, ",");
+    const auto fields = NOem4Fields::ToChecksum(binary ? "" : text, 0, ",");
     if (binary) {
         int32_t id = nLeI32(raw + 4);
         length = nMessageLength(raw);

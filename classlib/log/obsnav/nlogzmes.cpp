@@ -1,6 +1,6 @@
 #include "classlib/log/obsnav/nlogzmes.h"
 
-#include "classlib/log/obsnav/nfields.h"
+#include "classlib/log/nlebytes.h"
 
 namespace {
 constexpr int kFirstRecord = 26;

@@ -8,6 +8,7 @@
 
 #include "classlib/base/clocale.h"
 #include "classlib/base/hextext.h"
+#include "classlib/bufstr/nxstring.h"
 
 namespace {
 
@@ -55,19 +56,34 @@ double nLeadingDouble(const char* text)
     return std::isfinite(v) ? v : 0.0;
 }
 
-NOem4Fields::NOem4Fields(const unsigned char* text, int start, int length)
-    : text_(reinterpret_cast<const char*>(text),
-            static_cast<int>(strnlen(reinterpret_cast<const char*>(text),
-                                     static_cast<size_t>(std::clamp(length, 0, kMaxText)))))
+NOem4Fields::NOem4Fields(const unsigned char* text, int start, int length, const char* separators)
 {
-    if (start < 0 || start > text_.Length())
-        start = text_.Length();
-    text_.SetSeparators(",;*", start, 0);
+    const char* chars = reinterpret_cast<const char*>(text);
+    const int end = static_cast<int>(
+        strnlen(chars, static_cast<size_t>(std::clamp(length, 0, kMaxText))));
+    start_ = start < 0 || start > end ? end : start;
+    NCString range(chars + start_, end - start_);
+    range.SetSeparators(separators, 0, 0);
+    NCString field;
+    while (range.NextField(field, false)) {
+        fields_.emplace_back(field.Chars(), static_cast<size_t>(field.Length()));
+        ends_.push_back(start_ + range.Position());
+    }
+}
+
+NOem4Fields NOem4Fields::ToChecksum(const char* text, size_t start, const char* separators)
+{
+    start = std::min(start, strnlen(text, kMaxText));
+    const size_t end = start + std::strcspn(text + start, "*\r\n");
+    return NOem4Fields(reinterpret_cast<const unsigned char*>(text), static_cast<int>(start),
+                       static_cast<int>(end), separators);
 }
 
 const char* NOem4Fields::Next()
 {
-    return text_.NextField(true);
+    if (next_ == fields_.size())
+        NC_THROW_MSG(NXSearchString, NXString::kNotEnoughFields, "not enough fields");
+    return fields_[next_++].c_str();
 }
 
 uint32_t NOem4Fields::Hex()

@@ -1,9 +1,12 @@
 #pragma once
-// Fields of an OEM4-style ASCII log: split on ",;*" with empty fields
-// counted, read as their leading number the way the receiver's own tools do,
-// whatever the process locale.
+// Fields of an ASCII log: split on ",;*" (OEM4-style) or the separators
+// given, with empty fields counted, read as their leading number the way the
+// receiver's own tools do, whatever the process locale.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "classlib/bufstr/ncstring.h"
 
@@ -18,21 +21,37 @@ public:
     // Longest ASCII message a framer delivers.
     static constexpr int kMaxText = 8192;
 
-    // Walks the NUL-terminated text from character index start; with a
-    // length, only its first length characters.
-    NOem4Fields(const unsigned char* text, int start, int length = kMaxText);
+    // The fields of the NUL-terminated text from character index start to its
+    // end (with a length, its first length characters), split at any of the
+    // separators; two adjacent separators give an empty field.
+    NOem4Fields(const unsigned char* text, int start, int length = kMaxText,
+                const char* separators = ",;*");
+    // The fields of a log line up to its checksum: they end at the first "*"
+    // or line end from start.
+    static NOem4Fields ToChecksum(const char* text, size_t start, const char* separators);
 
-    // The next field, valid until the next call; raises NXSearchString
-    // "not enough fields" when none is left.
+    // Read in turn. The next field; raises NXSearchString "not enough fields"
+    // when none is left.
     const char* Next();
     int32_t Long() { return nLeadingLong(Next()); }
     double Double() { return nLeadingDouble(Next()); }
     uint32_t Hex();
     // A quoted text field without its first and last character.
     NString Quoted();
+    // Character index just past the separator after the last field read.
+    int Position() const { return next_ == 0 ? start_ : ends_[next_ - 1]; }
 
-    int Position() const { return text_.Position(); }
+    // Read by number. Field i counted from 0; "" past the end.
+    int Count() const { return static_cast<int>(fields_.size()); }
+    const char* operator[](int i) const
+    {
+        return Has(i) ? fields_[static_cast<size_t>(i)].c_str() : "";
+    }
+    bool Has(int i) const { return i >= 0 && i < Count(); }
 
 private:
-    NCString text_;
+    std::vector<std::string> fields_;
+    std::vector<int> ends_;
+    int start_ = 0;
+    size_t next_ = 0;
 };

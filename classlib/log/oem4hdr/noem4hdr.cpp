@@ -79,13 +79,8 @@ int NOem4Hdr::Decode(nDataMsg& msg, const unsigned char* raw)
     msg.Clear();
     SetStatus(N_DECODED);
     int body = 0;
-    try {
-        body = raw[0] == 0xAA ? DecodeBinary(msg, raw) : DecodeAscii(msg, raw);
-    } catch (const NCException& e) {
-        ReportError(msg, e.Message());
-    } catch (const nExcept& e) {
-        ReportError(msg, e.Message().c_str());
-    }
+    RunGuarded(msg,
+               [&] { body = raw[0] == 0xAA ? DecodeBinary(msg, raw) : DecodeAscii(msg, raw); });
     MonitorIdleTime(msg);
     return body;
 }

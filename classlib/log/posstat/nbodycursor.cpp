@@ -4,46 +4,21 @@
 
 #include "classlib/log/ndata.h"
 
-uint64_t nBodyCursor::Take(int n)
+const unsigned char* nBodyCursor::Take(int n)
 {
-    uint64_t v = 0;
-    if (pos_ < 0 || pos_ + n > end_) {
+    const unsigned char* p = nullptr;
+    if (pos_ < 0 || pos_ + n > end_)
         short_ = true;
-    } else {
-        for (int i = n - 1; i >= 0; --i)
-            v = v << 8 | raw_[pos_ + i];
-    }
+    else
+        p = raw_ + pos_;
     pos_ += n;
-    return v;
-}
-
-float nBodyCursor::F32()
-{
-    const uint32_t u = static_cast<uint32_t>(Take(4));
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
-
-double nBodyCursor::F64()
-{
-    const uint64_t u = Take(8);
-    double d;
-    std::memcpy(&d, &u, 8);
-    return d;
+    return p;
 }
 
 std::string nBodyCursor::Text(int width)
 {
-    std::string s;
-    if (pos_ < 0 || pos_ + width > end_) {
-        short_ = true;
-    } else {
-        const char* p = reinterpret_cast<const char*>(raw_ + pos_);
-        s.assign(p, strnlen(p, static_cast<size_t>(width)));
-    }
-    pos_ += width;
-    return s;
+    const char* p = reinterpret_cast<const char*>(Take(width));
+    return p ? std::string(p, strnlen(p, static_cast<size_t>(width))) : std::string();
 }
 
 int nBinaryBodyEnd(const unsigned char* raw)

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "classlib/log/nlebytes.h"
+
 class nBodyCursor {
 public:
     // raw[start] is the first body byte; the message has `end` bytes.
@@ -18,14 +20,34 @@ public:
     {
     }
 
-    uint8_t U8() { return static_cast<uint8_t>(Take(1)); }
-    uint16_t U16() { return static_cast<uint16_t>(Take(2)); }
-    int16_t I16() { return static_cast<int16_t>(Take(2)); }
-    uint32_t U32() { return static_cast<uint32_t>(Take(4)); }
-    int32_t I32() { return static_cast<int32_t>(Take(4)); }
-    int8_t I8() { return static_cast<int8_t>(Take(1)); }
-    float F32();
-    double F64();
+    uint8_t U8()
+    {
+        const unsigned char* p = Take(1);
+        return p ? p[0] : 0;
+    }
+    int8_t I8() { return static_cast<int8_t>(U8()); }
+    uint16_t U16()
+    {
+        const unsigned char* p = Take(2);
+        return p ? nLeU16(p) : 0;
+    }
+    int16_t I16() { return static_cast<int16_t>(U16()); }
+    uint32_t U32()
+    {
+        const unsigned char* p = Take(4);
+        return p ? nLeU32(p) : 0;
+    }
+    int32_t I32() { return static_cast<int32_t>(U32()); }
+    float F32()
+    {
+        const unsigned char* p = Take(4);
+        return p ? nLeF32(p) : 0.0f;
+    }
+    double F64()
+    {
+        const unsigned char* p = Take(8);
+        return p ? nLeF64(p) : 0.0;
+    }
     // A character field of `width` bytes, up to its first NUL.
     std::string Text(int width);
     void Skip(int n) { pos_ += n; }
@@ -39,7 +61,8 @@ public:
     bool Short() const { return short_; }
 
 private:
-    uint64_t Take(int n);
+    // The next n bytes, or nullptr (and the body marked short) past the end.
+    const unsigned char* Take(int n);
 
     const unsigned char* raw_;
     int pos_;

@@ -2,7 +2,6 @@
 
 #include "classlib/log/oem4hdr/noem4fields.h"
 #include "classlib/log/posstat/nbodycursor.h"
-#include "classlib/log/posstat/ndecodeguard.h"
 
 namespace {
 
@@ -59,7 +58,7 @@ int NLogFILEHDR::Decode(nDataMsg& msg, const unsigned char* raw)
     const int body = NOem4Hdr::Decode(msg, raw);
     if (!HasBody(body))
         return 1;
-    nGuardDecode(*this, msg, [&] {
+    RunGuarded(msg, [&] {
         int weeks[2];
         double seconds[2];
         if (raw[0] == 0xAA) {
@@ -124,7 +123,7 @@ int NLogSITEDEF::Decode(nDataMsg& msg, const unsigned char* raw)
     const int body = NOem4Hdr::Decode(msg, raw);
     if (!HasBody(body))
         return 1;
-    nGuardDecode(*this, msg, [&] {
+    RunGuarded(msg, [&] {
         int weeks[2];
         double seconds[2];
         if (raw[0] == 0xAA) {
@@ -183,7 +182,7 @@ int NLogGROUPDEF::Decode(nDataMsg& msg, const unsigned char* raw)
     const int body = NOem4Hdr::Decode(msg, raw);
     if (!HasBody(body))
         return 1;
-    nGuardDecode(*this, msg, [&] {
+    RunGuarded(msg, [&] {
         if (raw[0] == 0xAA)
             DecodeBinary(msg, raw);
         else
@@ -222,7 +221,7 @@ void NLogGROUPDEF::DecodeBinary(nDataMsg& msg, const unsigned char* raw)
     groupValue4 = c.I32();
     const int announced = c.I32();
 
-    int n = nHeldCount(*this, msg, announced, kMaxEntries, 23, "# logs");
+    int n = HeldCount(msg, announced, kMaxEntries, 23, "# logs");
     const int present = (end - c.Position()) / 24;
     if (n > present) {
         NotEnoughFields(msg);
@@ -266,7 +265,7 @@ void NLogGROUPDEF::DecodeAscii(nDataMsg& msg, const unsigned char* raw, int body
         groupValue3 = f.Long();
         groupReal = f.Double();
         groupValue4 = f.Long();
-        const int n = nHeldCount(*this, msg, f.Long(), kMaxEntries, 23, "# logs");
+        const int n = HeldCount(msg, f.Long(), kMaxEntries, 23, "# logs");
         entryCount = n;
         for (int i = 0; i < n; ++i) {
             Entry& e = entries[i];

@@ -6,7 +6,6 @@
 #include "classlib/log/nformat.h"
 #include "classlib/log/oem4hdr/noem4fields.h"
 #include "classlib/log/posstat/nbodycursor.h"
-#include "classlib/log/posstat/ndecodeguard.h"
 
 namespace {
 
@@ -84,7 +83,7 @@ int NLogOem4POS::Decode(nDataMsg& msg, const unsigned char* raw)
     const int body = NOem4Hdr::Decode(msg, raw);
     if (!HasBody(body))
         return 1;
-    nGuardDecode(*this, msg, [&] {
+    RunGuarded(msg, [&] {
         if (raw[0] == 0xAA)
             DecodeBinary(msg, raw);
         else
@@ -184,7 +183,7 @@ int NLogAVEPOS::Decode(nDataMsg& msg, const unsigned char* raw)
     const int body = NOem4Hdr::Decode(msg, raw);
     if (!HasBody(body))
         return 1;
-    nGuardDecode(*this, msg, [&] {
+    RunGuarded(msg, [&] {
         double v[3];
         double sd[3];
         if (raw[0] == 0xAA) {

@@ -5,7 +5,6 @@
 #include "classlib/log/nbits.h"
 #include "classlib/log/oem4hdr/noem4fields.h"
 #include "classlib/log/posstat/nbodycursor.h"
-#include "classlib/log/posstat/ndecodeguard.h"
 
 namespace {
 
@@ -55,7 +54,7 @@ int nLogPOS::DecodePosition(nDataMsg& msg, const unsigned char* raw, bool fixedG
 {
     msg.Clear();
     SetStatus(N_DECODED);
-    nGuardDecode(*this, msg, [&] {
+    RunGuarded(msg, [&] {
         if (tooShort(*this, msg, raw, kLength))
             return;
         Oem3Fields f(raw, kLength + 4);
@@ -81,7 +80,7 @@ int NLogPXY::Decode(nDataMsg& msg, const unsigned char* raw)
 {
     msg.Clear();
     SetStatus(N_DECODED);
-    nGuardDecode(*this, msg, [&] {
+    RunGuarded(msg, [&] {
         if (tooShort(*this, msg, raw, 88))
             return;
         Oem3Fields f(raw, 1 << 30);

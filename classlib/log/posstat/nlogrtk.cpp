@@ -4,7 +4,6 @@
 #include "classlib/log/nlebytes.h"
 #include "classlib/log/oem4hdr/noem4fields.h"
 #include "classlib/log/posstat/nbodycursor.h"
-#include "classlib/log/posstat/ndecodeguard.h"
 
 namespace {
 
@@ -95,7 +94,7 @@ int nLogPRTK::Decode(nDataMsg& msg, const unsigned char* raw)
     msg.Clear();
     SetStatus(N_DECODED);
     static constexpr Layout kPrtk{true, kLength + 8, 4, 24, -550, 1200, "CPU idle", 0, 100};
-    nGuardDecode(*this, msg, [&] { DecodeRtk(msg, raw, kPrtk, cpuIdle); });
+    RunGuarded(msg, [&] { DecodeRtk(msg, raw, kPrtk, cpuIdle); });
     return 1;
 }
 
@@ -104,7 +103,7 @@ int nLogRTK::Decode(nDataMsg& msg, const unsigned char* raw)
     msg.Clear();
     SetStatus(N_DECODED);
     static constexpr Layout kRtk{false, kLength + 8, 4, 16, -70, 70, "dynamics mode", 0, 1};
-    nGuardDecode(*this, msg, [&] {
+    RunGuarded(msg, [&] {
         // Another log's body is not read as this one's.
         if (raw[0] == 0xAA && nLeI32(raw + 4) != kMessageId) {
             InvalidField(msg, 1, "message id", "value of %d", nLeI32(raw + 4));

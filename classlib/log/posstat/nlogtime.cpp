@@ -3,7 +3,6 @@
 #include "classlib/bufstr/nstring.h"
 #include "classlib/log/oem4hdr/noem4fields.h"
 #include "classlib/log/posstat/nbodycursor.h"
-#include "classlib/log/posstat/ndecodeguard.h"
 
 namespace {
 
@@ -40,7 +39,7 @@ int NLogTIME::Decode(nDataMsg& msg, const unsigned char* raw)
         NotEnoughFields(msg);
         return 1;
     }
-    nGuardDecode(*this, msg, [&] {
+    RunGuarded(msg, [&] {
         if (raw[0] == 0xAA) {
             const int end = nBinaryBodyEnd(raw);
             nBodyCursor c(raw, 28, end, end - 28 > kBodyLength);

@@ -6,7 +6,6 @@
 #include "classlib/bufstr/nstring.h"
 #include "classlib/log/oem4hdr/noem4fields.h"
 #include "classlib/log/posstat/nbodycursor.h"
-#include "classlib/log/posstat/ndecodeguard.h"
 
 namespace {
 
@@ -140,7 +139,7 @@ int NLogVERSION::Decode(nDataMsg& msg, const unsigned char* raw)
     const int body = NOem4Hdr::Decode(msg, raw);
     if (!HasBody(body))
         return static_cast<int>(sequenceNumber);
-    nGuardDecode(*this, msg, [&] {
+    RunGuarded(msg, [&] {
         if (raw[0] == 0xAA)
             DecodeBinary(msg, raw);
         else
@@ -158,7 +157,7 @@ void NLogVERSION::DecodeBinary(nDataMsg& msg, const unsigned char* raw)
         NotEnoughFields(msg);
         return;
     }
-    int n = nHeldCount(*this, msg, announced, kMaxComponents, 2, "# components");
+    int n = HeldCount(msg, announced, kMaxComponents, 2, "# components");
     const int present = (end - 32) / kRecordLength;
     if (n > present) {
         NotEnoughFields(msg);
@@ -180,7 +179,7 @@ void NLogVERSION::DecodeAscii(nDataMsg& msg, const unsigned char* raw, int body)
 {
     NOem4Fields f(raw, body);
     try {
-        const int n = nHeldCount(*this, msg, f.Long(), kMaxComponents, 2, "# components");
+        const int n = HeldCount(msg, f.Long(), kMaxComponents, 2, "# components");
         componentCount = n;
         for (int i = 0; i < n; ++i) {
             const NString keyword(upper(f.Next()).c_str());

@@ -4,7 +4,6 @@
 
 #include "classlib/log/nbinhdr.h"
 #include "classlib/log/posstat/nbodycursor.h"
-#include "classlib/log/posstat/ndecodeguard.h"
 
 namespace {
 
@@ -31,7 +30,7 @@ int nLogZPOS::Decode(nDataMsg& msg, const unsigned char* raw)
 {
     msg.Clear();
     SetStatus(N_DECODED);
-    nGuardDecode(*this, msg, [&] {
+    RunGuarded(msg, [&] {
         if (raw[0] == 0xAA) {
             if (nBinaryBodyEnd(raw) < kLength) {
                 NotEnoughFields(msg);
@@ -58,7 +57,7 @@ int nLogZPOS::Decode(nDataMsg& msg, const unsigned char* raw)
 
 int NLogZCFG::Decode(nDataMsg& msg, const unsigned char* raw)
 {
-    nGuardDecode(*this, msg, [&] {
+    RunGuarded(msg, [&] {
         if (!acceptZeiss(*this, msg, raw, kLength))
             return;
         nBodyCursor c(raw, NBinaryLogHeader::kSize, kLength);
@@ -85,7 +84,7 @@ float NLogZSTN::AntennaHeight() const
 
 int NLogZSTN::Decode(nDataMsg& msg, const unsigned char* raw)
 {
-    nGuardDecode(*this, msg, [&] {
+    RunGuarded(msg, [&] {
         if (!acceptZeiss(*this, msg, raw, kLength))
             return;
         nBodyCursor c(raw, NBinaryLogHeader::kSize, kLength);

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "classlib/log/nlebytes.h"
-#include "classlib/log/posstat/ndecodeguard.h"
 
 int nLogZEPH::Decode(nDataMsg& msg, const unsigned char* raw)
 {
@@ -22,6 +21,6 @@ int nLogZEPH::Decode(nDataMsg& msg, const unsigned char* raw)
         return 0;
     }
     int result = 0;
-    nGuardDecode(*this, msg, [&] { result = LoadSubframes(msg, newPrn, raw + 28) ? newPrn : 0; });
+    RunGuarded(msg, [&] { result = LoadSubframes(msg, newPrn, raw + 28) ? newPrn : 0; });
     return result;
 }

@@ -76,6 +76,10 @@ struct Throwing : nData {
             throw NCException("nserdat", 405, -1);
         if (which == 3)
             throw std::bad_alloc();
+        if (which == 4)
+            throw NCException(109, "ncstring", 79, nullptr, nullptr, "not enough fields");
+        if (which == 5)
+            throw 42;
         return 7;
     }
 };
@@ -93,6 +97,8 @@ TEST(nData, GuardedDecodeReportsWhatWasRaised)
         {1, 0, N_ERROR_CAUGHT, "week seconds"},
         {2, 0, N_ERROR_CAUGHT, "error -1 raised in nserdat line 405"},
         {3, 0, N_ERROR_CAUGHT, "std::bad_alloc"},
+        {4, 0, N_ERROR_CAUGHT, "not enough fields"},
+        {5, 0, N_ERROR_CAUGHT, "unexpected error while decoding"},
     };
     for (const auto& c : cases) {
         Throwing d;

@@ -13,6 +13,7 @@
 
 #include "classlib/log/nlebytes.h"
 #include "classlib/log/nout.h"
+#include "classlib/log/tests/crc32oracle.h"
 #include "classlib/log/ntlog.h"
 #include "platform/os/clock.h"
 #include "testsupport/realdata.h"
@@ -31,19 +32,6 @@ void writeAll(const std::filesystem::path& p, const Bytes& b)
 {
     std::ofstream out(p, std::ios::binary);
     out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
-// Bitwise CRC-32 (reflected 0xEDB88320, start 0, no final inversion), written
-// apart from the library's table-driven one.
-uint32_t crcBitwise(const unsigned char* p, size_t n)
-{
-    uint32_t c = 0;
-    for (size_t i = 0; i < n; ++i) {
-        c ^= p[i];
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
-    }
-    return c;
 }
 
 uint32_t le(const unsigned char* p, int n)
@@ -76,7 +64,7 @@ Census census(const Bytes& d)
                 if (plausible && i + n <= d.size()) {
                     bool good;
                     if (oem4) {
-                        good = crcBitwise(&d[i], n) == 0;
+                        good = crc32Bitwise(&d[i], n) == 0;
                     } else {
                         unsigned char x = 0;
                         for (size_t k = 0; k < n; ++k)

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "classlib/log/tests/crc32oracle.h"
+
 namespace obsnavtest {
 
 using Bytes = std::vector<unsigned char>;
@@ -103,17 +105,6 @@ inline std::vector<unsigned char> subframes(unsigned towCount, unsigned week, un
 }  // namespace obsnavtest
 
 namespace obsnavtest {
-
-inline uint32_t crc32Bitwise(const unsigned char* p, size_t n)
-{
-    uint32_t c = 0;
-    for (size_t i = 0; i < n; ++i) {
-        c ^= p[i];
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
-    }
-    return c;
-}
 
 // OEM4-style binary message: 28-byte header, body, CRC-32.
 inline Bytes oem4Message(uint16_t id, const Bytes& body, uint8_t timeStatus = 180,

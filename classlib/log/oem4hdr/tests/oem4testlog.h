@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "classlib/log/ndata.h"
+#include "classlib/log/tests/crc32oracle.h"
 
 namespace oem4test {
 
@@ -23,19 +24,6 @@ inline std::vector<std::string> texts(const nDataMsg& msg)
 }
 
 using Bytes = std::vector<unsigned char>;
-
-// Bitwise CRC-32 (reflected 0xEDB88320, start 0, no final inversion), apart
-// from the library's table-driven one.
-inline uint32_t crc(const unsigned char* p, size_t n)
-{
-    uint32_t c = 0;
-    for (size_t i = 0; i < n; ++i) {
-        c ^= p[i];
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
-    }
-    return c;
-}
 
 // Little-endian body writer.
 struct Body {
@@ -86,7 +74,7 @@ inline Bytes binary(const Header& h, const Bytes& body)
     m.u8(h.timeStatus).u16(h.week).u32(h.milliseconds).u32(h.receiverStatus);
     m.u16(h.reserved).u16(h.software);
     m.b.insert(m.b.end(), body.begin(), body.end());
-    m.u32(crc(m.b.data(), m.b.size()));
+    m.u32(crc32Bitwise(m.b.data(), m.b.size()));
     return m.b;
 }
 
@@ -95,7 +83,7 @@ inline Bytes ascii(const std::string& text)
 {
     char tail[16];
     std::snprintf(tail, sizeof tail, "*%08x\r\n",
-                  crc(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+                  crc32Bitwise(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
     std::string line = "#" + text + tail;
     Bytes b(line.begin(), line.end());
     b.push_back(0);
