@@ -204,21 +204,18 @@ public:
         return link->Data();
     }
 
-    T& FirstItem()
-    {
-        NCLink* saved = current_;
-        auto* link = dynamic_cast<Link*>(First());
-        if (!link) {
-            current_ = saved;
-            NCLIST_RAISE(1);
-        }
-        return link->Data();
-    }
+    T& FirstItem() { return moveToItem(&NCTList::First); }
 
-    T& NextItem()
+    T& NextItem() { return moveToItem(&NCTList::Next); }
+
+private:
+    // Moves the cursor and returns the data there; a failed move leaves the
+    // cursor where it was.
+    template <class Move>
+    T& moveToItem(Move move)
     {
         NCLink* saved = current_;
-        auto* link = dynamic_cast<Link*>(Next());
+        auto* link = dynamic_cast<Link*>((this->*move)());
         if (!link) {
             current_ = saved;
             NCLIST_RAISE(1);
