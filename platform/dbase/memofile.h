@@ -1,0 +1,52 @@
+#pragma once
+// Memo files: FoxPro .fpt (big-endian header with the block size; each entry
+// starts with its type and byte length, so memos are binary-safe) and
+// dBASE III .dbt (512-byte blocks, text ended by 0x1A). Entries are only
+// ever appended: a changed memo goes to new blocks and the record takes the
+// new block number, so a record's before-image always points at intact
+// blocks and undoing the record restores its memo. Space is reclaimed by
+// Compress, which a table refuses while a transaction logs it.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dbase/fileio.h"
+
+namespace dbase {
+
+class MemoFile {
+public:
+    enum class Kind { Fpt, Dbt };
+
+    // 0, kErrOpen when missing, or a memo error (-1199…-1101) when damaged.
+    int Open(const std::filesystem::path& path, Kind kind, bool write);
+    // An empty memo file; FoxPro files get blockSize (64 by default).
+    static int Create(const std::filesystem::path& path, Kind kind, uint32_t blockSize = 64);
+    void Close() { file_.Close(); }
+    bool IsOpen() const { return file_.IsOpen(); }
+    uint32_t BlockSize() const { return blockSize_; }
+    Kind GetKind() const { return kind_; }
+
+    // Block 0 is "no memo" and reads as empty.
+    int Read(uint32_t block, std::string& bytes) const;
+    // Appends the bytes under the memo file's lock; block receives where.
+    // Empty bytes give block 0 and write nothing.
+    int Write(const std::string& bytes, uint32_t& block);
+
+    FileHandle& Handle() { return file_; }
+
+private:
+    int ReadHeader();
+
+    FileHandle file_;
+    Kind kind_ = Kind::Fpt;
+    uint32_t blockSize_ = 64;
+};
+
+// The memo file's path beside a table: same name, extension .FPT or .DBT in
+// the case the table's extension uses.
+std::filesystem::path MemoPathFor(const std::filesystem::path& table, MemoFile::Kind kind);
+
+}  // namespace dbase
