@@ -1,0 +1,125 @@
+#include "toolkits/codebase/cpp/source/restruct.h"
+
+#include "platform/os/tempfile.h"
+#include "toolkits/codebase/cpp/source/opentable.h"
+#include "toolkits/codebase/cpp/source/vxdatabase.h"
+
+using namespace dbase;
+
+namespace {
+
+// The sibling `f` renamed to the table `table`'s name, keeping its extension.
+std::filesystem::path WithNameOf(const std::filesystem::path& f, const std::filesystem::path& table) {
+    std::filesystem::path p = table;
+    p.replace_extension(f.extension());
+    return p;
+}
+
+bool CopyRecords(Data4& from, Data4& to) {
+    Code4& code = from.Context();
+    const int32_t count = from.RecCount();
+    for (int32_t r = 1; r <= count; ++r) {
+        if (from.Go(r) != kSuccess || to.AppendStart() != kSuccess) return false;
+        for (int i = 1; i <= from.NumFields(); ++i) {
+            Field4 src(from, i);
+            Field4 dst(to, src.Name());
+            if (!dst.IsValid()) {  // a field the new structure drops
+                code.SetErrorCode(0);
+                continue;
+            }
+            if (src.Type() == 'M' || dst.Type() == 'M') {
+                Field4memo m(src);
+                std::string bytes = src.Type() == 'M' ? m.Bytes() : src.Str();
+                code.SetErrorCode(0);
+                if (dst.Type() == 'M')
+                    Field4memo(dst).Assign(bytes);
+                else
+                    dst.Assign(bytes);
+            } else if (dst.Type() == 'N' || dst.Type() == 'F') {
+                dst.AssignDouble(src.Double());
+            } else {
+                std::string text = src.Str();
+                if (src.Type() == 'N' || src.Type() == 'F') text.erase(0, text.find_first_not_of(' '));
+                dst.Assign(text);
+            }
+        }
+        if (from.Deleted()) to.Delete();
+        if (to.Append() != kSuccess) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int RestructureTable(Data4& table, Code4& code, const std::vector<Field4info>& fields,
+                     const std::vector<Tag4info>* tags) {
+    const std::filesystem::path oldPath = table.FileName();
+    const std::filesystem::path folder = oldPath.parent_path();
+    auto tmp = os::MakeTempFileName(folder.empty() ? "." : folder, "VST", 0);
+    if (!tmp) return 2;
+    std::filesystem::path newPath = *tmp;
+    newPath.replace_extension(oldPath.extension());
+    std::error_code ec;
+    std::filesystem::remove(*tmp, ec);
+
+    Data4 fresh;
+    {
+        VXCodebaseSettingT<int> replace(code.safety, 0);
+        code.SetErrorCode(0);
+        static const std::vector<Tag4info> kNoTags;
+        if (fresh.Create(code, newPath, fields, tags ? *tags : kNoTags) != kSuccess || code.ErrorCode() != 0) {
+            code.SetErrorCode(0);
+            return 2;
+        }
+    }
+    if (!CopyRecords(table, fresh)) {
+        fresh.CloseAndRemove();
+        code.SetErrorCode(0);
+        return 3;
+    }
+    fresh.Close();
+    table.Close();
+
+    // Every old file is moved aside before any new one moves in, so the new
+    // table never meets the old memo file; the old files come back when the
+    // new table does not open.
+    const auto oldFiles = TableFiles(oldPath);
+    const auto newFiles = TableFiles(newPath);
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> aside;
+    bool moved = true;
+    for (const auto& f : oldFiles) {
+        std::filesystem::path bak = f.string() + ".old";
+        std::filesystem::rename(f, bak, ec);
+        if (ec) {
+            moved = false;
+            break;
+        }
+        aside.emplace_back(f, bak);
+    }
+    auto putBack = [&] {
+        for (const auto& f : newFiles) std::filesystem::remove(WithNameOf(f, oldPath), ec);
+        for (const auto& [f, bak] : aside) std::filesystem::rename(bak, f, ec);
+    };
+    if (moved)
+        for (const auto& f : newFiles) {
+            std::filesystem::rename(f, WithNameOf(f, oldPath), ec);
+            if (ec) moved = false;
+        }
+    if (!moved) {
+        putBack();
+        for (const auto& f : newFiles) std::filesystem::remove(f, ec);
+        table.Open(code, oldPath);
+        return 4;
+    }
+    code.SetErrorCode(0);
+    if (table.Open(code, oldPath) != kSuccess) {
+        putBack();
+        code.SetErrorCode(0);
+        table.Open(code, oldPath);
+        return 4;
+    }
+    int result = 0;
+    for (const auto& [f, bak] : aside)
+        if (!std::filesystem::remove(bak, ec)) result = 5;
+    return result;
+}
