@@ -1,0 +1,316 @@
+#include "win/apps/trelvun/site/obstruct.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+#include "indep/except/vxbase.h"
+#include "toolkits/codebase/cpp/source/vxdatabase.h"
+
+namespace {
+
+constexpr int kSkyWidth = 361;
+constexpr int kSkyHeight = 91;
+const char* const kInvalidMemo = "Invalid Obstruction data";
+
+[[noreturn]] void vThrowInvalidMemo() { throw VXDatabase(kInvalidMemo); }
+
+}  // namespace
+
+VPolygon::VPolygon(const VPoint* vertices, uint16_t count) : v_(vertices), n_(count) {
+    if (!vertices) vThrowInvalidPtr(__FILE__, __LINE__, kXKindNullPointer);
+}
+
+int VPolygon::Orientation(const VPoint& p0, const VPoint& p1, const VPoint& p2) {
+    const double dx1 = double(p1.x) - p0.x, dy1 = double(p1.y) - p0.y;
+    const double dx2 = double(p2.x) - p0.x, dy2 = double(p2.y) - p0.y;
+    if (dx1 * dy2 > dy1 * dx2) return 1;
+    if (dx1 * dy2 < dy1 * dx2) return -1;
+    if (dx1 * dx2 < 0 || dy1 * dy2 < 0) return -1;
+    if (dx1 * dx1 + dy1 * dy1 < dx2 * dx2 + dy2 * dy2) return 1;
+    return 0;
+}
+
+bool VPolygon::IsSelfIntersecting() const {
+    const int n = n_;
+    if (n <= 2) return false;
+    for (int i = 0; i < n - 2; ++i) {
+        for (int j = i + 2; j < n - 1 - (i == 0 ? 1 : 0); ++j) {
+            const VPoint &a = v_[i], &b = v_[i + 1], &c = v_[j], &d = v_[j + 1];
+            if (Orientation(a, b, c) * Orientation(a, b, d) <= 0 && Orientation(c, d, a) * Orientation(c, d, b) <= 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+VObstructionData::VObstructionData(const VObstructionData& other)
+    : vertices_(other.vertices_), selected_(other.selected_), name_(other.name_) {}
+
+const VPoint& VObstructionData::GetVertex(int index) const {
+    vAssert(index >= 0 && index < GetPointCount());
+    return vertices_[static_cast<size_t>(index)];
+}
+
+VPoint& VObstructionData::GetVertex(int index) {
+    vAssert(index >= 0 && index < GetPointCount());
+    sky_.clear();  // the caller may move the vertex
+    return vertices_[static_cast<size_t>(index)];
+}
+
+bool VObstructionData::AddVertex(const VPoint& p) {
+    if (GetPointCount() >= kMaxObstructionVertices) return false;
+    vertices_.push_back(p);
+    sky_.clear();
+    return true;
+}
+
+bool VObstructionData::CellInside(int x, int y) const {
+    const double px = x + 0.5, py = y + 0.5;
+    bool inside = false;
+    const size_t n = vertices_.size();
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const VPoint &a = vertices_[i], &b = vertices_[j];
+        if ((a.y > py) != (b.y > py)) {
+            double xCross = a.x + (py - a.y) * double(b.x - a.x) / double(b.y - a.y);
+            if (px < xCross) inside = !inside;
+        }
+    }
+    return inside;
+}
+
+const std::vector<bool>& VObstructionData::SkyCells() const {
+    if (sky_.empty()) {
+        sky_.assign(kSkyWidth * kSkyHeight, false);
+        if (vertices_.size() >= 3) {
+            Box b = VertexBox();
+            for (int y = std::max(b.y0, 0); y <= std::min(b.y1, kSkyHeight - 1); ++y)
+                for (int x = std::max(b.x0, 0); x <= std::min(b.x1, kSkyWidth - 1); ++x)
+                    sky_[static_cast<size_t>(y * kSkyWidth + x)] = CellInside(x, y);
+        }
+    }
+    return sky_;
+}
+
+bool VObstructionData::Contains(const VPoint& p) const {
+    if (vertices_.size() < 3) return false;
+    if (p.x >= 0 && p.x < kSkyWidth && p.y >= 0 && p.y < kSkyHeight)
+        return SkyCells()[static_cast<size_t>(p.y * kSkyWidth + p.x)];
+    return CellInside(p.x, p.y);
+}
+
+VObstructionData::Box VObstructionData::VertexBox() const {
+    Box b;
+    if (vertices_.empty()) return b;
+    b.x0 = b.x1 = vertices_[0].x;
+    b.y0 = b.y1 = vertices_[0].y;
+    for (const auto& v : vertices_) {
+        b.x0 = std::min(b.x0, v.x);
+        b.x1 = std::max(b.x1, v.x);
+        b.y0 = std::min(b.y0, v.y);
+        b.y1 = std::max(b.y1, v.y);
+    }
+    return b;
+}
+
+VObstructionData::Box VObstructionData::RegionBox() const {
+    Box out;
+    if (vertices_.size() < 3) return out;
+    Box b = VertexBox();
+    bool any = false;
+    for (int y = b.y0; y < b.y1; ++y)
+        for (int x = b.x0; x < b.x1; ++x)
+            if (Contains({x, y})) {
+                if (!any) out = {x, y, x, y};
+                out.x0 = std::min(out.x0, x);
+                out.x1 = std::max(out.x1, x);
+                out.y0 = std::min(out.y0, y);
+                out.y1 = std::max(out.y1, y);
+                any = true;
+            }
+    return out;
+}
+
+bool VObstructionData::Overlaps(const VObstructionData& other) const {
+    Box a = VertexBox(), b = other.VertexBox();
+    for (int y = std::max(a.y0, b.y0); y < std::min(a.y1, b.y1); ++y)
+        for (int x = std::max(a.x0, b.x0); x < std::min(a.x1, b.x1); ++x)
+            if (Contains({x, y}) && other.Contains({x, y})) return true;
+    return false;
+}
+
+bool VObstructionData::IsValid() const {
+    if (VPolygon(vertices_.data(), static_cast<uint16_t>(vertices_.size())).IsSelfIntersecting()) return false;
+    Box b = RegionBox();
+    if (b.x1 < b.x0) return false;
+    return (b.x1 - b.x0 + 1) * (b.y1 - b.y0 + 1) >= 1;
+}
+
+VObstructionDataManager::VObstructionDataManager(const VObstructionDataManager& other)
+    : used_(other.used_), readOnly_(other.IsReadOnly()) {
+    for (const auto& o : other.list_) list_.push_back(std::make_unique<VObstructionData>(*o));
+}
+
+VObstructionDataManager& VObstructionDataManager::operator=(const VObstructionDataManager& other) {
+    if (this == &other) return *this;
+    list_.clear();
+    used_ = other.used_;
+    for (const auto& o : other.list_) list_.push_back(std::make_unique<VObstructionData>(*o));
+    return *this;
+}
+
+bool VObstructionDataManager::operator==(const VObstructionDataManager& other) const {
+    if (GetCount() != other.GetCount()) return false;
+    for (int i = 0; i < GetCount(); ++i)
+        if (!(GetAt(i) == other.GetAt(i))) return false;
+    return true;
+}
+
+bool VObstructionDataManager::Add(VObstructionData* obstruction) {
+    if (!obstruction) vThrowInvalidPtr(__FILE__, __LINE__, kXKindNullPointer);
+    list_.emplace_back(obstruction);
+    used_ = true;
+    return true;
+}
+
+void VObstructionDataManager::Remove(int index) {
+    vAssert(index >= 0 && index < GetCount());
+    used_ = true;
+    list_.erase(list_.begin() + index);
+}
+
+void VObstructionDataManager::RemoveAll() {
+    list_.clear();
+    used_ = true;
+}
+
+const VObstructionData& VObstructionDataManager::GetAt(int index) const {
+    vAssert(index >= 0 && index < GetCount());
+    return *list_[static_cast<size_t>(index)];
+}
+
+VObstructionData& VObstructionDataManager::GetAt(int index) {
+    vAssert(index >= 0 && index < GetCount());
+    return *list_[static_cast<size_t>(index)];
+}
+
+int VObstructionDataManager::FindObstruction(const VPoint& p) const {
+    for (int i = 0; i < GetCount(); ++i)
+        if (list_[static_cast<size_t>(i)]->Contains(p)) return i;
+    return -1;
+}
+
+void VObstructionDataManager::Select(int index) { GetAt(index).SetSelected(true); }
+
+int VObstructionDataManager::UnselectAll() {
+    for (auto& o : list_) o->SetSelected(false);
+    return GetCount();
+}
+
+bool VObstructionDataManager::AreAllValid() const {
+    return std::all_of(list_.begin(), list_.end(), [](const auto& o) { return o->IsValid(); });
+}
+
+bool VObstructionDataManager::IsReadOnly() const {
+    if (readOnly_) return true;
+    if (list_.size() < 2) return false;
+    for (size_t i = 1; i < list_.size(); ++i)
+        if (list_[i]->GetName() != list_[0]->GetName()) return true;
+    return false;
+}
+
+std::ostream& operator<<(std::ostream& out, const VObstructionDataManager& list) {
+    // Checked first, so nothing unreadable is ever written.
+    if (list.GetCount() > kMaxObstructions) throw VXDatabase(kInvalidMemo);
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const auto& o = list.GetAt(i);
+        if (static_cast<int>(o.GetName().size()) > kMaxObstructionName || o.GetPointCount() > kMaxObstructionVertices)
+            throw VXDatabase(kInvalidMemo);
+        for (int k = 0; k < o.GetPointCount(); ++k) {
+            const VPoint& v = o.GetVertex(k);
+            if (v.x < 0 || v.x > 65535 || v.y < 0 || v.y > 65535) throw VXDatabase(kInvalidMemo);
+        }
+    }
+    out.put(static_cast<char>(list.GetCount()));
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const auto& o = list.GetAt(i);
+        out.put(static_cast<char>(o.GetName().size()));
+        out.write(o.GetName().data(), static_cast<std::streamsize>(o.GetName().size()));
+        out.put(static_cast<char>(o.GetPointCount()));
+        for (int k = 0; k < o.GetPointCount(); ++k) {
+            char field[16];
+            const VPoint& v = o.GetVertex(k);
+            std::snprintf(field, sizeof field, "%5u", static_cast<unsigned>(v.x & 0xFFFF));
+            out.write(field, 5);
+            std::snprintf(field, sizeof field, "%5u", static_cast<unsigned>(v.y & 0xFFFF));
+            out.write(field, 5);
+        }
+    }
+    return out;
+}
+
+namespace {
+
+int GetCountByte(std::istream& in, int limit) {
+    int c = in.get();
+    if (!in.good() || c == std::char_traits<char>::eof() || c > limit) vThrowInvalidMemo();
+    return c;
+}
+
+// A 5-byte field as atol reads it: leading blanks, then digits.
+int32_t ReadField(std::istream& in) {
+    char f[5];
+    if (!in.read(f, 5)) vThrowInvalidMemo();
+    int i = 0;
+    while (i < 5 && (f[i] == ' ' || f[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < 5 && (f[i] == '-' || f[i] == '+')) negative = f[i++] == '-';
+    int32_t v = 0;
+    for (; i < 5 && f[i] >= '0' && f[i] <= '9'; ++i) v = v * 10 + (f[i] - '0');
+    return negative ? -v : v;
+}
+
+}  // namespace
+
+std::istream& operator>>(std::istream& in, VObstructionDataManager& list) {
+    const int n = GetCountByte(in, kMaxObstructions);
+    for (int i = 0; i < n; ++i) {
+        const int length = GetCountByte(in, kMaxObstructionName);
+        std::string name(static_cast<size_t>(length), '\0');
+        if (length > 0 && !in.read(name.data(), length)) vThrowInvalidMemo();
+        name.resize(std::min(name.size(), name.find('\0')));
+        auto obstruction = std::make_unique<VObstructionData>(name);
+        const int vertices = GetCountByte(in, kMaxObstructionVertices);
+        for (int k = 0; k < vertices; ++k) {
+            VPoint p;
+            p.x = ReadField(in);
+            p.y = ReadField(in);
+            obstruction->AddVertex(p);
+        }
+        list.Add(obstruction.release());
+    }
+    return in;
+}
+
+std::string strObstructionMemo(const VObstructionDataManager& list) {
+    std::ostringstream out;
+    out << list;
+    return out.str();
+}
+
+void vReadObstructionMemo(const std::string& memo, VObstructionDataManager& list) {
+    std::istringstream in(memo);
+    in >> list;
+}
+
+bool VSiteObstructionList::Equals(const VObstructionListAbstract& other) const {
+    const auto* o = dynamic_cast<const VSiteObstructionList*>(&other);
+    if (!o || o->list_.GetCount() != list_.GetCount()) return false;
+    for (int i = 0; i < list_.GetCount(); ++i) {
+        const auto &a = list_.GetAt(i), &b = o->list_.GetAt(i);
+        if (a.GetPointCount() != b.GetPointCount() ||
+            !std::equal(a.GetVertices(), a.GetVertices() + a.GetPointCount(), b.GetVertices()))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,191 @@
+// Obstruction polygons: the memo codec, the even-odd tests, self-intersection.
+
+#include <gtest/gtest.h>
+
+#include "indep/except/vxbase.h"
+#include "toolkits/codebase/cpp/source/vxdatabase.h"
+#include "win/apps/trelvun/site/obstruct.h"
+
+namespace {
+
+VObstructionData* Poly(const std::string& name, std::initializer_list<VPoint> points) {
+    auto* o = new VObstructionData(name);
+    for (const auto& p : points) o->AddVertex(p);
+    return o;
+}
+
+// A closed box standing on the horizon, as the editor makes them.
+VObstructionData* Box(int az0, int az1, int el1, const std::string& name = "SITE") {
+    return Poly(name, {{az0, 0}, {az0, el1}, {az1, el1}, {az1, 0}, {az0, 0}});
+}
+
+std::string Record(const std::string& name, int vertices, const std::string& fields) {
+    return std::string(1, static_cast<char>(name.size())) + name + std::string(1, static_cast<char>(vertices)) + fields;
+}
+
+TEST(ObstructionMemo, WritesTheDocumentedBytes) {
+    VObstructionDataManager list;
+    EXPECT_EQ(strObstructionMemo(list), std::string(1, '\0'));
+    list.Add(Poly("ABC", {{45, 10}, {120, 0}}));
+    EXPECT_EQ(strObstructionMemo(list), std::string("\x01\x03" "ABC\x02   45   10  120    0"));
+    VObstructionDataManager back;
+    vReadObstructionMemo(strObstructionMemo(list), back);
+    ASSERT_EQ(back.GetCount(), 1);
+    EXPECT_EQ(back.GetAt(0).GetName(), "ABC");
+    EXPECT_EQ(back.GetAt(0).GetVertex(1), (VPoint{120, 0}));
+    EXPECT_FALSE(back.GetAt(0).IsSelected());
+    VObstructionDataManager empty;
+    vReadObstructionMemo(std::string(1, '\0'), empty);
+    EXPECT_EQ(empty.GetCount(), 0);
+}
+
+TEST(ObstructionMemo, ReaderLimitsAndTruncation) {
+    const std::string vertex = "   45   10";
+    struct Case {
+        const char* what;
+        std::string memo;
+        int readBeforeFailure;  // -1: accepted
+    };
+    std::string fifty;
+    for (int i = 0; i < 50; ++i) fifty += vertex;
+    std::string twenty(1, '\x14');
+    for (int i = 0; i < 20; ++i) twenty += Record("S", 1, vertex);
+    const Case cases[] = {
+        {"20 obstructions", twenty, -1},
+        {"21 obstructions", std::string(1, '\x15') + Record("S", 1, vertex), 0},
+        {"name of 30", "\x01" + Record(std::string(30, 'n'), 1, vertex), -1},
+        {"name of 31", "\x01" + Record(std::string(31, 'n'), 1, vertex), 0},
+        {"50 vertices", "\x01" + Record("S", 50, fifty), -1},
+        {"51 vertices", "\x01" + Record("S", 51, fifty + vertex), 0},
+        {"ends in the second record's name length", "\x02" + Record("S", 1, vertex), 1},
+        {"ends in the vertex count", "\x01\x01S", 0},
+        {"ends inside a vertex field", "\x02" + Record("S", 1, vertex) + Record("T", 1, "   45  "), 1},
+        {"empty", std::string(), 0},
+    };
+    for (const auto& c : cases) {
+        VObstructionDataManager list;
+        if (c.readBeforeFailure < 0) {
+            EXPECT_NO_THROW(vReadObstructionMemo(c.memo, list)) << c.what;
+        } else {
+            try {
+                vReadObstructionMemo(c.memo, list);
+                ADD_FAILURE() << c.what << " was accepted";
+            } catch (const VXDatabase& e) {
+                EXPECT_STREQ(e.what(), "Invalid Obstruction data") << c.what;
+            }
+            EXPECT_EQ(list.GetCount(), c.readBeforeFailure) << c.what;
+        }
+    }
+}
+
+TEST(ObstructionMemo, VertexFieldsReadAsAtolAndWriterRefusesWhatTheReaderWould) {
+    VObstructionDataManager list;
+    vReadObstructionMemo("\x01" + Record("S", 2, "   45   10  120    0"), list);
+    EXPECT_EQ(list.GetAt(0).GetVertex(0), (VPoint{45, 10}));
+    EXPECT_EQ(list.GetAt(0).GetVertex(1), (VPoint{120, 0}));
+    VObstructionDataManager tooMany;
+    for (int i = 0; i < 21; ++i) tooMany.Add(Box(i, i + 1, 5));
+    EXPECT_THROW(strObstructionMemo(tooMany), VXDatabase);
+    VObstructionDataManager longName;
+    longName.Add(Box(0, 10, 10, std::string(31, 'x')));
+    EXPECT_THROW(strObstructionMemo(longName), VXDatabase);
+    VObstructionDataManager negative;
+    negative.Add(Poly("S", {{-5, 0}}));
+    EXPECT_THROW(strObstructionMemo(negative), VXDatabase);
+}
+
+TEST(ObstructionRegion, EvenOddContainmentOnTheIntegerGrid) {
+    VObstructionDataManager list;
+    list.Add(Box(40, 50, 10));
+    list.Add(Box(45, 60, 20));
+    EXPECT_EQ(list.FindObstruction({45, 5}), 0) << "overlap reports the lower index";
+    EXPECT_EQ(list.FindObstruction({40, 0}), 0);
+    EXPECT_EQ(list.FindObstruction({50, 5}), 1);
+    EXPECT_EQ(list.FindObstruction({55, 19}), 1);
+    EXPECT_EQ(list.FindObstruction({55, 20}), -1);
+    EXPECT_EQ(list.FindObstruction({39, 5}), -1);
+    EXPECT_EQ(VObstructionDataManager().FindObstruction({0, 0}), -1);
+    EXPECT_TRUE(list.GetAt(0).Overlaps(list.GetAt(1)));
+    VObstructionDataManager apart;
+    apart.Add(Box(0, 10, 10));
+    apart.Add(Box(10, 20, 10));
+    EXPECT_FALSE(apart.GetAt(0).Overlaps(apart.GetAt(1))) << "sharing an edge is no overlap";
+    // A star drawn through its own crossing: the middle is outside by even-odd.
+    std::unique_ptr<VObstructionData> star(
+        Poly("S", {{50, 0}, {80, 90}, {110, 0}, {30, 60}, {130, 60}, {50, 0}}));
+    EXPECT_TRUE(star->Contains({80, 70}));
+    EXPECT_FALSE(star->Contains({80, 40}));
+}
+
+TEST(ObstructionPolygon, OrientationRules) {
+    EXPECT_EQ(VPolygon::Orientation({0, 0}, {1, 0}, {0, 1}), 1);
+    EXPECT_EQ(VPolygon::Orientation({0, 0}, {0, 1}, {1, 0}), -1);
+    EXPECT_EQ(VPolygon::Orientation({0, 0}, {1, 0}, {-1, 0}), -1) << "behind p0";
+    EXPECT_EQ(VPolygon::Orientation({0, 0}, {1, 0}, {2, 0}), 1) << "beyond p1";
+    EXPECT_EQ(VPolygon::Orientation({0, 0}, {2, 0}, {1, 0}), 0) << "on the segment";
+}
+
+TEST(ObstructionPolygon, SelfIntersectionAndValidity) {
+    struct Case {
+        const char* what;
+        std::vector<VPoint> chain;
+        bool crossing;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"closed triangle", {{0, 0}, {10, 10}, {20, 0}, {0, 0}}, false, true},
+        {"flat triangle", {{0, 0}, {10, 0}, {20, 0}, {0, 0}}, false, false},
+        {"closed box", {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}, false, true},
+        {"bow tie", {{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}}, true, false},
+        {"touching at a point", {{0, 0}, {10, 10}, {20, 0}, {20, 10}, {10, 10}, {0, 0}}, true, false},
+    };
+    for (const auto& c : cases) {
+        VPolygon p(c.chain.data(), static_cast<uint16_t>(c.chain.size()));
+        EXPECT_EQ(p.IsSelfIntersecting(), c.crossing) << c.what;
+        VObstructionData o("S");
+        for (const auto& v : c.chain) o.AddVertex(v);
+        EXPECT_EQ(o.IsValid(), c.valid) << c.what;
+    }
+    VObstructionData full("S");
+    for (int i = 0; i < 50; ++i) EXPECT_TRUE(full.AddVertex({i, 0}));
+    EXPECT_FALSE(full.AddVertex({0, 0}));
+}
+
+TEST(ObstructionList, ReadOnlyByNamesCopiesAndUsedFlag) {
+    VObstructionDataManager list;
+    EXPECT_FALSE(list.IsUsed());
+    list.Add(Box(0, 10, 10, "A"));
+    list.Add(Box(20, 30, 10, "A"));
+    EXPECT_TRUE(list.IsUsed());
+    EXPECT_FALSE(list.IsReadOnly());
+    list.Add(Box(40, 50, 10, "B"));
+    EXPECT_TRUE(list.IsReadOnly());
+    VObstructionDataManager copy(list);
+    EXPECT_EQ(copy.GetCount(), 3);
+    EXPECT_FALSE(copy == list) << "copies hold other obstructions";
+    EXPECT_TRUE(list == list);
+    list.SetUsed(false);
+    list.Remove(2);
+    EXPECT_TRUE(list.IsUsed());
+    EXPECT_THROW(list.GetAt(2), VXAssert);
+    EXPECT_THROW(list.Add(nullptr), VXInvalidPtr);
+}
+
+TEST(ObstructionList, EpochComputationSeesTheSitePolygons) {
+    VObstructionDataManager list;
+    list.Add(Box(90, 120, 30));
+    VSiteObstructions sky;
+    sky.Append(VSiteObstructionList(list));
+    EXPECT_EQ(sky.GetCount(), 1);
+    EXPECT_EQ(sky.FindObstruction(100, 10), 0);
+    EXPECT_EQ(sky.FindObstruction(100, 40), -1);
+    VSiteObstructions same;
+    same.Append(VSiteObstructionList(list));
+    EXPECT_TRUE(sky == same);
+    list.GetAt(0).GetVertex(1).y = 40;
+    VSiteObstructions changed;
+    changed.Append(VSiteObstructionList(list));
+    EXPECT_FALSE(sky == changed);
+}
+
+}  // namespace
