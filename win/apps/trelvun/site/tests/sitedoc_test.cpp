@@ -1,0 +1,210 @@
+// The site table document: edits in a working copy inside a transaction,
+// saved over the user's files only on Commit.
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/dbase/tests/testtables.h"
+#include "testsupport/realdata.h"
+#include "toolkits/codebase/cpp/source/vxdatabase.h"
+#include "win/apps/trelvun/site/sitedoc.h"
+
+using namespace dbasetest;
+
+namespace {
+
+class RecordingUi : public VOpenTableUi {
+public:
+    std::vector<std::string> messages;
+    bool Ask(const VOpenQuestion&, const std::string&) override { return true; }
+    void Report(const std::string& text, int) override { messages.push_back(text); }
+};
+
+VSite MakeSite(const char* name, double latDeg, double lonDeg, int obstructions = 0) {
+    VSite s;
+    s.SetName(name);
+    s.SetCoordinate(VCoordinate(lonDeg * M_PI / 180, latDeg * M_PI / 180, 12.5));
+    for (int i = 0; i < obstructions; ++i) {
+        auto* o = new VObstructionData(name);
+        for (VPoint p : {VPoint{i, 0}, VPoint{i, 10}, VPoint{i + 1, 10}, VPoint{i + 1, 0}, VPoint{i, 0}})
+            o->AddVertex(p);
+        s.GetObstructionDataManager().Add(o);
+    }
+    return s;
+}
+
+class SiteDocument : public ::testing::Test {
+protected:
+    void SetUp() override {
+        {
+            Code4 code;
+            Data4 d;
+            ASSERT_EQ(d.Create(code, path, SiteFields(), SiteTags()), 0);
+            ASSERT_EQ(AddSite(d, "North", 10, 20, "", true), 0);
+        }
+        doc.SetUi(&ui);
+        ASSERT_TRUE(doc.Open(kDocModeWrite, path.c_str()));
+    }
+    std::string Dump() {
+        int status = 0;
+        std::string out = RunCheck("dbfread", path, &status);
+        EXPECT_EQ(status, 0) << out;
+        return out;
+    }
+
+    testsupport::TempDir dir;
+    std::filesystem::path path = dir / "PROJECT.DBF";
+    RecordingUi ui;
+    VSiteFileLayerDocument doc;
+};
+
+TEST_F(SiteDocument, CommitSavesAndCancelLeavesTheUsersTable) {
+    const std::string before = Dump();
+    ASSERT_TRUE(doc.Add(MakeSite("South", -10, 20, 2)));
+    EXPECT_EQ(Dump(), before) << "edits stay in the working copy";
+    ASSERT_TRUE(doc.RevertChanges());
+    VSite s;
+    EXPECT_FALSE(doc.GetLocation(s, "South"));
+    ASSERT_TRUE(doc.Add(MakeSite("East", 1, 90, 2)));
+    ASSERT_TRUE(doc.CommitChanges());
+    ASSERT_TRUE(doc.Commit(false));
+    EXPECT_FALSE(doc.IsDirty());
+    const std::string saved = Dump();
+    EXPECT_NE(saved.find(Hex("East") + " 1.0000000 90.0000000 12.5000000 "), std::string::npos) << saved;
+    EXPECT_EQ(saved.find(Hex("South")), std::string::npos);
+    ASSERT_TRUE(doc.GetLocation(s, "east"));
+    EXPECT_EQ(s.GetObstructionDataManager().GetCount(), 2);
+    EXPECT_FALSE(s.GetObstructionDataManager().IsUsed());
+    // Nothing beside the user's table but its index and memo file.
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
+    EXPECT_EQ(files, 3);
+}
+
+TEST_F(SiteDocument, NamesAreKeysWithoutCaseAndLongerNamesAreOtherPoints) {
+    ASSERT_TRUE(doc.Add(MakeSite("NORTH", 11, 21)));
+    VSite s;
+    ASSERT_TRUE(doc.GetLocation(s, "north"));
+    EXPECT_STREQ(s.GetName(), "NORTH");
+    EXPECT_NEAR(s.GetCoordinate().y * 180 / M_PI, 11, 1e-9);
+    EXPECT_EQ(doc.Table()->RecCount(), 1);
+    // A 17-character name written by another program shares its first 16
+    // characters with the 16-character key; it is another point.
+    ASSERT_EQ(AddSite(*doc.Table(), "ABCDEFGHIJKLMNOPQ", 1, 1), 0);
+    EXPECT_FALSE(doc.GetLocation(s, "ABCDEFGHIJKLMNOP"));
+    ASSERT_TRUE(doc.Add(MakeSite("ABCDEFGHIJKLMNOP", 2, 2)));
+    EXPECT_EQ(doc.Table()->RecCount(), 3);
+    ASSERT_TRUE(doc.GetLocation(s, "ABCDEFGHIJKLMNOP"));
+    EXPECT_NEAR(s.GetCoordinate().y * 180 / M_PI, 2, 1e-9);
+}
+
+TEST_F(SiteDocument, FullTableRefusesAddsButStillRenames) {
+    Data4& t = *doc.Table();
+    t.Log(false);
+    for (int i = 1; i < kMaxSiteRecords; ++i) ASSERT_EQ(AddSite(t, "P" + std::to_string(i), 0, 0), 0);
+    t.Log(true);
+    ASSERT_EQ(t.RecCount(), kMaxSiteRecords);
+    EXPECT_FALSE(doc.Add(MakeSite("Extra", 0, 0)));
+    EXPECT_FALSE(doc.Add(MakeSite("North", 0, 0))) << "the limit holds even for an existing name";
+    ASSERT_EQ(ui.messages.size(), 2u);
+    // Delete plus add would lose the point here; the rename keeps its record.
+    ASSERT_TRUE(doc.Rename("North", MakeSite("Polaris", 10, 20)));
+    VSite s;
+    EXPECT_TRUE(doc.GetLocation(s, "Polaris"));
+    EXPECT_FALSE(doc.GetLocation(s, "North"));
+    EXPECT_EQ(t.RecCount(), kMaxSiteRecords);
+    // Renaming onto an existing name overwrites that point and deletes the old one.
+    ASSERT_TRUE(doc.Rename("P1", MakeSite("P2", 5, 5)));
+    EXPECT_FALSE(doc.GetLocation(s, "P1"));
+    ASSERT_TRUE(doc.GetLocation(s, "P2"));
+    EXPECT_NEAR(s.GetCoordinate().y * 180 / M_PI, 5, 1e-9);
+}
+
+TEST_F(SiteDocument, TooManyObstructionsAreRefusedBeforeAnythingIsWritten) {
+    EXPECT_THROW(doc.Add(MakeSite("Crowded", 0, 0, 21)), VXDatabase);
+    VSite s;
+    EXPECT_FALSE(doc.GetLocation(s, "Crowded"));
+    ASSERT_TRUE(doc.Add(MakeSite("Twenty", 0, 0, 20)));
+    ASSERT_TRUE(doc.GetLocation(s, "Twenty"));
+    EXPECT_EQ(s.GetObstructionDataManager().GetCount(), 20);
+}
+
+TEST_F(SiteDocument, MemoRepairInsideATransactionKeepsCancelSafe) {
+    ASSERT_TRUE(doc.Add(MakeSite("Good", 1, 1, 3)));
+    ASSERT_TRUE(doc.CommitChanges());
+    // Another edit in the open transaction, then a damaged memo is met.
+    ASSERT_TRUE(doc.Add(MakeSite("Good", 1, 1, 4)));
+    Data4& t = *doc.Table();
+    ASSERT_EQ(t.Select(""), 0);
+    ASSERT_EQ(t.AppendStart(), 0);
+    Field4(t, "NAME").Assign("Broken");
+    Field4memo(t, "OBSTR").Assign(std::string("\x05\x03" "abc", 5));  // promises 5 obstructions
+    ASSERT_EQ(t.Append(), 0);
+    VSite s;
+    ASSERT_TRUE(doc.GetLocation(s, "Broken"));
+    EXPECT_EQ(s.GetObstructionDataManager().GetCount(), 0);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("point Broken has been lost"), std::string::npos);
+    ASSERT_TRUE(doc.RevertChanges());
+    ASSERT_TRUE(doc.GetLocation(s, "Good"));
+    EXPECT_EQ(s.GetObstructionDataManager().GetCount(), 3) << "the committed memo is intact after Cancel";
+    EXPECT_EQ(ui.messages.size(), 1u);
+}
+
+TEST_F(SiteDocument, FailedSaveKeepsTheDocumentDirty) {
+    ASSERT_TRUE(doc.Add(MakeSite("West", 0, -90)));
+    const std::string before = Dump();
+    chmod(path.c_str(), 0444);
+    EXPECT_FALSE(doc.Commit(false));
+    EXPECT_TRUE(doc.IsDirty());
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_NE(ui.messages.back().find("Permission denied"), std::string::npos);
+    EXPECT_EQ(Dump(), before);
+    chmod(path.c_str(), 0644);
+    EXPECT_TRUE(doc.Commit(false));
+    EXPECT_FALSE(doc.IsDirty());
+    EXPECT_NE(Dump().find(Hex("West")), std::string::npos);
+}
+
+TEST_F(SiteDocument, SelectedSiteIsTheMeanOfSeveralWithAllTheirObstructions) {
+    VSite s;
+    ASSERT_TRUE(doc.SelectedSite(s));
+    EXPECT_STREQ(s.GetName(), "North");
+    VSite second = MakeSite("Second", 20, 40, 2);
+    second.SetSelected(true);
+    VSite first = MakeSite("North", 10, 20, 1);
+    first.SetSelected(true);
+    ASSERT_TRUE(doc.Add(second));
+    ASSERT_TRUE(doc.Add(first));
+    ASSERT_TRUE(doc.SelectedSite(s));
+    EXPECT_STREQ(s.GetName(), "Multiple Points");
+    EXPECT_NEAR(s.GetCoordinate().y * 180 / M_PI, 15, 1e-9);
+    EXPECT_NEAR(s.GetCoordinate().x * 180 / M_PI, 30, 1e-9);
+    EXPECT_EQ(s.GetObstructionDataManager().GetCount(), 3);
+    EXPECT_TRUE(s.GetObstructionDataManager().IsReadOnly());
+}
+
+TEST_F(SiteDocument, UniqueNamesCountFromOneAgainAfterClose) {
+    char name[32];
+    ASSERT_TRUE(doc.Add(MakeSite("Point1", 0, 0)));
+    EXPECT_GT(doc.GetUniqueName(name, sizeof name), 0);
+    EXPECT_STREQ(name, "Point2");
+    doc.Close();
+    ASSERT_TRUE(doc.Open(kDocModeWrite, path.c_str()));
+    doc.GetUniqueName(name, sizeof name);
+    EXPECT_STREQ(name, "Point1");
+}
+
+TEST_F(SiteDocument, MissingTableIsReportedOnce) {
+    VSiteFileLayerDocument other;
+    other.SetUi(&ui);
+    EXPECT_FALSE(other.Open(kDocModeWrite, (dir / "NONE.DBF").c_str()));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("Database table does not exist."), std::string::npos);
+}
+
+}  // namespace
