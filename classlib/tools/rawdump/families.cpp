@@ -4,11 +4,18 @@
 
 #include "classlib/tools/rawdump/rawdump.h"
 
+#include "classlib/io/vavuzod/nvavtype.h"
+
 namespace rawdump {
+
+using namespace kestrova;
 
 namespace {
 
 const std::vector<Family> kFamilies = {
+    {"vavuzod", GetVavUzodReceiverType, GetVavUzodOrbitType, GetVavUzodPosType,
+     [](const NString& f) { return GetVavUzodReceiver(f, 1, 1); }, GetVavUzodOrbitLoader,
+     GetVavUzodPosReader},
 };
 
 }  // namespace
