@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "classlib/io/vavuzod/nvavorb.h"
-#include "classlib/io/vavuzod/nvavtype.h"
+#include "classlib/io/vavtype/nvavtype.h"
 #include "classlib/tools/rawdump/rawdump.h"
 #include "testsupport/realdata.h"
 
