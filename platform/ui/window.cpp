@@ -68,6 +68,8 @@ public:
         h->Bind(wxEVT_SIZE, [live, self](wxSizeEvent& e) {
             e.Skip();
             if (live()) {
+                ++self->Trace.Sizes;
+                self->Trace.SizedTo = TSize{e.GetSize().x, e.GetSize().y};
                 wxSize s = self->Handle->GetClientSize();
                 self->EvSize(0, TSize{s.x, s.y});
             }
@@ -110,20 +112,25 @@ public:
                 self->HandleMessage(WM_CLOSE);
             });
         }
-        if (w.PaintsItself()) {
-            h->Bind(wxEVT_PAINT, [live, self](wxPaintEvent& e) {
-                if (!live()) {
-                    e.Skip();
-                    return;
-                }
-                wxPaintDC pdc(self->Handle);
-                if (!pdc.IsOk())
-                    return;
-                TDC dc(pdc);
-                wxRect r = self->Handle->GetUpdateClientRect();
-                self->Paint(dc, true, TRect{r.x, r.y, r.x + r.width, r.y + r.height});
-            });
-        }
+        h->Bind(wxEVT_PAINT, [live, self, paints = w.PaintsItself()](wxPaintEvent& e) {
+            if (!live()) {
+                e.Skip();
+                return;
+            }
+            wxSize s = self->Handle->GetClientSize();
+            ++self->Trace.Paints;
+            self->Trace.PaintedSize = TSize{s.x, s.y};
+            if (!paints) {
+                e.Skip();  // the platform paints it
+                return;
+            }
+            wxPaintDC pdc(self->Handle);
+            if (!pdc.IsOk())
+                return;
+            TDC dc(pdc);
+            wxRect r = self->Handle->GetUpdateClientRect();
+            self->Paint(dc, true, TRect{r.x, r.y, r.x + r.width, r.y + r.height});
+        });
         // Commands and notifications of the controls made directly in this window.
         auto notify = [live, self, h](unsigned code) {
             return [live, self, h, code](wxCommandEvent& e) {
