@@ -129,16 +129,6 @@ public:
     void SetDefaultFont();
     void SetWindowFont(const TFont& font, bool redraw = true);
 
-    // What the platform has done to the window so far. Tests wait on it for a
-    // window to be sized and painted, instead of waiting for time.
-    struct TEventTrace {
-        unsigned Sizes = 0;   // size events handled
-        TSize SizedTo;        // the window's size the last one reported
-        unsigned Paints = 0;  // paint events seen (also of windows the platform paints)
-        TSize PaintedSize;    // the client size at the last paint
-    };
-    const TEventTrace& GetEventTrace() const { return Trace; }
-
 protected:
     // Builds the platform window under the parent's handle (null for a top-level window).
     virtual HWND CreateHandle(HWND parentHandle);
@@ -168,7 +158,6 @@ private:
     std::shared_ptr<int> HandleToken;       // renewed when the handle goes
     std::map<unsigned, std::unique_ptr<wxTimer>> Timers;
     TCursorShape Cursor = ArrowCursor;
-    TEventTrace Trace;
 };
 
 // Sends a notification (WM_COMMAND with a code) from a control to the window that owns its parent handle.

@@ -13,6 +13,7 @@
 #include <wx/evtloop.h>
 #include <wx/wx.h>
 
+#include "platform/ui/eventtrace.h"
 #include "platform/ui/modalscript.h"
 #include "platform/ui/window.h"
 #include "platform/ui/wxhost.h"
@@ -49,14 +50,14 @@ bool TopLevelSettled(wxWindow* top) {
     if (!top || !top->IsShownOnScreen() || !NonEmpty(top->GetSize()))
         return false;
     TWindow* w = TWindow::GetWindowPtr(top);
-    return !w || Size(w->GetEventTrace().SizedTo) == top->GetSize();
+    return !w || Size(GetEventTrace(*w).SizedTo) == top->GetSize();
 }
 
 // The platform paints only windows of its own drawing area (not native controls).
 bool GetsPaints(wxWindow* h) { return !h->IsOfStandardClass(); }
 
 bool PaintedAtItsSize(const TWindow& w) {
-    const TWindow::TEventTrace& t = w.GetEventTrace();
+    const TEventTrace t = GetEventTrace(w);
     return t.Paints > 0 && Size(t.PaintedSize) == w.GetHandle()->GetClientSize();
 }
 
@@ -146,7 +147,7 @@ bool WaitUntilPainted(TWindow& w) {
 bool WaitUntilSized(TWindow& w, const TSize& size) {
     std::string what = Describe(w) + " to handle a size event at " + std::to_string(size.cx) + "x" +
                        std::to_string(size.cy);
-    return WaitUntil([&w, size] { return w.GetEventTrace().SizedTo == size; }, what) && WaitUntilPainted(w);
+    return WaitUntil([&w, size] { return GetEventTrace(w).SizedTo == size; }, what) && WaitUntilPainted(w);
 }
 
 void Pump(int rounds) {
@@ -176,7 +177,7 @@ bool Screenshot(TWindow& w, const std::string& pngPath) {
     std::vector<TWindow*> shown;
     PaintedWindows(top, shown);
     for (TWindow* p : shown) {
-        before[p] = p->GetEventTrace().Paints;
+        before[p] = GetEventTrace(*p).Paints;
         p->GetHandle()->Refresh();
     }
     top->Refresh();
@@ -187,7 +188,7 @@ bool Screenshot(TWindow& w, const std::string& pngPath) {
             shown.clear();
             PaintedWindows(top, shown);
             for (TWindow* p : shown)
-                if (p->GetEventTrace().Paints <= before[p] || !PaintedAtItsSize(*p))
+                if (GetEventTrace(*p).Paints <= before[p] || !PaintedAtItsSize(*p))
                     return false;
             return true;
         },
