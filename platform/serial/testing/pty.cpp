@@ -168,6 +168,7 @@ std::optional<int> ChildOnTty::Wait(int boundSeconds) {
 }
 
 void ChildOnTty::Stop() { ::kill(pid_, SIGSTOP); }
+void ChildOnTty::Kill() { if (!reaped_) ::kill(pid_, SIGKILL); }
 
 bool HaveProgram(const std::string& program) {
     std::string command = "command -v " + program + " >/dev/null 2>&1";

@@ -84,6 +84,7 @@ public:
     // signal or did not end within the bound.
     std::optional<int> Wait(int boundSeconds = 120);
     void Stop();  // SIGSTOP: the program stops answering
+    void Kill();  // SIGKILL
 
 private:
     pid_t pid_ = -1;
