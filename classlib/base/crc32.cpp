@@ -55,8 +55,9 @@ int nTestCrc32::TestAscii(const char* log)
     while (digits < 9 && std::isxdigit(static_cast<unsigned char>(field[digits])))
         ++digits;
     const char* rest = field + digits;
+    // What may follow is a line end, or its CR alone when a framer took the LF.
     if (digits != 8 || !(std::strcmp(rest, "") == 0 || std::strcmp(rest, "\n") == 0 ||
-                         std::strcmp(rest, "\r\n") == 0))
+                         std::strcmp(rest, "\r") == 0 || std::strcmp(rest, "\r\n") == 0))
         return kBadCrcField;
     const uint32_t stored = HexToInt(field);
     const unsigned char le[4] = {

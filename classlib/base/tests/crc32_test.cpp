@@ -98,6 +98,7 @@ TEST(Crc32, AsciiLogResults)
         {asciiLog("a*b"), nTestCrc32::kValid},
         // The CRC is eight hex digits and ends the line.
         {good + "\n", nTestCrc32::kValid},
+        {good + "\r", nTestCrc32::kValid},
         {good + "x", nTestCrc32::kBadCrcField},
         {good + " \r\n", nTestCrc32::kBadCrcField},
         {good + "\r\nx", nTestCrc32::kBadCrcField},
