@@ -113,8 +113,10 @@ NOrbit* NVavUzodOrbitLoader::NextOrbit(int mode, int systems)
                     d = std::move(raw);
                 }
                 auto orbit = std::make_unique<NGPSOrbit>();
-                if (SetGPSOrbit(*d, prn, *orbit))
+                if (SetGPSOrbitFromSubframes(*d, prn, *orbit)) {
+                    lastTime_ = d->kepler.referenceTime;
                     return orbit.release();
+                }
             } else if ((systems & kGlonass) && isGep(code)) {
                 nLogGEP gep;
                 file_->Decode(gep);
@@ -161,7 +163,7 @@ NGLOOrbit* NVavUzodOrbitLoader::GetGLOOrbit(int mode)
     }
 }
 
-bool NVavUzodOrbitLoader::SetGPSOrbit(const NEphemData& d, int prn, NGPSOrbit& orbit)
+bool SetGPSOrbitFromSubframes(const NEphemData& d, int prn, NGPSOrbit& orbit)
 {
     NEPHEMERIS k;
     EPHEM_CLOCK c;
@@ -172,7 +174,6 @@ bool NVavUzodOrbitLoader::SetGPSOrbit(const NEphemData& d, int prn, NGPSOrbit& o
     // The decoder resolved the 10-bit week of the subframes into full weeks.
     if (!k.referenceTime.IsSet() || !c.referenceTime.IsSet())
         return false;
-    lastTime_ = k.referenceTime;
     orbit.satellite = prn;
     orbit.referenceTime = GpsTimeOf(k.referenceTime);
     orbit.clockTime = GpsTimeOf(c.referenceTime);

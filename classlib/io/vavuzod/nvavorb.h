@@ -16,6 +16,10 @@ struct NGloEphemeris;
 
 namespace kestrova {
 
+// A GPS orbit from decoded subframes 1-3: PRN 1-32, healthy, matching issues
+// of data; valid from 2 hours before to 4 hours after toe.
+bool SetGPSOrbitFromSubframes(const NEphemData& decoder, int prn, NGPSOrbit& orbit);
+
 class NVavUzodOrbitLoader : public NOrbitLoader {
 public:
     // Opens the file and passes the models before the first ephemeris log
@@ -32,7 +36,6 @@ public:
 
     // The search every request shares: true with an ephemeris log current.
     bool FindEphemerisLog(int mode);
-    bool SetGPSOrbit(const NEphemData& decoder, int prn, NGPSOrbit& orbit);
     bool SetGLOOrbitFromGEP(const nGloEphData& decoder, NGLOOrbit& orbit);
     bool SetGLOOrbitFromGLOEPHEMERIS(const NGloEphemeris& record, NGLOOrbit& orbit);
     bool ReadIonoLog(int code);

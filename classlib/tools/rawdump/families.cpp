@@ -5,6 +5,7 @@
 #include "classlib/tools/rawdump/rawdump.h"
 
 #include "classlib/io/vavtype/nvavtype.h"
+#include "classlib/io/zeiss/nzeiss.h"
 
 namespace rawdump {
 
@@ -13,6 +14,8 @@ using namespace kestrova;
 namespace {
 
 const std::vector<Family> kFamilies = {
+    {"zeiss", GetZeissReceiverType, GetZeissOrbitType, nullptr, GetZeissReceiver,
+     GetZeissOrbitLoader, nullptr},
     {"vavuzod", GetVavUzodReceiverType, GetVavUzodOrbitType, GetVavUzodPosType,
      [](const NString& f) { return GetVavUzodReceiver(f, 1, 1); }, GetVavUzodOrbitLoader,
      GetVavUzodPosReader},

@@ -209,3 +209,40 @@ TEST(VavUzodRealFile, PositionReaderReturnsTheFirstComputedBestpos)
     EXPECT_EQ(fix.time.Week(), first.current.GetGPSWeek());
     EXPECT_NEAR(fix.time.Seconds(), first.current.GetGPSSecondsOfWeek(), 1e-6);
 }
+
+// Every GLONASS ephemeris RTKLIB reads from the OEMV file is among the loaded
+// orbits with the same state vector and clock terms.
+TEST(VavUzodRealFile, EveryRtklibGlonassEphemerisIsLoaded)
+{
+    ORBELLE_REAL_DATA(path, "rcvraw/oemv_200911218.gps");
+    testsupport::TempDir dir;
+    ASSERT_EQ(runConvbin(path, "nov", "2009-12-19 00:00:00", dir.path()), "");
+    auto gnav = readRinexGloNav(dir / "gnav.rnx");
+    ASSERT_FALSE(gnav.empty());
+    NVavUzodOrbitLoader loader(NString(path.c_str()));
+    std::vector<std::unique_ptr<NGLOOrbit>> orbits;
+    for (int mode = kReadFirst;; mode = kReadNext) {
+        std::unique_ptr<NGLOOrbit> o(loader.GetGLOOrbit(mode));
+        if (!o)
+            break;
+        orbits.push_back(std::move(o));
+    }
+    for (const GloRecord& r : gnav) {
+        SCOPED_TRACE("R" + std::to_string(r.slot));
+        const NGLOOrbit* mine = nullptr;
+        for (const auto& o : orbits)
+            if (o->satellite == r.slot + 37 && std::fabs(o->Ephemeris().x - r.v[0] * 1000) < 0.01)
+                mine = o.get();
+        ASSERT_TRUE(mine);
+        const NGLOEphemeris& e = mine->Ephemeris();
+        EXPECT_NEAR(e.y, r.v[4] * 1000, 0.001);
+        EXPECT_NEAR(e.z, r.v[8] * 1000, 0.001);
+        EXPECT_NEAR(e.vx, r.v[1] * 1000, 1e-6);
+        EXPECT_NEAR(e.vy, r.v[5] * 1000, 1e-6);
+        EXPECT_NEAR(e.vz, r.v[9] * 1000, 1e-6);
+        EXPECT_EQ(e.channel, static_cast<int>(r.v[7]));
+        // RINEX keeps the clock bias -tau, as a0 does.
+        EXPECT_NEAR(mine->a0, r.tauN, 1e-12);
+        EXPECT_NEAR(mine->a1, r.gammaN, 1e-15);
+    }
+}

@@ -1,0 +1,113 @@
+// 20 MB by ZMODEM over a pseudo-terminal pair, our engine against lrzsz both
+// ways, beside lrzsz against itself. Each run is one whole transfer
+// (handshake included); compare the bytes_per_second of the three.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "indep/zmodem/receiver.h"
+#include "indep/zmodem/sender.h"
+#include "indep/zmodem/testing/portchannel.h"
+#include "platform/serial/testing/pty.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using serial::testing::ChildOnTty;
+using serial::testing::Relay;
+
+constexpr size_t kSize = 20u << 20;
+
+struct Folders {
+    fs::path src, dst;
+    Folders() {
+        auto base = fs::temp_directory_path() / ("zmodem-bench-" + std::to_string(::getpid()));
+        src = base / "src";
+        dst = base / "dst";
+        fs::remove_all(base);
+        fs::create_directories(src);
+        fs::create_directories(dst);
+        std::mt19937 r(1);
+        std::string bytes(kSize, '\0');
+        for (auto& c : bytes)
+            c = static_cast<char>(r());
+        std::ofstream(src / "big.bin", std::ios::binary) << bytes;
+    }
+    ~Folders() { fs::remove_all(src.parent_path()); }
+    void Clear() {
+        fs::remove_all(dst);
+        fs::create_directories(dst);
+    }
+};
+
+Folders& Data() {
+    static Folders f;
+    return f;
+}
+
+void WaitForSpeech(const Relay& relay) {
+    while (relay.PassedBtoA() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void Finish(benchmark::State& state, bool ok) {
+    if (!ok)
+        state.SkipWithError("transfer failed");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
+}
+
+void BM_SzToRz(benchmark::State& state) {
+    bool ok = true;
+    for (auto _ : state) {
+        Data().Clear();
+        Relay relay;
+        ChildOnTty rz({"rz", "-q"}, relay.SlaveB(), Data().dst.string());
+        WaitForSpeech(relay);
+        ChildOnTty sz({"sz", "-q", "big.bin"}, relay.SlaveA(), Data().src.string());
+        ok = sz.Wait() == 0 && rz.Wait() == 0 && ok;
+    }
+    Finish(state, ok);
+}
+
+void BM_OursToRz(benchmark::State& state) {
+    bool ok = true;
+    for (auto _ : state) {
+        Data().Clear();
+        Relay relay;
+        auto port = serial::Port::Open(relay.PathA());
+        port->Configure({115200, 8, serial::Parity::None, 1, serial::FlowControl::None});
+        ChildOnTty rz({"rz", "-q"}, relay.SlaveB(), Data().dst.string());
+        WaitForSpeech(relay);
+        zmodem::testing::PortChannel channel(*port);
+        zmodem::ZmodemSession session(channel);
+        ok = zmodem::ZmodemSendFiles(session, {Data().src / "big.bin"}) == 0 && rz.Wait() == 0 && ok;
+    }
+    Finish(state, ok);
+}
+
+void BM_SzToOurs(benchmark::State& state) {
+    bool ok = true;
+    for (auto _ : state) {
+        Data().Clear();
+        Relay relay;
+        auto port = serial::Port::Open(relay.PathA());
+        port->Configure({115200, 8, serial::Parity::None, 1, serial::FlowControl::None});
+        ChildOnTty sz({"sz", "-q", "big.bin"}, relay.SlaveB(), Data().src.string());
+        WaitForSpeech(relay);
+        zmodem::testing::PortChannel channel(*port);
+        zmodem::ZmodemSession session(channel);
+        session.timeoutSeconds = 2;  // sz discards its own closing "OO" on a pty
+        ok = zmodem::ZmodemReceive(session, Data().dst) == 0 && sz.Wait() == 0 && ok;
+    }
+    Finish(state, ok);
+}
+
+BENCHMARK(BM_SzToRz)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_OursToRz)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SzToOurs)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,112 @@
+// The data file's bookkeeping and the receiver's cursor modes on the real
+// OEM3 file.
+
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "classlib/io/vavuzod/ndatafile.h"
+#include "classlib/io/vavuzod/nvavrcvr.h"
+#include "testsupport/realdata.h"
+
+using namespace kestrova;
+
+namespace {
+
+constexpr char kOem3[] = "rcvraw/oem3_20090410.gps";
+
+int codeOf(auto&& body)
+{
+    try {
+        body();
+    } catch (const NCException& e) {
+        return e.Code();
+    }
+    return -1;
+}
+
+}  // namespace
+
+TEST(NVavUzodDataFile, CurrentMessageAndOpenErrors)
+{
+    EXPECT_EQ(codeOf([] { NVavUzodDataFile f("/nonexistent/x.gps", NCFile::ModeOf(std::ios::in)); }),
+              NXVavUzodDataFile::kCannotOpen);
+    ORBELLE_REAL_DATA(path, kOem3);
+    NVavUzodDataFile f(path.c_str(), NCFile::ModeOf(std::ios::in));
+    EXPECT_EQ(f.GetPosition(), 0);
+    EXPECT_EQ(codeOf([&] { f.GetLogCode(); }), NXVavUzodDataFile::kNoMessage);
+    ASSERT_EQ(f.ReadNext(), NVavUzodDataFile::kMessage);
+    const int64_t afterFirst = f.GetPosition();
+    EXPECT_GT(afterFirst, 0);
+    f.GetLogCode();
+    // A seek clears the scanner: the next read finds the first message
+    // starting at or after the new position.
+    f.SeekTo(afterFirst);
+    ASSERT_EQ(f.ReadNext(), NVavUzodDataFile::kMessage);
+    EXPECT_GT(f.GetPosition(), afterFirst);
+    while (f.ReadNext() == NVavUzodDataFile::kMessage) {
+    }
+    EXPECT_EQ(codeOf([&] { f.GetLogCode(); }), NXVavUzodDataFile::kNoMessage);
+    EXPECT_EQ(f.GetLength(), static_cast<int64_t>(std::filesystem::file_size(path)));
+    NCPTList<NSiteObs> sites;
+    sites.Append(new NSiteObs);
+    f.ReadSiteDefinitions(sites);
+    EXPECT_EQ(sites.Count(), 0);
+}
+
+TEST(NVavUzodRcvr, CursorModes)
+{
+    ORBELLE_REAL_DATA(path, kOem3);
+    NVavUzodRcvr r(path.c_str(), 1, 1);
+    EXPECT_EQ(r.typeCode, 10);
+    std::vector<kestrova::NGPSTime> forward, backward;
+    NReceiverEpoch e;
+    for (int m = kReadFirst; r.ReadEpoch(m, e); m = kReadNext)
+        forward.push_back(e.time);
+    ASSERT_GE(forward.size(), 5u);
+    ASSERT_TRUE(r.ReadEpoch(kReadFirst, e));
+    EXPECT_TRUE(e.time == forward.front());
+    ASSERT_TRUE(r.ReadEpoch(kReadFirst, e));
+    EXPECT_TRUE(e.time == forward.front());
+    for (int m = kReadLast; r.ReadEpoch(m, e); m = kReadPrevious)
+        backward.insert(backward.begin(), e.time);
+    ASSERT_EQ(backward.size(), forward.size());
+    for (size_t i = 0; i < forward.size(); ++i)
+        EXPECT_TRUE(backward[i] == forward[i]) << i;
+    EXPECT_TRUE(r.header.firstEpoch == forward.front());
+    EXPECT_TRUE(r.header.lastEpoch == forward.back());
+    EXPECT_EQ(r.header.size, std::filesystem::file_size(path));
+    EXPECT_EQ(codeOf([&] { r.ReadEpoch(7, e); }), 5);
+}
+
+TEST(NVavUzodRcvr, OptionsSelectTheSystems)
+{
+    ORBELLE_REAL_DATA(path, "rcvraw/oemv_200911218.gps");
+    auto satellites = [&](int a, int b) {
+        NVavUzodRcvr r(path.c_str(), a, b);
+        int gps = 0, glo = 0;
+        NReceiverEpoch e;
+        NSatMeas m;
+        for (int mode = kReadFirst; r.ReadEpoch(mode, e); mode = kReadNext)
+            for (int i = 0; i < e.Count(); ++i) {
+                e.GetSatMeasAt(i, m);
+                gps += NSatMeas::IsGps(m.satellite);
+                glo += NSatMeas::IsGlonass(m.satellite);
+            }
+        return std::make_pair(gps, glo);
+    };
+    auto both = satellites(1, 1);
+    EXPECT_GT(both.first, 0);
+    EXPECT_GT(both.second, 0);
+    EXPECT_EQ(satellites(1, 0), std::make_pair(both.first, 0));
+    EXPECT_EQ(satellites(0, 1), std::make_pair(0, both.second));
+}
+
+TEST(NVavUzodRcvr, FileWithoutObservationLogs)
+{
+    testsupport::TempDir dir;
+    std::ofstream(dir / "empty.gps") << "no logs here\n";
+    EXPECT_EQ(codeOf([&] { NVavUzodRcvr r((dir / "empty.gps").c_str(), 1, 1); }), 5);
+}

@@ -1,0 +1,354 @@
+#include "indep/zmodem/receiver.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "indep/zmodem/filename.h"
+#include "indep/zmodem/filesink.h"
+
+namespace zmodem {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Receiver {
+public:
+    Receiver(ZmodemSession& s, fs::path folder, std::vector<fs::path>* received)
+        : s_(s), folder_(std::move(folder)), received_(received) {}
+
+    int Run();
+
+private:
+    int Loop();
+    int AfterZfin();
+    int Command();
+    int ReceiveFile(const std::vector<uint8_t>& info);
+    int ReceiveData();
+    bool CountRepositioning();
+    int Reposition(bool flush);
+    enum class Open { Ok, Skip, NoMemory };
+    Open OpenFile(const std::vector<uint8_t>& info);
+
+    int Rinit() { return s_.SendHexHeader(ZRINIT, s_.zrinitFlags); }
+
+    ZmodemSession& s_;
+    fs::path folder_;
+    std::vector<fs::path>* received_;
+    std::unique_ptr<ZmodemFile> file_;
+    std::vector<uint8_t> packet_;
+    uint32_t countedAt_ = 0;
+    int repositionings_ = 0;
+};
+
+int Receiver::Run() {
+    s_.Status().direction = 0;
+    int r = Loop();
+    if (r == kEndOfBatch)
+        r = kDone;
+    if (r == kCancelled) {
+        s_.SendAbort();
+        s_.FlushInput(2);
+        r = kFatal;
+    }
+    file_.reset();
+    s_.Progress(r == kDone ? kStateFinished : s_.cancelled ? kStateCancelled : kStateFailed);
+    return r == kDone ? 0 : 1;
+}
+
+int Receiver::Loop() {
+    int r = Rinit();
+    if (r != kDone)
+        return r;
+    s_.Progress(kStateNegotiating);
+    int failures = 0;
+    for (;;) {
+        r = s_.ReadHeader(s_.timeoutSeconds);
+        if (r == kBadData || r == kTimeout) {
+            if (++failures >= s_.retries)
+                return kCancelled;
+            if ((r = Rinit()) != kDone)
+                return r;
+            continue;
+        }
+        if (r != kDone)
+            return r;
+        failures = 0;
+        switch (s_.lastType) {
+        case ZRQINIT:
+        case ZEOF:
+            r = Rinit();
+            break;
+        case ZRINIT:
+            r = s_.FlushInput(2);
+            break;
+        case ZSINIT:
+            s_.peerZsinitFlags = s_.lastValue;
+            if (Zf0(s_.lastValue) & TESCCTL) {
+                s_.EscapeAllControls();
+                s_.zrinitFlags |= FlagsValue(ESCCTL);
+            }
+            r = s_.SendHexHeader(ZACK, 0);
+            break;
+        case ZFILE: {
+            s_.zfileFlags = s_.lastValue;
+            std::vector<uint8_t> info;
+            uint8_t end = 0;
+            if (s_.ReadSubpacket(info, &end) != kDone) {
+                r = Rinit();
+                break;
+            }
+            r = ReceiveFile(info);
+            break;
+        }
+        case ZFIN:
+            r = AfterZfin();
+            if (r == kTimeout)  // a '*': another header is coming
+                r = kDone;
+            else
+                return r;
+            break;
+        case ZCAN:
+            return kFatal;
+        case ZFREECNT:
+            r = s_.SendHexHeader(ZACK, 0);
+            break;
+        case ZCOMMAND:
+            r = Command();
+            if (r != kDone)
+                return r;
+            return kEndOfBatch;
+        default:
+            r = s_.SendHexHeader(ZNAK, 0);
+            break;
+        }
+        if (r != kDone)
+            return r;
+    }
+}
+
+// After the sender's ZFIN: kEndOfBatch when the session is over, kTimeout
+// when a new header begins, else a failure.
+int Receiver::AfterZfin() {
+    int r = s_.SendHexHeader(ZFIN, 0);
+    if (r != kDone)
+        return r;
+    int os = 0;
+    for (;;) {
+        int c = s_.ReadByte(s_.Scaled(s_.timeoutSeconds));
+        if (c == -kTimeout)
+            return kEndOfBatch;
+        if (c == -kBadData)
+            continue;
+        if (c < 0)
+            return -c;
+        if (c == 'O') {
+            if (++os == 2)
+                return kEndOfBatch;
+        } else if (c == ZPAD) {
+            return kTimeout;
+        } else {
+            os = 0;
+        }
+    }
+}
+
+// A command is never run: it is answered as failed (or done, when the
+// sender wants only an acknowledgement) and the session ends at ZFIN.
+int Receiver::Command() {
+    uint32_t flags = s_.lastValue;
+    std::vector<uint8_t> text;
+    uint8_t end = 0;
+    int r = s_.ReadSubpacket(text, &end);
+    if (r == kBadData || r == kTimeout)
+        return s_.SendHexHeader(ZNAK, 0) == kDone ? kDone : kFatal;
+    if (r != kDone)
+        return r;
+    s_.FlushInput(0);
+    uint32_t status = (Zf0(flags) & ZCACK1) ? 0 : 1;
+    for (int tries = 0; tries <= s_.retries; ++tries) {
+        if ((r = s_.SendHexHeader(ZCOMPL, status)) != kDone)
+            return r;
+        r = s_.ReadHeader(s_.timeoutSeconds);
+        if (r == kDone && s_.lastType == ZFIN) {
+            r = AfterZfin();
+            return r == kTimeout ? kDone : r;
+        }
+        if (r != kDone && r != kBadData && r != kTimeout)
+            return r;
+    }
+    return kCancelled;
+}
+
+Receiver::Open Receiver::OpenFile(const std::vector<uint8_t>& info) {
+    // Only within the received bytes, NUL or not.
+    const char* p = reinterpret_cast<const char*>(info.data());
+    size_t n = info.size();
+    size_t nameEnd = std::find(info.begin(), info.end(), uint8_t{0}) - info.begin();
+    std::string sent(p, nameEnd);
+    if (sent.empty())
+        sent = "zmodem.000";
+    s_.expectedLength = -1;
+    if (nameEnd < n) {
+        std::string fields(p + nameEnd + 1, n - nameEnd - 1);
+        fields = fields.substr(0, fields.find('\0'));
+        if (!fields.empty() && fields[0] >= '0' && fields[0] <= '9') {
+            int64_t length = 0;
+            for (char c : fields) {
+                if (c < '0' || c > '9' || length > (int64_t{1} << 40))
+                    break;
+                length = length * 10 + (c - '0');
+            }
+            s_.expectedLength = length;
+        }
+    }
+    std::string name = ZmodemMakeFileName(sent);
+    // The sanitised name, never the name as sent, which could point anywhere.
+    if ((Zf1(s_.zfileFlags) & ZMSKNOLOC) && !fs::exists(folder_ / name))
+        return Open::Skip;
+    ZmodemFile::Mode mode = ZmodemFile::Mode::Unique;
+    switch (Zf1(s_.zfileFlags) & 0x7F) {
+    case 3: mode = ZmodemFile::Mode::Append; break;
+    case 4: mode = ZmodemFile::Mode::Replace; break;
+    default: {
+        auto unique = ZmodemMakeUniqueName(folder_, name);
+        if (!unique)
+            return Open::Skip;
+        name = *unique;
+    }
+    }
+    file_ = ZmodemFile::Create(folder_, name, mode);
+    if (!file_)
+        return Open::Skip;
+    s_.currentName = name;
+    return Open::Ok;
+}
+
+bool Receiver::CountRepositioning() {
+    if (s_.filePosition == countedAt_) {
+        ++repositionings_;
+    } else {
+        repositionings_ = 1;
+        countedAt_ = s_.filePosition;
+    }
+    return repositionings_ > 2 * s_.retries;
+}
+
+// Asks the sender to go on from what has been accepted; kCancelled when
+// that has been asked too often without progress.
+int Receiver::Reposition(bool flush) {
+    if (flush)
+        s_.FlushInput(0);
+    int r = s_.SendHexHeader(ZRPOS, s_.filePosition);
+    if (r != kDone)
+        return r;
+    return CountRepositioning() ? kCancelled : kDone;
+}
+
+int Receiver::ReceiveFile(const std::vector<uint8_t>& info) {
+    s_.dataPosition = s_.filePosition = 0;
+    repositionings_ = 0;
+    Open opened = OpenFile(info);
+    if (opened == Open::Skip) {
+        s_.Progress(kStateFileSkipped);
+        return s_.SendHexHeader(ZSKIP, 0);
+    }
+    if (opened == Open::NoMemory)
+        return s_.SendHexHeader(ZFERR, 0);
+    int r = s_.SendHexHeader(ZRPOS, 0);
+    if (r != kDone)
+        return r;
+    s_.Progress(kStateFileBegins);
+    int silent = 0;
+    s_.TakeActivity();
+    for (;;) {
+        r = s_.ReadHeader(s_.timeoutSeconds);
+        if (r == kTimeout) {
+            // A peer that has stopped altogether is given up in bounded time.
+            silent = s_.TakeActivity() ? 0 : silent + 1;
+            if (silent >= s_.silentTimeoutLimit)
+                return kCancelled;
+        }
+        if (r == kBadData || r == kTimeout) {
+            if ((r = Reposition(true)) != kDone)
+                return r;
+            continue;
+        }
+        if (r != kDone)
+            return r;
+        silent = 0;
+        switch (s_.lastType) {
+        case ZFILE: {
+            std::vector<uint8_t> again;
+            uint8_t end = 0;
+            s_.ReadSubpacket(again, &end);
+            r = s_.SendHexHeader(ZRPOS, s_.filePosition);
+            break;
+        }
+        case ZDATA:
+            if (s_.lastValue > s_.filePosition) {
+                // Data beyond what we hold would leave a gap in the file.
+                r = Reposition(true);
+                break;
+            }
+            s_.dataPosition = s_.lastValue;
+            r = ReceiveData();
+            if (r == kBadData || r == kTimeout)
+                r = Reposition(true);
+            break;
+        case ZEOF:
+            if (s_.lastValue != s_.filePosition) {
+                r = Reposition(false);
+                break;
+            }
+            s_.Progress(kStateFileCompleted);
+            if (!file_->Commit())
+                return kCancelled;
+            if (received_)
+                received_->push_back(file_->FinalPath());
+            file_.reset();
+            return Rinit();
+        default:
+            r = Reposition(true);
+            break;
+        }
+        if (r != kDone)
+            return r;
+    }
+}
+
+int Receiver::ReceiveData() {
+    for (;;) {
+        uint8_t end = 0;
+        int r = s_.ReadSubpacket(packet_, &end);
+        if (r != kDone)
+            return r;
+        uint32_t n = static_cast<uint32_t>(packet_.size());
+        bool wantsAck = end == ZCRCQ || end == ZCRCW;
+        if (s_.dataPosition + n > s_.filePosition) {
+            uint32_t skip = s_.filePosition - s_.dataPosition;
+            s_.filePosition = s_.dataPosition + n;
+            if (wantsAck && (r = s_.SendHexHeader(ZACK, s_.filePosition)) != kDone)
+                return r;
+            if (!file_->Write(packet_.data() + skip, n - skip))
+                return kCancelled;
+        } else if (wantsAck && (r = s_.SendHexHeader(ZACK, s_.filePosition)) != kDone) {
+            return r;  // a repeat: not stored, but the sender still waits for its answer
+        }
+        s_.dataPosition += n;
+        s_.Progress(kStateReceiving);
+        if (end == ZCRCE || end == ZCRCW)
+            return kDone;
+    }
+}
+
+}  // namespace
+
+int ZmodemReceive(ZmodemSession& session, const std::filesystem::path& folder,
+                  std::vector<std::filesystem::path>* received) {
+    return Receiver(session, folder, received).Run();
+}
+
+}  // namespace zmodem

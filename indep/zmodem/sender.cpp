@@ -1,0 +1,380 @@
+#include "indep/zmodem/sender.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <string>
+
+#include "indep/zmodem/crc.h"
+
+namespace zmodem {
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+constexpr uint32_t kWindow = 32000;     // the most sent beyond what is confirmed
+constexpr int kFileInfoTries = 20;      // file information is not resent for ever
+constexpr std::chrono::milliseconds kErrorWait{100};
+
+// The file being sent, read through a cache.
+class Source {
+public:
+    Source() = default;
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+    ~Source() { if (fd_ >= 0) ::close(fd_); }
+    bool Open(const fs::path& path) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st{};
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 0xFFFFFFFFLL)
+            return false;
+        length_ = static_cast<uint32_t>(st.st_size);
+        mtime_ = st.st_mtime;
+        return true;
+    }
+    uint32_t Length() const { return length_; }
+    int64_t Mtime() const { return mtime_; }
+    // n bytes from `at`; false when the file cannot be read that far.
+    bool Get(uint32_t at, uint32_t n, const uint8_t** out) {
+        if (at < start_ || at + n > start_ + cache_.size()) {
+            cache_.resize(std::max<size_t>(65536, n));
+            ssize_t got = ::pread(fd_, cache_.data(), cache_.size(), at);
+            if (got < 0)
+                return false;
+            cache_.resize(static_cast<size_t>(got));
+            start_ = at;
+            if (at + n > start_ + cache_.size())
+                return false;
+        }
+        *out = cache_.data() + (at - start_);
+        return true;
+    }
+
+private:
+    int fd_ = -1;
+    uint32_t length_ = 0;
+    int64_t mtime_ = 0;
+    std::vector<uint8_t> cache_;
+    uint32_t start_ = 0;
+};
+
+class Sender {
+public:
+    explicit Sender(ZmodemSession& s) : s_(s) {}
+    int Run(const std::vector<fs::path>& paths);
+
+private:
+    int Batch(const std::vector<fs::path>& paths);
+    int SendFile(const fs::path& path);
+    int SendInfo(const fs::path& path);
+    int SendData(uint32_t start);
+    void TakeZrinit();
+    int CloseFrame() {
+        return s_.lastSentType == ZDATA ? s_.SendSubpacket(nullptr, 0, ZCRCE) : kDone;
+    }
+
+    ZmodemSession& s_;
+    std::unique_ptr<Source> srcHolder_;
+    uint32_t rxBuffer_ = 0;
+};
+
+void Sender::TakeZrinit() {
+    s_.peerZrinit = s_.lastValue;
+    uint32_t f = Zf0(s_.lastValue);
+    s_.useCrc32 = (f & CANFC32) != 0;
+    if ((f & ESCCTL) && !(s_.zsinitFlags & FlagsValue(TESCCTL))) {
+        s_.EscapeAllControls();
+        s_.zsinitFlags |= FlagsValue(TESCCTL);
+    }
+    rxBuffer_ = s_.lastValue & 0xFFFF;
+}
+
+int Sender::Run(const std::vector<fs::path>& paths) {
+    s_.Status().direction = 1;
+    int r = Batch(paths);
+    s_.Progress(kStateFinishing);
+    if (r == kEndOfBatch) {
+        r = kDone;
+        for (int tries = 0; tries < 102; ++tries) {
+            int w = s_.SendHexHeader(ZFIN, 0);
+            if (w != kDone)
+                break;
+            w = s_.ReadHeader(s_.timeoutSeconds);
+            if (w == kDone && s_.lastType == ZFIN) {
+                s_.peerFinished = true;
+                s_.SendRaw("OO");
+                s_.Drain();
+                break;
+            }
+            if (w != kDone && w != kBadData && w != kTimeout)
+                break;
+        }
+    }
+    if (r == kCancelled) {
+        s_.SendAbort();
+        s_.FlushInput(2);
+        r = kFatal;
+    }
+    s_.Progress(r == kDone ? kStateFinished : s_.cancelled ? kStateCancelled : kStateFailed);
+    return r == kDone ? 0 : 1;
+}
+
+int Sender::Batch(const std::vector<fs::path>& paths) {
+    s_.dataPosition = s_.filePosition = 0;
+    s_.Progress(kStateNegotiating);
+    int r = s_.SendRaw("rz\r");
+    if (r != kDone)
+        return r;
+    for (int sent = 0, first = 1;; first = 0) {
+        r = s_.ReadHeader(first ? 0 : s_.timeoutSeconds);
+        if (r == kDone && s_.lastType == ZRINIT) {
+            TakeZrinit();
+            break;
+        }
+        if (r != kDone && r != kBadData && r != kTimeout)
+            return r;
+        if (++sent > 100)
+            return kFatal;
+        if ((r = s_.SendHexHeader(ZRQINIT, s_.zrqinitValue)) != kDone)
+            return r;
+    }
+    if (s_.zsinitFlags & FlagsValue(TESCCTL)) {
+        for (int tries = 0;; ++tries) {
+            if (tries > 100)
+                return kCancelled;
+            if ((r = s_.SendHexHeader(ZSINIT, s_.zsinitFlags)) != kDone ||
+                (r = s_.SendSubpacket(nullptr, 0, ZCRCW)) != kDone)
+                return r;
+            r = s_.ReadHeader(s_.timeoutSeconds);
+            if (r == kDone && s_.lastType == ZACK)
+                break;
+            if (r != kDone && r != kBadData && r != kTimeout)
+                return r;
+        }
+    }
+    for (const auto& path : paths) {
+        srcHolder_ = std::make_unique<Source>();
+        if (!srcHolder_->Open(path))
+            continue;
+        r = SendFile(path);
+        s_.dataPosition = s_.filePosition = 0;
+        if (r != kDone)
+            return r;
+    }
+    return kEndOfBatch;
+}
+
+int Sender::SendInfo(const fs::path& path) {
+    uint32_t flags = s_.zfileFlags;
+    if (Zf0(flags) == 0)
+        flags |= FlagsValue(s_.requestResume ? ZCRESUM : ZCBIN);
+    // The base name only (never the local folders) and the file's own
+    // modification time.
+    std::string info = path.filename().string();
+    info.push_back('\0');
+    char fields[64];
+    std::snprintf(fields, sizeof fields, "%u %llo", srcHolder_->Length(),
+                  static_cast<unsigned long long>(std::max<int64_t>(0, srcHolder_->Mtime())));
+    info += fields;
+    int r = s_.SendBinaryHeader(ZFILE, flags);
+    return r != kDone ? r : s_.SendSubpacket(reinterpret_cast<const uint8_t*>(info.data()), info.size(), ZCRCW);
+}
+
+int Sender::SendFile(const fs::path& path) {
+    s_.currentName = path.string();
+    s_.expectedLength = srcHolder_->Length();
+    s_.filePosition = 0;
+    s_.Progress(kStateFileBegins);
+    int r = SendInfo(path);
+    if (r != kDone)
+        return r;
+    uint32_t start = 0;
+    for (int tries = 0;;) {
+        r = s_.ReadHeader(5 * s_.timeoutSeconds);
+        if (r == kDone && s_.lastType == ZSKIP) {
+            s_.Progress(kStateFileSkipped);
+            return kDone;
+        }
+        if (r == kDone && s_.lastType == ZRPOS) {
+            start = s_.lastValue;
+            break;
+        }
+        if (r == kDone && s_.lastType == ZCRC) {
+            uint32_t n = std::min(s_.lastValue, srcHolder_->Length());
+            const uint8_t* data = nullptr;
+            uint32_t crc = srcHolder_->Get(0, n, &data) ? Crc32(data, n) : 0;
+            if ((r = s_.SendHexHeader(ZCRC, crc)) != kDone)
+                return r;
+            continue;
+        }
+        if (r != kDone && r != kBadData && r != kTimeout)
+            return r;
+        if (r == kDone && s_.lastType == ZRINIT)
+            TakeZrinit();
+        if (++tries > kFileInfoTries)
+            return kCancelled;
+        if ((r = SendInfo(path)) != kDone)
+            return r;
+    }
+    if (start > srcHolder_->Length())
+        start = srcHolder_->Length();
+    s_.Progress(kStateSending);
+    r = SendData(start);
+    if (r == kDone)
+        s_.Progress(kStateFileCompleted);
+    return r;
+}
+
+int Sender::SendData(uint32_t start) {
+    const uint32_t length = srcHolder_->Length();
+    uint32_t pos = start;
+    s_.filePosition = start;  // confirmed by the receiver
+    uint32_t interval = std::clamp<uint32_t>(length / 100, 1024, 16384);
+    if (!(Zf0(s_.peerZrinit) & (CANFDX | CANOVIO)))
+        interval = rxBuffer_ ? 2 * rxBuffer_ : 1024;
+    uint32_t block = std::min<uint32_t>(kMaxSubpacket, interval);
+    uint32_t lastRequest = pos, windowBase = pos;
+    bool error = false, awaitAck = false, eofSent = false;
+    int goodAcks = 0, sameRpos = 0, retriesLeft = s_.retries, silent = 0;
+    uint32_t lastRpos = UINT32_MAX;
+    int r;
+    for (;;) {
+        uint32_t limit = std::min({block, interval, rxBuffer_ ? rxBuffer_ / 4 : block});
+        limit = std::max<uint32_t>(limit, 32);
+        bool waiting = eofSent || awaitAck || pos - s_.filePosition >= kWindow ||
+                       (rxBuffer_ && pos + limit > windowBase + rxBuffer_);
+        // After an error a short look for more answers is enough: a receiver
+        // that asked for a position says nothing more until data comes, and
+        // a long wait here stalled every recovery.
+        milliseconds wait = waiting ? s_.Scaled(s_.timeoutSeconds) : error ? kErrorWait : milliseconds(0);
+        s_.TakeActivity();
+        r = s_.ReadHeaderMs(wait);
+        if (r == kBadData || (r == kTimeout && waiting)) {
+            error = r == kBadData ? true : error;
+            silent = (r == kTimeout && !s_.TakeActivity()) ? silent + 1 : 0;
+            if (waiting && (--retriesLeft <= 0 || silent >= s_.silentTimeoutLimit))
+                return kCancelled;
+            if (r == kTimeout && eofSent && (r = s_.SendBinaryHeader(ZEOF, length)) != kDone)
+                return r;
+            continue;
+        }
+        if (r == kDone) {
+            retriesLeft = s_.retries;
+            silent = 0;
+            uint32_t v = s_.lastValue;
+            switch (s_.lastType) {
+            case ZRINIT:
+                TakeZrinit();
+                if (eofSent && pos == length)
+                    return kDone;
+                error = true;
+                break;
+            case ZACK:
+                if (v >= s_.filePosition && v <= pos) {
+                    s_.filePosition = v;
+                    if (v == pos) {
+                        if (awaitAck)
+                            windowBase = v;
+                        awaitAck = false;
+                        error = false;
+                    }
+                    if (--goodAcks < -4) {
+                        block = std::min<uint32_t>(kMaxSubpacket, block * 2);
+                        goodAcks = 0;
+                    }
+                } else {
+                    error = true;
+                }
+                break;
+            case ZRPOS:
+                if (v >= s_.filePosition && v <= length) {
+                    if ((r = CloseFrame()) != kDone)
+                        return r;
+                    windowBase -= std::min(windowBase, pos - v);
+                    s_.filePosition = v;
+                    pos = v;
+                    eofSent = awaitAck = false;
+                    if (v == lastRpos) {
+                        if (++sameRpos > 4 && block > 32) {
+                            block /= 2;
+                            sameRpos = 0;
+                        } else if (sameRpos > s_.retries) {
+                            return kCancelled;
+                        }
+                    } else {
+                        lastRpos = v;
+                        sameRpos = 1;
+                    }
+                    goodAcks = 0;
+                }
+                error = true;
+                break;
+            case ZNAK:
+                if ((r = CloseFrame()) != kDone)
+                    return r;
+                pos = s_.filePosition;
+                eofSent = awaitAck = false;
+                error = true;
+                break;
+            case ZSKIP:
+                s_.Progress(kStateFileSkipped);
+                return kDone;
+            default:
+                error = true;
+                break;
+            }
+            s_.Progress(kStateSending);
+            continue;
+        }
+        if (r != kTimeout)
+            return r;
+        if (waiting)
+            continue;
+
+        // Nothing came in: send one block.
+        uint32_t n = std::min(limit, length - pos);
+        const uint8_t* data = nullptr;
+        if (!srcHolder_->Get(pos, n, &data))
+            return kCancelled;
+        if (s_.lastSentType != ZDATA && (r = s_.SendBinaryHeader(ZDATA, pos)) != kDone)
+            return r;
+        if (pos + n >= length) {
+            if ((r = s_.SendSubpacket(data, n, ZCRCE)) != kDone)
+                return r;
+            pos += n;
+            if ((r = s_.SendBinaryHeader(ZEOF, length)) != kDone)
+                return r;
+            eofSent = true;
+            error = true;
+            continue;
+        }
+        uint8_t end;
+        if (pos + n - lastRequest < interval) {
+            end = error ? ZCRCW : ZCRCG;
+        } else {
+            end = error ? ZCRCW : ZCRCQ;
+        }
+        if (end != ZCRCG)
+            lastRequest = pos + n;
+        if ((r = s_.SendSubpacket(data, n, end)) != kDone)
+            return r;
+        pos += n;
+        s_.dataPosition = pos;
+        if (end == ZCRCW)
+            awaitAck = true;
+    }
+}
+
+}  // namespace
+
+int ZmodemSendFiles(ZmodemSession& session, const std::vector<std::filesystem::path>& paths) {
+    return Sender(session).Run(paths);
+}
+
+}  // namespace zmodem

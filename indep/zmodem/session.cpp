@@ -1,0 +1,446 @@
+#include "indep/zmodem/session.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "indep/zmodem/crc.h"
+
+namespace zmodem {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr uint8_t kCan = 0x18;
+constexpr uint8_t kXon = 0x11;
+constexpr int kTimeoutFloorSeconds = 5;
+constexpr milliseconds kHeaderByteWait{2000};
+constexpr size_t kReadAhead = 16384;
+
+bool IsEndCode(int c) { return c >= ZCRCE && c <= ZCRCW; }
+
+void PutEscaped(std::vector<uint8_t>& out, uint8_t b, const ZmodemSession& s) {
+    if (!s.EscapesOnSend(b)) {
+        out.push_back(b);
+        return;
+    }
+    out.push_back(ZDLE);
+    out.push_back(b == 0x7F ? 'l' : b == 0xFF ? 'm' : static_cast<uint8_t>(b ^ 0x40));
+}
+
+}  // namespace
+
+uint8_t Unescape(uint8_t code) {
+    if (code == 'l') return 0x7F;
+    if (code == 'm') return 0xFF;
+    return static_cast<uint8_t>(code ^ 0x40);
+}
+
+ZmodemSession::ZmodemSession(Channel& channel, ZmodemObserver* observer)
+    : channel_(channel), observer_(observer), inbuf_(kReadAhead) {
+    BuildClasses();
+    staging_.reserve(2 * kMaxSubpacket + 32);
+}
+
+void ZmodemSession::BuildClasses() {
+    std::fill(std::begin(classes_), std::end(classes_), uint8_t{0});
+    for (uint8_t b : {0x11, 0x13, 0x91, 0x93})
+        classes_[b] |= kDrop;
+    for (uint8_t b : {0x10, 0x11, 0x13, 0x18, 0x90, 0x91, 0x93})
+        classes_[b] |= kEscape;
+    for (int b = 0x40; b <= 0x5F; ++b) {
+        classes_[b] |= kValidEscape;
+        classes_[b + 0x80] |= kValidEscape;
+    }
+    classes_['l'] |= kValidEscape;
+    classes_['m'] |= kValidEscape;
+}
+
+void ZmodemSession::EscapeAllControls() {
+    for (int b = 0; b < 256; ++b)
+        if ((b & 0x7F) < 0x20 || b == 0x7F || b == 0xFF)
+            classes_[b] |= kEscape | kDrop;
+    classes_[ZDLE] &= static_cast<uint8_t>(~kDrop);
+}
+
+milliseconds ZmodemSession::Scaled(int seconds) const {
+    uint32_t baud = channel_.Baud();
+    double factor = baud ? std::min(1.0, 2800.0 / baud) : 1.0;
+    // Scaling alone made ten seconds well under one at high speeds, so a
+    // peer that paused briefly set off a storm of repositionings.
+    double floor = std::min(seconds, kTimeoutFloorSeconds) * 1000.0;
+    return milliseconds(static_cast<int64_t>(std::max(seconds * 1000.0 * factor, floor)));
+}
+
+bool ZmodemSession::CancelQuery() {
+    if (!cancelled && observer_ && observer_->CancelRequested())
+        cancelled = true;
+    return cancelled;
+}
+
+int ZmodemSession::MapIo(IoStatus s) const {
+    switch (s) {
+    case IoStatus::Ok: return kDone;
+    case IoStatus::LineError: return kBadData;
+    case IoStatus::NoCarrier: return carrierTolerant ? kDone : kFatal;
+    case IoStatus::Failed: return kFatal;
+    }
+    return kFatal;
+}
+
+int ZmodemSession::Fill(milliseconds wait) {
+    if (cancelled)
+        return kCancelled;
+    size_t got = 0;
+    int r = MapIo(channel_.Read(inbuf_.data(), inbuf_.size(), &got, wait));
+    if (CancelQuery())
+        return kCancelled;
+    if (r != kDone)
+        return r;
+    if (got == 0)
+        return kTimeout;
+    activity_ = true;
+    inPos_ = 0;
+    inEnd_ = got;
+    return kDone;
+}
+
+int ZmodemSession::ReadByte(milliseconds wait) {
+    if (inPos_ < inEnd_)
+        return inbuf_[inPos_++];
+    int r = Fill(wait);
+    if (r != kDone)
+        return -r;
+    return inbuf_[inPos_++];
+}
+
+bool ZmodemSession::TakeActivity() {
+    bool a = activity_;
+    activity_ = false;
+    return a;
+}
+
+int ZmodemSession::FlushInput(int seconds) {
+    inPos_ = inEnd_ = 0;
+    if (seconds == 0) {
+        channel_.PurgeInput();
+        return kDone;
+    }
+    // A line that never falls silent must not hold us for ever.
+    auto until = std::chrono::steady_clock::now() + milliseconds(seconds * 10'000);
+    while (std::chrono::steady_clock::now() < until) {
+        inPos_ = inEnd_ = 0;
+        int r = Fill(milliseconds(seconds * 1000));
+        if (r == kTimeout)
+            return kDone;
+        if (r != kDone && r != kBadData)
+            return r;
+    }
+    inPos_ = inEnd_ = 0;
+    return kDone;
+}
+
+int ZmodemSession::SendRaw(const uint8_t* data, size_t n) {
+    if (cancelled)
+        return kCancelled;
+    int r = MapIo(channel_.Write(data, n));
+    if (r != kDone)
+        return kFatal;
+    return CancelQuery() ? kCancelled : kDone;
+}
+
+int ZmodemSession::SendRaw(const char* text) {
+    return SendRaw(reinterpret_cast<const uint8_t*>(text), std::char_traits<char>::length(text));
+}
+
+int ZmodemSession::SendEscaped(const uint8_t* data, size_t n) {
+    staging_.clear();
+    for (size_t i = 0; i < n; ++i)
+        PutEscaped(staging_, data[i], *this);
+    return SendRaw(staging_.data(), staging_.size());
+}
+
+int ZmodemSession::Drain() {
+    int r = MapIo(channel_.Drain());
+    if (r != kDone)
+        return kFatal;
+    return CancelQuery() ? kCancelled : kDone;
+}
+
+int ZmodemSession::SendAbort() {
+    uint8_t seq[20];
+    std::fill(seq, seq + 10, kCan);
+    std::fill(seq + 10, seq + 20, uint8_t{8});
+    bool wasCancelled = cancelled;
+    cancelled = false;  // the abort goes out even after a cancel
+    int r = MapIo(channel_.Write(seq, sizeof seq));
+    cancelled = wasCancelled;
+    return r == kDone ? kDone : kFatal;
+}
+
+int ZmodemSession::SendHexHeader(int type, uint32_t value) {
+    lastSentType = type;
+    if (type == ZCAN)
+        return SendAbort();
+    static const char kHex[] = "0123456789abcdef";
+    uint8_t raw[7] = {static_cast<uint8_t>(type), static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                      static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+    uint16_t crc = Crc16(raw, 5);
+    raw[5] = static_cast<uint8_t>(crc >> 8);
+    raw[6] = static_cast<uint8_t>(crc);
+    uint8_t out[22] = {ZPAD, ZPAD, ZDLE, ZHEX};
+    size_t n = 4;
+    for (uint8_t b : raw) {
+        out[n++] = static_cast<uint8_t>(kHex[b >> 4]);
+        out[n++] = static_cast<uint8_t>(kHex[b & 15]);
+    }
+    out[n++] = '\r';
+    out[n++] = '\n';
+    if (type != ZACK && type != ZFIN)
+        out[n++] = kXon;
+    int r = SendRaw(out, n);
+    return r != kDone ? r : Drain();
+}
+
+int ZmodemSession::SendBinaryHeader(int type, uint32_t value) {
+    lastSentType = type;
+    if (type == ZCAN)
+        return SendAbort();
+    sendingCrc32 = useCrc32;
+    uint8_t raw[9] = {static_cast<uint8_t>(type), static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                      static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+    size_t n = 5;
+    if (sendingCrc32) {
+        uint32_t crc = Crc32(raw, 5);
+        for (int i = 0; i < 4; ++i)
+            raw[n++] = static_cast<uint8_t>(crc >> (8 * i));
+    } else {
+        uint16_t crc = Crc16(raw, 5);
+        raw[n++] = static_cast<uint8_t>(crc >> 8);
+        raw[n++] = static_cast<uint8_t>(crc);
+    }
+    staging_.clear();
+    staging_.insert(staging_.end(), {ZPAD, ZDLE, sendingCrc32 ? ZBIN32 : ZBIN});
+    for (size_t i = 0; i < n; ++i)
+        PutEscaped(staging_, raw[i], *this);
+    int r = SendRaw(staging_.data(), staging_.size());
+    return r != kDone ? r : Drain();
+}
+
+int ZmodemSession::SendSubpacket(const uint8_t* data, size_t n, uint8_t end) {
+    staging_.clear();
+    for (size_t i = 0; i < n; ++i)
+        PutEscaped(staging_, data[i], *this);
+    staging_.push_back(ZDLE);
+    staging_.push_back(end);
+    if (sendingCrc32) {
+        uint32_t crc = Crc32(&end, 1, Crc32(data, n));
+        for (int i = 0; i < 4; ++i)
+            PutEscaped(staging_, static_cast<uint8_t>(crc >> (8 * i)), *this);
+    } else {
+        uint16_t crc = Crc16Byte(end, Crc16(data, n));
+        PutEscaped(staging_, static_cast<uint8_t>(crc >> 8), *this);
+        PutEscaped(staging_, static_cast<uint8_t>(crc), *this);
+    }
+    if (end == ZCRCE || end == ZCRCW)
+        lastSentType = -1;
+    int r = SendRaw(staging_.data(), staging_.size());
+    return r != kDone ? r : Drain();
+}
+
+int ZmodemSession::ReadEscaped(milliseconds wait) {
+    for (;;) {
+        int c = ReadByte(wait);
+        if (c < 0)
+            return c;
+        if (c != ZDLE) {
+            if (DroppedOnReceive(static_cast<uint8_t>(c)))
+                continue;
+            return c;
+        }
+        int zdles = 1;
+        for (;;) {
+            c = ReadByte(wait);
+            if (c < 0)
+                return c;
+            if (c == ZDLE) {
+                if (++zdles >= 5)
+                    return -kFatal;
+                continue;
+            }
+            if (IsEndCode(c))
+                return 0x100 | c;
+            if (classes_[c] & kValidEscape)
+                return Unescape(static_cast<uint8_t>(c));
+            if (DroppedOnReceive(static_cast<uint8_t>(c)))
+                continue;
+            return -kBadData;
+        }
+    }
+}
+
+int ZmodemSession::ReadHeader(int seconds) {
+    return ReadHeaderMs(seconds == 0 ? milliseconds(0) : Scaled(seconds));
+}
+
+int ZmodemSession::ReadHeaderMs(milliseconds wait) {
+    int count = 0, cans = 0;
+    // The start of a header: '*'.
+    for (;;) {
+        int c = ReadByte(wait);
+        if (c == -kBadData)
+            continue;
+        if (c < 0)
+            return -c;
+        if (++count > headerSearchLimit)
+            return kBadData;
+        if (c == ZPAD)
+            break;
+        if (c == kCan) {
+            if (++cans >= 5) {
+                lastType = ZCAN;
+                return kFatal;
+            }
+        } else {
+            cans = 0;
+        }
+    }
+    // Then '*', ZDLE and the format letter.
+    int prev2 = -1, prev1 = ZPAD, format = 0;
+    cans = 0;
+    for (;;) {
+        int c = ReadByte(kHeaderByteWait);
+        if (c < 0)
+            return -c;
+        if (++count > headerSearchLimit)
+            return kBadData;
+        if (c == kCan) {
+            if (++cans >= 5) {
+                lastType = ZCAN;
+                return kCancelled;
+            }
+        } else {
+            cans = 0;
+        }
+        if (prev2 == ZPAD && prev1 == ZDLE && (c == ZBIN || c == ZHEX || c == ZBIN32)) {
+            format = c;
+            break;
+        }
+        prev2 = prev1;
+        prev1 = c;
+    }
+    uint8_t raw[9];
+    size_t need = format == ZBIN32 ? 9 : 7;
+    if (format == ZHEX) {
+        for (size_t i = 0; i < 7;) {
+            int digits[2];
+            for (int k = 0; k < 2;) {
+                int c = ReadByte(kHeaderByteWait);
+                if (c < 0)
+                    return -c;
+                if (DroppedOnReceive(static_cast<uint8_t>(c)))
+                    continue;
+                c &= 0x7F;
+                if (c >= '0' && c <= '9')
+                    digits[k++] = c - '0';
+                else if (c >= 'a' && c <= 'f')
+                    digits[k++] = c - 'a' + 10;
+                else
+                    return kBadData;
+            }
+            raw[i++] = static_cast<uint8_t>(digits[0] << 4 | digits[1]);
+        }
+    } else {
+        for (size_t i = 0; i < need; ++i) {
+            int c = ReadEscaped(kHeaderByteWait);
+            if (c < 0)
+                return -c;
+            if (c & 0x100)
+                return kBadData;
+            raw[i] = static_cast<uint8_t>(c);
+        }
+    }
+    receivingCrc32 = format == ZBIN32;
+    if (receivingCrc32) {
+        uint32_t crc = Crc32(raw, 5);
+        uint32_t got = raw[5] | raw[6] << 8 | raw[7] << 16 | static_cast<uint32_t>(raw[8]) << 24;
+        if (crc != got)
+            return kBadData;
+    } else {
+        uint16_t crc = Crc16(raw, 5);
+        if (crc != (raw[5] << 8 | raw[6]))
+            return kBadData;
+    }
+    lastType = raw[0];
+    lastValue = raw[1] | raw[2] << 8 | raw[3] << 16 | static_cast<uint32_t>(raw[4]) << 24;
+    return lastType == ZABORT ? kCancelled : kDone;
+}
+
+int ZmodemSession::ReadSubpacket(std::vector<uint8_t>& out, uint8_t* end) {
+    out.clear();
+    milliseconds wait = Scaled(timeoutSeconds);
+    for (;;) {
+        int c = ReadEscaped(wait);
+        if (c < 0)
+            return -c;
+        if (c & 0x100) {
+            *end = static_cast<uint8_t>(c);
+            uint8_t crcBytes[4];
+            size_t n = receivingCrc32 ? 4 : 2;
+            for (size_t i = 0; i < n; ++i) {
+                int b = ReadEscaped(wait);
+                if (b < 0)
+                    return -b;
+                if (b & 0x100)
+                    return kBadData;
+                crcBytes[i] = static_cast<uint8_t>(b);
+            }
+            if (receivingCrc32) {
+                uint32_t crc = Crc32(end, 1, Crc32(out.data(), out.size()));
+                uint32_t got = crcBytes[0] | crcBytes[1] << 8 | crcBytes[2] << 16 |
+                               static_cast<uint32_t>(crcBytes[3]) << 24;
+                return crc == got ? kDone : kBadData;
+            }
+            uint16_t crc = Crc16Byte(*end, Crc16(out.data(), out.size()));
+            return crc == (crcBytes[0] << 8 | crcBytes[1]) ? kDone : kBadData;
+        }
+        if (out.size() >= static_cast<size_t>(kMaxSubpacket))
+            return kBadData;
+        out.push_back(static_cast<uint8_t>(c));
+    }
+}
+
+void ZmodemSession::Progress(int state) {
+    ZmodemStatus& st = status_;
+    auto change = [&](auto& field, auto value, uint32_t flag) {
+        if (field != value) {
+            field = value;
+            st.changes |= flag;
+        }
+    };
+    change(st.name, currentName.substr(0, 128), kChangedName);
+    change(st.fileType, int32_t{1}, kChangedFileType);
+    change(st.length, static_cast<int32_t>(expectedLength), kChangedLength);
+    change(st.position, static_cast<int32_t>(filePosition), kChangedPosition);
+    if (st.length >= 1)
+        change(st.percent,
+               static_cast<int32_t>(std::min<int64_t>(100, int64_t{st.position} * 100 / st.length)),
+               kChangedPercent);
+    if (state == st.state &&
+        (st.changes == 0 || (st.changes == kChangedPosition && st.length >= 1)))
+        return;
+    static const int kCodes[] = {2, 2, 2, 1, 3, 4, 2, 2, 4, 4};
+    st.changes = 0;
+    st.state = state;
+    if (state == kStateFileBegins) {
+        st.inFile = 1;
+        st.fileStartTime = static_cast<int64_t>(std::time(nullptr));
+    }
+    int code = kCodes[state];
+    if (observer_)
+        observer_->Notify(code, st);
+    if (code == kCodeFileEnded || code == kCodeAttention)
+        st.inFile = 0;
+}
+
+}  // namespace zmodem

@@ -1,0 +1,163 @@
+#include "indep/zmodem/session.h"
+
+#include <deque>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "indep/zmodem/crc.h"
+
+namespace {
+
+using namespace zmodem;
+using namespace std::string_literals;
+
+// A channel fed from a string, recording what is written.
+class MemoryChannel final : public Channel {
+public:
+    std::string in, out;
+    IoStatus Read(uint8_t* buffer, size_t max, size_t* got, std::chrono::milliseconds) override {
+        *got = std::min(max, in.size());
+        std::copy(in.begin(), in.begin() + static_cast<long>(*got), buffer);
+        in.erase(0, *got);
+        return IoStatus::Ok;
+    }
+    IoStatus Write(const uint8_t* data, size_t n) override {
+        out.append(reinterpret_cast<const char*>(data), n);
+        return IoStatus::Ok;
+    }
+    IoStatus Drain() override { return IoStatus::Ok; }
+    void PurgeInput() override { in.clear(); }
+    uint32_t Baud() const override { return baud; }
+    uint32_t baud = 0;
+};
+
+TEST(ZmodemCrc, StandardCheckValues) {
+    const auto* text = reinterpret_cast<const uint8_t*>("123456789");
+    EXPECT_EQ(Crc16(text, 9), 0x31C3);
+    EXPECT_EQ(Crc32(text, 9), 0xCBF43926u);
+    EXPECT_EQ(Crc32(text + 4, 5, Crc32(text, 4)), 0xCBF43926u);  // continued
+}
+
+TEST(ZmodemLink, HexHeadersAsOnTheWire) {
+    MemoryChannel ch;
+    ZmodemSession s(ch);
+    ASSERT_EQ(s.SendHexHeader(ZRINIT, s.zrinitFlags), kDone);
+    EXPECT_EQ(ch.out, "**\x18" "B0100000027fed4\r\n\x11"s);
+    ch.out.clear();
+    s.SendHexHeader(ZFIN, 0);
+    EXPECT_EQ(ch.out, "**\x18" "B0800000000022d\r\n"s);
+    ch.out.clear();
+    s.SendHexHeader(ZACK, 0);
+    EXPECT_EQ(ch.out, "**\x18" "B0300000000eed2\r\n"s);
+}
+
+TEST(ZmodemLink, HeadersAndSubpacketsReadBackInEveryFormat) {
+    for (bool crc32 : {false, true})
+        for (bool escapeAll : {false, true}) {
+            MemoryChannel ch;
+            ZmodemSession sender(ch), receiver(ch);
+            sender.useCrc32 = crc32;
+            if (escapeAll) {
+                sender.EscapeAllControls();
+                receiver.EscapeAllControls();
+            }
+            std::vector<uint8_t> data;
+            for (int i = 0; i < 256; ++i)
+                data.push_back(static_cast<uint8_t>(i));
+            sender.SendBinaryHeader(ZDATA, 0x12345678);
+            sender.SendSubpacket(data.data(), data.size(), ZCRCW);
+            sender.SendHexHeader(ZRPOS, 77);
+            ch.in = ch.out;
+            ASSERT_EQ(receiver.ReadHeader(1), kDone);
+            EXPECT_EQ(receiver.lastType, ZDATA);
+            EXPECT_EQ(receiver.lastValue, 0x12345678u);
+            EXPECT_EQ(receiver.receivingCrc32, crc32);
+            std::vector<uint8_t> got;
+            uint8_t end = 0;
+            ASSERT_EQ(receiver.ReadSubpacket(got, &end), kDone);
+            EXPECT_EQ(got, data);
+            EXPECT_EQ(end, ZCRCW);
+            ASSERT_EQ(receiver.ReadHeader(1), kDone);
+            EXPECT_EQ(receiver.lastType, ZRPOS);
+            EXPECT_EQ(receiver.lastValue, 77u);
+        }
+}
+
+TEST(ZmodemLink, DamagedOrHostileInputIsRefused) {
+    struct Case {
+        std::string input;
+        int result;
+        const char* what;
+    } cases[] = {
+        {"**\x18" "B0100000027FED4\r\n"s, kBadData, "upper-case hex digits"},
+        {std::string(25001, 'x') + "**\x18" "B0100000027fed4\r\n", kBadData, "no header within the search limit"},
+        {"\x18\x18\x18\x18\x18"s, kFatal, "five CANs before the header"},
+        {"*\x18\x18\x18\x18\x18"s, kCancelled, "five CANs in the lead-in"},
+        {"**\x18" "B0100000027fed5\r\n"s, kBadData, "CRC mismatch"},
+        {""s, kTimeout, "silence"},
+    };
+    for (const auto& c : cases) {
+        MemoryChannel ch;
+        ch.in = c.input;
+        ZmodemSession s(ch);
+        EXPECT_EQ(s.ReadHeader(1), c.result) << c.what;
+    }
+}
+
+TEST(ZmodemLink, FlowControlBytesInsideAHeaderAreIgnored) {
+    MemoryChannel ch;
+    ch.in = "**\x18" "B01\x11" "00000027\x13" "fed4\r\n"s;
+    ZmodemSession s(ch);
+    ASSERT_EQ(s.ReadHeader(1), kDone);
+    EXPECT_EQ(s.lastType, ZRINIT);
+    EXPECT_EQ(Zf0(s.lastValue), 0x27u);
+}
+
+TEST(ZmodemLink, OverlongSubpacketIsBadData) {
+    MemoryChannel ch;
+    ZmodemSession s(ch);
+    ch.in = std::string(1025, 'a') + "\x18k\x00\x00"s;
+    std::vector<uint8_t> got;
+    uint8_t end;
+    EXPECT_EQ(s.ReadSubpacket(got, &end), kBadData);
+}
+
+TEST(ZmodemLink, TimeOutsScaleWithSpeedButKeepAFloor) {
+    MemoryChannel ch;
+    ZmodemSession s(ch);
+    using ms = std::chrono::milliseconds;
+    ch.baud = 2400;
+    EXPECT_EQ(s.Scaled(10), ms(10000));
+    ch.baud = 9600;
+    EXPECT_EQ(s.Scaled(10), ms(5000));  // scaling alone gives 2.9 s
+    ch.baud = 1400;
+    EXPECT_EQ(s.Scaled(10), ms(10000));
+    ch.baud = 115200;
+    EXPECT_EQ(s.Scaled(2), ms(2000));  // a short time-out is not lengthened
+}
+
+TEST(ZmodemLink, ProgressPostsStateChangesAndPercentSteps) {
+    struct Recorder : ZmodemObserver {
+        std::vector<std::pair<int, int>> posts;  // code, percent
+        void Notify(int code, const ZmodemStatus& st) override { posts.emplace_back(code, st.percent); }
+        bool CancelRequested() override { return false; }
+    } rec;
+    MemoryChannel ch;
+    ZmodemSession s(ch, &rec);
+    s.expectedLength = 1000;
+    s.Progress(kStateFileBegins);
+    for (uint32_t p = 0; p <= 2000; p += 5) {
+        s.filePosition = p;
+        s.Progress(kStateReceiving);
+    }
+    s.Progress(kStateFileCompleted);
+    ASSERT_FALSE(rec.posts.empty());
+    EXPECT_EQ(rec.posts.front().first, kCodeFileBegins);
+    EXPECT_EQ(rec.posts.back().first, kCodeFileEnded);
+    // one post per percent step, capped at 100
+    EXPECT_EQ(rec.posts.size(), 1u + 101u + 1u);
+    EXPECT_EQ(rec.posts[rec.posts.size() - 2].second, 100);
+}
+
+}  // namespace
