@@ -97,3 +97,11 @@ function(orbelle_ui_test name)
     set_property(TEST ${name} APPEND PROPERTY LABELS gui)
   endif()
 endfunction()
+
+# orbelle_short_file_names(): __FILE__ in this folder's targets reads from the
+# project root ("classlib/base/x.cpp"), whether the compiler is given absolute
+# paths or, through ccache's base_dir, paths relative to the build folder.
+macro(orbelle_short_file_names)
+  file(RELATIVE_PATH _orbelle_root_from_build "${CMAKE_BINARY_DIR}" "${PROJECT_SOURCE_DIR}")
+  add_compile_options("-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=" "-fmacro-prefix-map=${_orbelle_root_from_build}/=")
+endmacro()

@@ -9,6 +9,7 @@
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
 
+#include "platform/ui/dcdraw.h"
 #include "platform/ui/window.h"
 #include "platform/ui/wxhost.h"
 
@@ -206,7 +207,7 @@ int TDC::DrawText(const std::string& text, TRect& rect, unsigned format) {
         y += lineHeight;
     }
     if (clip)
-        Dc->DestroyClippingRegion();
+        ClearClip(*this);
     return total;
 }
 

@@ -4,28 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "indep/convert/leapsec.h"
 #include "indep/convert/timecnvt.h"
+#include "testsupport/command.h"
 
 namespace {
-
-std::string run(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        std::array<char, 256> buffer;
-        while (fgets(buffer.data(), buffer.size(), pipe))
-            output += buffer.data();
-        pclose(pipe);
-    }
-    while (!output.empty() && output.back() == '\n')
-        output.pop_back();
-    return output;
-}
 
 struct Instant {
     int week;
@@ -55,7 +42,7 @@ GPSTEMPS parseBack(const std::string& text) {
 class GnuDateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (run("date --version | head -1").find("GNU") == std::string::npos)
+        if (testsupport::commandOutput("date --version | head -1").find("GNU") == std::string::npos)
             GTEST_SKIP() << "GNU date not found";
     }
     void TearDown() override { vSetFixedLeapSeconds(std::nullopt); }
@@ -65,7 +52,7 @@ TEST_F(GnuDateTest, GPSScaleAgreesWithDateBothWays) {
     vSetFixedLeapSeconds(0);
     for (const Instant& at : kInstants) {
         long long unixSeconds = 315964800LL + at.week * 604800LL + at.secondsOfWeek;
-        std::string expected = run("date -u -d @" + std::to_string(unixSeconds) + " '+%Y/%m/%d %H:%M:%S'");
+        std::string expected = testsupport::commandOutput("date -u -d @" + std::to_string(unixSeconds) + " '+%Y/%m/%d %H:%M:%S'");
         EXPECT_EQ(calendarText(at), expected) << at.week << " " << at.secondsOfWeek;
         EXPECT_EQ(parseBack(expected), GPSTEMPS(static_cast<int16_t>(at.week), at.secondsOfWeek * 100)) << expected;
     }
@@ -78,7 +65,7 @@ TEST_F(GnuDateTest, UTCAgreesWithRightZoneBothWays) {
         // In right/UTC the clock counts leap seconds; at the GPS epoch it read 315964809.
         long long rightSeconds = 315964809LL + at.week * 604800LL + at.secondsOfWeek;
         std::string expected =
-            run("TZ=right/UTC date -d @" + std::to_string(rightSeconds) + " '+%Y/%m/%d %H:%M:%S'");
+            testsupport::commandOutput("TZ=right/UTC date -d @" + std::to_string(rightSeconds) + " '+%Y/%m/%d %H:%M:%S'");
         EXPECT_EQ(calendarText(at), expected) << at.week << " " << at.secondsOfWeek;
         EXPECT_EQ(parseBack(expected), GPSTEMPS(static_cast<int16_t>(at.week), at.secondsOfWeek * 100)) << expected;
     }

@@ -1,0 +1,40 @@
+#pragma once
+// The graph area base: the decoration in which a graph shows its data. While
+// it paints, it asks the host to draw the data through its drawing
+// operations, which work only during that paint.
+
+#include <string>
+#include <vector>
+
+#include "win/wingraph/decorat.h"
+
+struct TDPoint {
+    double x = 0;
+    double y = 0;
+    bool operator==(const TDPoint&) const = default;
+};
+
+using TDPointArray = std::vector<TDPoint>;
+
+class VGraphAreaAbstract : public VGraphDecoration {
+public:
+    VGraphAreaAbstract(VGraphNode* parent, const VGraphDCManagerPtr& dcManager, bool border);
+
+    // Segment i from starts[i] to ends[i] in the series' pen and brush.
+    void DrawSegments(const TDPointArray& starts, const TDPointArray& ends, uint8_t series, double gap);
+    virtual void DrawCenteredText(const std::string& text, int screen);
+    virtual void DrawLabel(int x, int y, const std::string& text) = 0;
+    virtual void DrawSegment(double x1, double y1, double x2, double y2, double gap) = 0;
+
+    bool IsPainting() const { return currentDC != nullptr; }
+
+protected:
+    void Paint(owl::TDC& dc, bool erase, const owl::TRect& rect) override;
+    // The DC during a paint; an assertion outside it.
+    owl::TDC& CurrentDC() const;
+    // The area's own background drawing before the data.
+    virtual void PaintBackground(owl::TDC&) {}
+
+    owl::TDC* currentDC = nullptr;
+    int paintNesting = 0;
+};

@@ -1,0 +1,160 @@
+#include "win/wingraph/graparea.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "indep/except/vxbase.h"
+#include "platform/ui/dcdraw.h"
+#include "win/wingraph/decscale.h"
+#include "win/wingraph/dimfont.h"
+
+void VGraphAreaCoord::SetHScale(VGraphDecorationHScale* scale) { hScale = VXCheckPtr(scale); }
+void VGraphAreaCoord::SetVScale(VGraphDecorationVScale* scale) { vScale = VXCheckPtr(scale); }
+
+void VGraphAreaCoord::CheckScales() const { vAssert(hScale && vScale); }
+
+owl::TPoint VGraphAreaCoord::Map(double x, double y) const {
+    int py = vScale->ValueToPixel(y, this);
+    int px = hScale->ValueToPixel(x, this);
+    return {px, py};
+}
+
+void VGraphAreaBarChart::DrawBar(int left, int top, int right, int bottom) {
+    owl::TDC& dc = CurrentDC();
+    if (left == right && top == bottom)
+        return;
+    if (left != right && top != bottom) {
+        dc.Rectangle({std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)});
+        return;
+    }
+    dc.MoveTo(left, top);
+    dc.LineTo(right, bottom);
+}
+
+void VGraphAreaBarChart::DrawSegment(double x1, double y1, double x2, double y2, double) {
+    CheckScales();
+    owl::TPoint second = Map(x2, y2), first = Map(x1, y1);
+    DrawBar(first.x, first.y, second.x, second.y);
+}
+
+void VGraphAreaLinePlot::DrawLabel(int x, int y, const std::string& text) {
+    CheckScales();
+    owl::TPoint p = Map(x, y);
+    CurrentDC().TextOut(p.x, p.y, text);
+}
+
+void VGraphAreaLinePlot::DrawSegment(double x1, double y1, double x2, double y2, double gap) {
+    CheckScales();
+    owl::TDC& dc = CurrentDC();
+    owl::TPoint a = Map(x1, y1);
+    dc.MoveTo(a.x, a.y);
+    if (gap != -1.0 && std::abs(x1 - x2) >= gap)
+        return;
+    owl::TPoint b = Map(x2, y2);
+    dc.LineTo(b.x, b.y);
+}
+
+// --- polar ---
+
+VGraphAreaPolarPlot::VGraphAreaPolarPlot(VGraphNode* parent, const VGraphDCManagerPtr& dcManager, bool border,
+                                         int onScreen)
+    : VGraphAreaAbstract(parent, dcManager, border), onScreen(onScreen) {}
+
+owl::TPoint VGraphAreaPolarPlot::PolarToPoint(double azimuth, double elevation) const {
+    double e = std::clamp(elevation, 0.0, 90.0);
+    double r = (90 - e) * (6 * ringSpacing) / 90;
+    double theta = azimuth * M_PI / 180;
+    int x = static_cast<int>(std::sin(theta) * r);
+    int y = static_cast<int>(std::cos(theta) * r);
+    owl::TSize w = GetWindowRect().Size();
+    return {x + w.cx / 2 - 1, w.cy - (w.cy / 2 + 2 + y)};
+}
+
+void VGraphAreaPolarPlot::DrawLabel(int x, int y, const std::string& text) {
+    owl::TDC& dc = CurrentDC();
+    int old = dc.SetBkMode(owl::TRANSPARENT);
+    owl::TPoint p = PolarToPoint(x, y);
+    dc.TextOut(p.x, p.y, text);
+    dc.SetBkMode(old);
+}
+
+void VGraphAreaPolarPlot::DrawSegment(double a1, double e1, double a2, double e2, double) {
+    owl::TDC& dc = CurrentDC();
+    double d = a2 - a1;
+    if (d > 180) {
+        a2 -= 360;
+        d -= 360;
+    } else if (d < -180) {
+        a1 -= 360;
+        d += 360;
+    }
+    double de = e2 - e1;
+    int n = std::abs(static_cast<int>(d)) / 5;
+    owl::TPoint p = PolarToPoint(a1, e1);
+    dc.MoveTo(p.x, p.y);
+    if (n > 0) {
+        double step = 1.0 / n, t = step;
+        for (int i = 0; i < n; ++i, t += step) {
+            owl::TPoint q = PolarToPoint(a1 + d * t, e1 + de * t);
+            dc.LineTo(q.x, q.y);
+        }
+    }
+    owl::TPoint end = PolarToPoint(a2, e2);
+    dc.LineTo(end.x, end.y);
+}
+
+void VGraphAreaPolarPlot::PaintBackground(owl::TDC& dc) {
+    owl::TSize c = GetClientSize();
+    size = c;
+    centre = {c.cx / 2, c.cy / 2};
+    ringSpacing = std::min(c.cx, c.cy) / 15;
+    VSetRestoreTextColors colors(dc, *dcManager);
+    dc.SelectObject(owl::TBrush::Null());
+    // Screen and printer paint through the same origin, the area's own, so the
+    // grid needs no print offset.
+    owl::TPoint origin;
+    DrawAxes(dc, origin);
+    DrawRings(dc, origin);
+    dc.RestoreBrush();
+}
+
+void VGraphAreaPolarPlot::DrawAxes(owl::TDC& dc, owl::TPoint o) {
+    int w = size.cx, h = size.cy;
+    dc.MoveTo(o.x, centre.y + o.y);
+    dc.LineTo(w + o.x, centre.y + o.y);
+    dc.MoveTo(centre.x + o.x, o.y);
+    dc.LineTo(centre.x + o.x, h + o.y);
+    VGraphFontManager f;
+    if (!VGraphFontSizer(w, ringSpacing, 3, onScreen).FitBox(0, f, 12, 2))
+        return;
+    dc.SelectObject(f.MakeFont());
+    struct {
+        const char* text;
+        unsigned align;
+        owl::TPoint at;
+    } const labels[] = {
+        {"0", owl::TA_LEFT | owl::TA_TOP, {centre.x + o.x + 2, o.y}},
+        {"270", owl::TA_LEFT | owl::TA_BOTTOM, {o.x + 1, centre.y + o.y}},
+        {"180", owl::TA_LEFT | owl::TA_BOTTOM, {centre.x + o.x + 1, h + o.y}},
+        {"90", owl::TA_RIGHT | owl::TA_BOTTOM, {w + o.x - 1, centre.y + o.y}},
+    };
+    for (const auto& l : labels)
+        owl::TextOutAligned(dc, l.at.x, l.at.y, l.text, l.align);
+    dc.RestoreFont();
+}
+
+void VGraphAreaPolarPlot::DrawRings(owl::TDC& dc, owl::TPoint o) {
+    VGraphFontManager f;
+    bool fitted = VGraphFontSizer(size.cx, static_cast<int>(0.8 * ringSpacing), 3, onScreen).FitBox(0, f, 12, 2);
+    if (fitted)
+        dc.SelectObject(f.MakeFont());
+    for (int i = 1; i <= 6; ++i) {
+        int r = i * ringSpacing;
+        dc.Ellipse({centre.x + o.x - r + 1, centre.y + o.y - r + 1, centre.x + o.x + r, centre.y + o.y + r});
+        if (fitted)
+            owl::TextOutAligned(dc, centre.x + o.x, centre.y + o.y - i * ringSpacing, std::to_string(90 - 15 * i),
+                                owl::TA_RIGHT | owl::TA_BOTTOM);
+    }
+    if (fitted)
+        dc.RestoreFont();
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The concrete graph areas: bars and line plots mapped through two scales,
+// and the polar sky plot (azimuth and elevation in degrees, north up).
+
+#include "win/wingraph/abstgrap.h"
+
+class VGraphDecorationHScale;
+class VGraphDecorationVScale;
+
+class VGraphAreaCoord : public VGraphAreaAbstract {
+public:
+    using VGraphAreaAbstract::VGraphAreaAbstract;
+    void SetHScale(VGraphDecorationHScale* scale);
+    void SetVScale(VGraphDecorationVScale* scale);
+
+protected:
+    owl::TPoint Map(double x, double y) const;
+    void CheckScales() const;
+
+    VGraphDecorationHScale* hScale = nullptr;
+    VGraphDecorationVScale* vScale = nullptr;
+};
+
+class VGraphAreaBarChart : public VGraphAreaCoord {
+public:
+    using VGraphAreaCoord::VGraphAreaCoord;
+    // Nothing for one point, a line for equal x or y, else a filled rectangle.
+    void DrawBar(int left, int top, int right, int bottom);
+    void DrawLabel(int, int, const std::string&) override {}
+    void DrawSegment(double x1, double y1, double x2, double y2, double gap) override;
+};
+
+class VGraphAreaHorizBarChart : public VGraphAreaBarChart {
+public:
+    using VGraphAreaBarChart::VGraphAreaBarChart;
+};
+
+class VGraphAreaVerticBarChart : public VGraphAreaBarChart {
+public:
+    using VGraphAreaBarChart::VGraphAreaBarChart;
+};
+
+class VGraphAreaLinePlot : public VGraphAreaCoord {
+public:
+    using VGraphAreaCoord::VGraphAreaCoord;
+    void DrawLabel(int x, int y, const std::string& text) override;
+    // Not drawn when gap is not -1 and |x1 - x2| reaches it.
+    void DrawSegment(double x1, double y1, double x2, double y2, double gap) override;
+};
+
+class VGraphAreaPolarPlot : public VGraphAreaAbstract {
+public:
+    VGraphAreaPolarPlot(VGraphNode* parent, const VGraphDCManagerPtr& dcManager, bool border, int onScreen);
+    owl::TPoint PolarToPoint(double azimuth, double elevation) const;
+    void DrawLabel(int x, int y, const std::string& text) override;
+    void DrawSegment(double x1, double y1, double x2, double y2, double gap) override;
+    int GetRingSpacing() const { return ringSpacing; }
+
+protected:
+    void PaintBackground(owl::TDC& dc) override;
+
+private:
+    void DrawAxes(owl::TDC& dc, owl::TPoint origin);
+    void DrawRings(owl::TDC& dc, owl::TPoint origin);
+
+    owl::TPoint centre;
+    owl::TSize size;
+    int ringSpacing = 0;
+    int onScreen;
+};
