@@ -1,6 +1,7 @@
 #include "classlib/base/crc32.h"
 
 #include <array>
+#include <cctype>
 #include <cstring>
 
 #include "classlib/base/hextext.h"
@@ -49,7 +50,16 @@ int nTestCrc32::TestAscii(const char* log)
     const char* star = std::strrchr(log, '*');
     if (star == nullptr || star == log + 1)
         return kNoAsterisk;
-    const uint32_t stored = HexToInt(star + 1);
+    const char* field = star + 1;
+    int digits = 0;
+    while (digits < 9 && std::isxdigit(static_cast<unsigned char>(field[digits])))
+        ++digits;
+    const char* rest = field + digits;
+    // What may follow is a line end, or its CR alone when a framer took the LF.
+    if (digits != 8 || !(std::strcmp(rest, "") == 0 || std::strcmp(rest, "\n") == 0 ||
+                         std::strcmp(rest, "\r") == 0 || std::strcmp(rest, "\r\n") == 0))
+        return kBadCrcField;
+    const uint32_t stored = HexToInt(field);
     const unsigned char le[4] = {
         static_cast<unsigned char>(stored), static_cast<unsigned char>(stored >> 8),
         static_cast<unsigned char>(stored >> 16), static_cast<unsigned char>(stored >> 24)};

@@ -7,7 +7,9 @@
 
 class nTestCrc32 {
 public:
-    enum AsciiResult : int { kValid = 0, kMismatch = 1, kNoAsterisk = 2, kNoHash = 3 };
+    // kBadCrcField: the CRC after the last '*' is not eight hex digits ending
+    // the line (a line end of LF, CR or CR LF may follow).
+    enum AsciiResult : int { kValid = 0, kMismatch = 1, kNoAsterisk = 2, kNoHash = 3, kBadCrcField = 4 };
 
     virtual ~nTestCrc32() = default;
 

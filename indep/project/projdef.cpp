@@ -173,6 +173,12 @@ VProjectionDefManager::VProjectionDefManager(const char* path, int16_t firstId) 
         PROJ_CHECK_PTR(base, "projdef");  // a local grid whose base is not in the file
         d->AttachBaseDefinition(base, false);
     }
+    // Copies follow the base chain, so a chain that loops is a damaged file.
+    for (const auto& d : items_) {
+        const VProjectionDef* step = d.get();
+        for (std::size_t n = 0; step != nullptr; ++n, step = step->GetBaseDefinition())
+            if (n > items_.size()) throw VXInvalidFile(path, "a projection definitions file");
+    }
     path_ = path;
 }
 

@@ -56,6 +56,26 @@ std::string asciiLog(const std::string& body, bool lowerCase = false)
     return log;
 }
 
+// A log whose CRC has a leading zero digit, written with seven digits: the value
+// matches, the field does not.
+std::string shortCrcLog()
+{
+    for (int i = 0;; ++i) {
+        const std::string body = "VERSIONA,COM1,0,0.0,UNKNOWN,0,0.0,00000000,0000,0;" + std::to_string(i);
+        const uint32_t crc =
+            nTestCrc32::Compute(bytes(body.c_str()), static_cast<int>(body.size()));
+        if (crc >= 0x10000000u)
+            continue;
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%X", crc);
+        std::string log = "#";
+        log += body;
+        log += '*';
+        log += hex;
+        return log;
+    }
+}
+
 TEST(Crc32, AsciiLogResults)
 {
     const std::string body = "ALMANACA,COM1,0,0.0,SATTIME,1024,0.0,00000000,0000,0;1";
@@ -76,6 +96,15 @@ TEST(Crc32, AsciiLogResults)
         {"#*12345678", nTestCrc32::kNoAsterisk},
         // The last asterisk is the one before the CRC.
         {asciiLog("a*b"), nTestCrc32::kValid},
+        // The CRC is eight hex digits and ends the line.
+        {good + "\n", nTestCrc32::kValid},
+        {good + "\r", nTestCrc32::kValid},
+        {good + "x", nTestCrc32::kBadCrcField},
+        {good + " \r\n", nTestCrc32::kBadCrcField},
+        {good + "\r\nx", nTestCrc32::kBadCrcField},
+        {good + "0", nTestCrc32::kBadCrcField},
+        {good.substr(0, good.size() - 1), nTestCrc32::kBadCrcField},
+        {shortCrcLog(), nTestCrc32::kBadCrcField},
     };
     for (const auto& c : cases)
         EXPECT_EQ(nTestCrc32::TestAscii(c.log.c_str()), c.result) << c.log;

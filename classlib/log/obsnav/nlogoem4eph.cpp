@@ -99,8 +99,12 @@ int nLogGLOEPHEMERIS::Decode(nDataMsg& msg, const unsigned char* raw)
     // values it holds.
     const auto f = NOem4Fields::ToChecksum(reinterpret_cast<const char*>(raw),
                                            static_cast<size_t>(body), ",;");
-    // Unsigned 32-bit words may pass the int32 range: read as reals (exact).
-    auto u = [&](int k) { return static_cast<uint32_t>(nLeadingDouble(f[k])); };
+    auto u = [&](int k, uint32_t max) {
+        uint32_t v;
+        if (!nLeadingUnsigned(f[k], max, v))
+            InvalidField(msg, k + 1, "unsigned word", "value of %s", f[k]);
+        return v;
+    };
     for (int k = 0; k < 29; ++k) {
         if (!f.Has(k)) {
             NotEnoughFields(msg);
@@ -108,22 +112,22 @@ int nLogGLOEPHEMERIS::Decode(nDataMsg& msg, const unsigned char* raw)
         }
         switch (k) {
         case 0: r.slot = static_cast<int16_t>(nLeadingLong(f[k]) - 37); break;
-        case 1: r.frequencyChannel = static_cast<uint16_t>(u(k)); break;
-        case 2: r.byte1 = static_cast<uint8_t>(u(k)); break;
-        case 3: r.byte2 = static_cast<uint8_t>(u(k)); break;
-        case 4: r.week = static_cast<uint16_t>(u(k)); break;
-        case 5: r.timeOfWeekMs = u(k); break;
-        case 6: r.timeOffset = u(k); break;
-        case 7: r.halfWord1 = static_cast<uint16_t>(u(k)); break;
-        case 8: r.byte3 = static_cast<uint8_t>(u(k)); break;
-        case 9: r.byte4 = static_cast<uint8_t>(u(k)); break;
-        case 10: r.word1 = u(k); break;
-        case 11: r.health = u(k); break;
+        case 1: r.frequencyChannel = static_cast<uint16_t>(u(k, UINT16_MAX)); break;
+        case 2: r.byte1 = static_cast<uint8_t>(u(k, UINT8_MAX)); break;
+        case 3: r.byte2 = static_cast<uint8_t>(u(k, UINT8_MAX)); break;
+        case 4: r.week = static_cast<uint16_t>(u(k, UINT16_MAX)); break;
+        case 5: r.timeOfWeekMs = u(k, UINT32_MAX); break;
+        case 6: r.timeOffset = u(k, UINT32_MAX); break;
+        case 7: r.halfWord1 = static_cast<uint16_t>(u(k, UINT16_MAX)); break;
+        case 8: r.byte3 = static_cast<uint8_t>(u(k, UINT8_MAX)); break;
+        case 9: r.byte4 = static_cast<uint8_t>(u(k, UINT8_MAX)); break;
+        case 10: r.word1 = u(k, UINT32_MAX); break;
+        case 11: r.health = u(k, UINT32_MAX); break;
         default:
             if (k < 24)
                 *reals[k - 12] = nLeadingDouble(f[k]);
             else
-                *words[k - 24] = u(k);
+                *words[k - 24] = u(k, UINT32_MAX);
         }
     }
     return 1;
@@ -161,7 +165,10 @@ int nLogGLOCLOCK::Decode(nDataMsg& msg, const unsigned char* raw)
         }
         const char* t = f[k];
         switch (k) {
-        case 0: r.word1 = static_cast<uint32_t>(nLeadingDouble(t)); break;
+        case 0:
+            if (!nLeadingUnsigned(t, UINT32_MAX, r.word1))
+                InvalidField(msg, k + 1, "unsigned word", "value of %s", t);
+            break;
         case 1: r.double1 = nLeadingDouble(t); break;
         case 2: r.double2 = nLeadingDouble(t); break;
         case 3: r.byte1 = static_cast<uint8_t>(nLeadingLong(t)); break;

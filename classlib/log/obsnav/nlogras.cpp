@@ -39,7 +39,8 @@ int nLogRAS::Decode(nDataMsg& msg, const unsigned char* raw)
         seconds = nLeadingDouble(f[2]);
         refWeek = static_cast<int>(nLeadingLong(f[3]));
         refSeconds = nLeadingDouble(f[4]);
-        word = static_cast<uint32_t>(nLeadingDouble(f[5]));  // may pass the int32 range
+        if (!nLeadingUnsigned(f[5], UINT32_MAX, word))
+            InvalidField(msg, 6, "word", "value of %s", f[5]);
         n = static_cast<int32_t>(nLeadingLong(f[6]));
     }
 

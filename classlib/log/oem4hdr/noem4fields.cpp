@@ -56,6 +56,16 @@ double nLeadingDouble(const char* text)
     return std::isfinite(v) ? v : 0.0;
 }
 
+bool nLeadingUnsigned(const char* text, uint32_t max, uint32_t& value)
+{
+    const double v = nLeadingDouble(text);
+    value = 0;
+    if (!(v >= 0 && v <= max))
+        return false;
+    value = static_cast<uint32_t>(v);
+    return true;
+}
+
 NOem4Fields::NOem4Fields(const unsigned char* text, int start, int length, const char* separators)
 {
     const char* chars = reinterpret_cast<const char*>(text);

@@ -15,6 +15,10 @@
 int32_t nLeadingLong(const char* text);
 // Value of the leading decimal real number of text (0 when there is none).
 double nLeadingDouble(const char* text);
+// The leading number of text as an unsigned word of at most max. Such words
+// may pass the int32 range, so they are read as reals (exact below 2^53).
+// False, with value 0, when the number is negative or above max.
+bool nLeadingUnsigned(const char* text, uint32_t max, uint32_t& value);
 
 class NOem4Fields {
 public:

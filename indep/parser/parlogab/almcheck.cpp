@@ -1,6 +1,8 @@
 #include "indep/parser/parlogab/almcheck.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 bool boWithin(double value, double low, double high) {
     return value >= low && value <= high;
@@ -15,7 +17,8 @@ bool boAlmanacInRange(const VGpsAlmanacFields& f, const VAlmanacBounds& b) {
         return false;
     if (!boWithinTolerance(f.e, 0, 0.03) || !boWithinTolerance(f.toa, 0, 602112))
         return false;
-    if (b.checkWeek && !boWithin(f.week, 0, 65536))
+    // The almanac keeps a week in 16 signed bits; a larger one would wrap.
+    if (b.checkWeek && !boWithin(f.week, 0, std::numeric_limits<int16_t>::max()))
         return false;
     if (!boWithin(f.OmegaDot, -3.141592753589793e-6, 3.141592753589793e-6))
         return false;

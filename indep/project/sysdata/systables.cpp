@@ -82,8 +82,9 @@ const std::vector<DefinitionRow>& templateDefinitions() {
         {57, "Swiss LV95", "Swiss Grid LV95", 10007,
          {0.1298452241431033, 0.8194740686768975, 2600000, 1200000, 0, 0, 0, 1.0}, kProjDefTemplate, 1.0},
         {58, "Krovak", "Krovak (S-JTSK)", 10005,
+         // Cone axis at 30°17'17.30311" (EPSG:5514); the rounded 17.303" is 3.4 mm off.
          {0.43342343091186697, 0.8639379797371931, 0, 0, 1.3700834628155487, 0, 0, 0.9999, 0, 0, 0, 0,
-          0.5286277624564707},
+          0.5286277629901536},
          kProjDefTemplate, 1.0},
     };
     return rows;

@@ -238,6 +238,26 @@ TEST_F(RecordFiles, LocalGridBaseLoopIsRefused) {
     EXPECT_FALSE(d.ReadById(file, 1));
 }
 
+// Copying a definition copies its base chain: a loop would recurse without end.
+TEST_F(RecordFiles, ManagerRefusesLocalGridBasesThatLoop) {
+    const fs::path p = dir / "USRPRJ.DAT";
+    VProjectionDef self = definition(1, "Self");
+    self.type = kProjTypeLocalGrid;
+    VProjectionDef anchorSelf = definition(1, "x");
+    self.AttachBaseDefinition(&anchorSelf, false);
+    writeDefinitions(p, {self});
+    EXPECT_THROW(VProjectionDefManager(p.c_str(), 1), VXInvalidFile);
+
+    VProjectionDef a = definition(1, "A"), b = definition(2, "B"), c = definition(3, "C");
+    a.type = b.type = c.type = kProjTypeLocalGrid;
+    VProjectionDef anchorA = definition(1, "x"), anchorB = definition(2, "y"), anchorC = definition(3, "z");
+    a.AttachBaseDefinition(&anchorB, false);
+    b.AttachBaseDefinition(&anchorC, false);
+    c.AttachBaseDefinition(&anchorA, false);
+    writeDefinitions(p, {a, b, c});
+    EXPECT_THROW(VProjectionDefManager(p.c_str(), 1), VXInvalidFile);
+}
+
 TEST_F(RecordFiles, ManagerRefusesALocalGridWhoseBaseIsMissing) {
     const fs::path p = dir / "USRPRJ.DAT";
     VProjectionDef base = definition(7, "Base");

@@ -14,6 +14,7 @@
 #include "indep/project/projconv.h"
 #include "indep/project/projdef.h"
 #include "indep/project/projtype.h"
+#include "indep/project/tests/projtest_util.h"
 
 namespace {
 
@@ -76,6 +77,37 @@ TEST(SystemData, StatePlaneZoneMatchesEpsg) {
             projection->Forward(&c, nullptr, nullptr);
             EXPECT_NEAR(c.x, ref.xy.x, 1e-3) << lon << "," << lat;
             EXPECT_NEAR(c.y, ref.xy.y, 1e-3) << lon << "," << lat;
+        }
+    }
+    proj_destroy(pj);
+    proj_destroy(raw);
+    proj_context_destroy(ctx);
+}
+
+// The Krovak template projects as EPSG:5514 does (its cone axis at
+// 30°17'17.30311"), to a tenth of a millimetre over the Czech and Slovak lands.
+TEST(SystemData, KrovakTemplateMatchesEpsg) {
+    VProjectionDefManager templates(sys("PRJDEFS.DAT").c_str(), 1);
+    const VProjectionDef* krovak = nullptr;
+    for (std::size_t i = 0; i < templates.Count(); ++i)
+        if (templates.At(i)->type == 58) krovak = templates.At(i);
+    ASSERT_NE(krovak, nullptr);
+    const double besselA = 6377397.155, besselB = 6356078.962818;
+    std::unique_ptr<VProjection> projection(krovak->CreateProjection(projtest::makeDatum(besselA, besselB), true));
+    ASSERT_NE(projection, nullptr);
+
+    PJ_CONTEXT* ctx = proj_context_create();
+    PJ* raw = proj_create_crs_to_crs(ctx, "EPSG:4156", "EPSG:5514", nullptr);
+    ASSERT_NE(raw, nullptr);
+    PJ* pj = proj_normalize_for_visualization(ctx, raw);
+    for (double lon = 12.0; lon <= 22.5; lon += 1.5) {
+        for (double lat = 47.5; lat <= 51.0; lat += 0.5) {
+            PJ_COORD ref = proj_trans(pj, PJ_FWD, proj_coord(lon, lat, 0, 0));
+            VCoordinate c(lon * M_PI / 180, lat * M_PI / 180, 0);
+            projection->Forward(&c, nullptr, nullptr);
+            // EPSG:5514 counts east and north; the template counts south and west.
+            EXPECT_NEAR(c.x, -ref.xy.y, 1e-4) << lon << "," << lat;
+            EXPECT_NEAR(c.y, -ref.xy.x, 1e-4) << lon << "," << lat;
         }
     }
     proj_destroy(pj);

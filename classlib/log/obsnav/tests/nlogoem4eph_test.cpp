@@ -116,6 +116,42 @@ TEST(GloEphemeris, BothFormsFillTheRecord)
     EXPECT_EQ(bin.record.slot, -37);
 }
 
+// Unsigned words in text are read as reals; one that no such word can hold is
+// a bad field, never a wrapped or undefined value.
+TEST(GloEphemeris, TextWordsOutOfRangeAreBadFields)
+{
+    const std::string reals = ",1,2,3,4,5,6,7,8,9,10,11,12";
+    const struct {
+        const char* what;
+        std::string fields;
+    } cases[] = {
+        {"negative time of week", "61,6,0,0,1562,-1,14,0,0,0,0,0" + reals + ",100,101,102,103,104"},
+        {"time of week past 32 bits", "61,6,0,0,1562,4294967296,14,0,0,0,0,0" + reals + ",100,101,102,103,104"},
+        {"huge health", "61,6,0,0,1562,0,14,0,0,0,0,1e300" + reals + ",100,101,102,103,104"},
+        {"week past 16 bits", "61,6,0,0,70000,0,14,0,0,0,0,0" + reals + ",100,101,102,103,104"},
+        {"byte past 8 bits", "61,6,256,0,1562,0,14,0,0,0,0,0" + reals + ",100,101,102,103,104"},
+        {"trailing word", "61,6,0,0,1562,0,14,0,0,0,0,0" + reals + ",100,101,102,103,-104"},
+    };
+    for (const auto& c : cases) {
+        nLogGLOEPHEMERIS asc;
+        nDataMsg m;
+        Bytes a = text(oem4Ascii("GLOEPHEMERISA", c.fields));
+        asc.Decode(m, a.data());
+        EXPECT_EQ(asc.GetStatus(), N_INVALID_FIELD) << c.what;
+    }
+}
+
+TEST(GloClock, TextWordOutOfRangeIsABadField)
+{
+    for (const char* word : {"-5", "4294967296", "1e300"}) {
+        nLogGLOCLOCK asc;
+        nDataMsg m;
+        Bytes a = text(oem4Ascii("GLOCLOCKA", std::string(word) + ",1.25,0,9,197121,0,700,1.5e-7,0,2.5,4"));
+        asc.Decode(m, a.data());
+        EXPECT_EQ(asc.GetStatus(), N_INVALID_FIELD) << word;
+    }
+}
+
 TEST(GloClock, PackedValuesAndNegatedCorrection)
 {
     Bytes body(61, 0);

@@ -155,3 +155,17 @@ TEST(Ras, CountsAndMissingPage18)
     EXPECT_EQ(d.GetIonoModel(alpha, beta), 0);
     EXPECT_EQ(d.GetLeapSeconds(), 0);
 }
+
+TEST(Ras, TextWordOutOfRangeIsABadField)
+{
+    for (const char* word : {"-77", "4294967296", "1e300"}) {
+        std::string line = rasa(76, 1000.0, 1100, 61440, 1, {kOther});
+        line.replace(line.find(",77,"), 4, std::string(",") + word + ",");
+        Bytes raw = text(line);
+        nLogRAS d;
+        d.SetWeekReference(nTime(2001, 1, 0));
+        nDataMsg m;
+        d.Decode(m, raw.data());
+        EXPECT_EQ(d.GetStatus(), N_INVALID_FIELD) << word;
+    }
+}

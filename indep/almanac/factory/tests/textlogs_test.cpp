@@ -120,4 +120,23 @@ TEST(YumaTextRecords, MissingLineSkipsOnlyItsRecord) {
     EXPECT_EQ(loaded.almanac->GetStruct(2)->reference.GetWeek(), 1843);
 }
 
+// A week is held in 16 signed bits: a larger one would wrap to a negative week.
+TEST(YumaTextRecords, WeekBeyondWhatAnAlmanacHoldsSkipsItsRecord) {
+    ORBELLE_REAL_DATA(path, "almanac/yuma/gpstk_gps_almanac_week819.txt");
+    const std::string original = almtest::ReadFile(path);
+    const size_t secondRecord = original.rfind('\n', original.find("PRN-02"));
+    ASSERT_NE(secondRecord, std::string::npos);
+    testsupport::TempDir dir;
+    for (const std::string written : {"32768", "40000", "65536"}) {
+        SCOPED_TRACE(written);
+        std::string text = original;
+        // PRN 1's week, in its title line and its week line
+        for (size_t at = text.find("819"); at < secondRecord; at = text.find("819", at + written.size()))
+            text.replace(at, 3, written);
+        almtest::WriteFile(dir / "week.alm", text);
+        const almtest::Loaded loaded = almtest::Load(dir / "week.alm", kAlmanacCodeYuma, 1850);
+        EXPECT_FALSE(loaded.almanac->IsValid(1));
+        EXPECT_TRUE(loaded.almanac->IsValid(2));
+    }
+}
 }  // namespace

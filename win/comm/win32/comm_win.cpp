@@ -1,0 +1,244 @@
+#include "win/comm/win32/comm_win.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+bool StandardBaud(uint32_t baud) {
+    static const uint32_t kRates[] = {300, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200};
+    return std::find(std::begin(kRates), std::end(kRates), baud) != std::end(kRates);
+}
+
+}  // namespace
+
+void TCommunication::GetStatusAndErrors(short* status, unsigned short* errors) {
+    *status = GetStatus();
+    *errors = GetErrors();
+}
+
+TCommunicationComWindows::TCommunicationComWindows(const TComPortSettings& settings, unsigned receiveSize,
+                                                   unsigned transmitSize)
+    : TCommunication(transmitSize, receiveSize), settings_(settings) {}
+
+TCommunicationComWindows::~TCommunicationComWindows() { Close(); }
+
+unsigned short TCommunicationComWindows::Open() {
+    if (port_)
+        return 0;
+    serial::OpenError error{};
+    port_ = serial::Port::Open(serial::DevicePathOfIndex(static_cast<int>(settings_.port)), &error, &lastError_);
+    int savedErrno = errno;
+    if (!port_)
+        return savedErrno == EMFILE || savedErrno == ENFILE ? kCommTooManyFiles : kCommOpenFailed;
+    unsigned short word = Configure();
+    if (word != 0)
+        Close();
+    return word;
+}
+
+void TCommunicationComWindows::Close() {
+    if (!port_)
+        return;
+    PurgeInput();
+    PurgeOutput();
+    port_.reset();
+}
+
+unsigned short TCommunicationComWindows::Configure() {
+    if (!port_)
+        return kCommNoCarrier;
+    if (!StandardBaud(settings_.baud) || settings_.parity > 1 || (settings_.stopBits != 1 && settings_.stopBits != 2) ||
+        settings_.handshake > 2) {
+        lastError_ = "The transfer cannot use these line settings (speed " + std::to_string(settings_.baud) + ").";
+        return kCommOpenFailed;
+    }
+    serial::LineSettings s;
+    s.baud = settings_.baud;
+    s.dataBits = settings_.dataBits;
+    s.parity = settings_.parity ? serial::Parity::Even : serial::Parity::None;
+    s.stopBits = settings_.stopBits;
+    s.flow = settings_.handshake == 1   ? serial::FlowControl::XonXoff
+             : settings_.handshake == 2 ? serial::FlowControl::RtsCts
+                                        : serial::FlowControl::None;
+    if (!port_->Configure(s, &lastError_))
+        return kCommOpenFailed;
+    port_->SetDtr(true);
+    PurgeOutput();
+    return 0;
+}
+
+void TCommunicationComWindows::PurgeInput() {
+    if (port_)
+        port_->PurgeInput();
+}
+
+void TCommunicationComWindows::PurgeOutput() {
+    if (port_)
+        port_->PurgeOutput();
+}
+
+short TCommunicationComWindows::GetStatus() {
+    if (!port_)
+        return 0;
+    short status = 0;
+    if (InputCount() > 0) status |= kCommInputWaiting;
+    if (OutputCount() > 0) status |= kCommOutputWaiting;
+    if (port_->Carrier()) status |= kCommCarrier;
+    return status;
+}
+
+unsigned short TCommunicationComWindows::GetErrors() {
+    if (!port_)
+        return kCommNoCarrier;
+    serial::LineErrors e = port_->TakeErrors();
+    unsigned short word = 0;
+    if (e.overrun) word |= kCommOverrun;
+    if (e.parity) word |= kCommParity;
+    if (e.framing) word |= kCommFraming;
+    if (e.bufferOverrun) word |= kCommRxOverflow;
+    if (!port_->Carrier()) word |= kCommNoCarrier;
+    return word;
+}
+
+unsigned short TCommunicationComWindows::Read(char* buffer, unsigned short maximum, unsigned short* count) {
+    *count = 0;
+    if (!port_)
+        return kCommNoCarrier;
+    unsigned want = std::min<unsigned>(InputCount(), maximum);
+    if (want == 0)
+        return 0;
+    long n = port_->Read(buffer, want, milliseconds(0));
+    if (n < 0)
+        return static_cast<unsigned short>(GetErrors() | kCommNoCarrier);  // the line is gone
+    *count = static_cast<unsigned short>(n);
+    return 0;
+}
+
+unsigned short TCommunicationComWindows::Write(const char* data, unsigned short length, unsigned short* count) {
+    *count = 0;
+    if (!port_)
+        return kCommNoCarrier;
+    milliseconds wait(static_cast<int64_t>(length) * ByteTimeMs() + 1000);
+    long n = port_->Write(data, length, wait);
+    if (n < 0)
+        return static_cast<unsigned short>(GetErrors() | kCommNoCarrier);
+    *count = static_cast<unsigned short>(n);
+    return n == length ? 0 : static_cast<unsigned short>(GetErrors() | kCommTxFull);
+}
+
+unsigned TCommunicationComWindows::InputCount() {
+    int n = port_ ? port_->InputCount() : 0;
+    return n > 0 ? static_cast<unsigned>(n) : 0;
+}
+
+unsigned TCommunicationComWindows::OutputCount() {
+    int n = port_ ? port_->OutputCount() : 0;
+    return n > 0 ? static_cast<unsigned>(n) : 0;
+}
+
+bool TCommunicationComWindows::WaitForInput(milliseconds wait) {
+    if (!port_)
+        return false;
+    pollfd p{port_->Fd(), POLLIN, 0};
+    int ms = static_cast<int>(std::min<int64_t>(wait.count(), 60'000));
+    return ::poll(&p, 1, ms) > 0 && (p.revents & POLLIN);
+}
+
+unsigned short TCommunicationComWindows::Reopen() {
+    Close();
+    return Open();
+}
+
+unsigned short TCommunicationComWindows::ChangeSettings(const TComPortSettings& settings) {
+    settings_ = settings;
+    return Reopen();
+}
+
+unsigned short TCommunicationComWindows::ChangePort(uint32_t port) {
+    if (port == settings_.port)
+        return 0;
+    settings_.port = port;
+    return IsOpen() ? Reopen() : 0;
+}
+
+unsigned short TCommunicationComWindows::ChangeBaud(uint32_t baud) {
+    settings_.baud = baud;
+    return IsOpen() ? Configure() : 0;
+}
+
+unsigned short TCommunicationComWindows::ChangeDataBits(uint8_t bits) {
+    settings_.dataBits = bits;
+    return IsOpen() ? Configure() : 0;
+}
+
+unsigned short TCommunicationComWindows::ChangeParity(uint32_t parity) {
+    settings_.parity = parity;
+    return IsOpen() ? Configure() : 0;
+}
+
+unsigned short TCommunicationComWindows::ChangeStopBits(uint8_t bits) {
+    settings_.stopBits = bits;
+    return IsOpen() ? Configure() : 0;
+}
+
+unsigned short TCommunicationComWindows::ChangeHandshake(uint32_t handshake) {
+    settings_.handshake = handshake;
+    return IsOpen() ? Configure() : 0;
+}
+
+zmodem::IoStatus TCommunicationZmodemChannel::Map(unsigned short word) const {
+    if (word == 0)
+        return zmodem::IoStatus::Ok;
+    if (word & (kCommFraming | kCommParity | kCommOverrun))
+        return zmodem::IoStatus::LineError;
+    if (word & kCommNoCarrier)
+        return comm_.IsOpen() && comm_.Port() && !comm_.Port()->Carrier() ? zmodem::IoStatus::NoCarrier
+                                                                          : zmodem::IoStatus::Failed;
+    return zmodem::IoStatus::Failed;
+}
+
+zmodem::IoStatus TCommunicationZmodemChannel::Read(uint8_t* buffer, size_t max, size_t* got,
+                                                   std::chrono::milliseconds wait) {
+    *got = 0;
+    if (!comm_.IsDataWaiting() && !comm_.WaitForInput(wait))
+        return comm_.IsOpen() ? zmodem::IoStatus::Ok : zmodem::IoStatus::Failed;
+    unsigned short count = 0;
+    auto status = Map(comm_.Read(reinterpret_cast<char*>(buffer),
+                                 static_cast<unsigned short>(std::min<size_t>(max, 65535)), &count));
+    *got = count;
+    return status;
+}
+
+zmodem::IoStatus TCommunicationZmodemChannel::Write(const uint8_t* data, size_t length) {
+    // Never more at once than the transmit queue takes.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (length > 0) {
+        unsigned room = comm_.FreeOutputSpace();
+        if (room == 0) {
+            if (std::chrono::steady_clock::now() >= until)
+                return zmodem::IoStatus::Failed;
+            comm_.Port()->Drain(milliseconds(100));
+            continue;
+        }
+        auto n = static_cast<unsigned short>(std::min<size_t>({length, room, 65535}));
+        unsigned short count = 0;
+        auto status = Map(comm_.Write(reinterpret_cast<const char*>(data), n, &count));
+        if (status != zmodem::IoStatus::Ok)
+            return status;
+        data += count;
+        length -= count;
+    }
+    return zmodem::IoStatus::Ok;
+}
+
+zmodem::IoStatus TCommunicationZmodemChannel::Drain() {
+    if (!comm_.IsOpen())
+        return zmodem::IoStatus::Failed;
+    milliseconds bound(static_cast<int64_t>(comm_.OutputCount() + 1) * comm_.ByteTimeMs() + 1000);
+    return comm_.Port()->Drain(bound) ? zmodem::IoStatus::Ok : zmodem::IoStatus::Failed;
+}

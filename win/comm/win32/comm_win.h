@@ -1,0 +1,134 @@
+#pragma once
+// The serial channel of the file transfers: a byte channel with 16-bit error
+// words over a COM port, and the port's settings with operations that
+// reconfigure an open port at once.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include "indep/zmodem/channel.h"
+#include "platform/serial/port.h"
+
+// Error words.
+inline constexpr unsigned short kCommOpenFailed = 0x01;
+inline constexpr unsigned short kCommLocked = 0x02;
+inline constexpr unsigned short kCommTooManyFiles = 0x04;
+inline constexpr unsigned short kCommOverrun = 0x04;
+inline constexpr unsigned short kCommParity = 0x08;
+inline constexpr unsigned short kCommFraming = 0x10;
+inline constexpr unsigned short kCommNoCarrier = 0x20;  // also: the channel is not open
+inline constexpr unsigned short kCommRxOverflow = 0x40;
+inline constexpr unsigned short kCommTxFull = 0x80;
+
+// Status bits.
+inline constexpr short kCommInputWaiting = 0x01;
+inline constexpr short kCommOutputWaiting = 0x02;
+inline constexpr short kCommCarrier = 0x04;
+
+struct TComPortSettings {
+    uint32_t port = 0;  // 0 is COM1
+    uint32_t baud = 9600;
+    uint8_t dataBits = 8;
+    uint32_t parity = 0;  // 0 none, 1 even
+    uint8_t stopBits = 1;
+    uint32_t handshake = 0;  // 0 none, 1 XON/XOFF, 2 RTS/CTS
+};
+
+class TCommunication {
+public:
+    TCommunication(unsigned transmitSize, unsigned receiveSize)
+        : transmitSize_(transmitSize), receiveSize_(receiveSize) {}
+    virtual ~TCommunication() = default;
+
+    virtual short GetStatus() { return 0; }
+    virtual unsigned short GetErrors() { return 0; }
+    virtual void GetStatusAndErrors(short* status, unsigned short* errors);
+    virtual unsigned short Read(char* buffer, unsigned short maximum, unsigned short* count) = 0;
+    virtual unsigned short Write(const char* data, unsigned short length, unsigned short* count) = 0;
+    virtual bool IsDataWaiting() { return GetStatus() & kCommInputWaiting; }
+    virtual bool IsCarrier() { return GetStatus() & kCommCarrier; }
+    virtual bool IsOpen() = 0;
+    virtual void PurgeInput() = 0;
+    virtual void PurgeOutput() = 0;
+    virtual unsigned short Open() { return 0; }
+    virtual void Close() {}
+    virtual unsigned InputCount() { return 0; }
+    virtual unsigned OutputCount() { return 0; }
+    // Waits (bounded) until input is queued; false when the time ran out.
+    virtual bool WaitForInput(std::chrono::milliseconds) { return IsDataWaiting(); }
+
+    unsigned GetTransmitSize() const { return transmitSize_; }
+    unsigned GetReceiveSize() const { return receiveSize_; }
+    void GetBufferSizes(unsigned* receive, unsigned* transmit) const {
+        *receive = receiveSize_;
+        *transmit = transmitSize_;
+    }
+    unsigned FreeOutputSpace() {
+        unsigned queued = OutputCount();
+        return queued < transmitSize_ ? transmitSize_ - queued : 0;
+    }
+
+private:
+    unsigned transmitSize_, receiveSize_;
+};
+
+// A COM port as a channel. Open opens and configures; the Change operations
+// take a setting and reconfigure an open port at once.
+class TCommunicationComWindows : public TCommunication {
+public:
+    TCommunicationComWindows(const TComPortSettings& settings, unsigned receiveSize, unsigned transmitSize);
+    ~TCommunicationComWindows() override;
+
+    unsigned short Open() override;  // 0, or 1 (cannot open, in use), 4 (too many files)
+    void Close() override;
+    unsigned short Configure();  // 0; kCommNoCarrier when not open; 1 for a setting the port cannot take
+    bool IsOpen() override { return port_ != nullptr; }
+    void PurgeInput() override;
+    void PurgeOutput() override;
+    short GetStatus() override;
+    unsigned short GetErrors() override;
+    unsigned short Read(char* buffer, unsigned short maximum, unsigned short* count) override;
+    unsigned short Write(const char* data, unsigned short length, unsigned short* count) override;
+    unsigned InputCount() override;
+    unsigned OutputCount() override;
+    bool WaitForInput(std::chrono::milliseconds wait) override;
+
+    unsigned short ChangeSettings(const TComPortSettings& settings);
+    unsigned short ChangePort(uint32_t port);
+    unsigned short ChangeBaud(uint32_t baud);
+    unsigned short ChangeDataBits(uint8_t bits);
+    unsigned short ChangeParity(uint32_t parity);
+    unsigned short ChangeStopBits(uint8_t bits);
+    unsigned short ChangeHandshake(uint32_t handshake);
+    const TComPortSettings& Settings() const { return settings_; }
+
+    // Milliseconds a byte may take on the line: 10000 / baud + 1.
+    unsigned ByteTimeMs() const { return 10000 / settings_.baud + 1; }
+    // The serial port while open (for its modem lines in tests).
+    serial::Port* Port() { return port_.get(); }
+    // A sentence saying why the last Open or Configure failed.
+    const std::string& LastError() const { return lastError_; }
+
+private:
+    unsigned short Reopen();
+
+    TComPortSettings settings_;
+    std::unique_ptr<serial::Port> port_;
+    std::string lastError_;
+};
+
+// The ZMODEM engine's view of a channel.
+class TCommunicationZmodemChannel final : public zmodem::Channel {
+public:
+    explicit TCommunicationZmodemChannel(TCommunicationComWindows& comm) : comm_(comm) {}
+    zmodem::IoStatus Read(uint8_t* buffer, size_t max, size_t* got, std::chrono::milliseconds wait) override;
+    zmodem::IoStatus Write(const uint8_t* data, size_t length) override;
+    zmodem::IoStatus Drain() override;
+    void PurgeInput() override { comm_.PurgeInput(); }
+    uint32_t Baud() const override { return comm_.Settings().baud; }
+
+private:
+    zmodem::IoStatus Map(unsigned short word) const;
+    TCommunicationComWindows& comm_;
+};
