@@ -1,6 +1,8 @@
 #include "platform/ui/testing/guitest.h"
 
 #include <cxxabi.h>
+#include <spawn.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -112,9 +114,38 @@ void PaintedWindows(wxWindow* h, std::vector<TWindow*>& out) {
             PaintedWindows(child, out);
 }
 
+// Each test program draws on an X server of its own, so that window tests
+// running side by side never cover, focus or grab each other's windows. The
+// server ends with the program's connection (-terminate). Without Xvfb the
+// display the program was started with is used.
+void UseOwnDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::string fd = std::to_string(fds[1]);
+    const char* args[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                          "-terminate", nullptr};
+    pid_t pid = 0;
+    int failed = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char* const*>(args), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string number;
+    char c = 0;
+    while (!failed && read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    if (!failed && !number.empty())
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+}
+
 }  // namespace
 
 void GuiTest::SetUpTestSuite() {
+    if (!PlatformStarted())
+        UseOwnDisplay();
     InitPlatform();
     SetUnattended(true);
 }
@@ -148,14 +179,6 @@ bool WaitUntilSized(TWindow& w, const TSize& size) {
     std::string what = Describe(w) + " to handle a size event at " + std::to_string(size.cx) + "x" +
                        std::to_string(size.cy);
     return WaitUntil([&w, size] { return GetEventTrace(w).SizedTo == size; }, what) && WaitUntilPainted(w);
-}
-
-void Pump(int rounds) {
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-    }
 }
 
 void Drain() {

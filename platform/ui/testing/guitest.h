@@ -1,6 +1,6 @@
 #pragma once
 // GoogleTest support for window tests: the platform starts once per test
-// program, modal loops without a scripted step end at once (and are counted),
+// program, on an X server of the program's own, modal loops without a scripted step end at once (and are counted),
 // and a test waits for the state it checks: a condition, a window sized or
 // painted, the queue drained. Never for a time or a number of loop turns.
 
@@ -37,10 +37,6 @@ bool WaitUntilPainted(TWindow& w);
 // Waits until w's last size event reported size (its outer size, as given
 // to MoveWindow), and w is then laid out and painted as above.
 bool WaitUntilSized(TWindow& w, const TSize& size);
-
-// Processes the waiting messages a fixed number of times. It waits for
-// nothing in particular: use WaitUntil or Drain instead.
-void Pump(int rounds = 3);
 
 // Waits until the events queued so far are handled and the top-level windows
 // closed so far are deleted.

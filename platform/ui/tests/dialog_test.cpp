@@ -100,6 +100,7 @@ TEST_F(DialogTest, ControlsArePlacedInDialogUnitsOfTheLayerFont) {
     TRect edit;
     PushModalStep([&](TWindow& w) {
         auto& d = dynamic_cast<TCountDialog&>(w);
+        uitest::WaitUntilPainted(*d.Count);  // screen positions come from the platform's layout
         TPoint p{0, 0};
         d.Count->MapWindowPoints(d.GetHandle(), &p, 1);
         edit = TRect(p, d.Count->GetWindowRect().Size());

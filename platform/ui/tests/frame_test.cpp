@@ -112,7 +112,7 @@ TEST_F(FrameTest, ClosingChildrenLeavesNoActiveChild) {
     ASSERT_NE(client->GetActiveMDIChild(), nullptr);
     EXPECT_EQ(client->GetActiveMDIChild()->GetCaption(), "B");
     frame->HandleMessage(WM_COMMAND, CM_CLOSECHILDREN);
-    uitest::Pump();
+    uitest::Drain();
     EXPECT_EQ(client->GetActiveMDIChild(), nullptr);
     EXPECT_TRUE(client->GetMDIChildren().empty());
 }

@@ -141,12 +141,10 @@ public:
     int dataPaints = 0;
 };
 
-// Pumps the queue until the condition holds; the bound only ends a hung test.
+// Handles events until the condition holds; the bound only ends a hung test.
 template <class Condition>
 bool WaitFor(Condition done) {
-    for (int i = 0; i < 5000 && !done(); ++i)
-        owl::uitest::Pump(1);
-    return done();
+    return owl::uitest::WaitUntil(done, "the window's state the test checks");
 }
 
 TEST_F(RenderTest, SampleGraphInAWindow) {

@@ -23,9 +23,7 @@ std::filesystem::path OutDir() {
 
 template <class Condition>
 bool WaitFor(Condition done) {
-    for (int i = 0; i < 5000 && !done(); ++i)
-        owl::uitest::Pump(1);
-    return done();
+    return owl::uitest::WaitUntil(done, "the window's state the test checks");
 }
 
 class SurfaceTest : public owl::uitest::GuiTest {};

@@ -197,13 +197,13 @@ TEST_F(ApplicationTest, TheSplashShowsItsPictureUntilAKeyOrTheTimer) {
     ASSERT_NE(splash, nullptr);
     EXPECT_EQ(splash->GetWindowRect().Size(), (TSize{201, 151}));
     splash->HandleMessage(WM_KEYDOWN, 'A');
-    uitest::Pump();
+    uitest::WaitUntil([&] { return findSplash() == nullptr; }, "the splash to close after a key");
     EXPECT_EQ(findSplash(), nullptr) << "a key closes it";
 
     app.ShowSplashScreen("3.2", TRect(400, 250, 500, 275));
     ASSERT_NE(findSplash(), nullptr);
     findSplash()->HandleMessage(WM_TIMER, 0);
-    uitest::Pump();
+    uitest::WaitUntil([&] { return findSplash() == nullptr; }, "the splash to close on its timer");
     EXPECT_EQ(findSplash(), nullptr) << "the timer closes it";
 }
 

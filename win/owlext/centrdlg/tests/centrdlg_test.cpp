@@ -99,7 +99,7 @@ TEST_F(CentreTest, CentresOnTheMainWindow) {
     app->SetMainWindow(main);
     main->Create();
     main->ShowWindow(SW_SHOW);
-    uitest::Pump();
+    uitest::WaitUntilPainted(*main);
     TRect m = main->GetWindowRect();
     TRect r = RunCentred(100, 60);
     int cy = 2 * GetSystemMetrics(SM_CYCAPTION);
@@ -175,11 +175,11 @@ protected:
         bool closed = false;
         HWND h = dlg->GetHandle();
         action(*dlg);
-        uitest::Pump();
+        uitest::Drain();
         closed = TWindow::GetWindowPtr(h) == nullptr;
         if (!closed)
             dlg->HandleMessage(WM_CLOSE);
-        uitest::Pump();
+        uitest::Drain();
         return closed;
     }
 };
@@ -206,10 +206,11 @@ TEST_F(ListDialogTest, TheListFillsTheDialog) {
     auto* dlg = new VDialogListBox(nullptr, TFont("DejaVu Sans", -13), false);
     dlg->Create();
     dlg->MoveWindow(10, 10, 150, 120, true);
-    uitest::Pump();
+    uitest::WaitUntilSized(*dlg, {150, 120});
+    uitest::WaitUntilPainted(*dlg->GetList());
     EXPECT_EQ(dlg->GetList()->GetWindowRect().Size(), dlg->GetClientRect().Size());
     dlg->HandleMessage(WM_CLOSE);
-    uitest::Pump();
+    uitest::Drain();
 }
 
 }  // namespace

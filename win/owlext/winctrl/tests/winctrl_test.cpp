@@ -31,6 +31,7 @@ TEST_F(ControlWindowTest, TakesThePlaceholdersClientAreaWithoutItsBorder) {
     auto* grid = new TControlWindow(&dlg, IDC_GRID);
     TRect placed, expected;
     PushModalStep([&](TWindow& w) {
+        uitest::WaitUntilPainted(*grid);  // screen positions come from the platform's layout
         HWND frame = w.GetDlgItem(IDC_GRID);
         wxPoint origin = w.GetHandle()->ScreenToClient(frame->ClientToScreen(wxPoint(0, 0)));
         wxSize client = frame->GetClientSize();

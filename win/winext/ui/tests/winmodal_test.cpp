@@ -60,7 +60,7 @@ TEST_F(WinModalTest, AWindowDestroyedDuringTheRoundIsSkipped) {
     VWinListStruct list;
     ASSERT_TRUE(boDisableThreadWindows(keep->GetHandle(), &list));
     gone->Destroy();
-    uitest::Pump();
+    uitest::Drain();  // the platform window is deleted
     vEnableWindowList(&list);  // must not touch the destroyed window
     EXPECT_EQ(list.list, nullptr);
 }
