@@ -160,6 +160,10 @@ bool TEdit::CanClose() {
 }
 
 TResult TEdit::DefaultProcessing(TMsgId msg, TParam1 p1, TParam2 p2) {
+    if (msg == WM_CHILDINVALID) {
+        ValidatorError();
+        return 0;
+    }
     return TControl::DefaultProcessing(msg, p1, p2);
 }
 

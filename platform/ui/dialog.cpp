@@ -135,7 +135,13 @@ bool TDialog::DialogFunction(TMsgId, TParam1, TParam2) { return false; }
 TResult TDialog::DefaultProcessing(TMsgId msg, TParam1 p1, TParam2 p2) {
     if (DialogFunction(msg, p1, p2))
         return 1;
-    if (msg == STM_SETICON || msg == WM_CHILDINVALID)
+    if (msg == WM_CHILDINVALID) {
+        // The invalid field handles its own report and refocus.
+        if (TWindow* field = GetWindowPtr(reinterpret_cast<HWND>(p2)); field && field != this)
+            field->HandleMessage(WM_CHILDINVALID, p1, 0);
+        return 0;
+    }
+    if (msg == STM_SETICON)
         return 0;
     return TWindow::DefaultProcessing(msg, p1, p2);
 }

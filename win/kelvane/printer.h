@@ -1,0 +1,82 @@
+#pragma once
+// The suite's printer: its print dialog chooses the PDF file to write, the
+// paper size and orientation (kept in the settings) and the pages: all of
+// them, or the current ones ("Curr&ent", the default).
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/printer.h"
+#include "win/owlext/print/prtsrv.h"
+
+inline constexpr int IDC_PRINT_FILE = 101;
+inline constexpr int IDC_PRINT_BROWSE = 102;
+inline constexpr int IDC_PRINT_PAPER = 103;
+inline constexpr int IDC_PRINT_ORIENTATION = 104;
+inline constexpr int IDC_PRINT_ALL = 1056;
+inline constexpr int IDC_PRINT_CURRENT = 1057;
+inline constexpr int IDC_PRINT_HELP = 1038;
+
+struct VPaperSize {
+    const char* name;
+    owl::TSize points;  // portrait, 1/72 inch
+};
+// A4, Letter, Legal, A3.
+const std::vector<VPaperSize>& PaperSizes();
+
+class VPrinterKelvane : public owl::TPrinter {
+public:
+    struct TChoice {
+        int paper = 0;           // index into PaperSizes
+        bool landscape = false;
+        bool allPages = false;   // else the current pages
+    };
+
+    VPrinterKelvane();
+
+    // With prompt, the print dialog first; false when cancelled or when the
+    // file cannot be written (GetError says why).
+    bool Print(owl::TWindow* parent, owl::TPrintout& printout, bool prompt) override;
+    // The print dialog in set-up mode: file, paper and orientation only.
+    bool PrinterSetup(owl::TWindow* parent);
+
+    TChoice& GetChoice() { return choice_; }
+    // Where the paper and orientation are kept: an INI file; empty keeps them for the run only.
+    static void SetSettingsFile(const std::string& iniPath);
+
+private:
+    bool ExecPrintDialog(owl::TWindow* parent, bool setupOnly, int maxPage);
+    void LoadChoice();
+    void SaveChoice() const;
+
+    TChoice choice_;
+};
+
+class VPrintKelvaneDlg : public owl::TDialog {
+public:
+    VPrintKelvaneDlg(owl::TWindow* parent, owl::TPrinter::TSetup& setup, VPrinterKelvane::TChoice& choice,
+                     bool setupOnly, int maxPage);
+
+    void SetupWindow() override;
+    void CmOk() override;
+    bool Find(owl::TEventInfo& info) override;
+
+private:
+    void CmBrowse();
+    void CmHelp();
+
+    owl::TPrinter::TSetup& setup_;
+    VPrinterKelvane::TChoice& choice_;
+    bool setupOnly_;
+    int maxPage_;
+    owl::TComboBox* paper_;
+    owl::TComboBox* orientation_;
+};
+
+class VPrintKelvaneServer : public VPrintGenericServer {
+public:
+    owl::TPrinter* CreatePrinter() override { return new VPrinterKelvane; }
+    void PrinterSetup(owl::TWindow* parent) override;
+};

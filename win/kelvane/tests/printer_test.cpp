@@ -1,0 +1,260 @@
+#include "win/kelvane/printer.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "indep/except/vxbase.h"
+#include "platform/ui/dc.h"
+#include "platform/ui/modalscript.h"
+#include "platform/ui/testing/guitest.h"
+#include "platform/ui/testing/localwait.h"
+#include "testsupport/realdata.h"
+#include "win/winext/msgboxr.h"
+
+namespace {
+
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        while (size_t n = fread(buf, 1, sizeof buf, p))
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+int PdfPages(const std::string& pdf) {
+    std::istringstream in(RunCommand("pdfinfo '" + pdf + "' 2>/dev/null"));
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("Pages:", 0) == 0)
+            return std::stoi(line.substr(6));
+    return -1;
+}
+
+std::string PdfText(const std::string& pdf) { return RunCommand("pdftotext -layout '" + pdf + "' - 2>/dev/null"); }
+
+// A print view of text lines: it says how many lines it has and paints the
+// page the printer asks for.
+class TextView : public owl::TWindow, public VPrintWindowAbstract {
+public:
+    TextView(owl::TWindow* parent, owl::TPrinter* printer, int lines)
+        : owl::TWindow(parent, "Listing"), printer_(printer), lines_(lines) {
+        Attr.Style = owl::WS_CHILD | owl::WS_VISIBLE;
+        Attr.W = 400;
+        Attr.H = 300;
+    }
+    owl::TPrintout* CreatePrintout() override {
+        return new VPrintoutGenericText("Listing", this, printer_, VPrintoutGeneric::kProportional);
+    }
+    owl::TResult DefaultProcessing(owl::TMsgId msg, owl::TParam1 p1, owl::TParam2 p2) override {
+        if (msg == WM_TEXTEXTENT) {
+            auto* extent = reinterpret_cast<int*>(p2);
+            extent[0] = 80;
+            extent[1] = lines_;
+            return 0;
+        }
+        if (msg == WM_GETMINMAXINFO) {
+            auto* info = reinterpret_cast<TMinMaxInfo*>(p2);
+            info->ptMaxSize = owl::TPoint(32000, lines_);
+            info->ptMaxTrackSize = owl::TPoint(32000, 32000);
+            return 0;
+        }
+        return owl::TWindow::DefaultProcessing(msg, p1, p2);
+    }
+    void Paint(owl::TDC& dc, bool, const owl::TRect& rect) override {
+        owl::TEXTMETRIC tm;
+        dc.GetTextMetrics(tm);
+        const int lineHeight = std::max(1, tm.tmHeight + tm.tmExternalLeading);
+        // Lines start at the logical origin, an inch into the page.
+        const int perPage = std::max(1, rect.bottom / lineHeight);
+        lastPerPage = perPage;
+        owl::TPrinter::TSetup& setup = printer_->GetSetup();
+        setup.MinPage = 1;
+        setup.MaxPage = (lines_ + perPage - 1) / perPage;
+        const int page = setup.FromPage < 1 ? 1 : setup.FromPage;
+        for (int i = 0; i < perPage; ++i) {
+            const int line = (page - 1) * perPage + i;
+            if (line >= lines_)
+                break;
+            dc.TextOut(0, i * lineHeight, "Line " + std::to_string(line + 1));
+        }
+    }
+
+    static inline int lastPerPage = 0;
+
+private:
+    owl::TPrinter* printer_;
+    int lines_;
+};
+
+class GraphView : public owl::TWindow, public VPrintWindowAbstract {
+public:
+    owl::TPrintout* CreatePrintout() override {
+        return new VPrintoutGenericGraph("Graph", this, VPrintoutGeneric::kProportional);
+    }
+    explicit GraphView(owl::TWindow* parent) : owl::TWindow(parent, "Graph") {
+        Attr.Style = owl::WS_CHILD | owl::WS_VISIBLE;
+        Attr.W = 400;
+        Attr.H = 200;
+    }
+    void Paint(owl::TDC& dc, bool, const owl::TRect&) override { dc.TextOut(20, 20, "Satellites in view"); }
+};
+
+// A printable screen view that makes a print view over the host.
+class Printable : public VPrintableWindowAbstract {
+public:
+    std::function<owl::TWindow*()> make;
+    owl::TWindow* CreatePrintWindow() override { return make(); }
+};
+
+class Printing : public owl::uitest::GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        previous_ = vSetMessageBoxPresenter(&boxes_);
+        host_ = std::make_unique<owl::TDialog>(nullptr, owl::TDialogRes{"Host", 300, 250, false, {}});
+        ASSERT_TRUE(host_->Create());
+        VPrinterKelvane::SetSettingsFile((dir_ / "TRELVUN.INI").string());
+    }
+    void TearDown() override {
+        VPrinterKelvane::SetSettingsFile("");
+        host_.reset();
+        vSetMessageBoxPresenter(previous_);
+        GuiTest::TearDown();
+    }
+    // Answers the print dialog: the file, then OK.
+    void ChooseFile(const std::string& pdf, bool allPages = false) {
+        owl::PushModalStep([pdf, allPages](owl::TWindow& dialog) {
+            dialog.SetDlgItemText(IDC_PRINT_FILE, pdf);
+            if (allPages) {
+                dialog.CheckDlgButton(IDC_PRINT_CURRENT, false);
+                dialog.CheckDlgButton(IDC_PRINT_ALL, true);
+            }
+            static_cast<owl::TDialog&>(dialog).PressButton(owl::IDOK);
+        });
+    }
+
+    // A printable view whose print view is a graph over the host.
+    Printable GraphFactory() {
+        Printable view;
+        view.make = [this] {
+            auto* w = new GraphView(host_.get());
+            w->Create();
+            return w;
+        };
+        return view;
+    }
+
+    testsupport::TempDir dir_;
+    std::unique_ptr<owl::TDialog> host_;
+    VRecordingMessageBoxPresenter boxes_;
+    VMessageBoxPresenter* previous_ = nullptr;
+};
+
+TEST_F(Printing, TextPrintoutFillsAsManyPagesAsItsLinesNeed) {
+    const VPrintServerHandle service;
+    owl::TPrinter* printer = service->GetPrinter();
+    ASSERT_NE(dynamic_cast<VPrinterKelvane*>(printer), nullptr);
+    Printable view;
+    int lines = 0;
+    view.make = [&] {
+        auto* w = new TextView(host_.get(), printer, lines);
+        w->Create();
+        return w;
+    };
+    // A one-line print tells how many lines the view puts on a page; then
+    // print a page and one line more.
+    lines = 1;
+    const std::string probe = (dir_ / "probe.pdf").string();
+    ChooseFile(probe);
+    service->PrintFromFactory(&view);
+    ASSERT_EQ(PdfPages(probe), 1);
+    ASSERT_GT(TextView::lastPerPage, 10);
+    lines = TextView::lastPerPage + 1;
+
+    const std::string pdf = (dir_ / "listing.pdf").string();
+    ChooseFile(pdf);
+    service->PrintFromFactory(&view);
+    EXPECT_TRUE(boxes_.Boxes().empty());
+    EXPECT_EQ(PdfPages(pdf), 2);
+    const std::string text = PdfText(pdf);
+    EXPECT_NE(text.find("Line 1\n"), std::string::npos);
+    EXPECT_NE(text.find("Line " + std::to_string(lines)), std::string::npos);
+    EXPECT_EQ(text.find("Line " + std::to_string(lines + 1)), std::string::npos);
+    EXPECT_NE(text.find('\f'), std::string::npos);  // the page break
+}
+
+TEST_F(Printing, GraphPrintoutIsOnePageAndKeepsThePaperChoice) {
+    const VPrintServerHandle service;
+    auto* printer = dynamic_cast<VPrinterKelvane*>(service->GetPrinter());
+    ASSERT_NE(printer, nullptr);
+    Printable view = GraphFactory();
+    const std::string pdf = (dir_ / "graph.pdf").string();
+    ChooseFile(pdf, true);  // all pages asked: a graph still has one
+    service->PrintFromFactory(&view);
+    EXPECT_EQ(PdfPages(pdf), 1);
+    EXPECT_NE(PdfText(pdf).find("Satellites in view"), std::string::npos);
+
+    printer->GetChoice().landscape = true;
+    const std::string wide = (dir_ / "wide.pdf").string();
+    ChooseFile(wide);
+    service->PrintFromFactory(&view);
+    EXPECT_EQ(PdfPages(wide), 1);
+    EXPECT_NE(RunCommand("pdfinfo '" + wide + "'").find("842 x 595"), std::string::npos);
+    // The choice is in the settings for the next run of the program.
+    VPrinterKelvane again;
+    EXPECT_TRUE(again.GetChoice().landscape);
+}
+
+TEST_F(Printing, UnwritableOutputReportsThePrinterText) {
+    const VPrintServerHandle service;
+    Printable view = GraphFactory();
+    ChooseFile((dir_ / "missing" / "graph.pdf").string());
+    service->PrintFromFactory(&view);
+    ASSERT_EQ(boxes_.Boxes().size(), 1u);
+    EXPECT_EQ(boxes_.Boxes()[0].caption, "Print Management");
+    EXPECT_EQ(boxes_.Boxes()[0].text.rfind("Either there is no selected printer, or the selected printer is invalid.", 0),
+              0u);
+    EXPECT_NE(boxes_.Boxes()[0].text.find("missing/graph.pdf"), std::string::npos);
+}
+
+TEST_F(Printing, AssertionWhilePaintingIsReportedAndTheViewDeleted) {
+    struct Failing : GraphView {
+        using GraphView::GraphView;
+        ~Failing() override { *deleted = true; }
+        void Paint(owl::TDC&, bool, const owl::TRect&) override { vThrowAssert("prtview", 12); }
+        bool* deleted = nullptr;
+    };
+    const VPrintServerHandle service;
+    bool deleted = false;
+    Printable view;
+    view.make = [&] {
+        auto* w = new Failing(host_.get());
+        w->deleted = &deleted;
+        w->Create();
+        return w;
+    };
+    ChooseFile((dir_ / "fail.pdf").string());
+    service->PrintFromFactory(&view);
+    EXPECT_TRUE(deleted);
+    ASSERT_EQ(boxes_.Boxes().size(), 1u);
+    const std::string& text = boxes_.Boxes()[0].text;
+    EXPECT_NE(text.find("<"), std::string::npos);
+    EXPECT_NE(text.find("prtview"), std::string::npos);
+}
+
+TEST_F(Printing, CancelledDialogPrintsNothingAndSaysNothing) {
+    const VPrintServerHandle service;
+    Printable view = GraphFactory();
+    owl::PushModalStep([](owl::TWindow& d) { static_cast<owl::TDialog&>(d).PressButton(owl::IDCANCEL); });
+    service->PrintFromFactory(&view);
+    EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
+}  // namespace

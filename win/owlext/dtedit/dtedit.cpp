@@ -1,0 +1,202 @@
+#include "win/owlext/dtedit/dtedit.h"
+
+#include <cstdio>
+
+#include <wx/window.h>
+
+#include "indep/except/vxbase.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/refocus.h"
+#include "win/owlext/validatr/dtvalsrv.h"
+
+namespace {
+
+GPSTEMPS DatePart(const GPSTEMPS& t) { return GPSTEMPS(t.GetWeek(), t.GetTimeOfWeek() - t.GetTimeOfWeek() % kTicksPerDay); }
+GPSTEMPS TimeOfDay(const GPSTEMPS& t) { return GPSTEMPS(0, t.GetTimeOfWeek() % kTicksPerDay); }
+
+}  // namespace
+
+VDateTimeEditClient::VDateTimeEditClient(owl::TWindow* parent, int id, VDateTimeServer* server, unsigned partFlags,
+                                         VDateTimeEditClient* partner)
+    : VDateTimeStateSimpleClientT<VEdit>(parent, id, nullptr, server, partFlags), partner_(partner) {
+    if (partner) {
+        vAssert(partner->partFlags_ != partFlags_);
+        partner->partner_ = this;
+    }
+}
+
+VDateTimeEditClient::~VDateTimeEditClient() {
+    if (partner_ && partner_->partner_ == this)
+        partner_->partner_ = nullptr;
+}
+
+bool VDateTimeEditClient::Find(owl::TEventInfo& info) {
+    static const owl::TResponseTable table{
+        owl::OnCommand(CM_FORMAT_UTC, &VDateTimeEditClient::CmUtc),
+        owl::OnCommand(CM_FORMAT_GPS, &VDateTimeEditClient::CmGps),
+    };
+    return table.Find(*this, info) || VEdit::Find(info);
+}
+
+std::string VDateTimeEditClient::CombinedText() const {
+    if (!partner_)
+        return GetText().substr(0, 127);
+    const VDateTimeEditClient* date = (partFlags_ & VDateTimeServer::kDateBits) ? this : partner_;
+    const VDateTimeEditClient* time = date == this ? partner_ : this;
+    return (date->GetText().substr(0, 127) + " " + time->GetText().substr(0, 127)).substr(0, 255);
+}
+
+unsigned VDateTimeEditClient::CombinedFlags() const { return partFlags_ | (partner_ ? partner_->partFlags_ : 0); }
+
+void VDateTimeEditClient::Display() {
+    if (!partner_) {
+        VDateTimeStateSimpleClientT<VEdit>::Display();
+        return;
+    }
+    VDateTimeEditClient* date = (partFlags_ & VDateTimeServer::kDateBits) ? this : partner_;
+    VDateTimeEditClient* time = date == this ? partner_ : this;
+    // Formatted as one time, so an offset across midnight moves the date too.
+    char text[256];
+    server_->FormatTime(date->value_ + time->value_, static_cast<unsigned short>(CombinedFlags()), text, sizeof text,
+                        " ");
+    const std::string all = text;
+    const std::size_t blank = all.find(' ');
+    vAssert(!all.empty() && blank != std::string::npos && blank > 0 && blank + 1 < all.size());
+    if (date->IsWindow())
+        date->SetText(all.substr(0, blank));
+    if (time->IsWindow())
+        time->SetText(all.substr(blank + 1));
+}
+
+bool VDateTimeEditClient::ReadText() {
+    if (partner_)
+        return ReadPairText();
+    GPSTEMPS parsed;
+    if (!server_->StringToTime(GetText().substr(0, 127).c_str(), partFlags_, &parsed))
+        return false;
+    value_ = parsed;
+    return true;
+}
+
+bool VDateTimeEditClient::ReadPairText() {
+    VXCheckPtr(partner_);
+    GPSTEMPS t;
+    const bool ok = server_->StringToTime(CombinedText().c_str(), static_cast<unsigned short>(CombinedFlags()), &t);
+    if (!ok)
+        t = kNullGPSTime;
+    VDateTimeEditClient* date = (partFlags_ & VDateTimeServer::kDateBits) ? this : partner_;
+    VDateTimeEditClient* time = date == this ? partner_ : this;
+    date->value_ = DatePart(t);
+    time->value_ = TimeOfDay(t);
+    return ok;
+}
+
+void VDateTimeEditClient::SetPairDateTime(const GPSTEMPS& value, bool display) {
+    if (!partner_) {
+        SetDateTime(value, display);
+        return;
+    }
+    const bool thisIsDate = (partFlags_ & VDateTimeServer::kDateBits) != 0;
+    value_ = thisIsDate ? DatePart(value) : TimeOfDay(value);
+    partner_->SetDateTime(thisIsDate ? TimeOfDay(value) : DatePart(value), display);
+}
+
+unsigned VDateTimeEditClient::Transfer(GPSTEMPS* buffer, owl::TTransferDirection direction) {
+    VXCheckPtr(buffer);
+    if (direction == owl::tdGetData)
+        *buffer = GetDateTime();
+    else if (direction == owl::tdSetData) {
+        value_ = *buffer;
+        Display();
+    }
+    return 6;
+}
+
+bool VDateTimeEditClient::CheckRange(bool report) {
+    auto* range = dynamic_cast<VDateTimeRangeValidator*>(GetValidator());
+    if (!IsWindowEnabled() || !range)
+        return true;
+    GPSTEMPS t;
+    if (!server_->StringToTime(CombinedText().c_str(), static_cast<unsigned short>(CombinedFlags()), &t))
+        t = kNullGPSTime;
+    return range->IsInRange(t, report);
+}
+
+bool VDateTimeEditClient::IsOwnWindow(owl::HWND window) const {
+    return window == GetHandle() || (partner_ && window == partner_->GetHandle());
+}
+
+void VDateTimeEditClient::EvKillFocus(owl::HWND gettingFocus) {
+    int id = 0;
+    if (GetValidator() && !owl::PendingRefocus() && FocusTargetId(gettingFocus, id)) {
+        const bool leavesPair = !IsOwnWindow(gettingFocus);
+        focusState_ = 0;
+        if (!IsValid(false))
+            focusState_ = 1;
+        else if (leavesPair && !CheckRange(false))
+            focusState_ = 2;
+        if (focusState_ == 0) {
+            if (partner_)
+                ReadPairText();
+            else
+                ReadText();
+        } else if (ValidatesOnFocusTo(id)) {
+            owl::SetPendingRefocus(this);
+            GetParent()->PostMessage(owl::WM_CHILDINVALID, 0, reinterpret_cast<owl::TParam2>(GetHandle()));
+        }
+        if (leavesPair)
+            VXCheckPtr(GetParent())->SendMessage(WM_DATETIME_FOCUSLOST, static_cast<owl::TParam1>(focusState_),
+                                                 static_cast<owl::TParam2>(GetId()));
+    }
+    owl::TEdit::EvKillFocus(gettingFocus);
+}
+
+owl::TResult VDateTimeEditClient::DefaultProcessing(owl::TMsgId msg, owl::TParam1 p1, owl::TParam2 p2) {
+    if (msg == owl::WM_CHILDINVALID) {
+        const int state = focusState_;
+        focusState_ = 0;
+        if (owl::PendingRefocus() == this)
+            owl::SetPendingRefocus(nullptr);
+        if (state == 2) {
+            VXCheckPtr(dynamic_cast<VDateTimeRangeValidator*>(GetValidator()))->ShowRangeError();
+            return 0;
+        }
+        vAssert(state == 0 || state == 1);
+    }
+    return VEdit::DefaultProcessing(msg, p1, p2);
+}
+
+bool VDateTimeEditClient::CanClose() {
+    if (!IsValid(true))
+        return false;
+    if (CheckRange(true))
+        return true;
+    if (partner_ && partner_->GetHandle() && partner_->GetHandle()->HasFocus())
+        partner_->SetFocus();
+    else
+        SetFocus();
+    return false;
+}
+
+void VDateTimeEditClient::EvRButtonDown(unsigned, const owl::TPoint& point) {
+    owl::TPopupMenu menu;
+    const int format = server_->GetTimeFormat();
+    vAssert(format >= VDateTimeServer::kFormatGPS && format <= VDateTimeServer::kFormatLocal);
+    menu.AppendMenu(owl::MF_STRING | (format == VDateTimeServer::kFormatUTC ? owl::MF_CHECKED : 0), CM_FORMAT_UTC,
+                    "UTC Time");
+    menu.AppendMenu(owl::MF_STRING | (format == VDateTimeServer::kFormatGPS ? owl::MF_CHECKED : 0), CM_FORMAT_GPS,
+                    "GPS Time");
+    std::string local = "Local Time";
+    if (format == VDateTimeServer::kFormatLocal) {
+        const int minutes = static_cast<int>(shownLocalOffset * 60);
+        local += " (" + std::to_string(minutes / 60) + ":" + std::to_string(minutes % 60) + ")";
+    }
+    // Local time is chosen in the options, not here.
+    menu.AppendMenu(owl::MF_STRING | owl::MF_GRAYED |
+                        (format == VDateTimeServer::kFormatLocal ? owl::MF_CHECKED : 0),
+                    CM_FORMAT_LOCAL, local);
+    menu.TrackPopupMenu(owl::TPM_RIGHTBUTTON, ClientToScreen(point), *this);
+}
+
+void VDateTimeEditClient::CmUtc() { server_->SetTimeFormat(VDateTimeServer::kFormatUTC); }
+void VDateTimeEditClient::CmGps() { server_->SetTimeFormat(VDateTimeServer::kFormatGPS); }

@@ -1,0 +1,73 @@
+#include "win/owlext/mruapp/recent.h"
+
+#include <algorithm>
+
+#include "platform/os/registry.h"
+
+TRecentFiles::TRecentFiles(std::string key, int maxFiles) : key_(std::move(key)), maxFiles_(maxFiles) {}
+
+std::vector<std::string> TRecentFiles::GetFiles() const {
+    std::vector<std::string> files;
+    const os::RegistryStore store = os::UserRegistry();
+    for (int i = 1; i <= maxFiles_; ++i) {
+        auto value = store.GetValue(key_, "File" + std::to_string(i));
+        if (value && value->type == os::RegType::String && !value->data.empty())
+            files.push_back(value->data);
+    }
+    return files;
+}
+
+void TRecentFiles::Store(const std::vector<std::string>& files) {
+    os::RegistryStore store = os::UserRegistry();
+    error_.clear();
+    for (int i = 1; i <= maxFiles_; ++i) {
+        const std::string name = "File" + std::to_string(i);
+        const bool ok = static_cast<size_t>(i) <= files.size()
+                            ? store.SetValue(key_, name, os::RegValue::Text(files[static_cast<size_t>(i - 1)]), &error_)
+                            : (!store.GetValue(key_, name) || store.DeleteValue(key_, name, &error_));
+        if (!ok)
+            return;
+    }
+}
+
+void TRecentFiles::SaveMenuChoice(const std::string& path) {
+    std::vector<std::string> files = GetFiles();
+    files.erase(std::remove(files.begin(), files.end(), path), files.end());
+    files.insert(files.begin(), path);
+    if (files.size() > static_cast<size_t>(maxFiles_))
+        files.resize(static_cast<size_t>(maxFiles_));
+    Store(files);
+}
+
+void TRecentFiles::RemoveMenuChoice(const std::string& path) {
+    std::vector<std::string> files = GetFiles();
+    files.erase(std::remove(files.begin(), files.end(), path), files.end());
+    Store(files);
+}
+
+bool TRecentFiles::GetMenuText(unsigned commandId, std::string& path) const {
+    if (commandId < CM_MRU_FIRST || commandId >= CM_MRU_FIRST + static_cast<unsigned>(maxFiles_))
+        return false;
+    const std::vector<std::string> files = GetFiles();
+    const size_t index = commandId - CM_MRU_FIRST;
+    if (index >= files.size())
+        return false;
+    path = files[index];
+    return true;
+}
+
+void TRecentFiles::AddToMenu(owl::TMenuRes& menu) const {
+    const std::vector<std::string> files = GetFiles();
+    if (files.empty())
+        return;
+    auto file = std::find_if(menu.Items.begin(), menu.Items.end(), [](const owl::TMenuItemRes& i) { return !i.Popup.empty(); });
+    if (file == menu.Items.end())
+        return;
+    auto& items = file->Popup;
+    auto at = items.empty() ? items.end() : items.end() - 1;
+    std::vector<owl::TMenuItemRes> entries;
+    for (size_t i = 0; i < files.size(); ++i)
+        entries.push_back({"&" + std::to_string(i + 1) + " " + files[i], CM_MRU_FIRST + static_cast<unsigned>(i), {}});
+    entries.push_back({"", 0, {}});
+    items.insert(at, entries.begin(), entries.end());
+}

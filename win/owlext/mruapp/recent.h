@@ -1,0 +1,38 @@
+#pragma once
+// The list of recently used files, kept in the per-user registry store so it
+// outlives the program, and its entries in the File menu.
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/menures.h"
+
+inline constexpr unsigned CM_MRU_FIRST = 0x7F00;
+
+class TRecentFiles {
+public:
+    // key: the registry key of the list, e.g. "Software\Travek\Orbelle\RFHList".
+    explicit TRecentFiles(std::string key, int maxFiles = 5);
+    virtual ~TRecentFiles() = default;
+
+    // The file goes to the top of the list (once); the oldest falls off.
+    void SaveMenuChoice(const std::string& path);
+    void RemoveMenuChoice(const std::string& path);
+    // Most recent first, read from the store.
+    std::vector<std::string> GetFiles() const;
+    // The path behind a menu command of the list; false for another command.
+    bool GetMenuText(unsigned commandId, std::string& path) const;
+    // Puts the entries ("&1 path", ...) and a separator before the last item
+    // of the first pop-up of menu (the File menu, before Exit).
+    void AddToMenu(owl::TMenuRes& menu) const;
+    int GetMaxFiles() const { return maxFiles_; }
+    // Why the last change could not be saved; empty when it was.
+    const std::string& GetError() const { return error_; }
+
+private:
+    void Store(const std::vector<std::string>& files);
+
+    std::string key_;
+    int maxFiles_;
+    std::string error_;
+};
