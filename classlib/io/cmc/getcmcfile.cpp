@@ -1,0 +1,345 @@
+#include "classlib/io/cmc/getcmcfile.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "classlib/log/nlebytes.h"
+#include "classlib/log/obsnav/nweek.h"
+
+namespace kestrova {
+namespace {
+
+constexpr double kSpeedOfLight = 299792458.0;
+constexpr int kEphemerisLength = 73;
+constexpr int kIonoUtcLength = 20;
+
+NGPSTime gpsTime(int week, double seconds)
+{
+    return ::NGPSTime::IsValid(week, seconds) ? NGPSTime(week, seconds) : NGPSTime();
+}
+
+template <class T>
+T* factory(auto make)
+{
+    try {
+        T* p = make();
+        if (!p)
+            throw NCException(0, "getcmcfile", __LINE__, nullptr, nullptr, nullptr);
+        return p;
+    } catch (const NCException&) {
+        throw;
+    } catch (...) {
+        throw NCException(0, "getcmcfile", __LINE__, nullptr, nullptr, nullptr);
+    }
+}
+
+// Whether one of the first `frames` frames has the id.
+bool hasMessage(const NString& name, int id, int frames)
+{
+    try {
+        NCMCFile f;
+        f.Open(name);
+        for (bool more = f.ReadMessage(1); more && frames-- > 0; more = f.ReadMessage(2))
+            if (f.Id() == id)
+                return true;
+    } catch (const NCException&) {
+    }
+    return false;
+}
+
+}  // namespace
+
+bool DecodeEphemeris(const unsigned char* payload, int length, CMCEphemeris_t& eph,
+                     const NGPSTime& reference)
+{
+    eph = CMCEphemeris_t();
+    if (length < kEphemerisLength)
+        return false;
+    NSubframes sf;
+    for (int k = 0; k < 3; ++k)
+        std::memcpy(sf.bytes[k] + 6, payload + 1 + 24 * k, 24);
+    eph.PRN = payload[0] + 1;
+    DecodeSubframes(sf, eph, reference);
+    return true;
+}
+
+bool HasDlkExtension(const NString& name)
+{
+    const int n = name.Length();
+    return n >= 3 && std::strcmp(name.Chars(n - 3), "dlk") == 0;
+}
+
+bool IsCMCObsFile(const NString& name) { return hasMessage(name, 23, 400); }
+bool IsCMCOrbitFile(const NString& name) { return hasMessage(name, 22, 10000); }
+
+int GetCMCReceiverType(const NString& name)
+{
+    return IsCMCObsFile(name) ? (HasDlkExtension(name) ? 59 : 36) : 0;
+}
+
+int GetCMCOrbitType(const NString& name)
+{
+    return IsCMCOrbitFile(name) ? (HasDlkExtension(name) ? 60 : 37) : 0;
+}
+
+NCMCReceiver::NCMCReceiver(const NString& name, int)
+{
+    try {
+        file_.Open(name);
+        if (!file_.ReadMessage(1))
+            throw NXReceiver(NXReceiver::kCannotRead);
+        unsigned char eph[NCMCFile::kMaxPayload], obs[NCMCFile::kMaxPayload];
+        int ephLength = 0;
+        double receiveTime = -1;
+        for (bool more = true; more && (ephLength == 0 || receiveTime < 0); more = file_.ReadMessage(2)) {
+            if (file_.Id() == 22 && ephLength == 0) {
+                ephLength = file_.Length();
+                if (!file_.ReadBody(eph, sizeof eph))
+                    ephLength = 0;
+            } else if (file_.Id() == 23 && receiveTime < 0) {
+                if (file_.ReadBody(obs, sizeof obs) && file_.Length() >= 11)
+                    receiveTime = nLeF64(obs + 3);
+            }
+        }
+        CMCEphemeris_t e;
+        if (ephLength == 0 || receiveTime < 0 || !DecodeEphemeris(eph, ephLength, e) ||
+            e.toe.IsZero() || !::NGPSTime::IsValid(e.toe.Week(), receiveTime))
+            throw NXReceiver(NXReceiver::kCannotRead);
+        referenceTime = NGPSTime(e.toe.Week(), receiveTime);
+        // The first observation may belong to the week after the ephemeris.
+        if (receiveTime - e.toe.Seconds() < -302400)
+            referenceTime = NGPSTime(e.toe.Week() + 1, receiveTime);
+        file_.Rewind();
+    } catch (const NXCMCFile&) {
+        throw NXReceiver(NXReceiver::kCannotRead);
+    }
+    typeCode = HasDlkExtension(name) ? 59 : 36;
+    ResetPhaseTracking();
+}
+
+void NCMCReceiver::ResetPhaseTracking()
+{
+    for (int s = 0; s <= 32; ++s) {
+        lastTime_[s] = NGPSTime();
+        lastPhaseMinusRange_[s] = 0;
+        rolloverCount_[s] = 0;
+    }
+}
+
+bool NCMCReceiver::DecodeEpoch(NReceiverEpoch& epoch)
+{
+    unsigned char p[NCMCFile::kMaxPayload] = {};
+    if (!file_.ReadBody(p, sizeof p))
+        return false;
+    const int length = file_.Length();
+    const int n = p[2];
+    // The count must fit the payload and the receiver's 12 channels.
+    if (length < 11 || n > kMaxSatellites || 11 + 11 * n > length)
+        return false;
+    const double receive = nLeF64(p + 3);
+    if (!(receive >= 0 && receive < 604800))
+        return false;
+    lastReceiveTime_ = receive;
+    NGPSTime t(referenceTime.Week(), receive);
+    if (t < referenceTime)
+        t = t + 604800.0;
+    const double fracSec = receive - std::trunc(receive);
+    const double drift = 4.57 * (t - referenceTime);
+
+    epoch.Clear();
+    NGPSTime tagged = t;
+    const double whole = std::floor(t.Seconds());
+    if (t.Seconds() - whole < 1e-6)
+        tagged = NGPSTime(t.Week(), whole);
+    else if (whole + 1 - t.Seconds() < 1e-6)
+        tagged = whole + 1 >= 604800 ? NGPSTime(t.Week() + 1, 0) : NGPSTime(t.Week(), whole + 1);
+    epoch.time = ::NGPSTime::IsValid(tagged.Week(), tagged.Seconds()) ? tagged : NGPSTime();
+
+    for (int i = 0; i < n; ++i) {
+        const unsigned char* r = p + 11 + 11 * i;
+        // Bit 5 marks an SBAS satellite; its number is no GPS PRN.
+        if (r[0] & 0x20)
+            continue;
+        const int s = (r[0] & 0x1F) + 1;
+        NSatMeas m;
+        m.satellite = s;
+        double f = fracSec - nLeU32(r + 2) * kTransitUnit;
+        if (f < 0)
+            f += 1.0;
+        m.C1 = kSpeedOfLight * f;
+        m.flags |= NSatMeas::kC1;
+        const uint32_t word = nLeU32(r + 6);
+        const unsigned status = word & 3;
+        if (status == 0 || status == 2) {
+            const double raw = (word >> 12) + ((word >> 2) & 0x3FF) / 1024.0;
+            m.flags |= NSatMeas::kL1;
+            const double pmr = raw - m.C1 * kCyclesPerMetre;
+            if (status == 0) {
+                m.flags |= NSatMeas::kL1Continuous;
+                const double dt = t - lastTime_[s];
+                if (!lastTime_[s].IsZero() && dt >= -100 && dt <= 100) {
+                    const double d = pmr - lastPhaseMinusRange_[s];
+                    if (d < -524288 || d > 524288)
+                        rolloverCount_[s] += static_cast<int32_t>(std::round(d / kPhaseWrap));
+                }
+            }
+            m.L1 = raw - rolloverCount_[s] * kPhaseWrap + drift;
+            lastTime_[s] = t;
+            lastPhaseMinusRange_[s] = pmr;
+        }
+        epoch.AddSatMeas(m);
+    }
+    return true;
+}
+
+bool NCMCReceiver::ReadEpoch(int mode, NReceiverEpoch& epoch)
+{
+    try {
+        if (!file_.ReadMessage(mode))
+            return false;
+        const bool forward = mode == kReadFirst || mode == kReadNext;
+        if (mode == kReadFirst)
+            ResetPhaseTracking();
+        for (bool more = true; more; more = file_.ReadMessage(forward ? kReadNext : kReadPrevious))
+            if (file_.Id() == 23 && DecodeEpoch(epoch))
+                return true;
+        return false;
+    } catch (const NXCMCFile&) {
+        throw NXReceiver(NXReceiver::kCannotRead);
+    }
+}
+
+int32_t NCMCReceiver::GetFilePosition() { return static_cast<int32_t>(file_.Tell()); }
+
+NReceiverHeader& NCMCReceiver::GetHeader()
+{
+    header.size = static_cast<uint32_t>(file_.GetSize());
+    NReceiverEpoch e;
+    if (!ReadEpoch(kReadFirst, e))
+        throw NXReceiver(NXReceiver::kCannotRead);
+    header.firstEpoch = e.time;
+    if (!ReadEpoch(kReadLast, e))
+        throw NXReceiver(NXReceiver::kCannotRead);
+    header.lastEpoch = e.time;
+    return header;
+}
+
+bool NCMCReceiver::FindEpoch(const NGPSTime& wanted, const NGPSTime& limit, NReceiverEpoch& epoch)
+{
+    // Nothing calls this search; a plain forward walk gives the first epoch
+    // at or after the wanted time, up to the limit.
+    for (int mode = kReadFirst; ReadEpoch(mode, epoch); mode = kReadNext)
+        if (!(epoch.time < wanted))
+            return !(limit < epoch.time);
+    return false;
+}
+
+NCMCOrbitLoader::NCMCOrbitLoader(const NString& name)
+{
+    try {
+        file_.Open(name);
+        bool found = false;
+        for (bool more = file_.ReadMessage(1); more && !found; more = file_.ReadMessage(2))
+            found = file_.Id() == 22;
+        unsigned char p[NCMCFile::kMaxPayload];
+        if (!found || !file_.ReadBody(p, sizeof p))
+            throw NXOrbitLoader(4);
+        file_.Rewind();
+    } catch (const NCException&) {
+        throw NXOrbitLoader(4);
+    }
+}
+
+bool NCMCOrbitLoader::ConvertEphemeris(const unsigned char* payload, int length, NGPSOrbit& orbit) const
+{
+    CMCEphemeris_t e;
+    return DecodeEphemeris(payload, length, e) && BroadcastToOrbit(e, orbit);
+}
+
+void NCMCOrbitLoader::DecodeIonoUtc(const unsigned char* p)
+{
+    auto s8 = [](unsigned char b) { return static_cast<double>(static_cast<int8_t>(b)); };
+    const double a[4] = {s8(p[0]) * std::ldexp(1.0, -30), s8(p[1]) * std::ldexp(1.0, -27),
+                         s8(p[2]) * std::ldexp(1.0, -24), s8(p[3]) * std::ldexp(1.0, -24)};
+    const double b[4] = {s8(p[4]) * std::ldexp(1.0, 11), s8(p[5]) * std::ldexp(1.0, 14),
+                         s8(p[6]) * std::ldexp(1.0, 16), s8(p[7]) * std::ldexp(1.0, 16)};
+    iono.Set(a, b);
+    hasIono = 1;
+    gpsUtc.A0 = nLeI32(p + 9) * std::ldexp(1.0, -30);
+    gpsUtc.A1 = nLeI32(p + 13) * std::ldexp(1.0, -50);
+    gpsUtc.leapSeconds = static_cast<int8_t>(p[17]);
+    // t_ot is broadcast in units of 4096 s; the 8-bit week is resolved
+    // against today by the standing rule.
+    const double tot = p[18] * 4096.0;
+    const nTime full = nResolveWeek(p[19], tot, nTime(), nTime());
+    gpsUtc.referenceTime = gpsTime(full.GetGPSWeek(), tot);
+    hasGpsUtc = 1;
+}
+
+NGPSOrbit* NCMCOrbitLoader::GetGPSOrbit(int mode)
+{
+    try {
+        unsigned char p[NCMCFile::kMaxPayload];
+        for (bool more = file_.ReadMessage(mode); more; more = file_.ReadMessage(kReadNext)) {
+            if (file_.Id() == 75) {
+                if (file_.ReadBody(p, sizeof p) && file_.Length() >= kIonoUtcLength)
+                    DecodeIonoUtc(p);
+            } else if (file_.Id() == 22) {
+                if (!file_.ReadBody(p, sizeof p))
+                    continue;
+                auto orbit = std::make_unique<NGPSOrbit>();
+                if (ConvertEphemeris(p, file_.Length(), *orbit))
+                    return orbit.release();
+            }
+        }
+        return nullptr;
+    } catch (const NCException&) {
+        throw NXOrbitLoader(4);
+    } catch (const std::bad_alloc&) {
+        throw NXOrbitLoader(4);
+    }
+}
+
+bool NCMCOrbitLoader::FindModel(const int32_t& flag)
+{
+    if (flag)
+        return true;
+    const int64_t here = file_.Tell();
+    while (!flag) {
+        std::unique_ptr<NGPSOrbit> o(GetGPSOrbit(kReadNext));
+        if (!o)
+            break;
+    }
+    file_.Seek(here);
+    return flag != 0;
+}
+
+bool NCMCOrbitLoader::GetIonoModel(NGPSIonoModel* model)
+{
+    return model && FindModel(hasIono) && NOrbitLoader::GetIonoModel(model);
+}
+
+bool NCMCOrbitLoader::GetGPSUTCModel(NGPSUTCModel* model)
+{
+    return model && FindModel(hasGpsUtc) && NOrbitLoader::GetGPSUTCModel(model);
+}
+
+NReceiver* GetCMCReceiver(const NString& name, int unused)
+{
+    const int type = GetCMCReceiverType(name);
+    if (type != 36 && type != 59)
+        return nullptr;
+    return factory<NReceiver>([&] { return new (std::nothrow) NCMCReceiver(name, unused); });
+}
+
+NOrbitLoader* GetCMCOrbitLoader(const NString& name)
+{
+    const int type = GetCMCOrbitType(name);
+    if (type != 37 && type != 60)
+        return nullptr;
+    return factory<NOrbitLoader>([&] { return new (std::nothrow) NCMCOrbitLoader(name); });
+}
+
+}  // namespace kestrova

@@ -1,0 +1,83 @@
+#pragma once
+// CMC message files: the receiver over observation message 23, the orbit
+// loader over ephemeris message 22 and ionosphere/UTC message 75, their
+// type tests (36/37, 59/60 for names ending in "dlk") and factories.
+
+#include <cstdint>
+
+#include "classlib/gnss/nmodel.h"
+#include "classlib/io/cmc/ncmcfile.h"
+#include "classlib/io/gpseph/nsubframeeph.h"
+
+namespace kestrova {
+
+// The GPS broadcast ephemeris of one message 22.
+using CMCEphemeris_t = NBroadcastEphemeris;
+
+// Decodes a message 22 payload (73 bytes or more). The broadcast 10-bit week
+// is resolved by the standing week rule against `reference` (zero: today).
+bool DecodeEphemeris(const unsigned char* payload, int length, CMCEphemeris_t& eph,
+                     const NGPSTime& reference = NGPSTime());
+
+bool HasDlkExtension(const NString& name);
+bool IsCMCObsFile(const NString& name);
+bool IsCMCOrbitFile(const NString& name);
+int GetCMCReceiverType(const NString& name);
+int GetCMCOrbitType(const NString& name);
+
+class NCMCReceiver : public NReceiver {
+public:
+    static constexpr int kMaxSatellites = 12;
+    static constexpr double kTransitUnit = 4.773032746823069e-10;  // s
+    static constexpr double kCyclesPerMetre = 5.255035468570727;   // L1
+    static constexpr double kPhaseWrap = 1048576.0;
+
+    // NXReceiver 4 when the file holds no observation or no ephemeris.
+    NCMCReceiver(const NString& name, int unused);
+
+    bool ReadEpoch(int mode, NReceiverEpoch& epoch) override;
+    int32_t GetFilePosition() override;
+    bool FindEpoch(const NGPSTime& wanted, const NGPSTime& limit, NReceiverEpoch& epoch) override;
+    NReceiverHeader& GetHeader() override;
+
+    // The receive time of the last epoch decoded, as the message holds it.
+    double LastReceiveTime() const { return lastReceiveTime_; }
+
+protected:
+    NCMCFile file_;
+
+private:
+    bool DecodeEpoch(NReceiverEpoch& epoch);
+    void ResetPhaseTracking();
+
+    NGPSTime lastTime_[33];
+    double lastPhaseMinusRange_[33] = {};
+    int32_t rolloverCount_[33] = {};
+    double lastReceiveTime_ = 0;
+};
+
+class NCMCOrbitLoader : public NOrbitLoader {
+public:
+    // NXOrbitLoader 4 when the file holds no ephemeris.
+    explicit NCMCOrbitLoader(const NString& name);
+
+    NOrbit* GetOrbit(int mode) override { return GetGPSOrbit(mode); }
+    NGPSOrbit* GetGPSOrbit(int mode) override;
+    bool GetIonoModel(NGPSIonoModel* model) override;
+    bool GetGPSUTCModel(NGPSUTCModel* model) override;
+
+    bool ConvertEphemeris(const unsigned char* payload, int length, NGPSOrbit& orbit) const;
+
+protected:
+    NCMCFile file_;
+
+private:
+    void DecodeIonoUtc(const unsigned char* payload);
+    // Walks on until the model flag is set; the position is kept.
+    bool FindModel(const int32_t& flag);
+};
+
+NReceiver* GetCMCReceiver(const NString& name, int unused);
+NOrbitLoader* GetCMCOrbitLoader(const NString& name);
+
+}  // namespace kestrova

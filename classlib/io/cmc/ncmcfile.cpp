@@ -1,0 +1,188 @@
+#include "classlib/io/cmc/ncmcfile.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "classlib/log/nlebytes.h"
+
+namespace kestrova {
+
+bool NCMCFile::IsHeader(const unsigned char* b) { return b[0] == 0x01 && 255 - b[2] == b[1]; }
+
+void NCMCFile::Open(const NString& name)
+{
+    in_.open(name.Chars(), std::ios::in | std::ios::binary);
+    if (!in_.is_open())
+        throw NXCMCFile(NXCMCFile::kCannotOpen);
+}
+
+void NCMCFile::SeekOrThrow(int64_t offset)
+{
+    if (!in_.is_open())
+        throw NXCMCFile(NXCMCFile::kCannotRead);
+    in_.clear();
+    in_.seekg(offset);
+    if (in_.fail())
+        throw NXCMCFile(NXCMCFile::kCannotSeek);
+}
+
+void NCMCFile::Rewind()
+{
+    SeekOrThrow(0);
+    frameStart_ = -1;
+    headerPending_ = bodyRead_ = false;
+}
+
+int64_t NCMCFile::Tell()
+{
+    if (!in_.is_open())
+        throw NXCMCFile(NXCMCFile::kCannotRead);
+    in_.clear();
+    return static_cast<int64_t>(in_.tellg());
+}
+
+void NCMCFile::Seek(int64_t offset) { SeekOrThrow(offset); }
+
+int64_t NCMCFile::GetSize()
+{
+    const int64_t here = Tell();
+    in_.seekg(0, std::ios::end);
+    const int64_t size = static_cast<int64_t>(in_.tellg());
+    SeekOrThrow(here);
+    return size;
+}
+
+bool NCMCFile::ReadHeader()
+{
+    unsigned char b[4];
+    in_.read(reinterpret_cast<char*>(b), 4);
+    if (in_.gcount() < 4) {
+        if (in_.eof())
+            return false;
+        throw NXCMCFile(NXCMCFile::kCannotRead);
+    }
+    if (!IsHeader(b))
+        return false;
+    std::copy(b, b + 4, header_);
+    frameStart_ = Tell() - 4;
+    headerPending_ = true;
+    bodyRead_ = false;
+    return true;
+}
+
+bool NCMCFile::ScanForward()
+{
+    // Candidates are tried byte by byte through a buffer, to the end of the
+    // file: damage of any length loses only itself.
+    const int64_t start = Tell();
+    std::vector<unsigned char> buf(65536);
+    int64_t base = start;
+    for (;;) {
+        SeekOrThrow(base);
+        in_.read(reinterpret_cast<char*>(buf.data()), static_cast<std::streamsize>(buf.size()));
+        const int64_t n = in_.gcount();
+        if (n < 4) {
+            skipped_ += std::max<int64_t>(0, n);
+            return false;
+        }
+        for (int64_t i = 0; i + 4 <= n; ++i)
+            if (IsHeader(&buf[static_cast<size_t>(i)]) && buf[static_cast<size_t>(i) + 3] > 0) {
+                std::copy(&buf[static_cast<size_t>(i)], &buf[static_cast<size_t>(i)] + 4, header_);
+                headerPending_ = true;
+                bodyRead_ = false;
+                frameStart_ = base + i;
+                skipped_ += base + i - start;
+                SeekOrThrow(base + i + 4);
+                return true;
+            }
+        base += n - 3;
+    }
+}
+
+bool NCMCFile::FindLastMessage()
+{
+    // Walks back block by block to the start of the file at most.
+    int64_t p = Tell();
+    std::vector<unsigned char> block(kBackwardBlock + 3);
+    const int64_t limit = p;
+    while (p > 0) {
+        const int64_t n = std::min<int64_t>(p, kBackwardBlock);
+        const int64_t from = p - n;
+        const int64_t have = std::min<int64_t>(limit - from, n + 3);
+        SeekOrThrow(from);
+        in_.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(have));
+        if (in_.gcount() < have)
+            throw NXCMCFile(NXCMCFile::kCannotRead);
+        for (int64_t i = have - 4; i >= 0; --i) {
+            const unsigned char* h = &block[static_cast<size_t>(i)];
+            // An observation frame must fit before the search position.
+            if (IsHeader(h) && h[3] > 0 && (h[1] != 23 || limit - (from + i) >= h[3])) {
+                SeekOrThrow(from + i);
+                return true;
+            }
+        }
+        p = from;
+    }
+    SeekOrThrow(limit);
+    return false;
+}
+
+bool NCMCFile::ReadMessage(int mode)
+{
+    switch (mode) {
+    case 1:
+        Rewind();
+        [[fallthrough]];
+    case 2:
+        // Behind the current frame; after a failed checksum one byte behind
+        // its start, so that a false header hides no frame.
+        if (frameStart_ >= 0 && (headerPending_ || bodyRead_))
+            SeekOrThrow(damaged_ ? frameStart_ + 1 : frameStart_ + 4 + Length() + 2);
+        damaged_ = false;
+        return ScanForward();
+    case 3:
+        in_.clear();
+        in_.seekg(0, std::ios::end);
+        if (in_.fail())
+            throw NXCMCFile(NXCMCFile::kCannotSeek);
+        headerPending_ = bodyRead_ = false;
+        frameStart_ = -1;
+        [[fallthrough]];
+    case 4:
+        if (frameStart_ >= 0 && (headerPending_ || bodyRead_))
+            SeekOrThrow(frameStart_);
+        if (!FindLastMessage())
+            return false;
+        return ReadHeader();
+    default:
+        throw NXCMCFile(NXCMCFile::kCannotSeek);
+    }
+}
+
+bool NCMCFile::ReadBody(unsigned char* payload, int size)
+{
+    if (!headerPending_ || bodyRead_)
+        throw NXCMCFile(NXCMCFile::kCannotRead);
+    const int n = Length();
+    bodyRead_ = true;
+    headerPending_ = false;
+    damaged_ = true;
+    if (n == 0 || n > size)
+        return false;
+    unsigned char check[2];
+    in_.read(reinterpret_cast<char*>(payload), n);
+    if (in_.gcount() < n)
+        return false;
+    in_.read(reinterpret_cast<char*>(check), 2);
+    if (in_.gcount() < 2)
+        return false;
+    unsigned sum = 0;
+    for (unsigned char b : header_)
+        sum += b;
+    for (int i = 0; i < n; ++i)
+        sum += payload[i];
+    damaged_ = (sum & 0xFFFF) != nLeU16(check);
+    return !damaged_;
+}
+
+}  // namespace kestrova

@@ -1,0 +1,64 @@
+#pragma once
+// Files of CMC message frames: 0x01, id, 255 - id, payload length n, n
+// payload bytes, 16-bit little-endian sum of the header and payload bytes.
+// Frames are found behind garbage in either direction; payloads are handed
+// out after their checksum is checked.
+
+#include <cstdint>
+#include <fstream>
+
+#include "classlib/base/ncexception.h"
+#include "classlib/bufstr/nstring.h"
+
+namespace kestrova {
+
+class NXCMCFile : public NCException {
+public:
+    enum : int { kCannotOpen = 3, kCannotRead = 4, kCannotSeek = 5 };
+    explicit NXCMCFile(int code) : NCException(code, "", -1, nullptr, nullptr, nullptr) {}
+};
+
+class NCMCFile {
+public:
+    static constexpr int kMaxPayload = 255;
+    // Bytes searched before the current position per backward step.
+    static constexpr int kBackwardBlock = 1024;
+
+    void Open(const NString& name);
+    void Rewind();
+    // Mode 1 first frame, 2 next, 3 last, 4 previous (else NXCMCFile 5);
+    // true when a frame header was read.
+    bool ReadMessage(int mode);
+    // The current frame's payload (Length() bytes) into a buffer of `size`
+    // bytes; false at the end, for a payload larger than the buffer, or a
+    // wrong checksum. Either way the frame counts as read: the searches go
+    // on from its start (backwards) or behind it (forwards; one byte behind
+    // its start when it failed).
+    bool ReadBody(unsigned char* payload, int size);
+
+    int Id() const { return header_[1]; }
+    int Length() const { return header_[3]; }
+    int64_t Tell();
+    void Seek(int64_t offset);
+    int64_t GetSize();
+    // Bytes the forward scans stepped over between frames.
+    int64_t SkippedBytes() const { return skipped_; }
+
+    static bool IsHeader(const unsigned char* bytes);
+
+private:
+    bool ReadHeader();
+    bool ScanForward();
+    bool FindLastMessage();
+    void SeekOrThrow(int64_t offset);
+
+    std::ifstream in_;
+    unsigned char header_[4] = {};
+    int64_t frameStart_ = -1;  // offset of the current frame, -1 none
+    bool headerPending_ = false;
+    bool damaged_ = false;  // the current frame's body failed
+    bool bodyRead_ = false;
+    int64_t skipped_ = 0;
+};
+
+}  // namespace kestrova

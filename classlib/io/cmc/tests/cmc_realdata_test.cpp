@@ -1,0 +1,113 @@
+// The real CMC file against RTKLIB (convbin -r ss2): the same epochs (RTKLIB
+// rounds the receive time to 1 ms), the same C1 once that rounding is put
+// into the ranges, and the same ephemerides.
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "classlib/io/cmc/getcmcfile.h"
+#include "classlib/log/obsnav/tests/rinexoracle.h"
+#include "testsupport/realdata.h"
+
+namespace kestrova {
+namespace {
+
+constexpr double kC = 299792458.0;
+
+TEST(CMCRealData, TypeCodesByName)
+{
+    ORBELLE_REAL_DATA(path, "rcvraw/ss2_20080517.log");
+    EXPECT_EQ(GetCMCReceiverType(path.c_str()), 36);
+    EXPECT_EQ(GetCMCOrbitType(path.c_str()), 37);
+    testsupport::TempDir dir;
+    std::filesystem::copy_file(path, dir / "session.dlk");
+    std::filesystem::copy_file(path, dir / "session.DLK");
+    EXPECT_EQ(GetCMCReceiverType((dir / "session.dlk").c_str()), 59);
+    EXPECT_EQ(GetCMCOrbitType((dir / "session.dlk").c_str()), 60);
+    EXPECT_EQ(GetCMCReceiverType((dir / "session.DLK").c_str()), 36);
+}
+
+TEST(CMCRealData, EpochsAndOrbitsAsRtklibReadsThem)
+{
+    ORBELLE_REAL_DATA(path, "rcvraw/ss2_20080517.log");
+    testsupport::TempDir dir;
+    ASSERT_EQ(obsnavtest::runConvbin(path, "ss2", "2008-05-20 00:00:00", dir.path()), "");
+    const auto oracle = obsnavtest::readRinexObs(dir / "obs.rnx");
+    std::map<long long, int> oracleEpochs;
+    for (const auto& [key, v] : oracle)
+        ++oracleEpochs[key.msOfWeek];
+
+    std::unique_ptr<NReceiver> r(GetCMCReceiver(path.c_str(), 0));
+    ASSERT_TRUE(r);
+    auto* cmc = dynamic_cast<NCMCReceiver*>(r.get());
+    size_t epochs = 0, compared = 0;
+    NReceiverEpoch e;
+    for (int mode = kReadFirst; r->ReadEpoch(mode, e); mode = kReadNext) {
+        const double receive = cmc->LastReceiveTime();
+        const long long ms = std::llround(receive * 1000);
+        // RTKLIB starts at the second epoch: it needs the week of an
+        // ephemeris, which follows the first observation in this file.
+        if (epochs == 0 && !oracleEpochs.count(ms)) {
+            ++epochs;
+            continue;
+        }
+        ASSERT_TRUE(oracleEpochs.count(ms)) << receive;
+        EXPECT_EQ(e.Count(), oracleEpochs[ms]) << receive;
+        EXPECT_LT(std::fabs(e.time.Seconds() - receive), 1e-6);
+        for (int i = 0; i < e.Count(); ++i) {
+            NSatMeas m;
+            ASSERT_TRUE(e.GetSatMeasAt(i, m));
+            char sat[8];
+            std::snprintf(sat, sizeof sat, "G%02d", m.satellite);
+            auto it = oracle.find(obsnavtest::ObsKey{ms, sat});
+            ASSERT_NE(it, oracle.end()) << sat << " " << receive;
+            const double rounding = kC * (receive - ms / 1000.0);
+            EXPECT_NEAR(m.C1 - rounding, it->second.at("C1"), 1e-3) << sat << " " << receive;
+            ++compared;
+        }
+        ++epochs;
+    }
+    EXPECT_EQ(epochs, oracleEpochs.size() + 1);
+    EXPECT_GT(compared, 5000u);
+
+    obsnavtest::NavHeader h;
+    const auto nav = obsnavtest::readRinexNav(dir / "nav.rnx", h);
+    std::unique_ptr<NOrbitLoader> loader(GetCMCOrbitLoader(path.c_str()));
+    ASSERT_TRUE(loader);
+    std::set<std::pair<int, int>> ours;  // PRN, IODE
+    for (int mode = kReadFirst;; mode = kReadNext) {
+        std::unique_ptr<NGPSOrbit> o(loader->GetGPSOrbit(mode));
+        if (!o)
+            break;
+        ours.insert({o->satellite, o->Ephemeris().IODE});
+        for (const auto& rec : nav) {
+            if (rec.prn != o->satellite || static_cast<int>(rec.v[3]) != o->Ephemeris().IODE)
+                continue;
+            const NGPSEphemeris& k = o->Ephemeris();
+            EXPECT_EQ(o->referenceTime.Week(), static_cast<int>(rec.v[21]));
+            EXPECT_DOUBLE_EQ(o->referenceTime.Seconds(), rec.v[11]);
+            EXPECT_NEAR(o->a0, rec.v[0], 1e-11 * std::fabs(rec.v[0]) + 1e-300);
+            EXPECT_NEAR(k.M0, rec.v[6], 1e-11 * std::fabs(rec.v[6]) + 1e-300);
+            EXPECT_NEAR(k.e, rec.v[8], 1e-11 * std::fabs(rec.v[8]) + 1e-300);
+            EXPECT_NEAR(std::sqrt(k.A), rec.v[10], 1e-11 * std::fabs(rec.v[10]));
+            EXPECT_NEAR(k.Omega0, rec.v[13], 1e-11 * std::fabs(rec.v[13]) + 1e-300);
+            EXPECT_NEAR(k.omega, rec.v[17], 1e-11 * std::fabs(rec.v[17]) + 1e-300);
+            EXPECT_NEAR(k.IDOT, rec.v[19], 1e-11 * std::fabs(rec.v[19]) + 1e-300);
+            EXPECT_EQ(k.IODC, static_cast<int>(rec.v[26]));
+        }
+    }
+    std::set<std::pair<int, int>> theirs;
+    for (const auto& rec : nav)
+        theirs.insert({rec.prn, static_cast<int>(rec.v[3])});
+    EXPECT_EQ(ours, theirs);
+    EXPECT_EQ(ours.size(), 11u);
+}
+
+}  // namespace
+}  // namespace kestrova

@@ -1,0 +1,280 @@
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "classlib/io/cmc/getcmcfile.h"
+#include "testsupport/realdata.h"
+
+namespace kestrova {
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes frame(int id, const Bytes& payload, bool goodSum = true)
+{
+    Bytes f = {0x01, static_cast<unsigned char>(id), static_cast<unsigned char>(255 - id),
+               static_cast<unsigned char>(payload.size())};
+    f.insert(f.end(), payload.begin(), payload.end());
+    unsigned sum = 0;
+    for (unsigned char b : f)
+        sum += b;
+    if (!goodSum)
+        ++sum;
+    f.push_back(static_cast<unsigned char>(sum & 0xFF));
+    f.push_back(static_cast<unsigned char>(sum >> 8 & 0xFF));
+    return f;
+}
+
+void put(Bytes& b, size_t at, uint64_t v, int n)
+{
+    for (int i = 0; i < n; ++i)
+        b[at + static_cast<size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+struct Sat {
+    int prnByte;
+    uint32_t transit;
+    uint32_t phaseWord;
+};
+
+Bytes observation(double receive, const std::vector<Sat>& sats, int count = -1)
+{
+    Bytes p(11 + 11 * sats.size(), 0);
+    p[2] = static_cast<unsigned char>(count < 0 ? sats.size() : static_cast<size_t>(count));
+    uint64_t bits;
+    std::memcpy(&bits, &receive, 8);
+    put(p, 3, bits, 8);
+    for (size_t i = 0; i < sats.size(); ++i) {
+        p[11 + 11 * i] = static_cast<unsigned char>(sats[i].prnByte);
+        put(p, 13 + 11 * i, sats[i].transit, 4);
+        put(p, 17 + 11 * i, sats[i].phaseWord, 4);
+    }
+    return frame(23, p);
+}
+
+// An ephemeris of PRN 5: week 456 (10 bits), toe 7200 s, sqrt(A) 5153.7 m.
+Bytes ephemeris(int health = 0)
+{
+    Bytes p(73, 0);
+    p[0] = 4;
+    auto word = [&](int sf, int w) { return static_cast<size_t>(1 + 24 * sf + 3 * (w - 3)); };
+    const size_t w3 = word(0, 3);
+    const unsigned v3 = 456u << 14 | static_cast<unsigned>(health) << 2;
+    p[w3] = static_cast<unsigned char>(v3 >> 16);
+    p[w3 + 1] = static_cast<unsigned char>(v3 >> 8);
+    p[w3 + 2] = static_cast<unsigned char>(v3);
+    const unsigned toe = 7200 / 16;
+    p[word(1, 10)] = static_cast<unsigned char>(toe >> 8);
+    p[word(1, 10) + 1] = static_cast<unsigned char>(toe);
+    const uint32_t sqrtA = static_cast<uint32_t>(std::llround(5153.7 * 524288.0));
+    p[word(1, 8) + 2] = static_cast<unsigned char>(sqrtA >> 24);
+    const size_t w9 = word(1, 9);
+    p[w9] = static_cast<unsigned char>(sqrtA >> 16);
+    p[w9 + 1] = static_cast<unsigned char>(sqrtA >> 8);
+    p[w9 + 2] = static_cast<unsigned char>(sqrtA);
+    return frame(22, p);
+}
+
+class CMCTest : public ::testing::Test {
+protected:
+    NCString write(const std::vector<Bytes>& parts, const char* name = "cmc.log")
+    {
+        const auto p = dir_ / name;
+        std::ofstream out(p, std::ios::binary);
+        for (const Bytes& b : parts)
+            out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        return NCString(p.c_str());
+    }
+    testsupport::TempDir dir_;
+};
+
+TEST_F(CMCTest, FramesAreFoundBehindAnyGarbage)
+{
+    // Past 5000 bytes of garbage too: damage loses only itself.
+    for (size_t garbage : {0u, 5000u, 5001u, 70000u}) {
+        NCMCFile f;
+        f.Open(write({Bytes(garbage, 0x55), frame(7, {1, 2, 3})}));
+        ASSERT_TRUE(f.ReadMessage(1)) << garbage;
+        EXPECT_EQ(f.Id(), 7);
+        EXPECT_EQ(f.SkippedBytes(), static_cast<int64_t>(garbage));
+        unsigned char p[255];
+        EXPECT_TRUE(f.ReadBody(p, sizeof p));
+        EXPECT_FALSE(f.ReadMessage(2));
+    }
+}
+
+TEST_F(CMCTest, FalseAndDamagedFramesLoseOnlyThemselves)
+{
+    // A header with length 0 is noise; a bad checksum reads false and the
+    // scan goes on behind it; a payload larger than the buffer is refused.
+    NCMCFile f;
+    f.Open(write({{0x01, 9, 246, 0}, frame(8, {1, 2}, false), frame(7, Bytes(40, 1)), frame(6, {5})}));
+    unsigned char p[255];
+    ASSERT_TRUE(f.ReadMessage(1));
+    EXPECT_EQ(f.Id(), 8);
+    EXPECT_FALSE(f.ReadBody(p, sizeof p));
+    EXPECT_THROW(f.ReadBody(p, sizeof p), NXCMCFile);
+    ASSERT_TRUE(f.ReadMessage(2));
+    EXPECT_EQ(f.Id(), 7);
+    EXPECT_FALSE(f.ReadBody(p, 20));
+    ASSERT_TRUE(f.ReadMessage(2));  // the unread payload is stepped over
+    EXPECT_EQ(f.Id(), 6);
+    // Backwards: from the end to the first frame, then nothing before it.
+    ASSERT_TRUE(f.ReadMessage(3));
+    EXPECT_EQ(f.Id(), 6);
+    ASSERT_TRUE(f.ReadMessage(4));
+    EXPECT_EQ(f.Id(), 7);
+    ASSERT_TRUE(f.ReadMessage(4));
+    EXPECT_EQ(f.Id(), 8);
+    EXPECT_FALSE(f.ReadMessage(4));
+    EXPECT_THROW(f.ReadMessage(9), NXCMCFile);
+    NCMCFile tiny;
+    tiny.Open(write({{0x01, 7}}, "tiny.log"));
+    EXPECT_FALSE(tiny.ReadMessage(1));
+    NCMCFile none;
+    EXPECT_THROW(none.Open((dir_ / "absent").c_str()), NXCMCFile);
+}
+
+TEST_F(CMCTest, BackwardSearchSkipsObservationsThatDoNotFit)
+{
+    // An id-23 header whose length reaches past the search start is no frame.
+    NCMCFile f;
+    f.Open(write({frame(7, {1}), {0x01, 23, 232, 200, 0, 0}}));
+    ASSERT_TRUE(f.ReadMessage(3));
+    EXPECT_EQ(f.Id(), 7);
+}
+
+TEST_F(CMCTest, EpochTimesRangesAndPhase)
+{
+    struct Case {
+        double receive;
+        int week;
+        double seconds;
+    } cases[] = {{100.0000004, 1480, 100}, {100.9999996, 1480, 101}, {604799.9999996, 1481, 0},
+                 {100.25, 1480, 100.25}};
+    for (const Case& c : cases) {
+        NCString name = write({ephemeris(), observation(50, {}), observation(c.receive, {{4, 100, 0}})});
+        NCMCReceiver r(name, 0);
+        NReceiverEpoch e;
+        ASSERT_TRUE(r.ReadEpoch(kReadFirst, e));
+        ASSERT_TRUE(r.ReadEpoch(kReadNext, e));
+        EXPECT_EQ(e.time.Week(), c.week) << c.receive;
+        EXPECT_NEAR(e.time.Seconds(), c.seconds, 1e-9) << c.receive;
+    }
+    // f below zero wraps by one second; SBAS records, counts beyond the
+    // payload or above 12 channels are refused.
+    NCString name = write({ephemeris(), observation(50.25, {{4, 1000000000u, 3}, {0x24, 5, 3}}),
+                           observation(80, {{4, 5, 3}}, 2), observation(90, std::vector<Sat>(13, {4, 5, 3})),
+                           observation(110, {{4, 5, 3}})});
+    NCMCReceiver r(name, 0);
+    NReceiverEpoch e;
+    ASSERT_TRUE(r.ReadEpoch(kReadFirst, e));
+    ASSERT_EQ(e.Count(), 1);
+    NSatMeas m;
+    e.GetSatMeasAt(0, m);
+    EXPECT_EQ(m.satellite, 5);
+    EXPECT_NEAR(m.C1, 299792458.0 * (0.25 - 1e9 * NCMCReceiver::kTransitUnit + 1.0), 1e-6);
+    EXPECT_EQ(m.flags, NSatMeas::kC1);  // status 3: no phase
+    ASSERT_TRUE(r.ReadEpoch(kReadNext, e));
+    EXPECT_DOUBLE_EQ(e.time.Seconds(), 110);
+    EXPECT_FALSE(r.ReadEpoch(kReadNext, e));
+}
+
+TEST_F(CMCTest, PhaseRolloverWithinOneHundredSeconds)
+{
+    const uint32_t high = (1048575u << 12) | (512u << 2);  // 1048575.5 cycles, status 0
+    const uint32_t low = (3u << 12);                       // 3 cycles, status 0
+    struct Case {
+        double gap;
+        uint32_t statusBits;
+        bool corrected;
+    } cases[] = {{1, 0, true}, {100, 0, true}, {101, 0, false}, {1, 2, false}};
+    for (const Case& c : cases) {
+        NCString name = write({ephemeris(), observation(1000, {{4, 5, high | c.statusBits}}),
+                               observation(1000 + c.gap, {{4, 5, low | c.statusBits}})});
+        NCMCReceiver r(name, 0);
+        NReceiverEpoch a, b;
+        ASSERT_TRUE(r.ReadEpoch(kReadFirst, a));
+        ASSERT_TRUE(r.ReadEpoch(kReadNext, b));
+        NSatMeas ma, mb;
+        a.GetSatMeasAt(0, ma);
+        b.GetSatMeasAt(0, mb);
+        const double step = (mb.L1 - 4.57 * c.gap) - ma.L1;
+        EXPECT_NEAR(step, c.corrected ? 3.5 : -1048572.5, 1e-6) << c.gap << " " << c.statusBits;
+    }
+}
+
+TEST_F(CMCTest, OrbitsModelsAndTypes)
+{
+    Bytes iono(20, 0);
+    iono[0] = 5;
+    iono[4] = 0xFE;
+    put(iono, 9, static_cast<uint64_t>(-1073741824LL), 4);
+    iono[17] = 14;
+    iono[18] = 147;  // 147 x 4096 s
+    iono[19] = 200;
+    NCString name = write({ephemeris(1), observation(7200, {{4, 5, 3}}), ephemeris(), frame(75, iono)}, "s.dlk");
+    EXPECT_EQ(GetCMCReceiverType(name), 59);
+    EXPECT_EQ(GetCMCOrbitType(name), 60);
+    std::unique_ptr<NOrbitLoader> loader(GetCMCOrbitLoader(name));
+    ASSERT_TRUE(loader);
+    NGPSIonoModel model;
+    ASSERT_TRUE(loader->GetIonoModel(&model));  // found ahead, position kept
+    EXPECT_DOUBLE_EQ(model.alpha[0], 5 * std::ldexp(1.0, -30));
+    EXPECT_DOUBLE_EQ(model.beta[0], -2 * std::ldexp(1.0, 11));
+    NGPSUTCModel utc;
+    ASSERT_TRUE(loader->GetGPSUTCModel(&utc));
+    EXPECT_DOUBLE_EQ(utc.A0, -1.0);
+    EXPECT_EQ(utc.leapSeconds, 14);
+    EXPECT_DOUBLE_EQ(utc.referenceTime.Seconds(), 147 * 4096.0);
+    std::unique_ptr<NGPSOrbit> o(loader->GetGPSOrbit(kReadFirst));
+    ASSERT_TRUE(o);  // the unhealthy first ephemeris is stepped over
+    EXPECT_EQ(o->satellite, 5);
+    EXPECT_EQ(o->referenceTime.Week(), 1480);
+    EXPECT_DOUBLE_EQ(o->referenceTime.Seconds(), 7200);
+    EXPECT_NEAR(std::sqrt(o->Ephemeris().A), 5153.7, 1e-5);
+    EXPECT_EQ(loader->GetGPSOrbit(kReadNext), nullptr);
+    // Without an ephemeris there is no receiver and no orbit source.
+    NCString obsOnly = write({observation(7200, {{4, 5, 3}})}, "o.log");
+    EXPECT_EQ(GetCMCReceiverType(obsOnly), 36);
+    EXPECT_THROW(NCMCReceiver(obsOnly, 0), NXReceiver);
+    EXPECT_EQ(GetCMCOrbitLoader(obsOnly), nullptr);
+}
+
+TEST_F(CMCTest, DamagedFilesNeverCrashOrLoop)
+{
+    std::vector<Bytes> parts = {ephemeris(), observation(7200, {{4, 5, 0}, {5, 6, 0}}),
+                                observation(7201, {{4, 5, 0}, {5, 6, 0}}), frame(75, Bytes(20, 1))};
+    Bytes whole;
+    for (const Bytes& b : parts)
+        whole.insert(whole.end(), b.begin(), b.end());
+    auto attempt = [&](const Bytes& b) {
+        NCString name = write({b}, "d.log");
+        try {
+            NCMCReceiver r(name, 0);
+            NReceiverEpoch e;
+            int n = 0;
+            for (int mode = kReadFirst; r.ReadEpoch(mode, e) && n < 10; mode = kReadNext)
+                ++n;
+            EXPECT_LE(n, 2);
+            for (int mode = kReadLast; r.ReadEpoch(mode, e) && n < 20; mode = kReadPrevious)
+                ++n;
+        } catch (const NCException&) {
+        }
+    };
+    for (size_t cut = 0; cut < whole.size(); cut += 3)
+        attempt(Bytes(whole.begin(), whole.begin() + static_cast<long>(cut)));
+    for (size_t at = 0; at < whole.size(); ++at) {
+        Bytes flipped = whole;
+        flipped[at] ^= 0xFF;
+        attempt(flipped);
+    }
+}
+
+}  // namespace
+}  // namespace kestrova

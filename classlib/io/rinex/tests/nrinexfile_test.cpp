@@ -1,0 +1,143 @@
+#include "classlib/io/rinex/nrinexfile.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "classlib/io/rinex/tests/rinextext.h"
+
+namespace kestrova {
+namespace {
+
+using rinextest::labelled;
+
+// The file without its header check, to look at lines of any content.
+struct RawFile : NRinexDataFile {
+    void ReadHeader() override {}
+};
+
+TEST(RinexLabelTest, LabelsFromColumn61WithoutCase)
+{
+    struct Case {
+        std::string line;
+        int code;
+    } cases[] = {
+        {labelled("     2.11", "RINEX VERSION / TYPE"), kLabelVersionType},
+        {labelled("", "end of header"), kLabelEndOfHeader},
+        {labelled("  1.0", "ANTENNA: DELTA X/Y/Z"), kLabelAntennaDelta},
+        {labelled("  1.0", "ANTENNA DELTA H/E/N"), kLabelAntennaDelta},
+        {labelled("", "SYS / # / OBS TYPES"), kLabelSysObsTypes},
+        {labelled("", "NO SUCH LABEL"), kLabelUnknown},
+        {std::string(60, ' '), kLabelUnknown},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ClassifyRinexLabel(NCString(c.line.c_str())), c.code) << c.line;
+    EXPECT_TRUE(IsRinexCommentOrBlank(NCString(std::string(60, ' ').c_str())));
+    EXPECT_TRUE(IsRinexCommentOrBlank(NCString("")));
+    EXPECT_TRUE(IsRinexCommentOrBlank(NCString(labelled("text", "COMMENT").c_str())));
+    EXPECT_FALSE(IsRinexCommentOrBlank(NCString(labelled("", "MARKER NAME").c_str())));
+    EXPECT_TRUE(IsRinexEpochLine(NCString(" 05  4  2  0  0  0.0000000  0  8G03G07G08G11G19G20G24G28")));
+    EXPECT_TRUE(IsRinexEpochLine(NCString(" 05  4  2  0  0 30.0000000  4  3")));
+    EXPECT_FALSE(IsRinexEpochLine(NCString("                                G22G20")));
+    EXPECT_FALSE(IsRinexEpochLine(NCString(" 05  4  2  0  0  0.0000000  7  8G03")));
+}
+
+TEST(RinexHeaderTest, VersionLineDecides)
+{
+    const std::string pgm = labelled("teqc  2002Mar14     GSI, JAPAN          20050404", "PGM / RUN BY / DATE");
+    struct Case {
+        std::vector<std::string> lines;
+        bool ok;
+        char system;
+    } cases[] = {
+        {{labelled("     2.10           OBSERVATION DATA    G (GPS)", "RINEX VERSION / TYPE"), pgm}, true, 'G'},
+        {{labelled("a comment", "COMMENT"), labelled("     2.10           OBSERVATION DATA", "RINEX VERSION / TYPE"), pgm}, true, 'G'},
+        {{labelled("     2.10           o", "RINEX VERSION / TYPE"), pgm}, false, 0},
+        {{labelled("     2.10           O                   E", "RINEX VERSION / TYPE"), pgm}, false, 0},
+        {{labelled("     2.10           O", "RINEX VERSION / TYPE"), labelled("", "END OF HEADER")}, false, 0},
+        {{labelled("", "MARKER NAME")}, false, 0},
+        {{"     2.10           O"}, false, 0},
+    };
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        RawFile f;
+        f.Open(rinextest::writeLines(dir, "h.rnx", c.lines), NCFile::ModeOf(std::ios::in), 0666);
+        f.Seek(0, 0, true);
+        NRinexHeader h;
+        EXPECT_EQ(h.Read(f), c.ok) << c.lines[0];
+        if (c.ok) {
+            EXPECT_EQ(h.system, c.system);
+            EXPECT_FLOAT_EQ(h.version, 2.10f);
+            EXPECT_EQ(h.program, "teqc  2002Mar14");
+            EXPECT_EQ(h.runBy, "GSI, JAPAN");
+        }
+    }
+}
+
+// Reading backwards gives the lines forwards reading gave, in reverse, and
+// leaves the file where forward reading continues after the line returned.
+TEST(RinexLineTest, BackwardReadingMirrorsForwardWithLfAndCrLf)
+{
+    const std::vector<std::string> lines = {
+        labelled("     2.10           OBSERVATION DATA", "RINEX VERSION / TYPE"),
+        "first", "", std::string(80, 'x'), "   short", "last"};
+    testsupport::TempDir dir;
+    for (bool crlf : {false, true}) {
+        RawFile f;
+        f.Open(rinextest::writeLines(dir, "l.rnx", lines, crlf), NCFile::ModeOf(std::ios::in), 0666);
+        f.Seek(0, 0, true);
+        NCString line;
+        std::vector<std::string> forward;
+        while (f.ReadLine(line))
+            forward.emplace_back(line.Chars());
+        ASSERT_GE(forward.size(), lines.size());
+        EXPECT_EQ(std::vector<std::string>(forward.begin(), forward.begin() + 6), lines);
+        // From the end the first backward read returns the second-to-last line.
+        f.Seek(0, 2, true);
+        std::vector<std::string> backward;
+        while (f.ReadPreviousLine(line)) {
+            backward.emplace_back(line.Chars());
+            NCString again;
+            const long here = f.Position();
+            ASSERT_TRUE(f.ReadLine(again));
+            f.Seek(here, 0, true);
+            EXPECT_EQ(again, NCString(lines[lines.size() - backward.size()].c_str())) << crlf;
+        }
+        EXPECT_EQ(backward, (std::vector<std::string>{"   short", std::string(80, 'x'), "", "first",
+                                                       lines[0].substr(0, 80)}))
+            << crlf;
+    }
+}
+
+TEST(RinexLineTest, LinesBeyondTheReachAreNotReadBackwards)
+{
+    testsupport::TempDir dir;
+    RawFile f;
+    f.Open(rinextest::writeLines(dir, "long.rnx", {"a", std::string(200, 'y'), "b"}),
+           NCFile::ModeOf(std::ios::in), 0666);
+    f.Seek(0, 2, true);
+    NCString line;
+    EXPECT_FALSE(f.ReadPreviousLine(line));
+}
+
+TEST(RinexLineTest, BlankLineBeforeDataEndsTheHeader)
+{
+    testsupport::TempDir dir;
+    RawFile f;
+    f.Open(rinextest::writeLines(dir, "b.rnx",
+                                 {labelled("     2.10           O", "RINEX VERSION / TYPE"),
+                                  labelled("", "MARKER NAME"), "", " 05  4  2  0  0  0.0000000  0  0"}),
+           NCFile::ModeOf(std::ios::in), 0666);
+    f.RewindToData();
+    NCString line;
+    ASSERT_TRUE(f.ReadLine(line));
+    EXPECT_EQ(line, " 05  4  2  0  0  0.0000000  0  0");
+    RawFile g;
+    g.Open(rinextest::writeLines(dir, "n.rnx", {labelled("     2.10           O", "RINEX VERSION / TYPE"), "x"}),
+           NCFile::ModeOf(std::ios::in), 0666);
+    EXPECT_THROW(g.RewindToData(), NXRinexDataFile);
+}
+
+}  // namespace
+}  // namespace kestrova

@@ -1,0 +1,209 @@
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "classlib/io/rinex/getrfile.h"
+#include "classlib/io/rinex/tests/rinextext.h"
+
+namespace kestrova {
+namespace {
+
+using rinextest::labelled;
+
+std::string navLine(const std::string& head, std::initializer_list<const char*> values)
+{
+    std::string l = head;
+    for (const char* v : values) {
+        std::string f = v;
+        l += std::string(19 - f.size(), ' ') + f;
+    }
+    return l;
+}
+
+// A GPS record: PRN, IODE, IODC, health, week, and whether line 8 is written.
+std::vector<std::string> gpsRecord(const char* prn, const char* iode, const char* iodc,
+                                   const char* health, const char* week, bool line8 = true)
+{
+    std::vector<std::string> r = {
+        navLine(std::string(prn) + " 10  7  2  0  0  0.0", {"1.5D-05", "-1.5d-11", "0.0"}),
+        navLine("   ", {iode, "-30.0", "4.5E-09", "1.0"}),
+        navLine("   ", {"-1.0E-06", "0.01", "8.0E-06", "5153.7"}),
+        navLine("   ", {"432000.0", "1.0E-07", "-2.0", "-1.0E-07"}),
+        navLine("   ", {"0.96", "200.0", "0.5", "-8.0E-09"}),
+        navLine("   ", {"1.0E-10", "1.0", week, "0.0"}),
+        navLine("   ", {"2.0", health, "-1.0E-08", iodc}),
+    };
+    if (line8)
+        r.push_back(navLine("   ", {"430000.0", "4.0"}));
+    return r;
+}
+
+std::vector<std::string> gpsHeader(bool beta = true, bool leap = true)
+{
+    std::vector<std::string> h = {
+        labelled("     2              NAVIGATION DATA", "RINEX VERSION / TYPE"),
+        labelled("CCRINEXN V1.6.0 UX  CDDIS               03-JUL-10 15:33", "PGM / RUN BY / DATE"),
+        labelled("    0.1676D-07  0.2235D-07 -0.1192D-06 -0.1192D-06", "ION ALPHA"),
+    };
+    if (beta)
+        h.push_back(labelled("    0.1208D+06  0.1310D+06 -0.1310D+06 -0.1966D+06", "ION BETA"));
+    h.push_back(labelled("    0.133179128170D-06 0.107469588780D-12   552960     1590", "DELTA-UTC: A0,A1,T,W"));
+    if (leap)
+        h.push_back(labelled("    15", "LEAP SECONDS"));
+    h.push_back(labelled("", "END OF HEADER"));
+    return h;
+}
+
+class RinexNavTest : public ::testing::Test {
+protected:
+    std::vector<std::unique_ptr<NGPSOrbit>> gps(const std::vector<std::string>& lines)
+    {
+        NCString name = rinextest::writeLines(dir_, "n.10n", lines);
+        EXPECT_EQ(GetRinexOrbitType(name), NRinexOrbitLoader::kTypeCode);
+        std::unique_ptr<NOrbitLoader> loader(GetRinexOrbitLoader(name));
+        std::vector<std::unique_ptr<NGPSOrbit>> out;
+        for (int i = kReadFirst;; i = kReadNext) {
+            NGPSOrbit* o = loader->GetGPSOrbit(i);
+            if (!o)
+                break;
+            out.emplace_back(o);
+        }
+        return out;
+    }
+    testsupport::TempDir dir_;
+};
+
+TEST_F(RinexNavTest, RecordsBecomeOrbitsOrAreStepped)
+{
+    auto lines = gpsHeader();
+    for (const auto& rec : {gpsRecord(" 5", "37.0", "0.0", "0.0", "1590.0"),
+                            gpsRecord("41", "37.0", "37.0", "0.0", "1590.0"),
+                            gpsRecord(" 6", "37.0", "37.0", "1.0", "1590.0"),
+                            gpsRecord(" 7", "37.0", "38.0", "0.0", "1590.0"),
+                            gpsRecord(" 8", "37.0", "256.0", "0.0", "1590.0", false),
+                            gpsRecord("12", "37.0", "37.0", "0.0", "566.0")})
+        lines.insert(lines.end(), rec.begin(), rec.end());
+    const auto orbits = gps(lines);
+    ASSERT_EQ(orbits.size(), 3u);
+    EXPECT_EQ(orbits[0]->satellite, 5);
+    EXPECT_EQ(orbits[0]->Ephemeris().IODC, 37);  // IODC 0 takes the IODE
+    EXPECT_EQ(orbits[1]->satellite, 8);
+    EXPECT_EQ(orbits[1]->Ephemeris().IODC, 293);
+    EXPECT_DOUBLE_EQ(orbits[0]->a0, 1.5e-05);
+    EXPECT_DOUBLE_EQ(orbits[0]->a1, -1.5e-11);
+    EXPECT_DOUBLE_EQ(orbits[0]->Ephemeris().A, 5153.7 * 5153.7);
+    EXPECT_EQ(orbits[0]->referenceTime.Week(), 1590);
+    EXPECT_DOUBLE_EQ(orbits[0]->referenceTime.Seconds(), 432000.0);
+    EXPECT_DOUBLE_EQ(orbits[0]->validity.begin.Seconds(), 432000.0 - 7200);
+    EXPECT_DOUBLE_EQ(orbits[0]->validity.end.Seconds(), 432000.0 + 14400);
+    // A 10-bit week is put right by the record's date (2010: 566 + 1024).
+    EXPECT_EQ(orbits[2]->satellite, 12);
+    EXPECT_EQ(orbits[2]->referenceTime.Week(), 1590);
+}
+
+TEST_F(RinexNavTest, HeaderModelsOnlyWhenComplete)
+{
+    struct Case {
+        bool beta, leap;
+    } cases[] = {{true, true}, {false, true}, {true, false}};
+    for (const Case& c : cases) {
+        auto lines = gpsHeader(c.beta, c.leap);
+        auto rec = gpsRecord(" 5", "37.0", "37.0", "0.0", "1590.0");
+        lines.insert(lines.end(), rec.begin(), rec.end());
+        std::unique_ptr<NOrbitLoader> loader(GetRinexOrbitLoader(rinextest::writeLines(dir_, "m.10n", lines)));
+        ASSERT_TRUE(loader);
+        NGPSIonoModel iono;
+        NGPSUTCModel utc;
+        EXPECT_EQ(loader->GetIonoModel(&iono), c.beta);
+        EXPECT_EQ(loader->GetGPSUTCModel(&utc), c.leap);
+        if (c.beta) {
+            EXPECT_DOUBLE_EQ(iono.alpha[0], 0.1676e-07);
+            EXPECT_DOUBLE_EQ(iono.beta[3], -0.1966e+06);
+        }
+        if (c.leap) {
+            EXPECT_EQ(utc.leapSeconds, 15);
+            EXPECT_DOUBLE_EQ(utc.A0, 0.133179128170e-06);
+            EXPECT_EQ(utc.referenceTime.Week(), 1590);
+            EXPECT_DOUBLE_EQ(utc.referenceTime.Seconds(), 552960);
+        }
+    }
+}
+
+TEST_F(RinexNavTest, GlonassRecordsAndTimeModel)
+{
+    std::vector<std::string> lines = {
+        labelled("     2.01           GLONASS NAV DATA", "RINEX VERSION / TYPE"),
+        labelled("CCRINEXG V1.4 UX    CDDIS               02-APR- 9 16:53", "PGM / RUN BY / DATE"),
+        labelled("  2009     4     1   -0.139698386192D-08", "CORR TO SYSTEM TIME"),
+        labelled("    15", "LEAP SECONDS"),
+        labelled("", "END OF HEADER"),
+    };
+    auto rec = [&](const char* slot, const char* health) {
+        lines.push_back(navLine(std::string(slot) + " 09  4  1  0 15  0.0", {"0.1D-03", "0.9D-12", "0.0"}));
+        lines.push_back(navLine("   ", {"-0.1D+05", "0.2D+01", "0.0", health}));
+        lines.push_back(navLine("   ", {"0.2D+05", "0.1D+00", "0.1D-08", "-3.0"}));
+        lines.push_back(navLine("   ", {"0.3D+04", "-0.3D+01", "0.0", "0.0"}));
+    };
+    rec("24", "0.0");
+    rec(" 0", "0.0");
+    rec("25", "0.0");
+    rec(" 3", "1.0");
+    NCString name = rinextest::writeLines(dir_, "g.09g", lines);
+    ASSERT_EQ(GetRinexOrbitType(name), NRinexGlonassOrbitLoader::kTypeCode);
+    std::unique_ptr<NOrbitLoader> loader(GetRinexOrbitLoader(name));
+    NGLOUTCModel model;
+    ASSERT_TRUE(loader->GetGLOUTCModel(&model));
+    EXPECT_EQ(model.leapSeconds, 15);
+    EXPECT_DOUBLE_EQ(model.tauC, 0.139698386192e-08);
+    std::unique_ptr<NGLOOrbit> o(loader->GetGLOOrbit(kReadFirst));
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->satellite, 61);
+    EXPECT_EQ(o->Ephemeris().channel, -3);
+    EXPECT_DOUBLE_EQ(o->Ephemeris().x, -0.1e+05 * 1000);
+    EXPECT_DOUBLE_EQ(o->Ephemeris().vy, 0.1e+00 * 1000);
+    EXPECT_DOUBLE_EQ(o->Ephemeris().ay, 0.1e-08 * 1000);
+    EXPECT_DOUBLE_EQ(o->a0, 0.1e-03);
+    EXPECT_EQ(loader->GetGLOOrbit(kReadNext), nullptr);
+    // A GLONASS header with a GPS label is no GLONASS navigation file.
+    lines.insert(lines.begin() + 2, labelled("    0.1676D-07", "ION ALPHA"));
+    EXPECT_THROW(NRinexGlonassOrbitLoader(rinextest::writeLines(dir_, "bad.09g", lines)), NXRinexOrbit);
+}
+
+TEST_F(RinexNavTest, TypeTestsAndDamagedFiles)
+{
+    const auto obsLine = labelled("     2.11           OBSERVATION DATA    M", "RINEX VERSION / TYPE");
+    EXPECT_EQ(GetRinexOrbitType(rinextest::writeLines(dir_, "o", {obsLine, labelled("", "END OF HEADER")})), 0);
+    EXPECT_EQ(GetRinexOrbitType(rinextest::writeLines(dir_, "e", {})), 0);
+    EXPECT_EQ(GetRinexReceiver(rinextest::writeLines(dir_, "n", gpsHeader()), 1, 1), nullptr);
+    auto lines = gpsHeader();
+    for (int k = 0; k < 3; ++k) {
+        auto rec = gpsRecord(" 5", "37.0", "37.0", "0.0", "1590.0");
+        lines.insert(lines.end(), rec.begin(), rec.end());
+    }
+    std::string whole;
+    for (const auto& l : lines)
+        whole += l + "\n";
+    for (size_t cut = whole.find("END OF HEADER"); cut <= whole.size(); cut += 11) {
+        const auto p = dir_ / "cut.10n";
+        std::ofstream(p, std::ios::binary) << whole.substr(0, cut);
+        try {
+            std::unique_ptr<NOrbitLoader> loader(GetRinexOrbitLoader(p.c_str()));
+            int n = 0;
+            for (int i = kReadFirst; loader && n < 10; i = kReadNext) {
+                std::unique_ptr<NOrbit> o(loader->GetOrbit(i));
+                if (!o)
+                    break;
+                ++n;
+            }
+            EXPECT_LE(n, 3);
+        } catch (const NCException&) {
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kestrova

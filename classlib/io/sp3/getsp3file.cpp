@@ -1,0 +1,189 @@
+#include "classlib/io/sp3/getsp3file.h"
+
+#include <cmath>
+#include <memory>
+#include <new>
+#include <string_view>
+
+#include "classlib/io/ncolumns.h"
+
+namespace kestrova {
+namespace {
+
+// Longer than any SP3 line (80 columns; SP3-d comments up to 80 as well).
+constexpr int kMaxLine = 256;
+
+bool readLine(std::istream& in, NCString& line)
+{
+    if (!line.ReadLine(in, kMaxLine))
+        return false;
+    if (line.Length() > 0 && line[line.Length() - 1] == '\r')
+        line.Resize(line.Length() - 1);
+    return true;
+}
+
+std::string_view view(const NString& s) { return {s.Chars(), static_cast<size_t>(s.Length())}; }
+
+int kindOf(char c)
+{
+    switch (c) {
+    case 'a': case 'A': return 1;
+    case 'b': case 'B': return 2;
+    case 'c': case 'C': return 3;
+    case 'd': case 'D': return 4;
+    default: return 0;
+    }
+}
+
+bool isMissing(double v) { return v == 0.0 || 1e9 - std::fabs(v) <= 1.0; }
+
+}  // namespace
+
+bool ReadSP3Header(std::istream& in, NSP3Header& h)
+{
+    try {
+        NCString line;
+        if (!readLine(in, line) || line.Length() < 2 || line[0] != '#' || line[1] == '#')
+            return false;
+        h.kind = kindOf(line[1]);
+        int n = 0;
+        if (ColumnInt(Token(line, 6, " ").Chars(), &n))
+            h.epochs = n;
+        if (!readLine(in, line) || !line.CompareAt("##", 0, 2))
+            return false;
+        double v = 0;
+        if (ColumnInt(Token(line, 1, " ").Chars(), &n))
+            h.week = n;
+        if (ColumnReal(Token(line, 2, " ").Chars(), &v))
+            h.seconds = static_cast<int32_t>(v);
+        if (ColumnReal(Token(line, 3, " ").Chars(), &v))
+            h.interval = static_cast<float>(v);
+        if (ColumnInt(Token(line, 4, " ").Chars(), &n))
+            h.mjd = n;
+        if (ColumnReal(Token(line, 5, " ").Chars(), &v))
+            h.fraction = v;
+        if (!readLine(in, line) || !line.CompareAt("+ ", 0, 2))
+            return false;
+        if (!ColumnInt(Token(line, 1, " ").Chars(), &n) || n < 0)
+            return false;
+        h.satellites = n;
+        // The satellite list continues on "+" lines, 17 to a line.
+        for (int k = 1; k < (n + 16) / 17; ++k)
+            if (!readLine(in, line) || !line.CompareAt("+ ", 0, 2))
+                return false;
+        return true;
+    } catch (const NCException&) {
+        return false;
+    }
+}
+
+int IsSP3File(const NString& name)
+{
+    try {
+        NCFile file(name, NCFile::ModeOf(std::ios::in | std::ios::binary));
+        NSP3Header h;
+        if (!ReadSP3Header(file, h))
+            return 0;
+        return h.kind;
+    } catch (const NCException&) {
+        return 0;
+    }
+}
+
+int GetSP3Type(const NString& name) { return IsSP3File(name) != 0 ? kSP3FileType : 0; }
+
+NSP3PreciseOrbitLoader::NSP3PreciseOrbitLoader(const NString& name)
+    : file_(name, NCFile::ModeOf(std::ios::in | std::ios::binary))
+{
+    if (!ReadSP3Header(file_, header_))
+        throw NXOrbitLoader(4);
+}
+
+NPreciseOrbit* NSP3PreciseOrbitLoader::ConvertPosition(const NString& line) const
+{
+    const std::string_view l = view(line);
+    // "PG01", "PR06", "P 05" (GPS in SP3-a), "PE11": the system, then the number.
+    const char system = l.size() > 1 ? l[1] : ' ';
+    int number = 0;
+    if (!ColumnInt(ColumnField(l, 3, 2), &number))
+        return nullptr;
+    int satellite = 0;
+    if ((system == ' ' || system == 'G') && number >= 1 && number <= 32)
+        satellite = number;
+    else if (system == 'R' && number >= 1 && number <= 48)
+        satellite = number + 37;
+    else
+        return nullptr;
+    double x = 0, y = 0, z = 0, clock = 0;
+    if (!ColumnReal(ColumnField(l, 5, 14), &x) || !ColumnReal(ColumnField(l, 19, 14), &y) ||
+        !ColumnReal(ColumnField(l, 33, 14), &z) || !ColumnReal(ColumnField(l, 47, 14), &clock))
+        return nullptr;
+    // Zeros and 1e9 mark a missing position; 999999.999999 us a missing clock.
+    if (isMissing(x * 1000) || isMissing(y * 1000) || isMissing(z * 1000) ||
+        std::fabs(clock * 1e-6 - 1.0) <= 0.0001)
+        return nullptr;
+    auto* orbit = new (std::nothrow) NPreciseOrbit;
+    if (!orbit)
+        throw NXOrbitLoader(1);
+    orbit->satellite = satellite;
+    orbit->SetEpochPosition(epoch_, x * 1000, y * 1000, z * 1000, clock * 1e-6);
+    return orbit;
+}
+
+NOrbit* NSP3PreciseOrbitLoader::GetOrbit(int mode)
+{
+    try {
+        if (mode == kReadFirst) {
+            file_.Seek(0, 0, true);
+            NSP3Header h;
+            ReadSP3Header(file_, h);
+            inEpoch_ = false;
+        }
+        // Every record line of an epoch is read, whatever the header counts:
+        // an epoch ends at the next epoch line.
+        NCString line;
+        while (readLine(file_, line)) {
+            if (line[0] == '*') {
+                int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+                double s = 0;
+                const std::string_view l = view(line);
+                inEpoch_ = ColumnInt(ColumnField(l, 4, 4), &y) &&
+                           ColumnInt(ColumnField(l, 9, 2), &mo) &&
+                           ColumnInt(ColumnField(l, 12, 2), &d) &&
+                           ColumnInt(ColumnField(l, 15, 2), &h) &&
+                           ColumnInt(ColumnField(l, 18, 2), &mi) &&
+                           ColumnReal(ColumnField(l, 21, 11), &s);
+                if (inEpoch_) {
+                    ::NGPSTime t;
+                    t.SetDateTime(y, mo, d, h, mi, std::floor(s));
+                    epoch_ = t;
+                    inEpoch_ = !t.IsZero();
+                }
+            } else if (line.CompareAt("EOF", 0, 3)) {
+                return nullptr;
+            } else if (inEpoch_ && line[0] == 'P') {
+                if (NPreciseOrbit* orbit = ConvertPosition(line))
+                    return orbit;
+            }
+        }
+    } catch (const NXOrbitLoader&) {
+        throw;
+    } catch (const NCException&) {
+    }
+    return nullptr;
+}
+
+NSP3PreciseOrbitLoader* GetSP3OrbitLoader(const NString& name)
+{
+    if (GetSP3Type(name) != kSP3FileType)
+        return nullptr;
+    try {
+        return new NSP3PreciseOrbitLoader(name);
+    } catch (const NCException&) {
+        throw;
+    } catch (...) {
+        throw NCException(0, "getsp3file", __LINE__, nullptr, nullptr, nullptr);
+    }
+}
+
+}  // namespace kestrova

@@ -1,0 +1,177 @@
+#include "classlib/io/sp3/getsp3file.h"
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "testsupport/realdata.h"
+
+namespace kestrova {
+namespace {
+
+std::string plusLines(int count)
+{
+    std::string s;
+    char head[16];
+    std::snprintf(head, sizeof head, "+  %3d   ", count);
+    for (int line = 0; line == 0 || line * 17 < count; ++line) {
+        s += line == 0 ? head : "+        ";
+        for (int i = 0; i < 17; ++i) {
+            const int n = line * 17 + i + 1;
+            char id[8];
+            std::snprintf(id, sizeof id, n <= count ? "G%02d" : "  0", n);
+            s += id;
+        }
+        s += "\n";
+    }
+    return s;
+}
+
+std::string sp3(char version, int count, const std::string& body)
+{
+    return std::string("#") + version +
+           "P2009  4  1  0  0  0.00000000       2 ORBIT IGS05 BHN ESOC\n"
+           "## 1525 259200.00000000   900.00000000 54922 0.0000000000000\n" +
+           plusLines(count) + "%c M  cc GPS ccc cccc\n/* comment\n" + body + "EOF\n";
+}
+
+class SP3Test : public ::testing::Test {
+protected:
+    NCString write(const std::string& text)
+    {
+        const auto p = dir_ / "orbit.sp3";
+        std::ofstream(p, std::ios::binary) << text;
+        return NCString(p.c_str());
+    }
+    std::vector<std::unique_ptr<NPreciseOrbit>> readAll(const NCString& name)
+    {
+        std::vector<std::unique_ptr<NPreciseOrbit>> out;
+        NSP3PreciseOrbitLoader loader(name);
+        for (int mode = kReadFirst;; mode = kReadNext) {
+            NOrbit* o = loader.GetOrbit(mode);
+            if (!o)
+                break;
+            out.emplace_back(dynamic_cast<NPreciseOrbit*>(o));
+        }
+        return out;
+    }
+    testsupport::TempDir dir_;
+};
+
+TEST_F(SP3Test, HeaderSatelliteLinesFollowTheCount)
+{
+    // 17 satellites fit one "+" line, 18 and 34 need two, 35 three.
+    for (int count : {17, 18, 34, 35}) {
+        std::string text = sp3('c', count, "");
+        NCString name = write(text);
+        std::ifstream in(name.Chars());
+        NSP3Header h;
+        ASSERT_TRUE(ReadSP3Header(in, h)) << count;
+        EXPECT_EQ(h.satellites, count);
+        std::string next;
+        std::getline(in, next);
+        EXPECT_EQ(next.substr(0, 2), "%c") << count;
+        // One "+" line fewer than needed is not SP3.
+        const size_t lastPlus = text.rfind("\n+");
+        if (count > 17) {
+            std::string cut = text.substr(0, lastPlus + 1) + text.substr(text.find("%c"));
+            EXPECT_EQ(IsSP3File(write(cut)), 0) << count;
+        }
+    }
+}
+
+TEST_F(SP3Test, TypeTestAnswersKnownVersionsOnly)
+{
+    struct Case {
+        std::string text;
+        int type;
+    } cases[] = {
+        {sp3('a', 2, ""), 28},
+        {sp3('c', 2, ""), 28},
+        {sp3('d', 2, ""), 28},  // SP3-d is read like c
+        {sp3('x', 2, ""), 0},   // an unknown version is no SP3, not an error
+        {"## 1525 259200.00000000   900.00000000 54922 0.0000000000000\n", 0},
+        {"", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetSP3Type(write(c.text)), c.type) << c.text.substr(0, 3);
+    EXPECT_EQ(GetSP3Type(NCString((dir_ / "absent.sp3").c_str())), 0);
+    EXPECT_EQ(GetSP3OrbitLoader(write(sp3('x', 2, ""))), nullptr);
+    EXPECT_THROW(NSP3PreciseOrbitLoader(write("#cP garbage\n")), NXOrbitLoader);
+}
+
+TEST_F(SP3Test, PositionsInMetresAndClocksInSeconds)
+{
+    const auto orbits = readAll(write(sp3('c', 2,
+                                          "*  2009  4  1  0  0 30.50000000\n"
+                                          "PG05  15000.000000 -20000.000000   5000.000000     12.345678\n"
+                                          "PG06  15000.000000 -20000.000000   5000.000000 999999.999999\n"
+                                          "PG07  15000.000000 -20000.000000   5000.000000     -1.000000\n")));
+    ASSERT_EQ(orbits.size(), 2u);  // G06 has no clock
+    const NPreciseOrbit& o = *orbits[0];
+    EXPECT_EQ(o.satellite, 5);
+    EXPECT_DOUBLE_EQ(o.x, 15000000.0);
+    EXPECT_DOUBLE_EQ(o.y, -20000000.0);
+    EXPECT_DOUBLE_EQ(o.z, 5000000.0);
+    EXPECT_DOUBLE_EQ(o.a0, 1.2345678e-5);
+    EXPECT_EQ(o.flags, NPreciseOrbit::kPositionValid);
+    // Seconds are cut to whole seconds: 2009-04-01 is day 3 of week 1525.
+    EXPECT_EQ(o.referenceTime.Week(), 1525);
+    EXPECT_DOUBLE_EQ(o.referenceTime.Seconds(), 3 * 86400.0 + 30);
+    EXPECT_EQ(o.validity.begin, o.referenceTime);
+    EXPECT_EQ(o.validity.end, o.referenceTime);
+    EXPECT_EQ(orbits[1]->satellite, 7);
+    double pos[4], vel[4];
+    orbits[1]->ComputePosVel(NGPSTime(1600, 0), pos, vel);
+    EXPECT_DOUBLE_EQ(pos[3], -1e-6);
+}
+
+TEST_F(SP3Test, MultiSystemEpochsKeepEveryRecordOfTheirSystem)
+{
+    // GLONASS records are GLONASS, Galileo ones are stepped over, zero
+    // positions are missing, and velocity and correlation lines do not end
+    // the epoch; the second epoch follows.
+    const auto orbits = readAll(write(sp3('c', 4,
+                                          "*  2009  4  1  0  0  0.00000000\n"
+                                          "PG01  15000.000000 -20000.000000   5000.000000     12.345678\n"
+                                          "EP  12   34   56   78\n"
+                                          "VG01  10000.000000  10000.000000  10000.000000      0.000000\n"
+                                          "PR06  20000.000000  10000.000000   5000.000000    -34.000000\n"
+                                          "PE11  20000.000000  10000.000000   5000.000000      1.000000\n"
+                                          "PR07      0.000000      0.000000      0.000000      1.000000\n"
+                                          "PR24  20000.000000  10000.000000   5000.000000      1.000000\n"
+                                          "*  2009  4  1  0 15  0.00000000\n"
+                                          "PR06  20001.000000  10000.000000   5000.000000    -34.000000\n")));
+    std::vector<int> sats;
+    for (const auto& o : orbits)
+        sats.push_back(o->satellite);
+    EXPECT_EQ(sats, (std::vector<int>{1, 43, 61, 43}));
+    EXPECT_DOUBLE_EQ(orbits[3]->referenceTime.Seconds(), 3 * 86400.0 + 900);
+    EXPECT_DOUBLE_EQ(orbits[3]->x, 20001000.0);
+}
+
+TEST_F(SP3Test, ModeOneStartsAgainAndDamagedFilesEndQuietly)
+{
+    const std::string body = "*  2009  4  1  0  0  0.00000000\n"
+                             "PG01  15000.000000 -20000.000000   5000.000000     12.345678\n"
+                             "PG02  15000.000000 -20000.000000   5000.000000     12.345678\n";
+    NSP3PreciseOrbitLoader loader(write(sp3('c', 2, body)));
+    std::unique_ptr<NOrbit> a(loader.GetOrbit(kReadFirst));
+    std::unique_ptr<NOrbit> b(loader.GetOrbit(kReadFirst));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->satellite, b->satellite);
+    // Every cut of the file gives a prefix of the orbits, never an error.
+    const std::string whole = sp3('c', 2, body);
+    for (size_t cut = 0; cut < whole.size(); cut += 7) {
+        NCString name = write(whole.substr(0, cut));
+        if (GetSP3Type(name) == 0)
+            continue;
+        EXPECT_LE(readAll(name).size(), 2u);
+    }
+}
+
+}  // namespace
+}  // namespace kestrova
