@@ -10,40 +10,24 @@
 #include "indep/project/recfile.h"
 
 VUnitConverterGeo::VUnitConverterGeo(double angleFactor, double heightFactor)
-    : angleUnit_(new VUnit(angleFactor)), heightUnit_(nullptr) {
-    try {
-        heightUnit_ = new VUnit(heightFactor);
-    } catch (...) {
-        delete angleUnit_;
-        throw;
-    }
-}
-
-VUnitConverterGeo::~VUnitConverterGeo() {
-    if (ownsAngleUnit_) delete angleUnit_;
-    if (ownsHeightUnit_) delete heightUnit_;
-}
+    : angleUnit_(angleFactor), heightUnit_(heightFactor) {}
 
 void VUnitConverterGeo::ToInternal(VCoordinate* c) {
-    c->x *= angleUnit_->Factor();
-    c->y *= angleUnit_->Factor();
-    c->z *= heightUnit_->Factor();
+    c->x *= angleUnit_.Factor();
+    c->y *= angleUnit_.Factor();
+    c->z *= heightUnit_.Factor();
 }
 
 void VUnitConverterGeo::FromInternal(VCoordinate* c) {
-    c->x /= angleUnit_->Factor();
-    c->y /= angleUnit_->Factor();
-    c->z /= heightUnit_->Factor();
+    c->x /= angleUnit_.Factor();
+    c->y /= angleUnit_.Factor();
+    c->z /= heightUnit_.Factor();
 }
 
-VUnitConverterPlanar::VUnitConverterPlanar(double factor) : unit_(new VUnit(factor)) {}
-
-VUnitConverterPlanar::~VUnitConverterPlanar() {
-    if (ownsUnit_) delete unit_;
-}
+VUnitConverterPlanar::VUnitConverterPlanar(double factor) : unit_(factor) {}
 
 void VUnitConverterPlanar::ToInternal(VCoordinate* c) {
-    const double f = unit_->Factor();
+    const double f = unit_.Factor();
     if (f == 1.0) return;
     c->x *= f;
     c->y *= f;
@@ -51,40 +35,33 @@ void VUnitConverterPlanar::ToInternal(VCoordinate* c) {
 }
 
 void VUnitConverterPlanar::FromInternal(VCoordinate* c) {
-    const double f = unit_->Factor();
+    const double f = unit_.Factor();
     if (f == 1.0) return;
     c->x /= f;
     c->y /= f;
     c->z /= f;
 }
 
-VProjectionConverter::VProjectionConverter(VProjection* source, VProjection* destination,
-                                           VDatumConverterAbstract* datumConverter, VUnitConverterAbstract* sourceUnit,
-                                           VUnitConverterAbstract* destinationUnit,
-                                           VProjElevCorrAbstract* sourceElevation,
-                                           VProjElevCorrAbstract* destinationElevation, int32_t ownership)
-    : source_(source),
-      destination_(destination),
-      datumConverter_(datumConverter),
-      sourceUnit_(sourceUnit),
-      destinationUnit_(destinationUnit),
-      sourceElevation_(sourceElevation),
-      destinationElevation_(destinationElevation),
-      ownership_(ownership) {
-    PROJ_ASSERT(source && destination && datumConverter && sourceUnit && destinationUnit && sourceElevation &&
-                    destinationElevation,
+VProjectionConverter::VProjectionConverter(VConverterProjection source, VConverterProjection destination,
+                                           std::unique_ptr<VDatumConverterAbstract> datumConverter,
+                                           std::unique_ptr<VUnitConverterAbstract> sourceUnit,
+                                           std::unique_ptr<VUnitConverterAbstract> destinationUnit,
+                                           std::unique_ptr<VProjElevCorrAbstract> sourceElevation,
+                                           std::unique_ptr<VProjElevCorrAbstract> destinationElevation)
+    : source_(source.projection),
+      destination_(destination.projection),
+      sourceUnit_(std::move(sourceUnit)),
+      destinationUnit_(std::move(destinationUnit)),
+      sourceElevation_(std::move(sourceElevation)),
+      destinationElevation_(std::move(destinationElevation)),
+      datumConverter_(std::move(datumConverter)) {
+    PROJ_ASSERT(source_ && destination_ && datumConverter_ && sourceUnit_ && destinationUnit_ && sourceElevation_ &&
+                    destinationElevation_,
                 "projconv");
-}
-
-VProjectionConverter::~VProjectionConverter() {
-    // The datum converter reads the projections' datums: it goes first.
-    if (ownership_ & 4) delete datumConverter_;
-    if (ownership_ & 1) delete source_;
-    if (ownership_ & 2) delete destination_;
-    if (ownership_ & 8) delete sourceUnit_;
-    if (ownership_ & 16) delete destinationUnit_;
-    if (ownership_ & 32) delete sourceElevation_;
-    if (ownership_ & 64) delete destinationElevation_;
+    // Taken only once the stages are known good: a refused converter leaves
+    // the projections with the caller.
+    if (source.owned) ownedSource_.reset(source.projection);
+    if (destination.owned) ownedDestination_.reset(destination.projection);
 }
 
 void VProjectionConverter::Convert(VCoordinate* c, double* convergence, double* scale) {
@@ -200,18 +177,13 @@ VProjectionConverter* VProjectionConverterBuilder::BuildWithGeographic(const VPr
         auto sourceElevation = std::make_unique<VProjElevCorrAbstract>();
         auto destinationElevation = std::make_unique<VProjElevCorrAbstract>();
         if (toGeographic && hint) defined->SetHint(*hint);
-        VUnitConverterAbstract* sourceUnit = toGeographic ? definedUnit.get() : geographicUnit.get();
-        VUnitConverterAbstract* destinationUnit = toGeographic ? geographicUnit.get() : definedUnit.get();
-        auto* converter = new VProjectionConverter(source, destination, datumConverter.get(), sourceUnit,
-                                                   destinationUnit, sourceElevation.get(),
-                                                   destinationElevation.get(), 127);
+        auto* converter = new VProjectionConverter(
+            {source, true}, {destination, true}, std::move(datumConverter),
+            std::move(toGeographic ? definedUnit : geographicUnit),
+            std::move(toGeographic ? geographicUnit : definedUnit), std::move(sourceElevation),
+            std::move(destinationElevation));
         defined.release();
         geographic.release();
-        datumConverter.release();
-        definedUnit.release();
-        geographicUnit.release();
-        sourceElevation.release();
-        destinationElevation.release();
         return converter;
     });
 }
@@ -248,15 +220,11 @@ VProjectionConverter* VProjectionConverterBuilder::BuildFromProjection(VProjecti
         std::unique_ptr<VUnitConverterAbstract> destinationUnit(BuildUnitConverter(*projection));
         std::unique_ptr<VProjElevCorrAbstract> sourceElevation(BuildElevationCorrection(*source));
         std::unique_ptr<VProjElevCorrAbstract> destinationElevation(BuildElevationCorrection(*projection));
-        auto* converter = new VProjectionConverter(source.get(), projection, datumConverter.get(), sourceUnit.get(),
-                                                   destinationUnit.get(), sourceElevation.get(),
-                                                   destinationElevation.get(), takeOwnership ? 127 : 125);
+        auto* converter = new VProjectionConverter({source.get(), true}, {projection, takeOwnership},
+                                                   std::move(datumConverter), std::move(sourceUnit),
+                                                   std::move(destinationUnit), std::move(sourceElevation),
+                                                   std::move(destinationElevation));
         source.release();
-        datumConverter.release();
-        sourceUnit.release();
-        destinationUnit.release();
-        sourceElevation.release();
-        destinationElevation.release();
         return converter;
     });
 }
@@ -278,15 +246,8 @@ VProjectionConverter* VProjectionConverterBuilder::BuildBetweenProjections(VProj
         auto destinationUnit = makeUnit(*destination, destinationUnitFactor);
         auto sourceElevation = std::make_unique<VProjElevCorrAbstract>();
         auto destinationElevation = std::make_unique<VProjElevCorrAbstract>();
-        const int32_t mask = 124 + (ownSource ? 1 : 0) + (ownDestination ? 2 : 0);
-        auto* converter = new VProjectionConverter(source, destination, datumConverter.get(), sourceUnit.get(),
-                                                   destinationUnit.get(), sourceElevation.get(),
-                                                   destinationElevation.get(), mask);
-        datumConverter.release();
-        sourceUnit.release();
-        destinationUnit.release();
-        sourceElevation.release();
-        destinationElevation.release();
-        return converter;
+        return new VProjectionConverter({source, ownSource}, {destination, ownDestination},
+                                        std::move(datumConverter), std::move(sourceUnit), std::move(destinationUnit),
+                                        std::move(sourceElevation), std::move(destinationElevation));
     });
 }

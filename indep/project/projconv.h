@@ -5,6 +5,7 @@
 // assembles converters from definition ids or ready projections.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "indep/project/coordinate.h"
@@ -18,32 +19,28 @@ public:
     virtual void FromInternal(VCoordinate*) {}
 };
 
-// Angles and heights of a geographic system.
+// Angles and heights of a geographic system. The units are values, so a
+// copy is a converter of its own.
 class VUnitConverterGeo : public VUnitConverterAbstract {
 public:
     VUnitConverterGeo(double angleFactor, double heightFactor);
-    ~VUnitConverterGeo() override;
     void ToInternal(VCoordinate* c) override;
     void FromInternal(VCoordinate* c) override;
 
 private:
-    VUnit* angleUnit_;
-    VUnit* heightUnit_;
-    int32_t ownsAngleUnit_ = 1;
-    int32_t ownsHeightUnit_ = 1;
+    VUnit angleUnit_;
+    VUnit heightUnit_;
 };
 
 // The linear unit of a grid: x, y and z alike.
 class VUnitConverterPlanar : public VUnitConverterAbstract {
 public:
     explicit VUnitConverterPlanar(double factor);
-    ~VUnitConverterPlanar() override;
     void ToInternal(VCoordinate* c) override;
     void FromInternal(VCoordinate* c) override;
 
 private:
-    VUnit* unit_;
-    int32_t ownsUnit_ = 1;
+    VUnit unit_;
 };
 
 // An elevation-correction stage; both stages leave the coordinate unchanged.
@@ -52,15 +49,21 @@ public:
     virtual ~VProjElevCorrAbstract() = default;
 };
 
+// A projection a converter uses; `owned` when the converter deletes it.
+struct VConverterProjection {
+    VProjection* projection = nullptr;
+    bool owned = false;
+};
+
 class VProjectionConverter {
 public:
-    // Ownership mask bits: 1 source, 2 destination, 4 datum converter,
-    // 8 source unit, 16 destination unit, 32/64 the elevation stages.
-    VProjectionConverter(VProjection* source, VProjection* destination, VDatumConverterAbstract* datumConverter,
-                         VUnitConverterAbstract* sourceUnit, VUnitConverterAbstract* destinationUnit,
-                         VProjElevCorrAbstract* sourceElevation, VProjElevCorrAbstract* destinationElevation,
-                         int32_t ownership);
-    ~VProjectionConverter();
+    // The converter owns every stage, and the projections marked owned.
+    VProjectionConverter(VConverterProjection source, VConverterProjection destination,
+                         std::unique_ptr<VDatumConverterAbstract> datumConverter,
+                         std::unique_ptr<VUnitConverterAbstract> sourceUnit,
+                         std::unique_ptr<VUnitConverterAbstract> destinationUnit,
+                         std::unique_ptr<VProjElevCorrAbstract> sourceElevation,
+                         std::unique_ptr<VProjElevCorrAbstract> destinationElevation);
     VProjectionConverter(const VProjectionConverter&) = delete;
     VProjectionConverter& operator=(const VProjectionConverter&) = delete;
 
@@ -73,12 +76,14 @@ public:
 private:
     VProjection* source_;
     VProjection* destination_;
-    VDatumConverterAbstract* datumConverter_;
-    VUnitConverterAbstract* sourceUnit_;
-    VUnitConverterAbstract* destinationUnit_;
-    VProjElevCorrAbstract* sourceElevation_;
-    VProjElevCorrAbstract* destinationElevation_;
-    int32_t ownership_;
+    std::unique_ptr<VProjection> ownedSource_;
+    std::unique_ptr<VProjection> ownedDestination_;
+    std::unique_ptr<VUnitConverterAbstract> sourceUnit_;
+    std::unique_ptr<VUnitConverterAbstract> destinationUnit_;
+    std::unique_ptr<VProjElevCorrAbstract> sourceElevation_;
+    std::unique_ptr<VProjElevCorrAbstract> destinationElevation_;
+    // Declared last so it goes first: it reads the projections' datums.
+    std::unique_ptr<VDatumConverterAbstract> datumConverter_;
 };
 
 // The three record files a converter is read from. The program's own files

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -118,6 +119,38 @@ TEST_F(Builder, FileFailuresBecomeTheirCodes) {
     EXPECT_EQ(codeOf([&] { fromGeographic(4); }), 9);
     fs::remove(dir / "USRPRJ.DAT");
     EXPECT_EQ(codeOf([&] { fromGeographic(4); }), 9);
+}
+
+// A copied unit converter works on after its original is gone (a shared
+// unit used to be freed twice); the converter itself cannot be copied.
+TEST(UnitConverters, CopiesAreIndependent) {
+    static_assert(!std::is_copy_constructible_v<VProjectionConverter>);
+    static_assert(!std::is_copy_assignable_v<VProjectionConverter>);
+    auto geo = std::make_unique<VUnitConverterGeo>(2.0, 0.5);
+    auto planar = std::make_unique<VUnitConverterPlanar>(0.3048);
+    VUnitConverterGeo geoCopy = *geo;
+    VUnitConverterPlanar planarCopy(*planar);
+    planarCopy = *planar;
+    geo.reset();
+    planar.reset();
+    VCoordinate c(1, 2, 3);
+    geoCopy.ToInternal(&c);
+    EXPECT_EQ(c, VCoordinate(2, 4, 1.5));
+    planarCopy.FromInternal(&c);
+    EXPECT_NEAR(c.x, 2 / 0.3048, 1e-12);
+    EXPECT_NEAR(c.z, 1.5 / 0.3048, 1e-12);
+}
+
+// A converter deletes the projections it was given and leaves the others to
+// the caller (ASan sees a miss either way).
+TEST(UnitConverters, ConverterDeletesOnlyTheProjectionsItOwns) {
+    VProjectionConverterBuilder builder;
+    std::unique_ptr<VProjection> kept(builder.CreateDefaultProjection());
+    { std::unique_ptr<VProjectionConverter> borrowing(builder.BuildFromProjection(kept.get(), false)); }
+    std::unique_ptr<VProjectionConverter> owning(builder.BuildFromProjection(kept.release(), true));
+    VCoordinate c(0.1, 0.2, 3);
+    owning->Convert(&c);
+    EXPECT_EQ(c, VCoordinate(0.1, 0.2, 3));
 }
 
 TEST(Coordinate, EqualityToleranceIsAbsolute) {

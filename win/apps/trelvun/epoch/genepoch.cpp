@@ -45,13 +45,13 @@ bool VPrimaryPosition::operator==(const VPrimaryPosition& other) const {
 VEpochGenerator::VEpochGenerator(uint8_t order) : order_(order), unavailable_(vUnavailableDOP(kDefaultDopAxis)) {}
 
 void VEpochGenerator::SetSite(const VSitePosition& site) {
-    vSetSite(site);
-    double x, y, z;
-    vGetSiteCartesian(x, y, z);
-    if (!siteSet_ || x != site_[0] || y != site_[1] || z != site_[2]) ClearPrimaryPositions();
-    site_[0] = x;
-    site_[1] = y;
-    site_[2] = z;
+    const VSiteFrame frame = vSiteFrame(site);
+    if (!siteSet_ || frame.x != siteXyz_[0] || frame.y != siteXyz_[1] || frame.z != siteXyz_[2])
+        ClearPrimaryPositions();
+    site_ = frame;
+    siteXyz_[0] = frame.x;
+    siteXyz_[1] = frame.y;
+    siteXyz_[2] = frame.z;
     siteSet_ = true;
 }
 
@@ -67,7 +67,7 @@ void VEpochGenerator::ComputePrimaryPosition(const VAlmanac& almanac, VPrimaryPo
         VPrimaryPosition::Entry entry;
         entry.prn = glonassNumber ? static_cast<uint8_t>(record.glonassNumber) : record.prn;
         double xyz[3];
-        vSatellitePosition(position->GetTime(), record, site_, xyz);
+        vSatellitePosition(position->GetTime(), record, siteXyz_, xyz);
         entry.x = xyz[0];
         entry.y = xyz[1];
         entry.z = xyz[2];
@@ -112,7 +112,7 @@ void VEpochGenerator::PreparePrimaryPositions(const VAlmanac& almanac, const GPS
 void VEpochGenerator::AzimuthElevation(const VPrimaryPosition::Entry& entry, double& azimuth,
                                        double& elevation) const {
     const double xyz[3] = {entry.x, entry.y, entry.z};
-    vAzimuthElevation(xyz, azimuth, elevation);
+    vAzimuthElevation(site_, xyz, azimuth, elevation);
 }
 
 bool VEpochGenerator::FillEpoch(const GPSTEMPS& time, const VAlmanac& almanac, VEpoch* epoch) const {
@@ -159,9 +159,9 @@ bool VEpochGenerator::ComputeDOP(VEpoch* epoch, const VAlmanac& almanac, const V
             unobstructed[static_cast<size_t>(unobstructedCount++)] = {xyz[0], xyz[1], xyz[2]};
     }
     VDOPValues dop;
-    vComputeDOP(all.data(), site_, allCount, unavailable_, dop);
+    vComputeDOP(all.data(), siteXyz_, allCount, unavailable_, dop);
     epoch->SetDOP(dop);
-    vComputeDOP(unobstructed.data(), site_, unobstructedCount, unavailable_, dop);
+    vComputeDOP(unobstructed.data(), siteXyz_, unobstructedCount, unavailable_, dop);
     epoch->SetUnobstructedDOP(dop);
     return true;
 }

@@ -63,7 +63,8 @@ private:
 
     uint8_t order_;
     std::vector<std::unique_ptr<VPrimaryPosition>> table_;
-    double site_[3] = {0, 0, 0};
+    VSiteFrame site_;
+    double siteXyz_[3] = {0, 0, 0};
     bool siteSet_ = false;
     VSiteObstructions obstructions_;
     VDOPValues unavailable_;

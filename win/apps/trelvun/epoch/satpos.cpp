@@ -23,17 +23,8 @@ constexpr double kHalfPi = 1.5707963267948966;
 constexpr int kMaxSiteIterations = 50;
 constexpr int kMaxTravelTimePasses = 20;
 
-struct SiteState {
-    double inLatitude = 0, inLongitude = 0, inHeight = 0;
-    double x = 0, y = 0, z = 0;
-    double latitude = 0, longitude = 0, height = 0;
-    double cosPhi = 0, minusSinLambda = 0, cosLambda = 0, minusSinPhiCosLambda = 0, minusSinPhiSinLambda = 0,
-           cosPhiCosLambda = 0, cosPhiSinLambda = 0, sinPhi = 0;
-};
-
-double g_e2 = (2.0 - kWgs84F) * kWgs84F;
-double g_oneMinusE2 = 1.0 - (2.0 - kWgs84F) * kWgs84F;
-SiteState g_site;
+constexpr double kE2 = (2.0 - kWgs84F) * kWgs84F;
+constexpr double kOneMinusE2 = 1.0 - kE2;
 
 void gpsPosition(const GPSTEMPS& time, const VOrbitRecord& r, const double site[3], double out[3]) {
     const double tk = static_cast<double>(iWeekOf(time) - r.referenceWeek) * 604800.0 +
@@ -86,11 +77,6 @@ void gpsPosition(const GPSTEMPS& time, const VOrbitRecord& r, const double site[
 
 }  // namespace
 
-void vInitEllipsoid() {
-    g_e2 = (2.0 - kWgs84F) * kWgs84F;
-    g_oneMinusE2 = 1.0 - g_e2;
-}
-
 void vGeodeticToCartesian(double latitude, double longitude, double height, double& x, double& y, double& z) {
     const double sinPhi = std::sin(latitude);
     const double N = kWgs84A / std::sqrt(1.0 - kLiteralE2 * sinPhi * sinPhi);
@@ -99,30 +85,31 @@ void vGeodeticToCartesian(double latitude, double longitude, double height, doub
     z = (kLiteralOneMinusE2 * N + height) * sinPhi;
 }
 
-void vSetSiteFrame(double x, double y, double z) {
+VSiteFrame vSiteFrameAt(double x, double y, double z) {
     const double lambda = std::atan2(y, x);
     const double p = std::sqrt(x * x + y * y);
     double phi = 0, h = 0;
     if (p < 1e-3) {
         // On the polar axis the iteration below divides by p: the closed form.
         phi = z >= 0 ? kHalfPi : -kHalfPi;
-        h = std::fabs(z) - kWgs84A * std::sqrt(g_oneMinusE2);
+        h = std::fabs(z) - kWgs84A * std::sqrt(kOneMinusE2);
     } else {
         const double t = z / p;
-        phi = std::atan2(t, g_oneMinusE2);
+        phi = std::atan2(t, kOneMinusE2);
         for (int k = 0; k < kMaxSiteIterations; ++k) {
             const double sinPhi = std::sin(phi);
-            const double N = kWgs84A / std::sqrt(1.0 - g_e2 * sinPhi * sinPhi);
+            const double N = kWgs84A / std::sqrt(1.0 - kE2 * sinPhi * sinPhi);
             const double previous = h;
             h = p / std::cos(phi) - N;
-            phi = std::atan2((N + h) * t, g_oneMinusE2 * N + h);
+            phi = std::atan2((N + h) * t, kOneMinusE2 * N + h);
             if (std::fabs(h - previous) <= 0.2) break;
         }
     }
-    SiteState& s = g_site;
-    s.latitude = phi;
-    s.longitude = lambda;
-    s.height = h;
+    VSiteFrame s;
+    s.x = x;
+    s.y = y;
+    s.z = z;
+    s.geodetic = {phi, lambda, h};
     const double sinPhi = std::sin(phi), cosPhi = std::cos(phi);
     const double sinLambda = std::sin(lambda), cosLambda = std::cos(lambda);
     s.cosPhi = cosPhi;
@@ -133,23 +120,14 @@ void vSetSiteFrame(double x, double y, double z) {
     s.cosPhiCosLambda = cosPhi * cosLambda;
     s.cosPhiSinLambda = cosPhi * sinLambda;
     s.sinPhi = sinPhi;
+    return s;
 }
 
-void vSetSite(const VSitePosition& site) {
-    g_site.inLatitude = site.latitude;
-    g_site.inLongitude = site.longitude;
-    g_site.inHeight = site.height;
-    vGeodeticToCartesian(site.latitude, site.longitude, site.height, g_site.x, g_site.y, g_site.z);
-    vSetSiteFrame(g_site.x, g_site.y, g_site.z);
+VSiteFrame vSiteFrame(const VSitePosition& site) {
+    double x, y, z;
+    vGeodeticToCartesian(site.latitude, site.longitude, site.height, x, y, z);
+    return vSiteFrameAt(x, y, z);
 }
-
-void vGetSiteCartesian(double& x, double& y, double& z) {
-    x = g_site.x;
-    y = g_site.y;
-    z = g_site.z;
-}
-
-VSitePosition vGetSiteGeodetic() { return {g_site.latitude, g_site.longitude, g_site.height}; }
 
 void vSatellitePosition(const GPSTEMPS& time, const VOrbitRecord& record, const double site[3], double satellite[3]) {
     satellite[0] = satellite[1] = satellite[2] = 0.0;
@@ -168,12 +146,11 @@ void vSatellitePosition(const GPSTEMPS& time, const VOrbitRecord& record, const 
     satellite[2] = glonass.z;
 }
 
-void vAzimuthElevation(const double satellite[3], double& azimuth, double& elevation) {
+void vAzimuthElevation(const VSiteFrame& s, const double satellite[3], double& azimuth, double& elevation) {
     if (std::fabs(satellite[0]) < 1.0 && std::fabs(satellite[1]) < 1.0 && std::fabs(satellite[2]) < 1.0) {
         azimuth = elevation = 0.0;
         return;
     }
-    const SiteState& s = g_site;
     double dx = satellite[0] - s.x, dy = satellite[1] - s.y, dz = satellite[2] - s.z;
     const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
     dx /= length;

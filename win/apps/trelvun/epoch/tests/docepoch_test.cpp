@@ -176,6 +176,22 @@ TEST_F(DocumentTest, SiteOrAlmanacChangeRebuildsEverything) {
     EXPECT_EQ(document.GetComputedEpochCount(), 0);
 }
 
+// Two projects open at once: extending one document's span computes for its
+// own site, whatever the other document computed last.
+TEST_F(DocumentTest, TwoDocumentsEachComputeForTheirOwnSite) {
+    VMemoryProject sydney = project;
+    sydney.site = vSiteAt(-33.9, 151.2, 40);
+    VRecordingUserInterface quiet;
+    VEpochDocument other(sydney, quiet);
+
+    ASSERT_TRUE(document.ComputeEpoch());  // Lausanne
+    ASSERT_TRUE(other.ComputeEpoch());
+    project.parameters.end = at(12);
+    ASSERT_TRUE(document.ComputeEpoch());
+    EXPECT_EQ(document.GetComputedEpochCount(), 6);
+    expectSameAsFullComputation();
+}
+
 TEST_F(DocumentTest, ProjectSiteAndControlPointMeetHalfWay) {
     project.site = vSiteAt(10, 179, 100);
     VPolygonObstructions a, b;

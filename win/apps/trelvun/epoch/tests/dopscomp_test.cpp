@@ -70,9 +70,8 @@ TEST(ComputeDOP, AgreesWithDirectLeastSquares) {
     const double sites[][3] = {{47.4, 8.5, 500}, {-33.9, 151.2, 40}, {78.2, 15.6, 10}, {0.2, -78.5, 2800}};
     int compared = 0;
     for (const auto& s : sites) {
-        vSetSite({s[0] * kDeg, s[1] * kDeg, s[2]});
-        double site[3];
-        vGetSiteCartesian(site[0], site[1], site[2]);
+        const VSiteFrame frame = vSiteFrame({s[0] * kDeg, s[1] * kDeg, s[2]});
+        const double site[3] = {frame.x, frame.y, frame.z};
         for (int hour = 0; hour < 24; hour += 3) {
             const GPSTEMPS t(1843, 30000000 + hour * 360000);
             std::vector<std::array<double, 3>> visible;
@@ -82,7 +81,7 @@ TEST(ComputeDOP, AgreesWithDirectLeastSquares) {
                 vAlmanacToOrbitRecord(*almanac.GetStruct(prn), r);
                 double xyz[3], az, el;
                 vSatellitePosition(t, r, site, xyz);
-                vAzimuthElevation(xyz, az, el);
+                vAzimuthElevation(frame, xyz, az, el);
                 if (el > 10) visible.push_back({xyz[0], xyz[1], xyz[2]});
             }
             ASSERT_GE(visible.size(), 4u);

@@ -14,9 +14,8 @@ namespace {
 constexpr double kDeg = M_PI / 180.0;
 
 TEST(SitePosition, EquatorAtGreenwichHasTheTextbookFrame) {
-    vSetSite({0, 0, 0});
-    double x, y, z;
-    vGetSiteCartesian(x, y, z);
+    const VSiteFrame frame = vSiteFrame({0, 0, 0});
+    const double x = frame.x, y = frame.y, z = frame.z;
     EXPECT_DOUBLE_EQ(x, 6378137.0);
     EXPECT_DOUBLE_EQ(y, 0.0);
     EXPECT_DOUBLE_EQ(z, 0.0);
@@ -30,32 +29,31 @@ TEST(SitePosition, EquatorAtGreenwichHasTheTextbookFrame) {
     };
     for (const Case& c : cases) {
         double az = -1, el = -1;
-        vAzimuthElevation(c.sat, az, el);
+        vAzimuthElevation(frame, c.sat, az, el);
         EXPECT_NEAR(az, c.az, 1e-9);
         EXPECT_NEAR(el, c.el, 1e-9);
     }
 }
 
 TEST(SitePosition, ZeroPositionHasNoSkyPosition) {
-    vSetSite({0.7, 0.2, 100});
+    const VSiteFrame frame = vSiteFrame({0.7, 0.2, 100});
     const double zero[3] = {0.5, -0.5, 0.9};
     double az = 7, el = 7;
-    vAzimuthElevation(zero, az, el);
+    vAzimuthElevation(frame, zero, az, el);
     EXPECT_EQ(az, 0.0);
     EXPECT_EQ(el, 0.0);
 }
 
 TEST(SitePosition, PolesAndRoundTripsSettle) {
     for (double lat : {90.0, -90.0, 89.9999999, 45.0, -33.0}) {
-        vSetSite({lat * kDeg, 0.3, 250.0});
-        const VSitePosition back = vGetSiteGeodetic();
+        const VSiteFrame frame = vSiteFrame({lat * kDeg, 0.3, 250.0});
+        const VSitePosition back = frame.geodetic;
         EXPECT_NEAR(back.latitude, lat * kDeg, 1e-6) << lat;
         EXPECT_NEAR(back.height, 250.0, 0.5) << lat;
-        double x, y, z;
-        vGetSiteCartesian(x, y, z);
+        const double x = frame.x, y = frame.y, z = frame.z;
         const double above[3] = {x * 4, y * 4, z * 4};
         double az, el;
-        vAzimuthElevation(above, az, el);
+        vAzimuthElevation(frame, above, az, el);
         EXPECT_NEAR(el, 90.0, 0.25) << lat;  // the ellipsoid normal is not radial off the poles
     }
 }
@@ -106,9 +104,8 @@ TEST_P(RealYumaPositions, AgreeWithTheInterfaceDocumentAlgorithm) {
     const double offsets[] = {-302400, -86400, -3600, 0, 1800, 43200, 302400};
     double worstMetres = 0, worstDegrees = 0;
     for (const auto& s : sites) {
-        vSetSite({s[0] * kDeg, s[1] * kDeg, s[2]});
-        double site[3];
-        vGetSiteCartesian(site[0], site[1], site[2]);
+        const VSiteFrame frame = vSiteFrame({s[0] * kDeg, s[1] * kDeg, s[2]});
+        const double site[3] = {frame.x, frame.y, frame.z};
         const reference::Vec3 refSite = reference::wgs84ToEcef(s[0] * kDeg, s[1] * kDeg, s[2]);
         for (const reference::YumaEntry& y : entries) {
             VOrbitRecord record;
@@ -122,7 +119,7 @@ TEST_P(RealYumaPositions, AgreeWithTheInterfaceDocumentAlgorithm) {
                 const auto ref = reference::gpsAlmanacPositionAtTransmission(reference::asStored(y), dt, refSite);
                 worstMetres = std::max(worstMetres, std::hypot(sat[0] - ref[0], sat[1] - ref[1], sat[2] - ref[2]));
                 double az, el;
-                vAzimuthElevation(sat, az, el);
+                vAzimuthElevation(frame, sat, az, el);
                 const auto refAzEl = reference::azimuthElevation(s[0] * kDeg, s[1] * kDeg, refSite, ref);
                 double dAz = std::fabs(az - refAzEl[0]);
                 dAz = std::min(dAz, 360 - dAz) * std::cos(el * kDeg);
@@ -150,9 +147,8 @@ TEST(RealYumaThroughTheFactory, PositionsMatchTheReference) {
     const std::unique_ptr<VAlmanac> almanac = factory.CreateAlmanac();
     ASSERT_TRUE(almanac);
     const auto entries = reference::readYuma(path.string());
-    vSetSite({47.4 * kDeg, 8.5 * kDeg, 500});
-    double site[3];
-    vGetSiteCartesian(site[0], site[1], site[2]);
+    const VSiteFrame frame = vSiteFrame({47.4 * kDeg, 8.5 * kDeg, 500});
+    const double site[3] = {frame.x, frame.y, frame.z};
     const reference::Vec3 refSite = reference::wgs84ToEcef(47.4 * kDeg, 8.5 * kDeg, 500);
     int compared = 0;
     for (const reference::YumaEntry& y : entries) {
