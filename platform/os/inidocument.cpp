@@ -54,25 +54,35 @@ IniDocument::IniDocument(std::string_view text) {
         size_t nl = text.find('\n', pos);
         std::string_view line =
             text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-        bool crlf = !line.empty() && line.back() == '\r';
-        if (crlf) line.remove_suffix(1);
-        if (!eolChosen && nl != std::string_view::npos) {
-            eol_ = crlf ? "\r\n" : "\n";
-            eolChosen = true;
+        std::string_view eol;
+        if (nl != std::string_view::npos) {
+            bool crlf = !line.empty() && line.back() == '\r';
+            if (crlf) line.remove_suffix(1);
+            eol = crlf ? "\r\n" : "\n";
+            if (!eolChosen) {
+                eol_ = eol;
+                eolChosen = true;
+            }
         }
-        lines_.emplace_back(line);
+        lines_.push_back({std::string(line), std::string(eol)});
         if (nl == std::string_view::npos) break;
         pos = nl + 1;
     }
 }
 
+void IniDocument::Insert(size_t at, std::string text) {
+    // A line that ended the file without a line end gets one when a line follows it.
+    if (at > 0 && lines_[at - 1].eol.empty()) lines_[at - 1].eol = eol_;
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), TextLine{std::move(text), eol_});
+}
+
 std::optional<IniDocument::Range> IniDocument::FindSection(std::string_view section) const {
     section = Trim(section);
     for (size_t i = 0; i < lines_.size(); ++i) {
-        Line l = Classify(lines_[i]);
+        Line l = Classify(lines_[i].text);
         if (l.kind != LineKind::Section || !EqualsNoCase(l.name, section)) continue;
         size_t end = i + 1;
-        while (end < lines_.size() && Classify(lines_[end]).kind != LineKind::Section) ++end;
+        while (end < lines_.size() && Classify(lines_[end].text).kind != LineKind::Section) ++end;
         return Range{i, end};
     }
     return std::nullopt;
@@ -81,7 +91,7 @@ std::optional<IniDocument::Range> IniDocument::FindSection(std::string_view sect
 std::optional<size_t> IniDocument::FindKey(const Range& r, std::string_view key) const {
     key = Trim(key);
     for (size_t i = r.header + 1; i < r.end; ++i) {
-        Line l = Classify(lines_[i]);
+        Line l = Classify(lines_[i].text);
         if (l.kind == LineKind::Key && EqualsNoCase(l.name, key)) return i;
     }
     return std::nullopt;
@@ -92,7 +102,7 @@ std::optional<std::string> IniDocument::Get(std::string_view section, std::strin
     if (!r) return std::nullopt;
     auto k = FindKey(*r, key);
     if (!k) return std::nullopt;
-    Line l = Classify(lines_[*k]);
+    Line l = Classify(lines_[*k].text);
     if (!l.value) return std::nullopt;
     return std::string(*l.value);
 }
@@ -100,7 +110,7 @@ std::optional<std::string> IniDocument::Get(std::string_view section, std::strin
 std::vector<std::string> IniDocument::SectionNames() const {
     std::vector<std::string> out;
     for (const auto& line : lines_) {
-        Line l = Classify(line);
+        Line l = Classify(line.text);
         if (l.kind == LineKind::Section) out.emplace_back(l.name);
     }
     return out;
@@ -111,7 +121,7 @@ std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
     auto r = FindSection(section);
     if (!r) return out;
     for (size_t i = r->header + 1; i < r->end; ++i) {
-        Line l = Classify(lines_[i]);
+        Line l = Classify(lines_[i].text);
         if (l.kind == LineKind::Key) out.emplace_back(l.name);
     }
     return out;
@@ -122,23 +132,24 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
     key = Trim(key);
     auto r = FindSection(section);
     if (!r) {
-        if (!lines_.empty() && Classify(lines_.back()).kind != LineKind::Blank) lines_.emplace_back();
-        lines_.push_back(Concat({"[", section, "]"}));
-        lines_.push_back(Concat({key, "=", value}));
+        if (!lines_.empty() && Classify(lines_.back().text).kind != LineKind::Blank)
+            Insert(lines_.size(), "");
+        Insert(lines_.size(), Concat({"[", section, "]"}));
+        Insert(lines_.size(), Concat({key, "=", value}));
         return;
     }
     if (auto k = FindKey(*r, key)) {
         // Keep the key's spelling from the file.
-        std::string name(Classify(lines_[*k]).name);
-        lines_[*k] = Concat({name, "=", value});
+        std::string name(Classify(lines_[*k].text).name);
+        lines_[*k].text = Concat({name, "=", value});
         return;
     }
     // After the section's last non-blank line, so the blank line that
     // separates it from the next section stays in place.
     size_t at = r->header + 1;
     for (size_t i = r->header + 1; i < r->end; ++i)
-        if (Classify(lines_[i]).kind != LineKind::Blank) at = i + 1;
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Concat({key, "=", value}));
+        if (Classify(lines_[i].text).kind != LineKind::Blank) at = i + 1;
+    Insert(at, Concat({key, "=", value}));
 }
 
 bool IniDocument::RemoveKey(std::string_view section, std::string_view key) {
@@ -161,8 +172,8 @@ bool IniDocument::RemoveSection(std::string_view section) {
 std::string IniDocument::Text() const {
     std::string out;
     for (const auto& l : lines_) {
-        out += l;
-        out += eol_;
+        out += l.text;
+        out += l.eol;
     }
     return out;
 }

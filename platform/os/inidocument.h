@@ -32,7 +32,8 @@ public:
     bool RemoveKey(std::string_view section, std::string_view key);
     bool RemoveSection(std::string_view section);
 
-    // The file text: the lines with the file's own line end (LF for a new file).
+    // The file text: every line with its own line end as read; new lines take
+    // the file's first line end (LF for a new file).
     std::string Text() const;
 
     // Whether a name or value can be written without changing the file's
@@ -50,7 +51,13 @@ private:
     std::optional<Range> FindSection(std::string_view section) const;
     std::optional<size_t> FindKey(const Range& r, std::string_view key) const;
 
-    std::vector<std::string> lines_;
+    struct TextLine {
+        std::string text;  // without its line end
+        std::string eol;   // "\r\n", "\n", or empty for a last line without one
+    };
+    void Insert(size_t at, std::string text);
+
+    std::vector<TextLine> lines_;
     std::string eol_ = "\n";
 };
 

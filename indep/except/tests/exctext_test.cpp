@@ -158,7 +158,7 @@ TEST_F(ExceptEnvironment, LogEntryFormat) {
     ASSERT_EQ(lines.size(), 9u) << log;
     for (std::size_t first : {0u, 5u}) {
         EXPECT_EQ(lines[first], std::string(62, '*'));
-        EXPECT_EQ(std::filesystem::path(lines[first + 1]).filename(), "except_tests") << lines[first + 1];
+        EXPECT_EQ(std::filesystem::path(lines[first + 1]).filename(), "indep_except_tests") << lines[first + 1];
         EXPECT_TRUE(std::filesystem::path(lines[first + 1]).is_absolute());
         EXPECT_TRUE(hasShape(lines[first + 2], "99/99/9999 99:99:99")) << lines[first + 2];
     }

@@ -110,6 +110,28 @@ TEST_F(ProfileTest, WritesChangeOnlyTheirLines) {
               "Zoom=2\r\n");
 }
 
+// Each line keeps its own ending, so writing one key leaves every other byte
+// of a file with odd or mixed line ends as it was, however often it is written.
+TEST_F(ProfileTest, WritingOneKeyKeepsEveryOtherLineByteForByte) {
+    const struct {
+        const char* name;
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"CR CR LF line", "[A]\r\nx=1\r\r\nk=0\r\n", "[A]\r\nx=1\r\r\nk=5\r\n"},
+        {"CR CR LF in an LF file", "[A]\nx=1\r\r\nk=0\n", "[A]\nx=1\r\r\nk=5\n"},
+        {"CRLF lines in an LF file", "[A]\nx=1\r\nk=0\r\n", "[A]\nx=1\r\nk=5\r\n"},
+        {"no line end at the end", "[A]\r\nk=0\r\n[B]\r\ny=2", "[A]\r\nk=5\r\n[B]\r\ny=2"},
+        {"added key after a last line without end", "[A]\r\nx=1", "[A]\r\nx=1\r\nk=5\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.before);
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(os::WritePrivateProfileString("A", "k", "5", ini_));
+        EXPECT_EQ(Text(), c.after);
+    }
+}
+
 TEST_F(ProfileTest, RefusesWhatOneLineCannotHold) {
     std::string error;
     EXPECT_FALSE(os::WritePrivateProfileString("S", "K", "two\nlines", ini_, &error));

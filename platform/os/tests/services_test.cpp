@@ -21,7 +21,7 @@ TEST(Paths, FolderTextEndsWithOneSlash) {
 }
 
 TEST(Paths, ProgramFileIsThisTest) {
-    EXPECT_EQ(os::ProgramFile().filename(), "os_tests");
+    EXPECT_EQ(os::ProgramFile().filename(), "platform_os_tests");
 }
 
 TEST(Paths, FindsFilesWhateverTheCase) {

@@ -1,0 +1,56 @@
+#pragma once
+// The orbit source over a file of VavUzod-style logs: GPS orbits from the
+// REP and RAWEPHEM logs, GLONASS orbits from the GEP and GLOEPHEMERIS logs,
+// one per call in file order, and the ionosphere, GPS-UTC and GLONASS time
+// models of the ION, UTC, RAS, IONUTC, GLOCLOCK and GLONASS ephemeris logs.
+
+#include <memory>
+
+#include "classlib/gnss/nmodel.h"
+#include "classlib/io/vavuzod/ndatafile.h"
+#include "classlib/log/ntime.h"
+
+class NEphemData;
+class nGloEphData;
+struct NGloEphemeris;
+
+namespace kestrova {
+
+class NVavUzodOrbitLoader : public NOrbitLoader {
+public:
+    // Opens the file and passes the models before the first ephemeris log
+    // (NXOrbitLoader 4 when there is none).
+    explicit NVavUzodOrbitLoader(const NString& name);
+    ~NVavUzodOrbitLoader() override;
+
+    NOrbit* GetOrbit(int mode) override;
+    NGPSOrbit* GetGPSOrbit(int mode) override;
+    NGLOOrbit* GetGLOOrbit(int mode) override;
+    bool GetIonoModel(NGPSIonoModel* model) override;
+    bool GetGPSUTCModel(NGPSUTCModel* model) override;
+    bool GetGLOUTCModel(NGLOUTCModel* model) override;
+
+    // The search every request shares: true with an ephemeris log current.
+    bool FindEphemerisLog(int mode);
+    bool SetGPSOrbit(const NEphemData& decoder, int prn, NGPSOrbit& orbit);
+    bool SetGLOOrbitFromGEP(const nGloEphData& decoder, NGLOOrbit& orbit);
+    bool SetGLOOrbitFromGLOEPHEMERIS(const NGloEphemeris& record, NGLOOrbit& orbit);
+    bool ReadIonoLog(int code);
+    bool ReadUTCLog(int code);
+    bool ReadGLOTimeLog(int code);
+    bool ReadIonUtcLog();
+
+protected:
+    enum Systems { kGps = 1, kGlonass = 2, kBoth = 3 };
+    NOrbit* NextOrbit(int mode, int systems);
+    // Rewinds and reads the logs the test wants until found is set.
+    void ScanForModel(bool (*wanted)(int), bool (NVavUzodOrbitLoader::*read)(int),
+                      const int32_t& found);
+    // A week below 1024 is a 10-bit week: resolved against the last time met.
+    int FullWeek(int week, double seconds);
+
+    std::unique_ptr<NVavUzodDataFile> file_;
+    nTime lastTime_;
+};
+
+}  // namespace kestrova

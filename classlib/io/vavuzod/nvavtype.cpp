@@ -1,0 +1,154 @@
+#include "classlib/io/vavuzod/nvavtype.h"
+
+#include <algorithm>
+#include <functional>
+#include <new>
+
+#include "classlib/io/vavuzod/ndatafile.h"
+#include "classlib/io/vavuzod/nvavorb.h"
+#include "classlib/io/vavuzod/nvavpos.h"
+#include "classlib/io/vavuzod/nvavrcvr.h"
+
+namespace kestrova {
+
+namespace {
+
+constexpr const char* kModule = "classlib/io/vavuzod/nvavtype";
+
+// True when a log whose code passes the test ends below the window.
+bool scanFor(const NString& name, int64_t window, bool (*wanted)(int))
+{
+    try {
+        NVavUzodDataFile f(name, NCFile::ModeOf(std::ios::in));
+        while (f.ReadNext() == NVavUzodDataFile::kMessage) {
+            if (f.GetPosition() >= window)
+                return false;
+            if (wanted(static_cast<int>(f.GetLogCode())))
+                return true;
+        }
+    } catch (const NXVavUzodDataFile&) {
+    }
+    return false;
+}
+
+bool isPositionLog(int code) { return NVavUzodPosReader::IsPositionLog(code); }
+
+// One probe of a type test and the code it gives.
+struct Probe {
+    std::function<bool(NCFile&)> test;
+    int code;
+};
+
+// Runs the probes in order on one shared open file; NXFile when it cannot
+// be opened.
+int runProbes(const NString& name, std::initializer_list<Probe> probes)
+{
+    NCBinaryFile f(name, NCFile::ModeOf(std::ios::in));
+    for (const Probe& p : probes)
+        if (p.test(f))
+            return p.code;
+    return 0;
+}
+
+// Builds a reader; failures outside the class library's family become an
+// NCException with code 0 and this module's line of the case.
+template <class Make>
+auto build(int line, Make&& make) -> decltype(make())
+{
+    try {
+        auto* r = make();
+        if (!r)
+            throw NCException(0, kModule, line, nullptr, nullptr);
+        return r;
+    } catch (const NCException&) {
+        throw;
+    } catch (...) {
+        throw NCException(0, kModule, line, nullptr, nullptr);
+    }
+}
+
+}  // namespace
+
+bool IsObservationLog(int code)
+{
+    const auto& all = NVavUzodRcvr::ObservationLogs();
+    return std::find(all.begin(), all.end(), code) != all.end();
+}
+
+bool IsEphemerisLog(int code)
+{
+    return code == 29 || code == 64 || code == 124 || code == 157 || code == 396 || code == 397;
+}
+
+bool IsVavUzodObsLogFile(NCFile& file)
+{
+    if (file.IsOpen())
+        file.Close();
+    return scanFor(file.Name(), kObsWindow, IsObservationLog);
+}
+
+bool IsVavUzodOrbitLogFile(NCFile& file)
+{
+    if (file.IsOpen())
+        file.Close();
+    return scanFor(file.Name(), kOrbitWindow, IsEphemerisLog);
+}
+
+bool IsVavUzodPosLogFile(const NString& name) { return scanFor(name, kPosWindow, isPositionLog); }
+
+int GetVavUzodReceiverType(const NString& name)
+{
+    return runProbes(name, {{IsVavUzodObsLogFile, 10}});
+}
+
+int GetVavUzodOrbitType(const NString& name)
+{
+    return runProbes(name, {{IsVavUzodOrbitLogFile, 11}});
+}
+
+int GetVavUzodPosType(const NString& name)
+{
+    const std::pair<std::function<bool(const NString&)>, int> probes[] = {
+        {IsVavUzodPosLogFile, 12},
+    };
+    for (const auto& [test, code] : probes) {
+        try {
+            if (test(name))
+                return code;
+        } catch (...) {
+        }
+    }
+    return 0;
+}
+
+NReceiver* GetVavUzodReceiver(const NString& name, int optionA, int optionB)
+{
+    switch (GetVavUzodReceiverType(name)) {
+    case 10:
+        return build(__LINE__, [&] { return new NVavUzodRcvr(name, optionA, optionB); });
+    default:
+        return nullptr;
+    }
+}
+
+NOrbitLoader* GetVavUzodOrbitLoader(const NString& name)
+{
+    switch (GetVavUzodOrbitType(name)) {
+    case 11:
+        return build(__LINE__, [&] { return new NVavUzodOrbitLoader(name); });
+    default:
+        return nullptr;
+    }
+}
+
+NPosReader* GetVavUzodPosReader(const NString& name)
+{
+    switch (GetVavUzodPosType(name)) {
+    case 12:
+        return build(__LINE__, [&] { return new NVavUzodPosReader(name); });
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace kestrova
