@@ -10,6 +10,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/commandenabler.h"
 #include "platform/ui/dc.h"
+#include "platform/ui/eventtrace.h"
 #include "platform/ui/wxhost.h"
 #include "platform/ui/module.h"
 
@@ -20,6 +21,12 @@ namespace {
 std::unordered_map<HWND, TWindow*>& Registry() {
     static std::unordered_map<HWND, TWindow*> map;
     return map;
+}
+
+// Kept to the end of the process: windows may outlive static destruction.
+std::unordered_map<const TWindow*, TEventTrace>& Traces() {
+    static auto* map = new std::unordered_map<const TWindow*, TEventTrace>;
+    return *map;
 }
 
 unsigned ModKeys(const wxMouseEvent& e) {
@@ -68,6 +75,9 @@ public:
         h->Bind(wxEVT_SIZE, [live, self](wxSizeEvent& e) {
             e.Skip();
             if (live()) {
+                TEventTrace& trace = Traces()[self];
+                ++trace.Sizes;
+                trace.SizedTo = TSize{e.GetSize().x, e.GetSize().y};
                 wxSize s = self->Handle->GetClientSize();
                 self->EvSize(0, TSize{s.x, s.y});
             }
@@ -110,20 +120,26 @@ public:
                 self->HandleMessage(WM_CLOSE);
             });
         }
-        if (w.PaintsItself()) {
-            h->Bind(wxEVT_PAINT, [live, self](wxPaintEvent& e) {
-                if (!live()) {
-                    e.Skip();
-                    return;
-                }
-                wxPaintDC pdc(self->Handle);
-                if (!pdc.IsOk())
-                    return;
-                TDC dc(pdc);
-                wxRect r = self->Handle->GetUpdateClientRect();
-                self->Paint(dc, true, TRect{r.x, r.y, r.x + r.width, r.y + r.height});
-            });
-        }
+        h->Bind(wxEVT_PAINT, [live, self, paints = w.PaintsItself()](wxPaintEvent& e) {
+            if (!live()) {
+                e.Skip();
+                return;
+            }
+            wxSize s = self->Handle->GetClientSize();
+            TEventTrace& trace = Traces()[self];
+            ++trace.Paints;
+            trace.PaintedSize = TSize{s.x, s.y};
+            if (!paints) {
+                e.Skip();  // the platform paints it
+                return;
+            }
+            wxPaintDC pdc(self->Handle);
+            if (!pdc.IsOk())
+                return;
+            TDC dc(pdc);
+            wxRect r = self->Handle->GetUpdateClientRect();
+            self->Paint(dc, true, TRect{r.x, r.y, r.x + r.width, r.y + r.height});
+        });
         // Commands and notifications of the controls made directly in this window.
         auto notify = [live, self, h](unsigned code) {
             return [live, self, h, code](wxCommandEvent& e) {
@@ -165,6 +181,12 @@ TWindow::~TWindow() {
     }
     if (Parent)
         Parent->RemoveChild(this);
+    Traces().erase(this);
+}
+
+TEventTrace GetEventTrace(const TWindow& w) {
+    auto it = Traces().find(&w);
+    return it == Traces().end() ? TEventTrace{} : it->second;
 }
 
 void TWindow::AddChild(TWindow* child) { Children.push_back(child); }

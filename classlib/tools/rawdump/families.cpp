@@ -4,7 +4,7 @@
 
 #include "classlib/tools/rawdump/rawdump.h"
 
-#include "classlib/io/vavuzod/nvavtype.h"
+#include "classlib/io/vavtype/nvavtype.h"
 
 namespace rawdump {
 

@@ -1,13 +1,118 @@
 #include "platform/ui/testing/guitest.h"
 
+#include <cxxabi.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
 #include <wx/dcscreen.h>
+#include <wx/evtloop.h>
 #include <wx/wx.h>
 
+#include "platform/ui/eventtrace.h"
 #include "platform/ui/modalscript.h"
 #include "platform/ui/window.h"
 #include "platform/ui/wxhost.h"
 
 namespace owl::uitest {
+
+namespace {
+
+// Far beyond what a loaded machine needs: reaching it means the state never came.
+constexpr auto kGiveUpAfter = std::chrono::seconds(60);
+
+// Handles what is due; when nothing was, sleeps until the next event (or a
+// short while, so that the caller's condition is looked at again).
+void ProcessEvents() {
+    wxTheApp->Yield(true);
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+    wxEventLoopBase* active = wxEventLoopBase::GetActive();
+    if (active) {
+        active->DispatchTimeout(10);
+    } else {
+        wxGUIEventLoop loop;
+        wxEventLoopActivator activate(&loop);
+        loop.DispatchTimeout(10);
+    }
+}
+
+wxSize Size(const TSize& s) { return {s.cx, s.cy}; }
+
+bool NonEmpty(const wxSize& s) { return s.x > 0 && s.y > 0; }
+
+// The platform has applied the top-level's size: its last size event reported it.
+bool TopLevelSettled(wxWindow* top) {
+    if (!top || !top->IsShownOnScreen() || !NonEmpty(top->GetSize()))
+        return false;
+    TWindow* w = TWindow::GetWindowPtr(top);
+    return !w || Size(GetEventTrace(*w).SizedTo) == top->GetSize();
+}
+
+// The platform paints only windows of its own drawing area (not native controls).
+bool GetsPaints(wxWindow* h) { return !h->IsOfStandardClass(); }
+
+bool PaintedAtItsSize(const TWindow& w) {
+    const TEventTrace t = GetEventTrace(w);
+    return t.Paints > 0 && Size(t.PaintedSize) == w.GetHandle()->GetClientSize();
+}
+
+// A window can be painted at a size its parent is about to change (a new tab
+// before its notebook lays it out): its painted parents must agree too.
+bool LaidOutAndPainted(TWindow& w) {
+    HWND h = w.GetHandle();
+    if (!h || !h->IsShownOnScreen() || !NonEmpty(h->GetClientSize()))
+        return false;
+    if (!TopLevelSettled(wxGetTopLevelParent(h)))
+        return false;
+    for (wxWindow* p = h; p; p = p->IsTopLevel() ? nullptr : p->GetParent()) {
+        TWindow* pw = TWindow::GetWindowPtr(p);
+        if (pw && GetsPaints(p) && !PaintedAtItsSize(*pw))
+            return false;
+    }
+    return true;
+}
+
+std::string Describe(const TWindow& w) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(typeid(w).name(), nullptr, nullptr, &status),
+                                                     std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : typeid(w).name();
+    std::string caption = w.GetCaption();
+    return caption.empty() ? name : name + " \"" + caption + "\"";
+}
+
+// Whether any part of h is inside every one of its parents, so that the platform draws it.
+bool ShowsAnything(wxWindow* h) {
+    wxRect r = h->GetScreenRect();
+    for (wxWindow* p = h->GetParent(); p; p = p->GetParent()) {
+        wxSize c = p->GetClientSize();
+        r.Intersect(wxRect(p->ClientToScreen(wxPoint(0, 0)), c));
+        if (r.IsEmpty())
+            return false;
+        if (p->IsTopLevel())
+            break;
+    }
+    return true;
+}
+
+// The layer's windows inside top (top included) that the platform paints and that show something.
+void PaintedWindows(wxWindow* h, std::vector<TWindow*>& out) {
+    if (!h->IsShownOnScreen())
+        return;
+    TWindow* w = TWindow::GetWindowPtr(h);
+    if (w && GetsPaints(h) && NonEmpty(h->GetClientSize()) && ShowsAnything(h))
+        out.push_back(w);
+    for (wxWindow* child : h->GetChildren())
+        if (!child->IsTopLevel())
+            PaintedWindows(child, out);
+}
+
+}  // namespace
 
 void GuiTest::SetUpTestSuite() {
     InitPlatform();
@@ -19,7 +124,30 @@ void GuiTest::SetUp() { ClearModalSteps(); }
 void GuiTest::TearDown() {
     EXPECT_EQ(PendingModalSteps(), 0) << "scripted steps were left unused";
     ClearModalSteps();
-    Pump();
+    Drain();
+}
+
+bool WaitUntil(const std::function<bool()>& ready, const std::string& what) {
+    const auto giveUp = std::chrono::steady_clock::now() + kGiveUpAfter;
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > giveUp) {
+            ADD_FAILURE() << "gave up waiting for " << what;
+            return false;
+        }
+        ProcessEvents();
+    }
+    return true;
+}
+
+bool WaitUntilPainted(TWindow& w) {
+    return WaitUntil([&w] { return LaidOutAndPainted(w); },
+                     Describe(w) + " to be shown, laid out to a non-empty size and painted at it");
+}
+
+bool WaitUntilSized(TWindow& w, const TSize& size) {
+    std::string what = Describe(w) + " to handle a size event at " + std::to_string(size.cx) + "x" +
+                       std::to_string(size.cy);
+    return WaitUntil([&w, size] { return GetEventTrace(w).SizedTo == size; }, what) && WaitUntilPainted(w);
 }
 
 void Pump(int rounds) {
@@ -30,16 +158,43 @@ void Pump(int rounds) {
     }
 }
 
+void Drain() {
+    WaitUntil([] { return !wxTheApp->HasPendingEvents() && wxPendingDelete.IsEmpty(); },
+              "the queued events to be handled and closed windows deleted");
+}
+
 bool Screenshot(TWindow& w, const std::string& pngPath) {
     HWND h = w.GetHandle();
     if (!h)
         return false;
-    wxTopLevelWindow* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(h));
+    auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(h));
     if (!top)
         return false;
     top->Raise();
-    top->Update();
-    Pump(5);
+    // Every window shown is painted again after this point; the picture waits for all of them,
+    // so that what was changed before the call is in it.
+    std::map<TWindow*, unsigned> before;
+    std::vector<TWindow*> shown;
+    PaintedWindows(top, shown);
+    for (TWindow* p : shown) {
+        before[p] = GetEventTrace(*p).Paints;
+        p->GetHandle()->Refresh();
+    }
+    top->Refresh();
+    bool ready = WaitUntil(
+        [&] {
+            if (!TopLevelSettled(top))
+                return false;
+            shown.clear();
+            PaintedWindows(top, shown);
+            for (TWindow* p : shown)
+                if (GetEventTrace(*p).Paints <= before[p] || !PaintedAtItsSize(*p))
+                    return false;
+            return true;
+        },
+        "every window in " + Describe(w) + "'s top-level window to be painted at its final size");
+    if (!ready)
+        return false;
     wxRect r = top->GetScreenRect();
     wxScreenDC screen;
     wxBitmap bmp(r.width, r.height, 24);

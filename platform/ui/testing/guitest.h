@@ -1,11 +1,15 @@
 #pragma once
 // GoogleTest support for window tests: the platform starts once per test
 // program, modal loops without a scripted step end at once (and are counted),
-// and the queue can be drained between steps.
+// and a test waits for the state it checks: a condition, a window sized or
+// painted, the queue drained. Never for a time or a number of loop turns.
 
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "platform/ui/geometry.h"
 
 namespace owl {
 class TWindow;
@@ -20,9 +24,30 @@ protected:
     void TearDown() override;
 };
 
-// Processes the waiting messages, idle handling included, a few times.
+// Processes events until ready() holds, and returns true. A generous bound
+// only guards against a hang: when it passes first, the test fails with a
+// message naming what it waited for, and false is returned.
+bool WaitUntil(const std::function<bool()>& ready, const std::string& what);
+
+// Waits until w is shown on the screen at a non-empty size that the platform
+// has applied (its last size event reported it) and, unless the platform never
+// paints it (a native control), has been painted at that size.
+bool WaitUntilPainted(TWindow& w);
+
+// Waits until w's last size event reported size (its outer size, as given
+// to MoveWindow), and w is then laid out and painted as above.
+bool WaitUntilSized(TWindow& w, const TSize& size);
+
+// Processes the waiting messages a fixed number of times. It waits for
+// nothing in particular: use WaitUntil or Drain instead.
 void Pump(int rounds = 3);
-// Writes a picture of the top-level window holding w as PNG; false when it cannot.
+
+// Waits until the events queued so far are handled and the top-level windows
+// closed so far are deleted.
+void Drain();
+
+// Writes a picture of the top-level window holding w as PNG, once everything
+// shown in it has been painted anew at its final size; false when it cannot.
 bool Screenshot(TWindow& w, const std::string& pngPath);
 
 }  // namespace owl::uitest

@@ -78,7 +78,8 @@ protected:
         app->SetMainWindow(frame);
         ASSERT_TRUE(frame->Create());
         frame->ShowWindow(SW_SHOW);
-        uitest::Pump();
+        uitest::WaitUntilPainted(*toolbar);
+        uitest::WaitUntilPainted(*status);
     }
     void TearDown() override {
         app.reset();
@@ -89,7 +90,7 @@ protected:
         auto* doc = new TDocWindow(child);
         child->SetClientWindow(doc);
         child->Create();
-        uitest::Pump();
+        uitest::WaitUntilPainted(*doc);
         return doc;
     }
     TResult SendGadgetText(unsigned bar, uint16_t id, const char* text) {
@@ -161,19 +162,21 @@ TEST_F(MainFrameTest, TheLastIdentifiedGadgetTakesTheRestOfTheBar) {
     EXPECT_EQ(sites->GetBounds().right, inner.Width());
     int before = sites->GetBounds().Width();
     frame->MoveWindow(0, 0, 900, 480, true);
-    uitest::Pump();
+    uitest::WaitUntilSized(*frame, {900, 480});
+    uitest::WaitUntilPainted(*status);
     EXPECT_EQ(sites->GetBounds().right, status->GetInnerRect().Width());
     EXPECT_GT(sites->GetBounds().Width(), before);
     int wide = sites->GetBounds().Width();
     frame->MoveWindow(0, 0, 500, 480, true);
-    uitest::Pump();
+    uitest::WaitUntilSized(*frame, {500, 480});
+    uitest::WaitUntilPainted(*status);
     EXPECT_EQ(sites->GetBounds().Width(), wide) << "never narrowed";
 }
 
 TEST_F(MainFrameTest, PopupRectangleOpensAboveOrBelowTheGadget) {
     auto* gadget = new VGadgetDialog(605, TGadget::Recessed, TTextGadget::Left, 8, "Site");
     status->Insert(*gadget, TGadgetWindow::Before);
-    uitest::Pump();
+    uitest::WaitUntilPainted(*status);
     TRect r;
     gadget->GetPopupRect(r, 6);
     TPoint top = status->ClientToScreen(gadget->GetBounds().TopLeft());

@@ -12,7 +12,7 @@
 #include "classlib/io/vavuzod/nvavorb.h"
 #include "classlib/io/vavuzod/nvavpos.h"
 #include "classlib/io/vavuzod/nvavrcvr.h"
-#include "classlib/io/vavuzod/nvavtype.h"
+#include "classlib/io/vavtype/nvavtype.h"
 #include "classlib/log/obsnav/tests/rinexoracle.h"
 #include "classlib/log/posstat/nlogoem4pos.h"
 #include "classlib/tools/rawdump/rawdump.h"

@@ -1,9 +1,11 @@
-#include "classlib/io/vavuzod/nvavtype.h"
+#include "classlib/io/vavtype/nvavtype.h"
 
 #include <algorithm>
 #include <functional>
 #include <new>
 
+#include "classlib/io/native/nkvfile.h"
+#include "classlib/io/native/nkvrcvr.h"
 #include "classlib/io/vavuzod/ndatafile.h"
 #include "classlib/io/vavuzod/nvavorb.h"
 #include "classlib/io/vavuzod/nvavpos.h"
@@ -13,7 +15,7 @@ namespace kestrova {
 
 namespace {
 
-constexpr const char* kModule = "classlib/io/vavuzod/nvavtype";
+constexpr const char* kModule = "classlib/io/vavtype/nvavtype";
 
 // True when a log whose code passes the test ends below the window.
 bool scanFor(const NString& name, int64_t window, bool (*wanted)(int))
@@ -96,9 +98,25 @@ bool IsVavUzodOrbitLogFile(NCFile& file)
 
 bool IsVavUzodPosLogFile(const NString& name) { return scanFor(name, kPosWindow, isPositionLog); }
 
+bool IsKelvaneObsFile(NCFile& file)
+{
+    VFileHeader h;
+    return ReadFileHeaderAtStart(file, &h) && h.FileType() == 6;
+}
+
+bool IsKelvanePosFile(const NString& name)
+{
+    try {
+        NKelvaneDataFile f(name, NCFile::ModeOf(std::ios::in));
+        return f.GetFileType() == 10;
+    } catch (const NXKelvaneDataFile&) {
+        return false;
+    }
+}
+
 int GetVavUzodReceiverType(const NString& name)
 {
-    return runProbes(name, {{IsVavUzodObsLogFile, 10}});
+    return runProbes(name, {{IsKelvaneObsFile, 23}, {IsVavUzodObsLogFile, 10}});
 }
 
 int GetVavUzodOrbitType(const NString& name)
@@ -109,6 +127,7 @@ int GetVavUzodOrbitType(const NString& name)
 int GetVavUzodPosType(const NString& name)
 {
     const std::pair<std::function<bool(const NString&)>, int> probes[] = {
+        {IsKelvanePosFile, 27},
         {IsVavUzodPosLogFile, 12},
     };
     for (const auto& [test, code] : probes) {
@@ -126,6 +145,8 @@ NReceiver* GetVavUzodReceiver(const NString& name, int optionA, int optionB)
     switch (GetVavUzodReceiverType(name)) {
     case 10:
         return build(__LINE__, [&] { return new NVavUzodRcvr(name, optionA, optionB); });
+    case 23:
+        return build(__LINE__, [&] { return new NKelvaneRcvr(name); });
     default:
         return nullptr;
     }

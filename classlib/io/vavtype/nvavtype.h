@@ -21,6 +21,10 @@ bool IsEphemerisLog(int code);
 bool IsVavUzodObsLogFile(NCFile& file);
 bool IsVavUzodOrbitLogFile(NCFile& file);
 bool IsVavUzodPosLogFile(const NString& name);
+// Member probes: native observation file (header type 6) and native
+// position file (type 10).
+bool IsKelvaneObsFile(NCFile& file);
+bool IsKelvanePosFile(const NString& name);
 
 // 10 (or a member code) for an observation file, 0 when not of the family;
 // NXFile when the file cannot be opened.

@@ -1,0 +1,163 @@
+// The native observation file and its receiver, on fixtures that carry the
+// real OEM3 logs behind a header written from the file tables.
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "classlib/io/native/nkvfile.h"
+#include "classlib/io/native/nkvrcvr.h"
+#include "classlib/io/native/tests/kvfixture.h"
+#include "classlib/log/obsnav/tests/rinexoracle.h"
+#include "classlib/tools/rawdump/rawdump.h"
+#include "testsupport/realdata.h"
+
+using namespace kestrova;
+using kvfixture::Bytes;
+
+namespace {
+
+constexpr char kOem3[] = "rcvraw/oem3_20090410.gps";
+
+Bytes fileBytes(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::filesystem::path write(const std::filesystem::path& p, const Bytes& b, size_t n = SIZE_MAX)
+{
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()),
+               static_cast<std::streamsize>(std::min(n, b.size())));
+    return p;
+}
+
+// Header, observation header, two sites (second linked as `secondNext`),
+// then the payload.
+Bytes nativeFile(const Bytes& payload, int32_t secondNext = 0)
+{
+    Bytes b = kvfixture::commonHeader("VELMORA", 6);
+    kvfixture::obsHeader(b, "OBSERVER", "ABC", 1.25f, 640);
+    kvfixture::Site p1{"P1", 500, 1526, 0, 48739500, 1.5, 0.9, 0.1, 50.0};
+    kvfixture::Site p2{"P2", 1526, 1526, 48739500, 60480000, 2.0, 0.9, 0.1, 200000.0};
+    p1.next = 640 + 105;
+    p2.next = secondNext;
+    size_t end = kvfixture::site(b, 640, p1);
+    end = kvfixture::site(b, end, p2);
+    b.resize(end);
+    b.insert(b.end(), payload.begin(), payload.end());
+    return b;
+}
+
+std::string epochs(NReceiver& r)
+{
+    std::ostringstream out;
+    NReceiverEpoch e;
+    for (int mode = kReadFirst; r.ReadEpoch(mode, e); mode = kReadNext)
+        rawdump::PrintEpoch(out, e);
+    return out.str();
+}
+
+}  // namespace
+
+TEST(NKelvaneRcvr, GivesTheEpochsOfThePlainLogsAndTheSiteChain)
+{
+    ORBELLE_REAL_DATA(path, kOem3);
+    testsupport::TempDir dir;
+    const auto native = write(dir / "obs.kv", nativeFile(fileBytes(path)));
+    NVavUzodRcvr plain(path.c_str(), 1, 1);
+    NKelvaneRcvr rcv(native.c_str());
+    EXPECT_EQ(rcv.typeCode, 23);
+    const std::string text = epochs(rcv);
+    EXPECT_EQ(text, epochs(plain));
+    EXPECT_GT(text.size(), 1000u);
+
+    EXPECT_EQ(rcv.header.text1, "OBSERVER");
+    EXPECT_EQ(rcv.header.text2, "ABC");
+    EXPECT_FLOAT_EQ(rcv.header.antennaHeight, 1.25f);
+    ASSERT_EQ(rcv.header.occupations, 2);
+    NSiteObs* p1 = rcv.siteList.At(0);
+    NSiteObs* p2 = rcv.siteList.At(1);
+    EXPECT_EQ(p1->name, "P1");
+    EXPECT_EQ(p2->name, "P2");
+    // Week 500 is 1524, before the first epoch: clamped to the file's span,
+    // as is an end past the last epoch.
+    EXPECT_TRUE(p1->start == plain.header.firstEpoch);
+    EXPECT_TRUE(p1->end == kestrova::NGPSTime(1526, 487395.0));
+    EXPECT_TRUE(p2->start == kestrova::NGPSTime(1526, 487395.0));
+    EXPECT_TRUE(p2->end == plain.header.lastEpoch);
+    NCVector g = p1->position.GetPosition(GEOGD);
+    EXPECT_NEAR(g[0], 51.566, 0.001);
+    EXPECT_NEAR(g[1], 5.730, 0.001);
+    EXPECT_NEAR(g[2], 50.0, 1e-6);
+    // A height beyond 100 km puts the site nowhere.
+    NCVector c = p2->position.GetPosition(GEOGD);
+    EXPECT_NEAR(c[0], 0.0, 1e-9);
+    EXPECT_NEAR(c[1], 0.0, 1e-9);
+    EXPECT_NEAR(c[2], 0.0, 1e-6);
+    EXPECT_FLOAT_EQ(p2->antennaHeight, 2.0f);
+}
+
+TEST(NKelvaneObsFile, ChainThatLoopsEnds)
+{
+    ORBELLE_REAL_DATA(path, kOem3);
+    testsupport::TempDir dir;
+    for (int32_t link : {640, 640 + 105, -5, 1 << 30}) {
+        SCOPED_TRACE(link);
+        const auto native = write(dir / "loop.kv", nativeFile(fileBytes(path), link));
+        NKelvaneObsFile f(native.c_str(), NCFile::ModeOf(std::ios::in));
+        NCPTList<NSiteObs> sites;
+        f.ReadSiteDefinitions(sites);
+        EXPECT_EQ(sites.Count(), 2);
+    }
+}
+
+TEST(NKelvaneObsFile, OtherTypesAndShortHeadersAreRefused)
+{
+    testsupport::TempDir dir;
+    Bytes b = kvfixture::commonHeader("VELMORA", 7);
+    kvfixture::obsHeader(b, "", "", 0, 0);
+    EXPECT_THROW(NKelvaneObsFile((write(dir / "t7.kv", b)).c_str(), NCFile::ModeOf(std::ios::in)),
+                 NXKelvaneObsFile);
+    b[68] = 6;
+    // The observation-header record cut short would leave stale values.
+    EXPECT_THROW(NKelvaneObsFile((write(dir / "short.kv", b, 300)).c_str(),
+                                 NCFile::ModeOf(std::ios::in)),
+                 NXKelvaneObsFile);
+}
+
+// Cut at every byte of a small fixture (header, sites, two range logs):
+// an error code or fewer epochs, never a crash.
+TEST(NKelvaneRcvr, CutShortAnywhere)
+{
+    ORBELLE_REAL_DATA(path, kOem3);
+    Bytes payload;
+    int logs = 0;
+    for (const auto& f : obsnavtest::frameFile(path))
+        if (f.code == 158 && logs++ < 2)
+            payload.insert(payload.end(), f.bytes.begin(), f.bytes.end());
+    const Bytes whole = nativeFile(payload);
+    testsupport::TempDir dir;
+    int wholeEpochs = 0;
+    {
+        NKelvaneRcvr r(write(dir / "w.kv", whole).c_str());
+        NReceiverEpoch e;
+        for (int m = kReadFirst; r.ReadEpoch(m, e); m = kReadNext)
+            ++wholeEpochs;
+    }
+    ASSERT_EQ(wholeEpochs, 2);
+    for (size_t n = 0; n < whole.size(); ++n) {
+        const auto p = write(dir / "cut.kv", whole, n);
+        try {
+            NKelvaneRcvr r(p.c_str());
+            NReceiverEpoch e;
+            int count = 0;
+            for (int m = kReadFirst; r.ReadEpoch(m, e); m = kReadNext)
+                ++count;
+            EXPECT_LE(count, wholeEpochs) << n;
+        } catch (const NCException&) {
+        }
+    }
+}

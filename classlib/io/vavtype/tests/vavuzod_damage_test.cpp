@@ -1,0 +1,97 @@
+// Damaged log files: cut short anywhere, bytes flipped, counts that lie.
+// Every reader ends with an error code or with fewer epochs, never a crash.
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "classlib/io/vavuzod/nvavorb.h"
+#include "classlib/io/vavtype/nvavtype.h"
+#include "classlib/tools/rawdump/rawdump.h"
+#include "testsupport/realdata.h"
+
+using namespace kestrova;
+
+namespace {
+
+std::vector<char> readAll(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeAll(const std::filesystem::path& p, const char* data, size_t n)
+{
+    std::ofstream(p, std::ios::binary).write(data, static_cast<std::streamsize>(n));
+}
+
+// Every reader of the family over the file; the number of epoch lines.
+int dumpEpochs(const std::filesystem::path& p)
+{
+    const rawdump::Family family = {
+        "vavuzod", GetVavUzodReceiverType, GetVavUzodOrbitType, GetVavUzodPosType,
+        [](const NString& f) { return GetVavUzodReceiver(f, 1, 1); },
+        // The orbit loader is built whatever the window of the test says.
+        [](const NString& f) -> NOrbitLoader* { return new NVavUzodOrbitLoader(f); },
+        GetVavUzodPosReader};
+    std::ostringstream out, err;
+    rawdump::Dump(out, err, p.string(), rawdump::kAll, {&family, 1});
+    int epochs = 0;
+    std::istringstream lines(out.str());
+    long long last = -1;
+    for (std::string l; std::getline(lines, l);)
+        if (l.rfind("obs ", 0) == 0) {
+            std::istringstream f(l.substr(4));
+            long long week;
+            double sow;
+            f >> week >> sow;
+            long long t = week * 604800000LL + static_cast<long long>(sow * 1000);
+            epochs += t != last;
+            last = t;
+        }
+    return epochs;
+}
+
+class Damage : public ::testing::TestWithParam<const char*> {};
+
+}  // namespace
+
+TEST_P(Damage, CutShortAnywhereGivesFewerEpochs)
+{
+    ORBELLE_REAL_DATA(path, GetParam());
+    const std::vector<char> bytes = readAll(path);
+    testsupport::TempDir dir;
+    const auto cut = dir / "cut.gps";
+    writeAll(cut, bytes.data(), bytes.size());
+    const int whole = dumpEpochs(cut);
+    ASSERT_GT(whole, 5);
+    const size_t step = bytes.size() / 150 + 1;
+    for (size_t n = 0; n < bytes.size(); n += step) {
+        writeAll(cut, bytes.data(), n);
+        EXPECT_LE(dumpEpochs(cut), whole) << "cut at " << n;
+    }
+}
+
+TEST_P(Damage, FlippedBytesNeverCrash)
+{
+    ORBELLE_REAL_DATA(path, GetParam());
+    std::vector<char> bytes = readAll(path);
+    testsupport::TempDir dir;
+    const auto bad = dir / "bad.gps";
+    std::mt19937 random(20240601);
+    for (int round = 0; round < 40; ++round) {
+        std::vector<char> copy = bytes;
+        // Counts and lengths sit in the first bytes of each message: flips
+        // there make messages announce more than they hold.
+        for (int k = 0; k < 8; ++k)
+            copy[random() % copy.size()] ^= static_cast<char>(1 << (random() % 8));
+        writeAll(bad, copy.data(), copy.size());
+        dumpEpochs(bad);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RealFiles, Damage,
+                         ::testing::Values("rcvraw/oem3_20090410.gps", "rcvraw/oemv_200911218.gps"));
