@@ -34,10 +34,18 @@ NCException::NCException(int code, const char* source, int line, const char* dat
 void NCException::Set(int code, const char* source, int line, const char* date,
                       const char* time, const char* message)
 {
+    SetSource(source, line);
     code_ = code;
     line_ = line;
-    copyCut(source_, kSourceSize, source);
+    copyCut(source_, kSourceSize, source ? SourcePathFromRoot(source).c_str() : nullptr);
     copyCut(date_, kStampSize, date ? date : kNoDate);
     copyCut(time_, kStampSize, time ? time : kNoTime);
     copyCut(message_, kMessageSize, message);
+}
+
+std::string NCException::Describe() const
+{
+    if (message_[0] != '\0')
+        return message_;
+    return "error " + std::to_string(code_) + " raised in " + source_ + " line " + std::to_string(line_);
 }

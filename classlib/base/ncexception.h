@@ -5,8 +5,11 @@
 // date and time, and are copied by value.
 
 #include <cstdint>
+#include <string>
 
-class NCException {
+#include "classlib/base/orbexception.h"
+
+class NCException : public OrbelleException {
 public:
     static constexpr int kMessageSize = 100;
     static constexpr int kSourceSize = 1024;
@@ -27,6 +30,9 @@ public:
     const char* CompileDate() const { return date_; }
     const char* CompileTime() const { return time_; }
     const char* Message() const { return message_; }
+    // The message where one was given, else "error <code> raised in <source>
+    // line <line>".
+    std::string Describe() const override;
 
 private:
     char message_[kMessageSize];

@@ -3,42 +3,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "classlib/base/calendar.h"
 #include "classlib/base/clocale.h"
 
 namespace {
 
 constexpr int64_t kSecondsPerDay = 86400;
 
-// Days from 1970-01-01 to a proleptic Gregorian date (H. Hinnant's
-// days_from_civil); linear in the day, so out-of-range days just carry.
-int64_t daysFromCivil(int64_t y, int64_t m, int64_t d)
-{
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void civilFromDays(int64_t z, int* year, int* month, int* day)
-{
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int64_t d = doy - (153 * mp + 2) / 5 + 1;
-    const int64_t m = mp < 10 ? mp + 3 : mp - 9;
-    *year = static_cast<int>(yoe + era * 400 + (m <= 2));
-    *month = static_cast<int>(m);
-    *day = static_cast<int>(d);
-}
-
-const int64_t kGpsEpochDay = daysFromCivil(1980, 1, 6);
-
-bool isLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+constexpr int64_t kGpsEpochDay = calendar::DaysFromCivil(1980, 1, 6);
 
 // Days from 1980-01-06; false for a month outside 1-12 or a date outside the
 // GPS weeks (before the epoch or after week 32767).
@@ -50,7 +22,7 @@ bool gpsDayCount(int year, int month, int day, int64_t* count)
         year += 1900;
     if (month < 1 || month > 12 || year < 1980 || year > 2700)
         return false;
-    *count = daysFromCivil(year, month, day) - kGpsEpochDay;
+    *count = calendar::DaysFromCivil(year, month, day) - kGpsEpochDay;
     return *count >= 0 && *count / 7 <= NGPSTime::kMaxWeek;
 }
 
@@ -140,11 +112,10 @@ void NGPSTime::GetDateTime(int* year, int* month, int* day, int* hour, int* minu
         static_cast<int64_t>(week_) * 604800 + static_cast<int64_t>(std::floor(seconds_));
     const int64_t days = total / kSecondsPerDay;
     const int64_t rest = total % kSecondsPerDay;
-    int y, m, d;
-    civilFromDays(kGpsEpochDay + days, &y, &m, &d);
-    if (year) *year = y;
-    if (month) *month = m;
-    if (day) *day = d;
+    const calendar::Date date = calendar::CivilFromDays(kGpsEpochDay + days);
+    if (year) *year = static_cast<int>(date.year);
+    if (month) *month = date.month;
+    if (day) *day = date.day;
     if (hour) *hour = static_cast<int>(rest / 3600);
     if (minute) *minute = static_cast<int>(rest % 3600 / 60);
     if (seconds) *seconds = seconds_ - 60.0 * std::floor(seconds_ / 60.0);
@@ -161,7 +132,7 @@ int NGPSTime::DayOfYear() const
     int y, m, d;
     GetDate(&y, &m, &d);
     int n = kCumulative[m - 1] + d;
-    if (!isLeap(y) && m > 2)
+    if (!calendar::IsLeapYear(y) && m > 2)
         --n;
     return n;
 }

@@ -4,6 +4,8 @@
 #include <limits>
 #include <numbers>
 
+#include "classlib/base/geoconst.h"
+
 namespace kestrova {
 
 void NOrbit::ComputeClock(const NGPSTime&, double&, double&) {}
@@ -182,7 +184,7 @@ void NGLOOrbit::StateDerivative(const double y[6], double dy[6]) const
     const double rho2 = x * x + yy * yy + z * z;
     const double rho = std::sqrt(rho2);
     const double g = -2.6332775766458304e25 / (rho2 * rho2 * rho);
-    const double m = -3.9860044e14 / (rho2 * rho);
+    const double m = -geoconst::kGlonassGM / (rho2 * rho);
     const double h5 = 1 - 5 * z * z / rho2;
     const double w2 = 5.3174941173225e-9;
     const double w = 0.0001458423;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "classlib/base/geoconst.h"
 #include "classlib/gnss/ngpstime.h"
 
 namespace kestrova {
@@ -50,8 +51,8 @@ struct NGPSEphemeris {
 
 class NGPSOrbit : public NOrbit {
 public:
-    static constexpr double kGM = 3.986005e14;
-    static constexpr double kOmegaEarth = 7.2921151467e-5;
+    static constexpr double kGM = geoconst::kGpsGM;
+    static constexpr double kOmegaEarth = geoconst::kEarthRotationRate;
     static constexpr double kF = -4.442807633e-10;
 
     void AssignEphemeris(const NGPSEphemeris& eph);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "classlib/log/nlebytes.h"
+#include "classlib/base/bytefield.h"
 
 NXBinaryLogHeader::NXBinaryLogHeader(int code)
     : NCException(code, "", -1, nullptr, nullptr, nullptr)

@@ -4,7 +4,8 @@
 #include <exception>
 
 #include "classlib/base/ncexception.h"
-#include "classlib/log/nlebytes.h"
+#include "classlib/base/bytefield.h"
+#include "classlib/base/oemframe.h"
 
 void nDataMsg::Add(int severity, const std::string& text)
 {
@@ -109,9 +110,9 @@ int nMessageLength(const unsigned char* raw)
 {
     if (!raw)
         return 0;
-    if (raw[0] != 0xAA)
+    if (raw[0] != oemframe::kSync0)
         return static_cast<int>(std::strlen(reinterpret_cast<const char*>(raw)));
-    if (raw[2] == 0x12)
-        return nLeU16(raw + 8) + 32;
-    return nLeI32(raw + 8);
+    if (raw[2] == oemframe::kOem4Sync2)
+        return oemframe::kOem4MinHeaderSize + oemframe::Oem4BodyLength(raw) + oemframe::kCrcSize;
+    return oemframe::Oem3Length(raw);
 }

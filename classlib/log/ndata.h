@@ -6,15 +6,16 @@
 #include <string>
 #include <utility>
 
+#include "classlib/base/orbexception.h"
 #include "classlib/log/nformat.h"
 
 // Exceptions of the log library: a formatted message, thrown by value.
-class nExcept {
+class nExcept : public OrbelleException {
 public:
     nExcept() = default;
     explicit nExcept(std::string message) : message_(std::move(message)) {}
-    virtual ~nExcept() = default;
     const std::string& Message() const { return message_; }
+    std::string Describe() const override { return message_; }
 
 protected:
     std::string message_;

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "classlib/base/crc32.h"
-#include "classlib/log/nlebytes.h"
+#include "classlib/base/bytefield.h"
+#include "classlib/base/oemframe.h"
 
 namespace {
 
@@ -334,12 +335,12 @@ NOut::Outcome NOut::FrameBinary(bool backward, int64_t limitEnd)
     const int64_t start = raw_.BaseOffset() + raw_.Mark();
     if (avail < 3)
         return kWait;
-    if (d[1] != 0x44)
+    if (d[1] != oemframe::kSync1)
         return kSkip;
-    if (d[2] == 0x11) {
-        if (avail < 12)
+    if (d[2] == oemframe::kOem3Sync2) {
+        if (avail < oemframe::kOem3HeaderSize)
             return kWait;
-        int32_t total = nLeI32(d + 8);
+        int32_t total = oemframe::Oem3Length(d);
         if (total <= 12 || total > kMaxMessage)
             return kSkip;
         if (backward && start + total > limitEnd)
@@ -355,12 +356,12 @@ NOut::Outcome NOut::FrameBinary(bool backward, int64_t limitEnd)
         raw_.SeekFromMark(total);
         return kDeliver;
     }
-    if (d[2] == 0x12) {
-        if (avail < 28)
+    if (d[2] == oemframe::kOem4Sync2) {
+        if (avail < oemframe::kOem4MinHeaderSize)
             return kWait;
-        if (d[3] != 28)
+        if (oemframe::Oem4HeaderLength(d) != oemframe::kOem4MinHeaderSize)
             return kSkip;
-        int total = nLeU16(d + 8) + 32;
+        int total = oemframe::Oem4Length(d);
         if (total > kMaxMessage)
             return kSkip;
         if (backward && start + total > limitEnd)

@@ -1,5 +1,7 @@
 #include "classlib/log/nserdat.h"
 
+#include "classlib/base/oemframe.h"
+
 #include <cstring>
 
 #include "classlib/base/ncexception.h"
@@ -63,21 +65,8 @@ void nSerDat::SetMark(int i)
 
 unsigned char nTestXor::Compute(const unsigned char* data, int count)
 {
-    unsigned char x = 0;
-    for (int i = 0; i < count; ++i)
-        x ^= data[i];
-    return x;
+    return oemframe::Xor(data, count);
 }
-
-namespace {
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-}  // namespace
 
 int nTestXor::TestAscii(const char* text)
 {
@@ -86,21 +75,12 @@ int nTestXor::TestAscii(const char* text)
     const char* star = std::strchr(text, '*');
     if (!star)
         return 2;
-    // Both checksum characters must be hexadecimal digits: anything else is a
-    // damaged line, never a checksum that happens to match.
-    int hi = hexDigit(star[1]);
-    int lo = hi < 0 ? -1 : hexDigit(star[2]);
-    if (hi < 0 || lo < 0)
-        return 1;
-    unsigned char sum = static_cast<unsigned char>(hi * 16 + lo);
-    for (const char* p = text + 1; p < star; ++p)
-        sum ^= static_cast<unsigned char>(*p);
-    return sum == 0 ? 0 : 1;
+    return oemframe::TextXorOk(text, star) ? 0 : 1;
 }
 
 int nTestXor::TestBinary(const unsigned char* data, int count)
 {
-    if (!data || count < 1 || data[0] != 0xAA)
+    if (!data || count < 1 || data[0] != oemframe::kSync0)
         return 4;
     return Compute(data, count) == 0 ? 0 : 1;
 }

@@ -1,5 +1,8 @@
 #include "classlib/log/ntime.h"
 
+#include "classlib/base/calendar.h"
+#include "classlib/base/gpsweek.h"
+
 #include "platform/os/clock.h"
 
 #include <chrono>
@@ -10,6 +13,8 @@ constexpr int kCumCommon[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304
 constexpr int kCumLeap[13] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366};
 constexpr double kWeek = 604800.0;
 constexpr double kDay = 86400.0;
+// Day number 0 (31 December of year 0) as a day count of the calendar.
+constexpr int64_t kDayZero = calendar::DaysFromCivil(1, 1, 1) - 1;
 
 [[noreturn]] void raise(int code, const char* format, long value)
 {
@@ -19,13 +24,12 @@ constexpr double kDay = 86400.0;
 
 bool nTime::IsLeap(int year)
 {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return calendar::IsLeapYear(year);
 }
 
 int nTime::GetDayNumber() const
 {
-    int y = year_ - 1;
-    return dayOfYear_ + 365 * y + y / 4 - y / 100 + y / 400;
+    return static_cast<int>(calendar::DaysFromCivil(year_, 1, 1) + dayOfYear_ - 1 - kDayZero);
 }
 
 int nTime::GetMonth() const
@@ -96,28 +100,9 @@ void nTime::SetSecondsOfDay(double seconds)
 
 void nTime::FromDayNumber(long n, int& year, int& dayOfYear)
 {
-    long q400 = n / 146097, r = n % 146097;
-    long q100 = r / 36524;
-    r %= 36524;
-    long q4 = r / 1461;
-    r %= 1461;
-    long q1 = r / 365, d = r % 365;
-    if (q100 == 4) {
-        q100 = 3;
-        q4 = 24;
-        q1 = 3;
-        d = 365;
-    } else if (q1 == 4) {
-        q1 = 3;
-        d = 365;
-    }
-    long y = 400 * q400 + 100 * q100 + 4 * q4 + q1 + 1;
-    if (d == 0) {
-        --y;
-        d = IsLeap(static_cast<int>(y)) ? 366 : 365;
-    }
-    year = static_cast<int>(y);
-    dayOfYear = static_cast<int>(d);
+    const calendar::Date date = calendar::CivilFromDays(kDayZero + n);
+    year = static_cast<int>(date.year);
+    dayOfYear = static_cast<int>(kDayZero + n - calendar::DaysFromCivil(date.year, 1, 1) + 1);
 }
 
 void nTime::AssignDay(long dayNumber, double sod)
@@ -185,38 +170,30 @@ void nTime::SetGPSTime(int week, double seconds)
 
 void nTime::SetGPSTimeRollover(int week, double seconds, short rollovers)
 {
-    const nTime previous = *this;
-    long dn;
-    double sod;
-    long k = rollovers == -1 ? 0 : rollovers;
-    GpsToDay(1024 * k + week, seconds, dn, sod);
-    if (rollovers == -1 && previous.IsSet()) {
-        // Nearest candidate to the previous time from below by at most half a
-        // period; a later candidate is kept as computed.
-        const long period = 7 * 1024;
-        long prevDay = previous.GetDayNumber();
-        while ((prevDay - dn) * kDay + (previous.seconds_ - sod) > 309657600.0)
-            dn += period;
+    if (rollovers == -1 && IsSet()) {
+        SetGPSTimeNear(week, seconds, *this, false);
+        return;
     }
-    AssignDay(dn, sod);
+    const long k = rollovers == -1 ? 0 : rollovers;
+    SetGPSTime(static_cast<int>(gpsweek::kPeriod * k + week), seconds);
 }
 
 void nTime::SetGPSTimeNear(int week, double seconds, const nTime& reference, bool notAfter)
 {
-    long dn;
-    double sod;
-    GpsToDay(week % 1024, seconds, dn, sod);
-    const long period = 7 * 1024;
-    long refDay = reference.GetDayNumber();
-    auto diff = [&](long day) { return (refDay - day) * kDay + (reference.seconds_ - sod); };
-    if (notAfter) {
-        while (diff(dn + period) >= 0.0)
-            dn += period;
-    } else {
-        while (diff(dn) > 309657600.0)
-            dn += period;
-    }
-    AssignDay(dn, sod);
+    const int referenceWeek = reference.GetGPSWeek();
+    SetGPSTime(notAfter ? gpsweek::NotAfter(week, referenceWeek) : gpsweek::Nearest(week, referenceWeek), seconds);
+}
+
+nTime nResolveWeek(int week, double seconds, const nTime& previous, const nTime& reference)
+{
+    nTime t = previous;
+    if (previous.IsSet())
+        t.SetGPSTimeNear(week, seconds, previous, false);
+    else if (reference.IsSet())
+        t.SetGPSTimeNear(week, seconds, reference, false);
+    else
+        t.SetGPSTime(gpsweek::Resolve(week, gpsweek::kNoReference, nTime::Now().GetGPSWeek()), seconds);
+    return t;
 }
 
 void nTime::SetSecondsOfWeek(double seconds)

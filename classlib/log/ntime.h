@@ -40,8 +40,8 @@ public:
     // Week counted modulo 1024 plus `rollovers` periods of 1024 weeks; -1 resolves
     // the period against the time held before the call (weeks 0-1023 when unset).
     void SetGPSTimeRollover(int week, double seconds, short rollovers);
-    // A 10-bit week resolved against a reference from outside the log: nearest
-    // to the reference, or with notAfter the latest candidate not after it.
+    // A 10-bit week resolved against a reference week (classlib/base/gpsweek.h):
+    // nearest to it, or with notAfter the latest candidate not after it.
     void SetGPSTimeNear(int week, double seconds, const nTime& reference, bool notAfter);
     void SetSecondsOfWeek(double seconds);
     void SetGlonassDay(int n);
@@ -72,3 +72,8 @@ private:
 
 // (day number of a - day number of b) x 86400 + (seconds of a - seconds of b).
 double operator-(const nTime& a, const nTime& b);
+
+// The week rule of classlib/base/gpsweek.h for a 10-bit week: against the
+// previous time of the same record when there is one, else a reference from
+// elsewhere in the input or the computation span, else today.
+nTime nResolveWeek(int week, double seconds, const nTime& previous, const nTime& reference);

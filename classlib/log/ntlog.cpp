@@ -4,14 +4,7 @@
 
 void nTLog::SetTime(int week, double seconds)
 {
-    nTime t = current;
-    if (current.IsSet())
-        t.SetGPSTimeRollover(week, seconds, -1);
-    else if (reference_.IsSet())
-        t.SetGPSTimeNear(week, seconds, reference_, false);
-    else
-        t.SetGPSTimeNear(week, seconds, nTime::Now(), true);
-    UpdateInterval(t);
+    UpdateInterval(nResolveWeek(week, seconds, current, reference_));
     timeSet = 1;
 }
 

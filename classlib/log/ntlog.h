@@ -17,7 +17,7 @@ public:
     // Week counted modulo 1024 (OEM3-style and Zeiss logs). The period is taken
     // from the previous log; for the first log from the reference set with
     // SetWeekReference (a full week elsewhere in the input, or the computation
-    // span), else the latest period not after today.
+    // span), else the latest period not after today plus a few weeks.
     void SetTime(int week, double seconds);
     // Full GPS week (OEM4 header).
     void SetTimeFullWeek(int week, double seconds);

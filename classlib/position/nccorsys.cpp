@@ -5,11 +5,16 @@
 #include <cstring>
 #include <numbers>
 
+#include "classlib/base/geoconst.h"
+
 namespace {
 constexpr double kDeg = std::numbers::pi / 180.0;
 }  // namespace
 
-NCEllipse::NCEllipse() : NCEllipse(6378137.0, 0.0033528106647474805, "World Geodetic System of 1984", "WGS84") {}
+NCEllipse::NCEllipse()
+    : NCEllipse(geoconst::kWgs84SemiMajorAxis, geoconst::kWgs84Flattening, "World Geodetic System of 1984", "WGS84")
+{
+}
 
 NCEllipse::NCEllipse(double a_, double f_, const char* name_, const char* code_)
     : a(a_), f(f_), e2(2 * f_ - f_ * f_), name(name_), code(code_)

@@ -7,7 +7,7 @@
 
 #include "indep/convert/timecnvt.h"
 #include "indep/math/intdiv.h"
-#include "indep/strutil/bytefield.h"
+#include "classlib/base/bytefield.h"
 #include "platform/os/clock.h"
 
 const GPSTEMPS kNullGPSTime(0, 0);
@@ -88,14 +88,6 @@ std::istream& operator>>(std::istream& in, GPSTEMPS& time) {
     if (boReadLE(in, week) && boReadLE(in, timeOfWeek))
         time = GPSTEMPS(week, timeOfWeek);
     return in;
-}
-
-int iResolveGPSWeek(int week10, int referenceWeek) {
-    int low = ((week10 % 1024) + 1024) % 1024;
-    int distance = ((referenceWeek - low) % 1024 + 1024) % 1024;
-    if (distance >= 512)
-        distance -= 1024;
-    return referenceWeek - distance;
 }
 
 int iCurrentGPSWeek() {

@@ -3,8 +3,9 @@
 // span between two such instants.
 //
 // Weeks are full weeks since 1980-01-06. Formats that carry a week in 10 bits
-// resolve it with iResolveGPSWeek before building a GPSTEMPS, so that data from
-// either side of the 1999 and 2019 rollovers comes out right.
+// resolve it by the one week rule (classlib/base/gpsweek.h) before building a
+// GPSTEMPS, so that data from either side of the 1999 and 2019 rollovers
+// comes out right.
 
 #include <compare>
 #include <cstdint>
@@ -67,8 +68,6 @@ extern const GPSTEMPS kLatestGPSTime;  // (32767, 60479900)
 std::ostream& operator<<(std::ostream& out, const GPSTEMPS& time);
 std::istream& operator>>(std::istream& in, GPSTEMPS& time);
 
-// The full week whose low 10 bits are week10's, nearest to referenceWeek.
-int iResolveGPSWeek(int week10, int referenceWeek);
 // The GPS week of the clock now, the reference of last resort.
 int iCurrentGPSWeek();
 

@@ -6,6 +6,7 @@
 #include <istream>
 #include <string>
 
+#include "classlib/base/calendar.h"
 #include "indep/convert/leapsec.h"
 #include "indep/except/pointer.h"
 #include "indep/math/intdiv.h"
@@ -42,12 +43,10 @@ std::string timeText(const JULIANDATE& julian, int decimals) {
 }  // namespace
 
 int32_t lJulianDayNumber(int year, int month, int day) {
-    int c = (month - 14) / 12;
-    return day - 32075 + 1461 * (year + 4800 + c) / 4 + 367 * (month - 2 - 12 * c) / 12 -
-           3 * ((year + 4900 + c) / 100) / 4;
+    return static_cast<int32_t>(calendar::DaysFromCivil(year, month, day) + calendar::kJulianDayOfUnixEpoch);
 }
 
-bool boIsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool boIsLeapYear(int year) { return calendar::IsLeapYear(year); }
 
 int iJulianWeekday(long day) { return static_cast<int>(lFloorMod(day, 7)); }
 
@@ -62,17 +61,10 @@ void vGregorianToJulian(const GREGORIANDATE& date, JULIANDATE* julian) {
 void vJulianToGregorian(const JULIANDATE& julian, GREGORIANDATE* date, long* timeOfDay) {
     VXCheckPtr(date);
     VXCheckPtr(timeOfDay);
-    int64_t n = julian.day;
-    int64_t l = n + 68569;
-    int64_t k = 4 * l / 146097;
-    l = l - (146097 * k + 3) / 4;
-    int64_t i = 4000 * (l + 1) / 1461001;
-    l = l - 1461 * i / 4 + 31;
-    int64_t j = 80 * l / 2447;
-    date->day = static_cast<uint8_t>(l - 2447 * j / 80);
-    l = j / 11;
-    date->month = static_cast<uint8_t>(j + 2 - 12 * l);
-    date->year = static_cast<int32_t>(100 * (k - 49) + i + l);
+    const calendar::Date civil = calendar::CivilFromDays(int64_t{julian.day} - calendar::kJulianDayOfUnixEpoch);
+    date->day = static_cast<uint8_t>(civil.day);
+    date->month = static_cast<uint8_t>(civil.month);
+    date->year = static_cast<int32_t>(civil.year);
     date->weekday = static_cast<uint8_t>(iJulianWeekday(julian.day));
     *timeOfDay = static_cast<long>(julian.timeOfDay);
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "classlib/base/orbexception.h"
 #include "platform/os/clock.h"
 #include "platform/os/debugout.h"
 #include "platform/os/paths.h"
@@ -108,7 +109,7 @@ std::string vBuildExceptionText(const char* sourceFile, int line, const char* pr
         text += kindText;
     if (sourceFile) {
         text += "\r\n";
-        text += sourceFile;
+        text += OrbelleException::SourcePathFromRoot(sourceFile);
         text += " - line ";
         text += std::to_string(line);
     }

@@ -13,7 +13,9 @@ const char* lpszAssertKindText(int kind) {
 
 VXAssert::VXAssert(const char* sourceFile, int line, int kind)
     : VXBase(vBuildExceptionText(sourceFile, line, "Assertion Failed: ", lpszAssertKindText(kind),
-                                 kXSeverityFatal)) {}
+                                 kXSeverityFatal)) {
+    SetSource(sourceFile, line);
+}
 
 void vThrowAssert(const char* sourceFile, int line) {
     throw VXAssert(sourceFile, line, kXKindGeneral);

@@ -38,9 +38,13 @@ void copyText(char* out, std::size_t size, const char* text) {
 }  // namespace
 
 VXNoConvergence::VXNoConvergence(const char* routine, const char* sourceFile, int32_t iterations)
-    : iterations_(iterations) {
+    : OrbelleException(sourceFile, 0), iterations_(iterations) {
     copyText(routine_, 100, routine);
     copyText(sourceFile_, 100, sourceFile);
+}
+
+std::string VXNoConvergence::Describe() const {
+    return std::string(routine_) + " did not converge in " + std::to_string(iterations_) + " iterations.";
 }
 
 void vGeomDist(const XYZPOINT& satellite, const XYZPOINT& receiver, GEOMDIST* out) {

@@ -5,6 +5,10 @@
 // metres throughout.
 
 #include <cstdint>
+#include <string>
+
+#include "classlib/base/orbexception.h"
+#include "classlib/base/geoconst.h"
 
 struct XYZPOINT {
     double x = 0, y = 0, z = 0;
@@ -29,9 +33,10 @@ struct DMSPOINT {
 };
 
 // An iteration that did not converge; caught by its own type.
-class VXNoConvergence {
+class VXNoConvergence : public OrbelleException {
 public:
     VXNoConvergence(const char* routine, const char* sourceFile, int32_t iterations);
+    std::string Describe() const override;
     const char* GetRoutine() const { return routine_; }
     const char* GetSourceFile() const { return sourceFile_; }
     int32_t GetIterations() const { return iterations_; }
@@ -42,10 +47,10 @@ private:
     int32_t iterations_;
 };
 
-constexpr double kEarthRotationRate = 7.2921151467e-5;
-constexpr double kSpeedOfLight = 299792458.0;
-constexpr double kWGS84A = 6378137.0;
-constexpr double kWGS84B = 6356752.3142;
+constexpr double kEarthRotationRate = geoconst::kEarthRotationRate;
+constexpr double kSpeedOfLight = geoconst::kSpeedOfLight;
+constexpr double kWGS84A = geoconst::kWgs84SemiMajorAxis;
+constexpr double kWGS84B = geoconst::kWgs84SemiMinorAxisGeometry;
 constexpr double kWGS84E2 = 0.006694380004260836;
 constexpr double kWGS84AOneMinusE2 = 6335439.327202763;
 

@@ -4,8 +4,8 @@
 
 #include "indep/except/vxbase.h"
 #include "platform/os/tempfile.h"
+#include "platform/os/registry.h"
 #include "platform/os/textcase.h"
-#include "win/winext/regist.h"
 
 namespace {
 
@@ -86,8 +86,13 @@ void VDirectoryServer::SetTextFileDirectory(const char* path) { textFile_ = Chec
 
 void VDirectoryServer::SetTransferDirectory(const char* path) {
     std::string checked = CheckedPath(path);
-    PRegistryHelper registry("Software\\Travek\\Nerabell v3\\ImportExport\\");
-    registry.SetString("CurrentPath1", checked.c_str(), static_cast<int>(checked.size()) + 1);
+    // Shared with the communication library through the per-user registry;
+    // written straight to the store, as the foundation sits below the
+    // registry helpers of win/winext. A failed write leaves the old value.
+    os::RegistryStore store = os::UserRegistry();
+    const char* key = "Software\\Travek\\Nerabell v3\\ImportExport\\";
+    if (!store.KeyExists(key)) store.CreateKey(key);
+    store.SetValue(key, "CurrentPath1", os::RegValue::Text(checked));
     transfer_ = checked;
 }
 

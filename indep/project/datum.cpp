@@ -9,7 +9,7 @@
 #include "indep/project/projassert.h"
 #include "indep/project/projerr.h"
 #include "indep/project/recfile.h"
-#include "indep/strutil/bytefield.h"
+#include "classlib/base/bytefield.h"
 
 VDatum::VDatum(const VDatum& other) { *this = other; }
 

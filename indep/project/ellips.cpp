@@ -8,7 +8,7 @@
 #include "indep/project/projassert.h"
 #include "indep/project/projerr.h"
 #include "indep/project/recfile.h"
-#include "indep/strutil/bytefield.h"
+#include "classlib/base/bytefield.h"
 
 bool VEllipsoid::IsSameShape(const VEllipsoid& other) const {
     return std::fabs(a - other.a) <= 1e-7 && std::fabs(b - other.b) <= 1e-7;

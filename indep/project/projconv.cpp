@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "classlib/base/geoconst.h"
 #include "indep/project/fpguard.h"
 #include "indep/project/projassert.h"
 #include "indep/project/projerr.h"
@@ -85,8 +86,8 @@ void VProjectionConverter::Convert(VCoordinate* c, double* convergence, double* 
 
 VProjection* VProjectionConverterBuilder::CreateDefaultProjection() const {
     auto* ellipsoid = new VEllipsoid;
-    ellipsoid->a = 6378137.0;
-    ellipsoid->b = 6356752.31414;
+    ellipsoid->a = geoconst::kWgs84SemiMajorAxis;
+    ellipsoid->b = geoconst::kWgs84SemiMinorAxisProjection;
     ellipsoid->code = 8;
     std::snprintf(ellipsoid->name, sizeof ellipsoid->name, "%s", "GRS 1984/WGS84");
     std::snprintf(ellipsoid->description, sizeof ellipsoid->description, "%s", "GRS 1984/WGS84");

@@ -10,7 +10,7 @@
 #include "indep/project/projassert.h"
 #include "indep/project/projerr.h"
 #include "indep/project/recfile.h"
-#include "indep/strutil/bytefield.h"
+#include "classlib/base/bytefield.h"
 
 VProjectionDef::VProjectionDef(const VProjectionDef& other) {
     CopyData(other);

@@ -5,15 +5,20 @@
 #include <new>
 #include <string>
 
+#include "classlib/base/orbexception.h"
+
 // The engine's failure: an integer code only; callers show their own texts.
 //  1 out of memory while building, 2 formula initialiser refused, 3 inverse of
 //  an automatic UTM before a zone was chosen, 4 any other build failure,
 //  5 formula failure or floating-point fault, 6-11 record files (see the
 //  converter builder), 13 local grid without base, 100-104 math-library errors.
-class VXProjection {
+class VXProjection : public OrbelleException {
 public:
     explicit VXProjection(int32_t code) : code_(code) {}
     int32_t GetCode() const { return code_; }
+    std::string Describe() const override {
+        return "The coordinate conversion failed (projection error " + std::to_string(code_) + ").";
+    }
 
 private:
     int32_t code_;
@@ -34,8 +39,9 @@ auto mapBuildFailures(F&& step) -> decltype(step()) {
 }
 
 // A record file whose header revision is not 2.x with x >= 1.
-class VXInvalidHeaderRevision {
+class VXInvalidHeaderRevision : public OrbelleException {
 public:
+    std::string Describe() const override { return Message(); }
     explicit VXInvalidHeaderRevision(std::string path) : path_(std::move(path)) {}
     const std::string& Path() const { return path_; }
     std::string Message() const {
@@ -49,8 +55,9 @@ private:
 };
 
 // A record file that is missing, shorter than its header or of another kind.
-class VXInvalidFile {
+class VXInvalidFile : public OrbelleException {
 public:
+    std::string Describe() const override { return Message(); }
     VXInvalidFile(std::string path, std::string kind) : path_(std::move(path)), kind_(std::move(kind)) {}
     const std::string& Path() const { return path_; }
     std::string Message() const {

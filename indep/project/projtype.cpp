@@ -7,7 +7,7 @@
 #include "indep/project/projassert.h"
 #include "indep/project/projerr.h"
 #include "indep/project/recfile.h"
-#include "indep/strutil/bytefield.h"
+#include "classlib/base/bytefield.h"
 
 bool VProjectionType::Read(std::istream& in) {
     unsigned char r[kProjectionTypeRecordSize];

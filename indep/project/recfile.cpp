@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "indep/project/binrec.h"
-#include "indep/strutil/bytefield.h"
+#include "classlib/base/bytefield.h"
 #include "platform/os/atomicfile.h"
 #include "platform/os/paths.h"
 #include "indep/project/projassert.h"

@@ -2,13 +2,14 @@
 
 #include <cmath>
 
+#include "classlib/base/geoconst.h"
 #include "classlib/log/nbits.h"
-#include "classlib/log/obsnav/nweek.h"
+#include "classlib/log/ntime.h"
 
 namespace {
 constexpr double kPiScale43 = 3.571577341960846e-13;  // pi x 2^-43
 constexpr double kPiScale31 = 1.462918079267163e-9;   // pi x 2^-31
-constexpr double kGM = 3.986005e14;
+constexpr double kGM = geoconst::kGpsGM;
 
 double u(const unsigned char* d, unsigned offset, int width) { return nGetBitsMsb(d, offset, width); }
 double s(const unsigned char* d, unsigned offset, int width)

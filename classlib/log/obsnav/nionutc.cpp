@@ -1,8 +1,8 @@
 #include "classlib/log/obsnav/nionutc.h"
 
-#include "classlib/log/nlebytes.h"
+#include "classlib/base/bytefield.h"
 #include "classlib/log/oem4hdr/noem4fields.h"
-#include "classlib/log/obsnav/nweek.h"
+#include "classlib/log/ntime.h"
 
 double* nIon::Coefficient(int k)
 {

@@ -26,7 +26,7 @@ public:
     // and the old one kept. Always 1.
     int SetReferenceTimes(nDataMsg& msg);
     // Weeks below 1024 are 10-bit weeks, resolved against this time (else
-    // the latest such week not after today).
+    // the latest such week not after today plus a few weeks).
     void SetWeekReference(const nTime& reference) { weekReference_ = reference; }
 
     double A0 = 0, A1 = 0, tot = 0;

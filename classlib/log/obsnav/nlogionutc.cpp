@@ -1,6 +1,6 @@
 #include "classlib/log/obsnav/nlogionutc.h"
 
-#include "classlib/log/nlebytes.h"
+#include "classlib/base/bytefield.h"
 #include "classlib/log/oem4hdr/noem4fields.h"
 
 int NLogIONUTC::Decode(nDataMsg& msg, const unsigned char* raw)

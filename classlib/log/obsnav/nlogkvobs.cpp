@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "classlib/log/nlebytes.h"
+#include "classlib/base/bytefield.h"
 
 namespace {
 constexpr int kL1RecordSize = 31;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "classlib/base/hextext.h"
-#include "classlib/log/nlebytes.h"
+#include "classlib/base/bytefield.h"
 #include "classlib/log/oem4hdr/noem4fields.h"
 
 namespace {

@@ -2,13 +2,14 @@
 
 #include <vector>
 
+#include "classlib/base/geoconst.h"
 #include "classlib/base/hextext.h"
-#include "classlib/log/nlebytes.h"
+#include "classlib/base/bytefield.h"
 #include "classlib/log/oem4hdr/noem4fields.h"
 #include "classlib/log/obsnav/nrangecodes.h"
 
 namespace {
-constexpr double kSpeedOfLight = 299792458.0;
+constexpr double kSpeedOfLight = geoconst::kSpeedOfLight;
 constexpr int kCrcSize = 4;
 }  // namespace
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "classlib/base/hextext.h"
-#include "classlib/log/nlebytes.h"
+#include "classlib/base/bytefield.h"
 #include "classlib/log/oem4hdr/noem4fields.h"
-#include "classlib/log/obsnav/nweek.h"
+#include "classlib/log/ntime.h"
 
 void nRawAlmSubframe::Set(int subframe, int page, const unsigned char* bytes)
 {

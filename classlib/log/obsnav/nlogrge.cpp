@@ -1,6 +1,6 @@
 #include "classlib/log/obsnav/nlogrge.h"
 
-#include "classlib/log/nlebytes.h"
+#include "classlib/base/bytefield.h"
 #include "classlib/log/oem4hdr/noem4fields.h"
 #include "classlib/log/obsnav/nrangecodes.h"
 #include "classlib/base/hextext.h"

@@ -1,6 +1,6 @@
 #include "classlib/log/obsnav/nlogzmes.h"
 
-#include "classlib/log/nlebytes.h"
+#include "classlib/base/bytefield.h"
 
 namespace {
 constexpr int kFirstRecord = 26;

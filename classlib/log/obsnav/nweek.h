@@ -1,8 +1,5 @@
 #pragma once
-// Resolution of 10-bit GPS weeks: against the previous time of the same
-// record when there is one (by 1024-week steps), else nearest a reference
-// from elsewhere in the input, else the latest such week not after today.
-
+// Moved: the week rule is nResolveWeek in classlib/log/ntime.h (over
+// classlib/base/gpsweek.h). This forwarding header goes at the end of the
+// consolidation; include ntime.h instead.
 #include "classlib/log/ntime.h"
-
-nTime nResolveWeek(int week, double seconds, const nTime& previous, const nTime& reference);

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "classlib/log/nlebytes.h"
+#include "classlib/base/bytefield.h"
 
 class nBodyCursor {
 public:

@@ -1,7 +1,7 @@
 #include "classlib/log/posstat/nlogrtk.h"
 
 #include "classlib/log/nbits.h"
-#include "classlib/log/nlebytes.h"
+#include "classlib/base/bytefield.h"
 #include "classlib/log/oem4hdr/noem4fields.h"
 #include "classlib/log/posstat/nbodycursor.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "classlib/log/nlebytes.h"
+#include "classlib/base/bytefield.h"
 
 int nLogZEPH::Decode(nDataMsg& msg, const unsigned char* raw)
 {

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "classlib/log/nlebytes.h"
+#include "classlib/base/bytefield.h"
 #include "classlib/log/nout.h"
 #include "classlib/log/tests/crc32oracle.h"
 #include "classlib/log/ntlog.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "indep/except/vxbase.h"
-#include "indep/strutil/bytefield.h"
+#include "classlib/base/bytefield.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "classlib/base/gpsweek.h"
 #include "indep/almanac/factory/paralmcq.h"
 #include "indep/almanac/factory/paralmhl.h"
 #include "indep/almanac/factory/paralmno.h"
@@ -21,10 +22,10 @@ bool boIsGpsRecord(const VAlmanacStruct& r) {
     return !r.IsGlonass();
 }
 
-int16_t iFullWeek(int16_t week, int32_t reference) {
-    if (week < 0 || week >= 1024)
+int16_t iFullWeek(int16_t week, int32_t reference, int32_t today) {
+    if (!gpsweek::IsTenBit(week))
         return week;
-    return static_cast<int16_t>(iResolveGPSWeek(week, reference));
+    return static_cast<int16_t>(gpsweek::Resolve(week, reference, today));
 }
 
 }  // namespace
@@ -38,10 +39,7 @@ const char* lpszAlmanacFamilyName(unsigned code) {
 }
 
 std::string sAlmanacParserMessage(const VAlmanacAbstractParser::VXAlmanacParser& error) {
-    if (error.reason == VAlmanacAbstractParser::VXAlmanacParser::kCannotOpen)
-        return "The almanac file cannot be opened. Check that it exists and that you may read it.";
-    return "The file holds no almanac of a supported kind (YUMA, HLQ, Ashtech U-File, VavUzod, Pellion or "
-           "Corvale Q). Choose another file or another file type.";
+    return error.Describe();
 }
 
 std::unique_ptr<VAlmanacAbstractParser> CreateAlmanacParser(unsigned code, const char* path) {
@@ -94,23 +92,24 @@ std::unique_ptr<VAlmanac> VAlmanacFactory::CreateAlmanac() {
     while (std::unique_ptr<VAlmanacStruct> r = parser_->Next())
         records.push_back(*r);
 
-    // 10-bit weeks are taken in the era of a full week the file gives
-    // elsewhere, else of the caller's reference, else of today. A week past
-    // the next rollover from today is no reference.
+    // 10-bit weeks follow the one week rule: the era of a full week the file
+    // gives elsewhere, else of the caller's reference, else the latest not
+    // after today plus a few weeks. A week past the next rollover from today
+    // is no reference.
     const int32_t today = iCurrentGPSWeek();
-    int32_t reference = -1;
+    int32_t reference = gpsweek::kNoReference;
     for (const VAlmanacStruct& r : records)
         for (int32_t week : {boIsGpsRecord(r) ? int32_t{r.reference.GetWeek()} : 0, int32_t{r.gloReference.GetWeek()}})
             if (week >= 1024 && week <= today + 1024)
                 reference = std::max(reference, week);
     if (reference < 1024)
-        reference = referenceWeek_ >= 0 ? referenceWeek_ : today;
+        reference = referenceWeek_ >= 0 ? referenceWeek_ : gpsweek::kNoReference;
 
     for (VAlmanacStruct& r : records) {
         if (boIsGpsRecord(r))
-            r.reference = GPSTEMPS(iFullWeek(r.reference.GetWeek(), reference), r.reference.GetTimeOfWeek());
+            r.reference = GPSTEMPS(iFullWeek(r.reference.GetWeek(), reference, today), r.reference.GetTimeOfWeek());
         else if (r.gloReference.GetWeek() != 0)
-            r.gloReference = GPSTEMPS(iFullWeek(r.gloReference.GetWeek(), reference), r.gloReference.GetTimeOfWeek());
+            r.gloReference = GPSTEMPS(iFullWeek(r.gloReference.GetWeek(), reference, today), r.gloReference.GetTimeOfWeek());
         // A record that names no slot is left out rather than ending the import.
         if ((r.PRN >= 1 && r.PRN <= kAlmanacSlots) || r.IsGlonass())
             almanac->SetRecord(r);

@@ -37,12 +37,14 @@ std::unique_ptr<VAlmanacAbstractParser> CreateAlmanacParser(unsigned code, const
 
 class VAlmanacFactory {
 public:
-    // Resolve 10-bit weeks against today's date.
+    // No reference: 10-bit weeks are taken as the latest not after today
+    // plus a few weeks (classlib/base/gpsweek.h).
     static constexpr int32_t kReferenceToday = -1;
 
     // Probes the parsers. referenceWeek is the full GPS week that 10-bit weeks
     // of the file are resolved against when the file itself holds no full
-    // week (the project's computation span); kReferenceToday takes today's.
+    // week (the project's computation span); kReferenceToday takes today's
+    // by the rule above.
     VAlmanacFactory(const char* path, unsigned code, int32_t referenceWeek = kReferenceToday);
     VAlmanacFactory(const VAlmanacFactory&) = delete;
     VAlmanacFactory& operator=(const VAlmanacFactory&) = delete;

@@ -74,3 +74,10 @@ void vConvertGpsFields(const VGpsAlmanacFields& f, VAlmanacStruct& r) {
     r.af0 = fToFloat(f.af0);
     r.af1 = fToFloat(f.af1);
 }
+
+std::string VAlmanacAbstractParser::VXAlmanacParser::Describe() const {
+    if (reason == kCannotOpen)
+        return "The almanac file cannot be opened. Check that it exists and that you may read it.";
+    return "The file holds no almanac of a supported kind (YUMA, HLQ, Ashtech U-File, VavUzod, Pellion or "
+           "Corvale Q). Choose another file or another file type.";
+}

@@ -15,10 +15,12 @@
 
 class VAlmanacAbstractParser {
 public:
-    class VXAlmanacParser {
+    class VXAlmanacParser : public OrbelleException {
     public:
         enum : int { kCannotOpen = 1, kNotRecognised = 2 };
         explicit VXAlmanacParser(int reason) : reason(reason) {}
+        // What the user is told when an almanac file cannot be read.
+        std::string Describe() const override;
         int reason;
     };
 

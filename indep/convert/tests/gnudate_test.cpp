@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "classlib/base/gpsweek.h"
+
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -76,7 +79,7 @@ TEST_F(GnuDateTest, TenBitWeeksLandInTheirEra) {
     // few months off, on either side of each rollover.
     for (const Instant& at : kInstants) {
         for (int offset : {-20, 20}) {
-            int week = iResolveGPSWeek(at.week % 1024, at.week + offset);
+            int week = gpsweek::Nearest(at.week % 1024, at.week + offset);
             EXPECT_EQ(week, at.week) << at.week << " offset " << offset;
         }
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "classlib/base/gpsweek.h"
+
 #include <algorithm>
 #include <chrono>
 #include <sstream>
@@ -119,7 +121,7 @@ TEST(GPSTempsTest, TenBitWeekResolvesNearReference) {
         {5, 10, 5},          // the first era
     };
     for (const Case& c : cases)
-        EXPECT_EQ(iResolveGPSWeek(c.week10, c.reference), c.expected) << c.week10 << " near " << c.reference;
+        EXPECT_EQ(gpsweek::Nearest(c.week10, c.reference), c.expected) << c.week10 << " near " << c.reference;
 }
 
 TEST(GPSTempsTest, CurrentTimeIsTheClocksUTCPlusLeapSeconds) {
@@ -133,7 +135,7 @@ TEST(GPSTempsTest, CurrentTimeIsTheClocksUTCPlusLeapSeconds) {
     now.SetCurrentTime();
     EXPECT_EQ(now, GPSTEMPS(2048, 1923));
     EXPECT_EQ(iCurrentGPSWeek(), 2048);
-    EXPECT_EQ(iResolveGPSWeek(1, iCurrentGPSWeek()), 2049);
+    EXPECT_EQ(gpsweek::Nearest(1, iCurrentGPSWeek()), 2049);
     os::SetClock(previous);
 }
 

@@ -5,7 +5,7 @@
 #include <istream>
 #include <ostream>
 
-#include "indep/strutil/bytefield.h"
+#include "classlib/base/bytefield.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "indep/except/vxbase.h"
-#include "indep/strutil/bytefield.h"
+#include "classlib/base/bytefield.h"
 
 VSatelliteSet::Place VSatelliteSet::Locate(uint8_t slot) {
     if (slot == 0 || slot > kLastSlot)

@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "indep/parser/corvaleq/datalogs/cqalm.h"
-#include "indep/strutil/bytefield.h"
+#include "classlib/base/bytefield.h"
+#include "classlib/base/oemframe.h"
 
 using bytefield::GetLE;
 
@@ -14,22 +15,13 @@ std::unique_ptr<VLogBuilderAbstract> VLogParserCorvaleQ::CreateBuilder() {
 void VLogParserCorvaleQ::ReadRecord(int* length, char* record, int* kind) {
     *length = 0;
     *kind = 0;
-    VByteSource& in = Source();
-    for (int c = in.Get(); c != VByteSource::kEnd; c = in.Get()) {
-        const int64_t p = in.Position();
-        if (AtLimit())
-            return;
-        if (c != '#' && c != 0xAA)
-            continue;
-        if (p == lastPosition_)
-            return;
-        lastPosition_ = p;
-        if (c == '#' ? FrameText(length, record) : FrameBinary(length, record)) {
-            *kind = c == '#' ? kCorvaleQKindText : kCorvaleQKindBinary;
-            return;
-        }
-        in.Seek(lastPosition_);
-    }
+    ScanToRecord([](int c) { return c == '#' || c == oemframe::kSync0; },
+                 [&](int c) {
+                     if (!(c == '#' ? FrameText(length, record) : FrameBinary(length, record)))
+                         return false;
+                     *kind = c == '#' ? kCorvaleQKindText : kCorvaleQKindBinary;
+                     return true;
+                 });
 }
 
 bool VLogParserCorvaleQ::FrameText(int* length, char* record) {
@@ -54,22 +46,22 @@ bool VLogParserCorvaleQ::FrameText(int* length, char* record) {
 
 bool VLogParserCorvaleQ::FrameBinary(int* length, char* record) {
     VByteSource& in = Source();
-    if (in.Get() != 0x44 || in.Get() != 0x12)
+    if (in.Get() != oemframe::kSync1 || in.Get() != oemframe::kOem4Sync2)
         return false;
-    record[0] = static_cast<char>(0xAA);
-    record[1] = 0x44;
-    record[2] = 0x12;
+    record[0] = static_cast<char>(oemframe::kSync0);
+    record[1] = static_cast<char>(oemframe::kSync1);
+    record[2] = static_cast<char>(oemframe::kOem4Sync2);
     if (in.Read(record + 3, 22) != 22)
         return false;
-    const int header = static_cast<unsigned char>(record[3]);
+    const int header = oemframe::Oem4HeaderLength(record);
     const uint16_t id = GetLE<uint16_t>(record + 4);
-    const int body = GetLE<uint16_t>(record + 8);
+    const int body = oemframe::Oem4BodyLength(record);
     if (id != kCorvaleQGpsAlmanacId && id != kCorvaleQGlonassAlmanacId)
         return false;
     if (header < kCorvaleQMinHeader || body >= kLogRecordSize || header + body > kLogRecordSize)
         return false;
     // The CRC behind the body is framed too, so that the log can be checked.
-    const int total = header + body + kCorvaleQCrcSize;
+    const int total = oemframe::Oem4Length(record);
     if (in.Read(record + 25, total - 25) != total - 25)
         return false;
     *length = total;

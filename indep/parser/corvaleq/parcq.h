@@ -4,6 +4,7 @@
 // almanac) that start with AA 44 12, carry their header length, identifier and
 // body length in the header, and end with a CRC-32.
 
+#include "classlib/base/oemframe.h"
 #include "indep/parser/parlogab/parlogab.h"
 
 enum : int {
@@ -15,8 +16,8 @@ enum : int {
     kCorvaleQLogEnd = 902,
 };
 
-constexpr int kCorvaleQMinHeader = 28;
-constexpr int kCorvaleQCrcSize = 4;
+constexpr int kCorvaleQMinHeader = oemframe::kOem4MinHeaderSize;
+constexpr int kCorvaleQCrcSize = oemframe::kCrcSize;
 constexpr uint16_t kCorvaleQGpsAlmanacId = 73;
 constexpr uint16_t kCorvaleQGlonassAlmanacId = 718;
 

@@ -1,7 +1,7 @@
 #include "indep/parser/hlq/parhlq.h"
 
 #include "indep/parser/hlq/datalogs/hlqalm.h"
-#include "indep/strutil/bytefield.h"
+#include "classlib/base/bytefield.h"
 
 int iHlqHeaderForm(const unsigned char* first, int count, bool requireLead) {
     if (count >= 8 && first[0] == 0 && first[1] == 0 && first[2] == 0 && first[3] == 0 &&

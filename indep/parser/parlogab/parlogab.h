@@ -7,8 +7,10 @@
 #include <istream>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "classlib/base/orbexception.h"
 #include "indep/parser/parlogab/bytesrc.h"
 
 // A decoded record. Families derive it once for the family and once for their
@@ -32,10 +34,12 @@ private:
 
 // Thrown by builders and log constructors for a record that cannot be used;
 // only the driver catches it, and skips the record.
-class VXLogData {
+class VXLogData : public OrbelleException {
 public:
     VXLogData(int logType, int kind, int family) : logType(logType), kind(kind), family(family) {}
-    virtual ~VXLogData() = default;
+    std::string Describe() const override {
+        return "A record of log type " + std::to_string(logType) + " is damaged and was skipped.";
+    }
     int logType;
     int kind;
     int family;
@@ -110,6 +114,28 @@ protected:
 
     VByteSource& Source() { return source_; }
     bool AtLimit() const { return source_.Position() >= limitPosition_; }
+
+    // Scans on to the next byte that isStart(byte) accepts and calls
+    // frame(byte) with the source just past it; a frame that fails goes back
+    // there and scanning goes on. True once a frame succeeds; false at the
+    // end, at the limit, or at a start framed before (no progress left).
+    template <class IsStart, class Frame>
+    bool ScanToRecord(IsStart isStart, Frame frame) {
+        for (int c = source_.Get(); c != VByteSource::kEnd; c = source_.Get()) {
+            const int64_t p = source_.Position();
+            if (AtLimit())
+                return false;
+            if (!isStart(c))
+                continue;
+            if (p == lastPosition_)
+                return false;
+            lastPosition_ = p;
+            if (frame(c))
+                return true;
+            source_.Seek(lastPosition_);
+        }
+        return false;
+    }
 
     int64_t lastPosition_ = kNoPosition;
 

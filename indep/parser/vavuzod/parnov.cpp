@@ -4,7 +4,8 @@
 
 #include "indep/parser/vavuzod/datalogs/novalm.h"
 #include "indep/parser/vavuzod/datalogs/novras.h"
-#include "indep/strutil/bytefield.h"
+#include "classlib/base/bytefield.h"
+#include "classlib/base/oemframe.h"
 
 std::unique_ptr<VLogBuilderAbstract> VLogParserVavUzod::CreateBuilder() {
     return std::make_unique<VLogBuilderVavUzod>();
@@ -14,51 +15,44 @@ void VLogParserVavUzod::ReadRecord(int* length, char* record, int* kind) {
     *length = 0;
     *kind = 0;
     VByteSource& in = Source();
-    for (int c = in.Get(); c != VByteSource::kEnd; c = in.Get()) {
-        const int64_t p = in.Position();
-        if (AtLimit())
-            return;
-        if (c != '$' && c != 0xAA)
-            continue;
-        if (p == lastPosition_)
-            return;  // this record was framed before: no progress left
-        lastPosition_ = p;
-        if (c == '$') {
-            // The rest of the line, without its line feed.
-            record[0] = '$';
-            int n = 1;
-            int taken = 0;
-            for (int b = in.Get(); b != VByteSource::kEnd; b = in.Get()) {
-                ++taken;
-                if (b == '\n')
-                    break;
-                record[n++] = static_cast<char>(b);
-                if (n == kLogRecordSize - 3)
-                    break;
-            }
-            record[n] = '\0';
-            *length = taken + 1;
-            *kind = kVavUzodKindText;
-            return;
-        }
-        if (FrameBinary(length, record)) {
-            *kind = kVavUzodKindBinary;
-            return;
-        }
-        in.Seek(lastPosition_);
-    }
+    ScanToRecord([](int c) { return c == '$' || c == oemframe::kSync0; },
+                 [&](int c) {
+                     if (c != '$') {
+                         if (!FrameBinary(length, record))
+                             return false;
+                         *kind = kVavUzodKindBinary;
+                         return true;
+                     }
+                     // The rest of the line, without its line feed.
+                     record[0] = '$';
+                     int n = 1;
+                     int taken = 0;
+                     for (int b = in.Get(); b != VByteSource::kEnd; b = in.Get()) {
+                         ++taken;
+                         if (b == '\n')
+                             break;
+                         record[n++] = static_cast<char>(b);
+                         if (n == kLogRecordSize - 3)
+                             break;
+                     }
+                     record[n] = '\0';
+                     *length = taken + 1;
+                     *kind = kVavUzodKindText;
+                     return true;
+                 });
 }
 
 bool VLogParserVavUzod::FrameBinary(int* length, char* record) {
     VByteSource& in = Source();
-    record[0] = static_cast<char>(0xAA);
-    if (in.Get() != 0x44 || in.Get() != 0x11)
+    record[0] = static_cast<char>(oemframe::kSync0);
+    if (in.Get() != oemframe::kSync1 || in.Get() != oemframe::kOem3Sync2)
         return false;
-    record[1] = 0x44;
-    record[2] = 0x11;
-    if (in.Read(record + 3, kVavUzodHeaderSize - 3) != kVavUzodHeaderSize - 3)
+    record[1] = static_cast<char>(oemframe::kSync1);
+    record[2] = static_cast<char>(oemframe::kOem3Sync2);
+    if (in.Read(record + oemframe::kSyncSize, kVavUzodHeaderSize - oemframe::kSyncSize) !=
+        kVavUzodHeaderSize - oemframe::kSyncSize)
         return false;
-    const uint32_t messageLength = bytefield::GetLE<uint32_t>(record + 8);
+    const auto messageLength = static_cast<uint32_t>(oemframe::Oem3Length(record));
     if (messageLength < kVavUzodHeaderSize || messageLength >= kLogRecordSize)
         return false;
     const int body = static_cast<int>(messageLength) - kVavUzodHeaderSize;

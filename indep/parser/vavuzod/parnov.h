@@ -3,6 +3,7 @@
 // "$" and run to the end of the line, binary messages that start with
 // AA 44 11 and carry their length in the header.
 
+#include "classlib/base/oemframe.h"
 #include "indep/parser/parlogab/parlogab.h"
 
 enum : int {
@@ -18,7 +19,7 @@ enum : int {
     kVavUzodLogEnd = 6,
 };
 
-constexpr int kVavUzodHeaderSize = 12;
+constexpr int kVavUzodHeaderSize = oemframe::kOem3HeaderSize;
 
 class VLogParserVavUzod : public VLogParserAbstract {
 public:

@@ -9,7 +9,7 @@
 
 #include "indep/project/binrec.h"
 #include "indep/project/projassert.h"
-#include "indep/strutil/bytefield.h"
+#include "classlib/base/bytefield.h"
 #include "indep/header/header.h"
 #include "indep/orlatec/singletn.h"
 #include "indep/orlatec/srvdir.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "indep/except/vxbase.h"
-#include "indep/strutil/bytefield.h"
+#include "classlib/base/bytefield.h"
 
 namespace {
 

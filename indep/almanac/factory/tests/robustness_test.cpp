@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "indep/almanac/factory/tests/almtestutil.h"
-#include "indep/strutil/bytefield.h"
+#include "classlib/base/bytefield.h"
 #include "testsupport/realdata.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "indep/almanac/factory/tests/almtestutil.h"
+#include "platform/os/clock.h"
 #include "testsupport/realdata.h"
 
 namespace {
@@ -139,6 +140,18 @@ TEST(YumaRealFile, StreamFormRoundTripsByteForByte) {
     EXPECT_EQ(second.str(), first.str());
     EXPECT_TRUE(back == *loaded.almanac);
     EXPECT_EQ(back.GetType(), kAlmanacCodeYuma);
+}
+
+// Without a reference a 10-bit week is never taken years ahead: on
+// 2026-12-14 the 2016 almanac (10-bit week 862) is week 1886, not 2910 (2035).
+TEST(YumaRealFile, WithoutReferenceTheLatestPeriodNotAfterTodayHolds) {
+    ORBELLE_REAL_DATA(path, "almanac/yuma/orekit_yuma_week862.txt");
+    os::ManualClock clock(std::chrono::system_clock::time_point(std::chrono::seconds(1797206400)));
+    os::Clock* previous = os::SetClock(&clock);
+    const almtest::Loaded loaded = almtest::Load(path, kAlmanacCodeYuma, kToday);
+    os::SetClock(previous);
+    ASSERT_TRUE(loaded.almanac);
+    EXPECT_EQ(loaded.almanac->GetStruct(1)->reference.GetWeek(), 1886);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "indep/except/vxbase.h"
 #include "indep/parser/corvaleq/parcq.h"
 #include "indep/parser/parlogab/txtscan.h"
-#include "indep/strutil/bytefield.h"
+#include "classlib/base/bytefield.h"
 
 using bytefield::GetLE;
 

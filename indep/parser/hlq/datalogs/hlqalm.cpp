@@ -2,7 +2,7 @@
 
 #include "indep/except/vxbase.h"
 #include "indep/parser/hlq/parhlq.h"
-#include "indep/strutil/bytefield.h"
+#include "classlib/base/bytefield.h"
 
 using bytefield::GetBE;
 

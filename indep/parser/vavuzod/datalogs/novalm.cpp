@@ -8,7 +8,7 @@
 #include "indep/parser/parlogab/txtscan.h"
 #include "indep/parser/vavuzod/novchk.h"
 #include "indep/parser/vavuzod/parnov.h"
-#include "indep/strutil/bytefield.h"
+#include "classlib/base/bytefield.h"
 
 using bytefield::GetLE;
 

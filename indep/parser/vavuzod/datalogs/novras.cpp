@@ -4,13 +4,14 @@
 #include <string_view>
 #include <vector>
 
+#include "classlib/base/gpsweek.h"
 #include "classlib/base/hextext.h"
 #include "indep/convert/gpstemps.h"
 #include "indep/except/vxbase.h"
 #include "indep/parser/parlogab/txtscan.h"
 #include "indep/parser/vavuzod/datalogs/rasubfr.h"
 #include "indep/parser/vavuzod/parnov.h"
-#include "indep/strutil/bytefield.h"
+#include "classlib/base/bytefield.h"
 
 using bytefield::GetLE;
 
@@ -106,7 +107,7 @@ VLogDataVavUzodRas::VLogDataVavUzodRas(int kind, const char* record, int length)
     // A 10-bit almanac week is taken in the era of the log's own full week.
     const int32_t week = raw.referenceWeek >= 0 && raw.referenceWeek < 1024 &&
                                  raw.logWeek >= 1024 && raw.logWeek <= 65535
-                             ? iResolveGPSWeek(raw.referenceWeek, static_cast<int>(raw.logWeek))
+                             ? gpsweek::Nearest(raw.referenceWeek, static_cast<int>(raw.logWeek))
                              : raw.referenceWeek;
     for (const Subframe& sf : raw.subframes) {
         const int prn = iAlmanacPagePrn(sf.subframe, sf.page, sf.data);

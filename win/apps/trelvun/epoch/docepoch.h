@@ -21,7 +21,10 @@ public:
     using VXBase::VXBase;
 };
 
-class VXComputationUserCancellation {};
+class VXComputationUserCancellation : public OrbelleException {
+public:
+    std::string Describe() const override { return "The computation was cancelled."; }
+};
 
 // Marks that an epoch computation runs; a second one started from inside the
 // progress window's message loop is an assertion failure.

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <iostream>
 
+#include "classlib/base/geoconst.h"
+
 // This is the program's own form of the interface document's algorithm and
 // differs from it on purpose in a few places (the period rate and the whole
 // revolutions are not used, the perturbation terms are as below, the node
@@ -10,8 +12,8 @@
 
 namespace {
 
-constexpr double kGM = 3.9860044e14;
-constexpr double kEarthRotation = 7.292115e-5;
+constexpr double kGM = geoconst::kGlonassGM;
+constexpr double kEarthRotation = geoconst::kGlonassEarthRotationRate;
 constexpr double kC20 = -0.00108263;
 constexpr double kAe = 6378136.0;
 constexpr double kTwoPi = 6.283185307179586;

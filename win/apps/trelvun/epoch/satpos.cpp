@@ -3,19 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "classlib/base/geoconst.h"
+
 #include "win/apps/trelvun/epoch/glopos.h"
 
 namespace {
 
-constexpr double kLightSpeed = 299792458.0;
-constexpr double kWgs84A = 6378137.0;
-constexpr double kWgs84F = 0.0033528106647474805;
-constexpr double kLiteralE2 = 0.00669437999;
-constexpr double kLiteralOneMinusE2 = 0.99330562001;
+constexpr double kLightSpeed = geoconst::kSpeedOfLight;
+constexpr double kWgs84A = geoconst::kWgs84SemiMajorAxis;
+constexpr double kWgs84F = geoconst::kWgs84Flattening;
+constexpr double kLiteralE2 = geoconst::kWgs84EccentricitySquaredEpoch;
+constexpr double kLiteralOneMinusE2 = geoconst::kWgs84OneMinusEccentricitySquaredEpoch;
 // The gravitational constant of the GPS interface document (IS-GPS-200), in
 // which the almanac's mean motion is defined.
-constexpr double kGpsGM = 3.986005e14;
-constexpr double kGpsEarthRotation = 7.292115147e-5;
+constexpr double kGpsGM = geoconst::kGpsGM;
+constexpr double kGpsEarthRotation = geoconst::kEarthRotationRateEpoch;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kHalfPi = 1.5707963267948966;
 // Both loops end within a few passes for points near the earth; the guards

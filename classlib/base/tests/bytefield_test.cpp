@@ -1,4 +1,4 @@
-#include "indep/strutil/bytefield.h"
+#include "classlib/base/bytefield.h"
 
 #include <gtest/gtest.h>
 

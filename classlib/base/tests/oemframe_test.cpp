@@ -1,0 +1,53 @@
+#include "classlib/base/oemframe.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "classlib/base/calendar.h"
+
+namespace {
+
+TEST(OemFrame, LengthsComeFromTheirHeaderFields) {
+    unsigned char oem3[12] = {0xAA, 0x44, 0x11, 0, 18, 0, 0, 0, 0x78, 0, 0, 0};
+    EXPECT_EQ(oemframe::Oem3Length(oem3), 120);
+    unsigned char oem4[28] = {0xAA, 0x44, 0x12, 28};
+    oem4[8] = 0x2C;
+    oem4[9] = 0x01;  // body 300
+    EXPECT_EQ(oemframe::Oem4HeaderLength(oem4), 28);
+    EXPECT_EQ(oemframe::Oem4BodyLength(oem4), 300);
+    EXPECT_EQ(oemframe::Oem4Length(oem4), 332);
+}
+
+TEST(OemFrame, XorChecksOfBinaryAndTextForms) {
+    unsigned char message[6] = {0xAA, 0x44, 0x11, 0, 0x05, 0x07};
+    message[3] = oemframe::Xor(message, 6);  // the check byte makes the whole XOR 0
+    EXPECT_TRUE(oemframe::Oem3BinaryXorOk(message, 6));
+    message[5] ^= 1;
+    EXPECT_FALSE(oemframe::Oem3BinaryXorOk(message, 6));
+    EXPECT_FALSE(oemframe::Oem3BinaryXorOk(message, 3));
+
+    struct Case {
+        const char* line;
+        bool ok;
+    };
+    // "AB" XORs to 0x03.
+    for (const Case& c : {Case{"$AB*03", true}, Case{"$AB*04", false}, Case{"$AB*0x", false}, Case{"$AB*", false}}) {
+        const char* star = std::strchr(c.line, '*');
+        EXPECT_EQ(oemframe::TextXorOk(c.line, star), c.ok) << c.line;
+    }
+}
+
+TEST(Calendar, DayCountsRoundTripAndKnownDays) {
+    EXPECT_EQ(calendar::DaysFromCivil(1970, 1, 1), 0);
+    EXPECT_EQ(calendar::DaysFromCivil(1980, 1, 6) + calendar::kJulianDayOfUnixEpoch, 2444245);  // the GPS epoch
+    EXPECT_EQ(calendar::DaysFromCivil(2009, 10, 0), calendar::DaysFromCivil(2009, 9, 30));       // days carry
+    for (int64_t days : {-719468, -1, 0, 3652, 11016, 20801, 2932896}) {
+        const calendar::Date d = calendar::CivilFromDays(days);
+        EXPECT_EQ(calendar::DaysFromCivil(d.year, d.month, d.day), days);
+    }
+    EXPECT_TRUE(calendar::IsLeapYear(2000));
+    EXPECT_FALSE(calendar::IsLeapYear(1900));
+}
+
+}  // namespace
