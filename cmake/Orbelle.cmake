@@ -11,6 +11,22 @@ if(ORBELLE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzz tree: every module instrumented for libFuzzer and the sanitizers;
+# only the orbelle_fuzz targets link the fuzzer's main.
+if(ORBELLE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ORBELLE_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow
+                      -fno-sanitize-recover=all -fno-omit-frame-pointer -O1 -g)
+  # clang 14 cannot build libstdc++ 12's std::source_location; this folder
+  # supplies one from the builtins clang has.
+  if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 15)
+    include_directories(BEFORE SYSTEM "${PROJECT_SOURCE_DIR}/cmake/clang14")
+  endif()
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
+endif()
+
 # Sources include each other by their path from the project root.
 include_directories("${PROJECT_SOURCE_DIR}")
 
@@ -71,6 +87,24 @@ function(orbelle_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# orbelle_fuzz(NAME SOURCES ... DEPS ... [SEEDS dir ...])
+# A libFuzzer target, built only in the fuzz tree (ORBELLE_FUZZ, clang). SEEDS
+# are folders of sample inputs, from the project root or the real data folder
+# (${ORBELLE_SHARED_DATA}); scripts/fuzz.sh starts each run's corpus with them.
+function(orbelle_fuzz name)
+  orbelle_check_target_name(${name})
+  if(NOT ORBELLE_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;SEEDS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  list(JOIN A_SEEDS "\n" _seeds)
+  file(WRITE "${CMAKE_BINARY_DIR}/fuzz/${name}.seeds" "${_seeds}\n")
+  set_property(GLOBAL APPEND PROPERTY ORBELLE_FUZZ_TARGETS ${name})
 endfunction()
 
 # orbelle_ui_pch(TARGET): a target that compiles against wxWidgets reuses the

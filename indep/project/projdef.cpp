@@ -161,6 +161,9 @@ VProjectionDefManager::VProjectionDefManager(const char* path, int16_t firstId) 
         auto d = std::make_unique<VProjectionDef>();
         if (!d->Read(file->Stream())) break;
         if (d->name[0] == 0) continue;
+        // Generated definitions live only in memory and cannot be saved; a
+        // file that holds one is damaged.
+        if (d->flags & kProjDefGenerated) throw VXInvalidFile(path, "a projection definitions file");
         lastId_ = d->id;
         if (d->flags & kProjDefDeleted) continue;
         items_.push_back(std::move(d));

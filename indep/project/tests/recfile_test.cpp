@@ -258,6 +258,19 @@ TEST_F(RecordFiles, ManagerRefusesLocalGridBasesThatLoop) {
     EXPECT_THROW(VProjectionDefManager(p.c_str(), 1), VXInvalidFile);
 }
 
+TEST_F(RecordFiles, ManagerRefusesAGeneratedDefinitionItCouldNotSaveAgain) {
+    const fs::path p = dir / "USRPRJ.DAT";
+    writeDefinitions(p, {definition(1, "A"), definition(2, "B")});
+    {
+        // The second record's flags (record offset 190) with the generated bit.
+        std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(kProjFileHeaderSize + kProjectionDefRecordSize + 190));
+        const unsigned char flags[2] = {0x00, 0x10};
+        f.write(reinterpret_cast<const char*>(flags), 2);
+    }
+    EXPECT_THROW(VProjectionDefManager(p.c_str(), 1), VXInvalidFile);
+}
+
 TEST_F(RecordFiles, ManagerRefusesALocalGridWhoseBaseIsMissing) {
     const fs::path p = dir / "USRPRJ.DAT";
     VProjectionDef base = definition(7, "Base");

@@ -1,0 +1,112 @@
+// The receiver-output scanner on any bytes, with every decoder run on each
+// message it frames: messages lie inside the input, one after another, and a
+// decoder ends with one of its states whatever message it is given.
+
+#include <memory>
+#include <vector>
+
+#include "classlib/base/orbexception.h"
+#include "classlib/io/ncfile.h"
+#include "classlib/log/nout.h"
+#include "classlib/log/obsnav/nlogionutc.h"
+#include "classlib/log/obsnav/nlogkvobs.h"
+#include "classlib/log/obsnav/nlogoem3eph.h"
+#include "classlib/log/obsnav/nlogoem4eph.h"
+#include "classlib/log/obsnav/nlogrange.h"
+#include "classlib/log/obsnav/nlogras.h"
+#include "classlib/log/obsnav/nlogrge.h"
+#include "classlib/log/obsnav/nlogzmes.h"
+#include "classlib/log/posstat/nloglogger.h"
+#include "classlib/log/posstat/nlogoem4pos.h"
+#include "classlib/log/posstat/nlogpos.h"
+#include "classlib/log/posstat/nlogrtk.h"
+#include "classlib/log/posstat/nlogtime.h"
+#include "classlib/log/posstat/nlogversion.h"
+#include "classlib/log/posstat/nlogzeiss.h"
+#include "classlib/log/posstat/nlogzeph.h"
+#include "testsupport/fuzzinput.h"
+
+namespace {
+
+struct Decoders {
+    nLogION ion;
+    nLogUTC utc;
+    NLogIONUTC ionutc;
+    nLogKVOBS kvobs;
+    nLogREP rep;
+    nLogGEP gep;
+    NLogRAWEPHEM rawephem;
+    nLogGLORAWEPHEM glorawephem;
+    nLogGLOEPHEMERIS gloephemeris;
+    nLogGLOCLOCK gloclock;
+    NLogRANGE range;
+    NLogRANGECMP rangecmp;
+    nLogRAS ras;
+    nLogRGE rge;
+    nLogZMES zmes;
+    NLogFILEHDR filehdr;
+    NLogSITEDEF sitedef;
+    NLogGROUPDEF groupdef;
+    NLogBESTPOS bestpos;
+    NLogMATCHEDPOS matchedpos;
+    NLogRTKPOS rtkpos;
+    NLogAVEPOS avepos;
+    nLogPOS pos;
+    nLogMKP mkp;
+    NLogPXY pxy;
+    nLogPRTK prtk;
+    nLogRTK rtk;
+    NLogTIME time;
+    NLogVERSION version;
+    nLogZPOS zpos;
+    NLogZCFG zcfg;
+    NLogZSTN zstn;
+    nLogZEPH zeph;
+
+    std::vector<nData*> All() {
+        return {&ion, &utc, &ionutc, &kvobs, &rep, &gep, &rawephem, &glorawephem, &gloephemeris, &gloclock,
+                &range, &rangecmp, &ras, &rge, &zmes, &filehdr, &sitedef, &groupdef, &bestpos, &matchedpos,
+                &rtkpos, &avepos, &pos, &mkp, &pxy, &prtk, &rtk, &time, &version, &zpos, &zcfg, &zstn, &zeph};
+    }
+};
+
+bool KnownStatus(int status) {
+    switch (status) {
+    case N_NOT_DECODED:
+    case N_DECODED:
+    case N_BOUND_EXCEEDED:
+    case N_INVALID_FIELD:
+    case N_NOT_ENOUGH_FIELDS:
+    case N_ERROR_CAUGHT: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string path = fuzzinput::Write("input.gps", data, size);
+    NCBinaryFile file(path.c_str(), NCFile::ModeOf(std::ios::in));
+    NOut out;
+    // Decoders live across messages, as in a reader, so one message's leftovers meet the next.
+    auto decoders = std::make_unique<Decoders>();
+    int64_t previousEnd = 0;
+    for (size_t messages = 0; out.ReadNext(file) == 1; ++messages) {
+        FUZZ_CHECK(messages <= size);
+        const int64_t offset = out.GetMessageOffset();
+        const int length = out.GetMessageLength();
+        FUZZ_CHECK(length >= 1 && length <= NOutUnknown::kMaxMessage);
+        FUZZ_CHECK(offset >= previousEnd && offset + length <= static_cast<int64_t>(size));
+        previousEnd = offset + length;
+        for (nData* decoder : decoders->All()) {
+            nDataMsg msg;
+            try {
+                decoder->Decode(msg, out.GetMessage());
+            } catch (const OrbelleException&) {
+                continue;
+            }
+            FUZZ_CHECK(KnownStatus(decoder->GetStatus()));
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,48 @@
+// The almanac factory on any bytes, with the file type the user guessed taken
+// from the first byte: what loads sits in its own slot and the almanac's
+// stream form reads back equal.
+
+#include <memory>
+#include <sstream>
+
+#include "indep/almanac/factory/fctalm.h"
+#include "testsupport/fuzzinput.h"
+
+namespace {
+
+std::unique_ptr<VAlmanac> Load(const std::string& path, unsigned code, int* skipped) {
+    try {
+        VAlmanacFactory factory(path.c_str(), code, 2000);
+        std::unique_ptr<VAlmanac> almanac = factory.CreateAlmanac();
+        *skipped = factory.GetSkippedRecords();
+        return almanac;
+    } catch (const VAlmanacAbstractParser::VXAlmanacParser&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0)
+        return 0;
+    const unsigned code = data[0] % (kAlmanacCodeNothing + 1);
+    const std::string path = fuzzinput::Write("input.alm", data + 1, size - 1);
+    int skipped = -1;
+    std::unique_ptr<VAlmanac> almanac = Load(path, code, &skipped);
+    if (!almanac)
+        return 0;
+    FUZZ_CHECK(skipped >= 0);
+    for (unsigned short n = 1; n <= kAlmanacSlots; ++n) {
+        if (!almanac->IsValid(n))
+            continue;
+        const VAlmanacStruct& r = *almanac->GetStruct(n);
+        FUZZ_CHECK(r.IsGlonass() ? r.gloNumber == n : r.PRN == n);
+    }
+    std::stringstream stream;
+    stream << *almanac;
+    VAlmanac read;
+    stream >> read;
+    FUZZ_CHECK(stream && read == *almanac);
+    return 0;
+}

@@ -1,0 +1,49 @@
+// A registry store file of any bytes: a value written reads back, and every
+// value the file held before reads the same afterwards.
+
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "platform/os/registry.h"
+#include "testsupport/fuzzinput.h"
+
+namespace {
+
+using Values = std::map<std::pair<std::string, std::string>, os::RegValue>;
+
+// Every value under key, by key path and value name.
+void Collect(const os::RegistryStore& store, const std::string& key, Values& out, int depth) {
+    if (depth > 64)
+        return;
+    for (const std::string& name : store.ValueNames(key))
+        if (auto value = store.GetValue(key, name))
+            out.emplace(std::make_pair(key, name), *value);
+    for (const std::string& child : store.SubKeyNames(key))
+        if (!child.empty())
+            Collect(store, key.empty() ? child : key + "\\" + child, out, depth + 1);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string path = fuzzinput::Write("registry.ini", data, size);
+    os::RegistryStore store(path);
+    Values before;
+    Collect(store, "", before, 0);
+
+    const os::RegValue written = os::RegValue::Binary(std::string("\x00\x01=\n[", 5));
+    std::string error;
+    if (!store.SetValue("Software\\Fuzz Test", "Value", written, &error))
+        return 0;
+    FUZZ_CHECK(store.GetValue("Software\\Fuzz Test", "Value") == written);
+    Values after;
+    Collect(store, "", after, 0);
+    for (const auto& [where, value] : before) {
+        if (where.first == "Software\\Fuzz Test" && where.second == "Value")
+            continue;
+        auto found = after.find(where);
+        FUZZ_CHECK(found != after.end() && found->second == value);
+    }
+    return 0;
+}

@@ -1,0 +1,49 @@
+#!/bin/sh
+# Runs fuzz targets (libFuzzer) built in build/fuzz with clang.
+#   scripts/fuzz.sh TARGET [SECONDS]   one target for SECONDS (default 600)
+#   scripts/fuzz.sh --all [SECONDS]    every target in turn (default 5 each, as CI)
+# A target's corpus lives in build/fuzz/corpus/TARGET and starts from its seed
+# folders (orbelle_fuzz SEEDS); findings are written to build/fuzz/findings/.
+set -eu
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$root/build/fuzz
+shared=${ORBELLE_SHARED_DATA:-$root/../shared/data}
+
+configure() {
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DORBELLE_FUZZ=ON -DORBELLE_TESTS=OFF -DORBELLE_BENCH=OFF \
+        -DORBELLE_SHARED_DATA="$shared" \
+        -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
+}
+
+run() {
+    target=$1 seconds=$2
+    cmake --build "$build" -j"${FUZZ_JOBS:-2}" --target "$target"
+    exe=$(find "$build" -type f -name "$target" -perm -u+x | head -n 1)
+    corpus=$build/corpus/$target
+    mkdir -p "$corpus" "$build/findings"
+    seeds=""
+    while IFS= read -r dir; do
+        [ -n "$dir" ] || continue
+        case $dir in /*) ;; *) dir=$root/$dir ;; esac
+        [ -d "$dir" ] && seeds="$seeds $dir"
+    done < "$build/fuzz/$target.seeds"
+    echo "== $target for $seconds s"
+    # shellcheck disable=SC2086
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        "$exe" -max_total_time="$seconds" -print_final_stats=1 -max_len=16384 -timeout=20 -rss_limit_mb=2048 \
+        -artifact_prefix="$build/findings/$target-" "$corpus" $seeds
+}
+
+configure
+case ${1:-} in
+--all)
+    seconds=${2:-5}
+    for seeds in "$build"/fuzz/*.seeds; do
+        run "$(basename "$seeds" .seeds)" "$seconds"
+    done ;;
+"" | -h | --help) sed -n '2,6p' "$0"; exit 2 ;;
+*) run "$1" "${2:-600}" ;;
+esac

@@ -1,0 +1,44 @@
+#pragma once
+// Helpers of the fuzz targets: the input written to a file of this process
+// (the readers take paths), and a check that stops the run when it fails.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace fuzzinput {
+
+// A folder of this process under the system's temporary folder.
+inline const std::filesystem::path& Folder() {
+    static const std::filesystem::path folder = [] {
+        auto f = std::filesystem::temp_directory_path() / ("orbelle-fuzz-" + std::to_string(getpid()));
+        std::filesystem::create_directories(f);
+        return f;
+    }();
+    return folder;
+}
+
+// Writes the input to name in Folder() and returns the path.
+inline std::string Write(const char* name, const uint8_t* data, size_t size) {
+    const std::string path = (Folder() / name).string();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return path;
+}
+
+}  // namespace fuzzinput
+
+// A property the target holds for every input; its failure is a finding.
+#define FUZZ_CHECK(condition)                                                              \
+    do {                                                                                   \
+        if (!(condition)) {                                                                \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                                  \
+        }                                                                                  \
+    } while (0)
