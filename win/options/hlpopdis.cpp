@@ -108,7 +108,7 @@ void VOptionsHelper::ShowBar(int id, const char* key, const char* section) {
 TControlBar* VOptionsHelper::BuildToolbar(int id, int resource, const char* key, const char* section) {
     if (!Builder())
         return nullptr;
-    return Builder()(iniPath_, section ? section : "TOOLBAR", key, resource, id);
+    return Builder()(iniPath_, section ? section : "TOOLBAR", key, resource, id, target_);
 }
 
 void VOptionsHelper::InsertToolbar() {

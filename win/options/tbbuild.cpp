@@ -77,7 +77,8 @@ TControlBar* VToolbarBuilder::Build(TWindow* frame) {
 
 void vInstallToolbarBuilder() {
     VOptionsHelper::SetToolbarBuilder(
-        [](const std::string& ini, const char* section, const char* key, int resource, int barId) {
-            return VToolbarBuilder(ini, section ? section : "TOOLBAR", key ? key : "MAIN", resource, barId).Build();
+        [](const std::string& ini, const char* section, const char* key, int resource, int barId, TWindow* target) {
+            return VToolbarBuilder(ini, section ? section : "TOOLBAR", key ? key : "MAIN", resource, barId)
+                .Build(target);
         });
 }
