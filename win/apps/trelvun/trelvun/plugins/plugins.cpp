@@ -75,67 +75,59 @@ void VPluginCalls::WriteBrand(int brand) {
     registry_.SetValue(kBrandKey, "Brand Index", os::RegValue::Text(brand == 1 ? "1" : "0"));
 }
 
+namespace {
+
+// Loads the library, calls its entry through `call` and unloads it; `fail`
+// tells the user about a library or an entry that is not there.
+template <class Entry, class Fail, class Call>
+VPluginCalls::Result CallEntry(const std::filesystem::path& folder, const char* library, const char* entry,
+                               Fail fail, Call call) {
+    const auto loaded = os::Library::Load(library, nullptr, folder);
+    if (!loaded) {
+        fail(false);
+        return VPluginCalls::Result::NotInstalled;
+    }
+    const auto function = loaded->Function<Entry>(entry);
+    if (!function) {
+        fail(true);
+        return VPluginCalls::Result::EntryMissing;
+    }
+    call(function);
+    return VPluginCalls::Result::Called;
+}
+
+}  // namespace
+
 VPluginCalls::Result VPluginCalls::ConvertToRinex(os::HWND frame, const std::string& xmlFolder) {
-    const auto library = os::Library::Load("kestrova.dll", nullptr, folder_);
-    if (!library) {
-        Warn(frame, kTextNoKestrova);
-        return Result::NotInstalled;
-    }
-    const auto entry = library->Function<TShowRinexConversionDlg>("ShowRinexConversionDlg");
-    if (!entry) {
-        Warn(frame, kTextNoKestrova);
-        return Result::EntryMissing;
-    }
-    const PKestrovaProgramID id("Orbelle", iProgramMajorVersion(), iProgramMinorVersion());
-    entry(xmlFolder.c_str(), id.Record().data(), 0);
-    return Result::Called;
+    return CallEntry<TShowRinexConversionDlg>(
+        folder_, "kestrova.dll", "ShowRinexConversionDlg", [&](bool) { Warn(frame, kTextNoKestrova); },
+        [&](TShowRinexConversionDlg entry) {
+            const PKestrovaProgramID id("Orbelle", iProgramMajorVersion(), iProgramMinorVersion());
+            entry(xmlFolder.c_str(), id.Record().data(), 0);
+        });
 }
 
 VPluginCalls::Result VPluginCalls::ConfigureBinaryReceiver(os::HWND client, int brand) {
     WriteBrand(brand);
-    const auto library = os::Library::Load("zuvex32.dll", nullptr, folder_);
-    if (!library) {
-        Warn(client, kTextNoZuvex);
-        return Result::NotInstalled;
-    }
-    const auto entry = library->Function<TShowZuvexDlg>("ShowZuvexDlg");
-    if (!entry) {
-        Warn(client, kTextNoZuvex);
-        return Result::EntryMissing;
-    }
-    entry();
-    return Result::Called;
+    return CallEntry<TShowZuvexDlg>(
+        folder_, "zuvex32.dll", "ShowZuvexDlg", [&](bool) { Warn(client, kTextNoZuvex); },
+        [](TShowZuvexDlg entry) { entry(); });
 }
 
 VPluginCalls::Result VPluginCalls::ConfigureReceiverSeries(os::HWND client, int model,
                                                            const std::string& programFolder) {
     WriteBrand(0);
-    const auto library = os::Library::Load("halvork.dll", nullptr, folder_);
-    if (!library) {
-        Warn(client, kTextNoHalvork);
-        return Result::NotInstalled;
-    }
-    const auto entry = library->Function<TShowPowerupConfigDlg>("ShowPowerupConfigDlg");
-    if (!entry) {
-        Warn(client, kTextNoHalvork);
-        return Result::EntryMissing;
-    }
-    entry(0, model == 1 ? 1 : 0, programFolder.c_str());
-    return Result::Called;
+    return CallEntry<TShowPowerupConfigDlg>(
+        folder_, "halvork.dll", "ShowPowerupConfigDlg", [&](bool) { Warn(client, kTextNoHalvork); },
+        [&](TShowPowerupConfigDlg entry) { entry(0, model == 1 ? 1 : 0, programFolder.c_str()); });
 }
 
 VPluginCalls::Result VPluginCalls::DownloadBluetooth(const std::string& transferFolder) {
-    const auto library = os::Library::Load("Lissomar.dll", nullptr, folder_);
-    if (!library) {
-        iMessageBox(nullptr, "Could not load Lissomar.dll", kBluetoothCaption, os::MB_OK, nullptr);
-        return Result::NotInstalled;
-    }
-    const auto entry = library->Function<TCreateBluetoothDialog>("CreateBluetoothDialog");
-    if (!entry) {
-        iMessageBox(nullptr, "Invalid version of Lissomar.dll", kBluetoothCaption, os::MB_OK, nullptr);
-        return Result::EntryMissing;
-    }
-    const std::wstring folder = sWidenUtf8(transferFolder);
-    entry(folder.c_str());
-    return Result::Called;
+    return CallEntry<TCreateBluetoothDialog>(
+        folder_, "Lissomar.dll", "CreateBluetoothDialog",
+        [](bool loaded) {
+            iMessageBox(nullptr, loaded ? "Invalid version of Lissomar.dll" : "Could not load Lissomar.dll",
+                        kBluetoothCaption, os::MB_OK, nullptr);
+        },
+        [&](TCreateBluetoothDialog entry) { entry(sWidenUtf8(transferFolder).c_str()); });
 }
