@@ -1,0 +1,15 @@
+#pragma once
+// A structural check of RINEX 2 files written by the converter: line widths,
+// header labels in columns 61 to 80, END OF HEADER, epoch lines and record
+// counts, and navigation numbers in the D form RINEX 2.10 writes.
+
+#include <string>
+
+namespace rinexcheck {
+
+enum class Kind { Observation, GpsNavigation, GlonassNavigation };
+
+// Empty when the file passes, else the first fault with its line number.
+std::string Check(const std::string& path, Kind kind);
+
+}  // namespace rinexcheck
