@@ -60,7 +60,7 @@ public:
     long Count() const { return count_; }
 
 private:
-    double interval_ = 604800.0;
+    double interval_ = 1e300;
     bool found_ = false;
     long count_ = 0;
     NGPSTime first_;

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
+#include "classlib/io/dispatch/ncgetfile.h"
 #include "kestrova/convert/inputheader.h"
 #include "kestrova/convert/messages.h"
 
@@ -24,6 +26,29 @@ std::string ProgramCaption(const PKestrovaProgramID& id)
 std::string BaseName(const std::string& path) { return fs::path(path).filename().string(); }
 
 }  // namespace
+
+ConversionFileNames DefaultFileNames(const std::string& input)
+{
+    int year = 0;
+    try {
+        std::unique_ptr<NReceiver> r(GetReceiver(NString(input.c_str()), 1, 1, 0));
+        if (r && !r->GetHeader().firstEpoch.IsZero())
+            year = CalendarOf(r->GetHeader().firstEpoch).year;
+    } catch (const OrbelleException&) {
+        // Not readable now: the driver reports it when converting.
+    }
+    if (year == 0) {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        year = local.tm_year + 1900;
+    }
+    char yy[8];
+    std::snprintf(yy, sizeof yy, ".%02d", year % 100);
+    const fs::path p(input);
+    const std::string stem = (p.parent_path() / p.stem()).string() + yy;
+    return {stem + "O", stem + "N", stem + "G", input, input};
+}
 
 void CopyHeaderForm(const HeaderForm& form, PKestrovaOptions& o)
 {

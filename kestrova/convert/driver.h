@@ -80,6 +80,11 @@ private:
     RememberedTexts remembered_;
 };
 
+// The outputs the dialog proposes for an input: its folder and base name
+// with the extensions yyO, yyN and yyG, yy being the year of the input's
+// first epoch (the current year when the file tells none).
+ConversionFileNames DefaultFileNames(const std::string& input);
+
 // Copies the header dialog's texts into the options, each cut to its field.
 void CopyHeaderForm(const HeaderForm& form, PKestrovaOptions& options);
 
