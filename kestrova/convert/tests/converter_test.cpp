@@ -10,6 +10,7 @@
 
 #include "kestrova/convert/converter.h"
 #include "kestrova/convert/inputheader.h"
+#include "kestrova/convert/tests/rinexcheck.h"
 #include "testsupport/realdata.h"
 
 using namespace kestrova;
@@ -21,15 +22,6 @@ std::string Slurp(const fs::path& p)
 {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::vector<std::string> Lines(const fs::path& p)
-{
-    std::ifstream in(p);
-    std::vector<std::string> out;
-    for (std::string l; std::getline(in, l);)
-        out.push_back(l);
-    return out;
 }
 
 // Records what the converter tells the progress display; cancels at a
@@ -187,7 +179,7 @@ TEST(Converter, GpsOnlyLeavesGlonassOut)
     ASSERT_EQ(c.Convert(OptionsFor(input, true), out.Names(input), counts, nullptr), kConverted);
     EXPECT_FALSE(fs::exists(out.dir / "ours.09G"));
     EXPECT_EQ(counts.gloOrbits, 0);
-    const auto lines = Lines(out.dir / "ours.09O");
+    const auto lines = rinexcheck::ReadLines(out.dir / "ours.09O");
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].substr(40, 5), "GPS  ");
     bool header = true;

@@ -7,20 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "kestrova/convert/navwriter.h"
+#include "kestrova/convert/tests/rinexcheck.h"
 #include "testsupport/realdata.h"
 
 using namespace kestrova;
 
 namespace {
-
-std::vector<std::string> Split(const std::string& s)
-{
-    std::vector<std::string> out;
-    std::istringstream in(s);
-    for (std::string l; std::getline(in, l);)
-        out.push_back(l);
-    return out;
-}
 
 std::string Field(const std::string& line, int k) { return line.substr(3 + 19 * k, 19); }
 
@@ -52,7 +44,7 @@ TEST(GpsNavRecord, WritesTheBroadcastValuesAsReceived)
 
     std::string out;
     FormatGPSNavRecord(out, o);
-    const auto lines = Split(out);
+    const auto lines = rinexcheck::SplitLines(out);
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[0].substr(0, 22), "11 24  2  4  2  0  0.0");
     EXPECT_EQ(lines[0].substr(22, 19), " -.349921174347D-04");
@@ -93,7 +85,7 @@ TEST(GlonassNavRecord, NumbersTheSlotAndMovesTheFrameTimeToUtc)
     o.AssignEphemeris(e);
     std::string out;
     FormatGLONASSNavRecord(out, o, 0.0);
-    const auto lines = Split(out);
+    const auto lines = rinexcheck::SplitLines(out);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], " 3 09 12 18 23 15  0.0 -.130841508508D-04 +.181898940355D-11 +.792000000000D+05");
     EXPECT_EQ(Field(lines[1], 0), " -.145564423828D+05");
@@ -128,14 +120,7 @@ TEST(NavHeaders, WriteTheLoadersModels)
     WriteGLONASSNavHeader(glo, info, MakeProgramId("orbelle", 3, 1));
     ASSERT_TRUE(gps.Close());
     ASSERT_TRUE(glo.Close());
-    auto read = [](const std::filesystem::path& p) {
-        std::ifstream in(p);
-        std::vector<std::string> out;
-        for (std::string l; std::getline(in, l);)
-            out.push_back(l);
-        return out;
-    };
-    const auto n = read(dir / "n");
+    const auto n = rinexcheck::ReadLines(dir / "n");
     ASSERT_EQ(n.size(), 7u);
     EXPECT_EQ(n[0], "     2.10           N: GPS NAV DATA                         RINEX VERSION / TYPE");
     EXPECT_EQ(n[2], "    +.5000D+00   .0000D+00   .0000D+00   .0000D+00          ION ALPHA           ");
@@ -144,7 +129,7 @@ TEST(NavHeaders, WriteTheLoadersModels)
     EXPECT_EQ(n[5].substr(0, 6), "    18");
     EXPECT_EQ(n[6].substr(60), "END OF HEADER       ");
 
-    const auto g = read(dir / "g");
+    const auto g = rinexcheck::ReadLines(dir / "g");
     ASSERT_EQ(g.size(), 5u);
     EXPECT_EQ(g[0].substr(0, 40), "     2.10           G: GLONASS NAV DATA ");
     // 01:00 Moscow time is 22:00 UTC of the day before.

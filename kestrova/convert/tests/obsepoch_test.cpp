@@ -5,19 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "kestrova/convert/obsepoch.h"
+#include "kestrova/convert/tests/rinexcheck.h"
 
 using namespace kestrova;
 
 namespace {
-
-std::vector<std::string> Split(const std::string& s)
-{
-    std::vector<std::string> out;
-    std::istringstream in(s);
-    for (std::string l; std::getline(in, l);)
-        out.push_back(l);
-    return out;
-}
 
 NSatMeas Meas(int sat, int flags = NSatMeas::kL1Continuous | NSatMeas::kL2Continuous)
 {
@@ -57,7 +49,7 @@ TEST(ObsEpoch, ListsTwelveSatellitesAPerLine)
             e.AddSatMeas(Meas(s));
         std::string out;
         FormatObsEpoch(out, e, {false, false, true});
-        const auto lines = Split(out);
+        const auto lines = rinexcheck::SplitLines(out);
         ASSERT_EQ(lines.size(), c.lineLengths.size() + static_cast<size_t>(c.count));
         EXPECT_EQ(lines[0].substr(0, 32), " 09 12 18 23  7 30.0000000  0" + std::string(c.count < 10 ? "  " : " ") +
                                               std::to_string(c.count));
@@ -75,7 +67,7 @@ TEST(ObsEpoch, GpsOnlyWritesExactlyTheGpsSatellitesItCounts)
     // GLONASS first in the epoch's order: the count and the records agree.
     std::string out;
     FormatObsEpoch(out, Epoch({40, 5, 61, 12}), {false, true, true});
-    const auto lines = Split(out);
+    const auto lines = rinexcheck::SplitLines(out);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].substr(26), "  0  2G 5G12");
 }
@@ -84,7 +76,7 @@ TEST(ObsEpoch, LabelsGlonassAndOtherNumbers)
 {
     std::string out;
     FormatObsEpoch(out, Epoch({38, 61, 33, 7}), {false, false, true});
-    EXPECT_EQ(Split(out)[0].substr(29), "  4R 1R24U33G 7");
+    EXPECT_EQ(rinexcheck::SplitLines(out)[0].substr(29), "  4R 1R24U33G 7");
 }
 
 TEST(ObsEpoch, RecordsFollowTheAnnouncedTypes)
@@ -117,7 +109,7 @@ TEST(ObsEpoch, RecordsFollowTheAnnouncedTypes)
         e.AddSatMeas(Meas(3, c.flags));
         std::string out;
         FormatObsEpoch(out, e, c.layout);
-        const auto lines = Split(out);
+        const auto lines = rinexcheck::SplitLines(out);
         ASSERT_EQ(lines.size(), 1 + c.lines.size()) << c.name;
         for (size_t i = 0; i < c.lines.size(); ++i)
             EXPECT_EQ(lines[i + 1], c.lines[i]) << c.name;

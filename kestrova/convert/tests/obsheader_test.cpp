@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kestrova/convert/obsheader.h"
+#include "kestrova/convert/tests/rinexcheck.h"
 #include "testsupport/realdata.h"
 
 using namespace kestrova;
@@ -33,11 +34,7 @@ Header Write(const RinexObsStats& stats, const ObsHeaderContent& content,
     EXPECT_TRUE(f.Create((dir / "h.09O").string()));
     WriteObsHeader(f, info, stats, id, content);
     EXPECT_TRUE(f.Close());
-    Header h;
-    std::ifstream in(dir / "h.09O");
-    for (std::string l; std::getline(in, l);)
-        h.lines.push_back(l);
-    return h;
+    return Header{rinexcheck::ReadLines(dir / "h.09O")};
 }
 
 RinexObsStats Seen(const std::vector<int>& sats)

@@ -6,20 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "kestrova/convert/rinextext.h"
+#include "kestrova/convert/tests/rinexcheck.h"
 #include "testsupport/realdata.h"
 
 using namespace kestrova;
 
 namespace {
-
-std::vector<std::string> Lines(const std::filesystem::path& p)
-{
-    std::ifstream in(p);
-    std::vector<std::string> out;
-    for (std::string l; std::getline(in, l);)
-        out.push_back(l);
-    return out;
-}
 
 }  // namespace
 
@@ -109,7 +101,7 @@ TEST(CommentLines, BreakAtSixtyAndAtCarriageReturns)
         ASSERT_TRUE(f.Create((dir / "h").string()));
         WriteCommentLines(f, c.text);
         ASSERT_TRUE(f.Close());
-        const auto lines = Lines(dir / "h");
+        const auto lines = rinexcheck::ReadLines(dir / "h");
         ASSERT_EQ(lines.size(), c.lines.size()) << c.text;
         for (size_t i = 0; i < lines.size(); ++i) {
             ASSERT_EQ(lines[i].size(), 80u);
