@@ -14,6 +14,7 @@ namespace kestrova {
 namespace {
 
 constexpr int kVavUzodLogObservations = 10;
+constexpr int kVavUzodLogEphemerides = 11;
 
 // A family's file-format error on a file it recognised becomes the dispatch's
 // own error; everything else (NXFile, reader errors) passes unchanged.
@@ -64,6 +65,11 @@ int GetOrbitType(const NString& name)
 {
     if (int t = GetVavUzodOrbitType(name))
         return t;
+    // The orbit test of a log file looks only at its start; a log file of
+    // observations may log its ephemerides later, and its family's loader
+    // finds them. Later families are not asked (they would scan the file).
+    if (GetVavUzodReceiverType(name) == kVavUzodLogObservations)
+        return kVavUzodLogEphemerides;
     if (int t = GetZeissOrbitType(name))
         return t;
     if (int t = GetSP3Type(name))
@@ -78,7 +84,10 @@ NOrbitLoader* GetOrbitLoader(const NString& name)
     try {
         return Guarded(NXGetFile::kOrbitSource, [&]() -> NOrbitLoader* {
             switch (GetOrbitType(name)) {
-            case 11: case 15: case 24: case 25: case 33: case 53:
+            case kVavUzodLogEphemerides:
+                // Also for a log file of observations (see GetOrbitType).
+                return new NVavUzodOrbitLoader(name);
+            case 15: case 24: case 25: case 33: case 53:
                 return GetVavUzodOrbitLoader(name);
             case 28:
                 return GetSP3OrbitLoader(name);
@@ -89,10 +98,6 @@ NOrbitLoader* GetOrbitLoader(const NString& name)
             case 57:
                 return GetDoltrakOrbitLoader(name);
             default:
-                // The orbit test of a log file looks only at its start; a
-                // log file of observations may log its ephemerides later.
-                if (GetVavUzodReceiverType(name) == kVavUzodLogObservations)
-                    return new NVavUzodOrbitLoader(name);
                 return nullptr;
             }
         });

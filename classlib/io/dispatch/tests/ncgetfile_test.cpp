@@ -34,7 +34,7 @@ TEST(Dispatch, ChoosesTheFamilyOfRealFiles)
         {"rcvraw/oem3_20090410.gps", "a.gps", 10, 11},
         // The orbit test looks at the start only; the loader of the
         // observation family still finds the later ephemerides.
-        {"rcvraw/oemv_200911218.gps", "b.gps", 10, 0},
+        {"rcvraw/oemv_200911218.gps", "b.gps", 10, 11},
         {"rcvraw/ss2_20080517.log", "session.dlk", 59, 60},
         {"rcvraw/ss2_20080517.log", "session.DLK", 36, 37},
         {"rcvraw/cres_20080526.bin", "c.bin", 56, 57},
