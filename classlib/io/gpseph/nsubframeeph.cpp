@@ -4,8 +4,8 @@
 #include <numbers>
 
 #include "classlib/log/nbits.h"
+#include "classlib/log/ntime.h"
 #include "classlib/log/obsnav/nephem.h"
-#include "classlib/log/obsnav/nweek.h"
 
 namespace kestrova {
 namespace {
