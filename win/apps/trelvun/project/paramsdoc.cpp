@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "indep/except/vxbase.h"
+#include "platform/ui/window.h"
 #include "win/apps/trelvun/epoch/docepoch.h"
 #include "win/apps/trelvun/project/projhost.h"
 #include "win/apps/trelvun/project/projtexts.h"
@@ -29,6 +30,17 @@ uint8_t Slot(const void* src) {
 void vNotifyDocumentTree(owl::TDocument& doc, int code, owl::TParam2 item) {
     doc.NotifyViews(code, item);
     for (owl::TDocument* child : doc.GetChildDocs()) vNotifyDocumentTree(*child, code, item);
+}
+
+bool vQueryDocumentTree(owl::TDocument& doc, int code, owl::TParam2 item) {
+    for (owl::TView* view : doc.GetViews()) {
+        owl::TWindow* window = view->GetWindow();
+        if (window && window->HandleMessage(owl::WM_VIEWNOTIFY, static_cast<owl::TParam1>(code), item) != 0)
+            return true;
+    }
+    for (owl::TDocument* child : doc.GetChildDocs())
+        if (vQueryDocumentTree(*child, code, item)) return true;
+    return false;
 }
 
 VSkyvaneParametersDocument::VSkyvaneParametersDocument(owl::TDocument* parent, VProjectHostAbstract* host)

@@ -70,3 +70,5 @@ private:
 
 // Sends a view notification to the views of `doc` and of all its children.
 void vNotifyDocumentTree(owl::TDocument& doc, int code, owl::TParam2 item);
+// Asks the same views in turn; true at the first that answers yes.
+bool vQueryDocumentTree(owl::TDocument& doc, int code, owl::TParam2 item);
