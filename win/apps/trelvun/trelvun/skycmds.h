@@ -29,6 +29,9 @@ inline constexpr unsigned CM_ABOUT = 193;
 // Asks the project client to open or bring forward the plan view.
 inline constexpr owl::TMsgId WM_REFRESHPROJECT = 143;
 
+// Opens the project named on the command line once the frame is on the screen.
+inline constexpr owl::TMsgId WM_OPENSTARTPROJECT = owl::WM_USER + 2000;
+
 // Status-bar panes of an open project.
 inline constexpr int IDG_SPAN = 602;
 inline constexpr int IDG_MASK = 603;

@@ -110,6 +110,7 @@ bool VSkyvaneDecoratedFrame::Find(TEventInfo& info) {
         OnCommandEnable(CM_PROJECTSAVE, &VSkyvaneDecoratedFrame::CeProjectOpen),
         OnCommandEnable(CM_PROJECTSAVEAS, &VSkyvaneDecoratedFrame::CeProjectOpen),
         OnMessage(CM_PROJECTSAVE, &VSkyvaneDecoratedFrame::EvSaveProject),
+        OnMessage(WM_OPENSTARTPROJECT, &VSkyvaneDecoratedFrame::EvOpenStartProject),
     };
     return table.Find(*this, info) || TOrlatecDecMDIFrame::Find(info);
 }
@@ -120,7 +121,8 @@ void VSkyvaneDecoratedFrame::SetupWindow() {
     TOrlatecDecMDIFrame::SetupWindow();
     RebuildMenu();
     std::error_code ec;
-    if (!firstArgument_.empty() && fs::is_regular_file(firstArgument_, ec)) OpenProjectFile(firstArgument_);
+    // Both run once the frame is shown, so that their messages have an owner on the screen.
+    if (!firstArgument_.empty() && fs::is_regular_file(firstArgument_, ec)) PostMessage(WM_OPENSTARTPROJECT);
     else PostMessage(WM_COMMAND, CM_PROJECTNEW, 0);
 }
 
@@ -311,6 +313,8 @@ TResult VSkyvaneDecoratedFrame::EvSaveProject(TParam1, TParam2) {
     CmProjectSave();
     return 1;
 }
+
+TResult VSkyvaneDecoratedFrame::EvOpenStartProject(TParam1, TParam2) { return OpenProjectFile(firstArgument_); }
 
 void VSkyvaneDecoratedFrame::CmExit() { CloseWindow(); }
 

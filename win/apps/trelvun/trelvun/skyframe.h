@@ -62,6 +62,7 @@ private:
     void StoreLastProject();
     std::string ReadLastProject() const;
     owl::TResult EvSaveProject(owl::TParam1, owl::TParam2);
+    owl::TResult EvOpenStartProject(owl::TParam1, owl::TParam2);
     void CeProjectOpen(owl::TCommandEnabler& ce);
 
     TRecentFiles& recent_;

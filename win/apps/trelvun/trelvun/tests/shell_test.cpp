@@ -25,6 +25,7 @@
 #include "win/apps/trelvun/trelvun/skycmds.h"
 #include "win/apps/trelvun/trelvun/skyframe.h"
 #include "win/apps/trelvun/trelvun/skytexts.h"
+#include "win/owlext/dlgtype/dlgtype.h"
 #include "win/owlext/mruapp/recent.h"
 
 namespace {
@@ -164,6 +165,51 @@ TEST_F(Shell, UserPathFromNewProjectToReopeningIt) {
     ASSERT_TRUE(Project().Sites().SelectedSite(selected));
     EXPECT_STREQ(selected.GetName(), "Quay");
     EXPECT_TRUE(app->GetFiles().empty() || app->GetFiles().front() != path) << "an open project is not recent";
+}
+
+TEST_F(Shell, OpensTheSampleProjectNamedOnTheCommandLine) {
+    for (const char* name : {"sample.ovb", "sample.DBF", "sample.FPT", "sample.OIX"})
+        fs::copy_file(testsupport::testdataRoot() / "sample" / name, work / name);
+    const std::string path = (work / "sample.ovb").string();
+    // The sample almanac is older than a month by now: the warning comes once.
+    std::string warning;
+    PushModalStep([&](TWindow& w) {
+        warning = w.GetDlgItemText(IDC_QUESTION_TEXT);
+        dynamic_cast<TDialog&>(w).CloseWindow(IDOK);
+    });
+    auto& frame = Start(1, path);
+    ASSERT_TRUE(uitest::WaitUntil([&] { return frame.GetProject() != nullptr; }, "the sample project"));
+    EXPECT_EQ(welcomed, 0) << "a project named at start skips the start-up choice";
+    EXPECT_EQ(warning, kTextProjectAlmanacOld);
+    EXPECT_EQ(frame.GetCaption(), "Orbelle - sample.ovb");
+
+    const VSkyvaneParameters p = Project().Parameters().GetParameters();
+    EXPECT_EQ(p.end.Ticks() - p.begin.Ticks(), int64_t{24} * 3600 * 100);
+    ASSERT_NE(Project().Parameters().GetAlmanac(), nullptr);
+    EXPECT_TRUE(Project().Parameters().GetAlmanac()->IsValid(38)) << "GLONASS slots too";
+    VSite selected;
+    ASSERT_TRUE(Project().Sites().SelectedSite(selected));
+    EXPECT_STREQ(selected.GetName(), "Zurich Quay");
+    // Names first: reading a site moves the table the iterator walks.
+    std::vector<std::string> names;
+    std::unique_ptr<VLocationIterator> it(Project().Sites().GetIterator());
+    while (it->IsValid() && names.size() < 100) names.push_back(it->Next().GetName());
+    EXPECT_EQ(names.size(), 5u);
+    int obstructed = 0;
+    for (const auto& name : names) {
+        VSite s;
+        ASSERT_TRUE(Project().Sites().GetLocation(s, name.c_str()));
+        obstructed += s.GetObstructionDataManager().GetCount() > 0;
+    }
+    EXPECT_EQ(obstructed, 1);
+
+    const char* build = std::getenv("ORBELLE_BUILD_DIR");
+    ASSERT_NE(build, nullptr);
+    const fs::path shot = fs::path(build) / "screenshots" / "trelvun32-sample.png";
+    fs::create_directories(shot.parent_path());
+    ASSERT_TRUE(uitest::Screenshot(frame, shot.string()));
+    EXPECT_GT(fs::file_size(shot), 1000u);
+    EXPECT_EQ(UnscriptedModalCount(), 0);
 }
 
 TEST_F(Shell, FailedOpenIsReportedAndNotCountedAsOpened) {
