@@ -7,6 +7,7 @@
 #include "kestrova/convert/messages.h"
 #include "kestrova/xml/jobreader.h"
 #include "platform/os/paths.h"
+#include "platform/ui/application.h"
 #include "platform/ui/commondialog.h"
 #include "platform/ui/help.h"
 #include "platform/ui/messagebox.h"
@@ -137,6 +138,55 @@ void TYesNoYesToAll::ButtonNoClick()
 
 // Closing the prompt is no permission to overwrite.
 void TYesNoYesToAll::CmCancel() { ButtonNoClick(); }
+
+// --- progress window ---
+
+namespace {
+constexpr int IDC_GAUGE = 401;
+constexpr int kGaugeRange = 1000;
+}  // namespace
+
+TPVqzProgressBar::TPVqzProgressBar()
+    : owl::TDialog(nullptr, owl::TDialogRes{kestrova::messages::kDialogCaption, 220, 50, false, {
+                                {K::Button, owl::IDCANCEL, "Cancel", 83, 30, 55, 14}}}),
+      gauge_(new owl::TGauge(this, "", IDC_GAUGE, 8, 8, 204, 14))
+{
+}
+
+void TPVqzProgressBar::Setup(const std::string& title, int64_t size, bool cancellable)
+{
+    title_ = title;
+    size_ = size;
+    cancellable_ = cancellable;
+}
+
+void TPVqzProgressBar::Show()
+{
+    if (!IsWindow())
+        Create();
+    SetCaption(title_);
+    gauge_->SetRange(0, kGaugeRange);
+    if (owl::HWND cancel = GetDlgItem(owl::IDCANCEL))
+        owl::EnableWindow(cancel, cancellable_);
+    ShowWindow(owl::SW_SHOW);
+}
+
+bool TPVqzProgressBar::SetPosition(int64_t position)
+{
+    const int value = size_ > 0 ? static_cast<int>(std::min<int64_t>(position, size_) * kGaugeRange / size_) : 0;
+    if (IsWindow() && value != gauge_->GetValue()) {
+        gauge_->SetValue(value);
+        // Lets Cancel (and the rest of the program) respond during the run.
+        owl::PumpWaitingMessages();
+    }
+    return !cancelled_;
+}
+
+void TPVqzProgressBar::Close()
+{
+    if (IsWindow())
+        Destroy(owl::IDCANCEL);
+}
 
 // --- header dialog ---
 
@@ -399,6 +449,11 @@ void TFormRinexConvert::SetFocus(Focus focus)
                                                : IDC_OBSINPUT_BTN;
     if (owl::HWND w = GetDlgItem(id))
         w->SetFocus();
+}
+
+std::unique_ptr<kestrova::PProgressBarAbstract> TFormRinexConvert::CreateProgress()
+{
+    return std::make_unique<TPVqzProgressBar>();
 }
 
 ConversionUi::Overwrite TFormRinexConvert::AskOverwrite(const std::string& path)

@@ -9,6 +9,7 @@
 #include "kestrova/convert/driver.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/gauge.h"
 
 namespace vcl {
 
@@ -25,6 +26,27 @@ private:
     void ButtonYesToAllClick();
     void ButtonNoClick();
     kestrova::ConversionUi::Overwrite answer_ = kestrova::ConversionUi::Overwrite::No;
+};
+
+// The modeless progress window of one conversion; Cancel asks the converter
+// to stop at its next epoch.
+class TPVqzProgressBar : public owl::TDialog, public kestrova::PProgressBarAbstract {
+public:
+    TPVqzProgressBar();
+    void Setup(const std::string& title, int64_t size, bool cancellable) override;
+    void Show() override;
+    bool SetPosition(int64_t position) override;
+    void Close() override;
+    void CmCancel() override { cancelled_ = true; }
+    bool Cancelled() const { return cancelled_; }
+    int GaugeValue() const { return gauge_->GetValue(); }
+
+private:
+    owl::TGauge* gauge_;
+    std::string title_;
+    int64_t size_ = 0;
+    bool cancellable_ = true;
+    bool cancelled_ = false;
 };
 
 // The RINEX header texts of one file, with the range checks of its numbers.
@@ -62,7 +84,7 @@ public:
     void SetFocus(Focus focus) override;
     Overwrite AskOverwrite(const std::string& path) override;
     bool EditHeader(const std::string& caption, kestrova::HeaderForm& form) override;
-    std::unique_ptr<kestrova::PProgressBarAbstract> CreateProgress() override { return nullptr; }
+    std::unique_ptr<kestrova::PProgressBarAbstract> CreateProgress() override;
 
 private:
     void ButtonObsInputClick();

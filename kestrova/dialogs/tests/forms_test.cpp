@@ -88,3 +88,19 @@ TEST_F(ConversionForm, HeaderNumbersAreCheckedForRange)
         EXPECT_EQ(vcl::TFormRinexHdrOptions::CheckNumbers(form, nullptr).empty(), c.good) << c.height;
     }
 }
+
+TEST_F(ConversionForm, ProgressWindowFollowsThePositionAndCancels)
+{
+    vcl::TPVqzProgressBar progress;
+    progress.Setup("SITE0101.PDC -> SITE0101.09O", 2000, true);
+    progress.Show();
+    ASSERT_TRUE(owl::uitest::WaitUntilPainted(progress));
+    EXPECT_EQ(progress.GetCaption(), "SITE0101.PDC -> SITE0101.09O");
+    EXPECT_TRUE(progress.SetPosition(1000));
+    EXPECT_EQ(progress.GaugeValue(), 500);
+    progress.PressButton(owl::IDCANCEL);
+    EXPECT_TRUE(progress.Cancelled());
+    EXPECT_FALSE(progress.SetPosition(1500));
+    progress.Close();
+    EXPECT_FALSE(progress.IsWindow());
+}
