@@ -14,6 +14,13 @@ endif()
 # Sources include each other by their path from the project root.
 include_directories("${PROJECT_SOURCE_DIR}")
 
+# __FILE__ reads from the project root ("classlib/base/x.cpp") in every target,
+# whether the compiler is given absolute paths or, through a compiler cache's
+# base folder, paths relative to the build folder.
+file(RELATIVE_PATH _orbelle_root_from_build "${CMAKE_BINARY_DIR}" "${PROJECT_SOURCE_DIR}")
+add_compile_options("-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/="
+                    "-fmacro-prefix-map=${_orbelle_root_from_build}/=")
+
 # A target is named after its folder from the project root, "/" becoming "_"
 # (indep/except -> indep_except); further targets of one folder add a suffix
 # (platform_ui_testing, indep_project_formula_tests). So `ctest -R indep_project`
@@ -97,11 +104,3 @@ function(orbelle_ui_test name)
     set_property(TEST ${name} APPEND PROPERTY LABELS gui)
   endif()
 endfunction()
-
-# orbelle_short_file_names(): __FILE__ in this folder's targets reads from the
-# project root ("classlib/base/x.cpp"), whether the compiler is given absolute
-# paths or, through ccache's base_dir, paths relative to the build folder.
-macro(orbelle_short_file_names)
-  file(RELATIVE_PATH _orbelle_root_from_build "${CMAKE_BINARY_DIR}" "${PROJECT_SOURCE_DIR}")
-  add_compile_options("-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=" "-fmacro-prefix-map=${_orbelle_root_from_build}/=")
-endmacro()

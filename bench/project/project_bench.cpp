@@ -1,10 +1,14 @@
-// UTM <-> geographic and a datum shift: this engine beside PROJ's proj_trans
-// on the same points in the same run. Read items_per_second.
+// UTM forward and inverse and the S-JTSK -> WGS84 datum shift: this engine
+// beside PROJ's proj_trans_array (its exact forms) on the same random points,
+// drawn afresh for each run. Compare items_per_second of each pair.
 
 #include <proj.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,11 +21,33 @@ namespace {
 
 constexpr double kDeg = M_PI / 180.0;
 constexpr double kA = 6378137.0, kB = 6356752.314245179;
+constexpr double kBessel = 6377397.155;
+constexpr int kPoints = 4096;
 
-std::vector<VCoordinate> geographicPoints() {
+std::mt19937_64& generator() {
+    static std::mt19937_64 g{std::random_device{}()};
+    return g;
+}
+
+// Geographic points (radians) in a box, with heights.
+std::vector<VCoordinate> randomPoints(double lonMin, double lonMax, double latMin, double latMax) {
+    std::uniform_real_distribution<double> lon(lonMin * kDeg, lonMax * kDeg), lat(latMin * kDeg, latMax * kDeg),
+        height(-50.0, 2000.0);
     std::vector<VCoordinate> points;
-    for (int i = 0; i < 64; ++i)
-        for (int j = 0; j < 64; ++j) points.emplace_back((6.0 + 6.0 * i / 63) * kDeg, (1.0 + 70.0 * j / 63) * kDeg, 100.0);
+    for (int i = 0; i < kPoints; ++i) {
+        const double x = lon(generator()), y = lat(generator());
+        points.emplace_back(x, y, height(generator()));
+    }
+    return points;
+}
+
+// Drawn once per run: both sides of a pair convert the same points.
+const std::vector<VCoordinate>& utmZonePoints() {
+    static const auto points = randomPoints(3.0, 15.0, -80.0, 84.0);
+    return points;
+}
+const std::vector<VCoordinate>& czechSlovakPoints() {
+    static const auto points = randomPoints(12.0, 22.6, 47.7, 51.1);
     return points;
 }
 
@@ -45,7 +71,9 @@ std::unique_ptr<VProjection> utm32() {
 }
 
 struct Proj {
-    explicit Proj(const std::string& def) : ctx(proj_context_create()), pj(proj_create(ctx, def.c_str())) {}
+    explicit Proj(const std::string& def) : ctx(proj_context_create()), pj(proj_create(ctx, def.c_str())) {
+        if (pj == nullptr) std::abort();
+    }
     ~Proj() {
         proj_destroy(pj);
         proj_context_destroy(ctx);
@@ -54,81 +82,16 @@ struct Proj {
     PJ* pj;
 };
 
-void BM_UtmForward_Engine(benchmark::State& state) {
-    auto projection = utm32();
-    const auto points = geographicPoints();
-    for (auto _ : state)
-        for (const auto& p : points) {
-            VCoordinate c = p;
-            projection->Forward(&c, nullptr, nullptr);
-            benchmark::DoNotOptimize(c);
-        }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()));
-}
+const char* const kUtm32 = "+proj=utm +zone=32 +ellps=WGS84";
 
-void utmForwardProj(benchmark::State& state, const char* def) {
-    Proj proj(def);
-    const auto points = geographicPoints();
-    for (auto _ : state)
-        for (const auto& p : points) benchmark::DoNotOptimize(proj_trans(proj.pj, PJ_FWD, proj_coord(p.x, p.y, 0, 0)));
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()));
-}
-
-void BM_UtmForward_ProjSeries(benchmark::State& state) { utmForwardProj(state, "+proj=utm +zone=32 +approx +ellps=WGS84"); }
-void BM_UtmForward_ProjExact(benchmark::State& state) { utmForwardProj(state, "+proj=utm +zone=32 +ellps=WGS84"); }
-
-std::vector<VCoordinate> gridPoints(VProjection& projection) {
-    auto points = geographicPoints();
-    for (auto& p : points) projection.Forward(&p, nullptr, nullptr);
-    return points;
-}
-
-void BM_UtmInverse_Engine(benchmark::State& state) {
-    auto projection = utm32();
-    const auto points = gridPoints(*projection);
-    for (auto _ : state)
-        for (const auto& p : points) {
-            VCoordinate c = p;
-            projection->Inverse(&c);
-            benchmark::DoNotOptimize(c);
-        }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()));
-}
-
-void BM_UtmInverse_ProjSeries(benchmark::State& state) {
-    Proj proj("+proj=utm +zone=32 +approx +ellps=WGS84");
-    auto projection = utm32();
-    const auto points = gridPoints(*projection);
-    for (auto _ : state)
-        for (const auto& p : points) benchmark::DoNotOptimize(proj_trans(proj.pj, PJ_INV, proj_coord(p.x, p.y, 0, 0)));
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()));
-}
-
-// S-JTSK (Bessel, seven parameters) to WGS84.
+// S-JTSK (Bessel, seven parameters).
 const VDatum& sjtsk() {
     for (const VDatum& d : builtInDatums())
         if (d.id == 10005) return d;
     std::abort();
 }
 
-void BM_DatumShift_Engine(benchmark::State& state) {
-    const double bessel = 6377397.155;
-    std::unique_ptr<VDatum> source(datumOn(bessel, bessel * (1 - 1 / 299.1528128), sjtsk()));
-    VDatum plain;
-    plain.scale = 1.0;
-    std::unique_ptr<VDatum> destination(datumOn(kA, kB, plain));
-    VDatumConverterCarto converter(source.get(), destination.get(), false, false);
-    const auto points = geographicPoints();
-    for (auto _ : state)
-        for (const auto& p : points) {
-            VCoordinate c = p;
-            converter.Convert(&c);
-            benchmark::DoNotOptimize(c);
-        }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()));
-}
-
-void BM_DatumShift_Proj(benchmark::State& state) {
+std::string sjtskToWgs84() {
     const VDatum& d = sjtsk();
     const double s = 206264.80624709636;
     char def[600];
@@ -137,20 +100,74 @@ void BM_DatumShift_Proj(benchmark::State& state) {
                   "+rx=%.17g +ry=%.17g +rz=%.17g +s=%.17g +convention=coordinate_frame +exact "
                   "+step +inv +proj=cart +ellps=WGS84",
                   d.dx, d.dy, d.dz, d.rx * s, d.ry * s, d.rz * s, (d.scale - 1) * 1e6);
+    return def;
+}
+
+std::vector<VCoordinate> gridPoints() {
+    auto projection = utm32();
+    auto points = utmZonePoints();
+    for (auto& p : points) projection->Forward(&p, nullptr, nullptr);
+    return points;
+}
+
+std::vector<PJ_COORD> projCoords(const std::vector<VCoordinate>& points) {
+    std::vector<PJ_COORD> coords;
+    for (const auto& p : points) coords.push_back(proj_coord(p.x, p.y, p.z, 0));
+    return coords;
+}
+
+// PROJ takes and gives geographic coordinates in radians through its own API.
+void runProj(benchmark::State& state, const std::string& def, PJ_DIRECTION direction,
+             const std::vector<VCoordinate>& points) {
     Proj proj(def);
-    const auto points = geographicPoints();
-    for (auto _ : state)
-        for (const auto& p : points)
-            benchmark::DoNotOptimize(proj_trans(proj.pj, PJ_FWD, proj_coord(p.x, p.y, p.z, 0)));
+    const std::vector<PJ_COORD> input = projCoords(points);
+    std::vector<PJ_COORD> work(input.size());
+    for (auto _ : state) {
+        work = input;
+        if (proj_trans_array(proj.pj, direction, work.size(), work.data()) != 0) state.SkipWithError("PROJ failed");
+        benchmark::DoNotOptimize(work.data());
+    }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()));
 }
+
+template <class Convert>
+void runEngine(benchmark::State& state, const std::vector<VCoordinate>& points, Convert convert) {
+    std::vector<VCoordinate> work(points.size());
+    for (auto _ : state) {
+        work = points;
+        for (auto& c : work) convert(&c);
+        benchmark::DoNotOptimize(work.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()));
+}
+
+void BM_UtmForward_Engine(benchmark::State& state) {
+    auto projection = utm32();
+    runEngine(state, utmZonePoints(), [&](VCoordinate* c) { projection->Forward(c, nullptr, nullptr); });
+}
+void BM_UtmForward_Proj(benchmark::State& state) { runProj(state, kUtm32, PJ_FWD, utmZonePoints()); }
+
+void BM_UtmInverse_Engine(benchmark::State& state) {
+    auto projection = utm32();
+    runEngine(state, gridPoints(), [&](VCoordinate* c) { projection->Inverse(c); });
+}
+void BM_UtmInverse_Proj(benchmark::State& state) { runProj(state, kUtm32, PJ_INV, gridPoints()); }
+
+void BM_DatumShift_Engine(benchmark::State& state) {
+    std::unique_ptr<VDatum> source(datumOn(kBessel, kBessel * (1 - 1 / 299.1528128), sjtsk()));
+    VDatum plain;
+    plain.scale = 1.0;
+    std::unique_ptr<VDatum> destination(datumOn(kA, kB, plain));
+    VDatumConverterCarto converter(source.get(), destination.get(), false, false);
+    runEngine(state, czechSlovakPoints(), [&](VCoordinate* c) { converter.Convert(c); });
+}
+void BM_DatumShift_Proj(benchmark::State& state) { runProj(state, sjtskToWgs84(), PJ_FWD, czechSlovakPoints()); }
 
 }  // namespace
 
 BENCHMARK(BM_UtmForward_Engine);
-BENCHMARK(BM_UtmForward_ProjSeries);
-BENCHMARK(BM_UtmForward_ProjExact);
+BENCHMARK(BM_UtmForward_Proj);
 BENCHMARK(BM_UtmInverse_Engine);
-BENCHMARK(BM_UtmInverse_ProjSeries);
+BENCHMARK(BM_UtmInverse_Proj);
 BENCHMARK(BM_DatumShift_Engine);
 BENCHMARK(BM_DatumShift_Proj);

@@ -1,6 +1,6 @@
 #pragma once
 // Text fields on fixed-size record images. Numeric fields go through
-// indep/strutil/bytefield.h; records are never read by laying a struct over
+// classlib/base/bytefield.h; records are never read by laying a struct over
 // the bytes.
 
 #include <cstddef>

@@ -10,8 +10,8 @@ namespace {
 
 constexpr int kMaxEarthCentredSteps = 50;
 
-// V = M(rx, ry, rz) V, or its transpose when `transpose`.
-void rotate(double rx, double ry, double rz, bool transpose, double v[3]) {
+// M(rx, ry, rz), or its transpose when `transpose`.
+void rotationMatrix(double rx, double ry, double rz, bool transpose, double out[3][3]) {
     const double c1 = std::cos(rx), s1 = std::sin(rx);
     const double c2 = std::cos(ry), s2 = std::sin(ry);
     const double c3 = std::cos(rz), s3 = std::sin(rz);
@@ -20,10 +20,16 @@ void rotate(double rx, double ry, double rz, bool transpose, double v[3]) {
         {-c1 * s3 + s1 * s2 * c3, c1 * c3 + s1 * s2 * s3, s1 * c2},
         {s1 * s3 + c1 * s2 * c3, -s1 * c3 + c1 * s2 * s3, c1 * c2},
     };
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) out[i][j] = transpose ? m[j][i] : m[i][j];
+}
+
+// V = M V.
+void rotate(const double m[3][3], double v[3]) {
     double out[3];
     for (int i = 0; i < 3; ++i) {
         out[i] = 0.0;
-        for (int j = 0; j < 3; ++j) out[i] += (transpose ? m[j][i] : m[i][j]) * v[j];
+        for (int j = 0; j < 3; ++j) out[i] += m[i][j] * v[j];
     }
     for (int i = 0; i < 3; ++i) v[i] = out[i];
 }
@@ -52,22 +58,31 @@ bool earthCentredToGeographic(double a, double b, double e2, VCoordinate* c) {
         c->z = std::fabs(Z) - b;
         return true;
     }
-    const double r = std::sqrt(X * X + Y * Y + Z * Z);
-    double n = a;
-    double h = r - std::sqrt(a * b);
-    double phi = std::atan2(Z / (1.0 - e2 * n / (n + h)), p);
+    // The fixed-point iteration phi <- atan(Z / (p (1 - e2 n / (n + h)))),
+    // carried in tan(phi) so that a step takes square roots instead of
+    // trigonometry. Started from Bowring's estimate it has settled after one
+    // step near the earth; the height is then taken at the settled latitude.
+    const double tanU = Z * a / (p * b);
+    const double cosU = 1.0 / std::sqrt(1.0 + tanU * tanU), sinU = tanU * cosU;
+    const double ep2 = (a * a - b * b) / (b * b);
+    double t = (Z + ep2 * b * sinU * sinU * sinU) / (p - e2 * a * cosU * cosU * cosU);
+    if (!std::isfinite(t)) t = Z / (p * (1.0 - e2));
     for (int step = 0; step < kMaxEarthCentredSteps; ++step) {
-        const double s = std::sin(phi);
-        n = a / std::sqrt(1.0 - e2 * s * s);
-        const double h2 = p / std::cos(phi) - n;
-        const double phi2 = std::atan2(Z / (1.0 - e2 * n / (n + h2)), p);
-        const bool done = std::fabs(phi2 - phi) <= 5e-11 && std::fabs(h2 - h) <= 5e-11 * a;
-        phi = phi2;
-        h = h2;
-        if (done) {
+        const double cosphi = 1.0 / std::sqrt(1.0 + t * t), sinphi = t * cosphi;
+        const double w2 = 1.0 - e2 * sinphi * sinphi;
+        const double n = a / std::sqrt(w2);
+        const double h = p / cosphi - n;
+        const double t2 = Z / (p * (1.0 - e2 * n / (n + h)));
+        // The change of latitude, by the tangent of the difference.
+        const double dphi = (t2 - t) / (1.0 + t * t2);
+        t = t2;
+        if (std::fabs(dphi) <= 5e-11) {
+            // The height at the settled latitude, to first order in a step
+            // below 5e-11 (the second-order term is below a micrometre).
+            const double slope = p * sinphi / (cosphi * cosphi) - n * e2 * sinphi * cosphi / w2;
             c->x = lam;
-            c->y = phi;
-            c->z = h;
+            c->y = std::atan(t);
+            c->z = h + slope * dphi;
             return true;
         }
     }
@@ -101,6 +116,8 @@ VDatumConverterCarto::VDatumConverterCarto(VDatum* source, VDatum* destination, 
     PROJ_ASSERT(destinationA_ > 0 && destinationA_ >= destinationB_ && destinationB_ > 0, "datmconv");
     sourceE2_ = (sourceA_ * sourceA_ - sourceB_ * sourceB_) / (sourceA_ * sourceA_);
     destinationE2_ = (destinationA_ * destinationA_ - destinationB_ * destinationB_) / (destinationA_ * destinationA_);
+    rotationMatrix(source->rx, source->ry, source->rz, false, sourceRotation_);
+    rotationMatrix(destination->rx, destination->ry, destination->rz, true, destinationRotation_);
 }
 
 void VDatumConverterCarto::Convert(VCoordinate* c) {
@@ -110,7 +127,7 @@ void VDatumConverterCarto::Convert(VCoordinate* c) {
     geographicToEarthCentred(sourceA_, sourceB_, sourceE2_, &w);
     double v[3] = {w.x, w.y, w.z};
     const VDatum& s = *source_;
-    rotate(s.rx, s.ry, s.rz, false, v);
+    rotate(sourceRotation_, v);
     for (double& e : v) e *= s.scale;
     v[0] += s.dx;
     v[1] += s.dy;
@@ -120,7 +137,7 @@ void VDatumConverterCarto::Convert(VCoordinate* c) {
     v[1] -= d.dy;
     v[2] -= d.dz;
     for (double& e : v) e /= d.scale;
-    rotate(d.rx, d.ry, d.rz, true, v);
+    rotate(destinationRotation_, v);
     w = VCoordinate(v[0], v[1], v[2]);
     const bool settled = earthCentredToGeographic(destinationA_, destinationB_, destinationE2_, &w);
     if (!settled || guard.Faulted() || !allFinite(w.x, w.y, w.z)) throw VXProjection(5);

@@ -36,6 +36,8 @@ public:
 
 private:
     double sourceA_, destinationA_, sourceB_, destinationB_, sourceE2_, destinationE2_;
+    // The datums' rotations, fixed for the converter's life.
+    double sourceRotation_[3][3], destinationRotation_[3][3];
 };
 
 VDatumConverterAbstract* CreateDatumConverter(VDatum* source, VDatum* destination, bool ownsSource,

@@ -14,22 +14,30 @@
 
 class FpFaultGuard {
 public:
-    FpFaultGuard() { Clear(); }
+    // Writing the status register stalls the pipeline, so it is written only
+    // when a fault flag is already set.
+    FpFaultGuard() {
+        if (Pending()) Clear();
+    }
     FpFaultGuard(const FpFaultGuard&) = delete;
     FpFaultGuard& operator=(const FpFaultGuard&) = delete;
 
     bool Faulted() const {
-#if defined(__SSE2__)
-        // invalid (bit 0), divide by zero (bit 2), overflow (bit 3)
-        const bool faulted = (_mm_getcsr() & 0x0d) != 0;
-#else
-        const bool faulted = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0;
-#endif
+        const bool faulted = Pending();
         if (faulted) Clear();
         return faulted;
     }
 
 private:
+    static bool Pending() {
+#if defined(__SSE2__)
+        // invalid (bit 0), divide by zero (bit 2), overflow (bit 3)
+        return (_mm_getcsr() & 0x0d) != 0;
+#else
+        return std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0;
+#endif
+    }
+
     static void Clear() {
 #if defined(__SSE2__)
         _mm_setcsr(_mm_getcsr() & ~0x3fu);

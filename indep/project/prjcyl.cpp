@@ -13,6 +13,7 @@ namespace {
 
 struct TmRecord {
     double a, b, k0, lon0, lat0, e0, e1, e2, e3, e, es, esp, ml0, fn, fe, spherical;
+    double footpoint[4];  // series start of the footpoint-latitude iteration
 };
 
 struct MercatorRecord {
@@ -114,6 +115,13 @@ int TmInit(double a, double b, double* p, void** rec) {
     r->fn = p[3];
     r->fe = p[2];
     r->spherical = r->es < 0.00001 ? 1.0 : 0.0;
+    // The footpoint latitude's series in the third flattening: started from
+    // it, the iteration below has converged after a step or two instead of six.
+    const double n = (a - b) / (a + b), n2 = n * n, n3 = n2 * n, n4 = n3 * n;
+    r->footpoint[0] = 1.5 * n - 27.0 / 32.0 * n3;
+    r->footpoint[1] = 21.0 / 16.0 * n2 - 55.0 / 32.0 * n4;
+    r->footpoint[2] = 151.0 / 96.0 * n3;
+    r->footpoint[3] = 1097.0 / 512.0 * n4;
     *rec = r;
     return 0;
 }
@@ -186,37 +194,72 @@ int TmInverse(double x, double y, double* lon, double* lat, const void* rec) {
         return 0;
     }
     const double con = (r->ml0 + y / r->k0) / r->a;
-    double phi = con;
+    // Started from the series, the iteration has settled after one step. The
+    // series' sines come from one sine and cosine of mu by the multiple-angle
+    // recurrence, and phi's from mu's by the angle sum with the short step's
+    // Taylor terms (exact to 1e-20 below 0.01); the last step is below 1e-10,
+    // so moving them along it to first order is exact as well.
+    const double invE0 = 1.0 / r->e0;
+    const double mu = con * invE0;
+    double sinphi, cosphi;
+    SinCos(mu, &sinphi, &cosphi);
+    double step = 0.0;
+    {
+        const double s2 = 2.0 * sinphi * cosphi, twoCos = 2.0 * (1.0 - 2.0 * sinphi * sinphi);
+        double sk = s2, previous = 0.0;
+        for (int k = 0; k < 4; ++k) {
+            step += r->footpoint[k] * sk;
+            const double next = twoCos * sk - previous;
+            previous = sk;
+            sk = next;
+        }
+    }
+    double phi = mu + step;
+    if (std::fabs(step) < 0.01) {
+        const double d2 = step * step;
+        const double sinStep = step * (1.0 - d2 / 6.0 * (1.0 - d2 / 20.0 * (1.0 - d2 / 42.0)));
+        const double cosStep = 1.0 - d2 / 2.0 * (1.0 - d2 / 12.0 * (1.0 - d2 / 30.0));
+        const double s = sinphi;
+        sinphi = s * cosStep + cosphi * sinStep;
+        cosphi = cosphi * cosStep - s * sinStep;
+    } else {
+        phi = con;
+        SinCos(phi, &sinphi, &cosphi);
+    }
     for (int i = 0;; ++i) {
-        const double dphi =
-            (con + r->e1 * std::sin(2.0 * phi) - r->e2 * std::sin(4.0 * phi) + r->e3 * std::sin(6.0 * phi)) /
-                r->e0 -
-            phi;
+        if (i > 0) SinCos(phi, &sinphi, &cosphi);
+        const double s2 = 2.0 * sinphi * cosphi;
+        const double twoCos = 2.0 * (1.0 - 2.0 * sinphi * sinphi);
+        const double s4 = twoCos * s2, s6 = twoCos * s4 - s2;
+        const double dphi = (con + r->e1 * s2 - r->e2 * s4 + r->e3 * s6) * invE0 - phi;
         phi += dphi;
+        const double s = sinphi;
+        sinphi += cosphi * dphi;
+        cosphi -= s * dphi;
         if (std::fabs(dphi) <= kEpsilon) break;
         if (i >= 6) return 95;
     }
     if (std::fabs(phi) < kHalfPi) {
-        double sinphi, cosphi;
-        SinCos(phi, &sinphi, &cosphi);
-        const double tanphi = std::tan(phi);
+        // The series with their divisions turned into products: 1/(1 - es)
+        // is 1 + esp, and n/rr is cn/(1 - es).
+        const double secphi = 1.0 / cosphi;
+        const double tanphi = sinphi * secphi;
         const double c = r->esp * cosphi * cosphi;
         const double cs = c * c;
         const double t = tanphi * tanphi;
         const double ts = t * t;
         const double cn = 1.0 - r->es * sinphi * sinphi;
-        const double n = r->a / std::sqrt(cn);
-        const double rr = n * (1.0 - r->es) / cn;
-        const double d = x / (n * r->k0);
+        const double d = x * std::sqrt(cn) / (r->a * r->k0);
         const double ds = d * d;
-        *lat = phi - (n * tanphi * ds / rr) *
-                         (0.5 - ds / 24.0 *
+        constexpr double k6 = 1.0 / 6.0, k20 = 1.0 / 20.0, k24 = 1.0 / 24.0, k30 = 1.0 / 30.0;
+        *lat = phi - (tanphi * cn * (1.0 + r->esp) * ds) *
+                         (0.5 - ds * k24 *
                                     (5.0 + 3.0 * t + 10.0 * c - 4.0 * cs - 9.0 * r->esp -
-                                     ds / 30.0 * (61.0 + 90.0 * t + 298.0 * c + 45.0 * ts - 252.0 * r->esp - 3.0 * cs)));
+                                     ds * k30 * (61.0 + 90.0 * t + 298.0 * c + 45.0 * ts - 252.0 * r->esp - 3.0 * cs)));
         *lon = AdjustLongitude(
             r->lon0 +
-            (d * (1.0 - ds / 6.0 * (1.0 + 2.0 * t + c - ds / 20.0 * (5.0 - 2.0 * c + 28.0 * t - 3.0 * cs + 8.0 * r->esp + 24.0 * ts))) /
-             cosphi));
+            d * (1.0 - ds * k6 * (1.0 + 2.0 * t + c - ds * k20 * (5.0 - 2.0 * c + 28.0 * t - 3.0 * cs + 8.0 * r->esp + 24.0 * ts))) *
+                secphi);
     } else {
         *lat = y < 0.0 ? -kHalfPi : kHalfPi;
         *lon = r->lon0;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "indep/strutil/bytefield.h"
+#include "classlib/base/bytefield.h"
 #include "platform/os/atomicfile.h"
 
 namespace worldmap {

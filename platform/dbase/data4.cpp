@@ -2,7 +2,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "indep/strutil/bytefield.h"
+#include "classlib/base/bytefield.h"
 #include "platform/dbase/dbase.h"
 #include "platform/os/textcase.h"
 

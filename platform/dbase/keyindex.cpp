@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "indep/strutil/bytefield.h"
+#include "classlib/base/bytefield.h"
 #include "platform/dbase/results.h"
 #include "platform/os/atomicfile.h"
 #include "platform/os/textcase.h"

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "indep/strutil/bytefield.h"
+#include "classlib/base/bytefield.h"
 #include "platform/dbase/results.h"
 
 namespace dbase {

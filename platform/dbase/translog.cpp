@@ -1,6 +1,6 @@
 #include "platform/dbase/translog.h"
 
-#include "indep/strutil/bytefield.h"
+#include "classlib/base/bytefield.h"
 #include "platform/dbase/results.h"
 
 namespace dbase {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <new>
 
-#include "classlib/log/nlebytes.h"
-#include "classlib/log/obsnav/nweek.h"
+#include "classlib/base/bytefield.h"
+#include "classlib/log/ntime.h"
 
 namespace kestrova {
 namespace {

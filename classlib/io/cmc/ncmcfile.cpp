@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "classlib/log/nlebytes.h"
+#include "classlib/base/bytefield.h"
 
 namespace kestrova {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "classlib/log/nlebytes.h"
+#include "classlib/base/bytefield.h"
 
 namespace kestrova {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "classlib/log/nlebytes.h"
+#include "classlib/base/bytefield.h"
 
 namespace kestrova {
 namespace {

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "classlib/log/nbits.h"
-#include "classlib/log/obsnav/nweek.h"
+#include "classlib/log/ntime.h"
 
 namespace kestrova {
 namespace {

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "classlib/log/nbinhdr.h"
-#include "classlib/log/nlebytes.h"
+#include "classlib/base/bytefield.h"
 
 namespace kestrova {
 

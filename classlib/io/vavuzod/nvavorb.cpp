@@ -7,7 +7,7 @@
 #include "classlib/log/obsnav/nlogoem3eph.h"
 #include "classlib/log/obsnav/nlogoem4eph.h"
 #include "classlib/log/obsnav/nlogras.h"
-#include "classlib/log/obsnav/nweek.h"
+#include "classlib/log/ntime.h"
 
 namespace kestrova {
 

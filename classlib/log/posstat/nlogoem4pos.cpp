@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "classlib/bufstr/nstring.h"
-#include "classlib/log/nformat.h"
 #include "classlib/log/oem4hdr/noem4fields.h"
 #include "classlib/log/posstat/nbodycursor.h"
 
@@ -29,10 +28,23 @@ constexpr PositionTypeRow kPositionTypes[] = {
 
 constexpr const char* kAveragingStatus[] = {"OFF", "INPROGRESS", "COMPLETE"};
 
-// The first character of a signed byte written in decimal.
-char firstDigit(int8_t v)
+// A byte written as one or two hex digits; false for anything else.
+bool hexByte(const char* text, uint8_t& value)
 {
-    return nFormat("%i", v)[0];
+    const size_t n = std::strlen(text);
+    unsigned v = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0)
+            return false;
+        v = v * 16 + static_cast<unsigned>(digit);
+    }
+    value = static_cast<uint8_t>(v);
+    return n >= 1 && n <= 2;
 }
 
 }  // namespace
@@ -131,9 +143,9 @@ void NLogOem4POS::DecodeBinary(nDataMsg& msg, const unsigned char* raw)
     uint8_t more[3];
     for (uint8_t& m : more)
         m = c.U8();
-    int8_t trailing[4];
-    for (int8_t& t : trailing)
-        t = c.I8();
+    uint8_t trailing[4];
+    for (uint8_t& t : trailing)
+        t = c.U8();
     if (c.Short()) {
         NotEnoughFields(msg);
         return;
@@ -148,8 +160,7 @@ void NLogOem4POS::DecodeBinary(nDataMsg& msg, const unsigned char* raw)
     for (int i = 0; i < 3; ++i)
         counts[i] = more[i];
     SetStationId("\"" + station + "\"");
-    for (int i = 0; i < 4; ++i)
-        trailingFlags[i] = firstDigit(trailing[i]);
+    std::memcpy(trailingFlags, trailing, sizeof trailingFlags);
 }
 
 void NLogOem4POS::DecodeAscii(nDataMsg& msg, const unsigned char* raw, int body)
@@ -171,8 +182,13 @@ void NLogOem4POS::DecodeAscii(nDataMsg& msg, const unsigned char* raw, int body)
         satellites = satelliteCount = f.Long();
         for (int& n : counts)
             n = f.Long();
-        for (char& t : trailingFlags)
-            t = f.Next()[0];
+        for (int i = 0; i < 4; ++i) {
+            uint8_t value = 0;
+            const char* text = f.Next();
+            if (!hexByte(text, value))
+                InvalidField(msg, 18 + i, "trailing flags", "value of %s", text);
+            trailingFlags[i] = value;
+        }
     } catch (const NXSearchString&) {
         NotEnoughFields(msg);
     }

@@ -40,7 +40,9 @@ public:
     int counts[3] = {};
     // With its enclosing double quotes.
     std::string stationIdText;
-    char trailingFlags[4] = {};
+    // The four bytes after the satellite counts (reserved, extended solution
+    // status, two signal masks); the ASCII form writes them in hex.
+    uint8_t trailingFlags[4] = {};
 
 private:
     void DecodeBinary(nDataMsg& msg, const unsigned char* raw);

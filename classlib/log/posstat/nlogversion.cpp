@@ -34,7 +34,18 @@ constexpr bool rowsInOrder()
 }
 static_assert(rowsInOrder(), "model table rows must stand at their own ids");
 
-constexpr const char* kComponentTypes[] = {"UNKNOWN", "GPSCARD", "CONTROLLER", "ENCLOSURE"};
+// Component types as the ASCII form names them. The binary form stores any
+// type it is sent; receivers also report cards and data blocks beyond the
+// first four, so the text form takes those too and both forms agree.
+struct ComponentTypeRow {
+    const char* keyword;
+    int type;
+};
+constexpr ComponentTypeRow kComponentTypes[] = {
+    {"UNKNOWN", 0},  {"GPSCARD", 1},  {"CONTROLLER", 2}, {"ENCLOSURE", 3}, {"IMUCARD", 7},
+    {"USERINFO", 8}, {"DB_HEIGHTMODEL", 981073920}, {"DB_USERAPP", 981073921},
+    {"DB_USERAPPAUTO", 981073925},
+};
 
 std::string upper(std::string s)
 {
@@ -184,13 +195,14 @@ void NLogVERSION::DecodeAscii(nDataMsg& msg, const unsigned char* raw, int body)
         for (int i = 0; i < n; ++i) {
             const NString keyword(upper(f.Next()).c_str());
             int type = -1;
-            for (int k = 0; k < 4; ++k)
-                if (keyword == kComponentTypes[k])
-                    type = k;
-            if (type < 0)
+            for (const ComponentTypeRow& row : kComponentTypes)
+                if (keyword == row.keyword)
+                    type = row.type;
+            if (type < 0) {
                 InvalidField(msg, 9 * i + 5, "CompType", "Component Type");
-            else
-                componentType[i] = type;
+                type = kUnknown;  // not the type of an earlier log's component
+            }
+            componentType[i] = type;
             std::string texts[7];
             for (std::string& t : texts)
                 t = f.Quoted().Chars();

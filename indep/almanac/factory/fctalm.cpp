@@ -42,6 +42,15 @@ std::string sAlmanacParserMessage(const VAlmanacAbstractParser::VXAlmanacParser&
     return error.Describe();
 }
 
+std::string sSkippedAlmanacRecordsMessage(int skipped) {
+    if (skipped <= 0)
+        return {};
+    const std::string records = skipped == 1 ? "1 damaged record was" : std::to_string(skipped) + " damaged records were";
+    return "The almanac was imported, but " + records +
+           " skipped: the satellites they describe are missing from it. Import the almanac again from a "
+           "sound file if those satellites are needed.";
+}
+
 std::unique_ptr<VAlmanacAbstractParser> CreateAlmanacParser(unsigned code, const char* path) {
     switch (code) {
     case kAlmanacCodeCorvaleQ:
@@ -91,6 +100,7 @@ std::unique_ptr<VAlmanac> VAlmanacFactory::CreateAlmanac() {
     std::vector<VAlmanacStruct> records;
     while (std::unique_ptr<VAlmanacStruct> r = parser_->Next())
         records.push_back(*r);
+    skippedRecords_ = parser_->GetDamagedRecords();
 
     // 10-bit weeks follow the one week rule: the era of a full week the file
     // gives elsewhere, else of the caller's reference, else the latest not
@@ -113,6 +123,8 @@ std::unique_ptr<VAlmanac> VAlmanacFactory::CreateAlmanac() {
         // A record that names no slot is left out rather than ending the import.
         if ((r.PRN >= 1 && r.PRN <= kAlmanacSlots) || r.IsGlonass())
             almanac->SetRecord(r);
+        else
+            ++skippedRecords_;
     }
     return almanac;
 }

@@ -31,6 +31,10 @@ const char* lpszAlmanacFamilyName(unsigned code);
 // What the user is told when an almanac file cannot be read.
 std::string sAlmanacParserMessage(const VAlmanacAbstractParser::VXAlmanacParser& error);
 
+// What the user is told after an import that skipped damaged records; "" for
+// none.
+std::string sSkippedAlmanacRecordsMessage(int skipped);
+
 // A new almanac parser of the family of code on path, or null for code 0 or
 // above 9. Throws VXAlmanacParser(1) when the file cannot be opened.
 std::unique_ptr<VAlmanacAbstractParser> CreateAlmanacParser(unsigned code, const char* path);
@@ -54,6 +58,9 @@ public:
     unsigned GetCode() const { return code_; }
     // A new almanac with every record the recognising parser yields.
     std::unique_ptr<VAlmanac> CreateAlmanac();
+    // Records of the file that CreateAlmanac skipped as damaged: logs that
+    // failed their checks and records that name no slot.
+    int GetSkippedRecords() const { return skippedRecords_; }
 
 private:
     bool TryCode(unsigned code);
@@ -62,4 +69,5 @@ private:
     std::string path_;
     unsigned code_;
     int32_t referenceWeek_;
+    int skippedRecords_ = 0;
 };

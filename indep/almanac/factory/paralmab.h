@@ -34,6 +34,8 @@ public:
     virtual bool Probe();
     // The next almanac record, or null when there is none.
     virtual std::unique_ptr<VAlmanacStruct> Next();
+    // Almanac logs that failed their checks and were skipped since the probe.
+    int GetDamagedRecords() const { return logParser_->GetDamagedRecords(); }
 
 protected:
     // Called by the family's constructor once the stream is open.

@@ -36,6 +36,7 @@ void VLogParserAbstract::SetStream(std::istream* stream, int ownership) {
     ownsStream_ = ownership != 0;
     source_.Attach(stream_);
     lastPosition_ = 0;
+    damagedRecords_ = 0;
 }
 
 void VLogParserAbstract::AddMask(const VLogMaskStruct& mask) {
@@ -53,10 +54,10 @@ VLogBuilderAbstract* VLogParserAbstract::GetBuilder() {
     return builder_.get();
 }
 
-bool VLogParserAbstract::Passes(const VLogData& log, int kind) const {
+bool VLogParserAbstract::Passes(int logType, int kind) const {
     if (masks_.empty())
         return true;
-    const VLogMaskStruct key{static_cast<uint32_t>(log.GetLogType()), static_cast<uint32_t>(kind)};
+    const VLogMaskStruct key{static_cast<uint32_t>(logType), static_cast<uint32_t>(kind)};
     return std::find(masks_.begin(), masks_.end(), key) != masks_.end();
 }
 
@@ -73,7 +74,9 @@ std::unique_ptr<VLogData> VLogParserAbstract::GetNextLog() {
         std::unique_ptr<VLogData> log;
         try {
             log = GetBuilder()->Build(kind, record_.data(), length);
-        } catch (const VXLogData&) {
+        } catch (const VXLogData& damaged) {
+            if (Passes(damaged.logType, kind))
+                ++damagedRecords_;
             log.reset();
         }
         if (!log) {
@@ -82,7 +85,7 @@ std::unique_ptr<VLogData> VLogParserAbstract::GetNextLog() {
             source_.Seek(lastPosition_);
             continue;
         }
-        if (Passes(*log, kind))
+        if (Passes(log->GetLogType(), kind))
             return log;
     }
 }

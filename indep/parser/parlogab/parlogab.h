@@ -91,6 +91,9 @@ public:
 
     // The next decoded log that passes the masks, or null at the end.
     std::unique_ptr<VLogData> GetNextLog();
+    // Records of a type the masks pass that failed their checks and were
+    // skipped since the stream was set.
+    int GetDamagedRecords() const { return damagedRecords_; }
 
     void AddMask(const VLogMaskStruct& mask);
     void RemoveMask(const VLogMaskStruct& mask);
@@ -140,7 +143,7 @@ protected:
     int64_t lastPosition_ = kNoPosition;
 
 private:
-    bool Passes(const VLogData& log, int kind) const;
+    bool Passes(int logType, int kind) const;
 
     std::istream* stream_ = nullptr;
     bool ownsStream_ = false;
@@ -149,4 +152,5 @@ private:
     int64_t limitPosition_;
     std::unique_ptr<VLogBuilderAbstract> builder_;
     std::vector<char> record_;
+    int damagedRecords_ = 0;
 };

@@ -54,6 +54,8 @@ TEST(NLogBESTPOSRealData, MatchesThePublishedLayout)
         EXPECT_EQ(d.differentialAge, static_cast<double>(at<float>(m, 84)));
         EXPECT_EQ(d.solutionAge, static_cast<double>(at<float>(m, 88)));
         EXPECT_EQ(d.satellites, m[92]);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(d.trailingFlags[k], m[96 + k]);
         if (d.positionErrorStatus == 0) {
             ++computed;
             // Fine steering, a WAAS solution at a station "129".

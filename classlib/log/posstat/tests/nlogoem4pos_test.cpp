@@ -1,6 +1,7 @@
 // OEM4 position logs: binary and ASCII twins, the two binary layouts, the
 // status tables and damaged input.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,44 @@ TEST(NLogBESTPOS, BinaryAndAsciiTwinsDecodeAlike)
         EXPECT_DOUBLE_EQ(d->current.GetGPSSecondsOfWeek(), 515220.0);
         EXPECT_EQ(d->timeStatus, kTsFineSteering);
     }
-    EXPECT_EQ(std::string(bin.trailingFlags, 4), "0603");
+}
+
+std::vector<int> flagsOf(const NLogOem4POS& d)
+{
+    return {d.trailingFlags[0], d.trailingFlags[1], d.trailingFlags[2], d.trailingFlags[3]};
+}
+
+TEST(NLogBESTPOS, TrailingFlagsAreTheSameBytesInBothForms)
+{
+    struct Case {
+        unsigned char bytes[4];
+        const char* text;  // as the ASCII form writes them
+    } cases[] = {
+        {{0, 0x06, 0, 0x03}, "00,06,00,03"},  // a real receiver's WAAS solution
+        {{0, 0x06, 0, 0x03}, "0,06,0,03"},
+        {{0x25, 0xFF, 0x80, 0x10}, "25,ff,80,10"},
+        {{0, 0xA1, 0x3C, 0x0B}, "0,A1,3C,B"},
+    };
+    const std::string twinHead = kTwinBody.substr(0, kTwinBody.size() - std::string("00,06,00,03").size());
+    for (const Case& c : cases) {
+        Fix f;
+        std::copy(std::begin(c.bytes), std::end(c.bytes), f.trailing);
+        const std::vector<int> expected(std::begin(c.bytes), std::end(c.bytes));
+        NLogBESTPOS bin, asc;
+        nDataMsg mb, ma;
+        bin.Decode(mb, binary(Header{}, bestposBody(f)).data());
+        asc.Decode(ma, ascii(bestposText(twinHead + c.text)).data());
+        EXPECT_EQ(flagsOf(bin), expected) << c.text;
+        EXPECT_EQ(flagsOf(asc), expected) << c.text;
+        EXPECT_EQ(asc.GetStatus(), N_DECODED) << c.text;
+    }
+    for (const char* bad : {"0,6,0,x3", "0,6,0,100", "0,6,0,"}) {
+        NLogBESTPOS d;
+        nDataMsg msg;
+        d.Decode(msg, ascii(bestposText(twinHead + bad)).data());
+        EXPECT_EQ(d.GetStatus(), N_INVALID_FIELD) << bad;
+        EXPECT_EQ(texts(msg).size(), 1u) << bad;
+    }
 }
 
 TEST(NLogBESTPOS, GappedLayoutIsToldByItsLength)
@@ -96,7 +134,7 @@ TEST(NLogBESTPOS, GappedLayoutIsToldByItsLength)
     EXPECT_EQ(d.GetStatus(), N_DECODED);
     EXPECT_NEAR(d.position.GetPosition(GEOGD)[0], f.lat, 1e-9);
     EXPECT_EQ(d.stationId, 129);
-    EXPECT_EQ(std::string(d.trailingFlags, 4), "0603");
+    EXPECT_EQ(flagsOf(d), (std::vector<int>{0, 6, 0, 3}));
 }
 
 TEST(NLogBESTPOS, HeightUndulationAndStatusTables)
@@ -115,8 +153,8 @@ TEST(NLogBESTPOS, HeightUndulationAndStatusTables)
     EXPECT_EQ(d.undulation, -30.5);
     EXPECT_EQ(d.positionErrorStatus, 9);
     EXPECT_EQ(d.nSolnSt::value, 2);
-    EXPECT_EQ(d.trailingFlags[0], '3');
-    EXPECT_EQ(d.trailingFlags[1], '-');
+    EXPECT_EQ(d.trailingFlags[0], 0x25);
+    EXPECT_EQ(d.trailingFlags[1], 0xFF);
     EXPECT_EQ(d.stationIdText, "\"AB\"");
     EXPECT_EQ(d.stationId, 0);
 

@@ -247,6 +247,35 @@ TEST(NLogVERSION, LowerCaseCardAndOddCounts)
     EXPECT_EQ(texts(msg), std::vector<std::string>{"field 5 CompType has an invalid Component Type"});
 }
 
+TEST(NLogVERSION, ComponentTypesAgreeInBothForms)
+{
+    struct Case {
+        int type;
+        const char* keyword;
+    } cases[] = {{0, "UNKNOWN"}, {3, "ENCLOSURE"}, {7, "IMUCARD"}, {8, "USERINFO"},
+                 {981073920, "DB_HEIGHTMODEL"}, {981073921, "db_userapp"}, {981073925, "DB_USERAPPAUTO"}};
+    for (const Case& c : cases) {
+        NLogVERSION bin, asc;
+        nDataMsg mb, ma;
+        bin.Decode(mb, binary(Header{}, versionBody({{c.type, {"M", "S", "H", "1.0", "B", "D", "T"}}})).data());
+        asc.Decode(ma, ascii(std::string("VERSIONA,COM1,3,80.0,FINESTEERING,1562,1.0,0,0,4807;1,") + c.keyword +
+                             ",\"M\",\"S\",\"H\",\"1.0\",\"B\",\"D\",\"T\"")
+                           .data());
+        for (NLogVERSION* d : {&bin, &asc}) {
+            EXPECT_EQ(d->GetStatus(), N_DECODED) << c.keyword;
+            EXPECT_EQ(d->componentType[0], c.type) << c.keyword;
+            EXPECT_EQ(d->components[0].serialNumber, "S") << c.keyword;
+        }
+    }
+    // A keyword no receiver sends leaves no earlier log's type behind.
+    NLogVERSION d;
+    nDataMsg msg;
+    d.Decode(msg, ascii("VERSIONA,COM1,3,80.0,FINESTEERING,1562,1.0,0,0,4807;1,ENCLOSURE,a,b,c,d,e,f,g").data());
+    d.Decode(msg, ascii("VERSIONA,COM1,3,80.0,FINESTEERING,1562,1.0,0,0,4807;1,BOX,a,b,c,d,e,f,g").data());
+    EXPECT_EQ(d.GetStatus(), N_INVALID_FIELD);
+    EXPECT_EQ(d.componentType[0], NLogVERSION::kUnknown);
+}
+
 TEST(nVerStr, ModelTable)
 {
     EXPECT_EQ(nVerStr::ModelId("RT20"), 29);

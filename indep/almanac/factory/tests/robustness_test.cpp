@@ -202,3 +202,42 @@ TEST(AlmanacRobustness, TenBitWeeksFollowTheReference) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the records an import skipped, through the factory as the program uses it.
+int SkippedOnImport(const std::filesystem::path& path, unsigned code, int32_t reference) {
+    VAlmanacFactory factory(path.c_str(), code, reference);
+    factory.CreateAlmanac();
+    return factory.GetSkippedRecords();
+}
+
+TEST(AlmanacRobustness, ImportCountsTheDamagedRecordsItSkipped) {
+    struct Case {
+        const char* fixture;
+        unsigned code;
+        int skipped;
+    } cases[] = {
+        {"vavuzod_alma.log", kAlmanacCodeVavUzod, 3},        // bad checksum, e out of range, PRN 41
+        {"corvaleq_almanaca.log", kAlmanacCodeCorvaleQ, 1},  // a field changed under its CRC
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SkippedOnImport(Fixture(c.fixture), c.code, 1520), c.skipped) << c.fixture;
+
+    ORBELLE_REAL_DATA(yuma, "almanac/yuma/gpstk_gps_almanac_week819.txt");
+    EXPECT_EQ(SkippedOnImport(yuma, kAlmanacCodeYuma, 1850), 0);
+    // PRN 1's week beyond what an almanac holds: its record alone is skipped.
+    std::string text = almtest::ReadFile(yuma);
+    const size_t secondRecord = text.rfind('\n', text.find("PRN-02"));
+    for (size_t at = text.find("819"); at < secondRecord; at = text.find("819", at + 5))
+        text.replace(at, 3, "40000");
+    testsupport::TempDir dir;
+    almtest::WriteFile(dir / "week.alm", text);
+    EXPECT_EQ(SkippedOnImport(dir / "week.alm", kAlmanacCodeYuma, 1850), 1);
+
+    EXPECT_EQ(sSkippedAlmanacRecordsMessage(0), "");
+    EXPECT_NE(sSkippedAlmanacRecordsMessage(1).find("1 damaged record was skipped"), std::string::npos);
+    EXPECT_NE(sSkippedAlmanacRecordsMessage(3).find("3 damaged records were skipped"), std::string::npos);
+}
+
+}  // namespace

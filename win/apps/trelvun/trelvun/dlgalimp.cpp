@@ -4,9 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "indep/almanac/factory/fctalm.h"
 #include "indep/except/pointer.h"
 #include "indep/orlatec/apphlpa.h"
 #include "indep/orlatec/singletn.h"
+#include "platform/ui/messagebox.h"
 #include "win/owlext/config/cfgmng.h"
 
 using namespace owl;
@@ -44,6 +46,21 @@ unsigned uAlmanacCodeOfFileType(int filterIndex) {
     case 4: return 7;
     case 5: return 5;
     default: return 0;
+    }
+}
+
+std::unique_ptr<VAlmanac> ImportChosenAlmanac(TWindow* parent, const TOpenSaveDialog::TData& data) {
+    constexpr const char* kCaption = "Almanac import";
+    try {
+        VAlmanacFactory factory(data.FileName.c_str(), uAlmanacCodeOfFileType(data.FilterIndex));
+        std::unique_ptr<VAlmanac> almanac = factory.CreateAlmanac();
+        const std::string skipped = sSkippedAlmanacRecordsMessage(factory.GetSkippedRecords());
+        if (!skipped.empty())
+            MessageBox(parent, skipped, kCaption, MB_OK | MB_ICONWARNING);
+        return almanac;
+    } catch (const VAlmanacAbstractParser::VXAlmanacParser& e) {
+        MessageBox(parent, sAlmanacParserMessage(e), kCaption, MB_OK | MB_ICONERROR);
+        return nullptr;
     }
 }
 

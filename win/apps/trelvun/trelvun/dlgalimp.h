@@ -5,7 +5,9 @@
 // dialogs ask for by message.
 
 #include <cstdint>
+#include <memory>
 
+#include "indep/almanac/almanac/almanac.h"
 #include "win/owlext/filedlg/filedlg.h"
 
 // Messages the dialog answers (the second parameter is the argument).
@@ -22,6 +24,11 @@ inline constexpr unsigned CM_ALMANAC_RECEIVE = 102;
 
 // The almanac file-type code for the file type (filter entry, from 1) chosen.
 unsigned uAlmanacCodeOfFileType(int filterIndex);
+
+// Imports the almanac file chosen in the dialog (its name and file type). A
+// file that cannot be read is reported over parent and gives null; an import
+// that skipped damaged records tells the user how many.
+std::unique_ptr<VAlmanac> ImportChosenAlmanac(owl::TWindow* parent, const owl::TOpenSaveDialog::TData& data);
 
 class VAlmanacOpenDialog : public VFileOpenDialog {
 public:

@@ -10,7 +10,9 @@
 #include "indep/except/vxbase.h"
 #include "indep/orlatec/apphlpa.h"
 #include "indep/orlatec/singletn.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
 #include "testsupport/realdata.h"
@@ -85,6 +87,42 @@ TEST_F(AlmanacDialogTest, LoadsARealYumaFileChosenWithItsFileType) {
         satellites += almanac->IsValid(n);
     EXPECT_GE(satellites, 24) << "a YUMA almanac of a full constellation";
     EXPECT_EQ(almanac->GetType(), kAlmanacCodeYuma);
+}
+
+TEST_F(AlmanacDialogTest, ImportTellsHowManyDamagedRecordsItSkipped) {
+    struct Case {
+        std::filesystem::path file;
+        int filterIndex;
+        const char* told;  // "" when no box may show
+        int slots;
+    } cases[] = {
+        // three damaged records among the VavUzod almanac logs, read after the receiver-file guess fails
+        {testsupport::testdataRoot() / "almanac/vavuzod_alma.log", 1, "3 damaged records were skipped", 7},
+        {testsupport::testdataRoot() / "almanac/corvaleq_almanaca.log", 1, "1 damaged record was skipped", 31},
+        {testsupport::testdataRoot() / "almanac/hlq_form1.alm", 5, "", 4},
+        {dir / "missing.alm", 5, "cannot be opened", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        data.FileName = c.file.string();
+        data.FilterIndex = c.filterIndex;
+        std::string shown;
+        if (c.told[0])
+            PushModalStep([&](TWindow& box) {
+                shown = box.GetDlgItemText(IDC_MESSAGEBOX_TEXT);
+                dynamic_cast<TDialog&>(box).PressButton(IDOK);
+            });
+        const int unscripted = UnscriptedModalCount();
+        std::unique_ptr<VAlmanac> almanac = ImportChosenAlmanac(parent.get(), data);
+        EXPECT_EQ(UnscriptedModalCount(), unscripted);
+        EXPECT_EQ(PendingModalSteps(), 0);
+        EXPECT_NE(shown.find(c.told), std::string::npos) << shown;
+        int slots = 0;
+        for (unsigned short n = 1; almanac && n <= kAlmanacSlots; ++n)
+            slots += almanac->IsValid(n);
+        EXPECT_EQ(slots, c.slots);
+        ClearModalSteps();
+    }
 }
 
 TEST_F(AlmanacDialogTest, FileTypesMapToAlmanacCodes) {
