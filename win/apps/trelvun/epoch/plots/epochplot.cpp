@@ -188,8 +188,7 @@ std::string VEpochPlot::PositionText(const VSitePosition& site) const {
 void VEpochPlot::UpdateTimeScale(const VSkyvaneParameters& parameters) {
     if (hScale_ == nullptr) return;
     const GPSINTERVAL span(parameters.begin, parameters.end);
-    const GPSINTERVAL now = hScale_->GetParams().GetInterval();
-    if (!(now.begin == span.begin && now.end == span.end)) hScale_->SetInterval(span);
+    if (!(hScale_->GetParams().GetInterval() == span)) hScale_->SetInterval(span);
 }
 
 VSatelliteSet VEpochPlot::GetUsableSatellites(const VSkyvaneParameters& parameters) const {

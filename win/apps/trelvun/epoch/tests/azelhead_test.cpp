@@ -4,16 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
-#include "indep/project/recfile.h"
-#include "indep/project/tests/projtest_util.h"
-#include "testsupport/realdata.h"
 #include "win/apps/trelvun/epoch/epochtexts.h"
-#include "win/project/hlpprojc.h"
-
-namespace fs = std::filesystem;
+#include "win/apps/trelvun/epoch/tests/displayprojection.h"
 
 namespace {
 
@@ -25,21 +17,12 @@ protected:
         saved = os::ProgramModule();
         os::SetProgramModule(&kModule);
         VDateTimeServer::Instance().SetTimeFormatAndOffset(VDateTimeServer::kFormatUTC, 0);
-        for (const char* name : {"ELLIPS.DAT", "USRDATUM.DAT", "PRJTYPES.DAT"})
-            fs::copy_file(fs::path(ORBELLE_PROJECT_SYSTEM_DIR) / name, dir / name);
-        VProjectionDefFileManager file((dir / "USRPRJ.DAT").string(), ProjFileMode::Create);
-        file.SeekPastHeader();
-        projtest::storedDefinition(1, kProjTypeGeographic, 10008, 1.0).Write(file.Stream());
-        projtest::storedDefinition(2, 53, 10008, 0.3048006096, {0, 0, 0, 0, 0, 0, 32, 0.9996}).Write(file.Stream());
-        ASSERT_TRUE(file.Commit());
     }
     void TearDown() override { os::SetProgramModule(saved); }
 
     VTextLines Header(const char* projectionId, const VSitePosition& site, const VSatelliteSet& satellites,
                       uint8_t skipUnhealthy = 1) {
-        const fs::path ini = dir / "TRELVUN.INI";
-        std::ofstream(ini) << "[PROJECTION]\nPROJECTIONID=" << projectionId << "\n";
-        const VProjectionConversionHelper projection(ini, dir.path().string());
+        const VProjectionConversionHelper projection = folder.Helper(projectionId);
         VAzElHeaderData data;
         data.almanacName = "/data/current.alm";
         data.parameters.begin = GPSTEMPS(2400, 3601800);  // 2026/01/04 10:00 UTC
@@ -61,7 +44,7 @@ protected:
         return s;
     }
 
-    testsupport::TempDir dir;
+    displayprojection::Folder folder;
     const os::ResourceModule* saved = nullptr;
 };
 
