@@ -8,6 +8,7 @@
 #include "indep/except/vxbase.h"
 #include "indep/strutil/strutil.h"
 #include "platform/ui/decoratedframe.h"
+#include "win/options/timeopt.h"
 #include "win/owlext/config/cfgmng.h"
 
 using namespace owl;
@@ -107,7 +108,7 @@ void VOptionsHelper::ShowBar(int id, const char* key, const char* section) {
 TControlBar* VOptionsHelper::BuildToolbar(int id, int resource, const char* key, const char* section) {
     if (!Builder())
         return nullptr;
-    return Builder()(iniPath_, section ? section : "TOOLBAR", key, resource, id);
+    return Builder()(iniPath_, section ? section : "TOOLBAR", key, resource, id, target_);
 }
 
 void VOptionsHelper::InsertToolbar() {
@@ -148,7 +149,8 @@ void VOptionsHelper::ApplyTime() {
     int offset = static_cast<int>(std::trunc(LeadingNumber(comma + 1) * 3600.0 * 100));
     bool daylight = false;
     config_->GetBool("DAYLIGHT", &daylight, false);
-    if (daylight)
+    // A user's offset is taken as typed: daylight saving belongs to standard zones.
+    if (daylight && !bTimeZoneIsUser(*config_))
         offset += kOneHour;
     VDateTimeServer::Instance().SetTimeFormatAndOffset(timeFormat, offset);
 }

@@ -37,10 +37,11 @@ owl::TResponseEntry OnOptionsChanged(void (C::*fn)(const char*, int32_t)) {
 
 class VOptionsHelper {
 public:
-    // Builds the tool bar from the settings (the program's shell provides it);
-    // null when it cannot be built.
+    // Builds the tool bar of the target window from the settings (the bar
+    // already there, filled again, or a new one); null when it cannot be built.
     using TToolbarBuilder = std::function<owl::TControlBar*(const std::string& iniPath, const char* section,
-                                                            const char* key, int resource, int barId)>;
+                                                            const char* key, int resource, int barId,
+                                                            owl::TWindow* target)>;
     static void SetToolbarBuilder(TToolbarBuilder builder);
 
     VOptionsHelper(const std::string& iniPath, owl::TWindow* target);

@@ -7,7 +7,6 @@
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/testing/guitest.h"
-#include "platform/ui/testing/localwait.h"
 #include "testsupport/realdata.h"
 
 namespace {
@@ -51,7 +50,7 @@ protected:
         auto* tree = new VSftTreeSinglePath(host_.get(), IDC_TREE, pattern, dir_.path().string() + "/");
         EXPECT_TRUE(host_->Create());
         // The tree fills itself once its window is up, and tells the host.
-        EXPECT_TRUE(owl::uitest::WaitFor([&] { return !host_->messages.empty(); }));
+        EXPECT_TRUE(owl::uitest::WaitUntil([&] { return !host_->messages.empty(); }, "the tree to fill itself and tell its host"));
         return *tree;
     }
     void TearDown() override {

@@ -5,7 +5,6 @@
 #include "indep/except/vxbase.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/testing/guitest.h"
-#include "platform/ui/testing/localwait.h"
 #include "toolkits/sfttree/sfttable.h"
 
 namespace {
@@ -29,7 +28,7 @@ protected:
         host_ = std::make_unique<owl::TDialog>(nullptr, IDD_HOST, &module_);
         T* tree = new T(host_.get(), IDC_TREE, std::forward<A>(args)...);
         EXPECT_TRUE(host_->Create());
-        EXPECT_TRUE(owl::uitest::WaitFor([&] { return tree->GetHandle() && tree->GetHandle()->IsShownOnScreen(); }));
+        EXPECT_TRUE(owl::uitest::WaitUntilPainted(*tree));
         return tree;
     }
     void TearDown() override {

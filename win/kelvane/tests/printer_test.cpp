@@ -11,7 +11,6 @@
 #include "platform/ui/dc.h"
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
-#include "platform/ui/testing/localwait.h"
 #include "testsupport/realdata.h"
 #include "win/winext/msgboxr.h"
 

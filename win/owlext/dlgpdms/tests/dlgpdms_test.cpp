@@ -10,7 +10,6 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/testing/guitest.h"
-#include "platform/ui/testing/localwait.h"
 #include "win/owlext/dtedit/dtedit.h"
 #include "win/owlext/validatr/dtvalsrv.h"
 #include "win/winext/msgboxr.h"
@@ -90,7 +89,7 @@ protected:
         previous_ = vSetMessageBoxPresenter(&boxes_);
         dialog_ = std::make_unique<PositionDialog>(&module_, server_.get());
         ASSERT_TRUE(dialog_->Create());
-        ASSERT_TRUE(owl::uitest::WaitFor([&] { return dialog_->latitude->GetHandle()->IsShownOnScreen(); }));
+        ASSERT_TRUE(owl::uitest::WaitUntilPainted(*dialog_->latitude));
     }
     void TearDown() override {
         dialog_.reset();
@@ -213,10 +212,8 @@ TEST_F(AnglePage, ScreenshotOfTheTabbedDialog) {
     const std::filesystem::path folder = std::filesystem::path(buildDir ? buildDir : ".") / "screenshots";
     std::filesystem::create_directories(folder);
     const std::string shot = (folder / "tabbed-angle-datetime.png").string();
-    ASSERT_TRUE(owl::uitest::WaitFor([&] {
-        return dialog_->latitude->Degrees()->GetHandle()->IsShownOnScreen() &&
-               dialog_->time->GetHandle()->IsShownOnScreen();
-    }));
+    ASSERT_TRUE(owl::uitest::WaitUntilPainted(*dialog_->latitude->Degrees()) &&
+                owl::uitest::WaitUntilPainted(*dialog_->time));
     ASSERT_TRUE(owl::uitest::Screenshot(*dialog_, shot));
     wxImage image;
     ASSERT_TRUE(image.LoadFile(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG));

@@ -4,7 +4,6 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/testing/guitest.h"
-#include "platform/ui/testing/localwait.h"
 #include "win/owlext/validatr/floatval.h"
 #include "win/winext/msgboxr.h"
 
@@ -65,7 +64,7 @@ protected:
         previous_ = vSetMessageBoxPresenter(&boxes_);
         dialog_ = std::make_unique<Tabbed>(&module_);
         ASSERT_TRUE(dialog_->Create());
-        ASSERT_TRUE(owl::uitest::WaitFor([&] { return dialog_->GetHandle()->IsShownOnScreen(); }));
+        ASSERT_TRUE(owl::uitest::WaitUntilPainted(*dialog_));
     }
     void TearDown() override {
         dialog_.reset();
@@ -90,7 +89,7 @@ TEST_F(TabbedDialog, PagesAreMadeOnceWhenFirstShown) {
     ASSERT_TRUE(d.tabs->SelectAsUser(1));
     EXPECT_EQ(d.pages[1]->WindowsMade(), 1);
     d.pages[1]->edit->SetText("20");
-    EXPECT_TRUE(owl::uitest::WaitFor([&] { return d.pages[1]->GetHandle()->IsShownOnScreen(); }));
+    EXPECT_TRUE(owl::uitest::WaitUntilPainted(*d.pages[1]));
     EXPECT_FALSE(d.pages[0]->IsWindowVisible());
     EXPECT_FALSE(d.pages[0]->IsWindowEnabled());
 
@@ -130,7 +129,7 @@ TEST_F(TabbedDialog, PageButtonsActOnTheDialog) {
     d.pages[0]->SetSharedValue(9);
     EXPECT_EQ(d.GetSharedValue(), 9);
     d.pages[0]->CmCancel();
-    EXPECT_TRUE(owl::uitest::WaitFor([&] { return !d.IsWindow(); }));
+    EXPECT_TRUE(owl::uitest::WaitUntil([&] { return !d.IsWindow(); }, "the dialog to close"));
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#include "win/apps/trelvun/options/optdlgtexts.h"
+
+#include "win/owlext/validatr/valtexts.h"
+
+namespace {
+
+constexpr os::StringEntry kEntries[] = {
+    {kTextTabGeneral, "&General"},
+    {kTextTabTime, "Ti&me"},
+    {kTextTabToolbar, "&Toolbar"},
+    {kTextTabPlanView, "&PlanView"},
+    {kTextKindPoint, "Point"},
+    {kTextKindControlPoints, "Control Points"},
+};
+
+}  // namespace
+
+std::span<const os::StringEntry> OptionsDialogStringEntries() { return kEntries; }
+
+std::string sOptionsDialogText(uint32_t id) { return sModuleText(kEntries, id); }

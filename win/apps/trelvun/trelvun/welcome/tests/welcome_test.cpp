@@ -1,0 +1,102 @@
+#include "win/apps/trelvun/trelvun/welcome/welcome.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/modalscript.h"
+#include "platform/ui/testing/guitest.h"
+#include "testsupport/realdata.h"
+
+namespace {
+
+using namespace owl;
+
+class Welcome : public uitest::GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+        vAddWelcomeDialogResources(owl::ProgramModule());
+    }
+    void TearDown() override {
+        unsetenv("XDG_CONFIG_HOME");
+        GuiTest::TearDown();
+    }
+    static void Click(TWindow& modal, int id) { dynamic_cast<TDialog&>(modal).PressButton(id); }
+    std::optional<uint32_t> Stored() {
+        const auto value = os::UserRegistry().GetValue(kProgramRegistryKey, "Welcome");
+        return value ? value->AsDWord() : std::nullopt;
+    }
+
+    testsupport::TempDir dir;
+};
+
+TEST_F(Welcome, EachButtonGivesItsChoice) {
+    for (int id : {IDC_WELCOME_NEW, IDC_WELCOME_OPEN, IDC_WELCOME_REOPEN, IDC_WELCOME_NONE}) {
+        PushModalStep([id](TWindow& modal) { Click(modal, id); });
+        const int expected = id == IDC_WELCOME_NEW ? 1 : id == IDC_WELCOME_OPEN ? 2 : id == IDC_WELCOME_REOPEN ? 3 : 4;
+        EXPECT_EQ(iRunWelcomeDialog(nullptr, "survey"), expected) << id;
+    }
+    EXPECT_EQ(Stored(), 1u) << "on until the user turns it off";
+}
+
+TEST_F(Welcome, WithoutARecentProjectReopenIsOff) {
+    bool reopenEnabled = true, labelShown = true, boxChecked = false;
+    PushModalStep([&](TWindow& modal) {
+        reopenEnabled = modal.ChildWithId(IDC_WELCOME_REOPEN)->IsWindowEnabled();
+        labelShown = modal.ChildWithId(IDC_WELCOME_REOPEN_LABEL)->IsWindowVisible();
+        boxChecked = dynamic_cast<TCheckBox*>(modal.ChildWithId(IDC_WELCOME_SHOW))->GetCheck() == TCheckBox::BF_CHECKED;
+        const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
+        const auto folder = std::filesystem::path(buildDir ? buildDir : ".") / "screenshots";
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(uitest::Screenshot(modal, (folder / "welcome.png").string()));
+        Click(modal, IDC_WELCOME_NEW);
+    });
+    EXPECT_EQ(iRunWelcomeDialog(nullptr, ""), PWelcomeDlg::kNewProject);
+    EXPECT_FALSE(reopenEnabled);
+    EXPECT_FALSE(labelShown);
+    EXPECT_TRUE(boxChecked) << "a flag never written counts as on";
+}
+
+TEST_F(Welcome, TurnedOffItIsStoredAndNotShownAgain) {
+    PushModalStep([](TWindow& modal) {
+        dynamic_cast<TCheckBox*>(modal.ChildWithId(IDC_WELCOME_SHOW))->Uncheck();
+        Click(modal, IDC_WELCOME_SHOW);
+        Click(modal, IDC_WELCOME_NONE);
+    });
+    EXPECT_EQ(iRunWelcomeDialog(nullptr, "survey"), PWelcomeDlg::kNoProject);
+    EXPECT_EQ(Stored(), 0u);
+    const int unscripted = UnscriptedModalCount();
+    EXPECT_EQ(iRunWelcomeDialog(nullptr, "survey"), PWelcomeDlg::kNoChoice);
+    EXPECT_EQ(UnscriptedModalCount(), unscripted) << "no dialog was opened";
+}
+
+TEST_F(Welcome, ClosedWithoutAChoiceStillStoresTheBox) {
+    PushModalStep([](TWindow& modal) {
+        dynamic_cast<TCheckBox*>(modal.ChildWithId(IDC_WELCOME_SHOW))->Uncheck();
+        Click(modal, IDC_WELCOME_SHOW);
+        dynamic_cast<TDialog&>(modal).CmCancel();
+    });
+    EXPECT_EQ(iRunWelcomeDialog(nullptr, "survey"), PWelcomeDlg::kNoChoice);
+    EXPECT_EQ(Stored(), 0u);
+}
+
+TEST_F(Welcome, TheRecentProjectNameIsShownAndBounded) {
+    PWelcomeDlg dialog(nullptr);
+    dialog.SetProjectName(std::string(400, 'p'));
+    EXPECT_EQ(dialog.GetProjectName().size(), 299u);
+    dialog.SetProjectName("Alps 2026");
+    std::string label;
+    PushModalStep([&](TWindow& modal) {
+        label = modal.GetDlgItemText(IDC_WELCOME_REOPEN_LABEL);
+        Click(modal, IDC_WELCOME_REOPEN);
+    });
+    dialog.Execute();
+    EXPECT_EQ(label, "Re-open project <Alps 2026>");
+    EXPECT_EQ(dialog.GetChoice(), PWelcomeDlg::kReopenProject);
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include "win/options/pagetbar.h"
+
+#include "platform/os/winuser.h"
+#include "platform/ui/controls.h"
+#include "win/options/opttexts.h"
+#include "win/options/optres.h"
+#include "win/owlext/config/cfgmng.h"
+#include "win/winext/msgboxr.h"
+
+using namespace owl;
+
+VOptionsToolBarCustomizerDPage::VOptionsToolBarCustomizerDPage(TWindow* parent, const std::string& iniFileName,
+                                                               int commandsResId, TModule* module)
+    : VOptionsSftTabsDPage(parent, IDD_OPTIONS_TOOLBAR, iniFileName, module), commandsResId_(commandsResId),
+      available_(new TListBox(this, IDC_TB_AVAILABLE)), contents_(new TListBox(this, IDC_TB_CONTENTS)),
+      remove_(new TButton(this, IDC_TB_REMOVE)), up_(new TButton(this, IDC_TB_UP)),
+      down_(new TButton(this, IDC_TB_DOWN)) {}
+
+VOptionsToolBarCustomizerDPage::~VOptionsToolBarCustomizerDPage() = default;
+
+bool VOptionsToolBarCustomizerDPage::Find(TEventInfo& info) {
+    static const TResponseTable table{
+        OnChildNotify(IDC_TB_INSERT, BN_CLICKED, &VOptionsToolBarCustomizerDPage::CmInsert),
+        OnChildNotify(IDC_TB_AVAILABLE, LBN_DBLCLK, &VOptionsToolBarCustomizerDPage::CmInsert),
+        OnChildNotify(IDC_TB_REMOVE, BN_CLICKED, &VOptionsToolBarCustomizerDPage::CmRemove),
+        OnChildNotify(IDC_TB_CONTENTS, LBN_DBLCLK, &VOptionsToolBarCustomizerDPage::CmRemove),
+        OnChildNotify(IDC_TB_UP, BN_CLICKED, &VOptionsToolBarCustomizerDPage::CmUp),
+        OnChildNotify(IDC_TB_DOWN, BN_CLICKED, &VOptionsToolBarCustomizerDPage::CmDown),
+    };
+    return table.Find(*this, info) || VOptionsSftTabsDPage::Find(info);
+}
+
+void VOptionsToolBarCustomizerDPage::SetupWindow() {
+    VOptionsSftTabsDPage::SetupWindow();
+    const auto table = ToolbarCommandsTable(commandsResId_);
+    const std::string caption = sOptionsText(kTextToolbarCaption);
+    if (table.empty())
+        iMessageBox(nullptr, sOptionsText(kTextNoCommandsTable).c_str(), caption.c_str(), os::MB_OK | os::MB_ICONWARNING,
+                    nullptr);
+    std::unique_ptr<VConfigManagerAbstract> config(
+        VConfigManagerAbstract::Create(VConfigManagerAbstract::kProfile, "TOOLBAR", GetIniFileName().c_str()));
+    char text[600];
+    std::optional<std::string> main;
+    if (config->GetString("MAIN", text, sizeof text))
+        main = text;
+    customizer_ = std::make_unique<VToolbarCustomizer>(table, main);
+    if (!table.empty() && customizer_->Contents().empty())
+        iMessageBox(nullptr, sOptionsText(kTextNoToolbarValue).c_str(), caption.c_str(), os::MB_OK | os::MB_ICONWARNING,
+                    nullptr);
+    ShowLists();
+}
+
+void VOptionsToolBarCustomizerDPage::ShowLists() {
+    available_->ClearList();
+    for (const auto& e : customizer_->Available())
+        available_->AddString(e.text);
+    contents_->ClearList();
+    for (const auto& e : customizer_->Contents())
+        contents_->AddString(e.text);
+    available_->SetSelIndex(customizer_->AvailableSel());
+    contents_->SetSelIndex(customizer_->ContentsSel());
+    const bool any = !customizer_->Contents().empty();
+    remove_->EnableWindow(any);
+    up_->EnableWindow(any);
+    down_->EnableWindow(any);
+}
+
+void VOptionsToolBarCustomizerDPage::Act(bool (VToolbarCustomizer::*move)()) {
+    if (!customizer_)
+        return;
+    customizer_->SelectAvailable(available_->GetSelIndex());
+    customizer_->SelectContents(contents_->GetSelIndex());
+    if ((customizer_.get()->*move)()) {
+        SetModified(true);
+        ShowLists();
+    }
+}
+
+void VOptionsToolBarCustomizerDPage::CmInsert() { Act(&VToolbarCustomizer::Insert); }
+void VOptionsToolBarCustomizerDPage::CmRemove() { Act(&VToolbarCustomizer::Remove); }
+void VOptionsToolBarCustomizerDPage::CmUp() { Act(&VToolbarCustomizer::Up); }
+void VOptionsToolBarCustomizerDPage::CmDown() { Act(&VToolbarCustomizer::Down); }
+
+bool VOptionsToolBarCustomizerDPage::Save() {
+    if (!customizer_)
+        return true;
+    std::unique_ptr<VConfigManagerAbstract> config(
+        VConfigManagerAbstract::Create(VConfigManagerAbstract::kProfile, "TOOLBAR", GetIniFileName().c_str()));
+    if (!config->WriteString("MAIN", customizer_->ListText().c_str()))
+        return false;
+    NotifyOptionsChanged("TOOLBAR", kToolbarCommandsId);
+    return true;
+}

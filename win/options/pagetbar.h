@@ -1,0 +1,41 @@
+#pragma once
+// The Toolbar tab of the options dialog: the commands the tool bar can hold
+// and the ones it holds, in order (VToolbarCustomizer). Saved only when
+// changed; the saved section makes the tool bar rebuild.
+
+#include <memory>
+
+#include "win/options/tabsbase.h"
+#include "win/options/tbcmds.h"
+
+namespace owl {
+class TButton;
+class TListBox;
+}  // namespace owl
+
+class VOptionsToolBarCustomizerDPage : public VOptionsSftTabsDPage {
+public:
+    VOptionsToolBarCustomizerDPage(owl::TWindow* parent, const std::string& iniFileName, int commandsResId,
+                                   owl::TModule* module = nullptr);
+    ~VOptionsToolBarCustomizerDPage() override;
+
+    void SetupWindow() override;
+    bool Save() override;
+    bool Find(owl::TEventInfo& info) override;
+
+    void CmInsert();
+    void CmRemove();
+    void CmUp();
+    void CmDown();
+
+    const VToolbarCustomizer* Customizer() const { return customizer_.get(); }
+
+private:
+    void Act(bool (VToolbarCustomizer::*move)());
+    void ShowLists();
+
+    int commandsResId_;
+    std::unique_ptr<VToolbarCustomizer> customizer_;
+    owl::TListBox *available_, *contents_;
+    owl::TButton *remove_, *up_, *down_;
+};
