@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "platform/os/atomicfile.h"
 #include "platform/ui/application.h"
 #include "platform/ui/frame.h"
@@ -31,6 +33,7 @@ protected:
 
 TEST_F(AzElView, ShowsSavesFoldedAndPrints) {
     plotfixture::Project fixture(true, 2, 10);
+    ASSERT_TRUE(fixture.document->ComputeEpoch());  // the shell computes before it opens the table
     displayprojection::Folder folder;
     const VProjectionConversionHelper projection = folder.Helper("1");
     owl::TApplication app("azel");
@@ -40,6 +43,7 @@ TEST_F(AzElView, ShowsSavesFoldedAndPrints) {
     frame->SetClientWindow(view);
     app.SetMainWindow(frame);
     ASSERT_TRUE(frame->Create());
+    frame->ShowWindow(owl::SW_SHOW);
     ASSERT_TRUE(owl::uitest::WaitUntil([&] { return view->GetCount() > 20; }, "the table's lines"));
     EXPECT_EQ(view->GetString(0), "Orbelle 4.21");
     EXPECT_TRUE(view->HasObstructions());
@@ -51,8 +55,10 @@ TEST_F(AzElView, ShowsSavesFoldedAndPrints) {
     ASSERT_TRUE(view->SaveFolded((dir / "azel.txt").string()));
     const std::string saved = os::ReadWholeFile(dir / "azel.txt").value_or("");
     size_t lines = 0, longest = 0;
+    bool inTables = false;  // header lines reach 120 characters; the tables fold to 76
     for (size_t at = 0, next; (next = saved.find("\r\n", at)) != std::string::npos; at = next + 2) {
-        longest = std::max(longest, next - at);
+        inTables = inTables || saved.compare(at, 3, "PRN") == 0;
+        if (inTables) longest = std::max(longest, next - at);
         ++lines;
     }
     EXPECT_EQ(longest, 76u);
@@ -66,8 +72,11 @@ TEST_F(AzElView, ShowsSavesFoldedAndPrints) {
 
     // Without obstructions nothing is bracketed as hidden.
     auto bracketed = [&] {
-        for (int i = 0; i < view->GetCount(); ++i)
-            if (view->GetString(i).find('[') != std::string::npos) return true;
+        for (int i = 0; i < view->GetCount(); ++i) {
+            const std::string line = view->GetString(i);
+            if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) && line.find('[') != std::string::npos)
+                return true;  // an epoch line with a hidden satellite
+        }
         return false;
     };
     EXPECT_TRUE(bracketed());
