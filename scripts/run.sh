@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the suite and starts the main program on its
-# bundled sample project.
+# Installs what is missing, builds the suite and starts the main program on a
+# copy of its bundled sample project.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -8,8 +8,11 @@ scripts/install-deps.sh
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBELLE_TESTS=OFF
 cmake --build "$build" -j "$(nproc)"
-if [ -x "$build/win/apps/trelvun/trelvun/trelvun32" ]; then
-  exec "$build/win/apps/trelvun/trelvun/trelvun32" "$top/testdata/sample/sample.ovb"
+# The program saves into the project's folder: work on a copy in the user's
+# data folder, made once, so the repository's sample stays as it is.
+projects="${XDG_DATA_HOME:-$HOME/.local/share}/orbelle/sample"
+if [ ! -e "$projects/sample.ovb" ]; then
+  mkdir -p "$projects"
+  cp testdata/sample/sample.ovb testdata/sample/sample.DBF testdata/sample/sample.FPT testdata/sample/sample.OIX "$projects/"
 fi
-echo "Built everything in $build. The main program does not exist yet; once it does,"
-echo "this command starts it on the bundled sample project testdata/sample/sample.ovb."
+exec "$build/win/apps/trelvun/trelvun/trelvun32" "$projects/sample.ovb"

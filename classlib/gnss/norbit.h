@@ -35,6 +35,7 @@ struct NGPSEphemeris {
     int32_t IODC = 0;
     double M0 = 0;        // rad
     double n = 0;         // corrected mean motion, rad/s
+    double deltaN = 0;    // the broadcast mean motion difference behind n, rad/s
     double e = 0;
     double A = 0;         // semi-major axis, m
     double omega = 0;     // argument of perigee, rad
@@ -47,6 +48,9 @@ struct NGPSEphemeris {
     double Cic = 0, Cis = 0;
     double TGD = 0;  // s
     int32_t fitInterval = 0;
+    int32_t health = 0;             // as broadcast (6 bits)
+    double accuracy = 0;            // nominal user range accuracy, m
+    double transmissionTime = -1;   // s of week; below 0 when not known
 };
 
 class NGPSOrbit : public NOrbit {

@@ -5,6 +5,7 @@
 
 #include "classlib/log/nbits.h"
 #include "classlib/log/ntime.h"
+#include "classlib/log/obsnav/nephem.h"
 
 namespace kestrova {
 namespace {
@@ -66,6 +67,7 @@ void DecodeSubframes(const NSubframes& sf, NBroadcastEphemeris& eph, const NGPST
     const double dn = s2.S(4, 1, 16) * kPi * scale(-43);
     if (eph.A > 0)
         eph.n = std::sqrt(NGPSOrbit::kGM / (eph.A * eph.A * eph.A)) + dn;
+    eph.deltaN = dn;
     eph.omega = s3.S(7, 17, 32) * kPi * scale(-31);
     eph.i0 = s3.S(5, 17, 32) * kPi * scale(-31);
     eph.IDOT = s3.S(10, 9, 14) * kPi * scale(-43);
@@ -99,6 +101,7 @@ bool BroadcastToOrbit(const NBroadcastEphemeris& e, NGPSOrbit& orbit)
     k.IODC = e.IODC;
     k.M0 = e.M0;
     k.n = e.n;
+    k.deltaN = e.deltaN;
     k.e = e.e;
     k.A = e.A;
     k.omega = e.omega;
@@ -114,6 +117,8 @@ bool BroadcastToOrbit(const NBroadcastEphemeris& e, NGPSOrbit& orbit)
     k.Cis = e.Cis;
     k.TGD = e.TGD;
     k.fitInterval = e.fitInterval;
+    k.health = e.health;
+    k.accuracy = std::sqrt(nUraVariance(static_cast<unsigned>(e.uraIndex)));
     orbit.AssignEphemeris(k);
     orbit.validity.begin = e.toe + (-7200.0);
     orbit.validity.end = e.toe + 14400.0;

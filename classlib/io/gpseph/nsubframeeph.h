@@ -15,6 +15,7 @@ struct NBroadcastEphemeris {
     int IODE = 0;
     int IODC = 0;
     NGPSTime toe, toc;
+    double deltaN = 0;
     double e = 0, A = 0, M0 = 0, n = 0, omega = 0, i0 = 0, IDOT = 0, Omega0 = 0, OmegaDot = 0;
     double Cuc = 0, Cus = 0, Crc = 0, Crs = 0, Cic = 0, Cis = 0, TGD = 0;
     double af0 = 0, af1 = 0, af2 = 0;

@@ -185,6 +185,7 @@ bool SetGPSOrbitFromSubframes(const NEphemData& d, int prn, NGPSOrbit& orbit)
     e.IODC = c.iodc;
     e.M0 = k.m0;
     e.n = std::sqrt(NGPSOrbit::kGM / (k.a * k.a * k.a)) + k.deltaN;
+    e.deltaN = k.deltaN;
     e.e = k.eccentricity;
     e.A = k.a;
     e.omega = k.omega;
@@ -200,6 +201,9 @@ bool SetGPSOrbitFromSubframes(const NEphemData& d, int prn, NGPSOrbit& orbit)
     e.Cis = k.cis;
     e.TGD = c.tgd;
     e.fitInterval = k.fitInterval;
+    e.health = k.health;
+    e.accuracy = std::sqrt(k.accuracyVariance);
+    e.transmissionTime = k.transmissionTime;
     orbit.AssignEphemeris(e);
     orbit.validity.begin = orbit.referenceTime + -7200.0;
     orbit.validity.end = orbit.referenceTime + 14400.0;

@@ -1,0 +1,120 @@
+#include "classlib/io/dispatch/ncgetfile.h"
+
+#include "classlib/io/cmc/getcmcfile.h"
+#include "classlib/io/doltrak/getdtkfile.h"
+#include "classlib/io/native/nkvfile.h"
+#include "classlib/io/sp3/getsp3file.h"
+#include "classlib/io/vavtype/nvavtype.h"
+#include "classlib/io/vavuzod/nvavorb.h"
+#include "classlib/io/vavuzod/nvavpos.h"
+#include "classlib/io/zeiss/nzeiss.h"
+
+namespace kestrova {
+
+namespace {
+
+constexpr int kVavUzodLogObservations = 10;
+constexpr int kVavUzodLogEphemerides = 11;
+
+// A family's file-format error on a file it recognised becomes the dispatch's
+// own error; everything else (NXFile, reader errors) passes unchanged.
+template <class Build>
+auto Guarded(int code, Build build) -> decltype(build())
+{
+    try {
+        return build();
+    } catch (const NXCMCFile&) {
+        throw NXGetFile(code);
+    } catch (const NXDoltrakFile&) {
+        throw NXGetFile(code);
+    } catch (const NXVavUzodDataFile&) {
+        throw NXGetFile(code);
+    } catch (const NXKelvaneDataFile&) {
+        throw NXGetFile(code);
+    }
+}
+
+}  // namespace
+
+int GetReceiverType(const NString& name)
+{
+    if (int t = GetVavUzodReceiverType(name))
+        return t;
+    if (int t = GetCMCReceiverType(name))
+        return t;
+    return GetDoltrakReceiverType(name);
+}
+
+NReceiver* GetReceiver(const NString& name, int gpsOption, int gloOption, int cmcWeek)
+{
+    return Guarded(NXGetFile::kReceiver, [&]() -> NReceiver* {
+        switch (GetReceiverType(name)) {
+        case 10: case 14: case 23: case 52:
+            return GetVavUzodReceiver(name, gpsOption, gloOption);
+        case 36: case 59:
+            return GetCMCReceiver(name, cmcWeek);
+        case 56:
+            return GetDoltrakReceiver(name);
+        default:
+            return nullptr;
+        }
+    });
+}
+
+int GetOrbitType(const NString& name)
+{
+    if (int t = GetVavUzodOrbitType(name))
+        return t;
+    // The orbit test of a log file looks only at its start; a log file of
+    // observations may log its ephemerides later, and its family's loader
+    // finds them. Later families are not asked (they would scan the file).
+    if (GetVavUzodReceiverType(name) == kVavUzodLogObservations)
+        return kVavUzodLogEphemerides;
+    if (int t = GetZeissOrbitType(name))
+        return t;
+    if (int t = GetSP3Type(name))
+        return t;
+    if (int t = GetCMCOrbitType(name))
+        return t;
+    return GetDoltrakOrbitType(name);
+}
+
+NOrbitLoader* GetOrbitLoader(const NString& name)
+{
+    try {
+        return Guarded(NXGetFile::kOrbitSource, [&]() -> NOrbitLoader* {
+            switch (GetOrbitType(name)) {
+            case kVavUzodLogEphemerides:
+                // Also for a log file of observations (see GetOrbitType).
+                return new NVavUzodOrbitLoader(name);
+            case 15: case 24: case 25: case 33: case 53:
+                return GetVavUzodOrbitLoader(name);
+            case 28:
+                return GetSP3OrbitLoader(name);
+            case 37: case 60:
+                return GetCMCOrbitLoader(name);
+            case 40:
+                return GetZeissOrbitLoader(name);
+            case 57:
+                return GetDoltrakOrbitLoader(name);
+            default:
+                return nullptr;
+            }
+        });
+    } catch (const NXGetSP3File& e) {
+        throw NXGetSP3File(e);
+    }
+}
+
+NPosReader* GetPosReader(const NString& name)
+{
+    try {
+        return GetVavUzodPosReader(name);
+    } catch (const NXVavUzodPosReader& e) {
+        if (e.Code() == NXVavUzodPosReader::kNoPosition)
+            return nullptr;
+        throw NXGetPos(3);
+    }
+}
+
+}  // namespace kestrova

@@ -1,0 +1,57 @@
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "classlib/io/dispatch/ncgetfile.h"
+#include "classlib/io/ncfile.h"
+#include "testsupport/realdata.h"
+
+using namespace kestrova;
+
+TEST(Dispatch, UnknownFilesGiveNothingAndRaiseNothing)
+{
+    testsupport::TempDir dir;
+    const auto text = dir / "notes.txt";
+    std::ofstream(text) << "just some text\nof another kind\n";
+    const NString name(text.c_str());
+    EXPECT_EQ(GetReceiverType(name), 0);
+    EXPECT_EQ(GetOrbitType(name), 0);
+    EXPECT_EQ(GetReceiver(name, 1, 1, 0), nullptr);
+    EXPECT_EQ(GetOrbitLoader(name), nullptr);
+    EXPECT_EQ(GetPosReader(name), nullptr);
+    EXPECT_THROW(GetReceiverType(NString((dir / "missing.gps").c_str())), NXFile);
+}
+
+TEST(Dispatch, ChoosesTheFamilyOfRealFiles)
+{
+    const struct {
+        const char* path;
+        const char* copyAs;  // the CMC type depends on the name
+        int receiver, orbit;
+    } cases[] = {
+        {"rcvraw/oem3_20090410.gps", "a.gps", 10, 11},
+        // The orbit test looks at the start only; the loader of the
+        // observation family still finds the later ephemerides.
+        {"rcvraw/oemv_200911218.gps", "b.gps", 10, 11},
+        {"rcvraw/ss2_20080517.log", "session.dlk", 59, 60},
+        {"rcvraw/ss2_20080517.log", "session.DLK", 36, 37},
+        {"rcvraw/cres_20080526.bin", "c.bin", 56, 57},
+    };
+    for (const auto& c : cases) {
+        ORBELLE_REAL_DATA(real, c.path);
+        testsupport::TempDir dir;
+        std::filesystem::copy_file(real, dir / c.copyAs);
+        const NString name((dir / c.copyAs).c_str());
+        EXPECT_EQ(GetReceiverType(name), c.receiver) << c.copyAs;
+        EXPECT_EQ(GetOrbitType(name), c.orbit) << c.copyAs;
+        std::unique_ptr<NReceiver> r(GetReceiver(name, 1, 1, 0));
+        ASSERT_TRUE(r) << c.copyAs;
+        EXPECT_EQ(r->typeCode, c.receiver) << c.copyAs;
+        std::unique_ptr<NOrbitLoader> o(GetOrbitLoader(name));
+        ASSERT_TRUE(o) << c.copyAs;
+        std::unique_ptr<NGPSOrbit> first(o->GetGPSOrbit(kReadFirst));
+        EXPECT_TRUE(first) << c.copyAs;
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+// One receiver data file to a RINEX 2.11 observation file and RINEX 2.10 GPS
+// and GLONASS navigation files. The input is read twice: the first pass
+// gathers what the observation header needs, the second writes the epochs
+// with event records where the antenna starts or ends a site occupation.
+
+#include <string>
+
+#include "kestrova/convert/obsheader.h"
+#include "kestrova/convert/progress.h"
+#include "kestrova/convert/records.h"
+
+namespace kestrova {
+
+struct ConversionCounts {
+    long observations = 0;  // epochs written
+    long gpsOrbits = 0;     // navigation records written
+    long gloOrbits = 0;
+};
+
+class PRinexConverter {
+public:
+    explicit PRinexConverter(const PKestrovaProgramID& id) : programId_(id) {}
+
+    ConvertResult Convert(const PKestrovaOptions& opt, const ConversionFileNames& files,
+                          ConversionCounts& counts, PProgressBarAbstract* progress);
+    ConvertResult Status() const { return status_; }
+
+    // The first occupation's position, else the first fix of the input's
+    // position source; earth-centred metres, all zero when none.
+    static void FindApproxPosition(const PKestrovaOptions& opt, const ConversionFileNames& files,
+                                   double position[3]);
+
+    // False (and status 5) when the folder of `path` has no free space.
+    bool CheckDiskSpace(const std::string& path);
+
+private:
+    ConvertResult ConvertObservations(const PKestrovaOptions& opt, const ConversionFileNames& files,
+                                      RinexHeaderInfo& info, ConversionCounts& counts,
+                                      PProgressBarAbstract* progress);
+    bool ConvertGPSNav(const ConversionFileNames& files, RinexHeaderInfo& info, long& count);
+    bool ConvertGLONASSNav(const ConversionFileNames& files, RinexHeaderInfo& info, long& count);
+    ConvertResult Fail(ConvertResult r) { return status_ = r; }
+
+    PKestrovaProgramID programId_;
+    ConvertResult status_ = kConverted;
+};
+
+// The epoch search of the first pass: the smallest interval between epochs
+// that lies on a grid of itself and is at most a second or a whole number of
+// seconds, and the epoch where that grid starts.
+class IntervalSearch {
+public:
+    void Add(const NGPSTime& t);
+    bool Found() const { return found_; }
+    double Interval() const { return found_ ? interval_ : 0.0; }
+    // The first epoch on the grid, else the first epoch read.
+    const NGPSTime& FirstEpoch() const { return found_ ? gridStart_ : first_; }
+    const NGPSTime& LastEpoch() const { return previous_; }
+    long Count() const { return count_; }
+
+private:
+    double interval_ = 1e300;
+    bool found_ = false;
+    long count_ = 0;
+    NGPSTime first_;
+    NGPSTime previous_;
+    NGPSTime gridStart_;
+};
+
+}  // namespace kestrova

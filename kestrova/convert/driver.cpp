@@ -1,0 +1,210 @@
+#include "kestrova/convert/driver.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "classlib/io/dispatch/ncgetfile.h"
+#include "kestrova/convert/inputheader.h"
+#include "kestrova/convert/messages.h"
+
+namespace kestrova {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ProgramCaption(const PKestrovaProgramID& id)
+{
+    std::string name(id.name, strnlen(id.name, sizeof id.name));
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    return name;
+}
+
+std::string BaseName(const std::string& path) { return fs::path(path).filename().string(); }
+
+}  // namespace
+
+ConversionFileNames DefaultFileNames(const std::string& input)
+{
+    int year = 0;
+    try {
+        std::unique_ptr<NReceiver> r(GetReceiver(NString(input.c_str()), 1, 1, 0));
+        if (r && !r->GetHeader().firstEpoch.IsZero())
+            year = CalendarOf(r->GetHeader().firstEpoch).year;
+    } catch (const OrbelleException&) {
+        // Not readable now: the driver reports it when converting.
+    }
+    if (year == 0) {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        year = local.tm_year + 1900;
+    }
+    char yy[8];
+    std::snprintf(yy, sizeof yy, ".%02d", year % 100);
+    const fs::path p(input);
+    const std::string stem = (p.parent_path() / p.stem()).string() + yy;
+    return {stem + "O", stem + "N", stem + "G", input, input};
+}
+
+void CopyHeaderForm(const HeaderForm& form, PKestrovaOptions& o)
+{
+    o.agency = Bounded(form.agency, field::kAgency);
+    o.observer = Bounded(form.observer, field::kObserver);
+    o.organization = Bounded(form.organization, field::kOrganization);
+    o.comments = Bounded(form.comments, field::kComments);
+    o.antennaSerial = Bounded(form.antennaSerial, field::kAntennaSerial);
+    o.antennaType = Bounded(form.antennaType, field::kAntennaType);
+    o.markerName = Bounded(form.markerName, field::kMarkerName);
+    o.markerNumber = Bounded(form.markerNumber, field::kMarkerNumber);
+    o.antennaHeight = Bounded(form.antennaHeight, field::kOffset);
+    o.eastOffset = Bounded(form.eastOffset, field::kOffset);
+    o.northOffset = Bounded(form.northOffset, field::kOffset);
+}
+
+std::string ConversionDriver::ResultText(const ConversionCounts& c)
+{
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "%s\n%s%ld\n%s%ld\n%s%ld", messages::kComplete,
+                  messages::kObservations, c.observations, messages::kGpsOrbits, c.gpsOrbits,
+                  messages::kGloOrbits, c.gloOrbits);
+    return buf;
+}
+
+bool ConversionDriver::ConfirmOverwrite(const std::string& path)
+{
+    std::error_code ec;
+    if (yesToAll_ || !fs::exists(path, ec))
+        return true;
+    switch (ui_.AskOverwrite(path)) {
+    case ConversionUi::Overwrite::YesToAll:
+        yesToAll_ = true;
+        return true;
+    case ConversionUi::Overwrite::Yes:
+        return true;
+    case ConversionUi::Overwrite::No:
+        break;
+    }
+    return false;
+}
+
+bool ConversionDriver::Prepare(const ConversionFileNames& f, size_t index,
+                               const ConversionSwitches& switches, PKestrovaOptions& options)
+{
+    if (!ReadInputHeader(options, f.obsInput.c_str())) {
+        ui_.ShowError(messages::kInvalidInputHeader, f.obsInput);
+        return false;
+    }
+    // Every output that exists is asked about, the GLONASS file too.
+    if (!ConfirmOverwrite(f.obsOutput) || !ConfirmOverwrite(f.gpsNavOutput))
+        return false;
+    if (!switches.gpsOnly && !ConfirmOverwrite(f.gloNavOutput))
+        return false;
+
+    HeaderForm form;
+    if (index == 0) {
+        form.observer = options.observer;
+        form.organization = options.organization;
+        form.agency = options.agency;
+        form.comments = options.comments;
+    } else {
+        form.observer = remembered_.observer;
+        form.organization = remembered_.organization;
+        form.agency = remembered_.agency;
+        form.comments = remembered_.comments;
+    }
+    form.antennaSerial = options.antennaSerial;
+    form.antennaType = options.antennaType;
+    form.eastOffset = options.eastOffset;
+    form.northOffset = options.northOffset;
+    form.antennaHeight = options.antennaHeight;
+    form.markerName = options.markerName;
+    form.markerNumber = options.markerNumber;
+    const bool ok = ui_.EditHeader(messages::kHeaderDialogTitle + BaseName(f.obsInput), form);
+    remembered_ = {form.observer, form.organization, form.agency, form.comments};
+    if (!ok)
+        return false;
+    CopyHeaderForm(form, options);
+    options.alignedOnly = switches.alignedOnly;
+    options.gpsOnly = switches.gpsOnly;
+    options.noC2 = switches.noC2;
+    return true;
+}
+
+void ConversionDriver::Report(const ConversionFileNames& f, ConvertResult result,
+                              const ConversionCounts& counts)
+{
+    switch (result) {
+    case kConverted:
+        ui_.ShowInfo(BaseName(f.obsInput), ResultText(counts));
+        break;
+    case kNoGpsOrbits:
+        ui_.ShowInfo(BaseName(f.obsInput), ResultText(counts) + "\n" + messages::kNoGpsOrbits);
+        break;
+    case kNoGloOrbits:
+        ui_.ShowInfo(BaseName(f.obsInput), ResultText(counts) + "\n" + messages::kNoGloOrbits);
+        break;
+    case kCannotCreateOutput:
+        ui_.ShowError(messages::kCannotOpenOutput, f.obsInput);
+        break;
+    case kInvalidInput:
+        ui_.ShowError(messages::kInvalidInput, f.obsInput);
+        break;
+    case kCancelled:
+        ui_.ShowError(messages::kCancelled, f.obsInput);
+        break;
+    case kDiskFull:
+        ui_.ShowError(messages::kDiskFull, f.obsInput);
+        break;
+    }
+}
+
+bool ConversionDriver::Run(const std::vector<ConversionFileNames>& files, bool outputEditsHoldText,
+                           const ConversionSwitches& switches)
+{
+    const std::string caption = ProgramCaption(id_);
+    for (const ConversionFileNames& f : files) {
+        const std::pair<const std::string*, ConversionUi::Focus> outputs[] = {
+            {&f.obsOutput, ConversionUi::Focus::ObsOutput},
+            {&f.gpsNavOutput, ConversionUi::Focus::EphOutput},
+            {&f.gloNavOutput, ConversionUi::Focus::GloOutput},
+        };
+        for (const auto& [name, focus] : outputs)
+            if (name->empty()) {
+                ui_.ShowError(caption, messages::kOutputNameMissing);
+                ui_.SetFocus(focus);
+                return false;
+            }
+    }
+    if (files.empty()) {
+        if (outputEditsHoldText) {
+            ui_.ShowError(caption, messages::kInputNameMissing);
+            ui_.SetFocus(ConversionUi::Focus::InputButton);
+            return false;
+        }
+        return true;
+    }
+
+    std::vector<PKestrovaOptions> options(files.size());
+    for (size_t i = 0; i < files.size(); ++i)
+        if (!Prepare(files[i], i, switches, options[i]))
+            return false;
+
+    PRinexConverter converter(id_);
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (HasNameConflict(files[i])) {
+            ui_.ShowError(messages::kNameConflict, files[i].obsInput);
+            continue;
+        }
+        std::unique_ptr<PProgressBarAbstract> progress = ui_.CreateProgress();
+        ConversionCounts counts;
+        const ConvertResult r = converter.Convert(options[i], files[i], counts, progress.get());
+        Report(files[i], r, counts);
+    }
+    return true;
+}
+
+}  // namespace kestrova

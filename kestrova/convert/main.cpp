@@ -1,0 +1,43 @@
+// kestrova-convert IN OBS NAV GNAV [--gps-only] [--aligned] [--c2]: converts
+// one receiver file to RINEX without windows, taking the header from the file.
+
+#include <cstdio>
+#include <cstring>
+
+#include "kestrova/convert/converter.h"
+#include "kestrova/convert/driver.h"
+#include "kestrova/convert/inputheader.h"
+
+using namespace kestrova;
+
+int main(int argc, char** argv)
+{
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: %s INPUT OBS NAV GNAV [--gps-only] [--aligned] [--c2]\n", argv[0]);
+        return 2;
+    }
+    ConversionFileNames files{argv[2], argv[3], argv[4], argv[1], argv[1]};
+    PKestrovaOptions options;
+    options.gpsOnly = options.alignedOnly = false;
+    for (int i = 5; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--gps-only"))
+            options.gpsOnly = true;
+        else if (!std::strcmp(argv[i], "--aligned"))
+            options.alignedOnly = true;
+        else if (!std::strcmp(argv[i], "--c2"))
+            options.noC2 = false;
+    }
+    const bool gpsOnly = options.gpsOnly, aligned = options.alignedOnly, noC2 = options.noC2;
+    if (!ReadInputHeader(options, files.obsInput.c_str())) {
+        std::fprintf(stderr, "%s: no reader recognises this file\n", argv[1]);
+        return 1;
+    }
+    options.gpsOnly = gpsOnly;
+    options.alignedOnly = aligned;
+    options.noC2 = noC2;
+    PRinexConverter converter(MakeProgramId("kestrova", 1, 0));
+    ConversionCounts counts;
+    const ConvertResult r = converter.Convert(options, files, counts, nullptr);
+    std::printf("%s\nresult %d\n", ConversionDriver::ResultText(counts).c_str(), static_cast<int>(r));
+    return r == kConverted || r == kNoGpsOrbits || r == kNoGloOrbits ? 0 : 1;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The texts the conversion shows the user.
+
+namespace kestrova::messages {
+
+inline constexpr const char* kDialogCaption = "Conversion to RINEX V2.11";
+inline constexpr const char* kHeaderDialogTitle = "RINEX V2.11 File Header ";
+inline constexpr const char* kOutputNameMissing = "A RINEX output filename must be provided.";
+inline constexpr const char* kInputNameMissing = "An input observation filename must be provided.";
+inline constexpr const char* kInvalidInputHeader = "Invalid Input File";
+inline constexpr const char* kNameConflict = "Input/Output File Conflict";
+inline constexpr const char* kCannotOpenOutput = "Error Opening Output File(s)";
+inline constexpr const char* kInvalidInput = "Invalid Input File";
+inline constexpr const char* kCancelled = "Conversion Cancelled";
+inline constexpr const char* kDiskFull = "Not Enough Disk Space";
+inline constexpr const char* kComplete = "RINEX conversion complete: ";
+inline constexpr const char* kObservations = "Observations: ";
+inline constexpr const char* kGpsOrbits = "GPS Orbits: ";
+inline constexpr const char* kGloOrbits = "GLO Orbits: ";
+inline constexpr const char* kNoGpsOrbits = "No GPS orbits were found in the input: no GPS navigation file was written.";
+inline constexpr const char* kNoGloOrbits = "No GLONASS orbits were found in the input: no GLONASS navigation file was written.";
+inline constexpr const char* kOverwriteQuestion = "The file %s already exists. Do you want to overwrite it?";
+
+}  // namespace kestrova::messages

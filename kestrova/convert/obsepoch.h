@@ -1,0 +1,33 @@
+#pragma once
+// One epoch of the observation file: the epoch line with its satellite list,
+// continuation lines past 12 satellites, and one record per satellite in the
+// observation types the header announced.
+
+#include <string>
+
+#include "classlib/gnss/nmodel.h"
+#include "kestrova/convert/rinextext.h"
+
+namespace kestrova {
+
+struct ObsEpochLayout {
+    bool dualFrequency = false;
+    bool gpsOnly = false;
+    bool noC2 = false;
+};
+
+// Whether a satellite's records belong in the file.
+bool IsWrittenSatellite(int satellite, bool gpsOnly);
+
+// Appends the epoch (time flag 0) to `out`. Satellites not written (see
+// IsWrittenSatellite) are left out of both the count and the records.
+void FormatObsEpoch(std::string& out, const NReceiverEpoch& epoch, const ObsEpochLayout& layout);
+
+// The line of an event record (flags 2 and 3) followed by `records` lines.
+void FormatEventLine(std::string& out, const NGPSTime& time, int flag, int records);
+
+// `value` with three decimals right-aligned in 14 characters; a value too
+// wide for the field is left blank (RINEX's "not observed").
+void AppendFixed14_3(std::string& out, double value);
+
+}  // namespace kestrova

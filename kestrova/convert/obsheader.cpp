@@ -1,0 +1,177 @@
+#include "kestrova/convert/obsheader.h"
+
+#include <cstring>
+#include <ctime>
+#include <locale.h>
+
+#include "classlib/base/numparse.h"
+
+namespace kestrova {
+
+namespace {
+
+std::string Text(const NCString& s, size_t width) { return Bounded(s.Chars(), width); }
+
+std::string Fixed3(double value)
+{
+    // %14.4f cannot hold every double; a value too wide for its field would
+    // shift every column after it.
+    char buf[64];
+    if (!(value > -1e9 && value < 1e9))
+        value = 0.0;
+    std::snprintf(buf, sizeof buf, "%14.4f", value);
+    return buf;
+}
+
+void TimeLine(RinexTextFile& file, const NGPSTime& t, const char* label)
+{
+    const EpochCalendar c = CalendarOf(t);
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%6d%6d%6d%6d%6d%13.7f     GPS", c.year, c.month, c.day, c.hour,
+                  c.minute, c.seconds);
+    file.HeaderLine(buf, label);
+}
+
+}  // namespace
+
+double DecimalOrZero(const std::string& text)
+{
+    double v = 0;
+    return boParseDouble(text.c_str(), &v) ? v : 0.0;
+}
+
+RinexHeaderInfo BuildHeaderInfo(const PKestrovaOptions& opt, const NReceiverHeader& header)
+{
+    RinexHeaderInfo info;
+    info.runBy = Bounded(opt.agency, field::kAgency);
+    info.markerName = Bounded(opt.markerName, field::kMarkerName);
+    info.markerNumber = Bounded(opt.markerNumber, field::kMarkerNumber);
+    info.antennaNumber = Bounded(opt.antennaSerial, field::kAntennaSerial);
+    info.antennaType = Bounded(opt.antennaType, field::kAntennaType);
+    info.receiverNumber = Text(header.receiverSerial, field::kReceiverText);
+    info.receiverType = Text(header.receiverModel, field::kReceiverText);
+    info.receiverVersion = Text(header.receiverVersion, field::kReceiverText);
+    info.deltaH = DecimalOrZero(opt.antennaHeight);
+    info.deltaE = DecimalOrZero(opt.eastOffset);
+    info.deltaN = DecimalOrZero(opt.northOffset);
+    info.observer = Bounded(opt.observer, field::kObserver);
+    info.agency = Bounded(opt.organization, field::kOrganization);
+    info.comments = Bounded(opt.comments, field::kComments);
+    return info;
+}
+
+std::string MakePgmRunByDate(const PKestrovaProgramID& id, const std::string& runBy)
+{
+    char name[sizeof id.name];
+    std::memcpy(name, id.name, sizeof name);
+    name[sizeof name - 1] = '\0';
+    const std::string major = std::to_string(id.major).substr(0, 4);
+    const std::string minor = std::to_string(id.minor).substr(0, 4);
+    const std::string program = std::string(name) + " v" + major + "." + minor;
+
+    char date[32] = "";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local)) {
+        // Month names in English whatever the user's locale.
+        locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+        if (c) {
+            if (strftime_l(date, sizeof date, "%d-%b-%y %H:%M", &local, c) == 0)
+                date[0] = '\0';
+            freelocale(c);
+        }
+    }
+    char line[64];
+    std::snprintf(line, sizeof line, "%-20.20s%-20.20s%-20.20s", program.c_str(), runBy.c_str(),
+                  date);
+    return line;
+}
+
+int ObservationTypeCount(bool dualFrequency, bool noC2)
+{
+    return dualFrequency ? (noC2 ? 6 : 7) : 3;
+}
+
+void WriteObsHeader(RinexTextFile& file, const RinexHeaderInfo& info, const RinexObsStats& stats,
+                    const PKestrovaProgramID& id, const ObsHeaderContent& content)
+{
+    const bool glonass = content.hasGLONASS && !content.gpsOnly;
+    const char* system = glonass && content.hasGPS ? "MIXED" : glonass ? "R (GLONASS)" : "GPS";
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "     2.11           OBSERVATION DATA    %s", system);
+    file.HeaderLine(buf, "RINEX VERSION / TYPE");
+    file.HeaderLine(MakePgmRunByDate(id, info.runBy), "PGM / RUN BY / DATE");
+    WriteCommentLines(file, info.comments);
+    file.HeaderLine(info.markerName, "MARKER NAME");
+    file.HeaderLine(info.markerNumber, "MARKER NUMBER");
+    std::snprintf(buf, sizeof buf, "%-20.20s%-40.40s", info.observer.c_str(), info.agency.c_str());
+    file.HeaderLine(buf, "OBSERVER / AGENCY");
+    std::snprintf(buf, sizeof buf, "%-20.20s%-20.20s%-20.20s", info.receiverNumber.c_str(),
+                  info.receiverType.c_str(), info.receiverVersion.c_str());
+    file.HeaderLine(buf, "REC # / TYPE / VERS");
+    std::snprintf(buf, sizeof buf, "%-20.20s%-20.20s", info.antennaNumber.c_str(),
+                  info.antennaType.c_str());
+    file.HeaderLine(buf, "ANT # / TYPE");
+    const double* p = stats.approxPosition;
+    file.HeaderLine(Fixed3(p[0]) + Fixed3(p[1]) + Fixed3(p[2]), "APPROX POSITION XYZ");
+    file.HeaderLine(Fixed3(info.deltaH) + Fixed3(info.deltaE) + Fixed3(info.deltaN),
+                    "ANTENNA: DELTA H/E/N");
+    std::snprintf(buf, sizeof buf, "%6d%6d", 1, 1);
+    file.HeaderLine(buf, "WAVELENGTH FACT L1/2");
+
+    const int lastListed = content.gpsOnly ? 32 : kSatelliteSlots;
+    int listed[kSatelliteSlots];
+    int count = 0;
+    for (int n = 1; n <= lastListed; ++n)
+        if (stats.satEpochs[n - 1] != 0)
+            listed[count++] = n;
+    const int l2Factor = content.dualFrequency ? 1 : 0;
+    int at = 0;
+    do {
+        const int k = std::min(7, count - at);
+        std::string line;
+        std::snprintf(buf, sizeof buf, "%6d%6d%6d", 1, l2Factor, k);
+        line = buf;
+        for (int j = 0; j < k; ++j) {
+            const int n = listed[at + j];
+            std::snprintf(buf, sizeof buf, "   %c%2d", SatelliteSystem(n), SatelliteLabelNumber(n));
+            line += buf;
+        }
+        file.HeaderLine(line, "WAVELENGTH FACT L1/2");
+        at += k;
+    } while (at < count);
+
+    const int types = ObservationTypeCount(content.dualFrequency, content.noC2);
+    if (types == 6)
+        std::snprintf(buf, sizeof buf, "%6d    L1    L2    C1    P2    D1    D2", 6);
+    else if (types == 7)
+        std::snprintf(buf, sizeof buf, "%6d    L1    L2    C1    C2    P2    D1    D2", 7);
+    else
+        std::snprintf(buf, sizeof buf, "%6d    L1    C1    D1", 3);
+    file.HeaderLine(buf, "# / TYPES OF OBSERV");
+
+    // Without an interval the optional INTERVAL line is left out.
+    if (stats.interval > 0 && stats.interval < 1e6) {
+        std::snprintf(buf, sizeof buf, "%10.3f", stats.interval);
+        file.HeaderLine(buf, "INTERVAL");
+    }
+    TimeLine(file, stats.firstEpoch, "TIME OF FIRST OBS");
+    TimeLine(file, stats.lastEpoch, "TIME OF LAST OBS");
+    std::snprintf(buf, sizeof buf, "%6d", count);
+    file.HeaderLine(buf, "# OF SATELLITES");
+    // The count of records written stands in the field of every type.
+    for (int j = 0; j < count; ++j) {
+        const int n = listed[j];
+        std::string line;
+        std::snprintf(buf, sizeof buf, "   %c%2d", SatelliteSystem(n), SatelliteLabelNumber(n));
+        line = buf;
+        for (int t = 0; t < types; ++t) {
+            std::snprintf(buf, sizeof buf, "%6d", std::min(stats.satEpochs[n - 1], 999999));
+            line += buf;
+        }
+        file.HeaderLine(line, "PRN / # OF OBS");
+    }
+    file.HeaderLine("", "END OF HEADER");
+}
+
+}  // namespace kestrova

@@ -1,0 +1,164 @@
+#include "kestrova/convert/rinextext.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "classlib/base/calendar.h"
+
+namespace kestrova {
+
+RinexTextFile::~RinexTextFile()
+{
+    if (file_)
+        std::fclose(file_);
+}
+
+bool RinexTextFile::Create(const std::string& path)
+{
+    if (file_)
+        Close();
+    file_ = std::fopen(path.c_str(), "w");
+    buffer_.clear();
+    buffer_.reserve(kBufferSize);
+    written_ = 0;
+    error_ = file_ ? 0 : errno;
+    return file_ != nullptr;
+}
+
+void RinexTextFile::Append(std::string_view text)
+{
+    buffer_.append(text);
+    if (buffer_.size() >= kBufferSize)
+        Flush();
+}
+
+void RinexTextFile::Printf(const char* format, ...)
+{
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (n > 0)
+        Append(std::string_view(line, std::min<size_t>(static_cast<size_t>(n), sizeof line - 1)));
+}
+
+void RinexTextFile::HeaderLine(std::string_view content, std::string_view label)
+{
+    std::string line(content.substr(0, 60));
+    line.resize(60, ' ');
+    line.append(label.substr(0, 20));
+    line.resize(80, ' ');
+    line.push_back('\n');
+    Append(line);
+}
+
+bool RinexTextFile::Flush()
+{
+    if (!file_)
+        return false;
+    if (!buffer_.empty() && error_ == 0) {
+        const size_t n = std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+        if (n != buffer_.size())
+            error_ = errno ? errno : EIO;
+        written_ += n;
+    }
+    buffer_.clear();
+    return error_ == 0;
+}
+
+bool RinexTextFile::Close()
+{
+    if (!file_)
+        return error_ == 0;
+    Flush();
+    if (std::fclose(file_) != 0 && error_ == 0)
+        error_ = errno ? errno : EIO;
+    file_ = nullptr;
+    return error_ == 0;
+}
+
+EpochCalendar CalendarOf(const NGPSTime& time)
+{
+    constexpr int64_t kTicksPerSecond = 10000000;
+    constexpr int64_t kTicksPerDay = 86400 * kTicksPerSecond;
+    const int64_t ticks = std::llround(time.Seconds() * static_cast<double>(kTicksPerSecond));
+    const int64_t days = int64_t{time.Week()} * 7 + ticks / kTicksPerDay;
+    const int64_t ofDay = ticks % kTicksPerDay;
+    const calendar::Date d = calendar::CivilFromDays(calendar::DaysFromCivil(1980, 1, 6) + days);
+    EpochCalendar c;
+    c.year = static_cast<int>(d.year);
+    c.month = d.month;
+    c.day = d.day;
+    c.hour = static_cast<int>(ofDay / (3600 * kTicksPerSecond));
+    c.minute = static_cast<int>(ofDay / (60 * kTicksPerSecond) % 60);
+    c.seconds = static_cast<double>(ofDay % (60 * kTicksPerSecond)) / kTicksPerSecond;
+    return c;
+}
+
+char SatelliteSystem(int satellite)
+{
+    if (satellite >= 1 && satellite <= 32)
+        return 'G';
+    if (satellite >= 38 && satellite <= 61)
+        return 'R';
+    return 'U';
+}
+
+int SatelliteLabelNumber(int satellite)
+{
+    return SatelliteSystem(satellite) == 'R' ? satellite - 37 : satellite;
+}
+
+void AppendDNumber(std::string& text, double value, int width, int decimals)
+{
+    std::string field;
+    if (value == 0.0 || !std::isfinite(value)) {
+        field = "." + std::string(static_cast<size_t>(decimals), '0') + "D+00";
+    } else {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.15e", value);
+        char* e = std::strchr(buf, 'e');
+        const int exponent = std::atoi(e + 1) + 1;
+        *e = '\0';
+        const double mantissa = std::strtod(buf, nullptr);
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(mantissa) / 10.0);
+        field = value < 0 ? "-" : "+";
+        // "0.5000" drops its leading zero; a mantissa that rounds up to
+        // "1.0000" keeps its digit and the exponent.
+        field += buf[0] == '0' ? buf + 1 : buf;
+        char exp[16];
+        std::snprintf(exp, sizeof exp, "D%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+        field += exp;
+    }
+    if (field.size() < static_cast<size_t>(width))
+        text.append(static_cast<size_t>(width) - field.size(), ' ');
+    text += field;
+}
+
+void WriteCommentLines(RinexTextFile& file, std::string_view comments)
+{
+    constexpr size_t kMaxConsumed = 600;
+    size_t pos = 0;
+    while (pos < comments.size() && pos < kMaxConsumed) {
+        std::string line;
+        while (pos < comments.size() && line.size() < 60) {
+            const char c = comments[pos];
+            if (c == '\r') {
+                ++pos;
+                if (pos < comments.size() && comments[pos] == '\n')
+                    ++pos;
+                break;
+            }
+            // A line feed alone or a tab would break the column layout.
+            line.push_back(c == '\n' || c == '\t' ? ' ' : c);
+            ++pos;
+        }
+        file.HeaderLine(line, "COMMENT");
+    }
+}
+
+}  // namespace kestrova

@@ -1,0 +1,258 @@
+// The converter on the real receiver files that RTKLIB also reads: our RINEX,
+// read back by RTKLIB, holds the epochs, observations and ephemerides of
+// convbin's RINEX of the same raw file; every file passes the structural
+// check; rnx2rtkp finds the receiver's own position from our files.
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "classlib/base/geoconst.h"
+#include "classlib/log/obsnav/tests/rinexoracle.h"
+#include "kestrova/convert/converter.h"
+#include "kestrova/convert/inputheader.h"
+#include "kestrova/convert/tests/rinexcheck.h"
+#include "testsupport/realdata.h"
+
+using namespace kestrova;
+using namespace obsnavtest;
+
+namespace {
+
+struct RealFile {
+    const char* path;
+    const char* format;    // convbin's name of the format
+    const char* fakeDate;  // RTKLIB places 10-bit weeks by the clock
+    bool glonassOrbits;
+    // Conventions of RTKLIB's decoders: it rounds the CMC receive time to the
+    // millisecond and moves the pseudoranges with it (so phases are not
+    // compared there), and truncates Doltrak's range-rate word (1.3e-3 Hz).
+    bool receiveTimeRounded;
+    double dopplerTolerance;
+};
+
+const RealFile kFiles[] = {
+    {"rcvraw/oem3_20090410.gps", "oem3", "2009-04-11 00:00:00", false, false, 0.0015},
+    {"rcvraw/oemv_200911218.gps", "nov", "2009-12-19 00:00:00", true, false, 0.0015},
+    {"rcvraw/ss2_20080517.log", "ss2", "2008-05-20 00:00:00", false, true, 0.0015},
+    {"rcvraw/cres_20080526.bin", "hemis", "2008-05-28 00:00:00", false, false, 0.003},
+};
+
+struct Converted {
+    ConversionFileNames files;
+    ConversionCounts counts;
+    ConvertResult result;
+};
+
+Converted ConvertFile(const std::filesystem::path& input, const testsupport::TempDir& dir)
+{
+    Converted c;
+    c.files = {(dir / "ours.o").string(), (dir / "ours.n").string(), (dir / "ours.g").string(),
+               input.string(), input.string()};
+    PKestrovaOptions opt;
+    EXPECT_TRUE(ReadInputHeader(opt, input.c_str()));
+    opt.gpsOnly = false;
+    opt.alignedOnly = false;
+    PRinexConverter converter(MakeProgramId("orbelle", 3, 1));
+    c.result = converter.Convert(opt, c.files, c.counts, nullptr);
+    return c;
+}
+
+// RTKLIB reads one of our files and writes it again.
+std::filesystem::path ReadBack(const std::string& file, const std::string& name, const char* date,
+                               const testsupport::TempDir& dir, const char* output)
+{
+    const std::filesystem::path sub = dir / name;
+    std::filesystem::create_directory(sub);
+    EXPECT_EQ(runConvbin(file, "rinex", date, sub), "");
+    return sub / output;
+}
+
+// The seconds past the millisecond of every epoch line, in file order.
+std::vector<double> EpochOffsets(const std::filesystem::path& obs)
+{
+    std::ifstream in(obs);
+    std::string line;
+    while (std::getline(in, line) && line.find("END OF HEADER") == std::string::npos) {
+    }
+    std::vector<double> out;
+    while (std::getline(in, line))
+        if (line.size() >= 32 && line[0] == ' ' && line[3] == ' ' && line[28] == '0' &&
+            line[26] == ' ') {
+            const double s = std::strtod(line.substr(15, 11).c_str(), nullptr);
+            out.push_back(s - std::round(s * 1000.0) / 1000.0);
+        }
+    return out;
+}
+
+class ConverterRealFile : public ::testing::TestWithParam<RealFile> {};
+
+}  // namespace
+
+TEST_P(ConverterRealFile, RtklibReadsBackWhatConvbinMakesOfTheRawFile)
+{
+    const RealFile& f = GetParam();
+    ORBELLE_REAL_DATA(path, f.path);
+    testsupport::TempDir dir;
+    std::filesystem::create_directory(dir / "convbin");
+    ASSERT_EQ(runConvbin(path, f.format, f.fakeDate, dir / "convbin"), "");
+    const Converted ours = ConvertFile(path, dir);
+    ASSERT_EQ(ours.result, kConverted);
+    ASSERT_GT(ours.counts.observations, 0);
+    ASSERT_GT(ours.counts.gpsOrbits, 0);
+
+    // Observations: every epoch and satellite of convbin's file is ours, with
+    // the same values to the last printed digit.
+    const auto theirs = readRinexObs(dir / "convbin" / "obs.rnx");
+    const auto backFile = ReadBack(ours.files.obsOutput, "obs", f.fakeDate, dir, "obs.rnx");
+    const auto back = readRinexObs(backFile);
+    ASSERT_FALSE(theirs.empty());
+    std::set<long long> theirEpochs, ourEpochs;
+    for (const auto& [key, v] : back)
+        ourEpochs.insert(key.msOfWeek);
+    const std::vector<double> offsets = EpochOffsets(backFile);
+    ASSERT_EQ(offsets.size(), ourEpochs.size());
+    std::map<long long, double> offsetOf;
+    size_t n = 0;
+    for (long long ms : ourEpochs)
+        offsetOf[ms] = offsets[n++];
+    // Where RTKLIB moved the pseudoranges to the whole millisecond, every
+    // satellite of an epoch moved by the same amount.
+    std::map<long long, double> shiftOf;
+    int compared = 0;
+    for (const auto& [key, values] : theirs) {
+        if (key.sat[0] != 'G' && key.sat[0] != 'R')
+            continue;  // SBAS and others are not read
+        theirEpochs.insert(key.msOfWeek);
+        SCOPED_TRACE(key.sat + " at " + std::to_string(key.msOfWeek));
+        auto it = back.find(key);
+        ASSERT_NE(it, back.end());
+        if (!f.receiveTimeRounded) {
+            EXPECT_EQ(offsetOf[key.msOfWeek], 0.0);
+        } else if (!shiftOf.count(key.msOfWeek) && values.count("C1") && it->second.count("C1")) {
+            shiftOf[key.msOfWeek] = it->second.at("C1") - values.at("C1");
+            EXPECT_NEAR(shiftOf[key.msOfWeek], geoconst::kSpeedOfLight * offsetOf[key.msOfWeek], 30.0);
+        }
+        const double shift = f.receiveTimeRounded ? shiftOf[key.msOfWeek] : 0.0;
+        for (const std::string type : {"C1", "P2", "L1", "L2", "D1", "D2"}) {
+            if (!values.count(type) || !it->second.count(type) || it->second.at(type) == 0.0)
+                continue;
+            const bool code = type[0] != 'L' && type[0] != 'D';
+            if (f.receiveTimeRounded && type[0] == 'L')
+                continue;
+            const double expected = values.at(type) + (code ? shift : 0.0);
+            const double tolerance =
+                type[0] == 'D' ? f.dopplerTolerance : f.receiveTimeRounded ? 0.0025 : 0.0015;
+            EXPECT_NEAR(it->second.at(type), expected, tolerance) << type;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 100);
+    // RTKLIB may leave out epochs before its first ephemeris, nothing else.
+    for (long long ms : theirEpochs)
+        EXPECT_TRUE(ourEpochs.count(ms)) << ms;
+    EXPECT_LE(ourEpochs.size(), theirEpochs.size() + 1);
+
+    // GPS ephemerides: the same records, value for value.
+    // (RTKLIB's converter reads RINEX observation files only; rnx2rtkp reads
+    // our navigation files below.)
+    NavHeader theirHeader, ourHeader;
+    const auto theirNav = readRinexNav(dir / "convbin" / "nav.rnx", theirHeader);
+    const auto backNav = readRinexNav(ours.files.gpsNavOutput, ourHeader);
+    ASSERT_FALSE(theirNav.empty());
+    std::map<std::pair<int, double>, std::vector<double>> mine;
+    for (const NavRecord& r : backNav)
+        mine[{r.prn, r.tocOfWeek}] = r.v;
+    // v: af0 af1 af2 IODE Crs dn M0 Cuc e Cus sqrtA toe Cic OMEGA0 Cis i0 Crc
+    // omega OMEGADOT IDOT L2codes week L2P URA health TGD IODC ttm fit
+    // RTKLIB writes the L2 code flags and the L2 P flag, which raw files do
+    // not carry, and dates the transmission by the end of the subframe.
+    const std::set<int> conventions = {20, 22, 27};
+    for (const NavRecord& r : theirNav) {
+        SCOPED_TRACE("G" + std::to_string(r.prn) + " toc " + std::to_string(r.tocOfWeek));
+        auto it = mine.find({r.prn, r.tocOfWeek});
+        ASSERT_NE(it, mine.end()) << "missing";
+        for (size_t k = 0; k < r.v.size() && k < it->second.size(); ++k) {
+            if (conventions.count(static_cast<int>(k)) || std::isnan(r.v[k]))
+                continue;
+            EXPECT_NEAR(it->second[k], r.v[k], std::fabs(r.v[k]) * 2e-12 + 1e-25) << "value " << k;
+        }
+    }
+    EXPECT_EQ(backNav.size(), theirNav.size());
+
+    // GLONASS ephemerides.
+    const auto theirGlo = readRinexGloNav(dir / "convbin" / "gnav.rnx");
+    if (f.glonassOrbits) {
+        const auto backGlo = readRinexGloNav(ours.files.gloNavOutput);
+        ASSERT_FALSE(theirGlo.empty());
+        ASSERT_EQ(backGlo.size(), theirGlo.size());
+        for (size_t i = 0; i < theirGlo.size(); ++i) {
+            EXPECT_EQ(backGlo[i].slot, theirGlo[i].slot);
+            EXPECT_DOUBLE_EQ(backGlo[i].tauN, theirGlo[i].tauN);
+            for (size_t k = 0; k < theirGlo[i].v.size(); ++k)
+                EXPECT_NEAR(backGlo[i].v[k], theirGlo[i].v[k], std::fabs(theirGlo[i].v[k]) * 2e-12)
+                    << "slot " << theirGlo[i].slot << " value " << k;
+        }
+    }
+}
+
+TEST_P(ConverterRealFile, EveryOutputPassesTheStructuralCheck)
+{
+    const RealFile& f = GetParam();
+    ORBELLE_REAL_DATA(path, f.path);
+    testsupport::TempDir dir;
+    const Converted ours = ConvertFile(path, dir);
+    ASSERT_EQ(ours.result, kConverted);
+    EXPECT_EQ(rinexcheck::Check(ours.files.obsOutput, rinexcheck::Kind::Observation), "");
+    EXPECT_EQ(rinexcheck::Check(ours.files.gpsNavOutput, rinexcheck::Kind::GpsNavigation), "");
+    EXPECT_EQ(rinexcheck::Check(ours.files.gloNavOutput, rinexcheck::Kind::GlonassNavigation), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Raw, ConverterRealFile, ::testing::ValuesIn(kFiles),
+                         [](const auto& info) { return std::string(info.param.format); });
+
+// rnx2rtkp's single-point position from our files lies within a few metres of
+// the receiver's own BESTPOS (the header's approximate position).
+TEST(ConverterRealFile, Rnx2rtkpFindsTheReceiversPosition)
+{
+    ORBELLE_REAL_DATA(path, "rcvraw/oemv_200911218.gps");
+    if (std::system("command -v rnx2rtkp >/dev/null") != 0)
+        FAIL() << "rnx2rtkp missing: install the packages of scripts/deps/obsnav.txt";
+    testsupport::TempDir dir;
+    const Converted ours = ConvertFile(path, dir);
+    ASSERT_EQ(ours.result, kConverted);
+    double approx[3];
+    PKestrovaOptions opt;
+    PRinexConverter::FindApproxPosition(opt, ours.files, approx);
+    ASSERT_NE(approx[0], 0.0);
+
+    {
+        std::ofstream conf(dir / "spp.conf");
+        conf << "pos1-posmode=single\npos1-navsys=1\npos1-elmask=10\n"
+                "pos1-ionoopt=brdc\npos1-tropopt=saas\nout-solformat=xyz\n";
+    }
+    const std::string cmd = "rnx2rtkp -k '" + (dir / "spp.conf").string() + "' -o '" +
+                            (dir / "spp.pos").string() + "' '" + ours.files.obsOutput + "' '" +
+                            ours.files.gpsNavOutput + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream pos(dir / "spp.pos");
+    std::string line;
+    int solutions = 0;
+    while (std::getline(pos, line)) {
+        if (line.empty() || line[0] == '%')
+            continue;
+        std::istringstream is(line);
+        std::string date, time;
+        double x, y, z;
+        ASSERT_TRUE(is >> date >> time >> x >> y >> z) << line;
+        const double d = std::hypot(x - approx[0], y - approx[1], z - approx[2]);
+        EXPECT_LT(d, 10.0) << line;
+        ++solutions;
+    }
+    EXPECT_GT(solutions, 10);
+}

@@ -1,0 +1,125 @@
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kestrova/convert/obsepoch.h"
+#include "kestrova/convert/tests/rinexcheck.h"
+
+using namespace kestrova;
+
+namespace {
+
+NSatMeas Meas(int sat, int flags = NSatMeas::kL1Continuous | NSatMeas::kL2Continuous)
+{
+    NSatMeas m;
+    m.satellite = sat;
+    m.L1 = 100000000.125;
+    m.L2 = 80000000.25;
+    m.C1 = 20000000.5;
+    m.L2Code = 20000001.75;
+    m.D1 = -1000.5f;
+    m.D2 = -800.25f;
+    m.flags = flags;
+    return m;
+}
+
+NReceiverEpoch Epoch(std::initializer_list<int> sats)
+{
+    NReceiverEpoch e;
+    e.time = kestrova::NGPSTime(1562, 515250.0);  // 2009-12-18 23:07:30
+    for (int s : sats)
+        e.AddSatMeas(Meas(s));
+    return e;
+}
+
+}  // namespace
+
+TEST(ObsEpoch, ListsTwelveSatellitesAPerLine)
+{
+    const struct {
+        int count;
+        std::vector<size_t> lineLengths;  // epoch line and continuations
+    } cases[] = {{8, {56}}, {12, {68}}, {14, {68, 38}}, {25, {68, 68, 35}}};
+    for (const auto& c : cases) {
+        NReceiverEpoch e;
+        e.time = kestrova::NGPSTime(1562, 515250.0);
+        for (int s = 1; s <= c.count; ++s)
+            e.AddSatMeas(Meas(s));
+        std::string out;
+        FormatObsEpoch(out, e, {false, false, true});
+        const auto lines = rinexcheck::SplitLines(out);
+        ASSERT_EQ(lines.size(), c.lineLengths.size() + static_cast<size_t>(c.count));
+        EXPECT_EQ(lines[0].substr(0, 32), " 09 12 18 23  7 30.0000000  0" + std::string(c.count < 10 ? "  " : " ") +
+                                              std::to_string(c.count));
+        for (size_t i = 0; i < c.lineLengths.size(); ++i) {
+            EXPECT_EQ(lines[i].size(), c.lineLengths[i]) << c.count;
+            if (i > 0) {
+                EXPECT_EQ(lines[i].substr(0, 32), std::string(32, ' '));
+            }
+        }
+    }
+}
+
+TEST(ObsEpoch, GpsOnlyWritesExactlyTheGpsSatellitesItCounts)
+{
+    // GLONASS first in the epoch's order: the count and the records agree.
+    std::string out;
+    FormatObsEpoch(out, Epoch({40, 5, 61, 12}), {false, true, true});
+    const auto lines = rinexcheck::SplitLines(out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].substr(26), "  0  2G 5G12");
+}
+
+TEST(ObsEpoch, LabelsGlonassAndOtherNumbers)
+{
+    std::string out;
+    FormatObsEpoch(out, Epoch({38, 61, 33, 7}), {false, false, true});
+    EXPECT_EQ(rinexcheck::SplitLines(out)[0].substr(29), "  4R 1R24U33G 7");
+}
+
+TEST(ObsEpoch, RecordsFollowTheAnnouncedTypes)
+{
+    const int continuous = NSatMeas::kL1Continuous | NSatMeas::kL2Continuous;
+    const struct {
+        const char* name;
+        ObsEpochLayout layout;
+        int flags;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"L1 C1 D1", {false, false, true}, continuous,
+         {" 100000000.1250   20000000.500       -1000.500"}},
+        {"L1 L2 C1 P2 D1 D2", {true, false, true}, continuous,
+         {" 100000000.1250   80000000.2500   20000000.500    20000001.750       -1000.500",
+          "      -800.250"}},
+        {"P-code into P2", {true, false, false}, continuous,
+         {" 100000000.1250   80000000.2500   20000000.500           0.000    20000001.750",
+          "     -1000.500        -800.250"}},
+        {"civil code into C2", {true, false, false}, continuous | NSatMeas::kL2CivilCode,
+         {" 100000000.1250   80000000.2500   20000000.500    20000001.750           0.000",
+          "     -1000.500        -800.250"}},
+        {"cycle slips", {true, false, true}, 0,
+         {" 100000000.1251   80000000.2501   20000000.500    20000001.750       -1000.500",
+          "      -800.250"}},
+    };
+    for (const auto& c : cases) {
+        NReceiverEpoch e;
+        e.time = kestrova::NGPSTime(1562, 515250.0);
+        e.AddSatMeas(Meas(3, c.flags));
+        std::string out;
+        FormatObsEpoch(out, e, c.layout);
+        const auto lines = rinexcheck::SplitLines(out);
+        ASSERT_EQ(lines.size(), 1 + c.lines.size()) << c.name;
+        for (size_t i = 0; i < c.lines.size(); ++i)
+            EXPECT_EQ(lines[i + 1], c.lines[i]) << c.name;
+    }
+}
+
+TEST(ObsEpoch, ValuesTooWideForTheFieldAreLeftBlank)
+{
+    std::string out;
+    AppendFixed14_3(out, 1e12);
+    AppendFixed14_3(out, -123.4567);
+    EXPECT_EQ(out, std::string(14, ' ') + "      -123.457");
+}

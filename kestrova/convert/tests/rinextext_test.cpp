@@ -1,0 +1,126 @@
+#include <cerrno>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kestrova/convert/rinextext.h"
+#include "kestrova/convert/tests/rinexcheck.h"
+#include "testsupport/realdata.h"
+
+using namespace kestrova;
+
+namespace {
+
+}  // namespace
+
+TEST(DNumber, WritesTheFortranForm)
+{
+    struct Case {
+        double value;
+        int width, decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.5, 12, 4, "  +.5000D+00"},
+        {-0.025, 12, 4, "  -.2500D-01"},
+        {0.0, 12, 4, "   .0000D+00"},
+        {0.0, 19, 12, "  .000000000000D+00"},
+        // 1e-11 is 9.999999999999999e-12 in binary: its mantissa rounds up.
+        {1e-11, 19, 12, "+1.000000000000D-11"},
+        {2.5e-11, 19, 12, " +.250000000000D-10"},
+        {-3.49921174347e-05, 19, 12, " -.349921174347D-04"},
+        {518400.0, 19, 12, " +.518400000000D+06"},
+        // The mantissa rounds up to 1: the digit stays before the dot.
+        {9.9999999999995, 19, 12, "+1.000000000000D+01"},
+        {1.5e-120, 19, 12, "+.150000000000D-119"},
+    };
+    for (const Case& c : cases) {
+        std::string s;
+        AppendDNumber(s, c.value, c.width, c.decimals);
+        EXPECT_EQ(s, c.text) << c.value;
+    }
+}
+
+TEST(EpochCalendar, RoundsBeforeSplittingTheDate)
+{
+    struct Case {
+        kestrova::NGPSTime time;
+        int year, month, day, hour, minute;
+        double seconds;
+    };
+    const Case cases[] = {
+        {kestrova::NGPSTime(0, 0.0), 1980, 1, 6, 0, 0, 0.0},
+        {kestrova::NGPSTime(1562, 515220.0), 2009, 12, 18, 23, 7, 0.0},
+        // Never 60 seconds: the minute carries.
+        {kestrova::NGPSTime(1562, 515279.99999999), 2009, 12, 18, 23, 8, 0.0},
+        {kestrova::NGPSTime(1042, 518400.0), 2000, 1, 1, 0, 0, 0.0},
+        {kestrova::NGPSTime(1562, 515221.1234567), 2009, 12, 18, 23, 7, 1.1234567},
+    };
+    for (const Case& c : cases) {
+        const EpochCalendar e = CalendarOf(c.time);
+        EXPECT_EQ(e.year, c.year);
+        EXPECT_EQ(e.month, c.month);
+        EXPECT_EQ(e.day, c.day);
+        EXPECT_EQ(e.hour, c.hour);
+        EXPECT_EQ(e.minute, c.minute);
+        EXPECT_NEAR(e.seconds, c.seconds, 1e-9);
+    }
+    EXPECT_EQ(CalendarOf(kestrova::NGPSTime(1042, 518400.0)).TwoDigitYear(), 0);
+}
+
+TEST(SatelliteLabels, NumberTheSystems)
+{
+    const struct {
+        int satellite;
+        char system;
+        int number;
+    } cases[] = {{1, 'G', 1}, {32, 'G', 32}, {38, 'R', 1}, {61, 'R', 24}, {35, 'U', 35}, {62, 'U', 62}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(SatelliteSystem(c.satellite), c.system) << c.satellite;
+        EXPECT_EQ(SatelliteLabelNumber(c.satellite), c.number) << c.satellite;
+    }
+}
+
+TEST(CommentLines, BreakAtSixtyAndAtCarriageReturns)
+{
+    const struct {
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {}},
+        {std::string(75, 'a'), {std::string(60, 'a'), std::string(15, 'a')}},
+        {"first\r\nsecond", {"first", "second"}},
+        {"one\ntwo", {"one two"}},
+        {std::string(700, 'b'), std::vector<std::string>(10, std::string(60, 'b'))},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempDir dir;
+        RinexTextFile f;
+        ASSERT_TRUE(f.Create((dir / "h").string()));
+        WriteCommentLines(f, c.text);
+        ASSERT_TRUE(f.Close());
+        const auto lines = rinexcheck::ReadLines(dir / "h");
+        ASSERT_EQ(lines.size(), c.lines.size()) << c.text;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            ASSERT_EQ(lines[i].size(), 80u);
+            std::string content = lines[i].substr(0, 60);
+            content.erase(content.find_last_not_of(' ') + 1);
+            EXPECT_EQ(content, c.lines[i]);
+            EXPECT_EQ(lines[i].substr(60), "COMMENT             ");
+        }
+    }
+}
+
+TEST(RinexTextFile, ReportsLostWrites)
+{
+    RinexTextFile full;
+    ASSERT_TRUE(full.Create("/dev/full"));
+    full.Append(std::string(100, 'x'));
+    EXPECT_FALSE(full.Close());
+    EXPECT_EQ(full.Error(), ENOSPC);
+
+    RinexTextFile missing;
+    EXPECT_FALSE(missing.Create("/nonexistent-folder/out.09O"));
+}

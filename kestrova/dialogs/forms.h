@@ -1,0 +1,115 @@
+#pragma once
+// The conversion's forms as thin windows over the driver: the conversion
+// dialog (inputs, the three outputs of each, options), the RINEX header
+// dialog and the overwrite prompt. Everything they decide is the driver's.
+
+#include <string>
+#include <vector>
+
+#include "kestrova/convert/driver.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/gauge.h"
+
+namespace vcl {
+
+// Yes / Yes To All / No for one existing file; closing it answers No.
+class TYesNoYesToAll : public owl::TDialog {
+public:
+    explicit TYesNoYesToAll(const std::string& path);
+    bool Find(owl::TEventInfo& info) override;
+    void CmCancel() override;
+    kestrova::ConversionUi::Overwrite Answer() const { return answer_; }
+
+private:
+    void ButtonYesClick();
+    void ButtonYesToAllClick();
+    void ButtonNoClick();
+    kestrova::ConversionUi::Overwrite answer_ = kestrova::ConversionUi::Overwrite::No;
+};
+
+// The modeless progress window of one conversion; Cancel asks the converter
+// to stop at its next epoch.
+class TPVqzProgressBar : public owl::TDialog, public kestrova::PProgressBarAbstract {
+public:
+    TPVqzProgressBar();
+    void Setup(const std::string& title, int64_t size, bool cancellable) override;
+    void Show() override;
+    bool SetPosition(int64_t position) override;
+    void Close() override;
+    void CmCancel() override { cancelled_ = true; }
+    bool Cancelled() const { return cancelled_; }
+    int GaugeValue() const { return gauge_->GetValue(); }
+
+private:
+    owl::TGauge* gauge_;
+    std::string title_;
+    int64_t size_ = 0;
+    bool cancellable_ = true;
+    bool cancelled_ = false;
+};
+
+// The RINEX header texts of one file, with the range checks of its numbers.
+class TFormRinexHdrOptions : public owl::TDialog {
+public:
+    TFormRinexHdrOptions(const std::string& caption, kestrova::HeaderForm& form);
+    void SetupWindow() override;
+    void CmOk() override;
+
+    // The message for an out-of-range or non-numeric height or offset, and
+    // the edit to put the focus on; empty when all three are good.
+    static std::string CheckNumbers(const kestrova::HeaderForm& form, int* badEdit);
+
+private:
+    void Store();
+    kestrova::HeaderForm& form_;
+};
+
+class TFormRinexConvert : public owl::TDialog, public kestrova::ConversionUi {
+public:
+    TFormRinexConvert(const kestrova::PKestrovaProgramID& caller, int fileFamily, const std::string& hostDir);
+
+    void SetupWindow() override;
+    void CmOk() override;
+    bool Find(owl::TEventInfo& info) override;
+
+    // Input selection of the given files (what the file chooser returns).
+    void SelectInputs(const std::vector<std::string>& paths);
+    const std::vector<kestrova::ConversionFileNames>& Files() const { return files_; }
+    int FamilySelection() const { return familySelection_; }
+
+    // ConversionUi
+    void ShowError(const std::string& caption, const std::string& text) override;
+    void ShowInfo(const std::string& caption, const std::string& text) override;
+    void SetFocus(Focus focus) override;
+    Overwrite AskOverwrite(const std::string& path) override;
+    bool EditHeader(const std::string& caption, kestrova::HeaderForm& form) override;
+    std::unique_ptr<kestrova::PProgressBarAbstract> CreateProgress() override;
+
+private:
+    void ButtonObsInputClick();
+    void ComboBoxFileListChange();
+    void ObsOutputFileChange();
+    void EphOutputFileChange();
+    void GloOutputFileChange();
+    void ButtonObsOutputClick();
+    void ButtonEphOutputClick();
+    void ButtonGloOutputClick();
+    void CheckGPSclick();
+    void ButtonHelpClick();
+    void ChooseOutput(int which);
+    void ShowSelected();
+    kestrova::ConversionFileNames* Selected();
+
+    kestrova::PKestrovaProgramID caller_;
+    int fileFamily_;
+    int familySelection_ = 0;
+    std::vector<kestrova::ConversionFileNames> files_;
+    kestrova::ConversionDriver driver_;
+    bool running_ = false;
+    bool showing_ = false;
+    owl::TComboBox* fileType_;
+    owl::TComboBox* fileList_;
+};
+
+}  // namespace vcl

@@ -1,0 +1,106 @@
+// The conversion dialog converting two files through its own windows: the
+// overwrite prompt, the header dialog and the result messages, all scripted.
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kestrova/dialogs/forms.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/modalscript.h"
+#include "platform/ui/testing/guitest.h"
+#include "testsupport/realdata.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ConversionForm : public owl::uitest::GuiTest {};
+
+owl::TDialog& AsDialog(owl::TWindow& w) { return dynamic_cast<owl::TDialog&>(w); }
+
+}  // namespace
+
+TEST_F(ConversionForm, ConvertsTwoFilesWithPromptsAndResults)
+{
+    ORBELLE_REAL_DATA(oemv, "rcvraw/oemv_200911218.gps");
+    ORBELLE_REAL_DATA(oem3, "rcvraw/oem3_20090410.gps");
+    testsupport::TempDir dir;
+    fs::copy_file(oemv, dir / "oemv.gps");
+    fs::copy_file(oem3, dir / "oem3.gps");
+    std::ofstream(dir / "oemv.09O") << "old\n";
+
+    vcl::TFormRinexConvert form(kestrova::MakeProgramId("orbelle", 3, 1), 0, "");
+    std::vector<std::string> prompts, headers, results;
+    owl::PushModalStep([&](owl::TWindow& w) {
+        auto& f = dynamic_cast<vcl::TFormRinexConvert&>(w);
+        EXPECT_EQ(f.FamilySelection(), 1);
+        f.SelectInputs({(dir / "oemv.gps").string(), (dir / "oem3.gps").string()});
+        ASSERT_EQ(f.Files().size(), 2u);
+        EXPECT_EQ(f.Files()[0].obsOutput, (dir / "oemv.09O").string());
+        f.PressButton(owl::IDOK);
+    });
+    owl::PushModalStep([&](owl::TWindow& w) {  // the existing observation file
+        prompts.push_back(w.GetCaption());
+        AsDialog(w).PressButton(4001);  // Yes To All
+    });
+    for (int i = 0; i < 2; ++i)
+        owl::PushModalStep([&](owl::TWindow& w) {
+            headers.push_back(w.GetCaption());
+            AsDialog(w).PressButton(owl::IDOK);
+        });
+    for (int i = 0; i < 2; ++i)
+        owl::PushModalStep([&](owl::TWindow& w) {
+            results.push_back(w.GetDlgItemText(owl::IDC_MESSAGEBOX_TEXT));
+            AsDialog(w).PressButton(owl::IDOK);
+        });
+    EXPECT_EQ(form.Execute(), owl::IDOK);
+    EXPECT_EQ(prompts.size(), 1u);
+    ASSERT_EQ(headers.size(), 2u);
+    EXPECT_EQ(headers[0], "RINEX V2.11 File Header oemv.gps");
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0], "RINEX conversion complete: \nObservations: 46\nGPS Orbits: 9\nGLO Orbits: 5");
+    EXPECT_EQ(results[1].rfind("RINEX conversion complete: ", 0), 0u);
+    EXPECT_GT(fs::file_size(dir / "oemv.09O"), 1000u);
+    EXPECT_TRUE(fs::exists(dir / "oem3.09N"));
+    EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+}
+
+TEST_F(ConversionForm, HeaderNumbersAreCheckedForRange)
+{
+    const struct {
+        const char *height, *east, *north;
+        bool good;
+    } cases[] = {{"100", "2000000", "-2000000", true},
+                 {"100.001", "0", "0", false},
+                 {"1.5", "2000000.5", "0", false},
+                 {"1.5", "0", "north", false},
+                 {"", "", "", true},
+                 {"-0.5", "0", "0", false}};
+    for (const auto& c : cases) {
+        kestrova::HeaderForm form;
+        form.antennaHeight = c.height;
+        form.eastOffset = c.east;
+        form.northOffset = c.north;
+        EXPECT_EQ(vcl::TFormRinexHdrOptions::CheckNumbers(form, nullptr).empty(), c.good) << c.height;
+    }
+}
+
+TEST_F(ConversionForm, ProgressWindowFollowsThePositionAndCancels)
+{
+    vcl::TPVqzProgressBar progress;
+    progress.Setup("SITE0101.PDC -> SITE0101.09O", 2000, true);
+    progress.Show();
+    ASSERT_TRUE(owl::uitest::WaitUntilPainted(progress));
+    EXPECT_EQ(progress.GetCaption(), "SITE0101.PDC -> SITE0101.09O");
+    EXPECT_TRUE(progress.SetPosition(1000));
+    EXPECT_EQ(progress.GaugeValue(), 500);
+    progress.PressButton(owl::IDCANCEL);
+    EXPECT_TRUE(progress.Cancelled());
+    EXPECT_FALSE(progress.SetPosition(1500));
+    progress.Close();
+    EXPECT_FALSE(progress.IsWindow());
+}

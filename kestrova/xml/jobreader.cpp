@@ -1,0 +1,289 @@
+#include "kestrova/xml/jobreader.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+
+#include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/parsers/SAXParser.hpp>
+#include <xercesc/sax/AttributeList.hpp>
+#include <xercesc/sax/HandlerBase.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/TransService.hpp>
+#include <xercesc/util/XMLString.hpp>
+
+#include "classlib/bufstr/nxstring.h"
+
+namespace kestrova {
+
+namespace fs = std::filesystem;
+using namespace xercesc;
+
+namespace {
+
+std::string Utf8(const XMLCh* text, XMLSize_t length)
+{
+    if (!text || length == 0)
+        return {};
+    TranscodeToStr t(text, length, "UTF-8");
+    return reinterpret_cast<const char*>(t.str());
+}
+
+std::string Utf8(const XMLCh* text) { return text ? Utf8(text, XMLString::stringLen(text)) : std::string(); }
+
+std::vector<std::string>& Folders()
+{
+    static std::vector<std::string> folders = [] {
+        // The library's own folder, where its DTD is shipped.
+        Dl_info info{};
+        std::vector<std::string> f;
+        if (dladdr(reinterpret_cast<void*>(&FindPellionCompanionFiles), &info) && info.dli_fname)
+            f.push_back(fs::absolute(info.dli_fname).parent_path().string() + "/");
+        return f;
+    }();
+    return folders;
+}
+
+std::mutex gXercesMutex;
+int gXercesSessions = 0;
+
+std::string Describe(const char* kind, const SAXParseException& e)
+{
+    return std::string(kind) + " at line " + std::to_string(e.getLineNumber()) + ", column " +
+           std::to_string(e.getColumnNumber()) + ": " + Utf8(e.getMessage());
+}
+
+}  // namespace
+
+XercesSession::XercesSession()
+{
+    std::lock_guard<std::mutex> lock(gXercesMutex);
+    if (gXercesSessions++ == 0)
+        XMLPlatformUtils::Initialize();
+}
+
+XercesSession::~XercesSession()
+{
+    std::lock_guard<std::mutex> lock(gXercesMutex);
+    if (--gXercesSessions == 0)
+        XMLPlatformUtils::Terminate();
+}
+
+void PellionReceiverFileInfo::AddNote(const NNote& note)
+{
+    auto later = std::find_if(notes.begin(), notes.end(),
+                              [&](const NNote& n) { return note.Time() < n.Time(); });
+    notes.insert(later, note);
+}
+
+// The parser's callbacks: records are built as their tags arrive; the DTD is
+// found in the search folders only, and no other entity is read.
+class PellionXMLReader::Handler : public HandlerBase {
+public:
+    explicit Handler(std::vector<std::string>& errors) : errors_(errors) {}
+
+    InputSource* resolveEntity(const XMLCh* const, const XMLCh* const systemId) override
+    {
+        const std::string name = fs::path(Utf8(systemId)).filename().string();
+        if (name == "PellionJob.1.dtd")
+            for (const std::string& folder : Folders()) {
+                const std::string path = folder + name;
+                std::error_code ec;
+                if (fs::is_regular_file(path, ec)) {
+                    XMLCh* wide = XMLString::transcode(path.c_str());
+                    auto* source = new LocalFileInputSource(wide);
+                    XMLString::release(&wide);
+                    return source;
+                }
+            }
+        throw XPellionXMLReader(XPellionXMLReader::kNoDtd);
+    }
+
+    void startElement(const XMLCh* const name, AttributeList& attributes) override
+    {
+        const std::string n = Utf8(name);
+        JobAttributes a;
+        for (XMLSize_t i = 0; i < attributes.getLength(); ++i)
+            a[Utf8(attributes.getName(i))] = Utf8(attributes.getValue(i));
+        if (!current_) {
+            current_ = JobRecord::Make(n);
+            if (!current_)
+                return;
+        }
+        current_->StartElement(n, a);
+    }
+
+    void characters(const XMLCh* const text, const XMLSize_t length) override
+    {
+        if (current_)
+            current_->Characters(Utf8(text, length));
+    }
+
+    void endElement(const XMLCh* const name) override
+    {
+        if (!current_)
+            return;
+        const std::string n = Utf8(name);
+        current_->EndElement(n);
+        if (n == current_->Name())
+            records.push_back(std::move(current_));
+    }
+
+    void warning(const SAXParseException&) override {}
+    void error(const SAXParseException& e) override { errors_.push_back(Describe("error", e)); }
+    void fatalError(const SAXParseException& e) override
+    {
+        errors_.push_back(Describe("fatal error", e));
+    }
+
+    JobRecordList records;
+
+private:
+    std::vector<std::string>& errors_;
+    std::unique_ptr<JobRecord> current_;
+};
+
+PellionXMLReader::PellionXMLReader() = default;
+PellionXMLReader::~PellionXMLReader() = default;
+
+void PellionXMLReader::AddSearchDirectory(const std::string& folder)
+{
+    if (folder.empty())
+        throw NXString(101, __FILE__, __LINE__, __DATE__, __TIME__);
+    Folders().push_back(folder.back() == '/' ? folder : folder + "/");
+}
+
+std::vector<std::string> PellionXMLReader::SearchDirectories() { return Folders(); }
+
+bool PellionXMLReader::ParseFile(const std::string& path)
+{
+    loaded_ = false;
+    current_ = path;
+    entries_.clear();
+    errors_.clear();
+    Handler handler(errors_);
+    {
+        SAXParser parser;
+        parser.setValidationScheme(SAXParser::Val_Auto);
+        parser.setDoNamespaces(false);
+        parser.setExitOnFirstFatalError(false);
+        parser.setDisableDefaultEntityResolution(true);
+        parser.setLoadExternalDTD(true);
+        parser.setDocumentHandler(&handler);
+        parser.setErrorHandler(&handler);
+        parser.setEntityResolver(&handler);
+        try {
+            parser.parse(path.c_str());
+        } catch (const XPellionXMLReader&) {
+            errors_.push_back("the document type definition PellionJob.1.dtd is in none of the folders searched");
+        } catch (const XMLException& e) {
+            errors_.push_back(Utf8(e.getMessage()));
+        } catch (const SAXException& e) {
+            errors_.push_back(Utf8(e.getMessage()));
+        }
+    }
+    loaded_ = true;
+    // A job file that is not well-formed or breaks its DTD is refused whole:
+    // occupations taken from half a file would put events in wrong places.
+    if (!errors_.empty())
+        return false;
+
+    auto entryFor = [&](const std::string& file) -> PellionReceiverFileInfo& {
+        for (auto& e : entries_)
+            if (e.fileName == file)
+                return e;
+        entries_.push_back({file, {}, {}});
+        return entries_.back();
+    };
+    for (const auto& r : handler.records) {
+        if (!r->IsCurrent())
+            continue;
+        if (auto* point = dynamic_cast<const JobPointObservation*>(r.get())) {
+            PellionSiteObs site;
+            std::string file;
+            if (!point->FillSiteObs(handler.records, site, file))
+                continue;
+            PellionReceiverFileInfo& entry = entryFor(file + ".PLQ");
+            entry.siteObs.push_back(site);
+            NNote note;
+            if (point->MakeEntryNote(handler.records, note))
+                entry.AddNote(note);
+        } else if (auto* note = dynamic_cast<const JobNote*>(r.get())) {
+            NNote n;
+            std::string file;
+            if (note->FillNote(handler.records, n, file))
+                entryFor(file + ".PLQ").AddNote(n);
+        }
+    }
+    return true;
+}
+
+int PellionXMLReader::FindEntry(const std::string& dataFile)
+{
+    if (!loaded_ && !current_.empty())
+        ParseFile(current_);
+    // The job filter names data files in upper case ("SITE0101.PLQ"); the
+    // downloaded files keep the receiver's case.
+    const fs::path key = fs::path(dataFile).filename();
+    auto lower = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return s;
+    };
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const fs::path name(entries_[i].fileName);
+        if (name.stem() == key.stem() && lower(name.extension()) == lower(key.extension()))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+const std::vector<PellionSiteObs>& PellionXMLReader::GetSiteObsList(int index)
+{
+    if (!loaded_ && !current_.empty())
+        ParseFile(current_);
+    if (index < 0 || index >= static_cast<int>(entries_.size()))
+        throw XPellionXMLReader(XPellionXMLReader::kBadEntry);
+    return entries_[static_cast<size_t>(index)].siteObs;
+}
+
+bool PellionXMLReader::FindFileInfo(const std::string& dataFile)
+{
+    if (FindEntry(dataFile) >= 0)
+        return true;
+    const fs::path folder = fs::path(dataFile).parent_path();
+    for (const std::string& job : FindPellionCompanionFiles(folder.string())) {
+        ParseFile((folder.empty() ? fs::path(job) : folder / job).string());
+        if (FindEntry(dataFile) >= 0)
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::string> FindPellionCompanionFiles(const std::string& folder)
+{
+    std::vector<std::string> stx, kix;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder.empty() ? "." : folder, ec)) {
+        if (!e.is_regular_file(ec))
+            continue;
+        std::string ext = e.path().extension().string();
+        for (char& c : ext)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        if (ext == ".stx")
+            stx.push_back(e.path().filename().string());
+        else if (ext == ".kix")
+            kix.push_back(e.path().filename().string());
+    }
+    std::sort(stx.begin(), stx.end());
+    std::sort(kix.begin(), kix.end());
+    stx.insert(stx.end(), kix.begin(), kix.end());
+    return stx;
+}
+
+}  // namespace kestrova

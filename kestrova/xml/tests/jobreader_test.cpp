@@ -1,0 +1,153 @@
+// The job XML reader on UTF-16 fixtures made by testdata/kestrova/make_jobs.py.
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "classlib/bufstr/nxstring.h"
+#include "kestrova/xml/jobreader.h"
+#include "testsupport/realdata.h"
+
+using namespace kestrova;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kJobs = KESTROVA_TESTDATA_JOBS;
+
+// The job files beside a data file in a folder of their own.
+fs::path DataFileBeside(const testsupport::TempDir& dir, const char* fixtures, const char* dataName)
+{
+    for (const auto& e : fs::directory_iterator(kJobs / fixtures))
+        fs::copy_file(e.path(), dir / e.path().filename().string());
+    return dir / dataName;
+}
+
+class JobReader : public ::testing::Test {
+protected:
+    XercesSession xerces;
+};
+
+}  // namespace
+
+TEST(JobFixtures, XmllintAcceptsThemWithTheShippedDtd)
+{
+    const fs::path dtd = fs::path(KESTROVA_TESTDATA_JOBS).parent_path().parent_path() / "kestrova" / "xml";
+    for (const char* f : {"jobs/site.stx", "jobs/later.kix"}) {
+        const std::string cmd = "xmllint --noout --valid --nonet --path '" + dtd.string() + "' '" +
+                                (kJobs / f).string() + "' >/dev/null 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
+    const std::string bad = "xmllint --noout --valid --nonet --path '" + dtd.string() + "' '" +
+                            (kJobs / "bad/invalid.stx").string() + "' >/dev/null 2>&1";
+    EXPECT_NE(std::system(bad.c_str()), 0);
+}
+
+TEST_F(JobReader, GivesTheOccupationsOfTheDataFile)
+{
+    testsupport::TempDir dir;
+    // Downloaded data files keep the receiver's case; the job names them
+    // in upper case.
+    const fs::path data = DataFileBeside(dir, "jobs", "SITE0101.plq");
+    PellionXMLReader reader;
+    ASSERT_TRUE(reader.FindFileInfo(data.string()));
+    const int index = reader.FindEntry(data.string());
+    ASSERT_EQ(index, 0);
+    const auto& sites = reader.GetSiteObsList(index);
+    ASSERT_EQ(sites.size(), 2u);  // the deleted observation is left out
+
+    const PellionSiteObs& first = sites[0];
+    EXPECT_STREQ(first.name.Chars(), "MARK1");
+    EXPECT_STREQ(first.number.Chars(), "first & only");
+    EXPECT_EQ(first.start.Week(), 1538);
+    EXPECT_DOUBLE_EQ(first.start.Seconds(), 86400.5);
+    EXPECT_DOUBLE_EQ(first.end.Seconds(), 90000.0);
+    EXPECT_FLOAT_EQ(first.antennaHeight, 1.2345f);
+    EXPECT_STREQ(first.antenna.name.Chars(), "Pellion_Slant");
+    EXPECT_STREQ(first.antenna.ngsId.Chars(), "ZKT PELLION");
+    EXPECT_FLOAT_EQ(first.antenna.radius, 0.1f);
+    ASSERT_EQ(first.notes.size(), 1u);
+    EXPECT_EQ(std::string(first.notes[0].First().Chars()), std::string("\x13" "00"));
+
+    // A local start time 15 s after the time offset's local time.
+    const PellionSiteObs& second = sites[1];
+    EXPECT_EQ(second.start.Week(), 1538);
+    EXPECT_DOUBLE_EQ(second.start.Seconds(), 471750.0);
+    ASSERT_EQ(second.notes.size(), 1u);
+    EXPECT_EQ(std::string(second.notes[0].First().Chars()), std::string("windy\x13" "52"));
+    EXPECT_STREQ(second.notes[0].Second().Chars(), "MARK2");
+
+    // Entry notes by time: the marker of the first point, then the note.
+    const auto& notes = reader.Entries()[0].notes;
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_TRUE(notes[0].Time() < notes[1].Time());
+    EXPECT_EQ(std::string(notes[1].First().Chars()), std::string("windy\x13" "52"));
+}
+
+TEST_F(JobReader, StaticJobsComeBeforeKinematicOnes)
+{
+    testsupport::TempDir dir;
+    const fs::path data = DataFileBeside(dir, "jobs", "SITE0101.PLQ");
+    EXPECT_EQ(FindPellionCompanionFiles(dir.path().string()),
+              (std::vector<std::string>{"site.stx", "later.kix"}));
+    PellionXMLReader reader;
+    ASSERT_TRUE(reader.FindFileInfo(data.string()));
+    EXPECT_STREQ(reader.GetSiteObsList(0).at(0).name.Chars(), "MARK1");
+
+    PellionXMLReader none;
+    EXPECT_FALSE(none.FindFileInfo((dir / "OTHER.PLQ").string()));
+    EXPECT_EQ(none.FindEntry((dir / "OTHER.PLQ").string()), -1);
+    EXPECT_THROW(none.GetSiteObsList(5), XPellionXMLReader);
+}
+
+TEST_F(JobReader, ResolvesTheDtdLocallyWhateverItsSystemId)
+{
+    testsupport::TempDir dir;
+    const fs::path data = DataFileBeside(dir, "remote", "SITE0101.PLQ");
+    PellionXMLReader reader;
+    EXPECT_TRUE(reader.FindFileInfo(data.string()));
+    EXPECT_TRUE(reader.Errors().empty());
+}
+
+TEST_F(JobReader, RefusesBrokenFilesWithAMessage)
+{
+    const struct {
+        const char* file;
+        const char* says;
+    } cases[] = {
+        {"bad/malformed.stx", "fatal error at line 8"},
+        {"bad/invalid.stx", "error at line 8"},
+        {"bad/otherdtd.stx", "PellionJob.1.dtd"},
+        {"bad/missing.stx", "fatal error"},
+    };
+    for (const auto& c : cases) {
+        PellionXMLReader reader;
+        EXPECT_FALSE(reader.ParseFile((kJobs / c.file).string())) << c.file;
+        EXPECT_TRUE(reader.Entries().empty()) << c.file;
+        ASSERT_FALSE(reader.Errors().empty()) << c.file;
+        EXPECT_NE(reader.Errors()[0].find(c.says), std::string::npos) << reader.Errors()[0];
+    }
+}
+
+TEST(JobSearchFolders, RefuseAnEmptyName)
+{
+    const size_t before = PellionXMLReader::SearchDirectories().size();
+    EXPECT_THROW(PellionXMLReader::AddSearchDirectory(""), NXString);
+    EXPECT_EQ(PellionXMLReader::SearchDirectories().size(), before);
+}
+
+TEST(JobTimes, ReadBothForms)
+{
+    const kestrova::NGPSTime gps = JobTimeElement::ParseGps("1538:86400.5");
+    EXPECT_EQ(gps.Week(), 1538);
+    EXPECT_DOUBLE_EQ(gps.Seconds(), 86400.5);
+    EXPECT_TRUE(JobTimeElement::ParseGps("1538").IsZero());
+    EXPECT_TRUE(JobTimeElement::ParseGps("1538:700000").IsZero());
+    const kestrova::NGPSTime local = JobTimeElement::ParseLocal("2009-7-3 11:02:15");
+    kestrova::NGPSTime expected;
+    expected.SetDateTime(2009, 7, 3, 11, 2, 15.0);
+    EXPECT_EQ(local.Ticks(), expected.Ticks());
+    EXPECT_EQ(JobTimeElement::ParseLocal("2009:7:3").Ticks(), JobTimeElement::ParseLocal("2009-7-3 0:0:0").Ticks());
+}

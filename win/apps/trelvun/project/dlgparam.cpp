@@ -1,0 +1,138 @@
+#include "win/apps/trelvun/project/dlgparam.h"
+
+#include "indep/convert/dtserv.h"
+#include "platform/ui/messagebox.h"
+#include "win/apps/trelvun/project/paramsdoc.h"
+#include "win/apps/trelvun/project/projtexts.h"
+#include "win/owlext/dtedit/dtedit.h"
+
+using namespace owl;
+
+namespace {
+
+constexpr int kGpsColumns = 10;
+constexpr int kBoxWidth = 32;
+constexpr int kBoxHeight = 11;
+
+TDialogRes ParametersResource() {
+    TDialogRes res;
+    res.Caption = "Orbelle Parameters";
+    res.Cx = 350;
+    res.Cy = 236;
+    auto& c = res.Controls;
+    c.push_back({TControlKind::Static, -1, "&Start Date and Time", 8, 8, 90, 9});
+    c.push_back({TControlKind::Edit, IDC_PARAM_START_DATE, "", 100, 6, 60, 12});
+    c.push_back({TControlKind::Edit, IDC_PARAM_START_TIME, "", 164, 6, 40, 12});
+    c.push_back({TControlKind::Static, -1, "&End Date and Time", 8, 24, 90, 9});
+    c.push_back({TControlKind::Edit, IDC_PARAM_END_DATE, "", 100, 22, 60, 12});
+    c.push_back({TControlKind::Edit, IDC_PARAM_END_TIME, "", 164, 22, 40, 12});
+    c.push_back({TControlKind::Static, -1, "Elevation &cut-off", 8, 42, 90, 9});
+    c.push_back({TControlKind::ComboBox, IDC_PARAM_MASK, "", 100, 40, 40, 80});
+    c.push_back({TControlKind::Static, -1, "degree", 144, 42, 40, 9});
+    c.push_back({TControlKind::Static, -1, "Computation &interval", 8, 58, 90, 9});
+    c.push_back({TControlKind::ComboBox, IDC_PARAM_INTERVAL, "", 100, 56, 40, 80});
+    c.push_back({TControlKind::Static, -1, "minutes", 144, 58, 40, 9});
+    c.push_back({TControlKind::GroupBox, 3008, "&Rejected GPS Satellites", 6, 74, 338, 60});
+    for (int slot = 1; slot <= VParametersForm::kGpsBoxes; ++slot) {
+        int i = slot - 1;
+        c.push_back({TControlKind::CheckBox, IDC_PARAM_SLOT + slot, VParametersForm::SlotLabel(slot),
+                     12 + (i % kGpsColumns) * (kBoxWidth + 2), 86 + (i / kGpsColumns) * kBoxHeight, kBoxWidth, 10});
+    }
+    c.push_back({TControlKind::GroupBox, 3090, "R&ejected GLONASS Satellites", 6, 138, 338, 50});
+    for (int k = 0; k < VParametersForm::kGlonassBoxes; ++k) {
+        int slot = VParametersForm::kGpsBoxes + 1 + k;
+        c.push_back({TControlKind::CheckBox, IDC_PARAM_SLOT + slot, VParametersForm::SlotLabel(slot),
+                     12 + (k % kGpsColumns) * (kBoxWidth + 2), 150 + (k / kGpsColumns) * kBoxHeight, kBoxWidth, 10});
+    }
+    c.push_back({TControlKind::CheckBox, IDC_PARAM_HEALTHY, "Use &Healthy Satellites Only", 8, 194, 140, 10});
+    c.push_back({TControlKind::DefButton, IDOK, "OK", 180, 214, 50, 14});
+    c.push_back({TControlKind::Button, IDCANCEL, "Cancel", 236, 214, 50, 14});
+    return res;
+}
+
+}  // namespace
+
+VSkyvaneParametersDlg::VSkyvaneParametersDlg(TWindow* parent, VSkyvaneParametersDocument& document,
+                                             const VAlmanac& almanac, VDateTimeServer& server)
+    : TDialog(parent, ParametersResource()), document_(document), almanac_(almanac) {
+    startDate_ = new VDateTimeEditClient(this, IDC_PARAM_START_DATE, &server, VDateTimeServer::kDate);
+    startTime_ = new VDateTimeEditClient(this, IDC_PARAM_START_TIME, &server, VDateTimeServer::kShortTime, startDate_);
+    endDate_ = new VDateTimeEditClient(this, IDC_PARAM_END_DATE, &server, VDateTimeServer::kDate);
+    endTime_ = new VDateTimeEditClient(this, IDC_PARAM_END_TIME, &server, VDateTimeServer::kShortTime, endDate_);
+    mask_ = new TComboBox(this, IDC_PARAM_MASK);
+    interval_ = new TComboBox(this, IDC_PARAM_INTERVAL);
+    healthy_ = new TCheckBox(this, IDC_PARAM_HEALTHY);
+    for (int slot = 1; slot <= VParametersForm::kBoxes; ++slot)
+        slots_[static_cast<size_t>(slot - 1)] = new TCheckBox(this, IDC_PARAM_SLOT + slot);
+}
+
+VSkyvaneParametersDlg::~VSkyvaneParametersDlg() = default;
+
+bool VSkyvaneParametersDlg::Find(TEventInfo& info) {
+    static const TResponseTable table{
+        OnChildNotify(IDC_PARAM_HEALTHY, BN_CLICKED, &VSkyvaneParametersDlg::CmHealthyOnly),
+    };
+    return table.Find(*this, info) || TDialog::Find(info);
+}
+
+void VSkyvaneParametersDlg::SetupWindow() {
+    TDialog::SetupWindow();
+    for (const auto& m : VParametersForm::MaskChoices()) mask_->AddString(m);
+    for (const auto& i : VParametersForm::IntervalChoices()) interval_->AddString(i);
+    const VParametersForm form = VParametersForm::FromParameters(document_.GetParameters());
+    startTime_->SetPairDateTime(form.begin, true);
+    endTime_->SetPairDateTime(form.end, true);
+    mask_->SetText(form.mask);
+    interval_->SetText(form.interval);
+    for (int slot = 1; slot <= VParametersForm::kBoxes; ++slot)
+        SlotBox(slot).SetCheck(form.rejected[static_cast<size_t>(slot - 1)] ? TCheckBox::BF_CHECKED
+                                                                            : TCheckBox::BF_UNCHECKED);
+    healthy_->SetCheck(form.healthyOnly ? TCheckBox::BF_CHECKED : TCheckBox::BF_UNCHECKED);
+    EnableSlots();
+}
+
+void VSkyvaneParametersDlg::EnableSlots() {
+    const bool healthyOnly = healthy_->GetCheck() == TCheckBox::BF_CHECKED;
+    for (int slot = 1; slot <= VParametersForm::kBoxes; ++slot)
+        SlotBox(slot).EnableWindow(VParametersForm::IsBoxEnabled(almanac_, slot, healthyOnly));
+}
+
+void VSkyvaneParametersDlg::CmHealthyOnly() { EnableSlots(); }
+
+VParametersForm VSkyvaneParametersDlg::ReadForm() {
+    VParametersForm form;
+    auto read = [](VDateTimeEditClient* date, VDateTimeEditClient* time) {
+        GPSTEMPS t = date->GetDateTime() + time->GetDateTime();
+        t.Normalize();
+        return t;
+    };
+    form.begin = read(startDate_, startTime_);
+    form.end = read(endDate_, endTime_);
+    form.mask = mask_->GetText();
+    form.interval = interval_->GetText();
+    for (int slot = 1; slot <= VParametersForm::kBoxes; ++slot)
+        form.rejected[static_cast<size_t>(slot - 1)] = SlotBox(slot).GetCheck() == TCheckBox::BF_CHECKED;
+    form.healthyOnly = healthy_->GetCheck() == TCheckBox::BF_CHECKED;
+    return form;
+}
+
+void VSkyvaneParametersDlg::CmOk() {
+    for (auto* edit : {startDate_, startTime_, endDate_, endTime_})
+        if (!edit->CanClose()) return;
+    for (auto* time : {startTime_, endTime_}) {
+        if (!time->ReadPairText()) {
+            MessageBox(this, "Please enter a valid date and time.", lpszProjectText(kTextCaption),
+                       MB_OK | MB_ICONWARNING);
+            time->GetPartner()->SetFocus();
+            return;
+        }
+    }
+    auto result = ReadForm().ToParameters(document_.GetParameters());
+    if (!result.parameters) {
+        MessageBox(this, result.message, lpszProjectText(kTextCaption), MB_OK | MB_ICONWARNING);
+        if (result.spanError) startDate_->SetFocus();
+        return;
+    }
+    document_.SetProperty(VSkyvaneParametersDocument::ComputationParametersProperty, &*result.parameters);
+    CloseWindow(IDOK);
+}

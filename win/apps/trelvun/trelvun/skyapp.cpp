@@ -1,0 +1,41 @@
+#include "win/apps/trelvun/trelvun/skyapp.h"
+
+#include "indep/orlatec/apphlpa.h"
+#include "indep/orlatec/singletn.h"
+#include "win/apps/trelvun/epoch/epochtexts.h"
+#include "win/apps/trelvun/project/projtexts.h"
+#include "win/apps/trelvun/trelvun/skyframe.h"
+#include "win/apps/trelvun/trelvun/skytexts.h"
+
+using namespace owl;
+
+VSkyvaneApplication::VSkyvaneApplication(std::string firstArgument)
+    : VMRUApplication(lpszProjectText(kTextCaption), 1, nullptr, kRecentKey), firstArgument_(std::move(firstArgument)) {
+    for (const auto& e : ProjectStringEntries()) AddString(e.id, e.text);
+    for (const auto& e : EpochStringEntries()) AddString(e.id, e.text);
+    VSingletonFlexServerT<VApplicationHelperAbstract, VApplicationHelperCreator> helper;
+    std::string help;
+    SetHelpFile(helper->GetDirectoryServer()->MakeProgramFilePath("trelvun.hlp", help).c_str());
+}
+
+bool VSkyvaneApplication::Find(TEventInfo& info) {
+    // A recent project opens through the frame, which closes the open one first.
+    if (info.Msg == WM_COMMAND && info.Id >= CM_MRU_FIRST && info.Id < CM_MRU_FIRST + unsigned(GetMaxFiles())) {
+        static const THandlerFn open = [](TEventHandler& h, TParam1 p1, TParam2) {
+            auto& app = static_cast<VSkyvaneApplication&>(h);
+            std::string path;
+            if (app.GetFrame() && app.GetMenuText(LoWord(p1), path)) app.GetFrame()->OpenProjectFile(path);
+            return TResult{0};
+        };
+        info.Object = this;
+        info.Handler = &open;
+        return true;
+    }
+    return VMRUApplication::Find(info);
+}
+
+void VSkyvaneApplication::InitMainWindow() { SetMainWindow(new VSkyvaneDecoratedFrame(*this, firstArgument_)); }
+
+VSkyvaneDecoratedFrame* VSkyvaneApplication::GetFrame() const {
+    return dynamic_cast<VSkyvaneDecoratedFrame*>(GetMainWindow());
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The application object of the main program: its name, its strings, the
+// main frame and the recent-projects list (through the frame).
+
+#include <string>
+
+#include "win/owlext/mruapp/mruapp.h"
+
+class VSkyvaneDecoratedFrame;
+
+class VSkyvaneApplication : public VMRUApplication {
+public:
+    // firstArgument: argument 1 of the command line, or empty.
+    explicit VSkyvaneApplication(std::string firstArgument = {});
+
+    bool Find(owl::TEventInfo& info) override;
+    void InitMainWindow() override;
+    VSkyvaneDecoratedFrame* GetFrame() const;
+
+private:
+    std::string firstArgument_;
+};

@@ -1,0 +1,40 @@
+#pragma once
+// The MDI client of the main frame. The project commands (almanac, points,
+// parameters, the tables and plots) work on the frame's open project and are
+// disabled while none is open; the others work alike with or without one.
+
+#include <functional>
+#include <map>
+
+#include "platform/ui/mdi.h"
+
+class VSkyvaneDecoratedFrame;
+class VSkyvaneProjectDocument;
+
+class VSkyvaneMDIClient : public owl::TMDIClient {
+public:
+    // Makes the view window of a table or plot command over the project in
+    // an MDI child of the client; null when it cannot.
+    using TViewMaker = std::function<owl::TWindow*(VSkyvaneMDIClient& client, VSkyvaneProjectDocument& project)>;
+    // The program registers the views it was built with.
+    static void RegisterView(unsigned command, TViewMaker maker);
+
+    explicit VSkyvaneMDIClient(VSkyvaneDecoratedFrame& frame);
+
+    bool Find(owl::TEventInfo& info) override;
+
+    void CmAlmanac();
+    void CmParameters();
+    void CmPoints();
+    void CmCloseWindow();
+    void CmView(unsigned command);
+    // Loads the almanac file into the project; false when it was not set.
+    bool ImportAlmanac(const std::string& path, unsigned code);
+
+private:
+    void CeProject(owl::TCommandEnabler& ce);
+    VSkyvaneProjectDocument* Project() const;
+    static std::map<unsigned, TViewMaker>& Views();
+
+    VSkyvaneDecoratedFrame& frame_;
+};

@@ -1,0 +1,42 @@
+#pragma once
+// The main program's command ids and window messages.
+
+#include "platform/ui/defs.h"
+
+inline constexpr unsigned CM_PROJECTNEW = 24331;
+inline constexpr unsigned CM_PROJECTOPEN = 24332;
+inline constexpr unsigned CM_PROJECTSAVE = 24333;
+inline constexpr unsigned CM_PROJECTSAVEAS = 24334;
+inline constexpr unsigned CM_PROJECTCLOSE = 24339;
+inline constexpr unsigned CM_APPEXIT = 24310;
+
+inline constexpr unsigned CM_ALMANAC = 110;
+inline constexpr unsigned CM_CONTROLPOINTS = 130;
+inline constexpr unsigned CM_POINTS = 131;
+inline constexpr unsigned CM_PARAMETERS = 133;
+inline constexpr unsigned CM_POINTSELECTION = 138;
+inline constexpr unsigned CM_PLANVIEW = 143;
+inline constexpr unsigned CM_AZELTABLE = 160;
+inline constexpr unsigned CM_DOPPLOT = 161;
+inline constexpr unsigned CM_POLARPLOT = 162;
+inline constexpr unsigned CM_NUMSVPLOT = 163;
+inline constexpr unsigned CM_VISIBLESVPLOT = 164;
+inline constexpr unsigned CM_RECTPLOT = 165;
+inline constexpr unsigned CM_OPTIONS = 170;
+inline constexpr unsigned CM_CLOSEWINDOW = 180;
+inline constexpr unsigned CM_ABOUT = 193;
+
+// Asks the project client to open or bring forward the plan view.
+inline constexpr owl::TMsgId WM_REFRESHPROJECT = 143;
+
+// Opens the project named on the command line once the frame is on the screen.
+inline constexpr owl::TMsgId WM_OPENSTARTPROJECT = owl::WM_USER + 2000;
+
+// Status-bar panes of an open project.
+inline constexpr int IDG_SPAN = 602;
+inline constexpr int IDG_MASK = 603;
+inline constexpr int IDG_SITE = 601;
+inline constexpr int IDG_ALMANAC = 110;
+
+inline constexpr int IDM_NOPROJECT = 101;
+inline constexpr int IDM_PROJECT = 102;

@@ -1,0 +1,336 @@
+#include "win/apps/trelvun/trelvun/skyframe.h"
+
+#include <wx/utils.h>
+
+#include <filesystem>
+
+#include "indep/orlatec/apphlpa.h"
+#include "indep/orlatec/singletn.h"
+#include "platform/os/registry.h"
+#include "platform/os/textcase.h"
+#include "platform/ui/application.h"
+#include "platform/ui/commondialog.h"
+#include "platform/ui/menures.h"
+#include "platform/ui/commandenabler.h"
+#include "platform/ui/messagebox.h"
+#include "win/apps/trelvun/project/almage.h"
+#include "win/apps/trelvun/project/projdoc.h"
+#include "win/apps/trelvun/project/projtexts.h"
+#include "win/apps/trelvun/project/settings.h"
+#include "win/apps/trelvun/trelvun/skyclient.h"
+#include "win/apps/trelvun/trelvun/skycmds.h"
+#include "win/apps/trelvun/trelvun/skytexts.h"
+#include "win/owlext/dlgtype/dlgtype.h"
+#include "win/owlext/gadgets/gadgcmd.h"
+#include "win/owlext/mruapp/recent.h"
+
+using namespace owl;
+namespace fs = std::filesystem;
+
+namespace {
+
+using THelper = VSingletonFlexServerT<VApplicationHelperAbstract, VApplicationHelperCreator>;
+
+VSkyvaneDecoratedFrame::TWelcome& Welcome() {
+    static VSkyvaneDecoratedFrame::TWelcome welcome;
+    return welcome;
+}
+
+const TMenuItemRes kSeparator{};
+
+TMenuRes FrameMenu(bool project) {
+    TMenuItemRes file{"&File", 0, {{"&New Project", CM_PROJECTNEW, {}}, {"&Open Project...", CM_PROJECTOPEN, {}}}};
+    if (project) {
+        file.Popup.push_back({"&Close Project", CM_PROJECTCLOSE, {}});
+        file.Popup.push_back(kSeparator);
+        file.Popup.push_back({"&Save Project", CM_PROJECTSAVE, {}});
+        file.Popup.push_back({"Save Project &As...", CM_PROJECTSAVEAS, {}});
+    }
+    file.Popup.push_back(kSeparator);
+    file.Popup.push_back({"E&xit", CM_APPEXIT, {}});
+    TMenuRes menu{{file}};
+    if (project) {
+        menu.Items.push_back({"&Project",
+                              0,
+                              {{"&Almanac...", CM_ALMANAC, {}},
+                               {"&Points...", CM_POINTS, {}},
+                               {"Pa&rameters...", CM_PARAMETERS, {}}}});
+        menu.Items.push_back({"&View",
+                              0,
+                              {{"&Az./El. Table", CM_AZELTABLE, {}},
+                               {"&DOPs Plot", CM_DOPPLOT, {}},
+                               {"&Polar Sky Plot", CM_POLARPLOT, {}},
+                               {"&Number SVs Plot", CM_NUMSVPLOT, {}},
+                               {"&Visible SVs Plot", CM_VISIBLESVPLOT, {}},
+                               {"&Rectangular Sky Plot", CM_RECTPLOT, {}}}});
+        menu.Items.push_back({"&Window", 0, {{"&Close Window", CM_CLOSEWINDOW, {}}}});
+    }
+    return menu;
+}
+
+fs::path ControlPointsPath() {
+    THelper helper;
+    std::string path;
+    return helper->GetDirectoryServer()->MakeProgramFilePath("GLOBAL.DBF", path);
+}
+
+}  // namespace
+
+void VSkyvaneDecoratedFrame::SetWelcome(TWelcome welcome) { Welcome() = std::move(welcome); }
+
+VSkyvaneDecoratedFrame::VSkyvaneDecoratedFrame(TRecentFiles& recent, std::string firstArgument)
+    : TOrlatecDecMDIFrame(lpszProjectText(kTextCaption), 0, *new VSkyvaneMDIClient(*this), false),
+      recent_(recent),
+      firstArgument_(std::move(firstArgument)),
+      client_(static_cast<VSkyvaneMDIClient*>(GetMDIClient())),
+      host_(*this) {
+    TFont font = TGadgetWindowFont(10);
+    auto* status = new TOrlatecMsgBar(0, IDW_STATUSBAR, this, &font);
+    status->Insert(*new TGadgetCommand(this, IDG_SPAN, TGadget::Recessed, TTextGadget::Left, 20, ""));
+    status->Insert(*new TGadgetCommand(this, IDG_MASK, TGadget::Recessed, TTextGadget::Left, 5, ""));
+    status->Insert(*new TGadgetCommand(this, IDG_SITE, TGadget::Recessed, TTextGadget::Left, 5, ""));
+    status->Insert(*new TGadgetCommand(this, IDG_ALMANAC, TGadget::Recessed, TTextGadget::Left, 10, ""));
+    Insert(*status, TDecoratedFrame::Bottom);
+}
+
+VSkyvaneDecoratedFrame::~VSkyvaneDecoratedFrame() {
+    if (project_) project_->Close();
+    project_.reset();
+}
+
+bool VSkyvaneDecoratedFrame::Find(TEventInfo& info) {
+    static const TResponseTable table{
+        OnCommand(CM_PROJECTNEW, &VSkyvaneDecoratedFrame::CmProjectNew),
+        OnCommand(CM_PROJECTOPEN, &VSkyvaneDecoratedFrame::CmProjectOpen),
+        OnCommand(CM_PROJECTCLOSE, &VSkyvaneDecoratedFrame::CmProjectClose),
+        OnCommand(CM_PROJECTSAVE, &VSkyvaneDecoratedFrame::CmProjectSave),
+        OnCommand(CM_PROJECTSAVEAS, &VSkyvaneDecoratedFrame::CmProjectSaveAs),
+        OnCommand(CM_APPEXIT, &VSkyvaneDecoratedFrame::CmExit),
+        OnCommandEnable(CM_PROJECTCLOSE, &VSkyvaneDecoratedFrame::CeProjectOpen),
+        OnCommandEnable(CM_PROJECTSAVE, &VSkyvaneDecoratedFrame::CeProjectOpen),
+        OnCommandEnable(CM_PROJECTSAVEAS, &VSkyvaneDecoratedFrame::CeProjectOpen),
+        OnMessage(CM_PROJECTSAVE, &VSkyvaneDecoratedFrame::EvSaveProject),
+        OnMessage(WM_OPENSTARTPROJECT, &VSkyvaneDecoratedFrame::EvOpenStartProject),
+    };
+    return table.Find(*this, info) || TOrlatecDecMDIFrame::Find(info);
+}
+
+void VSkyvaneDecoratedFrame::CeProjectOpen(TCommandEnabler& ce) { ce.Enable(project_ != nullptr); }
+
+void VSkyvaneDecoratedFrame::SetupWindow() {
+    TOrlatecDecMDIFrame::SetupWindow();
+    RebuildMenu();
+    std::error_code ec;
+    // Both run once the frame is shown, so that their messages have an owner on the screen.
+    if (!firstArgument_.empty() && fs::is_regular_file(firstArgument_, ec)) PostMessage(WM_OPENSTARTPROJECT);
+    else PostMessage(WM_COMMAND, CM_PROJECTNEW, 0);
+}
+
+std::string VSkyvaneDecoratedFrame::GetProjectsFolder() const {
+    if (!projectsFolder_.empty()) return projectsFolder_;
+    THelper helper;
+    return VSkyvaneSettings(*helper.operator->()).GetProjectDir();
+}
+
+void VSkyvaneDecoratedFrame::RebuildMenu() {
+    // Entries whose files are gone leave the list.
+    for (const std::string& path : recent_.GetFiles()) {
+        std::error_code ec;
+        if (!fs::exists(path, ec)) recent_.RemoveMenuChoice(path);
+    }
+    TMenuRes menu = FrameMenu(project_ != nullptr);
+    recent_.AddToMenu(menu);
+    SetMenu(menu);
+}
+
+void VSkyvaneDecoratedFrame::StoreLastProject() {
+    if (!project_ || project_->GetDocPath().empty()) return;
+    os::UserRegistry().SetValue(kRecentKey, "LastDoc", os::RegValue::Text(project_->GetDocPath()));
+}
+
+std::string VSkyvaneDecoratedFrame::ReadLastProject() const {
+    auto value = os::UserRegistry().GetValue(kRecentKey, "LastDoc");
+    return value ? value->data : std::string();
+}
+
+void VSkyvaneDecoratedFrame::ShowProject() {
+    for (int id : {IDG_SPAN, IDG_MASK, IDG_SITE, IDG_ALMANAC}) {
+        TGadgetTextInfo info{static_cast<uint16_t>(id), ""};
+        HandleMessage(WM_GADGETTEXT, IDW_STATUSBAR, reinterpret_cast<TParam2>(&info));
+    }
+    if (project_) {
+        host_.SetDocumentTitle(project_->IsWritable() ? project_->GetTitle()
+                                                      : sProjectText(kTextReadOnly, project_->GetTitle()));
+        project_->Parameters().ShowAlmanacPane(VSkyvaneParametersDocument::PaneMode::kFile);
+        client_->HandleMessage(WM_REFRESHPROJECT);
+    } else {
+        host_.SetDocumentTitle("");
+    }
+    RebuildMenu();
+}
+
+bool VSkyvaneDecoratedFrame::CloseProject() {
+    StoreLastProject();
+    if (!project_) return true;
+    if (project_->IsProjectDirty()) {
+        int answer = MessageBox(this, kTextSaveChanges, lpszProjectText(kTextCaption), MB_YESNOCANCEL | MB_ICONWARNING);
+        if (answer == IDCANCEL) return false;
+        if (answer == IDYES) {
+            CmProjectSave();
+            if (project_->IsProjectDirty()) return false;
+        }
+    }
+    if (!client_->CloseChildren()) return false;
+    // A project closed is the first one offered again.
+    if (!project_->GetDocPath().empty()) recent_.SaveMenuChoice(project_->GetDocPath());
+    project_->Close();
+    project_.reset();
+    ShowProject();
+    return true;
+}
+
+bool VSkyvaneDecoratedFrame::NewProject() {
+    if (!CloseProject()) return false;
+    auto doc = std::make_unique<VSkyvaneProjectDocument>(host_, ControlPointsPath());
+    if (!doc->InitDocument()) {
+        ShowProject();
+        return false;
+    }
+    project_ = std::move(doc);
+    ShowProject();
+    return true;
+}
+
+void VSkyvaneDecoratedFrame::CmProjectNew() {
+    if (!welcomePending_) {
+        NewProject();
+        return;
+    }
+    welcomePending_ = false;
+    int choice = 0;
+    if (Welcome()) {
+        const std::string last = ReadLastProject();
+        std::error_code ec;
+        choice = Welcome()(*this, !last.empty() && fs::is_regular_file(last, ec) ? fs::path(last).stem().string() : "");
+    }
+    switch (choice) {
+    case 1: NewProject(); break;
+    case 2: CmProjectOpen(); break;
+    case 3: {
+        const std::string last = ReadLastProject();
+        std::error_code ec;
+        if (CloseProject() && fs::is_regular_file(last, ec)) OpenProjectFile(last);
+        break;
+    }
+    default: CloseProject(); break;
+    }
+}
+
+void VSkyvaneDecoratedFrame::CmProjectOpen() {
+    TOpenSaveDialog::TData data;
+    data.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    data.Filter = std::string(kTextProjectFilter) + kTextAllFilesFilter;
+    data.DefExt = "OVB";
+    data.InitialDir = GetProjectsFolder();
+    TFileOpenDialog dialog(this, data, 0, "Open Project");
+    if (dialog.Execute() != IDOK || data.FileName.empty()) return;
+    OpenProjectFile(data.FileName);
+}
+
+bool VSkyvaneDecoratedFrame::OpenProjectFile(const std::string& path) {
+    if (path.empty()) return false;
+    if (project_ && os::EqualsNoCase(project_->GetDocPath(), path)) {
+        MessageBox(this, kTextAlreadyOpen, lpszProjectText(kTextCaption), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    if (!CloseProject()) return false;
+    auto doc = std::make_unique<VSkyvaneProjectDocument>(host_, ControlPointsPath());
+    doc->SetDocPath(path);
+    if (!doc->InitDocument()) {
+        ShowProject();
+        return false;
+    }
+    project_ = std::move(doc);
+    recent_.RemoveMenuChoice(path);
+    projectsFolder_ = fs::path(path).parent_path().string();
+    StoreLastProject();
+    ShowProject();
+    if (const VAlmanac* almanac = project_->Parameters().GetAlmanac()) CheckAlmanacAge(*almanac, 290);
+    return true;
+}
+
+void VSkyvaneDecoratedFrame::CmProjectClose() {
+    CloseProject();
+    RebuildMenu();
+}
+
+void VSkyvaneDecoratedFrame::CmProjectSave() {
+    if (!project_) return;
+    const std::string path = project_->GetDocPath();
+    std::error_code ec;
+    if (!path.empty() && fs::exists(path, ec) && project_->IsWritable()) {
+        if (::access(path.c_str(), R_OK | W_OK) == 0) {
+            project_->Commit(true);
+            return;
+        }
+        MessageBox(this, kTextCannotSaveUnderName, lpszProjectText(kTextCaption), MB_OK | MB_ICONWARNING);
+    }
+    SaveAs();
+}
+
+void VSkyvaneDecoratedFrame::CmProjectSaveAs() {
+    SaveAs();
+    RebuildMenu();
+}
+
+bool VSkyvaneDecoratedFrame::SaveAs() {
+    if (!project_) return false;
+    const std::string previous = project_->GetDocPath();
+    TOpenSaveDialog::TData data;
+    data.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    data.Filter = kTextProjectFilter;
+    data.DefExt = "OVB";
+    data.InitialDir = GetProjectsFolder();
+    TFileSaveDialog dialog(this, data, 0, "Save Project As");
+    if (dialog.Execute() != IDOK || data.FileName.empty()) return false;
+    fs::path chosen = data.FileName;
+    if (chosen.extension().empty()) chosen += ".OVB";
+    // The project's own folder beside its file, as the program always made it.
+    std::error_code ec;
+    fs::path own = fs::path(chosen).replace_extension();
+    if (!fs::exists(own, ec) && !fs::create_directory(own, ec)) return false;
+    project_->SetDocPath(chosen.string());
+    if (!project_->Commit(true)) {
+        project_->SetDocPath(previous);
+        return false;
+    }
+    projectsFolder_ = chosen.parent_path().string();
+    StoreLastProject();
+    return true;
+}
+
+TResult VSkyvaneDecoratedFrame::EvSaveProject(TParam1, TParam2) {
+    CmProjectSave();
+    return 1;
+}
+
+TResult VSkyvaneDecoratedFrame::EvOpenStartProject(TParam1, TParam2) { return OpenProjectFile(firstArgument_); }
+
+void VSkyvaneDecoratedFrame::CmExit() { CloseWindow(); }
+
+bool VSkyvaneDecoratedFrame::CanClose() { return CloseProject() && TOrlatecDecMDIFrame::CanClose(); }
+
+void VSkyvaneDecoratedFrame::CheckAlmanacAge(const VAlmanac& almanac, unsigned textId) {
+    GPSTEMPS now;
+    now.SetCurrentTime();
+    if (iAlmanacAgeDays(almanac, now) <= kAlmanacAgeWarningDays) return;
+    os::RegistryStore store = os::UserRegistry();
+    auto check = store.GetValue(kProgramKey, "CheckAlmanac");
+    // A missing value means the check is on.
+    if (check && check->AsDWord() && *check->AsDWord() == 0) return;
+    wxBell();
+    POkCheckDlg dialog(this, textId == 289 ? kTextSelectedAlmanacOld : kTextProjectAlmanacOld, kTextWarning,
+                       kTextDoNotCheckAgain);
+    dialog.Execute();
+    if (dialog.IsChecked()) store.SetValue(kProgramKey, "CheckAlmanac", os::RegValue::DWord(0));
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The main window: the project file commands, the recent-projects list, the
+// start-up choice, the almanac-age warning and the status-bar panes of an
+// open project. It owns the open project; one project is open at a time.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "win/apps/trelvun/trelvun/skyhost.h"
+#include "win/owlext/winbar/msgvbar.h"
+
+class VSkyvaneMDIClient;
+class VSkyvaneProjectDocument;
+class TRecentFiles;
+
+class VSkyvaneDecoratedFrame : public TOrlatecDecMDIFrame {
+public:
+    // The start-up choice: 1 new project, 2 open a project, 3 re-open the last
+    // one (named by lastName), 4 or 0 none. Set by the program when the
+    // welcome dialog is part of it; without it the program starts without a
+    // project.
+    using TWelcome = std::function<int(owl::TWindow& owner, const std::string& lastName)>;
+    static void SetWelcome(TWelcome welcome);
+
+    // firstArgument: the project named on the command line, or empty.
+    VSkyvaneDecoratedFrame(TRecentFiles& recent, std::string firstArgument);
+    ~VSkyvaneDecoratedFrame() override;
+
+    bool Find(owl::TEventInfo& info) override;
+    void SetupWindow() override;
+    bool CanClose() override;
+
+    void CmProjectNew();
+    void CmProjectOpen();
+    void CmProjectClose();
+    void CmProjectSave();
+    void CmProjectSaveAs();
+    void CmExit();
+
+    // Opens a project file; false when it was not opened (the reason has
+    // been shown).
+    bool OpenProjectFile(const std::string& path);
+    // Offers to save the open project and closes it with its windows; false
+    // when the user kept it open.
+    bool CloseProject();
+
+    VSkyvaneProjectDocument* GetProject() const { return project_.get(); }
+    VSkyvaneProjectHost& GetHost() { return host_; }
+    VSkyvaneMDIClient& GetClient() const { return *client_; }
+    TRecentFiles& GetRecentFiles() const { return recent_; }
+    // The almanac-age warning for an almanac just opened or loaded.
+    void CheckAlmanacAge(const class VAlmanac& almanac, unsigned textId);
+    void RebuildMenu();
+    // The project folder the file dialogs start in.
+    std::string GetProjectsFolder() const;
+
+private:
+    bool NewProject();
+    bool SaveAs();
+    void ShowProject();
+    void StoreLastProject();
+    std::string ReadLastProject() const;
+    owl::TResult EvSaveProject(owl::TParam1, owl::TParam2);
+    owl::TResult EvOpenStartProject(owl::TParam1, owl::TParam2);
+    void CeProjectOpen(owl::TCommandEnabler& ce);
+
+    TRecentFiles& recent_;
+    std::string firstArgument_;
+    VSkyvaneMDIClient* client_;
+    VSkyvaneProjectHost host_;
+    std::unique_ptr<VSkyvaneProjectDocument> project_;
+    std::string projectsFolder_;
+    bool welcomePending_ = true;
+};

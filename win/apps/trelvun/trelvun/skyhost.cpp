@@ -1,0 +1,76 @@
+#include "win/apps/trelvun/trelvun/skyhost.h"
+
+#include <wx/utils.h>
+
+#include "indep/convert/dtserv.h"
+#include "indep/orlatec/apphlpa.h"
+#include "indep/orlatec/singletn.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/window.h"
+#include "win/apps/trelvun/project/projtexts.h"
+#include "win/apps/trelvun/project/settings.h"
+#include "win/owlext/winbar/msgvbar.h"
+
+using namespace owl;
+
+namespace {
+
+// The computation runs inside the command; the frame stays as it is until
+// it ends.
+class VQuietProgress : public VEpochProgressAbstract {
+public:
+    bool Begin() override { return true; }
+    bool Progress(int64_t) override { return true; }
+    void End() override {}
+};
+
+constexpr uint16_t kAlmanacPane = 110;
+
+}  // namespace
+
+std::unique_ptr<VEpochProgressAbstract> VSkyvaneProjectHost::CreateProgress(const std::string&, int64_t) {
+    return std::make_unique<VQuietProgress>();
+}
+
+void VSkyvaneProjectHost::SetWaitCursor(bool on) {
+    if (on) wxBeginBusyCursor();
+    else if (wxIsBusy()) wxEndBusyCursor();
+}
+
+bool VSkyvaneProjectHost::Ask(const VOpenQuestion& question, const std::string& text) {
+    unsigned style = question.style ? static_cast<unsigned>(question.style) : MB_YESNO | MB_ICONWARNING;
+    int answer = MessageBox(&frame_, text, lpszProjectText(kTextCaption), style);
+    return answer == IDYES || answer == IDOK;
+}
+
+void VSkyvaneProjectHost::Report(const std::string& text, int) { ShowMessage(text, false); }
+
+void VSkyvaneProjectHost::ShowMessage(const std::string& text, bool error) {
+    MessageBox(&frame_, text, lpszProjectText(kTextCaption),
+               MB_OK | MB_TASKMODAL | (error ? MB_ICONERROR : MB_ICONWARNING));
+}
+
+void VSkyvaneProjectHost::SetAlmanacPane(const std::string& text) {
+    TGadgetTextInfo info{kAlmanacPane, text.c_str()};
+    if (frame_.IsWindow()) frame_.HandleMessage(WM_GADGETTEXT, IDW_STATUSBAR, reinterpret_cast<TParam2>(&info));
+}
+
+void VSkyvaneProjectHost::SetDocumentTitle(const std::string& title) {
+    if (!frame_.IsWindow()) return;
+    const std::string name = lpszProjectText(kTextCaption);
+    frame_.SetCaption(title.empty() ? name : name + " - " + title);
+}
+
+GPSTEMPS VSkyvaneProjectHost::CurrentTime() {
+    GPSTEMPS now;
+    now.SetCurrentTime();
+    return now;
+}
+
+int VSkyvaneProjectHost::GetTimeFormat() { return VDateTimeServer::Instance().GetTimeFormat(); }
+int32_t VSkyvaneProjectHost::GetLocalOffset() { return VDateTimeServer::Instance().GetLocalOffset(); }
+
+int VSkyvaneProjectHost::GetDopAxis() {
+    VSingletonFlexServerT<VApplicationHelperAbstract, VApplicationHelperCreator> helper;
+    return VSkyvaneSettings(*helper.operator->()).GetDopAxis();
+}

@@ -1,0 +1,237 @@
+// The main program as a user drives it: a new project, an almanac imported
+// through the import dialog, a site, the span and mask set in the
+// parameters dialog, saved, quit, started again and reopened from the recent
+// list. Each step is checked on the program's state.
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "platform/os/atomicfile.h"
+#include "platform/os/registry.h"
+#include "platform/ui/commondialog.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/modalscript.h"
+#include "platform/ui/testing/guitest.h"
+#include "testsupport/realdata.h"
+#include "win/apps/trelvun/project/dlgparam.h"
+#include "win/apps/trelvun/project/projdoc.h"
+#include "win/apps/trelvun/trelvun/skyapp.h"
+#include "win/apps/trelvun/trelvun/skyclient.h"
+#include "win/apps/trelvun/trelvun/skycmds.h"
+#include "win/apps/trelvun/trelvun/skyframe.h"
+#include "win/apps/trelvun/trelvun/skytexts.h"
+#include "win/owlext/dlgtype/dlgtype.h"
+#include "win/owlext/mruapp/recent.h"
+
+namespace {
+
+using namespace owl;
+namespace fs = std::filesystem;
+
+// A fresh home for the whole program: settings, registry store and data.
+const testsupport::TempDir& Home() {
+    static testsupport::TempDir home;
+    return home;
+}
+
+class Shell : public uitest::GuiTest {
+protected:
+    static void SetUpTestSuite() {
+        setenv("HOME", Home().path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (Home() / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (Home() / "data").c_str(), 1);
+        GuiTest::SetUpTestSuite();
+    }
+    void TearDown() override {
+        app.reset();
+        VSkyvaneDecoratedFrame::SetWelcome(nullptr);
+        GuiTest::TearDown();
+    }
+    // Starts the program as its entry does, up to the first idle time.
+    VSkyvaneDecoratedFrame& Start(int welcomeChoice, const std::string& argument = "") {
+        welcomed = 0;
+        VSkyvaneDecoratedFrame::SetWelcome([this, welcomeChoice](TWindow&, const std::string&) {
+            ++welcomed;
+            return welcomeChoice;
+        });
+        app = std::make_unique<VSkyvaneApplication>(argument);
+        app->InitInstance();
+        auto& frame = *app->GetFrame();
+        uitest::WaitUntilPainted(frame);
+        return frame;
+    }
+    void Command(unsigned id) { app->GetFrame()->EvCommand(id, nullptr, 0); }
+    VSkyvaneProjectDocument& Project() {
+        VSkyvaneProjectDocument* p = app->GetFrame()->GetProject();
+        if (!p) throw std::runtime_error("no project open");
+        return *p;
+    }
+
+    std::unique_ptr<VSkyvaneApplication> app;
+    int welcomed = 0;
+    testsupport::TempDir work;
+};
+
+TEST_F(Shell, UserPathFromNewProjectToReopeningIt) {
+    ORBELLE_REAL_DATA(yuma, "almanac/yuma/orekit_yuma_week862.txt");
+    const std::string path = (work / "Survey.OVB").string();
+    {
+        auto& frame = Start(1);
+        ASSERT_TRUE(uitest::WaitUntil([&] { return frame.GetProject() != nullptr; }, "the new project"));
+        EXPECT_EQ(welcomed, 1);
+        EXPECT_EQ(frame.GetCaption(), "Orbelle - New Orbelle Project");
+
+        // The almanac, chosen in the import dialog as a YUMA file.
+        PushModalStep([&](TWindow& w) { dynamic_cast<TOpenSaveDialog&>(w).Choose(yuma.string(), 5); });
+        PushModalStep([](TWindow& w) { dynamic_cast<TDialog&>(w).CloseWindow(IDOK); });  // an age warning, if any
+        frame.GetClient().CmAlmanac();
+        ClearModalSteps();
+        ASSERT_NE(Project().Parameters().GetAlmanac(), nullptr);
+        int gps = 0;
+        for (unsigned short n = 1; n <= 32; ++n) gps += Project().Parameters().GetAlmanac()->IsValid(n);
+        EXPECT_GE(gps, 24);
+
+        // A site, selected.
+        VSite site;
+        site.SetName("Quay");
+        site.SetCoordinate(VCoordinate(0.0413, 0.9006, 12));
+        site.SetSelected(true);
+        ASSERT_TRUE(Project().Sites().Add(site));
+
+        // Span and mask in the parameters dialog: 10 degrees, 5 minutes, to noon.
+        PushModalStep([](TWindow& w) {
+            auto& dialog = dynamic_cast<VSkyvaneParametersDlg&>(w);
+            dynamic_cast<TComboBox*>(dialog.ChildWithId(IDC_PARAM_MASK))->SetText("10");
+            dynamic_cast<TComboBox*>(dialog.ChildWithId(IDC_PARAM_INTERVAL))->SetText("5");
+            auto edit = [&](int id) { return dynamic_cast<TEdit*>(dialog.ChildWithId(id)); };
+            edit(IDC_PARAM_START_DATE)->SetText(edit(IDC_PARAM_END_DATE)->GetText());
+            edit(IDC_PARAM_START_TIME)->SetText("00:00");
+            edit(IDC_PARAM_END_TIME)->SetText("12:00");
+            std::string refusal;
+            PushModalStep([&](TWindow& box) {
+                refusal = box.GetDlgItemText(IDC_MESSAGEBOX_TEXT);
+                dynamic_cast<TDialog&>(box).CloseWindow(IDOK);
+            });
+            dialog.PressButton(IDOK);
+            if (!refusal.empty()) {
+                ADD_FAILURE() << "the dialog refused the entries: " << refusal;
+                dialog.CloseWindow(IDCANCEL);
+            }
+        });
+        frame.GetClient().CmParameters();
+        ClearModalSteps();  // the refusal's step, unused
+        const VSkyvaneParameters set = Project().Parameters().GetParameters();
+        EXPECT_EQ(set.elevationMask, 10);
+        EXPECT_EQ(set.interval, 5);
+        EXPECT_EQ(set.end.Ticks() - set.begin.Ticks(), int64_t{12} * 3600 * 100);
+        EXPECT_TRUE(Project().IsProjectDirty());
+
+        // Saved under a name; then the program ends.
+        PushModalStep([&](TWindow& w) { dynamic_cast<TOpenSaveDialog&>(w).Choose(path, 1); });
+        Command(CM_PROJECTSAVE);
+        EXPECT_FALSE(Project().IsProjectDirty());
+        EXPECT_TRUE(fs::exists(path));
+        EXPECT_TRUE(fs::exists(work / "Survey.DBF"));
+        EXPECT_EQ(frame.GetCaption(), "Orbelle - Survey.OVB");
+        EXPECT_TRUE(frame.CanClose());
+        app.reset();
+        EXPECT_EQ(UnscriptedModalCount(), 0);
+    }
+    auto last = os::UserRegistry().GetValue(kRecentKey, "LastDoc");
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->data, path);
+
+    // Started again without a project; the recent list offers the survey.
+    auto& frame = Start(4);
+    ASSERT_TRUE(uitest::WaitUntil([&] { return welcomed == 1; }, "the start-up choice"));
+    EXPECT_EQ(frame.GetProject(), nullptr);
+    ASSERT_FALSE(app->GetFiles().empty());
+    EXPECT_EQ(app->GetFiles().front(), path);
+    TResult r = 0;
+    ASSERT_TRUE(app->Dispatch(WM_COMMAND, CM_MRU_FIRST, 0, MakeParam1(CM_MRU_FIRST, 0), 0, r));
+    ASSERT_NE(frame.GetProject(), nullptr);
+    EXPECT_EQ(Project().GetDocPath(), path);
+    const VSkyvaneParameters reopened = Project().Parameters().GetParameters();
+    EXPECT_EQ(reopened.elevationMask, 10);
+    EXPECT_EQ(reopened.interval, 5);
+    EXPECT_EQ(reopened.end.Ticks() - reopened.begin.Ticks(), int64_t{12} * 3600 * 100);
+    ASSERT_NE(Project().Parameters().GetAlmanac(), nullptr);
+    VSite selected;
+    ASSERT_TRUE(Project().Sites().SelectedSite(selected));
+    EXPECT_STREQ(selected.GetName(), "Quay");
+    EXPECT_TRUE(app->GetFiles().empty() || app->GetFiles().front() != path) << "an open project is not recent";
+}
+
+TEST_F(Shell, OpensTheSampleProjectNamedOnTheCommandLine) {
+    for (const char* name : {"sample.ovb", "sample.DBF", "sample.FPT", "sample.OIX"})
+        fs::copy_file(testsupport::testdataRoot() / "sample" / name, work / name);
+    const std::string path = (work / "sample.ovb").string();
+    // The sample almanac is older than a month by now: the warning comes once.
+    std::string warning;
+    PushModalStep([&](TWindow& w) {
+        warning = w.GetDlgItemText(IDC_QUESTION_TEXT);
+        dynamic_cast<TDialog&>(w).CloseWindow(IDOK);
+    });
+    auto& frame = Start(1, path);
+    ASSERT_TRUE(uitest::WaitUntil([&] { return frame.GetProject() != nullptr; }, "the sample project"));
+    EXPECT_EQ(welcomed, 0) << "a project named at start skips the start-up choice";
+    EXPECT_EQ(warning, kTextProjectAlmanacOld);
+    EXPECT_EQ(frame.GetCaption(), "Orbelle - sample.ovb");
+
+    const VSkyvaneParameters p = Project().Parameters().GetParameters();
+    EXPECT_EQ(p.end.Ticks() - p.begin.Ticks(), int64_t{24} * 3600 * 100);
+    ASSERT_NE(Project().Parameters().GetAlmanac(), nullptr);
+    EXPECT_TRUE(Project().Parameters().GetAlmanac()->IsValid(38)) << "GLONASS slots too";
+    VSite selected;
+    ASSERT_TRUE(Project().Sites().SelectedSite(selected));
+    EXPECT_STREQ(selected.GetName(), "Zurich Quay");
+    // Names first: reading a site moves the table the iterator walks.
+    std::vector<std::string> names;
+    std::unique_ptr<VLocationIterator> it(Project().Sites().GetIterator());
+    while (it->IsValid() && names.size() < 100) names.push_back(it->Next().GetName());
+    EXPECT_EQ(names.size(), 5u);
+    int obstructed = 0;
+    for (const auto& name : names) {
+        VSite s;
+        ASSERT_TRUE(Project().Sites().GetLocation(s, name.c_str()));
+        obstructed += s.GetObstructionDataManager().GetCount() > 0;
+    }
+    EXPECT_EQ(obstructed, 1);
+
+    const char* build = std::getenv("ORBELLE_BUILD_DIR");
+    ASSERT_NE(build, nullptr);
+    const fs::path shot = fs::path(build) / "screenshots" / "trelvun32-sample.png";
+    fs::create_directories(shot.parent_path());
+    ASSERT_TRUE(uitest::Screenshot(frame, shot.string()));
+    EXPECT_GT(fs::file_size(shot), 1000u);
+    EXPECT_EQ(UnscriptedModalCount(), 0);
+}
+
+TEST_F(Shell, FailedOpenIsReportedAndNotCountedAsOpened) {
+    const std::string bad = (work / "Broken.OVB").string();
+    os::SaveFileAtomically(bad, std::string(100, 'x'));
+    const auto lastBefore = os::UserRegistry().GetValue(kRecentKey, "LastDoc");
+    std::string shown;
+    auto& frame = Start(0, bad);
+    // The command-line project failed; nothing was opened, the user was told.
+    PushModalStep([&](TWindow& w) {
+        shown = w.GetDlgItemText(IDC_MESSAGEBOX_TEXT);
+        dynamic_cast<TDialog&>(w).CloseWindow(IDOK);
+    });
+    EXPECT_FALSE(frame.OpenProjectFile(bad));
+    EXPECT_EQ(shown, "Invalid project file.  Unable to load project file.");
+    EXPECT_EQ(frame.GetProject(), nullptr);
+    for (const auto& f : app->GetFiles()) EXPECT_NE(f, bad);
+    const auto lastAfter = os::UserRegistry().GetValue(kRecentKey, "LastDoc");
+    EXPECT_EQ(lastAfter.has_value(), lastBefore.has_value());
+    if (lastAfter && lastBefore) {
+        EXPECT_EQ(lastAfter->data, lastBefore->data);
+    }
+}
+
+}  // namespace
