@@ -43,7 +43,7 @@ bool VAzElViewHeader::BuildLines(VTextLines& lines, const VAzElHeaderData& data)
     lines.emplace_back();
     const std::string projectLabel = text(kTextProjectLabel);
     lines.push_back(projectLabel + (data.projectPath.empty()
-                                        ? text(kTextNewProject)
+                                        ? text(kTextHeaderNewProject)
                                         : shortenedPath(data.projectPath, kMaxLine - projectLabel.size())));
     const std::string almanacLabel = text(kTextAlmanacLabel);
     lines.push_back(almanacLabel + shortenedPath(data.almanacName, kMaxLine - almanacLabel.size()));

@@ -8,7 +8,7 @@ constexpr os::StringEntry kEntries[] = {
     {kTextRetrieveFailed, "Unable to retrieve all the data."},
     {kTextAzElFileName, "azeltabl.txt"},
     {kTextAzElCaption, "Azimuth/Elevation Table"},
-    {kTextNewProject, "New project"},
+    {kTextHeaderNewProject, "New project"},
     {kTextProjectLabel, "Project:           "},
     {kTextAlmanacLabel, "Almanac:           "},
     {kTextDateLabel, "Date:              "},

@@ -13,7 +13,7 @@ enum VEpochTextId : uint32_t {
     kTextRetrieveFailed = 2301,
     kTextAzElFileName = 2306,
     kTextAzElCaption = 2311,
-    kTextNewProject = 2321,
+    kTextHeaderNewProject = 2321,
     kTextProjectLabel = 2322,
     kTextAlmanacLabel = 2323,
     kTextDateLabel = 2324,
