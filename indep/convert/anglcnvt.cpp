@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "classlib/base/numparse.h"
 #include "indep/except/pointer.h"
 #include "indep/strutil/numtext.h"
 

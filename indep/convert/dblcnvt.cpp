@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "classlib/base/numparse.h"
 #include "indep/except/pointer.h"
-#include "indep/strutil/numtext.h"
 
 namespace {
 

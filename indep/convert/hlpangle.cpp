@@ -4,6 +4,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "classlib/base/numparse.h"
 #include "indep/except/pointer.h"
 #include "indep/strutil/numtext.h"
 

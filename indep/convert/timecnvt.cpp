@@ -7,6 +7,7 @@
 #include <string>
 
 #include "classlib/base/calendar.h"
+#include "classlib/base/numparse.h"
 #include "indep/convert/leapsec.h"
 #include "indep/except/pointer.h"
 #include "indep/math/intdiv.h"

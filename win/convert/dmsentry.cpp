@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "classlib/base/numparse.h"
 #include "indep/convert/dblcnvt.h"
 #include "indep/convert/hlpangle.h"
 #include "indep/strutil/numtext.h"

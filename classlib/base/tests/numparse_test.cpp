@@ -1,6 +1,7 @@
 #include "classlib/base/numparse.h"
 
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -49,6 +50,41 @@ TEST(NumParse, WholeTextReals)
             EXPECT_DOUBLE_EQ(v, c.value) << c.text;
         }
     }
+}
+
+TEST(NumParse, ScanStopsWhereTheNumberEnds)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+        std::size_t consumed;
+    } cases[] = {
+        {"  12.5xyz", true, 12.5, 6}, {"-3e2", true, -300, 4},   {"+.5", true, 0.5, 3},
+        {"1,5", true, 1, 1},          {"abc", false, 0, 0},      {"", false, 0, 0},
+        {"1e-400", true, 0, 6},       {"-1e400", true, -HUGE_VAL, 6},
+        {"2.5e-310", true, 2.5e-310, 8}, {"0x1p3", true, 0, 1},  {"1e", true, 1, 1},
+    };
+    for (const Case& c : cases) {
+        const char* p = c.text;
+        double value = 0;
+        EXPECT_EQ(boScanDouble(p, value), c.ok) << c.text;
+        EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+        EXPECT_EQ(static_cast<std::size_t>(p - c.text), c.consumed) << c.text;
+    }
+
+    const char* text = " -12:34";
+    const char* p = text;
+    long value = 0;
+    ASSERT_TRUE(boScanInt(p, value));
+    EXPECT_EQ(value, -12);
+    EXPECT_EQ(*p, ':');
+    const char* none = "x";
+    EXPECT_FALSE(boScanInt(none, value));
+    EXPECT_EQ(value, -12);
+    const char* tooLong = "99999999999999999999";
+    EXPECT_FALSE(boScanInt(tooLong, value));
+    EXPECT_EQ(*tooLong, '9');
 }
 
 TEST(NumParse, IgnoresTheProcessLocale)

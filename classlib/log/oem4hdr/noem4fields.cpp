@@ -1,13 +1,11 @@
 #include "classlib/log/oem4hdr/noem4fields.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
-#include "classlib/base/clocale.h"
 #include "classlib/base/hextext.h"
+#include "classlib/base/numparse.h"
 #include "classlib/bufstr/nxstring.h"
 
 namespace {
@@ -31,29 +29,25 @@ int32_t nLeadingLong(const char* text)
 {
     if (!text || !startsNumber(text, false))
         return 0;
-    errno = 0;
-    long long v = std::strtoll(text, nullptr, 10);
-    if (v > INT32_MAX)
-        return INT32_MAX;
-    if (v < INT32_MIN)
-        return INT32_MIN;
-    return static_cast<int32_t>(v);
+    const char* p = text;
+    long v = 0;
+    if (!boScanInt(p, v)) {  // digits beyond a long: the field saturates
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        return *p == '-' ? INT32_MIN : INT32_MAX;
+    }
+    return static_cast<int32_t>(std::clamp<long>(v, INT32_MIN, INT32_MAX));
 }
 
 double nLeadingDouble(const char* text)
 {
     if (!text || !startsNumber(text, true))
         return 0.0;
-    // A hexadecimal float ("0x1p3") is not a decimal number: its value is the
-    // leading 0.
+    // A hexadecimal float ("0x1p3") is not a decimal number: the scan reads
+    // its leading 0.
     const char* p = text;
-    while (*p == ' ' || *p == '\t' || *p == '+' || *p == '-')
-        ++p;
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
-        return 0.0;
-    NCLocaleScope c;
-    const double v = std::strtod(text, nullptr);
-    return std::isfinite(v) ? v : 0.0;
+    double v = 0.0;
+    return boScanDouble(p, v) && std::isfinite(v) ? v : 0.0;
 }
 
 bool nLeadingUnsigned(const char* text, uint32_t max, uint32_t& value)

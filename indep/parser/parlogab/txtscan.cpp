@@ -1,6 +1,6 @@
 #include "indep/parser/parlogab/txtscan.h"
 
-#include <charconv>
+#include "classlib/base/numparse.h"
 
 namespace {
 bool boBlank(char c) {
@@ -22,29 +22,41 @@ bool VTextScanner::Literal(std::string_view literal) {
     return true;
 }
 
-template <class T, class... Format>
-bool VTextScanner::Number(T& value, Format... format) {
-    const char* first = text_.data() + SkipBlanks();
-    const char* last = text_.data() + text_.size();
-    if (first < last && *first == '+')
-        ++first;
-    const auto [end, ec] = std::from_chars(first, last, value, format...);
-    if (ec != std::errc())
+// Numbers are read as the project reads them everywhere; a reader's field
+// is a number only when it fits, so a real out of range is refused here.
+bool VTextScanner::Long(long& value) {
+    const char* end = pScanInt(text_.data() + pos_, text_.data() + text_.size(), value);
+    if (!end)
         return false;
     pos_ = static_cast<size_t>(end - text_.data());
     return true;
 }
 
-bool VTextScanner::Long(long& value) {
-    return Number(value);
-}
-
 bool VTextScanner::Unsigned(unsigned long& value) {
-    return Number(value);
+    const size_t at = SkipBlanks();
+    if (at < text_.size() && text_[at] == '-')
+        return false;
+    long v = 0;
+    const size_t before = pos_;
+    if (!Long(v))
+        return false;
+    if (v < 0) {
+        pos_ = before;
+        return false;
+    }
+    value = static_cast<unsigned long>(v);
+    return true;
 }
 
 bool VTextScanner::Double(double& value) {
-    return Number(value, std::chars_format::general);
+    bool rangeError = false;
+    double v = 0;
+    const char* end = pScanDouble(text_.data() + pos_, text_.data() + text_.size(), v, &rangeError);
+    if (!end || rangeError)
+        return false;
+    value = v;
+    pos_ = static_cast<size_t>(end - text_.data());
+    return true;
 }
 
 bool VTextScanner::Chars(std::string_view& out, size_t count) {

@@ -28,8 +28,6 @@ public:
 
 private:
     size_t SkipBlanks() const;
-    template <class T, class... Format>
-    bool Number(T& value, Format... format);
 
     std::string_view text_;
     size_t pos_ = 0;

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "classlib/base/numparse.h"
 #include "indep/except/vxbase.h"
-#include "indep/strutil/numtext.h"
 #include "platform/ui/filtval.h"
 #include "platform/ui/window.h"
 #include "win/owlext/validatr/valtexts.h"

@@ -5,9 +5,13 @@
 
 #include "platform/ui/messagebox.h"
 #include "win/apps/trelvun/trelvun/skyapp.h"
+#include "win/apps/trelvun/trelvun/skyframe.h"
+#include "win/apps/trelvun/trelvun/welcome/welcome.h"
 
 int main(int argc, char** argv) {
     try {
+        VSkyvaneDecoratedFrame::SetWelcome(
+            [](owl::TWindow& owner, const std::string& last) { return iRunWelcomeDialog(&owner, last); });
         VSkyvaneApplication app(argc > 1 ? argv[1] : "");
         return app.Run();
     } catch (const std::exception& e) {

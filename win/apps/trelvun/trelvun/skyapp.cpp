@@ -4,6 +4,7 @@
 #include "indep/orlatec/singletn.h"
 #include "win/apps/trelvun/epoch/epochtexts.h"
 #include "win/apps/trelvun/project/projtexts.h"
+#include "win/apps/trelvun/trelvun/about/about.h"
 #include "win/apps/trelvun/trelvun/skyframe.h"
 #include "win/apps/trelvun/trelvun/skytexts.h"
 
@@ -11,6 +12,7 @@ using namespace owl;
 
 VSkyvaneApplication::VSkyvaneApplication(std::string firstArgument)
     : VMRUApplication(lpszProjectText(kTextCaption), 1, nullptr, kRecentKey), firstArgument_(std::move(firstArgument)) {
+    vInstallProgramVersionReader();
     for (const auto& e : ProjectStringEntries()) AddString(e.id, e.text);
     for (const auto& e : EpochStringEntries()) AddString(e.id, e.text);
     VSingletonFlexServerT<VApplicationHelperAbstract, VApplicationHelperCreator> helper;

@@ -14,6 +14,8 @@
 #include "win/apps/trelvun/project/projdoc.h"
 #include "win/apps/trelvun/project/projtexts.h"
 #include "win/apps/trelvun/project/settings.h"
+#include "win/apps/trelvun/options/optdlg.h"
+#include "win/apps/trelvun/trelvun/about/about.h"
 #include "win/apps/trelvun/trelvun/dlgalimp.h"
 #include "win/apps/trelvun/trelvun/skycmds.h"
 #include "win/apps/trelvun/trelvun/skyframe.h"
@@ -56,6 +58,8 @@ bool VSkyvaneMDIClient::Find(TEventInfo& info) {
         OnCommand(CM_PARAMETERS, &VSkyvaneMDIClient::CmParameters),
         OnCommand(CM_POINTS, &VSkyvaneMDIClient::CmPoints),
         OnCommand(CM_CLOSEWINDOW, &VSkyvaneMDIClient::CmCloseWindow),
+        OnCommand(CM_OPTIONS, &VSkyvaneMDIClient::CmOptions),
+        OnCommand(CM_ABOUT, &VSkyvaneMDIClient::CmAbout),
         OnCommandEnable(CM_ALMANAC, &VSkyvaneMDIClient::CeProject),
         OnCommandEnable(CM_PARAMETERS, &VSkyvaneMDIClient::CeProject),
         OnCommandEnable(CM_POINTS, &VSkyvaneMDIClient::CeProject),
@@ -73,6 +77,14 @@ bool VSkyvaneMDIClient::Find(TEventInfo& info) {
 }
 
 void VSkyvaneMDIClient::CeProject(TCommandEnabler& ce) { ce.Enable(Project() != nullptr); }
+
+void VSkyvaneMDIClient::CmOptions() {
+    THelper helper;
+    std::string ini;
+    iExecuteOptionsDialog(&frame_, helper->GetIniFileName(ini));
+}
+
+void VSkyvaneMDIClient::CmAbout() { iExecuteAboutBox(&frame_); }
 
 void VSkyvaneMDIClient::CmCloseWindow() {
     if (TMDIChild* child = GetActiveMDIChild()) child->CloseWindow();

@@ -27,6 +27,8 @@ public:
     void CmParameters();
     void CmPoints();
     void CmCloseWindow();
+    void CmOptions();
+    void CmAbout();
     void CmView(unsigned command);
     // Loads the almanac file into the project; false when it was not set.
     bool ImportAlmanac(const std::string& path, unsigned code);

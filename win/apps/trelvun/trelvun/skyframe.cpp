@@ -22,6 +22,7 @@
 #include "win/apps/trelvun/trelvun/skytexts.h"
 #include "win/owlext/dlgtype/dlgtype.h"
 #include "win/owlext/gadgets/gadgcmd.h"
+#include "win/options/startflags.h"
 #include "win/owlext/mruapp/recent.h"
 
 using namespace owl;
@@ -65,6 +66,8 @@ TMenuRes FrameMenu(bool project) {
                                {"&Rectangular Sky Plot", CM_RECTPLOT, {}}}});
         menu.Items.push_back({"&Window", 0, {{"&Close Window", CM_CLOSEWINDOW, {}}}});
     }
+    menu.Items.push_back({"&Tools", 0, {{"&Options...", CM_OPTIONS, {}}}});
+    menu.Items.push_back({"&Help", 0, {{"&About Orbelle...", CM_ABOUT, {}}}});
     return menu;
 }
 
@@ -324,13 +327,11 @@ void VSkyvaneDecoratedFrame::CheckAlmanacAge(const VAlmanac& almanac, unsigned t
     GPSTEMPS now;
     now.SetCurrentTime();
     if (iAlmanacAgeDays(almanac, now) <= kAlmanacAgeWarningDays) return;
-    os::RegistryStore store = os::UserRegistry();
-    auto check = store.GetValue(kProgramKey, "CheckAlmanac");
-    // A missing value means the check is on.
-    if (check && check->AsDWord() && *check->AsDWord() == 0) return;
+    VStartupFlags flags;
+    if (!flags.CheckAlmanac()) return;
     wxBell();
     POkCheckDlg dialog(this, textId == 289 ? kTextSelectedAlmanacOld : kTextProjectAlmanacOld, kTextWarning,
                        kTextDoNotCheckAgain);
     dialog.Execute();
-    if (dialog.IsChecked()) store.SetValue(kProgramKey, "CheckAlmanac", os::RegValue::DWord(0));
+    if (dialog.IsChecked()) flags.SetCheckAlmanac(false);
 }
