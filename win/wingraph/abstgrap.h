@@ -27,6 +27,9 @@ public:
     virtual void DrawSegment(double x1, double y1, double x2, double y2, double gap) = 0;
 
     bool IsPainting() const { return currentDC != nullptr; }
+    // The DC of the paint in progress, for owners that draw more than
+    // segments and labels; an assertion outside a paint.
+    owl::TDC& GetPaintDC() const { return CurrentDC(); }
 
 protected:
     void Paint(owl::TDC& dc, bool erase, const owl::TRect& rect) override;

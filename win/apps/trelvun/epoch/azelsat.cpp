@@ -11,7 +11,7 @@ void VAzElSatellite::GetTrack(TDPointArray* starts, TDPointArray* ends, uint8_t 
         const VEpoch* epoch = (*it)++;
         if (epoch == nullptr) vThrowAssert(__FILE__, __LINE__);
         const VEpochData* d = epoch->FindSatellite(prn);
-        if (d == nullptr || d->GetElevation() < threshold) {
+        if (d == nullptr || !bAboveMask(d->GetElevation(), threshold)) {
             unbroken = false;
             continue;
         }

@@ -4,14 +4,14 @@
 #include <cstdint>
 
 #include "win/apps/trelvun/epoch/epochiter.h"
-#include "win/apps/trelvun/epoch/plotseries.h"
+#include "win/wingraph/abstgrap.h"
 
 class VAzElSatellite {
 public:
     VAzElSatellite(VEpochIterator* iterator, bool owns) : iterator_(iterator, owns) {}
 
     // Segments (azimuth, elevation) from each epoch to the next while the
-    // satellite stays at or above `threshold`; a gap breaks the track, and
+    // satellite stays above `threshold` (bAboveMask); a gap breaks the track, and
     // each run ends in a zero-length segment.
     void GetTrack(TDPointArray* starts, TDPointArray* ends, uint8_t prn, double threshold);
 

@@ -145,6 +145,7 @@ VEpochSite VEpochDocument::SelectSite() const {
     const bool haveB = project_.GetSelectedControlPoint(b);
     if (haveA && haveB) {
         VEpochSite middle;
+        middle.name = lpszEpochText(kTextMultiplePoints);
         middle.position = midpoint(a.position, b.position);
         middle.obstructions = a.obstructions;
         middle.obstructions.Append(b.obstructions);

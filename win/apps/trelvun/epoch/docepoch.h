@@ -68,6 +68,9 @@ public:
     const VSitePosition& GetSite() const { return keptSite_; }
     // Epochs computed (not reused) by the last computation.
     int GetComputedEpochCount() const { return computedEpochs_; }
+    // The project's selected site now: the site, the control point, or
+    // "Multiple Points" midway between both with the obstructions of both.
+    VEpochSite SelectSite() const;
 
 private:
     struct Span {
@@ -75,7 +78,6 @@ private:
     };
 
     void Compute();
-    VEpochSite SelectSite() const;
     void DropEpochs();
     void TakeOwnershipOfEpochs();
     void RecomputeDOP(const VAlmanac& almanac, const VSkyvaneParameters& parameters, const Span& span, int64_t step);

@@ -7,15 +7,31 @@ void VDOPEpoch::GetSeries(TDPointArray* starts, TDPointArray* ends, int type) {
     if (it == nullptr) return;
     if (starts == nullptr || ends == nullptr) vThrowInvalidPtr(__FILE__, __LINE__, kXKindNullPointer);
     it->Restart();
-    bool first = true;
+    // A run of epochs with a solution is one curve; an epoch without one ends it.
+    size_t runStart = starts->size();
+    bool inRun = false;
+    auto closeRun = [&] {
+        if (inRun && starts->size() == ends->size() + 1) {
+            if (starts->size() == runStart + 1) ends->push_back(starts->back());  // a lone epoch
+            else starts->pop_back();
+        }
+        inRun = false;
+    };
     while (it->HasMore()) {
-        const bool last = it->IsLast();
         const VEpoch* epoch = (*it)++;
         const VDOPValues& dop = unobstructed_ ? epoch->GetUnobstructedDOP() : epoch->GetDOP();
+        if (!dop.HasSolution()) {
+            closeRun();
+            continue;
+        }
         const TDPoint point{dSecondsOf(epoch->GetTime()), dop.GetByType(type)};
-        if (first) starts->push_back(point);
-        if (!first || last) ends->push_back(point);
-        if (!first && !last) starts->push_back(point);
-        first = false;
+        if (!inRun) {
+            runStart = starts->size();
+            inRun = true;
+        } else {
+            ends->push_back(point);
+        }
+        starts->push_back(point);
     }
+    closeRun();
 }

@@ -66,7 +66,7 @@ void vRotateToLocal(double latitude, double longitude, double /*height*/, VMatri
 
 VDOPValues vUnavailableDOP(int dopAxis) {
     const float v = static_cast<float>(std::max(dopAxis, 1) + 1);
-    return VDOPValues(v, v, v, v);
+    return VDOPValues::NoSolution(v);
 }
 
 void vComputeDOP(const std::array<double, 3>* positions, const double site[3], int count, const VDOPValues& unavailable,

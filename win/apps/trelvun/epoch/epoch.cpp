@@ -23,6 +23,12 @@ uint16_t thousandths(float value) {
 VDOPValues::VDOPValues(float north, float east, float vertical, float time)
     : north_(thousandths(north)), east_(thousandths(east)), vertical_(thousandths(vertical)), time_(thousandths(time)) {}
 
+VDOPValues VDOPValues::NoSolution(float shown) {
+    VDOPValues values(shown, shown, shown, shown);
+    values.solved_ = false;
+    return values;
+}
+
 double VDOPValues::GetHDOP() const {
     const double n = north_, e = east_;
     return std::sqrt(n * n + e * e) / 1000.0;
@@ -92,7 +98,7 @@ void VEpochDataIterator::Advance() {
     current_ = next_;
     do {
         ++next_;
-    } while (next_ < epoch_.GetCount() && !(epoch_.GetSatellite(next_).GetElevation() > threshold_));
+    } while (next_ < epoch_.GetCount() && !bAboveMask(epoch_.GetSatellite(next_).GetElevation(), threshold_));
 }
 
 const VEpochData& VEpochDataIterator::operator++(int) {

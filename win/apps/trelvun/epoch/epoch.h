@@ -34,13 +34,17 @@ private:
 };
 
 // North, east, vertical and time DOP in thousandths; 65535 stands for a value
-// above 65 and for "no solution".
+// above 65. Values without a solution carry a flag of their own, so that no
+// real value can be mistaken for one; they still hold the value shown for them.
 class VDOPValues {
 public:
     static constexpr uint16_t kUnavailable = 65535;
 
     VDOPValues() = default;
     VDOPValues(float north, float east, float vertical, float time);
+    // "No solution", with `shown` as each of its values.
+    static VDOPValues NoSolution(float shown);
+    bool HasSolution() const { return solved_; }
 
     double GetNorth() const { return north_ / 1000.0; }
     double GetEast() const { return east_ / 1000.0; }
@@ -64,6 +68,7 @@ private:
     uint16_t east_ = 0;
     uint16_t vertical_ = 0;
     uint16_t time_ = 0;
+    bool solved_ = true;
 };
 
 class VEpoch {
@@ -101,7 +106,11 @@ private:
     uint8_t obstructedCount_ = 0;
 };
 
-// The satellites of one epoch whose elevation is strictly above a threshold.
+// The one test of "above the mask" that every count, bar, track, legend
+// entry and table column uses: a satellite exactly at the mask is not above it.
+inline bool bAboveMask(double elevation, double mask) { return elevation > mask; }
+
+// The satellites of one epoch above a threshold (bAboveMask).
 class VEpochDataIterator {
 public:
     VEpochDataIterator(const VEpoch& epoch, double threshold);

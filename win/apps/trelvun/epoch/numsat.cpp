@@ -23,7 +23,7 @@ int VNumberSatellite::CountPerEpoch(TDPointArray* starts, TDPointArray* ends, st
                 const VEpochData& d = s++;
                 if (filter && !filter->Contains(d.GetPRN())) continue;
                 if (unobstructedOnly_ && epoch->IsObstructed(d.GetPRN())) continue;
-                if (d.GetElevation() >= threshold) ++count;
+                if (bAboveMask(d.GetElevation(), threshold)) ++count;
             }
         } else {
             count = unobstructedOnly_ ? epoch->GetUnobstructedCount() : epoch->GetCount();

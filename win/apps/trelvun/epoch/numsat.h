@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "win/apps/trelvun/epoch/epochiter.h"
-#include "win/apps/trelvun/epoch/plotseries.h"
+#include "win/wingraph/abstgrap.h"
 
 class VNumberSatellite {
 public:
@@ -12,7 +12,7 @@ public:
         : iterator_(iterator, owns), unobstructedOnly_(unobstructedOnly) {}
 
     // Counts the satellites of each epoch from the iterator's position: those
-    // in `filter` (when given) at or above `threshold`, or simply all when
+    // in `filter` (when given) above `threshold` (bAboveMask), or simply all when
     // neither narrows the count. With output arrays, each run of one count
     // gives a bar from (start, 0) to (end, count) and its count; runs touch.
     // Returns the largest count.

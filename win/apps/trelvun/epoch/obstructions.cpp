@@ -31,6 +31,14 @@ int VSiteObstructions::FindObstruction(int azimuth, int elevation) const {
     return -1;
 }
 
+VSkyPolygon VSiteObstructions::GetPolygon(int index) const {
+    for (const auto& list : lists_) {
+        if (index < list->GetCount()) return list->GetPolygon(index);
+        index -= list->GetCount();
+    }
+    return {};
+}
+
 bool VSiteObstructions::operator==(const VSiteObstructions& other) const {
     if (lists_.size() != other.lists_.size()) return false;
     for (size_t i = 0; i < lists_.size(); ++i)

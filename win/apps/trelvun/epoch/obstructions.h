@@ -5,7 +5,11 @@
 // VObstructionListAbstract; the computation keeps deep copies.
 
 #include <memory>
+#include <utility>
 #include <vector>
+
+// An obstruction's outline: (azimuth, elevation) vertices in whole degrees.
+using VSkyPolygon = std::vector<std::pair<int, int>>;
 
 class VObstructionListAbstract {
 public:
@@ -15,6 +19,8 @@ public:
     // (whole degrees), or -1.
     virtual int FindObstruction(int azimuth, int elevation) const = 0;
     virtual std::unique_ptr<VObstructionListAbstract> Clone() const = 0;
+    // The outline of obstruction `index` (0 .. count - 1), for drawing.
+    virtual VSkyPolygon GetPolygon(int index) const = 0;
     // Same count and every obstruction equal, in order.
     virtual bool Equals(const VObstructionListAbstract& other) const = 0;
 };
@@ -34,6 +40,8 @@ public:
 
     int GetCount() const;
     int FindObstruction(int azimuth, int elevation) const;
+    // Obstruction `index` of all the lists, counted as FindObstruction counts.
+    VSkyPolygon GetPolygon(int index) const;
     bool operator==(const VSiteObstructions& other) const;
 
 private:

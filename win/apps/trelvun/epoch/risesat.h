@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "win/apps/trelvun/epoch/epochiter.h"
-#include "win/apps/trelvun/epoch/plotseries.h"
+#include "win/wingraph/abstgrap.h"
+#include "win/wingraph/ruler.h"
 
 class VRiseSetSatellite {
 public:

@@ -3,6 +3,7 @@
 // epoch computation reads them from the project.
 
 #include <cstdint>
+#include <string>
 
 #include "win/apps/trelvun/epoch/epochtime.h"
 #include "win/apps/trelvun/epoch/obstructions.h"
@@ -17,8 +18,9 @@ struct VSkyvaneParameters {
     uint8_t skipUnhealthy = 1;  // non-zero leaves unhealthy satellites out
 };
 
-// A selected site: its position and its sky obstructions.
+// A selected site: its name, position and sky obstructions.
 struct VEpochSite {
+    std::string name;
     VSitePosition position;
     VSiteObstructions obstructions;
 };

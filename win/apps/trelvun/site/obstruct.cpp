@@ -303,6 +303,14 @@ void vReadObstructionMemo(const std::string& memo, VObstructionDataManager& list
     in >> list;
 }
 
+VSkyPolygon VSiteObstructionList::GetPolygon(int index) const {
+    VSkyPolygon polygon;
+    if (index < 0 || index >= list_.GetCount()) return polygon;
+    const VObstructionData& data = list_.GetAt(index);
+    for (int i = 0; i < data.GetPointCount(); ++i) polygon.emplace_back(data.GetVertex(i).x, data.GetVertex(i).y);
+    return polygon;
+}
+
 bool VSiteObstructionList::Equals(const VObstructionListAbstract& other) const {
     const auto* o = dynamic_cast<const VSiteObstructionList*>(&other);
     if (!o || o->list_.GetCount() != list_.GetCount()) return false;

@@ -136,6 +136,7 @@ public:
     std::unique_ptr<VObstructionListAbstract> Clone() const override {
         return std::make_unique<VSiteObstructionList>(list_);
     }
+    VSkyPolygon GetPolygon(int index) const override;
     // Same count and the same polygons in order.
     bool Equals(const VObstructionListAbstract& other) const override;
     const VObstructionDataManager& List() const { return list_; }

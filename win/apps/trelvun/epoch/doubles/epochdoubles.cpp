@@ -42,6 +42,14 @@ std::unique_ptr<VObstructionListAbstract> VPolygonObstructions::Clone() const {
     return std::make_unique<VPolygonObstructions>(*this);
 }
 
+VSkyPolygon VPolygonObstructions::GetPolygon(int index) const {
+    VSkyPolygon out;
+    if (index < 0 || index >= GetCount()) return out;
+    for (const auto& [az, el] : polygons_[static_cast<size_t>(index)])
+        out.emplace_back(static_cast<int>(az), static_cast<int>(el));
+    return out;
+}
+
 bool VPolygonObstructions::Equals(const VObstructionListAbstract& other) const {
     const auto* o = dynamic_cast<const VPolygonObstructions*>(&other);
     return o != nullptr && o->polygons_ == polygons_;

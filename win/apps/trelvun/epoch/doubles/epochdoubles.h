@@ -26,6 +26,7 @@ public:
     int GetCount() const override { return static_cast<int>(polygons_.size()); }
     int FindObstruction(int azimuth, int elevation) const override;
     std::unique_ptr<VObstructionListAbstract> Clone() const override;
+    VSkyPolygon GetPolygon(int index) const override;
     bool Equals(const VObstructionListAbstract& other) const override;
 
 private:

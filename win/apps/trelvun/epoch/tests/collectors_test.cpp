@@ -56,7 +56,7 @@ TEST(NumberSatellite, FilterThresholdAndObstructionNarrowTheCount) {
     VSatelliteSet gps;
     for (uint8_t s = 1; s <= 32; ++s) gps.Add(s);
     VEpochIterator a(list), b(list), c(list);
-    EXPECT_EQ(VNumberSatellite(&a, false, false).CountPerEpoch(nullptr, nullptr, nullptr, 20.0, nullptr), 3);
+    EXPECT_EQ(VNumberSatellite(&a, false, false).CountPerEpoch(nullptr, nullptr, nullptr, 20.0, nullptr), 2);  // 20 is at, not above
     EXPECT_EQ(VNumberSatellite(&b, false, true).CountPerEpoch(nullptr, nullptr, nullptr, 0.0, &gps), 2);
     EXPECT_EQ(VNumberSatellite(&c, false, true).CountPerEpoch(nullptr, nullptr, nullptr, 0.0, nullptr), 3);
 }
@@ -121,6 +121,40 @@ TEST(DOPEpoch, SegmentsJoinConsecutiveEpochs) {
     TDPointArray starts, ends;
     unobstructed.GetSeries(&starts, &ends, 3);
     EXPECT_EQ(starts, (TDPointArray{{60, 4}}));
+}
+
+// Epochs 2 and 4 (from 0) have no solution: the curve breaks there, and
+// epoch 3 between them stands alone as a zero-length segment.
+TEST(DOPEpoch, NoSolutionBreaksTheCurve) {
+    auto list = epochs(std::vector<std::vector<Sat>>(6, count(5)));
+    for (size_t i : {2u, 4u}) (*list)[i]->SetDOP(VDOPValues::NoSolution(101));
+    VDOPEpoch series(new VEpochIterator(list), true, false);
+    TDPointArray starts, ends;
+    series.GetSeries(&starts, &ends, 3);
+    EXPECT_EQ(starts, (TDPointArray{{60, 2}, {240, 2}, {360, 2}}));
+    EXPECT_EQ(ends, (TDPointArray{{120, 2}, {240, 2}, {360, 2}}));
+    for (const TDPoint& p : starts) EXPECT_LT(p.y, 100);
+}
+
+// A satellite exactly at the mask gets no bar, no track, no count and no
+// place in the present set; a hair above it gets all four.
+TEST(Collectors, OneMaskTestForEverySeries) {
+    for (const double elevation : {15.0, 15.00001}) {
+        const bool above = elevation > 15.0;
+        const auto list = epochs({{{5, elevation}}, {{5, elevation}}});
+        VEpochIterator a(list), b(list), c(list), d(list);
+        std::vector<VRulerDiscreteData> rows{{1.0, 5}};
+        TDPointArray starts, ends;
+        std::vector<uint8_t> present;
+        VRiseSetSatellite(&a, 0.25, 15.0, false, false).GetBars(&starts, &ends, &present, rows);
+        EXPECT_EQ(present.size(), above ? 1u : 0u) << elevation;
+        TDPointArray trackStarts, trackEnds;
+        VAzElSatellite(&b, false).GetTrack(&trackStarts, &trackEnds, 5, 15.0);
+        EXPECT_EQ(trackStarts.empty(), !above) << elevation;
+        EXPECT_EQ(VNumberSatellite(&c, false, false).CountPerEpoch(nullptr, nullptr, nullptr, 15.0, nullptr), above)
+            << elevation;
+        EXPECT_EQ(VPresentSatellite(&d, nullptr, 15.0, false).GetSet().Contains(5), above) << elevation;
+    }
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ TEST(ComputeDOP, FewerThanFourSatellitesGiveTheUnavailableValue) {
     for (const Case c : {Case{100, 65535}, Case{10, 11000}, Case{0, 2000}, Case{-4, 2000}}) {
         VDOPValues out;
         vComputeDOP(sats, site, 3, vUnavailableDOP(c.axis), out);
-        EXPECT_EQ(out, VDOPValues(c.stored / 1000.0f, c.stored / 1000.0f, c.stored / 1000.0f, c.stored / 1000.0f))
-            << c.axis;
+        EXPECT_EQ(out, VDOPValues::NoSolution(c.stored / 1000.0f)) << c.axis;
+        EXPECT_FALSE(out.HasSolution());
         EXPECT_EQ(out.GetRawEast(), c.stored);
     }
 }

@@ -1,0 +1,70 @@
+#include "win/apps/trelvun/epoch/plots/azelprint.h"
+
+#include <algorithm>
+
+#include "win/apps/trelvun/epoch/azelfold.h"
+#include "win/kelvane/printer.h"
+
+namespace {
+constexpr int kColumns = 80;
+constexpr int kLinesPerPageAtMost = 66;
+constexpr int kLargestPoints = 12;
+constexpr int kSmallestPoints = 4;
+}  // namespace
+
+VAzElPrintout::VAzElPrintout(const std::string& title, const VTextLines& lines)
+    : owl::TPrintout(title), lines_(lines), font_("DejaVu Sans Mono", -10) {}
+
+void VAzElPrintout::GetDialogInfo(int& minPage, int& maxPage, int& selFromPage, int& selToPage) {
+    // The real count needs the printer's font; no page holds less than one line.
+    minPage = selFromPage = selToPage = 1;
+    maxPage = std::max<int>(1, static_cast<int>(lines_.size()));
+}
+
+void VAzElPrintout::BeginPrinting() {
+    owl::TPrintDC& dc = *GetPrintDC();
+    const owl::TSize page = GetPageSize();
+    const int dpi = dc.GetDeviceCaps(owl::LOGPIXELSY);
+    const int largest = dpi * kLargestPoints / 72, smallest = std::max(1, dpi * kSmallestPoints / 72);
+    int height = std::min(largest, page.cy / kLinesPerPageAtMost);
+    const std::string sample(kColumns, 'M');
+    for (; height > smallest; --height) {
+        dc.SelectObject(owl::TFont("DejaVu Sans Mono", -height));
+        const bool fits = dc.GetTextExtent(sample).cx <= page.cx;
+        dc.RestoreFont();
+        if (fits) break;
+    }
+    font_ = owl::TFont("DejaVu Sans Mono", -height);
+    dc.SelectObject(font_);
+    owl::TEXTMETRIC tm;
+    lineHeight_ = dc.GetTextMetrics(tm) ? tm.tmHeight + tm.tmExternalLeading : 10;
+    dc.RestoreFont();
+    linesPerPage_ = lineHeight_ > 0 ? page.cy / lineHeight_ : 0;
+}
+
+int VAzElPrintout::GetPageCount() const { return linesPerPage_ > 0 ? iPageCount(lines_.size(), linesPerPage_) : 0; }
+
+bool VAzElPrintout::HasPage(int page) { return page >= 1 && page <= GetPageCount(); }
+
+void VAzElPrintout::PrintPage(int page, owl::TRect&, unsigned) {
+    owl::TPrintDC& dc = *GetPrintDC();
+    dc.SelectObject(font_);
+    const size_t first = static_cast<size_t>(page - 1) * static_cast<size_t>(linesPerPage_);
+    for (size_t j = 0; j < static_cast<size_t>(linesPerPage_) && first + j < lines_.size(); ++j)
+        dc.TextOut(0, static_cast<int>(j) * lineHeight_, lines_[first + j]);
+    dc.RestoreFont();
+}
+
+bool bPrintAzElText(const VTextLines& lines, const std::string& title, const std::string& pdfPath,
+                    std::string& error, int* linesPerPage) {
+    VPrinterKelvane printer;
+    printer.GetChoice().paper = 0;
+    printer.GetChoice().landscape = false;
+    printer.GetChoice().allPages = true;
+    printer.GetSetup().OutputFile = pdfPath;
+    VAzElPrintout printout(title, lines);
+    const bool printed = printer.Print(nullptr, printout, false);
+    if (!printed) error = printer.GetError();
+    if (linesPerPage) *linesPerPage = printout.GetLinesPerPage();
+    return printed;
+}

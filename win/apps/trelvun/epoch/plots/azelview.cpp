@@ -1,0 +1,84 @@
+#include "win/apps/trelvun/epoch/plots/azelview.h"
+
+#include <cstdio>
+
+#include "platform/os/atomicfile.h"
+#include "platform/ui/messagebox.h"
+#include "win/apps/trelvun/epoch/docepoch.h"
+#include "win/apps/trelvun/epoch/epochtexts.h"
+#include "win/apps/trelvun/epoch/plots/azelprint.h"
+
+namespace {
+constexpr int kSavedColumns = 78;
+
+void copyText(char* buffer, int size, const std::string& text) {
+    if (buffer != nullptr && size > 0) std::snprintf(buffer, static_cast<size_t>(size), "%s", text.c_str());
+}
+}  // namespace
+
+VEpochAzElView::VEpochAzElView(owl::TDocument& document, owl::TWindow* parent, VEpochProjectAbstract& project,
+                               VEpochDocument& epochs, const VProjectionConversionHelper& projection)
+    : VTextListView(document, parent), project_(project), epochs_(epochs), projection_(projection) {}
+
+void VEpochAzElView::SetupWindow() {
+    VTextListView::SetupWindow();
+    hasObstructions_ = epochs_.SelectSite().obstructions.GetCount() > 0;
+    if (!hasObstructions_) showObstructions_ = false;
+    Rebuild();
+}
+
+void VEpochAzElView::SetShowObstructions(bool show) {
+    showObstructions_ = show && hasObstructions_;
+    Rebuild();
+}
+
+bool VEpochAzElView::BuildText(VAzElText& text) {
+    if (bBuildAzElText(project_, epochs_, projectPath_, projection_, showObstructions_, text)) return true;
+    owl::MessageBox(this, lpszEpochText(kTextRetrieveFailed), sProgramName(), owl::MB_OK | owl::MB_ICONWARNING);
+    return false;
+}
+
+bool VEpochAzElView::Rebuild() {
+    ClearList();
+    VAzElText text;
+    const bool built = BuildText(text);
+    for (const std::string& line : text.lines) AddString(line);
+    Invalidate(true);
+    return built;
+}
+
+bool VEpochAzElView::SaveFolded(const std::string& path) {
+    VAzElText text;
+    if (!BuildText(text)) return false;
+    vFoldAzElText(text, kSavedColumns);
+    std::string bytes;
+    for (const std::string& line : text.lines) bytes += line + "\r\n";
+    return os::SaveFileAtomically(path, bytes);
+}
+
+bool VEpochAzElView::SaveToFile(const char* path, std::ios::openmode) {
+    if (path != nullptr && SaveFolded(path)) return true;
+    char text[256], caption[128];
+    GetSaveErrorText(text, sizeof text);
+    GetSaveErrorCaption(caption, sizeof caption);
+    owl::MessageBox(this, text, caption, owl::MB_OK | owl::MB_ICONWARNING);
+    return false;
+}
+
+bool VEpochAzElView::PrintToPdf(const std::string& path, std::string& error) {
+    VAzElText text;
+    if (!BuildText(text)) {
+        error = lpszEpochText(kTextRetrieveFailed);
+        return false;
+    }
+    vFoldAzElText(text, kSavedColumns);
+    return bPrintAzElText(text.lines, lpszEpochText(kTextAzElCaption), path, error);
+}
+
+void VEpochAzElView::GetFilterDescription(char* buffer, int size) { copyText(buffer, size, "Az./El. Table (*.TXT)"); }
+void VEpochAzElView::GetFilterPattern(char* buffer, int size) { copyText(buffer, size, "*.txt"); }
+void VEpochAzElView::GetDefaultFileName(char* buffer, int size) {
+    copyText(buffer, size, lpszEpochText(kTextAzElFileName));
+}
+void VEpochAzElView::GetOtherExtension(char* buffer, int size) { copyText(buffer, size, ".OVB"); }
+bool VEpochAzElView::SaveOtherFormat(const char* path) { return saveProject_ && saveProject_(path); }

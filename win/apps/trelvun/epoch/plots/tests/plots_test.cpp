@@ -1,0 +1,282 @@
+// The five epoch plots painted into bitmaps, onto PDF pages and in a window:
+// what they draw is checked against the epoch document they read.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "indep/convert/dtserv.h"
+#include "platform/ui/application.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/testing/guitest.h"
+#include "testsupport/command.h"
+#include "win/apps/trelvun/epoch/plots/plotview.h"
+#include "win/apps/trelvun/epoch/plots/tests/plotfixture.h"
+
+namespace {
+
+using plotfixture::Project;
+
+const VEpochPlotKind kKinds[] = {VEpochPlotKind::kDop, VEpochPlotKind::kRectangular, VEpochPlotKind::kPolar,
+                                 VEpochPlotKind::kCount, VEpochPlotKind::kVisible};
+const char* kNames[] = {"dop", "rectangular", "polar", "count", "visible"};
+
+int pdfPages(const std::string& pdf) {
+    const std::string info = testsupport::commandOutput("pdfinfo '" + pdf + "'");
+    const size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+class EpochPlots : public owl::uitest::GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        saved = os::ProgramModule();
+        os::SetProgramModule(&plotfixture::TextModule());
+        VDateTimeServer::Instance().SetTimeFormat(VDateTimeServer::kFormatUTC);
+        ASSERT_TRUE(fixture.document->ComputeEpoch());
+    }
+
+    VDrawnRecord Paint(VEpochPlotKind kind, bool obstructions, const std::string& png = "") {
+        owl::TMemoryDC dc(1024, 768);
+        VDrawnRecord drawn;
+        vPaintEpochPlot(kind, fixture.project, *fixture.document, dc, obstructions, &drawn);
+        if (!png.empty()) {
+            EXPECT_TRUE(dc.SaveAsPng((plotfixture::outDir() / png).string()));
+        }
+        return drawn;
+    }
+
+    // The satellites above the mask in epoch i that the plots count.
+    int CountAt(int i, bool obstructions) const {
+        const VEpoch& e = fixture.document->GetEpoch(i);
+        int n = 0;
+        for (int k = 0; k < e.GetCount(); ++k) {
+            const VEpochData& d = e.GetSatellite(k);
+            n += bAboveMask(d.GetElevation(), 10) && !(obstructions && e.IsObstructed(d.GetPRN()));
+        }
+        return n;
+    }
+
+    // Epoch index by time on the plots' axis.
+    int EpochAt(double seconds) const {
+        for (int i = 0; i < fixture.document->GetEpochCount(); ++i)
+            if (dSecondsOf(fixture.document->GetEpoch(i).GetTime()) == seconds) return i;
+        ADD_FAILURE() << "no epoch at " << seconds;
+        return 0;
+    }
+
+    void TearDown() override { os::SetProgramModule(saved); }
+
+    Project fixture;
+    const os::ResourceModule* saved = nullptr;
+};
+
+TEST_F(EpochPlots, EachPlotToPngAndPdf) {
+    for (size_t k = 0; k < std::size(kKinds); ++k) {
+        const VDrawnRecord drawn = Paint(kKinds[k], false, std::string("sample-") + kNames[k] + ".png");
+        EXPECT_FALSE(drawn.series.empty()) << kNames[k];
+        const std::string pdf = (plotfixture::outDir() / (std::string("sample-") + kNames[k] + ".pdf")).string();
+        std::string error;
+        ASSERT_TRUE(bPrintEpochPlot(kKinds[k], fixture.project, *fixture.document, pdf, false, error)) << error;
+        EXPECT_EQ(pdfPages(pdf), 1) << kNames[k];
+    }
+    std::string error;
+    EXPECT_FALSE(bPrintEpochPlot(VEpochPlotKind::kDop, fixture.project, *fixture.document,
+                                 "/nonexistent-folder/plot.pdf", false, error));
+    EXPECT_NE(error.find("cannot be written"), std::string::npos) << error;
+}
+
+// Each curve joins the DOP values of consecutive epochs, as the document holds them.
+TEST_F(EpochPlots, DopCurvesAreTheDocumentsValues) {
+    const VDrawnRecord drawn = Paint(VEpochPlotKind::kDop, false);
+    ASSERT_EQ(drawn.series.size(), 5u);
+    const int n = fixture.document->GetEpochCount();
+    for (const VDrawnSeries& curve : drawn.series) {
+        ASSERT_EQ(curve.starts.size(), static_cast<size_t>(n - 1)) << int(curve.series);
+        for (int i = 0; i + 1 < n; ++i) {
+            const VEpoch& a = fixture.document->GetEpoch(i);
+            const VEpoch& b = fixture.document->GetEpoch(i + 1);
+            EXPECT_EQ(curve.starts[i], (TDPoint{dSecondsOf(a.GetTime()), a.GetDOP().GetByType(curve.series)}));
+            EXPECT_EQ(curve.ends[i], (TDPoint{dSecondsOf(b.GetTime()), b.GetDOP().GetByType(curve.series)}));
+        }
+    }
+    VEpochPlot::ShowCurve(3, false);
+    const VDrawnRecord fewer = Paint(VEpochPlotKind::kDop, false);
+    VEpochPlot::ShowCurve(3, true);
+    std::set<int> curves;
+    for (const VDrawnSeries& s : fewer.series) curves.insert(s.series);
+    EXPECT_EQ(curves, (std::set<int>{0, 1, 2, 4}));
+}
+
+// Every bar stands for the count of each epoch it covers, with and without
+// obstructions; bars touch, so a bar covers its start up to its end, the
+// last bar its end as well.
+TEST_F(EpochPlots, CountBarsAreTheDocumentsCounts) {
+    Project obstructed(true);
+    ASSERT_TRUE(obstructed.document->ComputeEpoch());
+    for (bool withObstructions : {false, true}) {
+        VDrawnRecord drawn;
+        owl::TMemoryDC dc(1024, 768);
+        vPaintEpochPlot(VEpochPlotKind::kCount, obstructed.project, *obstructed.document, dc, withObstructions, &drawn);
+        struct Bar { double from, to; int count; };
+        std::vector<Bar> bars;
+        for (const VDrawnSeries& s : drawn.series)
+            for (size_t b = 0; b < s.starts.size(); ++b) {
+                EXPECT_EQ(s.ends[b].y, s.series);
+                bars.push_back({s.starts[b].x, s.ends[b].x, s.series});
+            }
+        std::sort(bars.begin(), bars.end(), [](const Bar& a, const Bar& b) { return a.from < b.from; });
+        const VEpochDocument& document = *obstructed.document;
+        std::vector<int> shown(static_cast<size_t>(document.GetEpochCount()), -1);
+        for (size_t b = 0; b < bars.size(); ++b)
+            for (int i = 0; i < document.GetEpochCount(); ++i) {
+                const double t = dSecondsOf(document.GetEpoch(i).GetTime());
+                if (t >= bars[b].from && (t < bars[b].to || (b + 1 == bars.size() && t == bars[b].to))) {
+                    EXPECT_EQ(shown[i], -1) << i;
+                    shown[i] = bars[b].count;
+                }
+            }
+        int hidden = 0;
+        for (int i = 0; i < document.GetEpochCount(); ++i) {
+            const VEpoch& e = document.GetEpoch(i);
+            int n = 0;
+            for (int k = 0; k < e.GetCount(); ++k) {
+                const VEpochData& d = e.GetSatellite(k);
+                const bool obstructedNow = e.IsObstructed(d.GetPRN());
+                hidden += obstructedNow;
+                n += bAboveMask(d.GetElevation(), 10) && !(withObstructions && obstructedNow);
+            }
+            EXPECT_EQ(shown[i], n) << i << " " << withObstructions;
+        }
+        EXPECT_GT(hidden, 0);
+    }
+}
+
+// A bar covers exactly the epochs in which its satellite is above the mask.
+TEST_F(EpochPlots, VisibilityBarsAreTheDocumentsPasses) {
+    const VDrawnRecord drawn = Paint(VEpochPlotKind::kVisible, false);
+    ASSERT_GT(drawn.series.size(), 30u);
+    for (const VDrawnSeries& bars : drawn.series) {
+        std::vector<bool> inBar(static_cast<size_t>(fixture.document->GetEpochCount()));
+        for (size_t b = 0; b < bars.starts.size(); ++b) {
+            EXPECT_EQ(bars.ends[b].y - bars.starts[b].y, 80.0);
+            for (int i = EpochAt(bars.starts[b].x); i <= EpochAt(bars.ends[b].x); ++i) inBar[i] = true;
+        }
+        for (int i = 0; i < fixture.document->GetEpochCount(); ++i) {
+            const VEpochData* d = fixture.document->GetEpoch(i).FindSatellite(bars.series);
+            EXPECT_EQ(inBar[i], d != nullptr && bAboveMask(d->GetElevation(), 10)) << int(bars.series) << " " << i;
+        }
+    }
+}
+
+// Track points are the satellites' azimuths and elevations; the rectangular
+// plot breaks a track where it crosses north, the polar plot does not.
+TEST_F(EpochPlots, SkyTracksAreTheDocumentsPositions) {
+    std::set<std::pair<int, std::pair<double, double>>> positions;
+    for (int i = 0; i < fixture.document->GetEpochCount(); ++i) {
+        const VEpoch& e = fixture.document->GetEpoch(i);
+        for (int k = 0; k < e.GetCount(); ++k) {
+            const VEpochData& d = e.GetSatellite(k);
+            if (bAboveMask(d.GetElevation(), 10)) positions.insert({d.GetPRN(), {d.GetAzimuth(), d.GetElevation()}});
+        }
+    }
+    int polarCrossings = 0;
+    for (VEpochPlotKind kind : {VEpochPlotKind::kPolar, VEpochPlotKind::kRectangular}) {
+        const VDrawnRecord drawn = Paint(kind, false);
+        size_t points = 0;
+        for (const VDrawnSeries& track : drawn.series)
+            for (size_t s = 0; s < track.starts.size(); ++s) {
+                for (const TDPoint& p : {track.starts[s], track.ends[s]})
+                    EXPECT_TRUE(positions.count({track.series, {p.x, p.y}})) << int(track.series) << " " << p.x;
+                const double jump = std::fabs(track.starts[s].x - track.ends[s].x);
+                if (kind == VEpochPlotKind::kRectangular) {
+                    EXPECT_LE(jump, 90.0);
+                } else {
+                    polarCrossings += jump > 180;
+                }
+                ++points;
+            }
+        EXPECT_GT(points, 500u);
+        EXPECT_FALSE(drawn.labels.empty());
+    }
+    EXPECT_GT(polarCrossings, 0);  // the day has tracks through north to break
+}
+
+// Hatching pixels (navy lines, smoothed, over a light navy tint) around a point.
+bool hatchedNear(owl::TMemoryDC& dc, owl::TPoint p) {
+    int found = 0;
+    for (int y = p.y - 8; y <= p.y + 8; ++y)
+        for (int x = p.x - 8; x <= p.x + 8; ++x) {
+            const owl::TColor c = dc.GetPixel(x, y);
+            found += c.Red() == c.Green() && c.Blue() > c.Red() + 40;
+        }
+    return found >= 10;
+}
+
+// An obstruction from 340 to 20 degrees is hatched on both sides of north,
+// and nowhere in the south.
+TEST_F(EpochPlots, ObstructionAcrossNorthIsHatchedInBothSkyPlots) {
+    Project obstructed(true);
+    ASSERT_TRUE(obstructed.document->ComputeEpoch());
+    for (VEpochPlotKind kind : {VEpochPlotKind::kPolar, VEpochPlotKind::kRectangular}) {
+        owl::TMemoryDC dc(1024, 768);
+        VEpochPlotPage page(kind, obstructed.project, *obstructed.document, 1, dc.GetSize(), true);
+        page.Paint(dc);
+        EXPECT_TRUE(dc.SaveAsPng((plotfixture::outDir() / (kind == VEpochPlotKind::kPolar ? "obstructed-polar.png"
+                                                                                          : "obstructed-rect.png"))
+                                     .string()));
+        ASSERT_FALSE(page.Plot().GetLastDrawn().obstructions.empty());
+        const VGraphAreaAbstract& area = *page.Plot().GetGraphArea();
+        const owl::TPoint o = area.HostOffset();
+        auto at = [&](double az, double el) {
+            if (kind == VEpochPlotKind::kPolar) {
+                const owl::TPoint p = static_cast<const VGraphAreaPolarPlot&>(area).PolarToPoint(az, el);
+                return owl::TPoint(o.x + p.x, o.y + p.y);
+            }
+            return owl::TPoint(o.x + page.Plot().GetHScale()->ValueToPixel(az, &area),
+                               o.y + page.Plot().GetVScale()->ValueToPixel(el, &area));
+        };
+        EXPECT_TRUE(hatchedNear(dc, at(350, 20))) << int(kind);
+        EXPECT_TRUE(hatchedNear(dc, at(10, 20))) << int(kind);
+        // No outline reaches the southern sky: edges went the short way round.
+        const owl::TPoint south = at(180, 40), north = at(0, 40);
+        for (const auto& outline : page.Plot().GetLastDrawn().obstructions)
+            for (const owl::TPoint& p : outline) {
+                const owl::TPoint hostPoint(o.x + p.x, o.y + p.y);
+                if (kind == VEpochPlotKind::kPolar) {
+                    EXPECT_LT(std::abs(hostPoint.y - north.y), std::abs(hostPoint.y - south.y)) << p.x << "," << p.y;
+                } else {
+                    EXPECT_GT(std::abs(hostPoint.x - south.x), std::abs(at(90, 0).x - south.x)) << p.x;
+                }
+            }
+        EXPECT_NE(page.Plot().GetTitle().find("(with obstructions)"), std::string::npos);
+    }
+}
+
+TEST_F(EpochPlots, OnTheScreenTheViewDrawsTheSameAsTheBitmap) {
+    owl::TApplication app("plots");
+    auto* frame = new owl::TFrameWindow(nullptr, "Plot");
+    frame->Attr.W = 900;
+    frame->Attr.H = 700;
+    auto* view = new VEpochPlotView(frame, VEpochPlotKind::kPolar, fixture.project, *fixture.document);
+    frame->SetClientWindow(view);
+    app.SetMainWindow(frame);
+    ASSERT_TRUE(frame->Create());
+    frame->ShowWindow(owl::SW_SHOW);
+    ASSERT_TRUE(owl::uitest::WaitUntil([&] { return view->GetDataPaints() > 0; }, "the plot's data painted"));
+    ASSERT_TRUE(owl::uitest::Screenshot(*view, (plotfixture::outDir() / "polar-window.png").string()));
+    const VDrawnRecord bitmap = Paint(VEpochPlotKind::kPolar, false);
+    const VDrawnRecord& screen = view->Plot().GetLastDrawn();
+    ASSERT_EQ(screen.series.size(), bitmap.series.size());
+    for (size_t i = 0; i < screen.series.size(); ++i) {
+        EXPECT_EQ(screen.series[i].series, bitmap.series[i].series);
+        EXPECT_EQ(screen.series[i].starts, bitmap.series[i].starts);
+    }
+    std::string error;
+    const std::string pdf = (plotfixture::outDir() / "polar-window.pdf").string();
+    EXPECT_TRUE(view->PrintToPdf(pdf, error)) << error;
+}
+
+}  // namespace
