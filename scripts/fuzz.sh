@@ -10,6 +10,19 @@ root=$PWD
 build=$root/build/fuzz
 shared=${ORBELLE_SHARED_DATA:-$root/../shared/data}
 
+# clang and its fuzzer runtime are needed here only, so the project's build
+# and CI do not install them.
+install_fuzz_deps() {
+    missing=""
+    for p in $(sed 's/#.*//' "$root/scripts/fuzz-deps.txt"); do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"
+    done
+    [ -z "$missing" ] && return 0
+    sudo=""; [ "$(id -u)" -ne 0 ] && sudo=sudo
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+}
+
 configure() {
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -37,6 +50,7 @@ run() {
         -artifact_prefix="$build/findings/$target-" "$corpus" $seeds
 }
 
+install_fuzz_deps
 configure
 case ${1:-} in
 --all)
