@@ -80,6 +80,8 @@ public:
     VSiteFileLayerDocument& Sites() { return *sites_; }
     VSiteFileLayerDocument& ControlPoints() { return *controlPoints_; }
     VEpochDocument& Epochs() { return epochs_->Epochs(); }
+    // The project as the epoch views read it.
+    VEpochProjectAbstract& EpochProject() { return *this; }
     const VFileHeader& GetFileHeader() const { return header_; }
     const char* GetProjectionName() const { return projectionName_; }
 

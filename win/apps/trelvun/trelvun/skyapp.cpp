@@ -7,12 +7,14 @@
 #include "win/apps/trelvun/trelvun/about/about.h"
 #include "win/apps/trelvun/trelvun/skyframe.h"
 #include "win/apps/trelvun/trelvun/skytexts.h"
+#include "win/apps/trelvun/trelvun/skyviews.h"
 
 using namespace owl;
 
 VSkyvaneApplication::VSkyvaneApplication(std::string firstArgument)
     : VMRUApplication(lpszProjectText(kTextCaption), 1, nullptr, kRecentKey), firstArgument_(std::move(firstArgument)) {
     vInstallProgramVersionReader();
+    vRegisterSkyvaneViews();
     for (const auto& e : ProjectStringEntries()) AddString(e.id, e.text);
     for (const auto& e : EpochStringEntries()) AddString(e.id, e.text);
     VSingletonFlexServerT<VApplicationHelperAbstract, VApplicationHelperCreator> helper;

@@ -53,8 +53,13 @@ void VEpochPlotView::BuildOnce(owl::TSize size) {
 }
 
 void VEpochPlotView::EvSize(unsigned sizeType, const owl::TSize& size) {
-    if (plot_->IsBuilt()) plot_->Place(size);
-    else BuildOnce(size);
+    // A window laid out at a small size first (an MDI child) is placed again
+    // at its next size; until then the paint says why there is no plot.
+    try {
+        if (plot_->IsBuilt()) plot_->Place(size);
+        else BuildOnce(size);
+    } catch (const VXRuler&) {
+    }
     VGraphWindow::EvSize(sizeType, size);
 }
 

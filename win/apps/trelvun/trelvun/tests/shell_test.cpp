@@ -18,6 +18,8 @@
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
 #include "testsupport/realdata.h"
+#include "win/apps/trelvun/epoch/plots/azelview.h"
+#include "win/apps/trelvun/epoch/plots/plotview.h"
 #include "win/apps/trelvun/project/dlgparam.h"
 #include "win/apps/trelvun/project/projdoc.h"
 #include "win/apps/trelvun/trelvun/skyapp.h"
@@ -45,6 +47,7 @@ protected:
         setenv("HOME", Home().path().c_str(), 1);
         setenv("XDG_CONFIG_HOME", (Home() / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (Home() / "data").c_str(), 1);
+        setenv("ORBELLE_SHARE_DIR", ORBELLE_TEST_SHARE_DIR, 1);
         GuiTest::SetUpTestSuite();
     }
     void TearDown() override {
@@ -72,8 +75,24 @@ protected:
         return *p;
     }
 
+    // Starts the program on a copy of the sample project.
+    VSkyvaneDecoratedFrame& StartOnSample() {
+        for (const char* name : {"sample.ovb", "sample.DBF", "sample.FPT", "sample.OIX"})
+            fs::copy_file(testsupport::testdataRoot() / "sample" / name, work / name);
+        // The sample almanac is older than a month by now: the warning comes once.
+        PushModalStep([this](TWindow& w) {
+            startWarning = w.GetDlgItemText(IDC_QUESTION_TEXT);
+            dynamic_cast<TDialog&>(w).CloseWindow(IDOK);
+        });
+        auto& frame = Start(1, (work / "sample.ovb").string());
+        if (!uitest::WaitUntil([&] { return frame.GetProject() != nullptr; }, "the sample project"))
+            throw std::runtime_error("the sample project did not open");
+        return frame;
+    }
+
     std::unique_ptr<VSkyvaneApplication> app;
     int welcomed = 0;
+    std::string startWarning;
     testsupport::TempDir work;
 };
 
@@ -168,19 +187,9 @@ TEST_F(Shell, UserPathFromNewProjectToReopeningIt) {
 }
 
 TEST_F(Shell, OpensTheSampleProjectNamedOnTheCommandLine) {
-    for (const char* name : {"sample.ovb", "sample.DBF", "sample.FPT", "sample.OIX"})
-        fs::copy_file(testsupport::testdataRoot() / "sample" / name, work / name);
-    const std::string path = (work / "sample.ovb").string();
-    // The sample almanac is older than a month by now: the warning comes once.
-    std::string warning;
-    PushModalStep([&](TWindow& w) {
-        warning = w.GetDlgItemText(IDC_QUESTION_TEXT);
-        dynamic_cast<TDialog&>(w).CloseWindow(IDOK);
-    });
-    auto& frame = Start(1, path);
-    ASSERT_TRUE(uitest::WaitUntil([&] { return frame.GetProject() != nullptr; }, "the sample project"));
+    auto& frame = StartOnSample();
     EXPECT_EQ(welcomed, 0) << "a project named at start skips the start-up choice";
-    EXPECT_EQ(warning, kTextProjectAlmanacOld);
+    EXPECT_EQ(startWarning, kTextProjectAlmanacOld);
     EXPECT_EQ(frame.GetCaption(), "Orbelle - sample.ovb");
 
     const VSkyvaneParameters p = Project().Parameters().GetParameters();
@@ -232,6 +241,42 @@ TEST_F(Shell, FailedOpenIsReportedAndNotCountedAsOpened) {
     if (lastAfter && lastBefore) {
         EXPECT_EQ(lastAfter->data, lastBefore->data);
     }
+}
+
+TEST_F(Shell, OpensEachViewOfTheSampleProjectAndPrintsAPlot) {
+    auto& frame = StartOnSample();
+    TMDIClient& client = *frame.GetMDIClient();
+    VEpochPlotView* dop = nullptr;
+    for (unsigned command : {CM_DOPPLOT, CM_NUMSVPLOT, CM_VISIBLESVPLOT, CM_POLARPLOT, CM_RECTPLOT, CM_AZELTABLE}) {
+        SCOPED_TRACE(command);
+        const size_t before = client.GetMDIChildren().size();
+        Command(command);
+        ASSERT_EQ(client.GetMDIChildren().size(), before + 1) << "the view opens in a child of its own";
+        TWindow* shown = client.GetActiveMDIChild()->GetClientWindow();
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(uitest::WaitUntilPainted(*shown));
+        if (command == CM_AZELTABLE) {
+            auto* table = dynamic_cast<VEpochAzElView*>(shown);
+            ASSERT_NE(table, nullptr);
+            EXPECT_GT(table->GetCount(), 0);
+            continue;
+        }
+        auto* plot = dynamic_cast<VEpochPlotView*>(shown);
+        ASSERT_NE(plot, nullptr);
+        ASSERT_TRUE(uitest::WaitUntil([&] { return plot->GetDataPaints() > 0; }, "the plot's data"));
+        if (command == CM_DOPPLOT) dop = plot;
+    }
+    ASSERT_NE(dop, nullptr);
+    EXPECT_GT(Project().Epochs().GetEpochCount(), 0);
+    EXPECT_FALSE(dop->Plot().GetLastDrawn().series.empty()) << "the project's epochs are drawn";
+
+    const char* build = std::getenv("ORBELLE_BUILD_DIR");
+    ASSERT_NE(build, nullptr);
+    const fs::path pdf = fs::path(build) / "printouts" / "trelvun32-dop.pdf";
+    fs::create_directories(pdf.parent_path());
+    std::string error;
+    ASSERT_TRUE(dop->PrintToPdf(pdf.string(), error)) << error;
+    EXPECT_EQ(os::ReadWholeFile(pdf).value_or("").substr(0, 5), "%PDF-");
 }
 
 }  // namespace
