@@ -1,7 +1,7 @@
 #pragma once
 // The GPS broadcast ephemeris as receivers store it in their raw files:
 // words 3 to 10 of subframes 1, 2 and 3 (24 data bits each, bit 1 the most
-// significant, as the GPS interface specification numbers them), decoded to
+// significant, as IS-GPS-200 numbers them), decoded to
 // the ephemeris and turned into an orbit of the model.
 
 #include "classlib/gnss/norbit.h"

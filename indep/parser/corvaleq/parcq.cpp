@@ -29,18 +29,7 @@ bool VLogParserCorvaleQ::FrameText(int* length, char* record) {
     if (in.Get() != 'A' || in.Get() != 'L')
         return false;
     std::memcpy(record, "#AL", 3);
-    int n = 3;
-    int taken = 0;
-    for (int b = in.Get(); b != VByteSource::kEnd; b = in.Get()) {
-        ++taken;
-        if (b == '\n')
-            break;
-        record[n++] = static_cast<char>(b);
-        if (n == kLogRecordBuffer - 1)
-            break;
-    }
-    record[n] = '\0';
-    *length = taken + 3;
+    *length = ReadRestOfLine(record, 3, kLogRecordBuffer - 1) + 3;
     return true;
 }
 

@@ -140,6 +140,23 @@ protected:
         return false;
     }
 
+    // Copies the rest of the text line into record from at, stopping after
+    // the line feed (not copied) or once record holds limit characters, and
+    // ends it with a NUL; returns the bytes taken from the source.
+    int ReadRestOfLine(char* record, int at, int limit) {
+        int taken = 0;
+        for (int b = source_.Get(); b != VByteSource::kEnd; b = source_.Get()) {
+            ++taken;
+            if (b == '\n')
+                break;
+            record[at++] = static_cast<char>(b);
+            if (at == limit)
+                break;
+        }
+        record[at] = '\0';
+        return taken;
+    }
+
     int64_t lastPosition_ = kNoPosition;
 
 private:

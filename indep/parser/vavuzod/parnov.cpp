@@ -14,7 +14,6 @@ std::unique_ptr<VLogBuilderAbstract> VLogParserVavUzod::CreateBuilder() {
 void VLogParserVavUzod::ReadRecord(int* length, char* record, int* kind) {
     *length = 0;
     *kind = 0;
-    VByteSource& in = Source();
     ScanToRecord([](int c) { return c == '$' || c == oemframe::kSync0; },
                  [&](int c) {
                      if (c != '$') {
@@ -25,18 +24,7 @@ void VLogParserVavUzod::ReadRecord(int* length, char* record, int* kind) {
                      }
                      // The rest of the line, without its line feed.
                      record[0] = '$';
-                     int n = 1;
-                     int taken = 0;
-                     for (int b = in.Get(); b != VByteSource::kEnd; b = in.Get()) {
-                         ++taken;
-                         if (b == '\n')
-                             break;
-                         record[n++] = static_cast<char>(b);
-                         if (n == kLogRecordSize - 3)
-                             break;
-                     }
-                     record[n] = '\0';
-                     *length = taken + 1;
+                     *length = ReadRestOfLine(record, 1, kLogRecordSize - 3) + 1;
                      *kind = kVavUzodKindText;
                      return true;
                  });
