@@ -64,9 +64,20 @@ function(orbelle_library name)
   endif()
 endfunction()
 
+# Test code is compiled without optimisation under the sanitizers: it is most of
+# the build, and the code under test keeps its optimisation.
+function(orbelle_test_compile_options target)
+  if(ORBELLE_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 # orbelle_test(NAME SOURCES ... [DEPS ...] [LABELS ...])
 # One GoogleTest program registered with CTest. Tests read the real data folder
 # through ORBELLE_SHARED_DATA and their own fixtures through ORBELLE_TESTDATA.
+# Its sources reuse a precompiled header of GoogleTest (with wxWidgets' for a
+# program that compiles against it), bound once every folder is read, since
+# the header's target may come later.
 function(orbelle_test name)
   orbelle_check_target_name(${name})
   if(NOT ORBELLE_TESTS)
@@ -75,10 +86,64 @@ function(orbelle_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  orbelle_test_compile_options(${name})
+  # A deferred call's arguments are read when it runs: the name goes in now.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL orbelle_reuse_test_pch [[${name}]])")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "ORBELLE_SHARED_DATA=${ORBELLE_SHARED_DATA};ORBELLE_TESTDATA=${PROJECT_SOURCE_DIR}/testdata;ORBELLE_BUILD_DIR=${PROJECT_BINARY_DIR}"
     LABELS "${A_LABELS}")
+endfunction()
+
+# Whether a target compiles against wxWidgets: whether the window layer is
+# among the libraries whose compile settings it takes (PUBLIC and INTERFACE
+# links, followed down).
+function(orbelle_uses_wx target result)
+  set(_todo ${target})
+  set(_seen "")
+  set(_found FALSE)
+  list(LENGTH _todo _left)
+  while(_left GREATER 0 AND NOT _found)
+    list(POP_FRONT _todo _t)
+    list(LENGTH _todo _left)
+    if(_t IN_LIST _seen OR NOT TARGET ${_t})
+      continue()
+    endif()
+    list(APPEND _seen ${_t})
+    if(_t STREQUAL "platform_ui" OR _t STREQUAL "platform_ui_pch")
+      set(_found TRUE)
+    endif()
+    get_target_property(_libs ${_t} INTERFACE_LINK_LIBRARIES)
+    if(_t STREQUAL target)
+      get_target_property(_libs ${_t} LINK_LIBRARIES)
+    endif()
+    if(_libs)
+      foreach(_lib IN LISTS _libs)
+        if(NOT _lib MATCHES "^\\$<")
+          list(APPEND _todo ${_lib})
+        endif()
+      endforeach()
+      list(LENGTH _todo _left)
+    endif()
+  endwhile()
+  set(${result} ${_found} PARENT_SCOPE)
+endfunction()
+
+function(orbelle_reuse_test_pch name)
+  # wxWidgets' settings (such as _FILE_OFFSET_BITS) change what the standard
+  # headers hold, so a program built with them needs a header built with them.
+  orbelle_uses_wx(${name} _wx)
+  if(_wx)
+    set(_pch platform_ui_testing_pch)
+  else()
+    set(_pch testsupport_pch)
+  endif()
+  target_precompile_headers(${name} REUSE_FROM ${_pch})
+  # The header was compiled position-independent, as for a library; the
+  # program's sources must match it to use it.
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(${name} PRIVATE -fPIC)
 endfunction()
 
 # orbelle_bench(NAME SOURCES ... [DEPS ...])
@@ -125,14 +190,13 @@ endfunction()
 
 # orbelle_ui_test(NAME SOURCES ... DEPS ...): a test that opens windows. It
 # runs with the window layer's test support (platform_ui_testing), reuses the
-# precompiled header, carries the label "gui" and tells LeakSanitizer about
-# the allocations that GTK, GLib, fontconfig and friends keep until the
-# process ends.
+# window tests' precompiled header, carries the label "gui" and tells
+# LeakSanitizer about the allocations that GTK, GLib, fontconfig and friends
+# keep until the process ends.
 function(orbelle_ui_test name)
   orbelle_test(${name} ${ARGN})
   if(TARGET ${name})
     target_link_libraries(${name} PRIVATE platform_ui_testing)
-    orbelle_ui_pch(${name})
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
       "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/platform/ui/lsan-gui.supp:print_suppressions=0")
     set_property(TEST ${name} APPEND PROPERTY LABELS gui)

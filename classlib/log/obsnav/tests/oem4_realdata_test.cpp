@@ -18,7 +18,7 @@ namespace {
 
 std::string satName(const nTrStat& s, int prn)
 {
-    char b[8];
+    char b[16];
     if (s.systemType == 1)
         std::snprintf(b, sizeof b, "R%02d", prn - 37);
     else if (s.systemType == 2)

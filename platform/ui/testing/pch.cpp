@@ -1,0 +1,1 @@
+// Translation unit that carries the window tests' precompiled header.
