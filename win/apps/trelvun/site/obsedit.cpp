@@ -1,5 +1,6 @@
 #include "win/apps/trelvun/site/obsedit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -283,7 +284,8 @@ VObstructionButtons ObstructionButtons(const VObstructionStateMachine& machine, 
     const int state = machine.GetState();
     b.end = b.remove = state != VObstructionStateMachine::kIdle;
     b.endReadsReset = state == VObstructionStateMachine::kDrawing && machine.GetVertexCount() < 3;
-    b.clear = list.GetCount() + machine.GetVertexCount() > 0;
+    // No drawing counts as no vertices (not as -1, which would hide one obstruction).
+    b.clear = list.GetCount() + std::max(machine.GetVertexCount(), 0) > 0;
     return b;
 }
 

@@ -68,6 +68,8 @@ TEST_F(StateMachine, EndWithTwoVerticesDiscardsAndButtonsSayReset) {
     EXPECT_TRUE(boxes.Boxes().empty());
     b = ObstructionButtons(machine, *list);
     EXPECT_FALSE(b.end || b.remove || b.clear || b.endReadsReset);
+    list->Add(new VObstructionData("Tower"));
+    EXPECT_TRUE(ObstructionButtons(machine, *list).clear) << "one obstruction and no drawing";
 }
 
 TEST_F(StateMachine, CrossingEdgesAreRefusedOnEnd) {
