@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 #include <strings.h>
 
 #include "indep/except/vxbase.h"
@@ -189,6 +190,17 @@ void VLocationEditor::NameChosen(int index) {
 }
 
 // Sites
+
+std::string sSiteNameTyped(const std::string& typed) {
+    std::string kept;
+    for (char ch : typed) {
+        if (ch < ' ' || ch > '~' || std::string_view("/()<>,").find(ch) != std::string_view::npos)
+            continue;
+        if (kept.size() < kSiteNameCapacity)
+            kept += ch;
+    }
+    return kept;
+}
 
 VSiteEditor::VSiteEditor(VSiteFileLayerDocument& doc, VCoordinateEntry& page, VLocationNameView& view)
     : VLocationEditor(doc, page, view, kSiteNameCapacity), sites_(doc) {}

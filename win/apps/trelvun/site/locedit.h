@@ -94,6 +94,10 @@ protected:
     bool coordinateGiven_ = false;
 };
 
+// What the name box keeps of a typed text: the characters from blank to "~"
+// without "/()<>,", at most 16 of them.
+std::string sSiteNameTyped(const std::string& typed);
+
 // The site dialog's rules: each entry is a VSite with its obstructions.
 class VSiteEditor : public VLocationEditor {
 public:

@@ -148,6 +148,16 @@ TEST_F(PointEditor, RenamesAreExactButDuplicatesIgnoreCase) {
     EXPECT_FALSE(Has("beta"));
 }
 
+TEST(PointName, ForbiddenCharactersAndTheSeventeenthCannotBeTyped) {
+    struct Case {
+        const char* typed;
+        const char* kept;
+    } cases[] = {{"Tower (old)", "Tower old"}, {"a/b,c<d>e", "abcde"}, {"Ünïcode", "ncode"},
+                 {"ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOP"}, {"tab\there", "tabhere"}, {"~ ok", "~ ok"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(sSiteNameTyped(c.typed), c.kept) << c.typed;
+}
+
 TEST_F(PointEditor, AnEmptyNameKeepsTheCurrentEntry) {
     Open();
     view.text = "   ";
