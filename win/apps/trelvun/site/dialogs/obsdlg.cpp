@@ -2,12 +2,10 @@
 
 #include <cstdio>
 
-#include "indep/orlatec/singletn.h"
-#include "indep/orlatec/srvdir.h"
 #include "platform/ui/controls.h"
+#include "win/apps/trelvun/site/dialogs/sitehelp.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/dcdraw.h"
-#include "platform/ui/help.h"
 #include "platform/ui/module.h"
 #include "win/apps/trelvun/site/sitetexts.h"
 #include "win/owlext/centrdlg/centrdlg.h"
@@ -368,11 +366,7 @@ void VObstructionDlg::CmCancel() {
     CloseWindow(IDCANCEL);
 }
 
-void VObstructionDlg::CmHelp() {
-    const std::string file = std::string(VSingletonServerT<VDirectoryServer>()->GetProgramDirectory()) +
-                             "trelvun.hlp>second";
-    WinHelp(this, file, HELP_CONTEXT, kObstructionHelpContext);
-}
+void VObstructionDlg::CmHelp() { vShowSiteHelp(this, kObstructionHelpContext); }
 
 void VObstructionDlg::CmClear() {
     if (iMessageBox(GetHandle(), sSiteText(kTextClearObstructions).c_str(), sSiteText(kTextSiteCaption).c_str(),

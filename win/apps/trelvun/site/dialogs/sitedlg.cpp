@@ -3,12 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "indep/orlatec/singletn.h"
-#include "indep/orlatec/srvdir.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/help.h"
 #include "platform/ui/module.h"
 #include "win/apps/trelvun/site/dialogs/obsdlg.h"
+#include "win/apps/trelvun/site/dialogs/sitehelp.h"
 #include "win/apps/trelvun/site/sitedoc.h"
 #include "win/owlext/centrdlg/centrdlg.h"
 #include "win/owlext/validatr/floatval.h"
@@ -148,11 +146,7 @@ void VSiteDlg::CmCancel() {
     CloseWindow(IDCANCEL);
 }
 
-void VSiteDlg::CmHelp() {
-    const std::string file = std::string(VSingletonServerT<VDirectoryServer>()->GetProgramDirectory()) +
-                             "trelvun.hlp>second";
-    WinHelp(this, file, HELP_CONTEXT, kSiteHelpContext);
-}
+void VSiteDlg::CmHelp() { vShowSiteHelp(this, kSiteHelpContext); }
 
 void vAddSiteDialogResources(TModule& module) {
     module.AddDialog(IDD_SITE, TDialogRes{"Point Editor", 272, 136, false, {

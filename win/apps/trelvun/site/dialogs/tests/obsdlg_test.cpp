@@ -11,6 +11,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/module.h"
 #include "platform/ui/testing/guitest.h"
+#include "win/apps/trelvun/site/dialogs/tests/picture.h"
 #include "win/winext/msgboxr.h"
 
 namespace {
@@ -175,10 +176,7 @@ TEST_P(ObstructionPicture, IsTaken) {
     Click(150, 30);
     Click(180, 45);
     Click(200, 20);
-    const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
-    const std::filesystem::path folder = std::filesystem::path(buildDir ? buildDir : ".") / "screenshots";
-    std::filesystem::create_directories(folder);
-    const std::string png = (folder / (polar ? "obstructions-polar.png" : "obstructions-rectangular.png")).string();
+    const std::string png = sPicturePath(polar ? "obstructions-polar.png" : "obstructions-rectangular.png");
     ASSERT_TRUE(uitest::Screenshot(*dialog, png)) << png;
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
     dialog->PressButton(IDCANCEL);

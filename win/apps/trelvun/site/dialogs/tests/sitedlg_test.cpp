@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -14,11 +13,14 @@
 #include "indep/orlatec/srvdir.h"
 #include "platform/dbase/tests/testtables.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/help.h"
 #include "platform/ui/modalscript.h"
 #include "platform/ui/module.h"
 #include "platform/ui/testing/guitest.h"
+#include "win/apps/trelvun/site/dialogs/tests/picture.h"
 #include "testsupport/realdata.h"
 #include "win/apps/trelvun/site/dialogs/obsdlg.h"
+#include "win/apps/trelvun/site/dialogs/tests/tablecheck.h"
 #include "win/apps/trelvun/site/sitedoc.h"
 #include "win/winext/msgboxr.h"
 
@@ -50,23 +52,7 @@ protected:
         vSetMessageBoxPresenter(previous_);
         GuiTest::TearDown();
     }
-    // The user's table as python3-dbfread reads it: one line per live record.
-    std::vector<std::string> Live() {
-        int status = 0;
-        std::istringstream out(RunCheck("dbfread", path, &status));
-        EXPECT_EQ(status, 0);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(out, line);)
-            if (line.rfind("- ", 0) == 0)
-                lines.push_back(line);
-        return lines;
-    }
-    bool Holds(const std::vector<std::string>& lines, const std::string& name) {
-        for (const std::string& line : lines)
-            if (line.find(Hex(name)) != std::string::npos)
-                return true;
-        return false;
-    }
+    std::vector<std::string> Live() { return tablecheck::Live(path); }
     // Text typed into a control: the platform tells the dialog it changed.
     static void Type(TControl& control, const std::string& text) {
         control.SetWindowText(text);
@@ -99,12 +85,8 @@ TEST_F(PointEditorDialog, OkKeepsANewPointWhereItWasTyped) {
     ASSERT_TRUE(doc.Commit(true));
     const std::vector<std::string> live = Live();
     ASSERT_EQ(live.size(), 3u);
-    ASSERT_TRUE(Holds(live, "Pier 2"));
-    for (const std::string& line : live) {
-        if (line.find(Hex("Pier 2")) != std::string::npos) {
-            EXPECT_NE(line.find(" 12.5000000 -7.2500000 "), std::string::npos) << line;
-        }
-    }
+    const std::string pier = tablecheck::Record(live, "Pier 2");
+    EXPECT_NE(pier.find(" 12.5000000 -7.2500000 "), std::string::npos) << pier;
 }
 
 TEST_F(PointEditorDialog, CancelLeavesTheTableAsItWas) {
@@ -149,14 +131,29 @@ TEST_F(PointEditorDialog, ObstructionsDrawnInTheEditorAreStoredWithThePoint) {
     EXPECT_EQ(base.GetObstructionDataManager().GetAt(0).GetName(), "Base");
 }
 
+TEST_F(PointEditorDialog, HelpOpensItsContext) {
+    std::string file;
+    unsigned long context = 0;
+    THelpEngine old = SetHelpEngine([&](TWindow*, const std::string& f, unsigned, unsigned long data) {
+        file = f;
+        context = data;
+        return true;
+    });
+    PushModalStep([&](TWindow& modal) {
+        Dialog(modal).PressButton(IDHELP);
+        Dialog(modal).PressButton(IDCANCEL);
+    });
+    iExecuteSiteDialog(nullptr, doc);
+    SetHelpEngine(old);
+    EXPECT_EQ(context, 189u);
+    EXPECT_EQ(file.substr(file.size() - 18), "trelvun.hlp>second");
+}
+
 // The picture, taken in a test program run of its own.
 TEST_F(PointEditorDialog, PictureIsTaken) {
     if (!std::getenv("ORBELLE_PICTURE_RUN"))
         GTEST_SKIP() << "taken by the picture run of this program";
-    const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
-    const std::filesystem::path folder = std::filesystem::path(buildDir ? buildDir : ".") / "screenshots";
-    std::filesystem::create_directories(folder);
-    const std::string png = (folder / "point-editor.png").string();
+    const std::string png = sPicturePath("point-editor.png");
     PushModalStep([&](TWindow& modal) {
         ASSERT_TRUE(uitest::WaitUntilPainted(modal));
         EXPECT_TRUE(uitest::Screenshot(modal, png)) << png;
