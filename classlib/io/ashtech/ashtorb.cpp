@@ -1,6 +1,7 @@
 #include "classlib/io/ashtech/ashtorb.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
 #include <numbers>
@@ -12,8 +13,8 @@ namespace {
 
 using bytefield::GetLE;
 
-constexpr int kGpsTestBytes = 63;
-constexpr int kGlonassTestBytes = 23;
+constexpr double kGlonassRadiusMin = 20e6;  // m
+constexpr double kGlonassRadiusMax = 30e6;
 constexpr int kModuleLineGps = 125;
 constexpr int kModuleLineGlonass = 149;
 constexpr int kFactoryLine = 170;
@@ -51,8 +52,13 @@ bool NAshtechEFile::IsGlonassRecord(const unsigned char* b)
     const int week = GetLE<int16_t>(b + 1);
     const int32_t seconds = GetLE<int32_t>(b + 3), day = GetLE<int32_t>(b + 7);
     const double t = GetLE<double>(b + 15);
-    return slot >= 33 && slot <= 56 && week >= 0 && week <= 3999 && seconds >= 0 &&
-           seconds <= 604799 && day >= 1 && day <= 1461 && t >= 0 && t < 604800;
+    if (!(slot >= 33 && slot <= 56 && week >= 0 && week <= 3999 && seconds >= 0 &&
+          seconds <= 604799 && day >= 1 && day <= 1461 && t >= 0 && t < 604800))
+        return false;
+    // The values above are met by chance in other files (a B-file's header
+    // holds them); a GLONASS satellite also lies 25,500 km out.
+    const double r = std::hypot(GetLE<double>(b + 39), GetLE<double>(b + 47), GetLE<double>(b + 55));
+    return r > kGlonassRadiusMin && r < kGlonassRadiusMax;
 }
 
 void NAshtechEFile::Rewind()

@@ -42,6 +42,7 @@ TEST(AshtechEFile, RecordsAreRecognisedByTheirValues)
         {"slot 57", GlonassRecord([] { Glonass g; g.slot = 57; return g; }()), NAshtechEFile::kNone},
         {"day 0", GlonassRecord([] { Glonass g; g.day = 0; return g; }()), NAshtechEFile::kNone},
         {"unhealthy GLONASS", GlonassRecord([] { Glonass g; g.health = 1; return g; }()), NAshtechEFile::kGlonass},
+        {"GLONASS at the earth's centre", GlonassRecord([] { Glonass g; g.pos[0] = g.pos[1] = g.pos[2] = 0; return g; }()), NAshtechEFile::kNone},
     };
     for (const auto& c : cases) {
         const auto kind = NAshtechEFile::IsGPSRecord(c.record.data()) ? NAshtechEFile::kGps
