@@ -11,9 +11,10 @@
 #include <typeinfo>
 #include <vector>
 
-#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/wx.h>
+
+#include <gtk/gtk.h>
 
 #include "platform/ui/eventtrace.h"
 #include "platform/ui/modalscript.h"
@@ -218,13 +219,24 @@ bool Screenshot(TWindow& w, const std::string& pngPath) {
         "every window in " + Describe(w) + "'s top-level window to be painted at its final size");
     if (!ready)
         return false;
-    wxRect r = top->GetScreenRect();
-    wxScreenDC screen;
-    wxBitmap bmp(r.width, r.height, 24);
-    wxMemoryDC mem(bmp);
-    mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-    mem.SelectObject(wxNullBitmap);
-    return bmp.ConvertToImage().SaveFile(wxString::FromUTF8(pngPath), wxBITMAP_TYPE_PNG);
+    // The window's own pixels, read from the X server: a grab through a screen
+    // device context returned the first picture again for later grabs on GTK 3.
+    GdkWindow* gw = gtk_widget_get_window(static_cast<GtkWidget*>(top->GetHandle()));
+    if (!gw)
+        return false;
+    gdk_display_sync(gdk_window_get_display(gw));
+    GdkPixbuf* pixels =
+        gdk_pixbuf_get_from_window(gw, 0, 0, gdk_window_get_width(gw), gdk_window_get_height(gw));
+    if (!pixels)
+        return false;
+    GError* error = nullptr;
+    bool saved = gdk_pixbuf_save(pixels, pngPath.c_str(), "png", &error, nullptr);
+    if (error) {
+        ADD_FAILURE() << "cannot save " << pngPath << ": " << error->message;
+        g_error_free(error);
+    }
+    g_object_unref(pixels);
+    return saved;
 }
 
 }  // namespace owl::uitest

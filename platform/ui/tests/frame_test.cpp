@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <wx/image.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "platform/ui/application.h"
 #include "platform/ui/commandenabler.h"
 #include "platform/ui/dc.h"
@@ -31,11 +34,12 @@ public:
     void CmSave() { ++Saves; }
     void CeSave(TCommandEnabler& ce) { ce.Enable(Dirty); }
     void Paint(TDC& dc, bool, const TRect&) override {
-        dc.FillRect(GetClientRect(), TBrush(TColor(255, 255, 224)));
+        dc.FillRect(GetClientRect(), TBrush(Background));
         dc.TextOut(10, 10, "Document window");
     }
     bool Dirty = false;
     int Saves = 0;
+    TColor Background{255, 255, 224};
 };
 
 class FrameTest : public uitest::GuiTest {
@@ -115,6 +119,26 @@ TEST_F(FrameTest, ClosingChildrenLeavesNoActiveChild) {
     uitest::Drain();
     EXPECT_EQ(client->GetActiveMDIChild(), nullptr);
     EXPECT_TRUE(client->GetMDIChildren().empty());
+}
+
+TEST_F(FrameTest, EveryScreenshotShowsTheWindowAsItIsNow) {
+    TDocWindow* doc = OpenChild("Site 1");
+    const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
+    const std::filesystem::path folder = std::filesystem::path(buildDir ? buildDir : ".") / "screenshots";
+    std::filesystem::create_directories(folder);
+    auto centre = [&](const std::string& png) {
+        wxImage shot(wxString::FromUTF8(png), wxBITMAP_TYPE_PNG);
+        const wxPoint p = doc->GetHandle()->GetScreenRect().GetPosition() -
+                          frame->GetHandle()->GetScreenRect().GetPosition() + wxPoint(60, 60);
+        return TColor(shot.GetRed(p.x, p.y), shot.GetGreen(p.x, p.y), shot.GetBlue(p.x, p.y));
+    };
+    // One process, several pictures: each must come from the window's pixels of that moment.
+    for (TColor colour : {TColor(200, 30, 30), TColor(30, 200, 30), TColor(30, 30, 200)}) {
+        doc->Background = colour;
+        const std::string png = (folder / "frame-colour.png").string();
+        ASSERT_TRUE(uitest::Screenshot(*doc, png));
+        EXPECT_EQ(centre(png), colour);
+    }
 }
 
 }  // namespace

@@ -161,13 +161,9 @@ TEST_F(OptionsDialog, AHeightOutsideTheRangeKeepsTheDialogOpen) {
     EXPECT_EQ(sCrudiniGet(ini, "PlanView", "SYMSIZE"), "30");
 }
 
-// One picture per page, each taken in a test program of its own: the
-// platform's screen grab keeps returning the first picture a process took.
 class OptionsPicture : public OptionsDialog, public ::testing::WithParamInterface<int> {};
 
 TEST_P(OptionsPicture, IsTaken) {
-    if (!std::getenv("ORBELLE_PICTURE_RUN"))
-        GTEST_SKIP() << "taken by the picture runs of this program";
     const int tab = GetParam();
     std::ofstream(ini) << "[TIME]\nTIMEFORMAT=LOCALTIME\nTIMEZONE=2,5.50\n";
     const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
