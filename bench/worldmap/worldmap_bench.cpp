@@ -7,7 +7,10 @@
 
 #include <vector>
 
+#include <cmath>
+
 #include "indep/worldmap/gobfile.h"
+#include "indep/worldmap/worldmap.h"
 
 using namespace worldmap;
 
@@ -54,5 +57,24 @@ void BM_CloseUpZoom3500(benchmark::State& state) {
             LoadTiles(f, {"N30E0"}, {kTiledCoastlines, kTiledPolitical, kTiledAdministrative}));
 }
 BENCHMARK(BM_CloseUpZoom3500)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// Drawing the globe into an 800 x 600 bitmap, centred on 45N 10E: the whole
+// earth (zoom 12), a region (zoom 800, tiles loaded on the first frame) and a
+// close-up (zoom 3500).
+namespace {
+
+void BM_RenderWorld(benchmark::State& state) {
+    const N3DViewport viewport{{0, 0, 800, 600}, {0, 0, 800, 600}};
+    NWorldMap map(viewport, ORBELLE_WORLD_FILE);
+    map.GetView().Rotate(45 * M_PI / 180, 0, -100 * M_PI / 180);
+    map.GetView().SetZoom(static_cast<double>(state.range(0)));
+    map.SetZoomLevel(map.GetView().GetZoom());
+    NBitmap bitmap(800, 600);
+    for (auto _ : state)
+        map.Draw(bitmap);
+}
+BENCHMARK(BM_RenderWorld)->Arg(12)->Arg(800)->Arg(3500)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <istream>
 #include <ostream>
@@ -68,6 +69,14 @@ int16_t VProjectionDef::GetBaseDefinitionId() const {
     return static_cast<int16_t>(std::bit_cast<uint64_t>(params[0]) & 0xffff);
 }
 
+bool VProjectionDef::HasSoundNumbers() const {
+    if (!std::isfinite(unitFactor) || unitFactor <= 0.0) return false;
+    // A local grid's first slot carries its base id in its bytes, not a number.
+    for (int i = type == kProjTypeLocalGrid ? 1 : 0; i < 14; ++i)
+        if (!std::isfinite(params[i])) return false;
+    return true;
+}
+
 bool VProjectionDef::operator==(const VProjectionDef& o) const {
     for (int i = 0; i < 14; ++i)
         if (!(params[i] == o.params[i]) && std::bit_cast<uint64_t>(params[i]) != std::bit_cast<uint64_t>(o.params[i]))
@@ -118,7 +127,7 @@ bool VProjectionDef::ReadByIdGuarded(VProjectionDefFileManager& file, int16_t wa
     if (std::find(seen.begin(), seen.end(), wantedId) != seen.end()) return false;
     seen.push_back(wantedId);
     if (!FindRecordById(file.Path().c_str(), file, wantedId, kProjectionDefRecordSize, 0, 0)) return false;
-    if (!Read(file.Stream())) return false;
+    if (!Read(file.Stream()) || !HasSoundNumbers()) return false;
     const int16_t baseId = GetBaseDefinitionId();
     if (baseId == 0) return true;
     auto base = std::make_unique<VProjectionDef>();
@@ -166,6 +175,8 @@ VProjectionDefManager::VProjectionDefManager(const char* path, int16_t firstId) 
         if (d->flags & kProjDefGenerated) throw VXInvalidFile(path, "a projection definitions file");
         lastId_ = d->id;
         if (d->flags & kProjDefDeleted) continue;
+        // Every coordinate through a NaN or a zero-or-less unit would be lost.
+        if (!d->HasSoundNumbers()) throw VXInvalidFile(path, "a projection definitions file");
         items_.push_back(std::move(d));
     }
     for (auto& d : items_) {

@@ -42,6 +42,9 @@ public:
     VProjectionDef* GetBaseDefinition() const { return base_; }
     int16_t GetBaseDefinitionId() const;
     bool operator==(const VProjectionDef& other) const;
+    // False when the unit factor is not a positive number or a parameter is
+    // not finite: such a record is damaged.
+    bool HasSoundNumbers() const;
 
     // Defined with the projections: a working projection, or null when the
     // type has no formulas. The caller owns the result.

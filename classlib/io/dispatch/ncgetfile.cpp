@@ -1,5 +1,7 @@
 #include "classlib/io/dispatch/ncgetfile.h"
 
+#include "classlib/io/ashtech/ashtorb.h"
+#include "classlib/io/ashtech/ashtrcvr.h"
 #include "classlib/io/cmc/getcmcfile.h"
 #include "classlib/io/doltrak/getdtkfile.h"
 #include "classlib/io/native/nkvfile.h"
@@ -42,13 +44,17 @@ int GetReceiverType(const NString& name)
         return t;
     if (int t = GetCMCReceiverType(name))
         return t;
-    return GetDoltrakReceiverType(name);
+    if (int t = GetDoltrakReceiverType(name))
+        return t;
+    return GetAshtechReceiverType(name);
 }
 
 NReceiver* GetReceiver(const NString& name, int gpsOption, int gloOption, int cmcWeek)
 {
     return Guarded(NXGetFile::kReceiver, [&]() -> NReceiver* {
         switch (GetReceiverType(name)) {
+        case 2:
+            return GetAshtechReceiver(name);
         case 10: case 14: case 23: case 52:
             return GetVavUzodReceiver(name, gpsOption, gloOption);
         case 36: case 59:
@@ -76,6 +82,8 @@ int GetOrbitType(const NString& name)
         return t;
     if (int t = GetCMCOrbitType(name))
         return t;
+    if (int t = GetAshtechOrbitType(name))
+        return t;
     return GetDoltrakOrbitType(name);
 }
 
@@ -84,6 +92,8 @@ NOrbitLoader* GetOrbitLoader(const NString& name)
     try {
         return Guarded(NXGetFile::kOrbitSource, [&]() -> NOrbitLoader* {
             switch (GetOrbitType(name)) {
+            case 3:
+                return GetAshtechOrbitLoader(name);
             case kVavUzodLogEphemerides:
                 // Also for a log file of observations (see GetOrbitType).
                 return new NVavUzodOrbitLoader(name);

@@ -4,6 +4,8 @@
 
 #include "classlib/tools/rawdump/rawdump.h"
 
+#include "classlib/io/ashtech/ashtorb.h"
+#include "classlib/io/ashtech/ashtrcvr.h"
 #include "classlib/io/vavtype/nvavtype.h"
 #include "classlib/io/zeiss/nzeiss.h"
 
@@ -19,6 +21,9 @@ const std::vector<Family> kFamilies = {
     {"vavuzod", GetVavUzodReceiverType, GetVavUzodOrbitType, GetVavUzodPosType,
      [](const NString& f) { return GetVavUzodReceiver(f, 1, 1); }, GetVavUzodOrbitLoader,
      GetVavUzodPosReader},
+    {"ashtech", GetAshtechReceiverType, GetAshtechOrbitType, nullptr,
+     [](const NString& f) -> NReceiver* { return GetAshtechReceiver(f); },
+     [](const NString& f) -> NOrbitLoader* { return GetAshtechOrbitLoader(f); }, nullptr},
 };
 
 }  // namespace

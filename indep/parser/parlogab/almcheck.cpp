@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 
 bool boWithin(double value, double low, double high) {
@@ -15,6 +16,10 @@ bool boWithinTolerance(double value, double low, double high) {
 bool boAlmanacInRange(const VGpsAlmanacFields& f, const VAlmanacBounds& b) {
     if (f.PRN < 1 || f.PRN > kHighestGpsFormPrn)
         return false;
+    // NaN fails every comparison, so it would pass wherever a family skips a bound.
+    for (double v : {f.e, f.toa, f.OmegaDot, f.Omega0, f.omega, f.M0, f.af0, f.af1, f.A, f.inclination})
+        if (!std::isfinite(v))
+            return false;
     if (!boWithinTolerance(f.e, 0, 0.03) || !boWithinTolerance(f.toa, 0, 602112))
         return false;
     // The almanac keeps a week in 16 signed bits; a larger one would wrap.

@@ -1,5 +1,6 @@
 #include "indep/project/localgrd/lgrdfile.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -43,6 +44,8 @@ VLocalGridCoord decodePoint(const unsigned char (&r)[kPointRecordSize]) {
     p.SetStatus(kLgSlotLocal, r[33]);
     return p;
 }
+
+bool isFinite(const VCoordinate& c) { return std::isfinite(c.x) && std::isfinite(c.y); }
 
 }  // namespace
 
@@ -94,8 +97,15 @@ bool VLocalGridFileMgr::Load() {
     const int32_t count = bytefield::GetLE<int32_t>(local + 12);
     if (id < 1 || id > 65535 || headerSize != 32 || count < 0 || recordSize < 0 || local[27] != 0) return false;
     unsigned char record[kPointRecordSize];
-    while (in.read(reinterpret_cast<char*>(record), sizeof record))
-        points_.push_back(std::make_unique<VLocalGridCoord>(decodePoint(record)));
+    while (in.read(reinterpret_cast<char*>(record), sizeof record)) {
+        auto point = std::make_unique<VLocalGridCoord>(decodePoint(record));
+        // A point that is no number would make the whole fit NaN: the file is damaged.
+        if (!isFinite(point->GetGeographic()) || !isFinite(point->GetLocal())) {
+            points_.clear();
+            return false;
+        }
+        points_.push_back(std::move(point));
+    }
     loaded_ = true;
     return true;
 }

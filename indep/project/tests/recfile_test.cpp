@@ -5,11 +5,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "classlib/base/bytefield.h"
 #include "indep/project/binrec.h"
 #include "indep/project/datum.h"
 #include "indep/project/ellips.h"
@@ -269,6 +271,50 @@ TEST_F(RecordFiles, ManagerRefusesAGeneratedDefinitionItCouldNotSaveAgain) {
         f.write(reinterpret_cast<const char*>(flags), 2);
     }
     EXPECT_THROW(VProjectionDefManager(p.c_str(), 1), VXInvalidFile);
+}
+
+// A NaN unit factor loaded (only 0 stood for 1) and made every coordinate NaN.
+TEST_F(RecordFiles, ManagerRefusesNumbersNoDefinitionCanHold) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        std::size_t offset;  // in the second record
+        double value;
+    };
+    const Case cases[] = {
+        {"NaN unit factor", 192, nan},       {"infinite unit factor", 192, inf},
+        {"negative unit factor", 192, -1.0}, {"NaN first parameter", 78, nan},
+        {"infinite last parameter", 78 + 8 * 13, -inf},
+    };
+    const fs::path p = dir / "USRPRJ.DAT";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeDefinitions(p, {definition(1, "A"), definition(2, "B")});
+        {
+            std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(static_cast<std::streamoff>(kProjFileHeaderSize + kProjectionDefRecordSize + c.offset));
+            unsigned char bytes[8];
+            bytefield::PutLE<double>(bytes, c.value);
+            f.write(reinterpret_cast<const char*>(bytes), 8);
+        }
+        EXPECT_THROW(VProjectionDefManager(p.c_str(), 1), VXInvalidFile);
+        VProjectionDefFileManager file(p.string(), ProjFileMode::Read);
+        VProjectionDef d;
+        EXPECT_FALSE(d.ReadById(file, 2));
+        EXPECT_TRUE(d.ReadById(file, 1));
+    }
+    // A zero unit factor stands for metres, as old files wrote it.
+    writeDefinitions(p, {definition(1, "A")});
+    {
+        std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(kProjFileHeaderSize + 192));
+        const unsigned char zero[8] = {};
+        f.write(reinterpret_cast<const char*>(zero), 8);
+    }
+    VProjectionDefManager loaded(p.c_str(), 1);
+    ASSERT_EQ(loaded.Count(), 1u);
+    EXPECT_EQ(loaded.At(0)->unitFactor, 1.0);
 }
 
 TEST_F(RecordFiles, ManagerRefusesALocalGridWhoseBaseIsMissing) {

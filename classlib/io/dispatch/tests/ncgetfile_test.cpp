@@ -55,3 +55,21 @@ TEST(Dispatch, ChoosesTheFamilyOfRealFiles)
         EXPECT_TRUE(first) << c.copyAs;
     }
 }
+
+TEST(Dispatch, AshtechSessionFilesGiveTheirReaders)
+{
+    ORBELLE_REAL_DATA(bfile, "ashtech/blt03a97.149");
+    ORBELLE_REAL_DATA(efile, "ashtech/elt03a97.149");
+    const NString b(bfile.c_str()), e(efile.c_str());
+    EXPECT_EQ(GetReceiverType(b), 2);
+    EXPECT_EQ(GetOrbitType(b), 0);
+    EXPECT_EQ(GetReceiverType(e), 0);
+    EXPECT_EQ(GetOrbitType(e), 3);
+    std::unique_ptr<NReceiver> r(GetReceiver(b, 1, 1, 0));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->typeCode, 2);
+    std::unique_ptr<NOrbitLoader> o(GetOrbitLoader(e));
+    ASSERT_TRUE(o);
+    std::unique_ptr<NGPSOrbit> first(o->GetGPSOrbit(kReadFirst));
+    EXPECT_TRUE(first);
+}

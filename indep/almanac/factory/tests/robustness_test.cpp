@@ -2,6 +2,7 @@
 // what is sound in them or are refused with a reason, never more.
 
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -178,6 +179,30 @@ TEST(AlmanacRobustness, HlqBlockMustLieWhollyInTheFile) {
     std::string badHeader = whole;
     badHeader[10] ^= 1;  // the header's word sum no longer holds
     EXPECT_FALSE(LoadBytes(dir, badHeader, kAlmanacCodeHLQ).almanac);
+}
+
+// HLQ does not bound its angles: a NaN or infinite one loaded, and the
+// almanac no longer equalled itself read back from its stream form.
+TEST(AlmanacRobustness, ElementsThatAreNoNumberSkipTheirRecord) {
+    testsupport::TempDir dir;
+    const std::string whole = almtest::ReadFile(Fixture("hlq_form1.alm"));
+    const size_t prn2 = 156 + 70;  // header, then PRN 1's record
+    struct Case {
+        const char* what;
+        size_t offset;  // big-endian double, in half turns
+        double value;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const Case& c : {Case{"Omega0 NaN", 26, std::numeric_limits<double>::quiet_NaN()},
+                          Case{"omega infinite", 34, inf}, Case{"M0 minus infinite", 42, -inf}}) {
+        std::string bytes = whole;
+        unsigned char value[8];
+        bytefield::PutBE<double>(value, c.value);
+        bytes.replace(prn2 + c.offset, 8, reinterpret_cast<const char*>(value), 8);
+        const almtest::Loaded loaded = LoadBytes(dir, bytes, kAlmanacCodeHLQ, 1500);
+        ASSERT_TRUE(loaded.almanac) << c.what;
+        EXPECT_EQ(almtest::SlotList(*loaded.almanac), "1 5 32") << c.what;
+    }
 }
 
 TEST(AlmanacRobustness, TenBitWeeksFollowTheReference) {

@@ -2,9 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include <gtest/gtest.h>
 
+#include "classlib/base/bytefield.h"
 #include "indep/project/binrec.h"
 #include "indep/project/localgrd/lgrdfile.h"
 #include "indep/project/localgrd/tests/pointlist.h"
@@ -92,6 +94,31 @@ TEST(LocalGridFile, DamagedHeadersLoadNothing) {
     EXPECT_EQ(reader.GetPointCount(), 0u);
     fs::resize_file(file, 100);
     EXPECT_FALSE(reader.Load());
+}
+
+// A NaN or infinite coordinate loaded and made every fitted parameter NaN.
+TEST(LocalGridFile, PointsThatAreNoNumberMakeTheFileDamaged) {
+    testsupport::TempDir dir;
+    const fs::path file = dir / "LGR00009.GRD";
+    for (std::size_t coordinate = 0; coordinate < 4; ++coordinate) {
+        VLocalGridFileMgr writer(gridDefinition(9), true, dir.path().string());
+        PointList list;
+        list.points = {point("P1", 1, 2), point("P2", 3, 4)};
+        writer.LoadPoints(&list);
+        ASSERT_TRUE(writer.Save());
+        {
+            // Longitude, latitude, local x, local y of the second point.
+            std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(static_cast<std::streamoff>(128 + 32 + 64 + 8 * coordinate));
+            unsigned char bytes[8];
+            bytefield::PutLE<double>(bytes, coordinate % 2 ? std::numeric_limits<double>::infinity()
+                                                           : std::numeric_limits<double>::quiet_NaN());
+            f.write(reinterpret_cast<const char*>(bytes), 8);
+        }
+        VLocalGridFileMgr reader(gridDefinition(9), false, dir.path().string());
+        EXPECT_FALSE(reader.Load()) << coordinate;
+        EXPECT_EQ(reader.GetPointCount(), 0u);
+    }
 }
 
 TEST(LocalGridFile, SavingWithoutPointsRemovesTheFile) {

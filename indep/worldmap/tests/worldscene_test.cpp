@@ -1,0 +1,123 @@
+// The world scene over the generated world file: decimation, tiles, far-side
+// culling and the level of detail as the zoom changes, drawn into a bitmap.
+
+#include "indep/worldmap/worldmap.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "indep/worldmap/worldmodel.h"
+#include "indep/worldmap/worldview.h"
+
+namespace worldmap {
+namespace {
+
+N3DViewport Viewport(int w, int h) { return {{0, 0, w, h}, {0, 0, w, h}}; }
+
+TEST(WorldModel, DecimationKeepsEveryNthFromTheLastAndEveryStart) {
+    N3DWorldModel m(100, 0, 0, "coast");
+    for (int i = 0; i < 60; ++i)
+        m.AddVertex(1, 0, 0, i == 0 || i == 30 ? 0 : 1, i == 7 ? 9 : 0);
+    m.SetDecimation(NearDecimationStep(12));
+    ASSERT_EQ(m.GetDecimation(), 28);
+    std::vector<int> kept;
+    for (int i = 0; i < 60; ++i)
+        if (m.IsRetained(static_cast<size_t>(i)))
+            kept.push_back(i);
+    // 59, 31 and 3 count back from the last; 0 and 30 start polylines; 7 is kind 9.
+    EXPECT_EQ(kept, (std::vector<int>{0, 3, 7, 30, 31, 59}));
+}
+
+TEST(WorldModel, TheFarSideIsHidden) {
+    N3DView view(N3DPoint(0, 0, -75), N3DPoint(0, 0, 0), 0, 75.0, 1.0, 12.0, Viewport(400, 400));
+    view.SetOrientation({-M_PI / 2, 0, 0});
+    view.UpdateRotation();
+    N3DWorldModel m(4, 0, 0, "two");
+    double x, y, z;
+    for (auto [lat, lon] : {std::pair{0.0, -90.0}, {0.0, 90.0}}) {
+        GeodeticToWorld(lat, lon, 0, x, y, z);
+        m.AddVertex(x, y, z, 0, 0);
+    }
+    m.Transform(view);
+    EXPECT_EQ(m.GetVertices()[0].visible, 1) << "the home view looks at 0N 90W";
+    EXPECT_EQ(m.GetVertices()[1].visible, 0) << "its antipode faces away";
+}
+
+class WorldMap : public ::testing::Test {
+protected:
+    NWorldMap map{Viewport(400, 400), ORBELLE_WORLD_FILE};
+};
+
+TEST_F(WorldMap, TilesAreBuiltFromTheFilesIndex) {
+    EXPECT_GT(map.GetScene().TileCount(1), 20);
+    EXPECT_LE(map.GetScene().TileCount(1), 72);
+    EXPECT_GT(map.GetScene().FindGroup(kCoastlinesGroup)->GetFirst()->GetPointCount(), 1000);
+}
+
+TEST_F(WorldMap, LevelOfDetailFollowsTheZoom) {
+    N3DModelGroup* coast = map.GetScene().FindGroup(kCoastlinesGroup);
+    const int rough = coast->GetCount();
+    EXPECT_FALSE(map.IsDetailed());
+    map.GetView().SetZoom(400);
+    map.ZoomStep(true);  // 800: the tiles take over
+    EXPECT_TRUE(map.IsDetailed());
+    EXPECT_EQ(coast->GetCount(), 0);
+    EXPECT_FALSE(coast->IsVisible());
+    map.ZoomStep(false);  // 400 again
+    EXPECT_FALSE(map.IsDetailed());
+    EXPECT_EQ(coast->GetCount(), rough) << "loaded again, once";
+    EXPECT_TRUE(coast->IsVisible());
+}
+
+TEST_F(WorldMap, ScreenAndEarthRoundTripAndCentring) {
+    double lat = 0, lon = 0;
+    ASSERT_TRUE(map.ScreenToGeodetic(200, 200, lat, lon));
+    EXPECT_NEAR(lat, 0, 1e-6);
+    EXPECT_NEAR(lon, -90, 1e-6);
+    // Where a point is drawn, picking finds it again.
+    N3DWorldModel probe(1, 0, 0, "probe");
+    double x, y, z;
+    GeodeticToWorld(35, -70, 0, x, y, z);
+    probe.AddVertex(x, y, z, 0, 0);
+    map.GetView().UpdateRotation();
+    probe.Transform(map.GetView());
+    ASSERT_EQ(probe.GetVertices()[0].visible, 1);
+    const N3DScreenPoint s = probe.GetScreenPoints()[0];
+    ASSERT_TRUE(map.ScreenToGeodetic(static_cast<int>(std::lround(s.x)), static_cast<int>(std::lround(s.y)), lat, lon));
+    EXPECT_NEAR(lat, 35, 1.0);
+    EXPECT_NEAR(lon, -70, 1.0);
+    const int r = N3DWorldScene::GetGlobeRadius(map.GetView());
+    EXPECT_EQ(r, 76);
+    N3DPoint p;
+    EXPECT_TRUE(map.ScreenToWorld(200 + r, 200, p, true));
+    EXPECT_FALSE(map.ScreenToWorld(200 + r + 1, 200, p, true));
+    // A point right of and above the centre moves to the centre.
+    double wantLat, wantLon;
+    ASSERT_TRUE(map.ScreenToGeodetic(230, 170, wantLat, wantLon));
+    EXPECT_GT(wantLat, 10);
+    EXPECT_GT(wantLon, -80);
+    map.CentreOn(230, 170);
+    ASSERT_TRUE(map.ScreenToGeodetic(200, 200, lat, lon));
+    EXPECT_NEAR(lat, wantLat, 0.5);
+    EXPECT_NEAR(lon, wantLon, 0.5);
+}
+
+TEST_F(WorldMap, DrawingMasksOutsideTheGlobeAndShowsWaterAndCoast) {
+    NBitmap bitmap(400, 400);
+    map.Draw(bitmap);
+    const NRaster& image = *bitmap.GetTargetRaster();
+    EXPECT_EQ(image.GetPixel(5, 5), (NColor{0, 0, 0}));
+    EXPECT_EQ(image.GetPixel(200 - 78, 200), (NColor{0, 0, 0}));
+    int water = 0, land = 0;
+    for (uint32_t p : image.Pixels()) {
+        const NColor c{static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)};
+        water += c.blue > 100 && c.red < 60;
+        land += c.green > 150 && c.red < 60 && c.blue < 60;
+    }
+    EXPECT_GT(water, 5000);
+    EXPECT_GT(land, 100);
+}
+
+}  // namespace
+}  // namespace worldmap

@@ -1,0 +1,121 @@
+#include "indep/worldmap/worldmap.h"
+
+#include <cmath>
+
+#include "classlib/base/ncexception.h"
+#include "classlib/graphics/3d/n3dutil.h"
+#include "indep/worldmap/worldmodel.h"
+#include "indep/worldmap/worldview.h"
+
+namespace worldmap {
+
+NWorldMap::NWorldMap(const N3DViewport& viewport, const std::filesystem::path& worldFile)
+    : view_(std::make_unique<N3DView>(N3DPoint(0, 0, -75), N3DPoint(0, 0, 0), 0, 75.0, 1.0, 12.0, viewport)),
+      scene_(std::make_unique<N3DWorldScene>("3D World Scene", worldFile)), reader_(std::make_unique<N3DGobFile>()) {
+    view_->SetOrientation({-M_PI / 2, 0, 0});
+    if (GobError e = reader_->Open(worldFile); e != kGobOk)
+        throw NCException(e, __FILE__, __LINE__, __DATE__, __TIME__, "The world data file cannot be read.");
+    LoadBaseData();
+    SetZoomLevel(view_->GetZoom());
+}
+
+NWorldMap::~NWorldMap() { N3DWorldModel::SetTileSource(nullptr); }
+
+void NWorldMap::LoadBaseData() {
+    N3DWorldModel::SetTileSource(reader_.get());
+    if (N3DModelGroup* g = scene_->FindGroup(kCoastlinesGroup)) {
+        vLoadWorldType(*reader_, kRoughCoastlines, *g, true);
+        scene_->SetCoastlineDecimation(20);
+    }
+    if (N3DModelGroup* g = scene_->FindGroup(kLakesGroup))
+        vLoadWorldType(*reader_, kRoughLakes, *g, true);
+    if (N3DModelGroup* g = scene_->FindGroup(kMajorCitiesGroup))
+        vLoadWorldType(*reader_, kRoughMajorCities, *g, true);
+}
+
+void NWorldMap::Draw(NGraphSys& surface) { scene_->Draw(&surface, view_.get()); }
+
+void NWorldMap::SetViewport(const N3DViewport& viewport) { view_->SetViewport(viewport); }
+
+void NWorldMap::SetZoomLevel(double zoom) {
+    const LevelOfDetail level = LevelFor(zoom);
+    if (level.detailed) {
+        if (!detailed_) {
+            scene_->UnloadNearData();
+            detailed_ = true;
+        }
+        scene_->SetTiledDecimation(level.tiledStep);
+    } else {
+        if (detailed_) {
+            scene_->LoadNearData(*reader_);
+            detailed_ = false;
+        }
+        scene_->SetCoastlineDecimation(level.coastlineStep);
+    }
+    if (N3DModelGroup* ocean = scene_->FindGroup(kOceanGroup); ocean && ocean->GetFirst())
+        ocean->GetFirst()->SetAreaColor(Colour(level.water));
+    if (N3DModelGroup* lakes = scene_->FindGroup(kLakesGroup))
+        lakes->ForEachModel([&](N3DModel& m) { m.SetColor(Colour(level.water)); });
+    if (!level.detailed)
+        if (N3DModelGroup* coast = scene_->FindGroup(kCoastlinesGroup))
+            coast->ForEachModel([&](N3DModel& m) { m.SetColor(Colour(level.coastline)); });
+    if (N3DModelGroup* cities = scene_->FindGroup(kMajorCitiesGroup))
+        cities->SetVisible(level.majorCities ? 1 : 0);
+}
+
+bool NWorldMap::ScreenToWorld(int x, int y, N3DPoint& world, bool applyRotation) const {
+    const int r = N3DWorldScene::GetGlobeRadius(*view_);
+    const double vx = x - view_->GetCenterX(), vy = view_->GetCenterY() - y;
+    if (r <= 0 || vx * vx + vy * vy > double(r) * r)
+        return false;
+    // The side of the globe facing the eye (which looks from -z), scaled to world units.
+    const double scale = kEarthRadius / r;
+    N3DPoint v(vx * scale, vy * scale, -std::sqrt(double(r) * r - vx * vx - vy * vy) * scale);
+    if (applyRotation) {
+        // The models' rotation (about z, then y, then x) undone in reverse order.
+        const N3DPoint& o = view_->GetOrientation();
+        const double cx = std::cos(o.x), sx = std::sin(o.x), cy = std::cos(o.y), sy = std::sin(o.y),
+                     cz = std::cos(o.z), sz = std::sin(o.z);
+        const double z1 = cx * v.z + sx * v.y, y1 = cx * v.y - sx * v.z;
+        const double x1 = cy * v.x + sy * z1, z0 = cy * z1 - sy * v.x;
+        v = {cz * x1 + sz * y1, cz * y1 - sz * x1, z0};
+    }
+    world = v;
+    return true;
+}
+
+bool NWorldMap::ScreenToGeodetic(int x, int y, double& latDeg, double& lonDeg) const {
+    N3DPoint p;
+    if (!ScreenToWorld(x, y, p, true))
+        return false;
+    const double w[3] = {p.x, p.y, p.z};
+    WorldToGeodetic(w, latDeg, lonDeg);
+    return true;
+}
+
+void NWorldMap::BeginDrag(int x, int y) {
+    lastX_ = x;
+    lastY_ = y;
+}
+
+void NWorldMap::DragRotate(int x, int y) {
+    double aboutX = 0, aboutZ = 0;
+    DragIncrement(x - lastX_, y - lastY_, view_->GetZoom(), aboutX, aboutZ);
+    view_->Rotate(aboutX, 0, aboutZ);
+    BeginDrag(x, y);
+}
+
+void NWorldMap::CentreOn(int x, int y) {
+    double pLat, pLon, cLat, cLon;
+    if (!ScreenToGeodetic(x, y, pLat, pLon) ||
+        !ScreenToGeodetic(view_->GetCenterX(), view_->GetCenterY(), cLat, cLon))
+        return;
+    view_->Rotate(-(cLat - pLat) * M_PI / 180, 0, (cLon - pLon) * M_PI / 180);
+}
+
+void NWorldMap::ZoomStep(bool in) {
+    view_->SetZoom(worldmap::ZoomStep(view_->GetZoom(), in));
+    SetZoomLevel(view_->GetZoom());
+}
+
+}  // namespace worldmap

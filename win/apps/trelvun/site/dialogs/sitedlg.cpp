@@ -1,0 +1,187 @@
+#include "win/apps/trelvun/site/dialogs/sitedlg.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/module.h"
+#include "win/apps/trelvun/site/dialogs/obsdlg.h"
+#include "win/apps/trelvun/site/dialogs/sitehelp.h"
+#include "win/apps/trelvun/site/sitedoc.h"
+#include "win/owlext/centrdlg/centrdlg.h"
+#include "win/owlext/validatr/floatval.h"
+
+using namespace owl;
+
+namespace {
+
+TEdit* RangeEdit(TWindow* parent, int id, double minimum, double maximum, int decimals) {
+    auto* edit = new TEdit(parent, id, 24);
+    edit->SetValidator(new TFloatValidator(minimum, maximum, decimals));
+    return edit;
+}
+
+std::string Text(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+}  // namespace
+
+// Coordinate page
+
+bool VGeographicEntry::GetCoordinate(VCoordinate& c) {
+    for (TEdit* edit : {latitude_, longitude_, height_}) {
+        if (!edit->IsValid(true)) {
+            edit->SetFocus();
+            return false;
+        }
+    }
+    c = VCoordinate(std::stod(longitude_->GetText()) * M_PI / 180, std::stod(latitude_->GetText()) * M_PI / 180,
+                    std::stod(height_->GetText()));
+    return true;
+}
+
+void VGeographicEntry::SetCoordinate(const VCoordinate& c) {
+    latitude_->SetText(Text(c.y * 180 / M_PI, 8));
+    longitude_->SetText(Text(c.x * 180 / M_PI, 8));
+    height_->SetText(Text(c.z, 3));
+    for (TEdit* edit : {latitude_, longitude_, height_})
+        edit->ClearModify();
+}
+
+bool VGeographicEntry::IsModified() const {
+    return latitude_->IsModified() || longitude_->IsModified() || height_->IsModified();
+}
+
+// Dialog
+
+VSiteDlg::VSiteDlg(TWindow* parent, VSiteFileLayerDocument& doc, TModule* module)
+    : VDialog(parent, IDD_SITE, module), name_(new TComboBox(this, IDC_SITE_NAME)),
+      latitude_(RangeEdit(this, IDC_SITE_LATITUDE, -90, 90, 8)),
+      longitude_(RangeEdit(this, IDC_SITE_LONGITUDE, -180, 180, 8)),
+      height_(RangeEdit(this, IDC_SITE_HEIGHT, -10000, 100000, 3)), page_(latitude_, longitude_, height_),
+      editor_(doc, page_, *this) {}
+
+VSiteDlg::VSiteDlg(TWindow* parent, VSiteFileLayerDocument& doc, const VCoordinate& at, TModule* module)
+    : VSiteDlg(parent, doc, module) {
+    at_ = at;
+}
+
+bool VSiteDlg::Find(TEventInfo& info) {
+    static const TResponseTable table{
+        OnCommand(IDHELP, &VSiteDlg::CmHelp),
+        OnCommand(IDC_SITE_NEW, &VSiteDlg::CmNew),
+        OnCommand(IDC_SITE_DELETE, &VSiteDlg::CmDelete),
+        OnCommand(IDC_SITE_OBSTRUCTIONS, &VSiteDlg::CmObstructions),
+        OnChildNotify(IDC_SITE_NAME, CBN_SELCHANGE, &VSiteDlg::NameChanged),
+        OnChildNotify(IDC_SITE_NAME, EN_CHANGE, &VSiteDlg::NameEdited),
+    };
+    return table.Find(*this, info) || VDialog::Find(info);
+}
+
+void VSiteDlg::SetupWindow() {
+    VDialog::SetupWindow();
+    VCentreDialog(this).Centre();
+    owl::EnableWindow(GetDlgItem(IDC_SITE_IMPORT), false);  // the import dialog is not hooked here yet
+    editor_.Start(at_ ? &*at_ : nullptr);
+}
+
+std::string VSiteDlg::NameText() const { return name_->GetText(); }
+
+void VSiteDlg::ShowNames(const std::vector<std::string>& names, int current) {
+    showing_ = true;
+    name_->ClearList();
+    for (const std::string& n : names)
+        name_->AddString(n);
+    if (current >= 0) {
+        name_->SetSelIndex(current);
+        name_->SetText(names[current]);
+    } else {
+        name_->SetText("");
+    }
+    showing_ = false;
+}
+
+void VSiteDlg::FocusName() { name_->SetFocus(); }
+
+void VSiteDlg::EnableDelete(bool on) {
+    if (HWND button = GetDlgItem(IDC_SITE_DELETE))
+        owl::EnableWindow(button, on);
+}
+
+void VSiteDlg::NameChanged() {
+    if (!showing_)
+        editor_.NameChosen(name_->GetSelIndex());
+}
+
+void VSiteDlg::NameEdited() {
+    if (showing_)
+        return;
+    const std::string typed = name_->GetText();
+    const std::string kept = sSiteNameTyped(typed);
+    if (kept != typed)
+        name_->SetText(kept);
+}
+
+void VSiteDlg::CmNew() {
+    if (CanClose())
+        editor_.New();
+}
+
+void VSiteDlg::CmObstructions() {
+    editor_.EditObstructions([this](VObstructionListPtr list, const std::string& name) {
+        return iExecuteObstructionDialog(this, std::move(list), name) == IDOK;
+    });
+}
+
+void VSiteDlg::CmOk() {
+    if (CanClose() && editor_.Ok())
+        CloseWindow(IDOK);
+}
+
+void VSiteDlg::CmCancel() {
+    editor_.Cancel();
+    CloseWindow(IDCANCEL);
+}
+
+void VSiteDlg::CmHelp() { vShowSiteHelp(this, kSiteHelpContext); }
+
+void vAddSiteDialogResources(TModule& module) {
+    module.AddDialog(IDD_SITE, TDialogRes{"Point Editor", 272, 136, false, {
+        {TControlKind::GroupBox, 114, "Point Identification", 4, 2, 200, 30},
+        {TControlKind::Static, -1, "Point Nam&e", 10, 15, 46, 8},
+        {TControlKind::ComboBox, IDC_SITE_NAME, "", 58, 12, 140, 14},
+        {TControlKind::GroupBox, 113, "Point Coordinates", 4, 36, 200, 96},
+        {TControlKind::Static, -1, "&Latitude", 10, 52, 46, 8},
+        {TControlKind::Edit, IDC_SITE_LATITUDE, "", 58, 50, 80, 12},
+        {TControlKind::Static, -1, "degrees", 142, 52, 56, 8},
+        {TControlKind::Static, -1, "Lon&gitude", 10, 70, 46, 8},
+        {TControlKind::Edit, IDC_SITE_LONGITUDE, "", 58, 68, 80, 12},
+        {TControlKind::Static, -1, "degrees", 142, 70, 56, 8},
+        {TControlKind::Static, -1, "&Height", 10, 88, 46, 8},
+        {TControlKind::Edit, IDC_SITE_HEIGHT, "", 58, 86, 80, 12},
+        {TControlKind::Static, -1, "metres", 142, 88, 56, 8},
+        {TControlKind::Static, -1, "WGS84, north and east positive", 10, 110, 188, 8},
+        {TControlKind::DefButton, IDOK, "OK", 212, 6, 55, 14},
+        {TControlKind::Button, IDCANCEL, "Cancel", 212, 24, 55, 14},
+        {TControlKind::Button, IDHELP, "Help", 212, 42, 55, 14},
+        {TControlKind::Button, IDC_SITE_NEW, "&New", 212, 66, 55, 14},
+        {TControlKind::Button, IDC_SITE_DELETE, "&Delete", 212, 84, 55, 14},
+        {TControlKind::Button, IDC_SITE_OBSTRUCTIONS, "&Obstructions...", 212, 102, 55, 14},
+        {TControlKind::Button, IDC_SITE_IMPORT, "&Import...", 212, 120, 55, 14},
+    }});
+}
+
+int iExecuteSiteDialog(TWindow* parent, VSiteFileLayerDocument& doc, const VSiteDialogOptions& options) {
+    TModule& module = ProgramModule();
+    if (!module.FindDialog(IDD_SITE))
+        vAddSiteDialogResources(module);
+    std::unique_ptr<VSiteDlg> dialog = options.newAt ? std::make_unique<VSiteDlg>(parent, doc, *options.newAt)
+                                                     : std::make_unique<VSiteDlg>(parent, doc);
+    dialog->SetInitialName(options.initialName);
+    if (!options.caption.empty())
+        dialog->SetCaption(options.caption);
+    return dialog->Execute();
+}

@@ -1,0 +1,169 @@
+// The Point Editor as a user drives it over a site table: OK keeps what was
+// done, Cancel leaves the table as it was (read back with python3-dbfread),
+// the obstruction editor opened from it, and its picture.
+
+#include "win/apps/trelvun/site/dialogs/sitedlg.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "indep/orlatec/singletn.h"
+#include "indep/orlatec/srvdir.h"
+#include "platform/dbase/tests/testtables.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/help.h"
+#include "platform/ui/modalscript.h"
+#include "platform/ui/module.h"
+#include "platform/ui/testing/guitest.h"
+#include "win/apps/trelvun/site/dialogs/tests/picture.h"
+#include "testsupport/realdata.h"
+#include "win/apps/trelvun/site/dialogs/obsdlg.h"
+#include "win/apps/trelvun/site/dialogs/tests/tablecheck.h"
+#include "win/apps/trelvun/site/sitedoc.h"
+#include "win/winext/msgboxr.h"
+
+using namespace dbasetest;
+
+namespace {
+
+using namespace owl;
+using owl::uitest::WaitUntil;
+
+class PointEditorDialog : public uitest::GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        previous_ = vSetMessageBoxPresenter(&boxes);
+        dirs->SetTransferDirectory(dir.path().c_str());
+        {
+            Code4 code;
+            Data4 d;
+            ASSERT_EQ(d.Create(code, path, SiteFields(), SiteTags()), 0);
+            ASSERT_EQ(AddSite(d, "Base", 45.5, -73.25, "", true), 0);
+            ASSERT_EQ(AddSite(d, "Rover", -33.75, 151.5), 0);
+        }
+        ASSERT_TRUE(doc.Open(kDocModeWrite, path.c_str()));
+    }
+    void TearDown() override {
+        doc.Close();
+        uitest::Drain();
+        vSetMessageBoxPresenter(previous_);
+        GuiTest::TearDown();
+    }
+    std::vector<std::string> Live() { return tablecheck::Live(path); }
+    // Text typed into a control: the platform tells the dialog it changed.
+    static void Type(TControl& control, const std::string& text) {
+        control.SetWindowText(text);
+        NotifyParent(control.GetHandle(), EN_CHANGE);
+    }
+    static VSiteDlg& Dialog(TWindow& modal) { return dynamic_cast<VSiteDlg&>(modal); }
+
+    testsupport::TempDir dir;
+    std::filesystem::path path = dir / "PROJECT.DBF";
+    VSingletonServerT<VDirectoryServer> dirs;
+    VSiteFileLayerDocument doc;
+    VRecordingMessageBoxPresenter boxes;
+    VMessageBoxPresenter* previous_ = nullptr;
+};
+
+TEST_F(PointEditorDialog, OkKeepsANewPointWhereItWasTyped) {
+    PushModalStep([&](TWindow& modal) {
+        VSiteDlg& d = Dialog(modal);
+        EXPECT_EQ(d.NameBox()->GetText(), "Base") << "the selected site is shown";
+        d.PressButton(IDC_SITE_NEW);
+        EXPECT_EQ(d.NameBox()->GetText().substr(0, 5), "Point");
+        Type(*d.NameBox(), "Pier (2)");  // the brackets cannot be typed
+        EXPECT_EQ(d.NameBox()->GetText(), "Pier 2");
+        d.SetDlgItemText(IDC_SITE_LATITUDE, "12.5");
+        d.SetDlgItemText(IDC_SITE_LONGITUDE, "-7.25");
+        d.PressButton(IDOK);
+    });
+    EXPECT_EQ(iExecuteSiteDialog(nullptr, doc), IDOK);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    ASSERT_TRUE(doc.Commit(true));
+    const std::vector<std::string> live = Live();
+    ASSERT_EQ(live.size(), 3u);
+    const std::string pier = tablecheck::Record(live, "Pier 2");
+    EXPECT_NE(pier.find(" 12.5000000 -7.2500000 "), std::string::npos) << pier;
+}
+
+TEST_F(PointEditorDialog, CancelLeavesTheTableAsItWas) {
+    const std::vector<std::string> before = Live();
+    ASSERT_EQ(before.size(), 2u);
+    PushModalStep([&](TWindow& modal) {
+        VSiteDlg& d = Dialog(modal);
+        d.PressButton(IDC_SITE_NEW);
+        Type(*d.NameBox(), "Gone");
+        d.Editor().NameChosen(0);  // Base: "Gone" is written first
+        EXPECT_EQ(d.NameBox()->GetText(), "Base");
+        d.PressButton(IDC_SITE_DELETE);
+        EXPECT_EQ(d.NameBox()->GetCount(), 2);
+        d.PressButton(IDCANCEL);
+    });
+    EXPECT_EQ(iExecuteSiteDialog(nullptr, doc), IDCANCEL);
+    ASSERT_TRUE(doc.Commit(true));
+    EXPECT_EQ(Live(), before);
+}
+
+TEST_F(PointEditorDialog, ObstructionsDrawnInTheEditorAreStoredWithThePoint) {
+    PushModalStep([&](TWindow& modal) {
+        VSiteDlg& d = Dialog(modal);
+        d.PressButton(IDC_SITE_OBSTRUCTIONS);
+        EXPECT_EQ(d.Editor().Site().GetObstructionDataManager().GetCount(), 1);
+        d.PressButton(IDOK);
+    });
+    PushModalStep([&](TWindow& modal) {
+        auto& editor = dynamic_cast<VObstructionDlg&>(modal);
+        EXPECT_EQ(editor.GetWindowText(), "Obstructions Editor - Base");
+        ASSERT_TRUE(uitest::WaitUntilPainted(*editor.Grid()));
+        for (VPoint p : {VPoint{90, 30}, VPoint{120, 30}, VPoint{120, 0}}) {
+            const VPixel at = editor.Grid()->Geometry().ToScreen(p);
+            editor.Grid()->EvLButtonDown(0, TPoint(at.x, at.y));
+        }
+        editor.PressButton(IDOK);
+    });
+    EXPECT_EQ(iExecuteSiteDialog(nullptr, doc), IDOK);
+    VSite base;
+    ASSERT_TRUE(doc.GetLocation(base, "Base"));
+    ASSERT_EQ(base.GetObstructionDataManager().GetCount(), 1);
+    EXPECT_EQ(base.GetObstructionDataManager().GetAt(0).GetName(), "Base");
+}
+
+TEST_F(PointEditorDialog, HelpOpensItsContext) {
+    std::string file;
+    unsigned long context = 0;
+    THelpEngine old = SetHelpEngine([&](TWindow*, const std::string& f, unsigned, unsigned long data) {
+        file = f;
+        context = data;
+        return true;
+    });
+    PushModalStep([&](TWindow& modal) {
+        Dialog(modal).PressButton(IDHELP);
+        Dialog(modal).PressButton(IDCANCEL);
+    });
+    iExecuteSiteDialog(nullptr, doc);
+    SetHelpEngine(old);
+    EXPECT_EQ(context, 189u);
+    EXPECT_EQ(file.substr(file.size() - 18), "trelvun.hlp>second");
+}
+
+// The picture, taken in a test program run of its own.
+TEST_F(PointEditorDialog, PictureIsTaken) {
+    if (!std::getenv("ORBELLE_PICTURE_RUN"))
+        GTEST_SKIP() << "taken by the picture run of this program";
+    const std::string png = sPicturePath("point-editor.png");
+    PushModalStep([&](TWindow& modal) {
+        ASSERT_TRUE(uitest::WaitUntilPainted(modal));
+        EXPECT_TRUE(uitest::Screenshot(modal, png)) << png;
+        Dialog(modal).PressButton(IDCANCEL);
+    });
+    VSiteDialogOptions options;
+    options.caption = "Control Point Editor";
+    options.initialName = "Rover";
+    EXPECT_EQ(iExecuteSiteDialog(nullptr, doc, options), IDCANCEL);
+    EXPECT_GT(std::filesystem::file_size(png), 1000u);
+}
+
+}  // namespace

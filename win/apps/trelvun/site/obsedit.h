@@ -1,0 +1,134 @@
+#pragma once
+// The obstruction editor's rules, without a window: the edit-mode state
+// machine, the two sky grids' pixel geometry, the style an obstruction is
+// drawn in and which buttons the editor enables.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "indep/except/pointer.h"
+#include "platform/os/winuser.h"
+#include "win/apps/trelvun/site/obstruct.h"
+
+using VObstructionListPtr = VXCountedPointer<VObstructionDataManager>;
+
+// What the state machine redraws after a change (the grid window).
+class VObstructionRedraw {
+public:
+    virtual ~VObstructionRedraw() = default;
+    virtual void Redraw() = 0;
+};
+
+class VObstructionStateMachine {
+public:
+    enum State : int { kIdle = 0, kSelected = 1, kDrawing = 2 };
+    enum EventCode : int { kEventClear = 0, kEventDelete = 1, kEventEnd = 2, kEventCancel = 4 };
+
+    VObstructionStateMachine(VObstructionListPtr list, std::string name);
+
+    int MouseDown(const VPoint& p);
+    int Event(int code);
+    int GetState() const { return state_; }
+    // Of the obstruction being drawn; -1 when none.
+    int GetVertexCount() const { return drawn_ ? drawn_->GetPointCount() : -1; }
+    const VObstructionData* GetCurrentObstruction() const { return drawn_.get(); }
+    int GetSelectedIndex() const { return selected_; }
+    // A null grid is an assertion failure.
+    void SetGrid(VObstructionRedraw* grid);
+    // The window that owns the message boxes.
+    void SetOwner(os::HWND owner) { owner_ = owner; }
+
+private:
+    bool SelectAt(const VPoint& p);
+    bool StartAt(const VPoint& p);
+    void AddVertex(const VPoint& p);
+    void Close();
+    void Discard() { drawn_.reset(); }
+    void Redraw();
+    void Warn(const std::string& text) const;
+
+    int state_ = kIdle;
+    VObstructionListPtr list_;
+    VObstructionRedraw* grid_ = nullptr;
+    int selected_ = -1;
+    std::unique_ptr<VObstructionData> drawn_;
+    std::string name_;
+    os::HWND owner_ = nullptr;
+};
+
+struct VPixel {
+    int x = 0, y = 0;
+    bool operator==(const VPixel&) const = default;
+};
+
+// Where the sky lies in the grid window. Points are whole degrees; a pixel
+// outside the plot gives (-1, -1).
+class VObstructionGridGeometry {
+public:
+    virtual ~VObstructionGridGeometry() = default;
+    virtual void Layout(int width, int height) = 0;
+    virtual VPixel ToScreen(const VPoint& p) const = 0;
+    virtual VPoint FromScreen(const VPixel& pixel) const = 0;
+    virtual bool IsInside(const VPixel& pixel) const = 0;
+    virtual bool IsPolar() const = 0;
+    // The point under the pixel; with snap, the nearest multiple of 15
+    // degrees of azimuth and of 5 of elevation (a tie goes up).
+    VPoint PointAt(const VPixel& pixel, bool snap) const;
+    // The pixels of an edge as it is drawn: straight on the rectangular grid,
+    // every 5 degrees of azimuth on the polar one (no wrap at 360).
+    std::vector<VPixel> Segment(const VPoint& a, const VPoint& b) const;
+};
+
+class VPolarGridGeometry : public VObstructionGridGeometry {
+public:
+    void Layout(int width, int height) override;
+    VPixel ToScreen(const VPoint& p) const override;
+    VPoint FromScreen(const VPixel& pixel) const override;
+    bool IsInside(const VPixel& pixel) const override;
+    bool IsPolar() const override { return true; }
+    VPixel Centre() const { return centre_; }
+    double Radius() const { return radius_; }
+
+private:
+    VPixel centre_;
+    double radius_ = 0;
+};
+
+class VRectangularGridGeometry : public VObstructionGridGeometry {
+public:
+    static constexpr int kLeft = 30, kTop = 60;
+    void Layout(int width, int height) override;
+    VPixel ToScreen(const VPoint& p) const override;
+    VPoint FromScreen(const VPixel& pixel) const override;
+    bool IsInside(const VPixel& pixel) const override;
+    bool IsPolar() const override { return false; }
+    int PlotWidth() const { return width_; }
+    int PlotHeight() const { return height_; }
+
+private:
+    int width_ = 0, height_ = 0;
+};
+
+std::unique_ptr<VObstructionGridGeometry> MakeObstructionGridGeometry(bool polar);
+
+// How one obstruction of the list is drawn.
+struct VObstructionStyle {
+    enum Hatch { kBackDiagonal, kForwardDiagonal, kHollow };
+    int intensity = 128;  // 255 when selected
+    bool red = false;     // else blue
+    int penWidth = 3;
+    Hatch hatch = kBackDiagonal;
+    bool operator==(const VObstructionStyle&) const = default;
+};
+VObstructionStyle ObstructionStyle(const VObstructionDataManager& list, int index);
+
+// The editor's buttons after a state change.
+struct VObstructionButtons {
+    bool end = false, remove = false, clear = false;
+    bool endReadsReset = false;
+};
+VObstructionButtons ObstructionButtons(const VObstructionStateMachine& machine, const VObstructionDataManager& list);
+
+// OK's test: no two obstructions overlap and every one is valid.
+bool bObstructionsAcceptable(const VObstructionDataManager& list);

@@ -1,0 +1,211 @@
+// The obstruction editor's rules without a window: the state machine, the
+// grids' geometry and snapping, the drawing style and the buttons.
+
+#include "win/apps/trelvun/site/obsedit.h"
+
+#include <gtest/gtest.h>
+
+#include "indep/except/vxbase.h"
+#include "win/winext/msgboxr.h"
+
+namespace {
+
+class CountingGrid : public VObstructionRedraw {
+public:
+    void Redraw() override { ++redraws; }
+    int redraws = 0;
+};
+
+VObstructionData* Box(const char* name, int a0, int e0, int a1, int e1) {
+    auto* o = new VObstructionData(name);
+    for (VPoint p : {VPoint{a0, e0}, VPoint{a0, e1}, VPoint{a1, e1}, VPoint{a1, e0}, VPoint{a0, e0}})
+        o->AddVertex(p);
+    return o;
+}
+
+class StateMachine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = vSetMessageBoxPresenter(&boxes);
+        machine.SetGrid(&grid);
+    }
+    void TearDown() override { vSetMessageBoxPresenter(previous_); }
+    int Click(int a, int e) { return machine.MouseDown({a, e}); }
+    std::vector<VPoint> Vertices(const VObstructionData& o) {
+        return {o.GetVertices(), o.GetVertices() + o.GetPointCount()};
+    }
+
+    VObstructionListPtr list{new VObstructionDataManager()};
+    VObstructionStateMachine machine{list, "Tower"};
+    CountingGrid grid;
+    VRecordingMessageBoxPresenter boxes;
+    VMessageBoxPresenter* previous_ = nullptr;
+};
+
+TEST_F(StateMachine, DrawingStartsOnTheHorizonAndEndClosesThePolygon) {
+    EXPECT_EQ(Click(100, 20), VObstructionStateMachine::kDrawing);
+    EXPECT_EQ(machine.GetVertexCount(), 2) << "the horizon point below the first click comes first";
+    Click(100, 20);  // the same point twice adds one vertex
+    Click(120, 30);
+    EXPECT_EQ(machine.GetVertexCount(), 3);
+    EXPECT_EQ(machine.Event(VObstructionStateMachine::kEventEnd), VObstructionStateMachine::kIdle);
+    ASSERT_EQ(list->GetCount(), 1);
+    EXPECT_EQ(Vertices(list->GetAt(0)),
+              (std::vector<VPoint>{{100, 0}, {100, 20}, {120, 30}, {120, 0}, {100, 0}}));
+    EXPECT_EQ(list->GetAt(0).GetName(), "Tower");
+    EXPECT_TRUE(list->IsUsed());
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_GT(grid.redraws, 0);
+}
+
+TEST_F(StateMachine, EndWithTwoVerticesDiscardsAndButtonsSayReset) {
+    Click(10, 20);
+    VObstructionButtons b = ObstructionButtons(machine, *list);
+    EXPECT_TRUE(b.end && b.remove && b.clear);
+    EXPECT_TRUE(b.endReadsReset);
+    machine.Event(VObstructionStateMachine::kEventEnd);
+    EXPECT_EQ(list->GetCount(), 0);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    b = ObstructionButtons(machine, *list);
+    EXPECT_FALSE(b.end || b.remove || b.clear || b.endReadsReset);
+    list->Add(new VObstructionData("Tower"));
+    EXPECT_TRUE(ObstructionButtons(machine, *list).clear) << "one obstruction and no drawing";
+}
+
+TEST_F(StateMachine, CrossingEdgesAreRefusedOnEnd) {
+    for (VPoint p : {VPoint{10, 0}, VPoint{30, 20}, VPoint{30, 5}, VPoint{10, 20}})
+        machine.MouseDown(p);
+    machine.Event(VObstructionStateMachine::kEventEnd);
+    EXPECT_EQ(list->GetCount(), 0);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text.substr(0, 37), "This obstruction is not valid and wil");
+}
+
+TEST_F(StateMachine, SelectingDeletingAndCancelling) {
+    list->Add(Box("Tower", 40, 0, 50, 10));
+    list->Add(Box("Tower", 60, 0, 70, 10));
+    // The right edge lies outside the region; the retry one degree left finds it.
+    EXPECT_EQ(Click(50, 5), VObstructionStateMachine::kSelected);
+    EXPECT_EQ(machine.GetSelectedIndex(), 0);
+    EXPECT_TRUE(list->GetAt(0).IsSelected());
+    EXPECT_EQ(Click(65, 5), VObstructionStateMachine::kSelected) << "another click moves the selection";
+    EXPECT_FALSE(list->GetAt(0).IsSelected());
+    EXPECT_EQ(machine.Event(VObstructionStateMachine::kEventCancel), VObstructionStateMachine::kIdle);
+    EXPECT_FALSE(list->GetAt(1).IsSelected());
+    Click(45, 5);
+    EXPECT_EQ(machine.Event(VObstructionStateMachine::kEventDelete), VObstructionStateMachine::kIdle);
+    ASSERT_EQ(list->GetCount(), 1);
+    EXPECT_EQ(list->GetAt(0).GetVertex(0).x, 60);
+    // Clear while selected leaves nothing to delete, so nothing stays selected.
+    Click(65, 5);
+    EXPECT_EQ(machine.Event(VObstructionStateMachine::kEventClear), VObstructionStateMachine::kIdle);
+    EXPECT_EQ(list->GetCount(), 0);
+    EXPECT_EQ(machine.Event(VObstructionStateMachine::kEventDelete), VObstructionStateMachine::kIdle);
+}
+
+TEST_F(StateMachine, LimitsOfObstructionsAndVertices) {
+    for (int i = 0; i < kMaxObstructions; ++i)
+        list->Add(Box("Tower", i * 10, 0, i * 10 + 5, 5));
+    EXPECT_EQ(Click(355, 50), VObstructionStateMachine::kIdle);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "A point cannot contain more than 20 obstructions.");
+    list->Remove(19);
+    Click(355, 0);
+    for (int e = 1; e <= 60; ++e)
+        Click(355 - e % 2, e);
+    EXPECT_EQ(machine.GetVertexCount(), kMaxObstructionVertices - 2);
+    EXPECT_EQ(boxes.Boxes().back().text, "An obstruction cannot contain more than 50 vertices.");
+    // The horizon still closes it: a point at elevation 0 is always taken.
+    Click(354, 0);
+    EXPECT_EQ(machine.GetVertexCount(), kMaxObstructionVertices - 1);
+}
+
+TEST_F(StateMachine, ClearWhileDrawingDiscardsEverything) {
+    list->Add(Box("Tower", 40, 0, 50, 10));
+    Click(100, 10);
+    Click(110, 10);
+    EXPECT_EQ(machine.Event(VObstructionStateMachine::kEventClear), VObstructionStateMachine::kIdle);
+    EXPECT_EQ(list->GetCount(), 0);
+    EXPECT_EQ(machine.GetCurrentObstruction(), nullptr);
+}
+
+TEST_F(StateMachine, ANullGridIsAnAssertionFailure) { EXPECT_THROW(machine.SetGrid(nullptr), VXAssert); }
+
+TEST(GridGeometry, RectangularMapsAndRoundTrips) {
+    VRectangularGridGeometry g;
+    g.Layout(420, 300);  // plot 360 x 180 from (30, 60)
+    EXPECT_EQ(g.ToScreen({0, 90}), (VPixel{30, 60}));
+    EXPECT_EQ(g.ToScreen({360, 0}), (VPixel{390, 240}));
+    EXPECT_EQ(g.ToScreen({90, 45}), (VPixel{120, 150}));
+    EXPECT_EQ(g.FromScreen({120, 150}), (VPoint{90, 45}));
+    EXPECT_EQ(g.FromScreen({29, 150}), (VPoint{-1, -1}));
+    EXPECT_EQ(g.FromScreen({391, 150}), (VPoint{-1, -1}));
+    EXPECT_TRUE(g.IsInside({390, 240}));
+}
+
+TEST(GridGeometry, PolarMapsNorthUpAndClockwise) {
+    VPolarGridGeometry g;
+    g.Layout(400, 300);  // d = 50: plot from x 80 to 320, radius 120, centre (200, 150)
+    EXPECT_EQ(g.Centre(), (VPixel{200, 150}));
+    EXPECT_DOUBLE_EQ(g.Radius(), 120);
+    struct Case {
+        VPoint p;
+        VPixel pixel;
+    } cases[] = {{{0, 0}, {200, 30}}, {{90, 0}, {320, 150}}, {{180, 0}, {200, 270}}, {{270, 0}, {80, 150}},
+                 {{90, 45}, {260, 150}}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(g.ToScreen(c.p), c.pixel) << c.p.x << "/" << c.p.y;
+        EXPECT_EQ(g.FromScreen(c.pixel), c.p) << c.p.x << "/" << c.p.y;
+    }
+    EXPECT_EQ(g.FromScreen({200, 150}), (VPoint{180, 90})) << "the centre";
+    EXPECT_EQ(g.FromScreen({200, 29}), (VPoint{-1, -1}));
+    // Azimuth 350 to 10 goes the long way round, through 180.
+    std::vector<VPixel> arc = g.Segment({350, 0}, {10, 0});
+    EXPECT_EQ(arc.size(), 69u);
+    EXPECT_EQ(arc.front(), g.ToScreen({350, 0}));
+    EXPECT_EQ(arc.back(), g.ToScreen({10, 0}));
+    EXPECT_NE(std::find(arc.begin(), arc.end(), g.ToScreen({180, 0})), arc.end());
+}
+
+TEST(GridGeometry, SnapGoesToTheNearerMultiple) {
+    VRectangularGridGeometry g;
+    g.Layout(420, 300);
+    struct Case {
+        VPoint under, snapped;
+    } cases[] = {{{22, 7}, {15, 5}}, {{23, 8}, {30, 10}}, {{345, 90}, {345, 90}}, {{7, 2}, {0, 0}}};
+    for (const Case& c : cases) {
+        const VPixel pixel = g.ToScreen(c.under);
+        ASSERT_EQ(g.FromScreen(pixel), c.under);
+        EXPECT_EQ(g.PointAt(pixel, true), c.snapped) << c.under.x << "/" << c.under.y;
+        EXPECT_EQ(g.PointAt(pixel, false), c.under);
+    }
+    EXPECT_EQ(g.PointAt({0, 0}, true), (VPoint{-1, -1}));
+}
+
+TEST(ObstructionDrawing, OverlapsAndInvalidShapesAreMarkedRed) {
+    VObstructionDataManager list;
+    list.Add(Box("Tower", 40, 0, 50, 10));
+    list.Add(Box("Tower", 45, 0, 55, 10));
+    list.Add(Box("Tower", 100, 0, 110, 10));
+    auto* bow = new VObstructionData("Tower");
+    for (VPoint p : {VPoint{200, 0}, VPoint{210, 10}, VPoint{210, 0}, VPoint{200, 10}, VPoint{200, 0}})
+        bow->AddVertex(p);
+    list.Add(bow);
+    list.Select(2);
+    using S = VObstructionStyle;
+    EXPECT_EQ(ObstructionStyle(list, 0), (S{128, true, 3, S::kForwardDiagonal}));
+    EXPECT_EQ(ObstructionStyle(list, 2), (S{255, false, 3, S::kBackDiagonal}));
+    EXPECT_EQ(ObstructionStyle(list, 3), (S{128, true, 1, S::kHollow}));
+    EXPECT_FALSE(bObstructionsAcceptable(list));
+    list.Remove(3);
+    EXPECT_FALSE(bObstructionsAcceptable(list));
+    list.Remove(1);
+    EXPECT_TRUE(bObstructionsAcceptable(list));
+    // A viewer marks nothing.
+    VObstructionDataManager viewer(true);
+    viewer.Add(Box("A", 40, 0, 50, 10));
+    viewer.Add(Box("B", 45, 0, 55, 10));
+    EXPECT_EQ(ObstructionStyle(viewer, 0), (S{}));
+}
+
+}  // namespace
