@@ -5,6 +5,7 @@
 #include "classlib/io/cmc/getcmcfile.h"
 #include "classlib/io/doltrak/getdtkfile.h"
 #include "classlib/io/native/nkvfile.h"
+#include "classlib/io/pellion/getpellionfile.h"
 #include "classlib/io/sp3/getsp3file.h"
 #include "classlib/io/vavtype/nvavtype.h"
 #include "classlib/io/vavuzod/nvavorb.h"
@@ -42,6 +43,9 @@ int GetReceiverType(const NString& name)
 {
     if (int t = GetVavUzodReceiverType(name))
         return t;
+    // A Pellion file holds CMC frames behind its header: asked first.
+    if (int t = GetPellionReceiverType(name))
+        return t;
     if (int t = GetCMCReceiverType(name))
         return t;
     if (int t = GetDoltrakReceiverType(name))
@@ -59,6 +63,8 @@ NReceiver* GetReceiver(const NString& name, int gpsOption, int gloOption, int cm
             return GetVavUzodReceiver(name, gpsOption, gloOption);
         case 36: case 59:
             return GetCMCReceiver(name, cmcWeek);
+        case 48:
+            return GetPellionReceiver(name);
         case 56:
             return GetDoltrakReceiver(name);
         default:
@@ -79,6 +85,8 @@ int GetOrbitType(const NString& name)
     if (int t = GetZeissOrbitType(name))
         return t;
     if (int t = GetSP3Type(name))
+        return t;
+    if (int t = GetPellionOrbitType(name))
         return t;
     if (int t = GetCMCOrbitType(name))
         return t;
@@ -105,6 +113,8 @@ NOrbitLoader* GetOrbitLoader(const NString& name)
                 return GetCMCOrbitLoader(name);
             case 40:
                 return GetZeissOrbitLoader(name);
+            case 49:
+                return GetPellionOrbitLoader(name);
             case 57:
                 return GetDoltrakOrbitLoader(name);
             default:

@@ -6,6 +6,9 @@
 
 #include "classlib/io/ashtech/ashtorb.h"
 #include "classlib/io/ashtech/ashtrcvr.h"
+#include "classlib/io/cmc/getcmcfile.h"
+#include "classlib/io/doltrak/getdtkfile.h"
+#include "classlib/io/pellion/getpellionfile.h"
 #include "classlib/io/vavtype/nvavtype.h"
 #include "classlib/io/zeiss/nzeiss.h"
 
@@ -24,6 +27,14 @@ const std::vector<Family> kFamilies = {
     {"ashtech", GetAshtechReceiverType, GetAshtechOrbitType, nullptr,
      [](const NString& f) -> NReceiver* { return GetAshtechReceiver(f); },
      [](const NString& f) -> NOrbitLoader* { return GetAshtechOrbitLoader(f); }, nullptr},
+    // Before CMC: a Pellion file holds CMC frames behind its header.
+    {"pellion", GetPellionReceiverType, GetPellionOrbitType, nullptr, GetPellionReceiver,
+     GetPellionOrbitLoader, nullptr},
+    {"cmc", GetCMCReceiverType, GetCMCOrbitType, nullptr,
+     [](const NString& f) { return GetCMCReceiver(f, 0); }, GetCMCOrbitLoader, nullptr},
+    {"doltrak", GetDoltrakReceiverType, GetDoltrakOrbitType, nullptr,
+     [](const NString& f) -> NReceiver* { return GetDoltrakReceiver(f); },
+     [](const NString& f) -> NOrbitLoader* { return GetDoltrakOrbitLoader(f); }, nullptr},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "classlib/io/dispatch/ncgetfile.h"
 #include "classlib/io/ncfile.h"
+#include "classlib/io/pellion/tests/pellionfixture.h"
 #include "testsupport/realdata.h"
 
 using namespace kestrova;
@@ -72,4 +73,26 @@ TEST(Dispatch, AshtechSessionFilesGiveTheirReaders)
     ASSERT_TRUE(o);
     std::unique_ptr<NGPSOrbit> first(o->GetGPSOrbit(kReadFirst));
     EXPECT_TRUE(first);
+}
+
+TEST(Dispatch, PellionFilesAreNotTakenForTheirCMCFrames)
+{
+    ORBELLE_REAL_DATA(real, "rcvraw/ss2_20080517.log");
+    testsupport::TempDir dir;
+    const auto path = dir / "session.dlk";
+    {
+        std::ofstream out(path, std::ios::binary);
+        const auto head = pellionfixture::headerAndSite(34, {});
+        out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+        out << std::ifstream(real, std::ios::binary).rdbuf();
+    }
+    const NString name(path.c_str());
+    EXPECT_EQ(GetReceiverType(name), 48);
+    EXPECT_EQ(GetOrbitType(name), 49);
+    std::unique_ptr<NReceiver> r(GetReceiver(name, 1, 1, 0));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->typeCode, 48);
+    std::unique_ptr<NOrbitLoader> o(GetOrbitLoader(name));
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(std::unique_ptr<NGPSOrbit>(o->GetGPSOrbit(kReadFirst)));
 }
