@@ -200,4 +200,28 @@ const unsigned char* NAshtechFileView::At(int64_t offset, int n)
     return block_.data() + (offset - blockStart_);
 }
 
+void AshtechSiteRuns::Add(const char* site, const NGPSTime& t, double x, double y, double z)
+{
+    const bool moving = site[0] == '?';
+    if (!open_) {
+        if (moving)
+            return;
+        open_ = std::make_unique<NSiteObs>();
+        open_->antennaHeight = height_;
+        open_->start = t;
+        open_->position.SetXYZ(x, y, z);
+    } else if (moving) {
+        list_.Append(open_.release());
+        return;
+    }
+    open_->name = NCString(site, 4);
+    open_->end = t;
+}
+
+void AshtechSiteRuns::Finish()
+{
+    if (open_)
+        list_.Append(open_.release());
+}
+
 }  // namespace kestrova

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <fstream>
 #include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,23 @@ bool DecodeAshtechRawHeader(const unsigned char* bytes, int length, NAshtechRawH
 // letter, two-digit year, '.', three-digit day of year (blt03a97.149); zero
 // time for any other name.
 NGPSTime AshtechSessionDate(const std::string& path);
+
+// Site occupations from epochs that carry a 4-character site name: a run of
+// epochs not named "????" is one occupation, named after its last epoch
+// (a new name without a "????" epoch between renames it), spanning its
+// first to last epoch, at the first epoch's coordinates (m).
+class AshtechSiteRuns {
+public:
+    AshtechSiteRuns(NCPTList<NSiteObs>& list, float antennaHeight) : list_(list), height_(antennaHeight) {}
+    void Add(const char* site, const NGPSTime& time, double x, double y, double z);
+    // Appends the occupation still open.
+    void Finish();
+
+private:
+    NCPTList<NSiteObs>& list_;
+    float height_;
+    std::unique_ptr<NSiteObs> open_;
+};
 
 // A session file read through a cached block, so that searches that test
 // neighbouring offsets in either direction do not seek for each.

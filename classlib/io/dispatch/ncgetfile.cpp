@@ -2,6 +2,7 @@
 
 #include "classlib/io/ashtech/ashtorb.h"
 #include "classlib/io/ashtech/ashtrcvr.h"
+#include "classlib/io/ashtech/getufile.h"
 #include "classlib/io/cmc/getcmcfile.h"
 #include "classlib/io/doltrak/getdtkfile.h"
 #include "classlib/io/native/nkvfile.h"
@@ -34,6 +35,8 @@ auto Guarded(int code, Build build) -> decltype(build())
         throw NXGetFile(code);
     } catch (const NXKelvaneDataFile&) {
         throw NXGetFile(code);
+    } catch (const NXUFOFile&) {
+        throw NXGetFile(code);
     }
 }
 
@@ -50,7 +53,9 @@ int GetReceiverType(const NString& name)
         return t;
     if (int t = GetDoltrakReceiverType(name))
         return t;
-    return GetAshtechReceiverType(name);
+    if (int t = GetAshtechReceiverType(name))
+        return t;
+    return GetUFOType(name);
 }
 
 NReceiver* GetReceiver(const NString& name, int gpsOption, int gloOption, int cmcWeek)
@@ -63,6 +68,8 @@ NReceiver* GetReceiver(const NString& name, int gpsOption, int gloOption, int cm
             return GetVavUzodReceiver(name, gpsOption, gloOption);
         case 36: case 59:
             return GetCMCReceiver(name, cmcWeek);
+        case 46:
+            return GetUFOReceiver(name);
         case 48:
             return GetPellionReceiver(name);
         case 56:
@@ -92,6 +99,8 @@ int GetOrbitType(const NString& name)
         return t;
     if (int t = GetAshtechOrbitType(name))
         return t;
+    if (int t = GetUFOType(name))
+        return t;
     return GetDoltrakOrbitType(name);
 }
 
@@ -113,6 +122,8 @@ NOrbitLoader* GetOrbitLoader(const NString& name)
                 return GetCMCOrbitLoader(name);
             case 40:
                 return GetZeissOrbitLoader(name);
+            case 46:
+                return GetUFOOrbitLoader(name);
             case 49:
                 return GetPellionOrbitLoader(name);
             case 57:

@@ -6,6 +6,7 @@
 
 #include "classlib/io/ashtech/ashtorb.h"
 #include "classlib/io/ashtech/ashtrcvr.h"
+#include "classlib/io/ashtech/getufile.h"
 #include "classlib/io/cmc/getcmcfile.h"
 #include "classlib/io/doltrak/getdtkfile.h"
 #include "classlib/io/pellion/getpellionfile.h"
@@ -27,6 +28,7 @@ const std::vector<Family> kFamilies = {
     {"ashtech", GetAshtechReceiverType, GetAshtechOrbitType, nullptr,
      [](const NString& f) -> NReceiver* { return GetAshtechReceiver(f); },
      [](const NString& f) -> NOrbitLoader* { return GetAshtechOrbitLoader(f); }, nullptr},
+    {"ufile", GetUFOType, GetUFOType, nullptr, GetUFOReceiver, GetUFOOrbitLoader, nullptr},
     // Before CMC: a Pellion file holds CMC frames behind its header.
     {"pellion", GetPellionReceiverType, GetPellionOrbitType, nullptr, GetPellionReceiver,
      GetPellionOrbitLoader, nullptr},

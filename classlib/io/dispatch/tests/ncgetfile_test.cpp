@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "classlib/io/dispatch/ncgetfile.h"
+#include "classlib/io/ashtech/tests/packedfixture.h"
 #include "classlib/io/ncfile.h"
 #include "classlib/io/pellion/tests/pellionfixture.h"
 #include "testsupport/realdata.h"
@@ -92,6 +93,23 @@ TEST(Dispatch, PellionFilesAreNotTakenForTheirCMCFrames)
     std::unique_ptr<NReceiver> r(GetReceiver(name, 1, 1, 0));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->typeCode, 48);
+    std::unique_ptr<NOrbitLoader> o(GetOrbitLoader(name));
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(std::unique_ptr<NGPSOrbit>(o->GetGPSOrbit(kReadFirst)));
+}
+
+TEST(Dispatch, UFilesGiveTheirReaders)
+{
+    using namespace ashtechtest;
+    testsupport::TempDir dir;
+    const auto path = dir / "u0001a97.149";
+    WriteFile(path, UFile({ObservationRecord(Epoch(4, 1000)), EphemerisRecord(5, Ephemeris())}));
+    const NString name(path.c_str());
+    EXPECT_EQ(GetReceiverType(name), 46);
+    EXPECT_EQ(GetOrbitType(name), 46);
+    std::unique_ptr<NReceiver> r(GetReceiver(name, 1, 1, 0));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->typeCode, 46);
     std::unique_ptr<NOrbitLoader> o(GetOrbitLoader(name));
     ASSERT_TRUE(o);
     EXPECT_TRUE(std::unique_ptr<NGPSOrbit>(o->GetGPSOrbit(kReadFirst)));
