@@ -76,6 +76,21 @@ TEST_F(CMCTest, FalseAndDamagedFramesLoseOnlyThemselves)
     EXPECT_THROW(none.Open((dir_ / "absent").c_str()), NXCMCFile);
 }
 
+TEST_F(CMCTest, CutFramesLeftUnreadHideNothing)
+{
+    // A recording cut inside a frame and another one appended to it: the
+    // cut frame's length reaches over the frames behind it.
+    NCMCFile f;
+    f.Open(write({{0x01, 9, 246, 40, 1, 2}, frame(7, {5}), frame(6, {4})}));
+    std::vector<int> forward, backward;
+    for (bool more = f.ReadMessage(1); more; more = f.ReadMessage(2))
+        forward.push_back(f.Id());
+    for (bool more = f.ReadMessage(3); more; more = f.ReadMessage(4))
+        backward.push_back(f.Id());
+    EXPECT_EQ(forward, (std::vector<int>{9, 7, 6}));
+    EXPECT_EQ(backward, (std::vector<int>{6, 7, 9}));
+}
+
 TEST_F(CMCTest, BackwardSearchSkipsObservationsThatDoNotFit)
 {
     // An id-23 header whose length reaches past the search start is no frame.
