@@ -35,6 +35,18 @@ private:
     unsigned offset_ = 0;
 };
 
+constexpr double kSpeedOfLight = 299792458.0;
+constexpr int kUnusable = AshtechPackedSat::kUnusable;
+constexpr int kWarning = AshtechPackedSat::kWarning;
+// C1 from the C/A transit time alone, P1 being unusable.
+constexpr int kC1FromCA = 0x100;
+
+double phase(double sign, uint32_t cycles, uint32_t fraction)
+{
+    const double v = cycles + fraction * 0.0005;
+    return sign != 0 ? -v : v;
+}
+
 }  // namespace
 
 int AshtechPackedBlockSize(int kind, int n)
@@ -114,6 +126,42 @@ void DecodeAshtechPackedBlock(const unsigned char* bytes, int length, int expect
     b.x = r.S(31);
     b.y = r.S(31);
     b.z = r.S(31);
+}
+
+NGPSTime AshtechPackedTime(const AshtechPackedBlock& b)
+{
+    const double s = b.msOfWeek * 0.001;
+    return ::NGPSTime::IsValid(b.week, s) ? NGPSTime(b.week, s) : NGPSTime();
+}
+
+void AshtechPackedToEpoch(const AshtechPackedBlock& b, NReceiverEpoch& epoch)
+{
+    epoch.Clear();
+    epoch.time = AshtechPackedTime(b);
+    for (int i = 0; i < b.count && i < AshtechPackedBlock::kMaxSatellites; ++i) {
+        const AshtechPackedSat& s = b.sat[i];
+        if (s.prn == 0 || (s.caStatus & kUnusable))
+            continue;
+        NSatMeas m;
+        m.satellite = s.prn;
+        const bool p1 = !(s.p1Status & kUnusable);
+        m.C1 = kSpeedOfLight * (s.transitTime + (p1 ? s.p1Offset * 1e-12 : 0.0));
+        m.L1 = phase(s.l1Sign, s.l1Cycles, s.l1Fraction);
+        m.D1 = static_cast<float>(s.doppler * 0.001);
+        m.flags = NSatMeas::kC1 | NSatMeas::kL1 | NSatMeas::kD1;
+        if (!(s.caStatus & kWarning))
+            m.flags |= NSatMeas::kL1Continuous;
+        if (!(s.p2Status & kUnusable)) {
+            m.L2Code = kSpeedOfLight * (s.transitTime + s.p2Offset * 1e-12);
+            m.L2 = phase(s.l2Sign, s.l2Cycles, s.l2Fraction);
+            m.flags |= NSatMeas::kL2Code | NSatMeas::kL2;
+            if (!(s.p2Status & kWarning))
+                m.flags |= NSatMeas::kL2Continuous;
+            if (!p1)
+                m.flags |= kC1FromCA;
+        }
+        epoch.AddSatMeas(m);
+    }
 }
 
 }  // namespace kestrova

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "classlib/base/ncexception.h"
+#include "classlib/gnss/nmodel.h"
 
 namespace kestrova {
 
@@ -72,5 +73,12 @@ int AshtechPackedCount(const unsigned char* first2);
 // than its size.
 void DecodeAshtechPackedBlock(const unsigned char* bytes, int length, int expected, int kind,
                               AshtechPackedBlock& block);
+
+// The block's time (zero when the week and time are no valid pair).
+NGPSTime AshtechPackedTime(const AshtechPackedBlock& block);
+// The epoch of a block: satellites whose C/A status marks them unusable are
+// left out; C1 from the C/A transit time with the P1 offset when P1 is
+// usable; P2 and L2 when the P2 status allows.
+void AshtechPackedToEpoch(const AshtechPackedBlock& block, NReceiverEpoch& epoch);
 
 }  // namespace kestrova

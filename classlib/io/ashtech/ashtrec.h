@@ -59,6 +59,21 @@ constexpr double kAshtechInterfacePi = 3.1415926535898;
 bool AshtechEphemerisToOrbit(const AshtechEphemerisRecord& record, NGPSOrbit& orbit, int satellite,
                              double pi = kAshtechInterfacePi);
 
+// The session header's fields the readers use, from its long form (102
+// bytes, HLQ files) or short form (80 bytes, HalvorD files; the antenna
+// height an unsigned 16-bit value, no receiver model).
+struct AshtechSessionHeader {
+    static constexpr int kLongSize = 102;
+    static constexpr int kShortSize = 80;
+    int week = 0;
+    NCString receiverNumber;
+    NCString antennaNumber;
+    NCString textB;
+    NCString receiverModel;
+    float antennaHeight = 0;
+};
+AshtechSessionHeader DecodeAshtechSessionHeader(const unsigned char* bytes, int form);
+
 // The 90-byte observation header that begins with "Version:".
 struct NAshtechRawHeader {
     static constexpr int kSize = 90;

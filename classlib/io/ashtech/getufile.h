@@ -25,8 +25,6 @@ public:
     NCPTList<NSiteObs>& GetSiteObsList() override;
     NReceiverHeader& GetHeader() override;
 
-    static void DecodeEpoch(const AshtechPackedBlock& block, NReceiverEpoch& epoch);
-
 private:
     NUFOFile file_;
     AshtechPackedBlock block_;

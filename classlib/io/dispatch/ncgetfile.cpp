@@ -5,6 +5,7 @@
 #include "classlib/io/ashtech/getufile.h"
 #include "classlib/io/cmc/getcmcfile.h"
 #include "classlib/io/doltrak/getdtkfile.h"
+#include "classlib/io/hlq/gethlqfile.h"
 #include "classlib/io/native/nkvfile.h"
 #include "classlib/io/pellion/getpellionfile.h"
 #include "classlib/io/sp3/getsp3file.h"
@@ -55,6 +56,8 @@ int GetReceiverType(const NString& name)
         return t;
     if (int t = GetAshtechReceiverType(name))
         return t;
+    if (int t = GetHLQType(name))
+        return t;
     return GetUFOType(name);
 }
 
@@ -68,6 +71,8 @@ NReceiver* GetReceiver(const NString& name, int gpsOption, int gloOption, int cm
             return GetVavUzodReceiver(name, gpsOption, gloOption);
         case 36: case 59:
             return GetCMCReceiver(name, cmcWeek);
+        case 44:
+            return GetHLQReceiver(name);
         case 46:
             return GetUFOReceiver(name);
         case 48:
@@ -99,6 +104,8 @@ int GetOrbitType(const NString& name)
         return t;
     if (int t = GetAshtechOrbitType(name))
         return t;
+    if (int t = GetHLQType(name))
+        return t;
     if (int t = GetUFOType(name))
         return t;
     return GetDoltrakOrbitType(name);
@@ -122,6 +129,8 @@ NOrbitLoader* GetOrbitLoader(const NString& name)
                 return GetCMCOrbitLoader(name);
             case 40:
                 return GetZeissOrbitLoader(name);
+            case 44:
+                return GetHLQOrbitLoader(name);
             case 46:
                 return GetUFOOrbitLoader(name);
             case 49:

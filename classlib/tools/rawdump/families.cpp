@@ -9,6 +9,7 @@
 #include "classlib/io/ashtech/getufile.h"
 #include "classlib/io/cmc/getcmcfile.h"
 #include "classlib/io/doltrak/getdtkfile.h"
+#include "classlib/io/hlq/gethlqfile.h"
 #include "classlib/io/pellion/getpellionfile.h"
 #include "classlib/io/vavtype/nvavtype.h"
 #include "classlib/io/zeiss/nzeiss.h"
@@ -28,6 +29,7 @@ const std::vector<Family> kFamilies = {
     {"ashtech", GetAshtechReceiverType, GetAshtechOrbitType, nullptr,
      [](const NString& f) -> NReceiver* { return GetAshtechReceiver(f); },
      [](const NString& f) -> NOrbitLoader* { return GetAshtechOrbitLoader(f); }, nullptr},
+    {"hlq", GetHLQType, GetHLQType, nullptr, GetHLQReceiver, GetHLQOrbitLoader, nullptr},
     {"ufile", GetUFOType, GetUFOType, nullptr, GetUFOReceiver, GetUFOOrbitLoader, nullptr},
     // Before CMC: a Pellion file holds CMC frames behind its header.
     {"pellion", GetPellionReceiverType, GetPellionOrbitType, nullptr, GetPellionReceiver,

@@ -10,7 +10,7 @@
 
 #include "classlib/io/ashtech/getufile.h"
 #include "classlib/io/ashtech/tests/packedfixture.h"
-#include "classlib/io/gpseph/tests/crossformat.h"
+#include "classlib/io/ashtech/tests/ashtcrossformat.h"
 #include "testsupport/realdata.h"
 
 namespace kestrova {
@@ -218,42 +218,6 @@ TEST_F(UFileTest, TornFilesNeverCrashOrLoop)
     }
 }
 
-// An RTKLIB-decoded ephemeris in the Ashtech record (angles in semicircles of
-// the interface's pi, clock terms referred to toe).
-AshtechEphemerisRecord fromRinex(const obsnavtest::NavRecord& n)
-{
-    using namespace crossformat;
-    const auto& v = n.v;
-    constexpr double pi = kAshtechInterfacePi;
-    AshtechEphemerisRecord r;
-    r.week = static_cast<int>(v[kWeek]);
-    r.timeOfWeek = static_cast<int32_t>(v[kToe]);
-    r.tgd = static_cast<float>(v[kTGD]);
-    r.iodc = static_cast<int32_t>(v[kIODC]);
-    r.clockTime = static_cast<int32_t>(n.tocOfWeek);
-    r.af2 = static_cast<float>(v[kAf2]);
-    r.af1 = static_cast<float>(v[kAf1]);
-    r.af0 = static_cast<float>(v[kAf0]);
-    r.iode = static_cast<int32_t>(v[kIODE]);
-    r.deltaN = static_cast<float>(v[kDeltaN] / pi);
-    r.m0 = v[kM0] / pi;
-    r.e = v[kE];
-    r.sqrtA = v[kSqrtA];
-    r.toe = static_cast<int32_t>(v[kToe]);
-    r.cic = static_cast<float>(v[kCic]);
-    r.crc = static_cast<float>(v[kCrc]);
-    r.cis = static_cast<float>(v[kCis]);
-    r.crs = static_cast<float>(v[kCrs]);
-    r.cuc = static_cast<float>(v[kCuc]);
-    r.cus = static_cast<float>(v[kCus]);
-    r.omega0 = v[kOmega0] / pi;
-    r.omega = v[kOmega] / pi;
-    r.i0 = v[kI0] / pi;
-    r.omegaDot = static_cast<float>(v[kOmegaDot] / pi);
-    r.idot = static_cast<float>(v[kIdot] / pi);
-    return r;
-}
-
 TEST_F(UFileTest, RealEphemeridesReencodedGiveTheSamePositions)
 {
     ORBELLE_REAL_DATA(ss2, "rcvraw/ss2_20080517.log");
@@ -261,7 +225,7 @@ TEST_F(UFileTest, RealEphemeridesReencodedGiveTheSamePositions)
     ASSERT_GT(nav.size(), 15u);
     std::vector<Bytes> records = {ObservationRecord(Epoch(2, 1000, "A001", 1479))};
     for (const auto& n : nav)
-        records.push_back(EphemerisRecord(n.prn, fromRinex(n)));
+        records.push_back(EphemerisRecord(n.prn, AshtechRecordFromRinex(n)));
     std::unique_ptr<NOrbitLoader> l(GetUFOOrbitLoader(write(records)));
     size_t i = 0;
     for (int m = kReadFirst;; m = kReadNext, ++i) {

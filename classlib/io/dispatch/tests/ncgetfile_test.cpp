@@ -6,6 +6,7 @@
 
 #include "classlib/io/dispatch/ncgetfile.h"
 #include "classlib/io/ashtech/tests/packedfixture.h"
+#include "classlib/io/hlq/tests/hlqfixture.h"
 #include "classlib/io/ncfile.h"
 #include "classlib/io/pellion/tests/pellionfixture.h"
 #include "testsupport/realdata.h"
@@ -110,6 +111,26 @@ TEST(Dispatch, UFilesGiveTheirReaders)
     std::unique_ptr<NReceiver> r(GetReceiver(name, 1, 1, 0));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->typeCode, 46);
+    std::unique_ptr<NOrbitLoader> o(GetOrbitLoader(name));
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(std::unique_ptr<NGPSOrbit>(o->GetGPSOrbit(kReadFirst)));
+}
+
+TEST(Dispatch, HLQFilesGiveTheirReaders)
+{
+    using namespace hlqfixture;
+    testsupport::TempDir dir;
+    hlqfixture::HLQ h;
+    h.ephemerides = {hlqEphemeris(5, Ephemeris())};
+    h.blocks = {PackedBlock(Epoch(3, 1000), 2)};
+    const auto path = dir / "session.hlq";
+    WriteFile(path, hlqFile(h));
+    const NString name(path.c_str());
+    EXPECT_EQ(GetReceiverType(name), 44);
+    EXPECT_EQ(GetOrbitType(name), 44);
+    std::unique_ptr<NReceiver> r(GetReceiver(name, 1, 1, 0));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->typeCode, 44);
     std::unique_ptr<NOrbitLoader> o(GetOrbitLoader(name));
     ASSERT_TRUE(o);
     EXPECT_TRUE(std::unique_ptr<NGPSOrbit>(o->GetGPSOrbit(kReadFirst)));
