@@ -83,19 +83,6 @@ int64_t NUFOFile::BodySize(const unsigned char* tag, int64_t body)
     return -1;
 }
 
-void NUFOFile::AddEpoch(int satCount, int64_t body)
-{
-    const int64_t step = AshtechPackedBlockSize(2, satCount) + 4;
-    if (!groups_.empty()) {
-        EpochBlock& g = groups_.back();
-        if (g.satCount == satCount && g.position + g.count * step == body) {
-            ++g.count;
-            return;
-        }
-    }
-    groups_.push_back({1, satCount, body});
-}
-
 void NUFOFile::Index()
 {
     unsigned char tag[4];
@@ -114,7 +101,8 @@ void NUFOFile::Index()
         if (isTag(tag, kObservationTag)) {
             unsigned char b[2];
             ReadStream(p + 4, b, 2);
-            AddEpoch(AshtechPackedCount(b), p + 4);
+            const int count = AshtechPackedCount(b);
+            runs_.Add(p + 4, AshtechPackedBlockSize(2, count) + 4, count);
         } else if (isTag(tag, "EREC")) {
             ephemerides_.push_back(p + 4);
         }
@@ -122,70 +110,22 @@ void NUFOFile::Index()
     }
 }
 
-bool NUFOFile::MoveToEpoch(int mode)
-{
-    const int groups = static_cast<int>(groups_.size());
-    switch (mode) {
-    case 1:
-        if (groups == 0)
-            return false;
-        group_ = 0;
-        index_ = 0;
-        return true;
-    case 2:
-        if (group_ < 0)
-            return false;
-        if (index_ + 1 < groups_[static_cast<size_t>(group_)].count) {
-            ++index_;
-            return true;
-        }
-        if (group_ + 1 >= groups)
-            return false;
-        ++group_;
-        index_ = 0;
-        return true;
-    case 3:
-        if (groups == 0)
-            return false;
-        group_ = groups - 1;
-        index_ = groups_.back().count - 1;
-        return true;
-    case 4:
-        if (group_ < 0)
-            return false;
-        if (index_ > 0) {
-            --index_;
-            return true;
-        }
-        if (group_ == 0)
-            return false;
-        --group_;
-        index_ = groups_[static_cast<size_t>(group_)].count - 1;
-        return true;
-    default:
-        return false;
-    }
-}
-
 int64_t NUFOFile::CurrentFileOffset() const
 {
-    if (group_ < 0)
-        return 0;
-    const EpochBlock& g = groups_[static_cast<size_t>(group_)];
-    return StreamToFile(g.position + index_ * (AshtechPackedBlockSize(2, g.satCount) + 4));
+    return runs_.Current() ? StreamToFile(runs_.Position()) : 0;
 }
 
 bool NUFOFile::ReadCurrentEpoch(AshtechPackedBlock& block)
 {
-    if (group_ < 0)
+    const NRecordRuns::Run* run = runs_.Current();
+    if (!run)
         return false;
-    const EpochBlock& g = groups_[static_cast<size_t>(group_)];
-    const int size = AshtechPackedBlockSize(2, g.satCount);
+    const int size = AshtechPackedBlockSize(2, run->tag);
     unsigned char bytes[AshtechPackedBlock::kMaxSize];
-    if (!ReadStream(g.position + index_ * (size + 4), bytes, size))
+    if (!ReadStream(runs_.Position(), bytes, size))
         return false;
     try {
-        DecodeAshtechPackedBlock(bytes, size, g.satCount, 2, block);
+        DecodeAshtechPackedBlock(bytes, size, run->tag, 2, block);
         return true;
     } catch (const NXAshVFile&) {
         return false;

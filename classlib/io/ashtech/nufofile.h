@@ -13,6 +13,7 @@
 #include "classlib/bufstr/nstring.h"
 #include "classlib/io/ashtech/ashtpacked.h"
 #include "classlib/io/ashtech/ashtrec.h"
+#include "classlib/io/nrecordruns.h"
 
 namespace kestrova {
 
@@ -30,13 +31,6 @@ public:
     static constexpr int kEphemerisBody = 140;
     static constexpr int kPrnOffset = 129;
 
-    // A run of observation records with the same satellite count.
-    struct EpochBlock {
-        int count = 0;
-        int satCount = 0;
-        int64_t position = 0;  // stream offset of the first record's body
-    };
-
     // NXUFOFile 3 when the file cannot be opened, 5 when it does not start
     // with a U-file record. Without `index` only that first record is
     // checked (the type test).
@@ -53,10 +47,12 @@ public:
     int64_t StreamLength() const { return streamLength_; }
     int64_t FileSize() const { return view_.Size(); }
 
-    const std::vector<EpochBlock>& Groups() const { return groups_; }
+    // Runs of observation records (positions are stream offsets of their
+    // bodies, tags their satellite counts).
+    const std::vector<NRecordRuns::Run>& Groups() const { return runs_.Runs(); }
     // 1 first, 2 next, 3 last, 4 previous observation record; false when
     // there is none (the position stays).
-    bool MoveToEpoch(int mode);
+    bool MoveToEpoch(int mode) { return runs_.Seek(mode); }
     // The current record's file offset (0 before any move).
     int64_t CurrentFileOffset() const;
     // The current record decoded; false when it cannot be (cut short).
@@ -76,14 +72,11 @@ private:
     // body; -1 for an unknown tag or a bad count.
     int64_t BodySize(const unsigned char* tag, int64_t body);
     void Index();
-    void AddEpoch(int satCount, int64_t body);
 
     NAshtechFileView view_;
     int64_t streamLength_ = 0;
-    std::vector<EpochBlock> groups_;
+    NRecordRuns runs_;
     std::vector<int64_t> ephemerides_;  // stream offsets of EREC bodies
-    int group_ = -1;
-    int index_ = 0;  // 0-based within the group
     int ephemeris_ = -1;
     int64_t skipped_ = 0;
 };

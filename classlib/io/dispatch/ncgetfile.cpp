@@ -8,6 +8,7 @@
 #include "classlib/io/hlq/gethlqfile.h"
 #include "classlib/io/native/nkvfile.h"
 #include "classlib/io/pellion/getpellionfile.h"
+#include "classlib/io/qnt/getqntfile.h"
 #include "classlib/io/sp3/getsp3file.h"
 #include "classlib/io/vavtype/nvavtype.h"
 #include "classlib/io/vavuzod/nvavorb.h"
@@ -58,6 +59,8 @@ int GetReceiverType(const NString& name)
         return t;
     if (int t = GetHLQType(name))
         return t;
+    if (int t = GetQNTType(name))
+        return t;
     return GetUFOType(name);
 }
 
@@ -73,6 +76,8 @@ NReceiver* GetReceiver(const NString& name, int gpsOption, int gloOption, int cm
             return GetCMCReceiver(name, cmcWeek);
         case 44:
             return GetHLQReceiver(name);
+        case 45:
+            return GetQNTReceiver(name);
         case 46:
             return GetUFOReceiver(name);
         case 48:
@@ -106,6 +111,8 @@ int GetOrbitType(const NString& name)
         return t;
     if (int t = GetHLQType(name))
         return t;
+    if (int t = GetQNTType(name))
+        return t;
     if (int t = GetUFOType(name))
         return t;
     return GetDoltrakOrbitType(name);
@@ -131,6 +138,8 @@ NOrbitLoader* GetOrbitLoader(const NString& name)
                 return GetZeissOrbitLoader(name);
             case 44:
                 return GetHLQOrbitLoader(name);
+            case 45:
+                return GetQNTOrbitLoader(name);
             case 46:
                 return GetUFOOrbitLoader(name);
             case 49:

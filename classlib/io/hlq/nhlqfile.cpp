@@ -43,82 +43,18 @@ INHLQFile::INHLQFile(const NString& name)
         throw NXHLQFile(NXHLQFile::kCannotOpen);
 }
 
-void INHLQFile::AddEpoch(int satCount, int kind, int64_t body, int64_t length)
-{
-    if (!runs_.empty()) {
-        EpochRun& r = runs_.back();
-        if (r.satCount == satCount && r.kind == kind && r.position + r.count * r.length == body) {
-            ++r.count;
-            return;
-        }
-    }
-    runs_.push_back({1, satCount, kind, body, length});
-}
-
-bool INHLQFile::SeekEpoch(int mode)
-{
-    const int runs = static_cast<int>(runs_.size());
-    switch (mode) {
-    case 1:
-        if (runs == 0)
-            return false;
-        run_ = 0;
-        index_ = 0;
-        return true;
-    case 2:
-        if (run_ < 0)
-            return false;
-        if (index_ + 1 < runs_[static_cast<size_t>(run_)].count) {
-            ++index_;
-            return true;
-        }
-        if (run_ + 1 >= runs)
-            return false;
-        ++run_;
-        index_ = 0;
-        return true;
-    case 3:
-        if (runs == 0)
-            return false;
-        run_ = runs - 1;
-        index_ = runs_.back().count - 1;
-        return true;
-    case 4:
-        if (run_ < 0)
-            return false;
-        if (index_ > 0) {
-            --index_;
-            return true;
-        }
-        if (run_ == 0)
-            return false;
-        --run_;
-        index_ = runs_[static_cast<size_t>(run_)].count - 1;
-        return true;
-    default:
-        return false;
-    }
-}
-
-int64_t INHLQFile::Position() const
-{
-    if (run_ < 0)
-        return 0;
-    const EpochRun& r = runs_[static_cast<size_t>(run_)];
-    return r.position + index_ * r.length;
-}
-
 bool INHLQFile::ReadEpochBlock(AshtechPackedBlock& block)
 {
-    if (run_ < 0)
+    const NRecordRuns::Run* r = runs_.Current();
+    if (!r)
         return false;
-    const EpochRun& r = runs_[static_cast<size_t>(run_)];
-    const int size = AshtechPackedBlockSize(r.kind, r.satCount);
+    const int count = r->tag / 4, kind = r->tag % 4;
+    const int size = AshtechPackedBlockSize(kind, count);
     const unsigned char* bytes = view_.At(Position(), size);
     if (!bytes)
         return false;
     try {
-        DecodeAshtechPackedBlock(bytes, size, r.satCount, r.kind, block);
+        DecodeAshtechPackedBlock(bytes, size, count, kind, block);
         return true;
     } catch (const NXAshVFile&) {
         return false;

@@ -14,6 +14,7 @@
 #include "classlib/bufstr/nstring.h"
 #include "classlib/io/ashtech/ashtpacked.h"
 #include "classlib/io/ashtech/ashtrec.h"
+#include "classlib/io/nrecordruns.h"
 
 namespace kestrova {
 
@@ -42,7 +43,7 @@ public:
 
     // 1 first, 2 next, 3 last, 4 previous observation record; false when
     // there is none (the position stays).
-    bool SeekEpoch(int mode);
+    bool SeekEpoch(int mode) { return runs_.Seek(mode); }
     // The current record decoded; false when it cannot be (no layout for
     // kind 0, cut short).
     virtual bool ReadEpochBlock(AshtechPackedBlock& block);
@@ -56,19 +57,12 @@ public:
     void ReadOrbit(AshtechEphemerisRecord& record, int& satellite);
     int64_t Size() const { return view_.Size(); }
     // File offset of the current observation record's body (0 before any).
-    int64_t Position() const;
+    int64_t Position() const { return runs_.Position(); }
     // Bytes after the last record the scan could read (damage or a record
     // cut short), which the file's epochs leave out.
     int64_t UnreadBytes() const { return unread_; }
 
 protected:
-    struct EpochRun {
-        int count = 0;
-        int satCount = 0;
-        int kind = 2;
-        int64_t position = 0;  // body of the first record
-        int64_t length = 0;    // from one record's body to the next one's
-    };
     struct Orbit {
         int64_t body = 0;
         int satellite = 0;
@@ -76,18 +70,20 @@ protected:
     };
 
     explicit INHLQFile(const NString& name);
-    void AddEpoch(int satCount, int kind, int64_t body, int64_t length);
+    // Observation records by their bodies, tagged with count and kind.
+    void AddEpoch(int satCount, int kind, int64_t body, int64_t stride)
+    {
+        runs_.Add(body, stride, satCount * 4 + kind);
+    }
 
     NAshtechFileView view_;
     AshtechSessionHeader session_;
     HLQIonoUtcRecord ionoUtc_;
-    std::vector<EpochRun> runs_;
+    NRecordRuns runs_;
     std::vector<Orbit> orbits_;
     int64_t unread_ = 0;
 
 private:
-    int run_ = -1;
-    int index_ = 0;
     int orbit_ = -1;
 };
 

@@ -11,6 +11,7 @@
 #include "classlib/io/doltrak/getdtkfile.h"
 #include "classlib/io/hlq/gethlqfile.h"
 #include "classlib/io/pellion/getpellionfile.h"
+#include "classlib/io/qnt/getqntfile.h"
 #include "classlib/io/vavtype/nvavtype.h"
 #include "classlib/io/zeiss/nzeiss.h"
 
@@ -30,6 +31,7 @@ const std::vector<Family> kFamilies = {
      [](const NString& f) -> NReceiver* { return GetAshtechReceiver(f); },
      [](const NString& f) -> NOrbitLoader* { return GetAshtechOrbitLoader(f); }, nullptr},
     {"hlq", GetHLQType, GetHLQType, nullptr, GetHLQReceiver, GetHLQOrbitLoader, nullptr},
+    {"qnt", GetQNTType, GetQNTType, nullptr, GetQNTReceiver, GetQNTOrbitLoader, nullptr},
     {"ufile", GetUFOType, GetUFOType, nullptr, GetUFOReceiver, GetUFOOrbitLoader, nullptr},
     // Before CMC: a Pellion file holds CMC frames behind its header.
     {"pellion", GetPellionReceiverType, GetPellionOrbitType, nullptr, GetPellionReceiver,

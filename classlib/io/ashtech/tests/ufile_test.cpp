@@ -64,9 +64,9 @@ TEST_F(UFileTest, RecordsAreSteppedOverAndEpochsGrouped)
     NUFOFile f(name);
     ASSERT_EQ(f.Groups().size(), 3u);  // an ephemeris ends a run
     EXPECT_EQ(f.Groups()[0].count, 2);
-    EXPECT_EQ(f.Groups()[0].satCount, 5);
+    EXPECT_EQ(f.Groups()[0].tag, 5);
     EXPECT_EQ(f.Groups()[1].count, 1);
-    EXPECT_EQ(f.Groups()[1].satCount, 6);
+    EXPECT_EQ(f.Groups()[1].tag, 6);
     EXPECT_EQ(f.SkippedBytes(), 0);
 
     std::vector<uint32_t> forward, backward;
