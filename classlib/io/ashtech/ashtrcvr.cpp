@@ -9,6 +9,7 @@
 #include "classlib/base/bytefield.h"
 #include "classlib/io/ashtech/ashtorb.h"
 #include "classlib/io/ncolumns.h"
+#include "classlib/io/nepochspan.h"
 #include "platform/os/paths.h"
 
 namespace kestrova {
@@ -281,19 +282,13 @@ NReceiverHeader& NAshtechReceiver::GetHeader()
 {
     const NAshtechRawHeader& h = file_.Header();
     header.size = static_cast<uint32_t>(file_.Size());
-    header.firstEpoch = NGPSTime(4000, 604799);
-    header.lastEpoch = NGPSTime();
     header.antennaHeight = h.antennaHeight;
     header.text2 = h.textB;
     header.receiverSerial = h.receiverNumber;
     header.receiverModel = h.firmware;
     header.antennaSerial = h.antennaNumber;
     header.receiverComponent = NCString();
-    NReceiverEpoch e;
-    if (ReadEpoch(kReadFirst, e) && e.time < header.firstEpoch)
-        header.firstEpoch = e.time;
-    if (ReadEpoch(kReadLast, e) && e.time > header.lastEpoch)
-        header.lastEpoch = e.time;
+    ReadEpochSpan(*this, header);
     return header;
 }
 

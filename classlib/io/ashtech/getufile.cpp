@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "classlib/io/nepochspan.h"
+
 namespace kestrova {
 namespace {
 
@@ -40,13 +42,7 @@ int32_t NUFOReceiver::GetFilePosition() { return static_cast<int32_t>(file_.Curr
 NReceiverHeader& NUFOReceiver::GetHeader()
 {
     header.size = static_cast<uint32_t>(file_.FileSize());
-    header.firstEpoch = NGPSTime(4000, 604799);
-    header.lastEpoch = NGPSTime();
-    NReceiverEpoch e;
-    if (ReadEpoch(kReadFirst, e) && e.time < header.firstEpoch)
-        header.firstEpoch = e.time;
-    if (ReadEpoch(kReadLast, e) && e.time > header.lastEpoch)
-        header.lastEpoch = e.time;
+    ReadEpochSpan(*this, header);
     return header;
 }
 

@@ -10,6 +10,7 @@
 #include "classlib/io/pellion/getpellionfile.h"
 #include "classlib/io/qnt/getqntfile.h"
 #include "classlib/io/sp3/getsp3file.h"
+#include "classlib/io/trimble/gettfile.h"
 #include "classlib/io/vavtype/nvavtype.h"
 #include "classlib/io/vavuzod/nvavorb.h"
 #include "classlib/io/vavuzod/nvavpos.h"
@@ -61,6 +62,8 @@ int GetReceiverType(const NString& name)
         return t;
     if (int t = GetQNTType(name))
         return t;
+    if (int t = GetTrimbleReceiverType(name))
+        return t;
     return GetUFOType(name);
 }
 
@@ -72,6 +75,8 @@ NReceiver* GetReceiver(const NString& name, int gpsOption, int gloOption, int cm
             return GetAshtechReceiver(name);
         case 10: case 14: case 23: case 52:
             return GetVavUzodReceiver(name, gpsOption, gloOption);
+        case 30:
+            return GetTrimbleReceiver(name);
         case 36: case 59:
             return GetCMCReceiver(name, cmcWeek);
         case 44:
@@ -113,6 +118,8 @@ int GetOrbitType(const NString& name)
         return t;
     if (int t = GetQNTType(name))
         return t;
+    if (int t = GetTrimbleOrbitType(name))
+        return t;
     if (int t = GetUFOType(name))
         return t;
     return GetDoltrakOrbitType(name);
@@ -132,6 +139,8 @@ NOrbitLoader* GetOrbitLoader(const NString& name)
                 return GetVavUzodOrbitLoader(name);
             case 28:
                 return GetSP3OrbitLoader(name);
+            case 31:
+                return GetTrimbleOrbitLoader(name);
             case 37: case 60:
                 return GetCMCOrbitLoader(name);
             case 40:

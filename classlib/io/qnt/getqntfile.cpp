@@ -3,6 +3,8 @@
 #include <cmath>
 #include <new>
 
+#include "classlib/io/nepochspan.h"
+
 namespace kestrova {
 namespace {
 
@@ -91,13 +93,7 @@ int32_t NQNTReceiver::GetFilePosition() { return static_cast<int32_t>(file_->Pos
 NReceiverHeader& NQNTReceiver::GetHeader()
 {
     header.size = static_cast<uint32_t>(file_->Size());
-    header.firstEpoch = NGPSTime(4000, 604799);
-    header.lastEpoch = NGPSTime();
-    NReceiverEpoch e;
-    if (ReadEpoch(kReadFirst, e) && e.time < header.firstEpoch)
-        header.firstEpoch = e.time;
-    if (ReadEpoch(kReadLast, e) && e.time > header.lastEpoch)
-        header.lastEpoch = e.time;
+    ReadEpochSpan(*this, header);
     return header;
 }
 

@@ -12,6 +12,7 @@
 #include "classlib/io/hlq/gethlqfile.h"
 #include "classlib/io/pellion/getpellionfile.h"
 #include "classlib/io/qnt/getqntfile.h"
+#include "classlib/io/trimble/gettfile.h"
 #include "classlib/io/vavtype/nvavtype.h"
 #include "classlib/io/zeiss/nzeiss.h"
 
@@ -32,6 +33,8 @@ const std::vector<Family> kFamilies = {
      [](const NString& f) -> NOrbitLoader* { return GetAshtechOrbitLoader(f); }, nullptr},
     {"hlq", GetHLQType, GetHLQType, nullptr, GetHLQReceiver, GetHLQOrbitLoader, nullptr},
     {"qnt", GetQNTType, GetQNTType, nullptr, GetQNTReceiver, GetQNTOrbitLoader, nullptr},
+    {"trimble", GetTrimbleReceiverType, GetTrimbleOrbitType, nullptr, GetTrimbleReceiver,
+     GetTrimbleOrbitLoader, nullptr},
     {"ufile", GetUFOType, GetUFOType, nullptr, GetUFOReceiver, GetUFOOrbitLoader, nullptr},
     // Before CMC: a Pellion file holds CMC frames behind its header.
     {"pellion", GetPellionReceiverType, GetPellionOrbitType, nullptr, GetPellionReceiver,

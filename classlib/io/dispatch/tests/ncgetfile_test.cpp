@@ -9,6 +9,7 @@
 #include "classlib/io/hlq/tests/hlqfixture.h"
 #include "classlib/io/ncfile.h"
 #include "classlib/io/pellion/tests/pellionfixture.h"
+#include "classlib/io/qnt/tests/qntfixture.h"
 #include "testsupport/realdata.h"
 
 using namespace kestrova;
@@ -131,6 +132,27 @@ TEST(Dispatch, HLQFilesGiveTheirReaders)
     std::unique_ptr<NReceiver> r(GetReceiver(name, 1, 1, 0));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->typeCode, 44);
+    std::unique_ptr<NOrbitLoader> o(GetOrbitLoader(name));
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(std::unique_ptr<NGPSOrbit>(o->GetGPSOrbit(kReadFirst)));
+}
+
+TEST(Dispatch, QNTFilesGiveTheirReaders)
+{
+    using namespace qntfixture;
+    testsupport::TempDir dir;
+    const auto path = dir / "session.qnt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (const Bytes& r : {ephemeris({}), phase(1500, 10), sessionList(false)})
+            out.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
+    }
+    const NString name(path.c_str());
+    EXPECT_EQ(GetReceiverType(name), 45);
+    EXPECT_EQ(GetOrbitType(name), 45);
+    std::unique_ptr<NReceiver> r(GetReceiver(name, 1, 1, 0));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->typeCode, 45);
     std::unique_ptr<NOrbitLoader> o(GetOrbitLoader(name));
     ASSERT_TRUE(o);
     EXPECT_TRUE(std::unique_ptr<NGPSOrbit>(o->GetGPSOrbit(kReadFirst)));
