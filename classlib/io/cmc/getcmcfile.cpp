@@ -35,14 +35,17 @@ T* factory(auto make)
     }
 }
 
-// Whether one of the first `frames` frames has the id.
+// Whether one of the first `frames` frames is a whole frame (checksum
+// right) with the id: a header-like run of bytes in a file of another kind
+// is no frame.
 bool hasMessage(const NString& name, int id, int frames)
 {
     try {
         NCMCFile f;
         f.Open(name);
+        unsigned char body[NCMCFile::kMaxPayload];
         for (bool more = f.ReadMessage(1); more && frames-- > 0; more = f.ReadMessage(2))
-            if (f.Id() == id)
+            if (f.Id() == id && f.ReadBody(body, sizeof body))
                 return true;
     } catch (const NCException&) {
     }

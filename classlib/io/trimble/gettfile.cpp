@@ -428,7 +428,9 @@ NGPSOrbit* NTrimbleGPSOrbitLoader::GetGPSOrbit(int mode)
                 gpsUtc.A1 = le<double>(b + 64);
                 gpsUtc.A0 = le<double>(b + 72);
                 gpsUtc.referenceTime = timeOf(referenceWeek_, le<double>(b + 80));
-                gpsUtc.leapSeconds = static_cast<int32_t>(std::trunc(le<double>(b + 88)));
+                // A leap-second count that is no plausible number is none.
+                const double leap = le<double>(b + 88);
+                gpsUtc.leapSeconds = std::fabs(leap) < 1000 ? static_cast<int32_t>(std::trunc(leap)) : 0;
                 hasGpsUtc = 1;
             }
         }

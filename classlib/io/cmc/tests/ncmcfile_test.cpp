@@ -91,6 +91,16 @@ TEST_F(CMCTest, CutFramesLeftUnreadHideNothing)
     EXPECT_EQ(backward, (std::vector<int>{6, 7, 9}));
 }
 
+TEST_F(CMCTest, TypeTestsTakeOnlyWholeFrames)
+{
+    // A header-like run of bytes in another kind of file is no frame.
+    const Bytes falseObservation = frame(23, Bytes(30, 7), false), falseEphemeris = frame(22, Bytes(73, 0), false);
+    EXPECT_EQ(GetCMCReceiverType(write({Bytes(100, 0x55), falseObservation, ephemeris()}, "a.log")), 0);
+    EXPECT_EQ(GetCMCOrbitType(write({Bytes(100, 0x55), falseEphemeris, observation(7200, {})}, "b.log")), 0);
+    EXPECT_EQ(GetCMCReceiverType(write({falseObservation, observation(7200, {})}, "c.log")), 36);
+    EXPECT_EQ(GetCMCOrbitType(write({falseEphemeris, ephemeris()}, "d.log")), 37);
+}
+
 TEST_F(CMCTest, BackwardSearchSkipsObservationsThatDoNotFit)
 {
     // An id-23 header whose length reaches past the search start is no frame.

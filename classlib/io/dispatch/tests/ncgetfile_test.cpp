@@ -10,6 +10,7 @@
 #include "classlib/io/ncfile.h"
 #include "classlib/io/pellion/tests/pellionfixture.h"
 #include "classlib/io/qnt/tests/qntfixture.h"
+#include "classlib/io/trimble/tests/trimblefixture.h"
 #include "testsupport/realdata.h"
 
 using namespace kestrova;
@@ -153,6 +154,27 @@ TEST(Dispatch, QNTFilesGiveTheirReaders)
     std::unique_ptr<NReceiver> r(GetReceiver(name, 1, 1, 0));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->typeCode, 45);
+    std::unique_ptr<NOrbitLoader> o(GetOrbitLoader(name));
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(std::unique_ptr<NGPSOrbit>(o->GetGPSOrbit(kReadFirst)));
+}
+
+TEST(Dispatch, TrimbleFilesGiveTheirReaders)
+{
+    using namespace trimblefixture;
+    testsupport::TempDir dir;
+    const auto path = dir / "r.dat";
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (const Bytes& r : {ephemeris({}), observation(1000, {Block{}})})
+            out.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
+    }
+    const NString name(path.c_str());
+    EXPECT_EQ(GetReceiverType(name), 30);
+    EXPECT_EQ(GetOrbitType(name), 31);
+    std::unique_ptr<NReceiver> r(GetReceiver(name, 1, 1, 0));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->typeCode, 30);
     std::unique_ptr<NOrbitLoader> o(GetOrbitLoader(name));
     ASSERT_TRUE(o);
     EXPECT_TRUE(std::unique_ptr<NGPSOrbit>(o->GetGPSOrbit(kReadFirst)));
