@@ -6,6 +6,8 @@
 
 #include "classlib/io/native/nkvfile.h"
 #include "classlib/io/native/nkvrcvr.h"
+#include "classlib/io/nativeorb/nkvorb.h"
+#include "classlib/io/nativeorb/nkvprecise.h"
 #include "classlib/io/vavuzod/ndatafile.h"
 #include "classlib/io/vavuzod/nvavorb.h"
 #include "classlib/io/vavuzod/nvavpos.h"
@@ -98,10 +100,32 @@ bool IsVavUzodOrbitLogFile(NCFile& file)
 
 bool IsVavUzodPosLogFile(const NString& name) { return scanFor(name, kPosWindow, isPositionLog); }
 
-bool IsKelvaneObsFile(NCFile& file)
+namespace {
+
+bool hasHeaderType(NCFile& file, int type)
 {
     VFileHeader h;
-    return ReadFileHeaderAtStart(file, &h) && h.FileType() == 6;
+    return ReadFileHeaderAtStart(file, &h) && h.FileType() == type;
+}
+
+}  // namespace
+
+bool IsKelvaneObsFile(NCFile& file) { return hasHeaderType(file, 6); }
+bool IsKelvaneOrbitFile(NCFile& file) { return hasHeaderType(file, 7); }
+bool IsKelvaneGloOrbitFile(NCFile& file) { return hasHeaderType(file, 33); }
+
+bool IsKelvanePreciseOrbitFile(NCFile& file)
+{
+    if (!IsKelvanePreciseOrbitHeader(file))
+        return false;
+    if (file.IsOpen())
+        file.Close();
+    try {
+        NKelvanePreciseOrbitLoader trial(file.Name());
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 bool IsKelvanePosFile(const NString& name)
@@ -121,7 +145,10 @@ int GetVavUzodReceiverType(const NString& name)
 
 int GetVavUzodOrbitType(const NString& name)
 {
-    return runProbes(name, {{IsVavUzodOrbitLogFile, 11}});
+    return runProbes(name, {{IsKelvaneOrbitFile, 24},
+                            {IsKelvaneGloOrbitFile, 25},
+                            {IsVavUzodOrbitLogFile, 11},
+                            {IsKelvanePreciseOrbitFile, 33}});
 }
 
 int GetVavUzodPosType(const NString& name)
@@ -157,6 +184,12 @@ NOrbitLoader* GetVavUzodOrbitLoader(const NString& name)
     switch (GetVavUzodOrbitType(name)) {
     case 11:
         return build(__LINE__, [&] { return new NVavUzodOrbitLoader(name); });
+    case 24:
+        return build(__LINE__, [&] { return new NKelvaneGPSOrbitLoader(name); });
+    case 25:
+        return build(__LINE__, [&] { return new NKelvaneGLOOrbitLoader(name); });
+    case 33:
+        return build(__LINE__, [&] { return new NKelvanePreciseOrbitLoader(name); });
     default:
         return nullptr;
     }

@@ -21,9 +21,13 @@ bool IsEphemerisLog(int code);
 bool IsVavUzodObsLogFile(NCFile& file);
 bool IsVavUzodOrbitLogFile(NCFile& file);
 bool IsVavUzodPosLogFile(const NString& name);
-// Member probes: native observation file (header type 6) and native
-// position file (type 10).
+// Member probes: native observation file (header type 6), GPS and GLONASS
+// orbit files (7, 33), precise-orbit file (25, and a loader can be built on
+// it) and position file (10).
 bool IsKelvaneObsFile(NCFile& file);
+bool IsKelvaneOrbitFile(NCFile& file);
+bool IsKelvaneGloOrbitFile(NCFile& file);
+bool IsKelvanePreciseOrbitFile(NCFile& file);
 bool IsKelvanePosFile(const NString& name);
 
 // 10 (or a member code) for an observation file, 0 when not of the family;
