@@ -3,6 +3,7 @@
 #include "classlib/io/ashtech/ashtorb.h"
 #include "classlib/io/ashtech/ashtrcvr.h"
 #include "classlib/io/cmc/getcmcfile.h"
+#include "classlib/io/corvaleq/ncorvaleqfile.h"
 #include "classlib/io/doltrak/getdtkfile.h"
 #include "classlib/io/native/nkvfile.h"
 #include "classlib/io/sp3/getsp3file.h"
@@ -32,6 +33,8 @@ auto Guarded(int code, Build build) -> decltype(build())
     } catch (const NXVavUzodDataFile&) {
         throw NXGetFile(code);
     } catch (const NXKelvaneDataFile&) {
+        throw NXGetFile(code);
+    } catch (const NXCorvaleQFile&) {
         throw NXGetFile(code);
     }
 }

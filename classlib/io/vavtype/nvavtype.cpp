@@ -4,6 +4,9 @@
 #include <functional>
 #include <new>
 
+#include "classlib/io/corvaleq/ncorvaleqfile.h"
+#include "classlib/io/corvaleq/ncorvaleqorb.h"
+#include "classlib/io/corvaleq/ncorvaleqrcvr.h"
 #include "classlib/io/native/nkvfile.h"
 #include "classlib/io/native/nkvrcvr.h"
 #include "classlib/io/nativeorb/nkvorb.h"
@@ -128,6 +131,45 @@ bool IsKelvanePreciseOrbitFile(NCFile& file)
     }
 }
 
+namespace {
+
+// A CorvaleQ data file whose content question answers yes.
+bool corvaleqHas(const NString& name, bool (NCorvaleQFile::*question)())
+{
+    try {
+        NCorvaleQFile f(name);
+        return (f.*question)();
+    } catch (const NXCorvaleQFile&) {
+        return false;
+    }
+}
+
+bool corvaleqFileHas(NCFile& file, bool (NCorvaleQFile::*question)())
+{
+    if (!IsCorvaleQFileHeader(file, nullptr))
+        return false;
+    if (file.IsOpen())
+        file.Close();
+    return corvaleqHas(file.Name(), question);
+}
+
+}  // namespace
+
+bool IsCorvaleQObsFile(NCFile& file)
+{
+    return corvaleqFileHas(file, &NCorvaleQFile::HasObservationLogs);
+}
+
+bool IsCorvaleQOrbitFile(NCFile& file)
+{
+    return corvaleqFileHas(file, &NCorvaleQFile::HasEphemerisLogs);
+}
+
+bool IsCorvaleQPosFile(const NString& name)
+{
+    return corvaleqHas(name, &NCorvaleQFile::HasPositionLogs);
+}
+
 bool IsKelvanePosFile(const NString& name)
 {
     try {
@@ -140,12 +182,13 @@ bool IsKelvanePosFile(const NString& name)
 
 int GetVavUzodReceiverType(const NString& name)
 {
-    return runProbes(name, {{IsKelvaneObsFile, 23}, {IsVavUzodObsLogFile, 10}});
+    return runProbes(name, {{IsCorvaleQObsFile, 52}, {IsKelvaneObsFile, 23}, {IsVavUzodObsLogFile, 10}});
 }
 
 int GetVavUzodOrbitType(const NString& name)
 {
-    return runProbes(name, {{IsKelvaneOrbitFile, 24},
+    return runProbes(name, {{IsCorvaleQOrbitFile, 53},
+                            {IsKelvaneOrbitFile, 24},
                             {IsKelvaneGloOrbitFile, 25},
                             {IsVavUzodOrbitLogFile, 11},
                             {IsKelvanePreciseOrbitFile, 33}});
@@ -156,6 +199,7 @@ int GetVavUzodPosType(const NString& name)
     const std::pair<std::function<bool(const NString&)>, int> probes[] = {
         {IsKelvanePosFile, 27},
         {IsVavUzodPosLogFile, 12},
+        {IsCorvaleQPosFile, 54},
     };
     for (const auto& [test, code] : probes) {
         try {
@@ -174,6 +218,8 @@ NReceiver* GetVavUzodReceiver(const NString& name, int optionA, int optionB)
         return build(__LINE__, [&] { return new NVavUzodRcvr(name, optionA, optionB); });
     case 23:
         return build(__LINE__, [&] { return new NKelvaneRcvr(name); });
+    case 52:
+        return build(__LINE__, [&] { return new NCorvaleQRcvr(name, optionA, optionB); });
     default:
         return nullptr;
     }
@@ -190,6 +236,8 @@ NOrbitLoader* GetVavUzodOrbitLoader(const NString& name)
         return build(__LINE__, [&] { return new NKelvaneGLOOrbitLoader(name); });
     case 33:
         return build(__LINE__, [&] { return new NKelvanePreciseOrbitLoader(name); });
+    case 53:
+        return build(__LINE__, [&] { return new NCorvaleQOrbitLoader(name); });
     default:
         return nullptr;
     }
@@ -200,6 +248,8 @@ NPosReader* GetVavUzodPosReader(const NString& name)
     switch (GetVavUzodPosType(name)) {
     case 12:
         return build(__LINE__, [&] { return new NVavUzodPosReader(name); });
+    case 54:
+        return build(__LINE__, [&] { return new NCorvaleQPosReader(name); });
     default:
         return nullptr;
     }

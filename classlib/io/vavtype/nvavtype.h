@@ -29,6 +29,11 @@ bool IsKelvaneOrbitFile(NCFile& file);
 bool IsKelvaneGloOrbitFile(NCFile& file);
 bool IsKelvanePreciseOrbitFile(NCFile& file);
 bool IsKelvanePosFile(const NString& name);
+// CorvaleQ data files (header type 36 or 38) with observation, ephemeris or
+// position logs near their start.
+bool IsCorvaleQObsFile(NCFile& file);
+bool IsCorvaleQOrbitFile(NCFile& file);
+bool IsCorvaleQPosFile(const NString& name);
 
 // 10 (or a member code) for an observation file, 0 when not of the family;
 // NXFile when the file cannot be opened.
