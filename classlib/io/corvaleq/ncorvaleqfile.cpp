@@ -145,31 +145,20 @@ void NCorvaleQFile::ScanSiteDefinitions(NCPTList<NSiteObs>& sites)
     Rewind();
 }
 
-bool NCorvaleQFile::FindWithin(bool (*wanted)(int))
-{
-    Rewind();
-    while (ReadNext() == kMessage) {
-        if (GetPosition() >= kContentWindow)
-            return false;
-        if (wanted(static_cast<int>(GetLogCode())))
-            return true;
-    }
-    return false;
-}
-
 bool NCorvaleQFile::HasObservationLogs()
 {
-    return FindWithin([](int c) { return c == 386 || c == 387 || c == 390 || c == 391; });
+    return HasLogWithin(kContentWindow,
+                        [](int c) { return c == 386 || c == 387 || c == 390 || c == 391; });
 }
 
 bool NCorvaleQFile::HasEphemerisLogs()
 {
-    return FindWithin([](int c) { return c == 396 || c == 397; });
+    return HasLogWithin(kContentWindow, [](int c) { return c == 396 || c == 397; });
 }
 
 bool NCorvaleQFile::HasPositionLogs()
 {
-    return FindWithin([](int c) {
+    return HasLogWithin(kContentWindow, [](int c) {
         return c == 279 || c == 280 || c == 283 || c == 284 || c == 336 || c == 337 || c == 418 ||
                c == 419;
     });

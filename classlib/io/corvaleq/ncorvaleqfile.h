@@ -58,7 +58,6 @@ public:
 
 private:
     void ReadFileHdr();
-    bool FindWithin(bool (*wanted)(int));
 };
 
 }  // namespace kestrova

@@ -6,6 +6,7 @@
 #include "classlib/io/corvaleq/ncorvaleqfile.h"
 #include "classlib/io/doltrak/getdtkfile.h"
 #include "classlib/io/native/nkvfile.h"
+#include "classlib/io/quintabe/nquintabefile.h"
 #include "classlib/io/sp3/getsp3file.h"
 #include "classlib/io/vavtype/nvavtype.h"
 #include "classlib/io/vavuzod/nvavorb.h"
@@ -35,6 +36,8 @@ auto Guarded(int code, Build build) -> decltype(build())
     } catch (const NXKelvaneDataFile&) {
         throw NXGetFile(code);
     } catch (const NXCorvaleQFile&) {
+        throw NXGetFile(code);
+    } catch (const NXQuintabeFile&) {
         throw NXGetFile(code);
     }
 }

@@ -11,6 +11,8 @@
 #include "classlib/io/native/nkvrcvr.h"
 #include "classlib/io/nativeorb/nkvorb.h"
 #include "classlib/io/nativeorb/nkvprecise.h"
+#include "classlib/io/quintabe/nquintabefile.h"
+#include "classlib/io/quintabe/nquintaberdr.h"
 #include "classlib/io/vavuzod/ndatafile.h"
 #include "classlib/io/vavuzod/nvavorb.h"
 #include "classlib/io/vavuzod/nvavpos.h"
@@ -27,12 +29,7 @@ bool scanFor(const NString& name, int64_t window, bool (*wanted)(int))
 {
     try {
         NVavUzodDataFile f(name, NCFile::ModeOf(std::ios::in));
-        while (f.ReadNext() == NVavUzodDataFile::kMessage) {
-            if (f.GetPosition() >= window)
-                return false;
-            if (wanted(static_cast<int>(f.GetLogCode())))
-                return true;
-        }
+        return f.HasLogWithin(window, wanted);
     } catch (const NXVavUzodDataFile&) {
     }
     return false;
@@ -170,6 +167,56 @@ bool IsCorvaleQPosFile(const NString& name)
     return corvaleqHas(name, &NCorvaleQFile::HasPositionLogs);
 }
 
+namespace {
+
+bool quintabeFileHas(NCFile& file, bool (*question)(NQuintabeFile&))
+{
+    if (!ReadQuintabeFileHeader(file, nullptr, nullptr))
+        return false;
+    if (file.IsOpen())
+        file.Close();
+    try {
+        NQuintabeFile f(file.Name(), NCFile::ModeOf(std::ios::in));
+        return question(f);
+    } catch (const NXQuintabeFile&) {
+        return false;
+    }
+}
+
+// The OEM3 position logs (MKP, POS, PRTK, PXY, RTK, each A and B).
+bool isOem3PositionLog(int code)
+{
+    for (int c : {38, 133, 53, 147, 55, 149, 57, 152, 72, 165})
+        if (code == c)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool IsQuintabeObsFile(NCFile& file)
+{
+    return quintabeFileHas(file, [](NQuintabeFile& f) { return f.HasObservationLogs(); });
+}
+
+bool IsQuintabeOrbitFile(NCFile& file)
+{
+    return quintabeFileHas(
+        file, [](NQuintabeFile& f) { return f.HasGPSEphemerisLogs() || f.HasGLONASSEphemerisLogs(); });
+}
+
+bool IsQuintabePosFile(const NString& name)
+{
+    try {
+        NQuintabeFile f(name, NCFile::ModeOf(std::ios::in));
+        while (f.ReadNext() == NVavUzodDataFile::kMessage)
+            if (isOem3PositionLog(static_cast<int>(f.GetLogCode())))
+                return true;
+    } catch (const NXQuintabeFile&) {
+    }
+    return false;
+}
+
 bool IsKelvanePosFile(const NString& name)
 {
     try {
@@ -182,12 +229,16 @@ bool IsKelvanePosFile(const NString& name)
 
 int GetVavUzodReceiverType(const NString& name)
 {
-    return runProbes(name, {{IsCorvaleQObsFile, 52}, {IsKelvaneObsFile, 23}, {IsVavUzodObsLogFile, 10}});
+    return runProbes(name, {{IsCorvaleQObsFile, 52},
+                            {IsQuintabeObsFile, 14},
+                            {IsKelvaneObsFile, 23},
+                            {IsVavUzodObsLogFile, 10}});
 }
 
 int GetVavUzodOrbitType(const NString& name)
 {
     return runProbes(name, {{IsCorvaleQOrbitFile, 53},
+                            {IsQuintabeOrbitFile, 15},
                             {IsKelvaneOrbitFile, 24},
                             {IsKelvaneGloOrbitFile, 25},
                             {IsVavUzodOrbitLogFile, 11},
@@ -197,6 +248,7 @@ int GetVavUzodOrbitType(const NString& name)
 int GetVavUzodPosType(const NString& name)
 {
     const std::pair<std::function<bool(const NString&)>, int> probes[] = {
+        {IsQuintabePosFile, 17},
         {IsKelvanePosFile, 27},
         {IsVavUzodPosLogFile, 12},
         {IsCorvaleQPosFile, 54},
@@ -216,6 +268,8 @@ NReceiver* GetVavUzodReceiver(const NString& name, int optionA, int optionB)
     switch (GetVavUzodReceiverType(name)) {
     case 10:
         return build(__LINE__, [&] { return new NVavUzodRcvr(name, optionA, optionB); });
+    case 14:
+        return build(__LINE__, [&] { return new NQuintabeRcvr(name, optionA, optionB); });
     case 23:
         return build(__LINE__, [&] { return new NKelvaneRcvr(name); });
     case 52:
@@ -230,6 +284,8 @@ NOrbitLoader* GetVavUzodOrbitLoader(const NString& name)
     switch (GetVavUzodOrbitType(name)) {
     case 11:
         return build(__LINE__, [&] { return new NVavUzodOrbitLoader(name); });
+    case 15:
+        return build(__LINE__, [&] { return new NQuintabeOrbitLoader(name); });
     case 24:
         return build(__LINE__, [&] { return new NKelvaneGPSOrbitLoader(name); });
     case 25:
@@ -248,6 +304,8 @@ NPosReader* GetVavUzodPosReader(const NString& name)
     switch (GetVavUzodPosType(name)) {
     case 12:
         return build(__LINE__, [&] { return new NVavUzodPosReader(name); });
+    case 17:
+        return build(__LINE__, [&] { return new NPDCPosReader(name); });
     case 54:
         return build(__LINE__, [&] { return new NCorvaleQPosReader(name); });
     default:

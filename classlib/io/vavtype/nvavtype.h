@@ -34,6 +34,12 @@ bool IsKelvanePosFile(const NString& name);
 bool IsCorvaleQObsFile(NCFile& file);
 bool IsCorvaleQOrbitFile(NCFile& file);
 bool IsCorvaleQPosFile(const NString& name);
+// Data-logger files (header type 31 and readable header logs): observation
+// or ephemeris logs by the header's flags or near the start, an OEM3
+// position log anywhere.
+bool IsQuintabeObsFile(NCFile& file);
+bool IsQuintabeOrbitFile(NCFile& file);
+bool IsQuintabePosFile(const NString& name);
 
 // 10 (or a member code) for an observation file, 0 when not of the family;
 // NXFile when the file cannot be opened.

@@ -16,10 +16,14 @@
 #include "classlib/io/corvaleq/tests/cqfixture.h"
 #include "classlib/io/vavtype/nvavtype.h"
 #include "classlib/log/obsnav/tests/rinexoracle.h"
+#include "classlib/io/vavuzod/tests/readertext.h"
 #include "classlib/tools/rawdump/rawdump.h"
 #include "testsupport/realdata.h"
 
 using namespace kestrova;
+using readertext::Epochs;
+using readertext::Orbits;
+using readertext::Write;
 using namespace cqfixture;
 
 namespace {
@@ -49,23 +53,6 @@ Bytes payload(const std::filesystem::path& path)
     return out;
 }
 
-std::string write(const std::filesystem::path& p, const Bytes& b, size_t n = SIZE_MAX)
-{
-    std::ofstream(p, std::ios::binary)
-        .write(reinterpret_cast<const char*>(b.data()),
-               static_cast<std::streamsize>(std::min(n, b.size())));
-    return p.string();
-}
-
-std::string epochs(NReceiver& r)
-{
-    std::ostringstream out;
-    NReceiverEpoch e;
-    for (int mode = kReadFirst; r.ReadEpoch(mode, e); mode = kReadNext)
-        rawdump::PrintEpoch(out, e);
-    return out.str();
-}
-
 std::string sites(NReceiver& r)
 {
     std::ostringstream out;
@@ -75,6 +62,16 @@ std::string sites(NReceiver& r)
             << s.start.Seconds() << '-' << s.end.Week() << ':' << s.end.Seconds() << '\n';
     }
     return out.str();
+}
+
+// Where a cut of a payload of whole OEM4 binary logs begins: at the first
+// log at or after the offset.
+size_t logStartFrom(const Bytes& logs, size_t offset)
+{
+    size_t at = 0;
+    while (at + 10 <= logs.size() && at < offset)
+        at += logs[at + 3] + (logs[at + 8] | logs[at + 9] << 8) + 4;
+    return std::min(at, logs.size());
 }
 
 // A file's layout: the logs in order, the site definitions among them.
@@ -98,7 +95,10 @@ Bytes corvaleq(const Bytes& real, Layout l)
     const Bytes grp = groupdef("ANT123", "GPS-702", 1.2f, 10.0f, 4);
     const size_t fileHdrSize = filehdr("", 0, {}).size();
     const size_t siteSize = sitedef({}).size();
-    const size_t part = real.size() / std::max<size_t>(1, l.sites.size());
+    const size_t parts = std::max<size_t>(1, l.sites.size());
+    std::vector<size_t> cut;
+    for (size_t i = 0; i <= parts; ++i)
+        cut.push_back(logStartFrom(real, real.size() * i / parts));
     size_t at = head.size() + fileHdrSize;
     Offsets o = l.offsets;
     const uint32_t verAt = static_cast<uint32_t>(at);
@@ -107,7 +107,7 @@ Bytes corvaleq(const Bytes& real, Layout l)
     at = groupAt + grp.size();
     std::vector<uint32_t> siteAt;
     for (size_t i = 0; i < l.sites.size(); ++i) {
-        siteAt.push_back(static_cast<uint32_t>(at + i * (siteSize + part)));
+        siteAt.push_back(static_cast<uint32_t>(at + i * siteSize + cut[i]));
         l.sites[i].next = i == 0 ? 0 : static_cast<int32_t>(siteAt[i - 1]);
     }
     if (l.loopTo >= 0 && !l.sites.empty())
@@ -126,8 +126,7 @@ Bytes corvaleq(const Bytes& real, Layout l)
     append(b, grp);
     for (size_t i = 0; i < l.sites.size(); ++i) {
         append(b, sitedef(l.sites[i]));
-        const size_t end = i + 1 == l.sites.size() ? real.size() : (i + 1) * part;
-        b.insert(b.end(), real.begin() + static_cast<long>(i * part), real.begin() + static_cast<long>(end));
+        b.insert(b.end(), real.begin() + static_cast<long>(cut[i]), real.begin() + static_cast<long>(cut[i + 1]));
     }
     if (l.sites.empty())
         append(b, real);
@@ -158,7 +157,7 @@ protected:
     }
     std::string file(const Layout& l, const char* name = "data.cq")
     {
-        return write(dir_ / name, corvaleq(real_, l));
+        return Write(dir_ / name, corvaleq(real_, l));
     }
 
     std::filesystem::path path_;
@@ -173,9 +172,9 @@ TEST_F(CorvaleQTest, SameEpochsAsThePlainLogFile)
     NVavUzodRcvr plain(NString(path_.c_str()), 1, 1);
     NCorvaleQRcvr cq(file(fullLayout()).c_str(), 1, 1);
     EXPECT_EQ(cq.typeCode, 52);
-    const std::string want = epochs(plain);
+    const std::string want = Epochs(plain);
     ASSERT_FALSE(want.empty());
-    EXPECT_EQ(epochs(cq), want);
+    EXPECT_TRUE(Epochs(cq) == want);
     EXPECT_EQ(cq.header.firstEpoch, plain.header.firstEpoch);
     EXPECT_EQ(cq.header.lastEpoch, plain.header.lastEpoch);
 }
@@ -296,7 +295,7 @@ TEST_F(CorvaleQTest, ContentQuestionsAndTypeCodes)
     append(late, filehdr("", 0, {}));
     append(late, Bytes(10000, 0));
     append(late, real_);
-    EXPECT_EQ(GetVavUzodReceiverType(NString(write(dir_ / "late.cq", late).c_str())), 10);
+    EXPECT_EQ(GetVavUzodReceiverType(NString(Write(dir_ / "late.cq", late).c_str())), 10);
 }
 
 TEST_F(CorvaleQTest, OrbitsAsFromThePlainLogFile)
@@ -359,7 +358,7 @@ TEST_F(CorvaleQTest, GlonassClockShiftsTheReferenceTimes)
         Bytes withClock = real_;
         const Bytes clock = gloclock(1083, 1.5e-5, week);
         withClock.insert(withClock.begin(), clock.begin(), clock.end());
-        NCorvaleQOrbitLoader cq(write(dir_ / "clock.cq", corvaleq(withClock, fullLayout())).c_str());
+        NCorvaleQOrbitLoader cq(Write(dir_ / "clock.cq", corvaleq(withClock, fullLayout())).c_str());
         const auto before = gloOrbits(cq);
         ASSERT_EQ(before.size(), want.size());
         for (size_t i = 0; i < want.size(); ++i)
@@ -403,7 +402,7 @@ TEST_F(CorvaleQTest, FilesThatAreNotCorvaleQ)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string name = write(dir_ / "x.cq", c.bytes);
+        const std::string name = Write(dir_ / "x.cq", c.bytes);
         try {
             NCorvaleQFile f(name.c_str());
             EXPECT_EQ(c.code, 0);
@@ -417,20 +416,20 @@ TEST_F(CorvaleQTest, FilesThatAreNotCorvaleQ)
     } catch (const NXCorvaleQFile& e) {
         EXPECT_EQ(e.Code(), 2);
     }
-    NCorvaleQFile f(write(dir_ / "y.cq", corvaleq(real_, fullLayout())).c_str());
+    NCorvaleQFile f(Write(dir_ / "y.cq", corvaleq(real_, fullLayout())).c_str());
     EXPECT_THROW(f.Open(NCFile::ModeOf(std::ios::out), 0666), NXCorvaleQFile);
 }
 
 // Every cut of a small file ends with an error or fewer epochs, never a crash.
 TEST_F(CorvaleQTest, EveryTruncationEndsCleanly)
 {
-    Bytes few(real_.begin(), real_.begin() + std::min<size_t>(real_.size(), 12000));
+    Bytes few(real_.begin(), real_.begin() + static_cast<long>(logStartFrom(real_, 12000)));
     const Bytes b = corvaleq(few, fullLayout());
     for (size_t n = 0; n <= b.size(); n += (n < 2000 ? 1 : 7)) {
-        const std::string name = write(dir_ / "cut.cq", b, n);
+        const std::string name = Write(dir_ / "cut.cq", b, n);
         try {
             NCorvaleQRcvr r(name.c_str(), 1, 1);
-            epochs(r);
+            Epochs(r);
             EXPECT_LE(r.GetSiteObsList().Count(), 3);
         } catch (const NCException&) {
         }
@@ -452,7 +451,7 @@ TEST(CorvaleQSeed, SyntheticFileWithoutObservations)
     Bytes b = commonHeader(38);
     append(b, seed);
     testsupport::TempDir dir;
-    const NString name(write(dir / "seed.cq", b).c_str());
+    const NString name(Write(dir / "seed.cq", b).c_str());
     NCorvaleQFile f(name);
     EXPECT_EQ(f.fileHdr.fileText, "JOB17");
     EXPECT_NE(f.LogOffset(NCorvaleQFile::kGroupWord), 0u);
