@@ -105,11 +105,14 @@ TEST_P(RealFileTest, EpochsEqualRtklib)
             }
         }
     }
-    // Every RTKLIB epoch is ours, with the same satellites.
+    // Every RTKLIB epoch is ours, with the same satellites, and we have no
+    // epoch RTKLIB lacks.
     for (const auto& [ms, sats] : rinexSats) {
         ASSERT_TRUE(ours.count(ms)) << "epoch " << ms << " missing";
         EXPECT_EQ(ours[ms], sats) << "at " << ms;
     }
+    for (const auto& [ms, sats] : ours)
+        EXPECT_TRUE(rinexSats.count(ms)) << "epoch " << ms << " not in RTKLIB's";
     EXPECT_GT(compared, 100);
     EXPECT_GT(phases, 20);
 }
