@@ -14,6 +14,7 @@
 #include "classlib/io/corvaleq/ncorvaleqorb.h"
 #include "classlib/io/corvaleq/ncorvaleqrcvr.h"
 #include "classlib/io/corvaleq/tests/cqfixture.h"
+#include "classlib/io/dispatch/ncgetfile.h"
 #include "classlib/io/vavtype/nvavtype.h"
 #include "classlib/log/obsnav/tests/rinexoracle.h"
 #include "classlib/io/vavuzod/tests/readertext.h"
@@ -468,4 +469,23 @@ TEST(CorvaleQSeed, SyntheticFileWithoutObservations)
         EXPECT_EQ(e.Code(), 5);
     }
     EXPECT_THROW(NCorvaleQOrbitLoader l(name), NXOrbitLoader);
+}
+
+// Ephemerides logged past the orbit test's window: the dispatch still takes
+// the observation file's orbits through the CorvaleQ loader.
+TEST_F(CorvaleQTest, DispatchFindsEphemeridesLoggedLate)
+{
+    std::ifstream in(path_, std::ios::binary);
+    const Bytes asRecorded{std::istreambuf_iterator<char>(in), {}};
+    Layout l = fullLayout();
+    l.sites.clear();
+    l.offsets.site = 0;
+    const NString name(Write(dir_ / "late.cq", corvaleq(asRecorded, l)).c_str());
+    EXPECT_EQ(GetVavUzodOrbitType(name), 0);
+    EXPECT_EQ(GetReceiverType(name), 52);
+    EXPECT_EQ(GetOrbitType(name), 53);
+    std::unique_ptr<NOrbitLoader> loader(GetOrbitLoader(name));
+    ASSERT_TRUE(dynamic_cast<NCorvaleQOrbitLoader*>(loader.get()));
+    NVavUzodOrbitLoader plain(NString(path_.c_str()));
+    EXPECT_TRUE(Orbits(*loader) == Orbits(plain));
 }
