@@ -45,7 +45,8 @@ void Observations(const std::string& path, size_t lines) {
         std::reverse(backward.begin(), backward.end());
         FUZZ_CHECK(backward == forward);
         r->GetHeader();
-        FUZZ_CHECK(static_cast<size_t>(r->GetSiteObsList().Count()) <= forward.size() + 1);
+        // Every occupation comes from the header or an event line.
+        FUZZ_CHECK(static_cast<size_t>(r->GetSiteObsList().Count()) <= lines);
     } catch (const NCException&) {
     }
 }
