@@ -475,12 +475,17 @@ TEST(CorvaleQSeed, SyntheticFileWithoutObservations)
 // the observation file's orbits through the CorvaleQ loader.
 TEST_F(CorvaleQTest, DispatchFindsEphemeridesLoggedLate)
 {
-    std::ifstream in(path_, std::ios::binary);
-    const Bytes asRecorded{std::istreambuf_iterator<char>(in), {}};
+    auto frames = obsnavtest::frameFile(path_);
+    std::erase_if(frames, [](const obsnavtest::Frame& f) { return !isUsed(f.code); });
+    std::stable_partition(frames.begin(), frames.end(),
+                          [](const obsnavtest::Frame& f) { return !isOrbitLog(f.code); });
+    Bytes late;
+    for (const auto& f : frames)
+        append(late, f.bytes);
     Layout l = fullLayout();
     l.sites.clear();
     l.offsets.site = 0;
-    const NString name(Write(dir_ / "late.cq", corvaleq(asRecorded, l)).c_str());
+    const NString name(Write(dir_ / "late.cq", corvaleq(late, l)).c_str());
     EXPECT_EQ(GetVavUzodOrbitType(name), 0);
     EXPECT_EQ(GetReceiverType(name), 52);
     EXPECT_EQ(GetOrbitType(name), 53);
