@@ -1,5 +1,7 @@
 #include "win/apps/trelvun/trelvun/skyviews.h"
 
+#include <wx/bookctrl.h>
+
 #include <memory>
 #include <string>
 
@@ -31,9 +33,18 @@ public:
           VEpochAzElView(project, parent, project.EpochProject(), project.Epochs(), *projection) {}
 };
 
+// The tab page is sized before the view is created in it, so that the view
+// is built at the size it is shown at.
+TMDIChild* NewChild(VSkyvaneMDIClient& client, const char* title) {
+    auto* child = new TMDIChild(client, title);
+    child->Create();
+    if (auto* book = dynamic_cast<wxBookCtrlBase*>(client.GetHandle()); book && child->GetHandle())
+        child->GetHandle()->SetSize(book->GetClientSize() - book->CalcSizeFromPage(wxSize(0, 0)));
+    return child;
+}
+
 TWindow* OpenInChild(VSkyvaneMDIClient& client, TWindow* view, TMDIChild* child) {
     child->SetClientWindow(view);
-    child->Create();
     child->ShowWindow(SW_SHOW);
     client.Activate(*child);
     return view;
@@ -52,14 +63,17 @@ TWindow* MakeAzElView(VSkyvaneMDIClient& client, VSkyvaneProjectDocument& projec
     }
     // The table reads the epochs when it is created.
     if (!project.Epochs().ComputeEpoch()) return nullptr;
-    auto* child = new TMDIChild(client, "Az./El. Table");
+    auto* child = NewChild(client, "Az./El. Table");
     auto* view = new VSkyvaneAzElView(std::move(projection), project, child);
+    view->SetProjectPath(project.GetDocPath());
     return OpenInChild(client, view, child);
 }
 
 TWindow* MakePlotView(VSkyvaneMDIClient& client, VSkyvaneProjectDocument& project, VEpochPlotKind kind,
                       const char* title) {
-    auto* child = new TMDIChild(client, title);
+    // The plot reads the epochs at every paint; they are computed here, once.
+    if (!project.Epochs().ComputeEpoch()) return nullptr;
+    auto* child = NewChild(client, title);
     auto* view = new VEpochPlotView(child, kind, project.EpochProject(), project.Epochs());
     return OpenInChild(client, view, child);
 }

@@ -243,11 +243,11 @@ TEST_F(Shell, FailedOpenIsReportedAndNotCountedAsOpened) {
     }
 }
 
-TEST_F(Shell, OpensEachViewOfTheSampleProjectAndPrintsAPlot) {
+TEST_F(Shell, OpensEachViewOfTheSampleProjectWithItsDataAndPrintsOne) {
     auto& frame = StartOnSample();
     TMDIClient& client = *frame.GetMDIClient();
     VEpochPlotView* dop = nullptr;
-    for (unsigned command : {CM_DOPPLOT, CM_NUMSVPLOT, CM_VISIBLESVPLOT, CM_POLARPLOT, CM_RECTPLOT, CM_AZELTABLE}) {
+    for (unsigned command : {CM_NUMSVPLOT, CM_VISIBLESVPLOT, CM_POLARPLOT, CM_RECTPLOT, CM_DOPPLOT, CM_AZELTABLE}) {
         SCOPED_TRACE(command);
         const size_t before = client.GetMDIChildren().size();
         Command(command);
@@ -258,17 +258,29 @@ TEST_F(Shell, OpensEachViewOfTheSampleProjectAndPrintsAPlot) {
         if (command == CM_AZELTABLE) {
             auto* table = dynamic_cast<VEpochAzElView*>(shown);
             ASSERT_NE(table, nullptr);
-            EXPECT_GT(table->GetCount(), 0);
+            // The header names the project and its texts; epoch rows follow the headings.
+            bool project = false, epochRow = false;
+            for (int i = 0; i < table->GetCount(); ++i) {
+                const std::string line = table->GetString(i);
+                EXPECT_EQ(line.find("(#R"), std::string::npos) << "a text missing from the string table: " << line;
+                project = project || (line.rfind("Project:", 0) == 0 && line.find("sample") != std::string::npos);
+                epochRow = epochRow || (line.rfind("Rise:", 0) == 0 && line.find(':', 12) != std::string::npos);
+            }
+            EXPECT_TRUE(project) << "the project's name";
+            EXPECT_TRUE(epochRow) << "rise times of the project's satellites";
             continue;
         }
         auto* plot = dynamic_cast<VEpochPlotView*>(shown);
         ASSERT_NE(plot, nullptr);
         ASSERT_TRUE(uitest::WaitUntil([&] { return plot->GetDataPaints() > 0; }, "the plot's data"));
+        size_t segments = 0;
+        for (const VDrawnSeries& s : plot->Plot().GetLastDrawn().series) segments += s.starts.size();
+        EXPECT_GT(segments, 10u) << "the project's epochs are drawn";
+        EXPECT_EQ(plot->Plot().GetSiteCaption()->GetText(), "Zurich Quay");
         if (command == CM_DOPPLOT) dop = plot;
     }
     ASSERT_NE(dop, nullptr);
     EXPECT_GT(Project().Epochs().GetEpochCount(), 0);
-    EXPECT_FALSE(dop->Plot().GetLastDrawn().series.empty()) << "the project's epochs are drawn";
 
     const char* build = std::getenv("ORBELLE_BUILD_DIR");
     ASSERT_NE(build, nullptr);
