@@ -60,7 +60,7 @@ TWindow* MakeAzElView(VSkyvaneMDIClient& client, VSkyvaneProjectDocument& projec
 TWindow* MakePlotView(VSkyvaneMDIClient& client, VSkyvaneProjectDocument& project, VEpochPlotKind kind,
                       const char* title) {
     auto* child = new TMDIChild(client, title);
-    auto* view = new VEpochPlotView(child, kind, project.EpochProject(), project.Epochs());
+    auto* view = new VEpochPlotView(project, child, kind, project.EpochProject(), project.Epochs());
     return OpenInChild(client, view, child);
 }
 

@@ -18,6 +18,12 @@ namespace {
 constexpr const char* kProgramVersion = "4.21";
 std::array<bool, 5> curveShown{true, true, true, true, true};
 
+// Shared by all plots, so that one change of the mask to 90 is told once.
+struct {
+    bool pending = false;
+    int changes = 0;
+} maskNotice;
+
 // Layout units of the window toolkit: v units are (v * h + 4) / 8 pixels
 // for a font h pixels high.
 int units(int v) {
@@ -75,7 +81,7 @@ void VEpochPlot::Build(VGraphHost& host, owl::TSize size) {
     const VEpochSite site = document_.SelectSite();
     hasObstructions_ = site.obstructions.GetCount() > 0;
     showObstructions_ = hasObstructions_;
-    SetColorCount(256);
+    SetColorCount(project_.GetColorCount());
     Refresh();
 }
 
@@ -136,6 +142,32 @@ void VEpochPlot::SetShowObstructions(bool show) {
     Refresh();
 }
 
+void VEpochPlot::ResetObstructions() {
+    hasObstructions_ = document_.SelectSite().obstructions.GetCount() > 0;
+    showObstructions_ = hasObstructions_;
+    Refresh();
+}
+
+bool VEpochPlot::NothingToPlotAfterChange(const VSkyvaneParameters& parameters) {
+    if (!ToldMaskChanges()) return false;
+    if (parameters.elevationMask == 90) {
+        maskNotice.pending = true;
+        ++maskNotice.changes;
+    } else {
+        maskNotice = {};
+    }
+    if (!maskNotice.pending || maskNotice.changes != 1) return false;
+    maskNotice.pending = false;
+    return true;
+}
+
+bool VEpochPlot::NothingToPlotAtOpening() {
+    const VSkyvaneParameters p = project_.GetComputationParameters();
+    if (HasDataToPlot() && !(p.elevationMask == 90 && maskNotice.pending)) return false;
+    maskNotice.pending = false;
+    return true;
+}
+
 void VEpochPlot::SetColorCount(int count) {
     if (count < 2) count = 2;
     if (count == colorCount_ || host_ == nullptr) return;
@@ -159,16 +191,20 @@ void VEpochPlot::UpdateTexts() {
     fileCaption_->SetText(haveAlmanac ? lpszPlotText(kPlotTextFile) +
                                             std::filesystem::path(almanac.GetName()).filename().string()
                                       : std::string());
+    const VTimeHelper times(p);
+    char span[80], date[80];
+    times.FormatTimes(span, sizeof span);
+    times.FormatDate(date, sizeof date);
+    status_.span = date;
     if (timeCaption_) {
-        const VTimeHelper times(p);
-        char span[80], date[80];
-        times.FormatTimes(span, sizeof span);
-        times.FormatDate(date, sizeof date);
-        timeCaption_->SetText(std::string(span) + "   " + date);
+        status_.span = std::string(span) + "   " + date;
+        timeCaption_->SetText(status_.span);
     }
-    maskCaption_->SetText(lpszEpochText(kTextMaskStatus) + std::to_string(p.elevationMask) + "\u00b0");
+    status_.mask = lpszEpochText(kTextMaskStatus) + std::to_string(p.elevationMask) + "\u00b0";
+    maskCaption_->SetText(status_.mask);
     const VEpochSite site = document_.SelectSite();
     coordCaption_->SetText(PositionText(site.position));
+    status_.site = site.name;
     siteCaption_->SetText(site.name);
 }
 

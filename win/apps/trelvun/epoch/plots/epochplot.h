@@ -32,6 +32,11 @@ struct VDrawnRecord {
     std::vector<std::vector<owl::TPoint>> obstructions;
 };
 
+// The texts of the status bar's panes 602, 603 and 601.
+struct VPlotStatusTexts {
+    std::string span, mask, site;
+};
+
 class VEpochPlot {
 public:
     // onScreen 1 fits fonts on the screen, 0 on the printer.
@@ -62,6 +67,9 @@ public:
     bool GetShowObstructions() const { return showObstructions_; }
     void SetShowObstructions(bool show);
     bool HasObstructions() const { return hasObstructions_; }
+    // After the selected site changed: obstructions shown exactly when it has any.
+    void ResetObstructions();
+    const VPlotStatusTexts& GetStatusTexts() const { return status_; }
     // The user's colour setting (NBCOLOR: 2, 16 or 256).
     void SetColorCount(int count);
 
@@ -74,6 +82,12 @@ public:
     VSatelliteSet GetUsableSatellites(const VSkyvaneParameters& parameters) const;
     // Some usable satellite rises above the mask.
     bool HasDataToPlot() const;
+
+    // "Nothing to plot" is told once for a change of the parameters to a
+    // mask of 90 degrees however many plots hear of it (the DOP plot does
+    // not tell it), and when a plot opens with nothing to show.
+    bool NothingToPlotAfterChange(const VSkyvaneParameters& parameters);
+    bool NothingToPlotAtOpening();
 
     VGraphAreaAbstract* GetGraphArea() const { return area_; }
     VGraphDecorationHCaption* GetTitleCaption() const { return titleCaption_; }
@@ -92,6 +106,7 @@ protected:
     virtual VGraphAreaAbstract* MakeArea(VGraphHost& host) = 0;
     virtual void MakeDecorations(VGraphHost& host) = 0;
     virtual bool HasTimeCaption() const { return false; }
+    virtual bool ToldMaskChanges() const { return true; }
     virtual void RefreshKind() {}
     virtual void DrawKind(VGraphAreaAbstract& area) = 0;
 
@@ -136,4 +151,5 @@ private:
     VGraphDecorationHCaption* maskCaption_ = nullptr;
     VGraphHost* host_ = nullptr;
     VDrawnRecord drawn_;
+    VPlotStatusTexts status_;
 };

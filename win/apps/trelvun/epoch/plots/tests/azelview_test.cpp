@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(AzElView, ShowsSavesFoldedAndPrints) {
-    plotfixture::Project fixture(true, 2, 10);
+    plotfixture::Project fixture(true, 12, 10);  // long enough for a pass behind the obstruction at north
     ASSERT_TRUE(fixture.document->ComputeEpoch());  // the shell computes before it opens the table
     displayprojection::Folder folder;
     const VProjectionConversionHelper projection = folder.Helper("1");

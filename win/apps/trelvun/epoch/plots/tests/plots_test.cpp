@@ -215,6 +215,16 @@ bool hatchedNear(owl::TMemoryDC& dc, owl::TPoint p) {
     return found >= 10;
 }
 
+// Even-odd rule on a drawn outline in pixels.
+bool insidePixels(const std::vector<owl::TPoint>& p, int x, int y) {
+    bool in = false;
+    for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
+        if ((p[i].y > y) != (p[j].y > y) &&
+            x < p[i].x + double(y - p[i].y) * (p[j].x - p[i].x) / double(p[j].y - p[i].y))
+            in = !in;
+    return in;
+}
+
 // An obstruction from 340 to 20 degrees is hatched on both sides of north,
 // and nowhere in the south.
 TEST_F(EpochPlots, ObstructionAcrossNorthIsHatchedInBothSkyPlots) {
@@ -251,6 +261,17 @@ TEST_F(EpochPlots, ObstructionAcrossNorthIsHatchedInBothSkyPlots) {
                     EXPECT_GT(std::abs(hostPoint.x - south.x), std::abs(at(90, 0).x - south.x)) << p.x;
                 }
             }
+        // A sky position is drawn inside an outline exactly when the epochs count it obstructed.
+        const VSkyOutline rule = SkyOutline(obstructed.project.site->obstructions.GetPolygon(0));
+        for (int az = 5; az < 360; az += 10)
+            for (int el = 4; el < 90; el += 10) {
+                const owl::TPoint p = at(az, el);
+                bool drawnInside = false;
+                for (const auto& outline : page.Plot().GetLastDrawn().obstructions)
+                    drawnInside = drawnInside || insidePixels(outline, p.x - o.x, p.y - o.y);
+                EXPECT_EQ(drawnInside, bSkyPolygonHolds(rule, az, el)) << int(kind) << " " << az << "," << el;
+                EXPECT_EQ(drawnInside, obstructed.project.site->obstructions.FindObstruction(az, el) == 0);
+            }
         EXPECT_NE(page.Plot().GetTitle().find("(with obstructions)"), std::string::npos);
     }
 }
@@ -260,7 +281,8 @@ TEST_F(EpochPlots, OnTheScreenTheViewDrawsTheSameAsTheBitmap) {
     auto* frame = new owl::TFrameWindow(nullptr, "Plot");
     frame->Attr.W = 900;
     frame->Attr.H = 700;
-    auto* view = new VEpochPlotView(frame, VEpochPlotKind::kPolar, fixture.project, *fixture.document);
+    owl::TDocument projectDocument;
+    auto* view = new VEpochPlotView(projectDocument, frame, VEpochPlotKind::kPolar, fixture.project, *fixture.document);
     frame->SetClientWindow(view);
     app.SetMainWindow(frame);
     ASSERT_TRUE(frame->Create());
