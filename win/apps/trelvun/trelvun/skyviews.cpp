@@ -59,6 +59,8 @@ TWindow* MakeAzElView(VSkyvaneMDIClient& client, VSkyvaneProjectDocument& projec
 
 TWindow* MakePlotView(VSkyvaneMDIClient& client, VSkyvaneProjectDocument& project, VEpochPlotKind kind,
                       const char* title) {
+    // Plots read the epochs at every paint; they are computed once here, before the first.
+    if (!project.Epochs().ComputeEpoch()) return nullptr;
     auto* child = new TMDIChild(client, title);
     auto* view = new VEpochPlotView(project, child, kind, project.EpochProject(), project.Epochs());
     return OpenInChild(client, view, child);

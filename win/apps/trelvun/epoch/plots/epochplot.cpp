@@ -8,7 +8,6 @@
 #include "indep/convert/hlpangle.h"
 #include "indep/except/vxbase.h"
 #include "win/apps/trelvun/epoch/epochtexts.h"
-#include "win/apps/trelvun/epoch/hlptime.h"
 #include "win/apps/trelvun/epoch/plots/epochdcm.h"
 #include "win/apps/trelvun/epoch/plots/plottexts.h"
 #include "win/apps/trelvun/epoch/pressat.h"
@@ -191,20 +190,11 @@ void VEpochPlot::UpdateTexts() {
     fileCaption_->SetText(haveAlmanac ? lpszPlotText(kPlotTextFile) +
                                             std::filesystem::path(almanac.GetName()).filename().string()
                                       : std::string());
-    const VTimeHelper times(p);
-    char span[80], date[80];
-    times.FormatTimes(span, sizeof span);
-    times.FormatDate(date, sizeof date);
-    status_.span = date;
-    if (timeCaption_) {
-        status_.span = std::string(span) + "   " + date;
-        timeCaption_->SetText(status_.span);
-    }
-    status_.mask = lpszEpochText(kTextMaskStatus) + std::to_string(p.elevationMask) + "\u00b0";
-    maskCaption_->SetText(status_.mask);
     const VEpochSite site = document_.SelectSite();
+    status_ = StatusTexts(p, site.name, timeCaption_ != nullptr);
+    if (timeCaption_) timeCaption_->SetText(status_.span);
+    maskCaption_->SetText(status_.mask);
     coordCaption_->SetText(PositionText(site.position));
-    status_.site = site.name;
     siteCaption_->SetText(site.name);
 }
 
@@ -275,6 +265,28 @@ void VEpochPlot::Draw(VGraphAreaAbstract& area, const TDPointArray& starts, cons
     if (starts.size() != ends.size()) vThrowAssert(__FILE__, __LINE__);
     drawn_.series.push_back({series, starts, ends});
     area.DrawSegments(starts, ends, series, -1);
+}
+
+void VEpochPlot::DrawLines(VGraphAreaAbstract& area, const TDPointArray& starts, const TDPointArray& ends,
+                           uint8_t series) {
+    if (starts.size() != ends.size()) vThrowAssert(__FILE__, __LINE__);
+    TDPointArray line;
+    auto flush = [&] {
+        if (line.size() > 1) {
+            VDrawnSeries legs{series, {}, {}, true};
+            legs.starts.assign(line.begin(), line.end() - 1);
+            legs.ends.assign(line.begin() + 1, line.end());
+            drawn_.series.push_back(std::move(legs));
+            area.DrawPolyline(line, series);
+        }
+        line.clear();
+    };
+    for (size_t i = 0; i < starts.size(); ++i) {
+        if (!line.empty() && !(line.back() == starts[i])) flush();
+        if (line.empty()) line.push_back(starts[i]);
+        if (!(starts[i] == ends[i])) line.push_back(ends[i]);
+    }
+    flush();
 }
 
 void VEpochPlot::Label(VGraphAreaAbstract& area, int x, int y, const std::string& text) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "win/apps/trelvun/epoch/docepoch.h"
+#include "win/apps/trelvun/epoch/plots/plotstatus.h"
 #include "win/wingraph/declegbx.h"
 #include "win/wingraph/decscale.h"
 #include "win/wingraph/graparea.h"
@@ -21,6 +22,7 @@ enum class VEpochPlotKind { kDop = 0, kRectangular = 1, kPolar = 2, kCount = 3, 
 struct VDrawnSeries {
     uint8_t series = 0;
     TDPointArray starts, ends;
+    bool polyline = false;  // the legs of one line drawn in one stroke
 };
 struct VDrawnLabel {
     int x = 0, y = 0;
@@ -32,10 +34,6 @@ struct VDrawnRecord {
     std::vector<std::vector<owl::TPoint>> obstructions;
 };
 
-// The texts of the status bar's panes 602, 603 and 601.
-struct VPlotStatusTexts {
-    std::string span, mask, site;
-};
 
 class VEpochPlot {
 public:
@@ -121,6 +119,9 @@ protected:
     std::unique_ptr<VEpochIterator> Epochs() const;
     // Draws the segments in the series' pen and records them.
     void Draw(VGraphAreaAbstract& area, const TDPointArray& starts, const TDPointArray& ends, uint8_t series);
+    // Draws the segments as polylines, one for each run of joined segments
+    // (a segment from a point to itself, the end of a pass, joins nothing).
+    void DrawLines(VGraphAreaAbstract& area, const TDPointArray& starts, const TDPointArray& ends, uint8_t series);
     void Label(VGraphAreaAbstract& area, int x, int y, const std::string& text);
     void RecordObstruction(std::vector<owl::TPoint> outline) { drawn_.obstructions.push_back(std::move(outline)); }
 

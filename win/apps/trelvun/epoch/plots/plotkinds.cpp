@@ -71,7 +71,7 @@ protected:
             if (!IsCurveShown(curve)) continue;
             TDPointArray starts, ends;
             reader.GetSeries(&starts, &ends, curve);
-            Draw(area, starts, ends, curve);
+            DrawLines(area, starts, ends, curve);
         }
     }
 
@@ -255,7 +255,7 @@ protected:
                 labelNext = true;
             }
         }
-        Draw(area, starts, ends, slot);
+        DrawLines(area, starts, ends, slot);
     }
     void DrawObstruction(VGraphAreaAbstract& area, const VSkyPolygon& polygon) override {
         auto& polar = static_cast<VGraphAreaPolarPlot&>(area);
@@ -305,7 +305,7 @@ protected:
                 labelNext = false;
                 continue;
             }
-            Draw(area, runStarts, runEnds, slot);
+            DrawLines(area, runStarts, runEnds, slot);
             if (!runEnds.empty()) {
                 Label(area, static_cast<int>(runEnds.back().x), static_cast<int>(runEnds.back().y), name);
                 labelNext = true;
@@ -314,7 +314,7 @@ protected:
             runEnds.clear();
         }
         if (runStarts.size() > 1) {
-            Draw(area, runStarts, runEnds, slot);
+            DrawLines(area, runStarts, runEnds, slot);
             Label(area, static_cast<int>(runEnds.back().x), static_cast<int>(runEnds.back().y), name);
         }
     }

@@ -11,7 +11,6 @@
 #include "win/apps/trelvun/epoch/plots/plotcmds.h"
 #include "win/apps/trelvun/epoch/plots/plottexts.h"
 #include "win/kelvane/printer.h"
-#include "win/owlext/winbar/msgvbar.h"
 
 namespace {
 
@@ -167,14 +166,7 @@ void VEpochPlotView::EvMouseMove(unsigned modKeys, const owl::TPoint& point) {
 }
 
 void VEpochPlotView::ShowStatusTexts() {
-    owl::TWindow* main = GetApplication() ? GetApplication()->GetMainWindow() : nullptr;
-    if (main == nullptr || !main->IsWindow() || !plot_->IsBuilt()) return;
-    const VPlotStatusTexts& texts = plot_->GetStatusTexts();
-    const std::pair<int, const std::string*> panes[] = {{602, &texts.span}, {603, &texts.mask}, {601, &texts.site}};
-    for (const auto& [pane, text] : panes) {
-        TGadgetTextInfo info{static_cast<uint16_t>(pane), text->c_str()};
-        main->HandleMessage(WM_GADGETTEXT, IDW_STATUSBAR, reinterpret_cast<owl::TParam2>(&info));
-    }
+    if (plot_->IsBuilt()) vShowStatusTexts(*this, plot_->GetStatusTexts());
 }
 
 void VEpochPlotView::CmObstructions() { SetShowObstructions(!plot_->GetShowObstructions()); }

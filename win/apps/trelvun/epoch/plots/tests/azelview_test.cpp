@@ -18,17 +18,7 @@ namespace {
 
 class AzElView : public owl::uitest::GuiTest {
 protected:
-    void SetUp() override {
-        GuiTest::SetUp();
-        saved = os::ProgramModule();
-        os::SetProgramModule(&plotfixture::TextModule());
-        VDateTimeServer::Instance().SetTimeFormat(VDateTimeServer::kFormatUTC);
-    }
-    void TearDown() override {
-        os::SetProgramModule(saved);
-        GuiTest::TearDown();
-    }
-    const os::ResourceModule* saved = nullptr;
+    plotfixture::Texts texts;
 };
 
 TEST_F(AzElView, ShowsSavesFoldedAndPrints) {

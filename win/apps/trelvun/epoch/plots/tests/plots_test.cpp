@@ -32,9 +32,6 @@ class EpochPlots : public owl::uitest::GuiTest {
 protected:
     void SetUp() override {
         GuiTest::SetUp();
-        saved = os::ProgramModule();
-        os::SetProgramModule(&plotfixture::TextModule());
-        VDateTimeServer::Instance().SetTimeFormat(VDateTimeServer::kFormatUTC);
         ASSERT_TRUE(fixture.document->ComputeEpoch());
     }
 
@@ -67,10 +64,8 @@ protected:
         return 0;
     }
 
-    void TearDown() override { os::SetProgramModule(saved); }
-
+    plotfixture::Texts texts;
     Project fixture;
-    const os::ResourceModule* saved = nullptr;
 };
 
 TEST_F(EpochPlots, EachPlotToPngAndPdf) {
@@ -186,7 +181,10 @@ TEST_F(EpochPlots, SkyTracksAreTheDocumentsPositions) {
     for (VEpochPlotKind kind : {VEpochPlotKind::kPolar, VEpochPlotKind::kRectangular}) {
         const VDrawnRecord drawn = Paint(kind, false);
         size_t points = 0;
-        for (const VDrawnSeries& track : drawn.series)
+        for (const VDrawnSeries& track : drawn.series) {
+            // Each pass (or piece of one) is one line drawn in one stroke.
+            EXPECT_TRUE(track.polyline);
+            for (size_t s = 0; s + 1 < track.starts.size(); ++s) EXPECT_EQ(track.ends[s], track.starts[s + 1]);
             for (size_t s = 0; s < track.starts.size(); ++s) {
                 for (const TDPoint& p : {track.starts[s], track.ends[s]})
                     EXPECT_TRUE(positions.count({track.series, {p.x, p.y}})) << int(track.series) << " " << p.x;
@@ -198,6 +196,7 @@ TEST_F(EpochPlots, SkyTracksAreTheDocumentsPositions) {
                 }
                 ++points;
             }
+        }
         EXPECT_GT(points, 500u);
         EXPECT_FALSE(drawn.labels.empty());
     }
