@@ -261,6 +261,9 @@ public:
         dc.RestoreObjects();
         dc.FillRect(owl::TRect(150, 100, 250, 200), owl::TBrush(owl::TColor(255, 0, 0)));
         dc.TextOut(20, 20, "Satellites in view");
+        // Outside the client area: not on the screen, so not on the page either.
+        const owl::TRect beside(client.right + 5, 0, client.right + 60, client.bottom);
+        dc.FillRect(beside, owl::TBrush(owl::TColor(0, 0, 255)));
     }
     static inline owl::TRect painted;
 };
@@ -294,10 +297,12 @@ TEST_F(Printing, LandscapeGraphFitsThePageWithoutStretching) {
     EXPECT_GT(page.GetWidth(), page.GetHeight());
     // The red square prints square, and the frame's four sides are all on the page.
     int left = page.GetWidth(), right = -1, top = page.GetHeight(), bottom = -1;
-    int frameTop = page.GetHeight(), frameBottom = -1;
+    int frameTop = page.GetHeight(), frameBottom = -1, blue = 0;
     for (int y = 0; y < page.GetHeight(); ++y)
         for (int x = 0; x < page.GetWidth(); ++x) {
             const int r = page.GetRed(x, y), g = page.GetGreen(x, y), b = page.GetBlue(x, y);
+            if (b > 200 && r < 60 && g < 60)
+                ++blue;
             if (r > 200 && g < 60 && b < 60) {
                 left = std::min(left, x);
                 right = std::max(right, x);
@@ -310,6 +315,7 @@ TEST_F(Printing, LandscapeGraphFitsThePageWithoutStretching) {
         }
     ASSERT_GT(right, left);
     EXPECT_NEAR(right - left, bottom - top, 2);
+    EXPECT_EQ(blue, 0);
     // The window, less wide against its height than the page, shows whole:
     // its frame is as high as the window at the square's scale.
     const owl::TRect window = FramedGraph::painted;

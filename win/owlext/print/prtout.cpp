@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "indep/except/pointer.h"
+#include "platform/ui/dcdraw.h"
 
 namespace {
 
@@ -68,7 +69,10 @@ void VPrintoutGenericGraph::PrintPage(int, owl::TRect& rect, unsigned) {
         dc.SetWindowOrg(origin_);
     }
     owl::TRect logical(0, 0, size.cx, size.cy);
+    // Only the window's client area prints, as on the screen.
+    owl::IntersectClipRect(dc, logical);
     window_->Paint(dc, false, logical);
+    owl::ClearClip(dc);
     dc.SetWindowOrg(owl::TPoint(0, 0));
     dc.SetMapMode(owl::MM_TEXT);
 }
