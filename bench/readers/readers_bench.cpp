@@ -1,8 +1,8 @@
 // Every epoch of the real OEM4-style receiver file repeated to 100 MB in a
 // temporary folder, read by the VavUzod receiver; RTKLIB's convbin converts
-// the same file to RINEX in the same run, for comparison. The same for the
-// real CMC file (forwards, and backwards from the end), a U-file of
-// synthetic epochs, and the type tests of every family on noise.
+// the same file to RINEX in the same run, for comparison. The same logs
+// behind a CorvaleQ and a data-logger header are read by those receivers,
+// and the family's type tests run on them.
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,21 +16,21 @@
 
 #include <benchmark/benchmark.h>
 
-#include "classlib/io/ashtech/getufile.h"
-#include "classlib/io/ashtech/tests/packedfixture.h"
-#include "classlib/io/cmc/getcmcfile.h"
-#include "classlib/io/dispatch/ncgetfile.h"
+#include "classlib/io/corvaleq/ncorvaleqrcvr.h"
+#include "classlib/io/quintabe/nquintabefile.h"
+#include "classlib/io/vavtype/nvavtype.h"
 #include "classlib/io/vavuzod/nvavrcvr.h"
+#include "classlib/log/oem4hdr/tests/oem4testlog.h"
 
 namespace {
 
 constexpr size_t kTarget = 100u * 1024 * 1024;
 
-std::filesystem::path sourceFile(const char* name = "oemv_200911218.gps")
+std::filesystem::path sourceFile()
 {
     const char* env = std::getenv("ORBELLE_SHARED_DATA");
     std::filesystem::path root = env ? env : ORBELLE_SHARED_DATA_DIR;
-    return root / "rcvraw" / name;
+    return root / "rcvraw" / "oemv_200911218.gps";
 }
 
 // The benchmark's own temporary folder, removed when the program ends.
@@ -51,25 +51,68 @@ const std::filesystem::path& folder()
     return dir.path;
 }
 
-// The bytes repeated to about `target` bytes in the benchmark's folder.
-std::filesystem::path repeated(const std::vector<char>& data, const char* name, size_t target = kTarget)
+const std::filesystem::path& bigFile()
+{
+    static const std::filesystem::path path = [] {
+        std::ifstream in(sourceFile(), std::ios::binary);
+        std::vector<char> data(std::istreambuf_iterator<char>(in), {});
+        std::filesystem::path p = folder() / "big.gps";
+        std::ofstream out(p, std::ios::binary);
+        for (size_t written = 0; written < kTarget; written += data.size())
+            out.write(data.data(), static_cast<std::streamsize>(data.size()));
+        return p;
+    }();
+    return path;
+}
+
+// The big file behind another header: a CorvaleQ header with a FILEHDR log
+// naming nothing, or a data-logger header with its two header logs.
+std::filesystem::path behind(const char* name, const std::vector<char>& head)
 {
     std::filesystem::path p = folder() / name;
     std::ofstream out(p, std::ios::binary);
-    for (size_t written = 0; written < target; written += data.size())
-        out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    out.write(head.data(), static_cast<std::streamsize>(head.size()));
+    std::ifstream in(bigFile(), std::ios::binary);
+    out << in.rdbuf();
     return p;
 }
 
-std::vector<char> contents(const std::filesystem::path& file)
+std::vector<char> commonHeader(int type, int minor)
 {
-    std::ifstream in(file, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    std::vector<char> b(128, 0);
+    std::copy_n("VELMORA", 7, b.begin() + 61);
+    b[68] = static_cast<char>(type);
+    b[69] = 1;
+    b[70] = static_cast<char>(minor);
+    return b;
 }
 
-const std::filesystem::path& bigFile()
+const std::filesystem::path& corvaleqFile()
 {
-    static const std::filesystem::path path = repeated(contents(sourceFile()), "big.gps");
+    static const std::filesystem::path path = [] {
+        std::vector<char> head = commonHeader(36, 0);
+        const auto fileHdr = oem4test::binary({147}, std::vector<unsigned char>(148, 0));
+        head.insert(head.end(), fileHdr.begin(), fileHdr.end());
+        return behind("big.cq", head);
+    }();
+    return path;
+}
+
+// Revision 1.0: a 232-byte HDR log and a 372-byte GRP log, ids only.
+const std::filesystem::path& quintabeFile()
+{
+    static const std::filesystem::path path = [] {
+        std::vector<char> head = commonHeader(31, 0);
+        for (auto [id, size] : {std::pair{1025, 232}, std::pair{1026, 372}}) {
+            std::vector<char> log(static_cast<size_t>(size), 0);
+            const char sync[] = {char(0xAA), 0x44, 0x11};
+            std::copy_n(sync, 3, log.begin());
+            for (int k = 0; k < 4; ++k)
+                log[static_cast<size_t>(4 + k)] = static_cast<char>(id >> (8 * k));
+            head.insert(head.end(), log.begin(), log.end());
+        }
+        return behind("big.qb", head);
+    }();
     return path;
 }
 
@@ -81,15 +124,17 @@ bool haveSource(benchmark::State& state)
     return false;
 }
 
-void ReadEveryEpoch(benchmark::State& state)
+// Every epoch of the file, with the receiver of its kind.
+template <class Receiver>
+void ReadEveryEpoch(benchmark::State& state, const std::filesystem::path& (*file)())
 {
     if (!haveSource(state))
         return;
-    const auto& path = bigFile();
+    const auto& path = file();
     const auto bytes = static_cast<int64_t>(std::filesystem::file_size(path));
     int64_t epochs = 0;
     for (auto _ : state) {
-        kestrova::NVavUzodRcvr rcv(path.c_str(), 1, 1);
+        Receiver rcv(path.c_str(), 1, 1);
         kestrova::NReceiverEpoch e;
         for (int m = kestrova::kReadFirst; rcv.ReadEpoch(m, e); m = kestrova::kReadNext)
             ++epochs;
@@ -98,7 +143,30 @@ void ReadEveryEpoch(benchmark::State& state)
     state.counters["epochs"] =
         benchmark::Counter(static_cast<double>(epochs), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(ReadEveryEpoch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+void ReadEveryEpochPlain(benchmark::State& s) { ReadEveryEpoch<kestrova::NVavUzodRcvr>(s, bigFile); }
+void ReadEveryEpochCorvaleQ(benchmark::State& s)
+{
+    ReadEveryEpoch<kestrova::NCorvaleQRcvr>(s, corvaleqFile);
+}
+BENCHMARK(ReadEveryEpochPlain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(ReadEveryEpochCorvaleQ)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The three type tests of the family on a 100 MB file of each kind: all
+// but the data-logger position probe look only at the file's start.
+void TypeTests(benchmark::State& state, const std::filesystem::path& (*file)())
+{
+    if (!haveSource(state))
+        return;
+    const NString name(file().c_str());
+    int codes = 0;
+    for (auto _ : state)
+        codes = kestrova::GetVavUzodReceiverType(name) * 10000 +
+                kestrova::GetVavUzodOrbitType(name) * 100 + kestrova::GetVavUzodPosType(name);
+    state.counters["codes"] = codes;
+}
+BENCHMARK_CAPTURE(TypeTests, plain, bigFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(TypeTests, corvaleq, corvaleqFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(TypeTests, quintabe, quintabeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ConvbinSameFile(benchmark::State& state)
 {
@@ -119,99 +187,5 @@ void ConvbinSameFile(benchmark::State& state)
     state.SetBytesProcessed(bytes * state.iterations());
 }
 BENCHMARK(ConvbinSameFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-
-}  // namespace
-
-namespace {
-
-int64_t readAll(kestrova::NReceiver& r, int first, int next)
-{
-    int64_t epochs = 0;
-    kestrova::NReceiverEpoch e;
-    for (int m = first; r.ReadEpoch(m, e); m = next)
-        ++epochs;
-    return epochs;
-}
-
-void reportEpochs(benchmark::State& state, const std::filesystem::path& path, int64_t epochs)
-{
-    state.SetBytesProcessed(static_cast<int64_t>(std::filesystem::file_size(path)) * state.iterations());
-    state.counters["epochs"] =
-        benchmark::Counter(static_cast<double>(epochs), benchmark::Counter::kAvgIterations);
-}
-
-const std::filesystem::path& bigCmcFile()
-{
-    static const std::filesystem::path path = repeated(contents(sourceFile("ss2_20080517.log")), "big.log");
-    return path;
-}
-
-// Forwards (mode 1, 2) or backwards from the end (mode 3, 4).
-void CmcEveryEpoch(benchmark::State& state)
-{
-    if (!std::filesystem::exists(sourceFile("ss2_20080517.log"))) {
-        state.SkipWithError("real data folder not found (set ORBELLE_SHARED_DATA)");
-        return;
-    }
-    const bool backwards = state.range(0) != 0;
-    const auto& path = bigCmcFile();
-    int64_t epochs = 0;
-    for (auto _ : state) {
-        kestrova::NCMCReceiver r(path.c_str(), 0);
-        epochs += backwards ? readAll(r, kestrova::kReadLast, kestrova::kReadPrevious)
-                            : readAll(r, kestrova::kReadFirst, kestrova::kReadNext);
-    }
-    reportEpochs(state, path, epochs);
-}
-BENCHMARK(CmcEveryEpoch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-
-const std::filesystem::path& bigUFile()
-{
-    static const std::filesystem::path path = [] {
-        using namespace kestrova::ashtechtest;
-        std::vector<Bytes> records;
-        for (uint32_t i = 0; i < 600; ++i)
-            records.push_back(ObservationRecord(Epoch(8 + static_cast<int>(i / 100) % 3, 1000 * i)));
-        records.push_back(EphemerisRecord(5, Ephemeris()));
-        const Bytes one = UFile(records);
-        return repeated(std::vector<char>(one.begin(), one.end()), "big.u", kTarget);
-    }();
-    return path;
-}
-
-void UFileEveryEpoch(benchmark::State& state)
-{
-    const auto& path = bigUFile();
-    int64_t epochs = 0;
-    for (auto _ : state) {
-        kestrova::NUFOReceiver r(path.c_str());
-        epochs += readAll(r, kestrova::kReadFirst, kestrova::kReadNext);
-    }
-    reportEpochs(state, path, epochs);
-}
-BENCHMARK(UFileEveryEpoch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-
-// Every family's receiver and orbit tests on 20 MB of bytes that no family
-// takes (a fixed pseudo-random sequence).
-void TypeTestsOnNoise(benchmark::State& state)
-{
-    static const std::filesystem::path path = [] {
-        std::vector<char> noise(20u * 1024 * 1024);
-        uint32_t x = 2463534242u;
-        for (char& c : noise) {
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
-            c = static_cast<char>(x);
-        }
-        return repeated(noise, "noise.bin", noise.size());
-    }();
-    int found = 0;
-    for (auto _ : state)
-        found += kestrova::GetReceiverType(path.c_str()) + kestrova::GetOrbitType(path.c_str());
-    state.counters["codes"] = found;
-    state.SetBytesProcessed(static_cast<int64_t>(std::filesystem::file_size(path)) * state.iterations());
-}
-BENCHMARK(TypeTestsOnNoise)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
