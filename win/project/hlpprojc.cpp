@@ -58,15 +58,15 @@ VProjectionConversionHelper::VProjectionConversionHelper(const std::filesystem::
     const auto id = static_cast<int16_t>(settings->GetString("PROJECTIONID", text, sizeof text) ? std::atol(text) : 0);
     VProjectionDefManager definitions(files_.definitions.c_str(), 1);
     PROJ_ASSERT(definitions.Count() > 0, "hlpprojc");
-    const VProjectionDef* chosen = definitions.At(definitions.Count() - 1);
-    for (std::size_t i = 0; i < definitions.Count(); ++i)
-        if (definitions.At(i)->id == id) {
-            chosen = definitions.At(i);
-            break;
-        }
-    definition_ = std::make_unique<VProjectionDef>(*chosen);
+    definition_ = std::make_unique<VProjectionDef>(*definitions.At(nChooseDefinitionIndex(definitions, id)));
     LoadDatum();
     LoadProjectionType(typesFile);
+}
+
+std::size_t nChooseDefinitionIndex(const VProjectionDefManager& definitions, int16_t id) {
+    for (std::size_t i = 0; i < definitions.Count(); ++i)
+        if (definitions.At(i)->id == id) return i;
+    return 0;
 }
 
 void VProjectionConversionHelper::LoadDatum() {

@@ -12,6 +12,10 @@
 #include "indep/project/projconv.h"
 #include "indep/project/projdef.h"
 
+// The definition the setting names, else the first one: the display helper
+// and the coordinate entry page choose by this one rule.
+std::size_t nChooseDefinitionIndex(const VProjectionDefManager& definitions, int16_t id);
+
 class VProjectionConversionHelper {
 public:
     // Over the running program's settings file and projection files.
