@@ -6,9 +6,10 @@ if(ORBELLE_WERROR)
 endif()
 
 if(ORBELLE_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+  # g++'s "undefined" leaves out float-to-integer overflow; ask for it.
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
                       -fno-sanitize-recover=all -O1 -g)
-  add_link_options(-fsanitize=address,undefined)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 # The fuzz tree: every module instrumented for libFuzzer and the sanitizers;
@@ -19,11 +20,6 @@ if(ORBELLE_FUZZ)
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow
                       -fno-sanitize-recover=all -fno-omit-frame-pointer -O1 -g)
-  # clang 14 cannot build libstdc++ 12's std::source_location; this folder
-  # supplies one from the builtins clang has.
-  if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 15)
-    include_directories(BEFORE SYSTEM "${PROJECT_SOURCE_DIR}/cmake/clang14")
-  endif()
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 

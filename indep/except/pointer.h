@@ -3,7 +3,6 @@
 // dereference is checked and an empty pointer throws VXInvalidPtr instead of
 // crashing.
 
-#include <source_location>
 
 #include "indep/except/vxbase.h"
 
@@ -220,6 +219,6 @@ T* VXCheckPtr(T* pointer, const char* sourceFile, int line, int kind) {
 
 template <class T>
 T* VXCheckPtr(T* pointer, int kind = kXKindNullPointer,
-              std::source_location where = std::source_location::current()) {
+              VCallSite where = VCallSite::Here()) {
     return VXCheckPtr(pointer, where.file_name(), static_cast<int>(where.line()), kind);
 }

@@ -3,9 +3,9 @@
 // Assertions are never compiled out: they unwind to the nearest handler and
 // their text names the kind, the source file and the line.
 
-#include <source_location>
 #include <string>
 
+#include "indep/except/callsite.h"
 #include "indep/except/xmsg.h"
 
 // Assertion kinds; any other value is reported as kXKindUnknown.
@@ -45,7 +45,7 @@ const char* lpszAssertKindText(int kind);
 [[noreturn]] void vThrowInvalidPtr(const char* sourceFile, int line, int kind);
 
 // Throws VXAssert naming the caller's file and line when the condition is false.
-inline void vAssert(bool condition, std::source_location where = std::source_location::current()) {
+inline void vAssert(bool condition, VCallSite where = VCallSite::Here()) {
     if (!condition)
         vThrowAssert(where.file_name(), static_cast<int>(where.line()));
 }

@@ -143,7 +143,7 @@ std::vector<GloRecord> readGloNav(const std::filesystem::path& p, int leapSecond
         e.y = v(2, 0) * 1000;
         e.vy = v(2, 1) * 1000;
         e.ay = v(2, 2) * 1000;
-        e.channel = static_cast<int8_t>(v(2, 3));
+        e.channel = static_cast<int8_t>(static_cast<int>(v(2, 3)));  // 253 in the file is -3
         e.z = v(3, 0) * 1000;
         e.vz = v(3, 1) * 1000;
         e.az = v(3, 2) * 1000;

@@ -1,5 +1,7 @@
 #include "classlib/log/posstat/nlogpos.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "classlib/log/nbits.h"
@@ -22,8 +24,17 @@ public:
         }
     }
 
-    // ASCII weeks are written as reals and truncated.
-    int Week() { return binary_ ? cursor_.I32() : static_cast<int>(std::trunc(Real())); }
+    // ASCII weeks are written as reals and truncated; clamped like the
+    // integer fields, so a wild week is refused later instead of overflowing.
+    int Week()
+    {
+        if (binary_)
+            return cursor_.I32();
+        const double week = std::trunc(Real());
+        if (std::isnan(week))
+            return 0;
+        return static_cast<int>(std::clamp(week, double(INT32_MIN), double(INT32_MAX)));
+    }
     int Int() { return binary_ ? cursor_.I32() : nLeadingLong(split_.NextField()); }
     double Real() { return binary_ ? cursor_.F64() : nLeadingDouble(split_.NextField()); }
     void Gap() { cursor_.Gap(4); }
