@@ -1,6 +1,8 @@
 #include "win/project/dialogs/lgriddlg.h"
 
+#include <map>
 #include <strings.h>
+#include <tuple>
 
 #include "indep/project/datum.h"
 #include "platform/ui/controls.h"
@@ -9,6 +11,8 @@
 #include "win/project/dialogs/msgwin.h"
 #include "win/project/dialogs/prjhelp.h"
 #include "win/project/dialogs/prjres.h"
+#include "win/owlext/validatr/floatval.h"
+#include "win/project/rules/lgadvanced.h"
 #include "win/project/rules/pagerules.h"
 #include "win/project/rules/selrules.h"
 
@@ -19,7 +23,7 @@ namespace {
 enum : int {
     IDC_SHORT = 101, IDC_LONG = 102, IDC_BASED_ON = 201, IDC_DISPLAY = 103, IDC_TABLE = 110, IDC_NEW = 111,
     IDC_IMPORT = 112, IDC_DELETE = 113, IDC_COMPUTE = 114, IDC_RMS = 121, IDC_COUNT = 122, IDC_ADVANCED = 120,
-    IDD_CELL = 12703, IDC_CELL_TEXT = 200,
+    IDD_CELL = 12703, IDC_CELL_TEXT = 200, IDD_LOCAL_GRID_ADVANCED = 12701,
 };
 
 // The editor of one cell's text.
@@ -40,6 +44,72 @@ public:
 private:
     std::string text_;
     TEdit* edit_;
+};
+
+// The parameters typed directly, in the unit of the based-on definition.
+class VLocalGridAdvDlg : public VDialog {
+public:
+    VLocalGridAdvDlg(TWindow* parent, const VLocalGridParams& params, std::vector<std::string> names,
+                     std::vector<double> units, int selected)
+        : VDialog(parent, IDD_LOCAL_GRID_ADVANCED), names_(std::move(names)), units_(std::move(units)),
+          selected_(selected), rules_(params, UnitAt(selected)), basedOn_(new TComboBox(this, IDC_BASED_ON)) {
+        for (const auto& [id, lo, hi, decimals] : {std::tuple{101, -1e12, 1e12, -1}, std::tuple{102, -1e12, 1e12, -1},
+                                                   std::tuple{103, -1e12, 1e12, -1}, std::tuple{108, -360.0, 360.0, 12},
+                                                   std::tuple{107, 1e-11, 1000.0, -1}}) {
+            auto* e = new TEdit(this, id, 32);
+            e->SetValidator(new TFloatValidator(lo, hi, decimals));
+            edits_[id] = e;
+        }
+    }
+    void SetupWindow() override {
+        VDialog::SetupWindow();
+        for (const auto& n : names_) basedOn_->AddString(n);
+        basedOn_->SetSelIndex(selected_);
+        Show();
+    }
+    TResult EvCommand(unsigned id, HWND control, unsigned notifyCode) override {
+        if (id == IDC_BASED_ON && notifyCode == CBN_SELCHANGE) {
+            selected_ = basedOn_->GetSelIndex();
+            rules_.ChangeUnit(UnitAt(selected_), Typed());
+            Show();
+            return 0;
+        }
+        if (id == IDHELP && notifyCode == BN_CLICKED) {
+            vShowLocalGridHelp(this);
+            return 0;
+        }
+        return VDialog::EvCommand(id, control, notifyCode);
+    }
+    void CmOk() override {
+        if (!CanClose()) return;
+        rules_.Read(Typed());
+        CloseWindow(IDOK);
+    }
+    const VLocalGridParams& Params() const { return rules_.Params(); }
+    int Selected() const { return selected_; }
+
+private:
+    double UnitAt(int i) const { return i >= 0 && i < static_cast<int>(units_.size()) ? units_[i] : 1.0; }
+    VLocalGridAdvancedRules::Texts Typed() const {
+        return {edits_.at(101)->GetText(), edits_.at(102)->GetText(), edits_.at(103)->GetText(),
+                edits_.at(108)->GetText(), edits_.at(107)->GetText()};
+    }
+    void Show() {
+        const auto& t = rules_.Shown();
+        edits_[101]->SetText(t.x);
+        edits_[102]->SetText(t.y);
+        edits_[103]->SetText(t.h);
+        edits_[108]->SetText(t.rotation);
+        edits_[107]->SetText(t.scale);
+        for (int label : {104, 105, 106}) SetDlgItemText(label, rules_.UnitLabel());
+    }
+
+    std::vector<std::string> names_;
+    std::vector<double> units_;
+    int selected_;
+    VLocalGridAdvancedRules rules_;
+    TComboBox* basedOn_;
+    std::map<int, TEdit*> edits_;
 };
 
 }  // namespace
@@ -82,7 +152,6 @@ void VLocalGridDlg::SetupWindow() {
     if (file_.HasParameters()) table_->SetModified(false);
     // The point import dialog is not part of this program yet.
     ::owl::EnableWindow(GetDlgItem(IDC_IMPORT), false);
-    ::owl::EnableWindow(GetDlgItem(IDC_ADVANCED), false);
     ShowTable();
     VCentreDialog(this).Centre();
 }
@@ -203,11 +272,30 @@ TResult VLocalGridDlg::EvCommand(unsigned id, HWND control, unsigned notifyCode)
         case IDC_NEW: table_->NewPoint(); ShowTable(); return 0;
         case IDC_DELETE: table_->DeleteSelectedPoint(); ShowTable(); return 0;
         case IDC_COMPUTE: table_->ComputeParameters(); ShowTable(); return 0;
+        case IDC_ADVANCED: CmAdvanced(); return 0;
         case IDHELP: vShowLocalGridHelp(this); return 0;
         default: break;
         }
     }
     return VDialog::EvCommand(id, control, notifyCode);
+}
+
+void VLocalGridDlg::CmAdvanced() {
+    std::vector<std::string> names;
+    std::vector<double> units;
+    for (const int16_t id : basedOnIds_) {
+        VProjectionDef d;
+        links_.definitions->GetById(id, &d);
+        names.push_back(sRecordText(d.name));
+        units.push_back(d.unitFactor);
+    }
+    VLocalGridAdvDlg dialog(this, table_->GetParameters(), names, units, basedOn_->GetSelIndex());
+    if (dialog.Execute() != IDOK) return;
+    // The converters stay those of the previous choice until the next change.
+    basedOn_->SetSelIndex(dialog.Selected());
+    table_->SetParameters(dialog.Params());
+    table_->SetModified(false);
+    ShowTable();
 }
 
 void VLocalGridDlg::CmOk() {

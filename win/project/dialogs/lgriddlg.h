@@ -46,6 +46,7 @@ private:
     bool ApplyProjections();
     void ShowStatistics();
     void EditCurrentCell();
+    void CmAdvanced();
 
     VProjectionLinkManager& links_;
     VLocalGridFileMgr& file_;

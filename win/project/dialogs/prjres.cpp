@@ -121,6 +121,42 @@ void vAddProjectionDialogResources(TModule& module) {
         {K::Button, 120, "&Advanced...", 382, 130, 54, 14},
         {K::Button, IDHELP, "Help", 382, 196, 54, 14},
     }});
+    module.AddDialog(12701, TDialogRes{"Local Grid Advanced Configuration", 250, 150, false, {
+        {K::Static, -1, "&Based on", 4, 6, 40, 9}, {K::ComboList, 201, "", 50, 4, 140, 14},
+        {K::GroupBox, -1, "Translation", 4, 22, 160, 62},
+        {K::Static, -1, "&X", 10, 34, 10, 9}, {K::Edit, 101, "", 22, 32, 80, 12}, {K::Static, 104, "m", 106, 34, 54, 9},
+        {K::Static, -1, "&Y", 10, 50, 10, 9}, {K::Edit, 102, "", 22, 48, 80, 12}, {K::Static, 105, "m", 106, 50, 54, 9},
+        {K::Static, -1, "&H", 10, 66, 10, 9}, {K::Edit, 103, "", 22, 64, 80, 12}, {K::Static, 106, "m", 106, 66, 54, 9},
+        {K::GroupBox, -1, "&Rotation", 4, 88, 160, 26},
+        {K::Edit, 108, "", 10, 98, 100, 12}, {K::Static, -1, "degrees", 114, 100, 40, 9},
+        {K::GroupBox, -1, "&Scale", 4, 116, 160, 26},
+        {K::Edit, 107, "", 10, 126, 100, 12},
+        {K::DefButton, IDOK, "OK", 190, 24, 54, 14},
+        {K::Button, IDCANCEL, "Cancel", 190, 42, 54, 14},
+        {K::Button, IDHELP, "Help", 190, 60, 54, 14},
+    }});
+    module.AddDialog(IDD_COORDINATES, TDialogRes{"", 260, 120, false, {
+        {K::Static, -1, "&Coordinate System", 4, 6, 70, 9},
+        {K::ComboList, 400, "", 76, 4, 150, 14},
+        {K::Button, 500, "...", 232, 3, 24, 14},
+        {K::Frame, 600, "", 4, 22, 252, 96},
+    }});
+    module.AddDialog(IDD_COORD_XY, TDialogRes{"", 240, 70, false, {
+        {K::Static, -1, "&Easting", 4, 6, 50, 9}, {K::Edit, 130, "", 60, 4, 80, 12},
+        {K::Static, -1, "&Northing", 4, 22, 50, 9}, {K::Edit, 121, "", 60, 20, 80, 12},
+        {K::Static, 5123, "Ell. &Height", 4, 38, 50, 9}, {K::Edit, 120, "", 60, 36, 60, 12},
+    }});
+    module.AddDialog(IDD_COORD_LATLON, TDialogRes{"", 240, 80, false, {
+        {K::Static, -1, "L&atitude", 4, 6, 50, 9}, {K::Frame, 932, "", 60, 2, 176, 28},
+        {K::Static, -1, "&Longitude", 4, 36, 50, 9}, {K::Frame, 935, "", 60, 32, 176, 28},
+        {K::Static, 5123, "Ell. &Height", 4, 66, 50, 9}, {K::Edit, 120, "", 60, 64, 60, 12},
+    }});
+    module.AddDialog(IDD_COORD_DMS, TDialogRes{"", 170, 15, false, {
+        {K::Edit, 111, "", 0, 0, 26, 12},
+        {K::Edit, 112, "", 28, 0, 22, 12},
+        {K::Edit, 113, "", 52, 0, 48, 12},
+        {K::ComboList, 114, "", 102, 0, 40, 14},
+    }});
     module.AddDialog(12703, TDialogRes{"Cell", 160, 44, false, {
         {K::Edit, 200, "", 4, 4, 152, 12},
         {K::DefButton, IDOK, "OK", 46, 24, 52, 14},

@@ -11,6 +11,7 @@
 #include "indep/project/recfile.h"
 #include "testsupport/realdata.h"
 #include "win/project/import/lgimport.h"
+#include "win/project/rules/lgadvanced.h"
 #include "win/project/rules/lgtable.h"
 #include "win/project/tests/fakes.h"
 
@@ -236,6 +237,40 @@ TEST_F(LocalGridTable, GeographicDisplayRetitlesAndShowsAngles) {
     EXPECT_EQ(table->ColumnTitle(2), "Ref Y");
     for (int c = 0; c < 7; ++c) EXPECT_EQ(table->ColumnTitle(c).empty(), false) << c;
     EXPECT_EQ(table->ColumnTitle(6), "Res Y");
+}
+
+}  // namespace
+
+namespace {
+
+// The Advanced dialog shows the parameters in the based-on definition's
+// unit; switching to a metric base changes the display, not the parameters.
+TEST(LocalGridAdvanced, ParametersReadInTheBasedOnUnit) {
+    VLocalGridParams params;
+    params.SetShifts(30.48, -3.048, 0);
+    params.SetRotationDegrees(12.5);
+    params.SetScale(1.0 / 0.3048);
+    VLocalGridAdvancedRules rules(params, 0.3048);
+    EXPECT_EQ(rules.Shown().x, "100.00000");
+    EXPECT_EQ(rules.Shown().y, "-10.00000");
+    EXPECT_EQ(rules.Shown().rotation, "12.500000000000");
+    EXPECT_EQ(rules.Shown().scale, "1.0000000000");
+    EXPECT_EQ(rules.UnitLabel(), "(intl. feet)");
+    rules.ChangeUnit(1.0, rules.Shown());
+    EXPECT_EQ(rules.Shown().x, "30.48000");
+    EXPECT_EQ(rules.UnitLabel(), "(meters)");
+    EXPECT_TRUE(rules.Params() == params);
+
+    VLocalGridAdvancedRules::Texts typed = rules.Shown();
+    typed.y = "5";
+    typed.rotation = "not a number";
+    const VLocalGridParams& read = rules.Read(typed);
+    double x = 0, y = 0, h = 0, rotation = 1;
+    read.GetShifts(&x, &y, &h);
+    read.GetRotationDegrees(&rotation);
+    EXPECT_DOUBLE_EQ(x, 30.48) << "an untouched edit keeps its value";
+    EXPECT_DOUBLE_EQ(y, 5);
+    EXPECT_EQ(rotation, 0);
 }
 
 }  // namespace

@@ -206,6 +206,23 @@ TEST_F(ProjectionDialogs, LocalGridDialogAddsAndComputesPoints) {
         d.PressButton(114);
         EXPECT_EQ(d.GetDlgItemText(122), "2");
         EXPECT_EQ(d.GetDlgItemText(121), "0.000");
+        double x0 = 0, y0 = 0, h0 = 0;
+        ASSERT_TRUE(d.Table().GetParameters().GetShifts(&x0, &y0, &h0));
+        PushModalStep([&](TWindow& advanced) {
+            auto& a = dynamic_cast<TDialog&>(advanced);
+            EXPECT_EQ(a.GetDlgItemText(104), "(meters)");
+            a.SetDlgItemText(103, "2.5");  // the height shift, typed
+            a.PressButton(IDOK);
+        });
+        d.PressButton(120);
+        double sx = 0, sy = 0, sh = 0;
+        ASSERT_TRUE(d.Table().GetParameters().GetShifts(&sx, &sy, &sh));
+        EXPECT_DOUBLE_EQ(sh, 2.5);
+        EXPECT_NEAR(sx, x0, 1e-6) << "an untouched shift stays";
+        if (std::getenv("ORBELLE_PICTURE_RUN")) {
+            const std::string png = PicturePath("local-grid.png");
+            EXPECT_TRUE(uitest::Screenshot(modal, png));
+        }
         d.PressButton(IDOK);
     });
     EXPECT_EQ(iExecuteLocalGridDialog(nullptr, owner, links, *file), IDOK);
@@ -231,6 +248,9 @@ TEST_F(ProjectionDialogs, DatumButtonOpensTheDatumSelectionOnCopies) {
             ASSERT_GE(row, 0);
             s.List()->SetSelIndex(row);
             s.Rules().Select(row);
+            if (std::getenv("ORBELLE_PICTURE_RUN")) {
+                EXPECT_TRUE(uitest::Screenshot(selection, PicturePath("datum-selection.png")));
+            }
             s.PressButton(IDOK);
         });
         e.PressButton(101);
@@ -263,6 +283,7 @@ TEST_F(ProjectionDialogs, PicturesAreTaken) {
         EXPECT_EQ(iExecuteProjectionEditDialog(nullptr, owner, type, def), IDCANCEL);
         EXPECT_GT(fs::file_size(png), 1000u) << png;
     }
+    // The local-grid and datum selection pictures are taken by their tests.
     const std::string selection = PicturePath("projection-selection.png");
     PushModalStep([&](TWindow& modal) {
         ASSERT_TRUE(uitest::WaitUntilPainted(modal));
