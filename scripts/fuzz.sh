@@ -46,6 +46,7 @@ run() {
     echo "== $target for $seconds s"
     # shellcheck disable=SC2086
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0" \
         "$exe" -max_total_time="$seconds" -print_final_stats=1 -max_len=16384 -timeout=60 -rss_limit_mb=2048 \
         -artifact_prefix="$build/findings/$target-" "$corpus" $seeds
 }

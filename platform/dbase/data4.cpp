@@ -48,6 +48,8 @@ int Data4::Fail(int code) {
 }
 
 int Data4::OpenFiles(const std::filesystem::path& path) {
+    memoBlocks_.clear();
+    memoBlocksRead_ = false;
     int rc = table_.Open(path, true);
     if (rc == kErrOpen && (errno == EACCES || errno == EROFS || errno == EPERM)) rc = table_.Open(path, false);
     if (rc != kSuccess) return rc;
@@ -328,13 +330,14 @@ int Data4::WritePendingMemos(std::string& record) {
     for (const auto& [field, bytes] : pendingMemos_) {
         if (!memo_.IsOpen()) return Fail(kErrMemoBlock);
         uint32_t block = 0;
-        if (int rc = memo_.Write(bytes, block); rc != kSuccess) return Fail(rc);
+        if (int rc = memo_.Write(bytes, block, MemoBlocks()); rc != kSuccess) return Fail(rc);
         const FieldDesc& f = FieldDescAt(field);
         std::string text = block ? std::to_string(block) : std::string();
         if (static_cast<int>(text.size()) > f.length) return Fail(kErrMemoBlock);
         text.insert(0, static_cast<size_t>(f.length) - text.size(), ' ');
         record.replace(static_cast<size_t>(f.offset), static_cast<size_t>(f.length), text);
     }
+    AddMemoBlocks(record);
     return kSuccess;
 }
 
@@ -412,6 +415,7 @@ int Data4::UndoWrite(int32_t recno, const std::string& before) {
     std::string now;
     if (int rc = table_.Read(recno, now); rc != kSuccess) return Fail(rc);
     if (int rc = table_.Write(recno, before); rc != kSuccess) return Fail(rc);
+    AddMemoBlocks(before);
     IndexRemove(now, recno);
     IndexInsert(before, recno);
     if (recno_ == recno) {
@@ -454,8 +458,44 @@ int Data4::ReadMemo(int field, std::string& bytes) {
         return Fail(kErrMemoBlock);
     if (block == 0) return kSuccess;
     if (!memo_.IsOpen()) return Fail(kErrMemoBlock);
-    if (int rc = memo_.Read(block, bytes); rc != kSuccess) return Fail(rc);
+    if (int rc = memo_.Read(block, bytes, NextMemoEntry(block)); rc != kSuccess) return Fail(rc);
     return kSuccess;
+}
+
+const std::vector<uint32_t>& Data4::MemoBlocks() {
+    if (memoBlocksRead_) return memoBlocks_;
+    memoBlocks_.clear();
+    std::string rec;
+    const int32_t count = table_.RecCount();
+    for (int32_t r = 1; r <= count && table_.Read(r, rec) == kSuccess; ++r)
+        for (const auto& f : table_.Fields()) {
+            uint32_t block = 0;
+            if (f.type == 'M' &&
+                MemoBlockOf(rec.substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.length)), block) && block)
+                memoBlocks_.push_back(block);
+        }
+    std::sort(memoBlocks_.begin(), memoBlocks_.end());
+    memoBlocks_.erase(std::unique(memoBlocks_.begin(), memoBlocks_.end()), memoBlocks_.end());
+    memoBlocksRead_ = true;
+    return memoBlocks_;
+}
+
+void Data4::AddMemoBlocks(const std::string& record) {
+    if (!memoBlocksRead_) return;  // the first use reads them all
+    for (const auto& f : table_.Fields()) {
+        uint32_t block = 0;
+        if (f.type != 'M' ||
+            !MemoBlockOf(record.substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.length)), block) || !block)
+            continue;
+        auto at = std::lower_bound(memoBlocks_.begin(), memoBlocks_.end(), block);
+        if (at == memoBlocks_.end() || *at != block) memoBlocks_.insert(at, block);
+    }
+}
+
+uint32_t Data4::NextMemoEntry(uint32_t block) {
+    const std::vector<uint32_t>& used = MemoBlocks();
+    auto after = std::upper_bound(used.begin(), used.end(), block);
+    return after == used.end() ? 0 : *after;
 }
 
 void Data4::SetMemo(int field, std::string bytes) {
@@ -519,7 +559,7 @@ int Data4::Rewrite(bool dropDeleted) {
                 uint32_t block = 0;
                 // A memo that cannot be read is emptied rather than copied.
                 if (!MemoBlockOf(rec.substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.length)), block) ||
-                    memo_.Read(block, bytes) != kSuccess)
+                    memo_.Read(block, bytes, NextMemoEntry(block)) != kSuccess)
                     bytes.clear();
                 uint32_t nb = 0;
                 if (newMemo.Write(bytes, nb) != kSuccess) return cleanup(kErrWrite);

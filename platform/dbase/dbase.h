@@ -199,6 +199,12 @@ private:
     int LoadRecord(int32_t recno);
     int FlushIfChanged();
     int WritePendingMemos(std::string& record);
+    // The memo blocks the records refer to, sorted, read from the table
+    // once and then kept up to date by this table's own writes.
+    const std::vector<uint32_t>& MemoBlocks();
+    void AddMemoBlocks(const std::string& record);
+    // Where the entry at `block` ends at the latest (0: the file's end).
+    uint32_t NextMemoEntry(uint32_t block);
     int Rewrite(bool dropDeleted);
     int OpenFiles(const std::filesystem::path& path);
     void SetDeletedMark(char mark);
@@ -230,6 +236,8 @@ private:
     bool changed_ = false;
     bool appending_ = false;
     std::map<int, std::string> pendingMemos_;
+    std::vector<uint32_t> memoBlocks_;
+    bool memoBlocksRead_ = false;
 };
 
 // A field of an open table, found by name or by 1-based number.

@@ -64,7 +64,7 @@ int MemoFile::ReadHeader() {
     return kSuccess;
 }
 
-int MemoFile::Read(uint32_t block, std::string& bytes) const {
+int MemoFile::Read(uint32_t block, std::string& bytes, uint32_t nextEntry) const {
     bytes.clear();
     if (block == 0) return kSuccess;
     int64_t size = file_.Size();
@@ -75,16 +75,19 @@ int MemoFile::Read(uint32_t block, std::string& bytes) const {
         if (at + 8 > size || !file_.ReadAt(at, h, sizeof h)) return kErrMemoBlock;
         uint32_t type = GetBE<uint32_t>(h);
         uint32_t length = GetBE<uint32_t>(h + 4);
-        if (type > 2 || static_cast<int64_t>(length) > size - at - 8) return kErrMemoBlock;
+        const int64_t end = nextEntry > block ? std::min<int64_t>(size, static_cast<int64_t>(nextEntry) * blockSize_) : size;
+        if (type > 2 || static_cast<int64_t>(length) > end - at - 8) return kErrMemoBlock;
         bytes.resize(length);
         if (length > 0 && !file_.ReadAt(at + 8, bytes.data(), length)) return kErrMemoBlock;
         return kSuccess;
     }
     if (at >= size) return kErrMemoBlock;
-    // dBASE III text runs to the first 0x1A.
+    // dBASE III text runs to the first 0x1A; one that reaches the next entry
+    // or the end of the file without it is damaged.
+    const int64_t end = nextEntry > block ? std::min<int64_t>(size, static_cast<int64_t>(nextEntry) * kDbtBlock) : size;
     std::string chunk(kDbtBlock, '\0');
-    for (int64_t pos = at; pos < size; pos += kDbtBlock) {
-        size_t n = static_cast<size_t>(std::min<int64_t>(kDbtBlock, size - pos));
+    for (int64_t pos = at; pos < end; pos += kDbtBlock) {
+        size_t n = static_cast<size_t>(std::min<int64_t>(kDbtBlock, end - pos));
         if (!file_.ReadAt(pos, chunk.data(), n)) return kErrMemoBlock;
         for (size_t i = 0; i < n; ++i) {
             if (chunk[i] == 0x1A) {
@@ -94,10 +97,11 @@ int MemoFile::Read(uint32_t block, std::string& bytes) const {
         }
         bytes.append(chunk.data(), n);
     }
-    return kSuccess;
+    bytes.clear();
+    return kErrMemoBlock;
 }
 
-int MemoFile::Write(const std::string& bytes, uint32_t& block) {
+int MemoFile::Write(const std::string& bytes, uint32_t& block, const std::vector<uint32_t>& referenced) {
     block = 0;
     if (bytes.empty()) return kSuccess;
     if (kind_ == Kind::Dbt && bytes.find('\x1A') != std::string::npos) return kErrMemoBlock;
@@ -105,12 +109,6 @@ int MemoFile::Write(const std::string& bytes, uint32_t& block) {
     if (!lock.Held()) return kErrLock;
     unsigned char h[4];
     if (!file_.ReadAt(0, h, sizeof h)) return kErrMemoHeader;
-    uint32_t next = kind_ == Kind::Fpt ? GetBE<uint32_t>(h) : GetLE<uint32_t>(h);
-    // A header that points inside itself or far past the end is repaired to the end.
-    int64_t size = file_.Size();
-    int64_t endBlock = (size + blockSize_ - 1) / blockSize_;
-    int64_t firstBlock = (kHeaderSize + blockSize_ - 1) / blockSize_;
-    if (next < firstBlock || next > endBlock) next = static_cast<uint32_t>(std::max(endBlock, firstBlock));
     std::string entry;
     if (kind_ == Kind::Fpt) {
         entry.resize(8);
@@ -120,17 +118,30 @@ int MemoFile::Write(const std::string& bytes, uint32_t& block) {
     } else {
         entry = bytes + "\x1A\x1A";
     }
-    uint64_t blocks = (entry.size() + blockSize_ - 1) / blockSize_;
-    if (static_cast<uint64_t>(next) + blocks > 0xFFFFFFFFull) return kErrWrite;
-    entry.resize(blocks * blockSize_, '\0');
-    if (!file_.WriteAt(static_cast<int64_t>(next) * blockSize_, entry.data(), entry.size())) return kErrWrite;
-    uint32_t newNext = next + static_cast<uint32_t>(blocks);
+    const int64_t blocks = static_cast<int64_t>((entry.size() + blockSize_ - 1) / blockSize_);
+    entry.resize(static_cast<size_t>(blocks) * blockSize_, '\0');
+    // At the end of the file, whatever the header's next free block says:
+    // below the end it would overwrite entries.
+    const int64_t end = std::max((file_.Size() + blockSize_ - 1) / blockSize_, (kHeaderSize + blockSize_ - 1) / blockSize_);
+    // A record that points past the end must not come to show the new entry,
+    // or part of it, as its own: such blocks stay gaps that read as damaged.
+    int64_t next = end;
+    for (auto at = std::lower_bound(referenced.begin(), referenced.end(), next);
+         at != referenced.end() && *at < next + blocks; at = std::lower_bound(at, referenced.end(), next))
+        next = static_cast<int64_t>(*at) + 1;
+    if (next + blocks > 0xFFFFFFFFll) return kErrWrite;
+    std::string gap(static_cast<size_t>(next - end) * blockSize_, '\0');
+    if (kind_ == Kind::Fpt)
+        for (size_t at = 0; at < gap.size(); at += blockSize_) PutBE<uint32_t>(gap.data() + at, 0xFFFFFFFFu);
+    entry.insert(0, gap);
+    if (!file_.WriteAt(end * blockSize_, entry.data(), entry.size())) return kErrWrite;
+    const uint32_t newNext = static_cast<uint32_t>(next + blocks);
     if (kind_ == Kind::Fpt)
         PutBE<uint32_t>(h, newNext);
     else
         PutLE<uint32_t>(h, newNext);
     if (!file_.WriteAt(0, h, sizeof h)) return kErrWrite;
-    block = next;
+    block = static_cast<uint32_t>(next);
     return kSuccess;
 }
 

@@ -29,11 +29,14 @@ public:
     uint32_t BlockSize() const { return blockSize_; }
     Kind GetKind() const { return kind_; }
 
-    // Block 0 is "no memo" and reads as empty.
-    int Read(uint32_t block, std::string& bytes) const;
-    // Appends the bytes under the memo file's lock; block receives where.
-    // Empty bytes give block 0 and write nothing.
-    int Write(const std::string& bytes, uint32_t& block);
+    // Block 0 is "no memo" and reads as empty. An entry must end before
+    // `nextEntry`, another entry's block (0: none follows); a dBASE III entry
+    // ends at its end mark.
+    int Read(uint32_t block, std::string& bytes, uint32_t nextEntry = 0) const;
+    // Appends the bytes at the end of the file under its lock; block receives
+    // where. `referenced` (sorted) are the blocks records refer to: the entry
+    // covers none of them. Empty bytes give block 0 and write nothing.
+    int Write(const std::string& bytes, uint32_t& block, const std::vector<uint32_t>& referenced = {});
 
     FileHandle& Handle() { return file_; }
 

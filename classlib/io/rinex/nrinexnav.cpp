@@ -212,8 +212,10 @@ bool NRinexGlonassOrbRecord::Read(NRinexDataFile& file)
             throw NXRinexOrbFile(NXRinexOrbFile::kRecordCut);
         fields(line, false, row[0], row[1], row[2], row[3]);
     }
-    health = static_cast<uint8_t>(static_cast<int>(h));
-    frequency = static_cast<int8_t>(static_cast<int>(k));
+    // Writers store the channel as a signed or an unsigned byte (253 for -3).
+    bytesInRange = h >= 0 && h <= 255 && k >= -128 && k <= 255;
+    health = bytesInRange ? static_cast<uint8_t>(static_cast<int>(h)) : 0;
+    frequency = bytesInRange ? static_cast<int8_t>(static_cast<int>(k)) : 0;
     return true;
 }
 
@@ -270,6 +272,10 @@ NRinexOrbitLoader::NRinexOrbitLoader(const NString& name)
 
 bool NRinexOrbitLoader::MakeOrbit(const NRinexOrbRecord& r, NGPSOrbit& orbit)
 {
+    // A value no broadcast field can hold marks a damaged record.
+    if (!(r.IODE >= 0 && r.IODE <= 255) || !(r.IODC >= 0 && r.IODC <= 1023) ||
+        !(r.week >= 0 && r.week <= ::NGPSTime::kMaxWeek) || !(r.toe >= 0 && r.toe < 604800))
+        return false;
     const int iode = static_cast<int>(r.IODE);
     int iodc = static_cast<int>(r.IODC);
     if (r.prn < 1 || r.prn > 32 || r.health > 0.01 || !(r.sqrtA > 0))
@@ -345,7 +351,7 @@ NRinexGlonassOrbitLoader::NRinexGlonassOrbitLoader(const NString& name)
 bool NRinexGlonassOrbitLoader::MakeOrbit(const NRinexGlonassOrbRecord& r, NGLOOrbit& orbit) const
 {
     const unsigned slot = static_cast<uint8_t>(r.slot);
-    if (slot == 0 || slot > 24 || r.health != 0 || r.epoch.IsZero())
+    if (!r.bytesInRange || slot == 0 || slot > 24 || r.health != 0 || r.epoch.IsZero())
         return false;
     // Record epochs are UTC as written; the orbit keeps them in that scale.
     NGPSTime t = r.epoch;

@@ -67,6 +67,7 @@ struct NRinexGlonassOrbRecord {
     NGPSTime epoch;
     int8_t frequency = 0;
     uint8_t health = 0;
+    bool bytesInRange = true;  // health and channel each fit in a byte
     double clockBias = 0;      // -tau_n, s
     double frequencyBias = 0;  // +gamma_n
     double x = 0, y = 0, z = 0;     // km

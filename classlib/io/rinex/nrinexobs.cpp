@@ -232,12 +232,14 @@ bool NRinexObsFile::ReadNextEvent(NRinexObsEvent& event)
 {
     NCString line;
     long start = 0;
+    // Lines that are no epoch line (a damaged record's rest) are stepped
+    // over, as the backward search steps over them.
     do {
         start = Position();
         if (!ReadLine(line))
             return false;
-    } while (!eof() && IsRinexCommentOrBlank(line));
-    if (eof() && TrimBlanks(TextOf(line)).empty())
+    } while (!eof() && !IsRinexEpochLine(line));
+    if (!IsRinexEpochLine(line))
         return false;
     eventStart_ = start;
     ParseEvent(line, event);

@@ -39,6 +39,7 @@ TEST(RinexLabelTest, LabelsFromColumn61WithoutCase)
     EXPECT_FALSE(IsRinexCommentOrBlank(NCString(labelled("", "MARKER NAME").c_str())));
     EXPECT_TRUE(IsRinexEpochLine(NCString(" 05  4  2  0  0  0.0000000  0  8G03G07G08G11G19G20G24G28")));
     EXPECT_TRUE(IsRinexEpochLine(NCString(" 05  4  2  0  0 30.0000000  4  3")));
+    EXPECT_TRUE(IsRinexEpochLine(NCString(" 05  4  2 12  0 40.0000000  2")));
     EXPECT_FALSE(IsRinexEpochLine(NCString("                                G22G20")));
     EXPECT_FALSE(IsRinexEpochLine(NCString(" 05  4  2  0  0  0.0000000  7  8G03")));
 }

@@ -105,6 +105,59 @@ TEST_F(RinexNavTest, RecordsBecomeOrbitsOrAreStepped)
     EXPECT_EQ(orbits[2]->referenceTime.Week(), 1590);
 }
 
+// Values no broadcast field can hold were converted to integers unchecked.
+TEST_F(RinexNavTest, RecordsWithFieldsOutOfRangeAreStepped)
+{
+    auto lines = gpsHeader();
+    for (const auto& rec : {gpsRecord(" 1", "256.0", "0.0", "0.0", "1590.0"),
+                            gpsRecord(" 2", "1.0D+15", "0.0", "0.0", "1590.0"),
+                            gpsRecord(" 3", "-1.0", "0.0", "0.0", "1590.0"),
+                            gpsRecord(" 4", "37.0", "1024.0", "0.0", "1590.0"),
+                            gpsRecord(" 5", "37.0", "-1.0D+20", "0.0", "1590.0"),
+                            gpsRecord(" 6", "37.0", "37.0", "0.0", "1.0D+15"),
+                            gpsRecord(" 7", "37.0", "37.0", "0.0", "-1.0"),
+                            gpsRecord(" 8", "255.0", "1023.0", "0.0", "32767.0")})
+        lines.insert(lines.end(), rec.begin(), rec.end());
+    for (const char* toe : {"-1.0", "604800.0"}) {
+        auto rec = gpsRecord(" 9", "37.0", "37.0", "0.0", "590.0");
+        rec[3] = navLine("   ", {toe, "1.0E-07", "-2.0", "-1.0E-07"});
+        lines.insert(lines.end(), rec.begin(), rec.end());
+    }
+    const auto orbits = gps(lines);
+    ASSERT_EQ(orbits.size(), 1u);
+    EXPECT_EQ(orbits[0]->satellite, 8);
+    EXPECT_EQ(orbits[0]->Ephemeris().IODE, 255);
+
+    std::vector<std::string> glonass = {
+        labelled("     2.01           GLONASS NAV DATA", "RINEX VERSION / TYPE"),
+        labelled("CCRINEXG V1.4 UX    CDDIS               02-APR- 9 16:53", "PGM / RUN BY / DATE"),
+        labelled("", "END OF HEADER"),
+    };
+    auto rec = [&](const char* slot, const char* health, const char* channel) {
+        glonass.push_back(navLine(std::string(slot) + " 09  4  1  0 15  0.0", {"0.1D-03", "0.9D-12", "0.0"}));
+        glonass.push_back(navLine("   ", {"-0.1D+05", "0.2D+01", "0.0", health}));
+        glonass.push_back(navLine("   ", {"0.2D+05", "0.1D+00", "0.1D-08", channel}));
+        glonass.push_back(navLine("   ", {"0.3D+04", "-0.3D+01", "0.0", "0.0"}));
+    };
+    rec(" 1", "1.0D+15", "1.0");
+    rec(" 2", "-1.0D+15", "1.0");
+    rec(" 3", "0.0", "1.0D+15");
+    rec(" 4", "0.0", "-129.0");
+    rec(" 5", "0.0", "256.0");
+    rec(" 6", "0.0", "253.0");  // a channel written as an unsigned byte
+    rec(" 7", "0.0", "-7.0");
+    std::unique_ptr<NOrbitLoader> loader(GetRinexOrbitLoader(rinextest::writeLines(dir_, "r.09g", glonass)));
+    ASSERT_TRUE(loader);
+    std::vector<std::pair<int, int>> kept;
+    for (int i = kReadFirst;; i = kReadNext) {
+        std::unique_ptr<NGLOOrbit> o(loader->GetGLOOrbit(i));
+        if (!o)
+            break;
+        kept.emplace_back(o->satellite - 37, o->Ephemeris().channel);
+    }
+    EXPECT_EQ(kept, (std::vector<std::pair<int, int>>{{6, -3}, {7, -7}}));
+}
+
 TEST_F(RinexNavTest, HeaderModelsOnlyWhenComplete)
 {
     struct Case {

@@ -278,8 +278,12 @@ TEST_F(RinexObsTest, DamagedFilesNeverCrashOrLoop)
         std::ofstream(p, std::ios::binary) << text;
         try {
             NRinexRcvr r(NCString(p.c_str()), 1, 1);
-            EXPECT_LE(readAll(r).size(), 3u);
-            EXPECT_LE(readAll(r, true).size(), 3u);
+            const auto forward = readAll(r);
+            const auto backward = readAll(r, true);
+            EXPECT_LE(forward.size(), 3u);
+            ASSERT_EQ(backward.size(), forward.size());
+            for (size_t i = 0; i < forward.size(); ++i)
+                EXPECT_EQ(forward[i]->time, backward[forward.size() - 1 - i]->time);
             r.GetHeader();
         } catch (const NCException&) {
         }
@@ -294,6 +298,11 @@ TEST_F(RinexObsTest, DamagedFilesNeverCrashOrLoop)
     std::string lying = whole;
     lying.replace(lying.find("  0  3G01"), 9, "  0 99G01");
     attempt(lying);
+    // A line that is no epoch line where an epoch should start was read
+    // forward as an epoch of week 0.
+    std::string junk = whole;
+    junk.insert(junk.find(" 05  4  2 12  0 30"), "junk where an epoch line should be\n");
+    attempt(junk);
 }
 
 }  // namespace
