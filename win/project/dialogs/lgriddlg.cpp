@@ -11,6 +11,9 @@
 #include "win/project/dialogs/msgwin.h"
 #include "win/project/dialogs/prjhelp.h"
 #include "win/project/dialogs/prjres.h"
+#include "win/owlext/dlgpdms/dlgpdms.h"
+#include "win/owlext/sfttabs/sfttabs.h"
+#include "win/owlext/sfttabs/tabsdlg.h"
 #include "win/owlext/validatr/floatval.h"
 #include "win/project/rules/lgadvanced.h"
 #include "win/project/rules/pagerules.h"
@@ -23,7 +26,7 @@ namespace {
 enum : int {
     IDC_SHORT = 101, IDC_LONG = 102, IDC_BASED_ON = 201, IDC_DISPLAY = 103, IDC_TABLE = 110, IDC_NEW = 111,
     IDC_IMPORT = 112, IDC_DELETE = 113, IDC_COMPUTE = 114, IDC_RMS = 121, IDC_COUNT = 122, IDC_ADVANCED = 120,
-    IDD_CELL = 12703, IDC_CELL_TEXT = 200, IDD_LOCAL_GRID_ADVANCED = 12701,
+    IDD_CELL = 12703, IDC_CELL_TEXT = 200, IDD_LOCAL_GRID_ADVANCED = 12701, IDD_DMS_CELL = 12702, IDC_DMS_TABS = 932,
 };
 
 // The editor of one cell's text.
@@ -44,6 +47,33 @@ public:
 private:
     std::string text_;
     TEdit* edit_;
+};
+
+// One angle of a table cell as degrees, minutes and seconds.
+class VSftTabsDmsDlg : public TSftTabsDialog {
+public:
+    VSftTabsDmsDlg(TWindow* parent, double angle, bool latitude)
+        : TSftTabsDialog(parent, IDD_DMS_CELL), tabs_(new TSftTabs(this, IDC_DMS_TABS)),
+          page_(new VDMSDPage(this, IDD_DMS_HEMISPHERE, latitude ? kDMSLatitude : kDMSLongitude, 5)), angle_(angle) {}
+    void SetupWindow() override {
+        TSftTabsDialog::SetupWindow();
+        tabs_->AddTab("LatLon");
+        tabs_->SetTabPage(0, page_);
+        ActivateTabs(0, tabs_);
+        page_->SetAngle(angle_);
+    }
+    void CmOk() override {
+        if (!page_->CanClose()) return;
+        angle_ = page_->GetAngle();
+        CloseWindow(IDOK);
+    }
+    double Angle() const { return angle_; }
+    VDMSDPage* Page() const { return page_; }
+
+private:
+    TSftTabs* tabs_;
+    VDMSDPage* page_;
+    double angle_;
 };
 
 // The parameters typed directly, in the unit of the based-on definition.
@@ -243,11 +273,26 @@ bool VLocalGridDlg::EditCell(int row, int column, const std::string& text) {
     return ok;
 }
 
+void VLocalGridDlg::EditCell(int row, int column) {
+    tree_->SetCurSel(row);
+    tree_->SelectColumn(column);
+    EditCurrentCell();
+}
+
 void VLocalGridDlg::EditCurrentCell() {
     const int row = tree_->GetCurSel();
     const int column = std::max(tree_->GetSelectedColumn(), 0);
-    if (row < 0 || table_->CellKind(column) == VCellKind::None || table_->CellKind(column) == VCellKind::Angle) return;
+    if (row < 0 || table_->CellKind(column) == VCellKind::None) return;
     table_->Select(row);
+    if (table_->CellKind(column) == VCellKind::Angle) {
+        const VCoordinate shown = table_->Point(row).GetSlot1();
+        VSftTabsDmsDlg editor(this, column == 1 ? shown.y : shown.x, column == 1);
+        if (editor.Execute() == IDOK) {
+            table_->SetCellValue(row, column, editor.Angle());
+            ShowTable();
+        }
+        return;
+    }
     VCellEditDlg editor(this, table_->CellText(row, column));
     while (editor.Execute() == IDOK && !EditCell(row, column, editor.Text())) {
     }

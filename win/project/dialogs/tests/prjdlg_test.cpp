@@ -16,6 +16,8 @@
 #include "platform/ui/testing/guitest.h"
 #include "testsupport/realdata.h"
 #include "toolkits/sfttree/sfttable.h"
+#include "win/owlext/dlgpdms/dlgpdms.h"
+#include "win/owlext/sfttabs/tabsdlg.h"
 #include "win/project/dialogs/datumdlg.h"
 #include "win/project/dialogs/lgriddlg.h"
 #include "win/project/dialogs/msgwin.h"
@@ -228,6 +230,51 @@ TEST_F(ProjectionDialogs, LocalGridDialogAddsAndComputesPoints) {
     EXPECT_EQ(iExecuteLocalGridDialog(nullptr, owner, links, *file), IDOK);
     EXPECT_EQ(file->GetPointCount(), 2u);
     EXPECT_EQ(file->GetProjectionDef()->GetBaseDefinitionId(), tm->id);
+}
+
+// With a geographic display the reference cells are angles, edited as
+// degrees, minutes and seconds.
+TEST_F(ProjectionDialogs, LocalGridAngleCellsAreEditedAsDegreesMinutesSeconds) {
+    VProjectionSelectionRules owner(Folders(), 0, false, messenger);
+    auto* tm = new VProjectionDef;
+    tm->type = 9;
+    tm->datumId = 10002;
+    tm->params[7] = 0.9996;
+    std::snprintf(tm->name, sizeof tm->name, "TM0");
+    owner.Definitions().AddDefinition(tm, false);
+    VProjectionLinkManager links;
+    links.ellipsoids = &owner.Ellipsoids();
+    links.datums = &owner.Datums();
+    links.definitions = &owner.Definitions();
+    links.BuildLinks();
+    VProjectionDef grid;
+    grid.type = kProjTypeLocalGrid;
+    std::snprintf(grid.name, sizeof grid.name, "G");
+    std::snprintf(grid.description, sizeof grid.description, "G");
+    VLocalGridFileMgr* file = owner.LocalGrids().GetOrCreate(grid, true);
+    PushModalStep([&](TWindow& modal) {
+        auto& d = dynamic_cast<VLocalGridDlg&>(modal);
+        ASSERT_TRUE(uitest::WaitUntilPainted(*d.TableWindow()));
+        const int geo = d.Display()->FindExactString("WGS84 Geo");
+        ASSERT_GT(geo, 0);
+        d.Display()->SetSelIndex(geo);
+        d.HandleMessage(WM_COMMAND, MakeParam1(103u, CBN_SELCHANGE),
+                        reinterpret_cast<TParam2>(d.Display()->GetHandle()));
+        ASSERT_TRUE(d.Table().GeographicDisplay());
+        d.PressButton(111);
+        PushModalStep([&](TWindow& dms) {
+            VDMSDPage* angle = nullptr;
+            for (TWindow* w : dms.GetChildren())
+                if (auto* p = dynamic_cast<VDMSDPage*>(w)) angle = p;
+            ASSERT_NE(angle, nullptr);
+            angle->SetAngle(-(33 + 15.0 / 60) * M_PI / 180);
+            dynamic_cast<TDialog&>(dms).PressButton(IDOK);
+        });
+        d.EditCell(0, 1);
+        EXPECT_EQ(d.TableWindow()->GetColumnText(0, 1), "33\xC2\xB0 15' 0.00000\"S");
+        d.PressButton(IDCANCEL);
+    });
+    EXPECT_EQ(iExecuteLocalGridDialog(nullptr, owner, links, *file), IDCANCEL);
 }
 
 TEST_F(ProjectionDialogs, DatumButtonOpensTheDatumSelectionOnCopies) {
