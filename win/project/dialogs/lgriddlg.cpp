@@ -353,7 +353,7 @@ void VLocalGridDlg::CmOk() {
     }
     const VProjectionDefManager& defs = *links_.definitions;
     for (std::size_t i = 0; i < defs.Count(); ++i)
-        if (strcasecmp(defs.At(i)->name, name.c_str()) == 0 && defs.At(i)->id != grid->id) {
+        if (strcasecmp(sRecordText(defs.At(i)->name).c_str(), name.c_str()) == 0 && defs.At(i)->id != grid->id) {
             messenger_->Tell(kTextProjNameUsed);
             shortName_->SetFocus();
             return;
