@@ -252,6 +252,18 @@ TEST_F(ProjectionDialogs, LocalGridDialogAddsAndComputesPoints) {
             ASSERT_TRUE(d.EditCell(r, 4, std::to_string(y[r] - 5499000)));
         }
         EXPECT_FALSE(d.EditCell(0, 3, "abc")) << "a text that is no number is refused";
+        // Space takes the current point out of the fit and back; Insert adds one, Delete removes it.
+        d.TableWindow()->SetCurSel(1);
+        d.TableWindow()->HandleMessage(WM_KEYDOWN, 0x20, 1);
+        EXPECT_FALSE(d.Table().Point(1).IsEnabled());
+        EXPECT_EQ(d.TableWindow()->GetItemBitmap(1), TItemPicture::Unchecked);
+        d.TableWindow()->HandleMessage(WM_KEYDOWN, 0x20, 1);
+        EXPECT_TRUE(d.Table().Point(1).IsEnabled());
+        d.TableWindow()->HandleMessage(WM_KEYDOWN, 0x2D, 1);
+        ASSERT_EQ(d.TableWindow()->GetCount(), 3);
+        d.TableWindow()->SetCurSel(2);
+        d.TableWindow()->HandleMessage(WM_KEYDOWN, 0x2E, 1);
+        ASSERT_EQ(d.TableWindow()->GetCount(), 2);
         d.PressButton(114);
         EXPECT_EQ(d.GetDlgItemText(122), "2");
         EXPECT_EQ(d.GetDlgItemText(121), "0.000");
