@@ -15,4 +15,4 @@ if [ ! -e "$projects/sample.ovb" ]; then
   mkdir -p "$projects"
   cp testdata/sample/sample.ovb testdata/sample/sample.DBF testdata/sample/sample.FPT testdata/sample/sample.OIX "$projects/"
 fi
-exec "$build/win/apps/trelvun/trelvun/trelvun32" "$projects/sample.ovb"
+exec "$build/bin/trelvun32" "$projects/sample.ovb"

@@ -224,7 +224,10 @@ int ItemSelect(HWND h, int index) {
 
 uintptr_t ItemData(HWND h, int index) {
     auto* items = Items(h);
-    return InRange(items, index) ? reinterpret_cast<uintptr_t>(items->GetClientData(static_cast<unsigned>(index))) : 0;
+    // Items that never had a value set read 0.
+    if (!InRange(items, index) || !items->HasClientUntypedData())
+        return 0;
+    return reinterpret_cast<uintptr_t>(items->GetClientData(static_cast<unsigned>(index)));
 }
 
 int ItemSetData(HWND h, int index, uintptr_t data) {

@@ -55,13 +55,24 @@ const std::vector<VPaperSize>& PaperSizes() {
 VPrintServerAbstract* VPrintServerCreator::Create() { return new VPrintKelvaneServer; }
 
 void VPrintKelvaneServer::PrinterSetup(owl::TWindow* parent) {
-    if (auto* printer = dynamic_cast<VPrinterKelvane*>(GetPrinter()))
+    if (auto* printer = dynamic_cast<VPrinterKelvane*>(GetPrinter())) {
+        const owl::TPrinter::TSetup before = printer->GetSetup();
         printer->PrinterSetup(parent);
+        NotifyIfPrinterChanged(before);
+    }
 }
 
 void VPrinterKelvane::SetSettingsFile(const std::string& iniPath) { SettingsFile() = iniPath; }
 
-VPrinterKelvane::VPrinterKelvane() { LoadChoice(); }
+VPrinterKelvane::VPrinterKelvane() {
+    LoadChoice();
+    ApplyChoice();
+}
+
+void VPrinterKelvane::ApplyChoice() {
+    const VPaperSize& paper = PaperSizes()[static_cast<size_t>(choice_.paper)];
+    Setup.PaperPoints = choice_.landscape ? owl::TSize(paper.points.cy, paper.points.cx) : paper.points;
+}
 
 void VPrinterKelvane::LoadChoice() {
     std::unique_ptr<VConfigManagerAbstract> cfg = Settings();
@@ -87,6 +98,7 @@ bool VPrinterKelvane::ExecPrintDialog(owl::TWindow* parent, bool setupOnly, int 
     if (dialog.Execute() != owl::IDOK)
         return false;
     SaveChoice();
+    ApplyChoice();
     return true;
 }
 
@@ -103,8 +115,7 @@ bool VPrinterKelvane::Print(owl::TWindow* parent, owl::TPrintout& printout, bool
         Error = "No file was chosen to print to.";
         return false;
     }
-    const VPaperSize& paper = PaperSizes()[static_cast<size_t>(choice_.paper)];
-    Setup.PaperPoints = choice_.landscape ? owl::TSize(paper.points.cy, paper.points.cx) : paper.points;
+    ApplyChoice();
     owl::TPrintDC dc(Setup.OutputFile, Setup.PaperPoints, Setup.Dpi);
     if (!dc.IsOk()) {
         Error = "The file " + Setup.OutputFile + " cannot be written; choose another folder.";

@@ -49,6 +49,8 @@ public:
 private:
     bool ExecPrintDialog(owl::TWindow* parent, bool setupOnly, int maxPage);
     void LoadChoice();
+    // The paper and orientation chosen become the set-up's page.
+    void ApplyChoice();
     void SaveChoice() const;
 
     TChoice choice_;

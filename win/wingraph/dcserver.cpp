@@ -18,7 +18,6 @@ public:
 struct PrintState {
     VDCHandle shared;
     int servers = 0;
-    VDCPrintServer::Creator creator;
 };
 
 PrintState& State() {
@@ -26,25 +25,13 @@ PrintState& State() {
     return state;
 }
 
-owl::TDC* CreatePrintDC() {
-    PrintState& s = State();
-    if (s.creator)
-        return s.creator();
-    return new owl::TPrintDC("/dev/null");
-}
-
 }  // namespace
 
 VDCHandle VDCScreenServer::GetDC() { return VDCHandle(new TScreenMeasureDC); }
 
-void VDCPrintServer::SetCreator(Creator creator) { State().creator = std::move(creator); }
-
-VStateChangeServer& VDCPrintServer::PrinterChanges() {
-    static VStateChangeServer server;
-    return server;
-}
-
-VDCPrintServer::VDCPrintServer(VStateChangeServer& printServer) : VStateChangeClientAbstract(&printServer) {
+VDCPrintServer::VDCPrintServer(VPrintServerAbstract* printServer)
+    : VStateChangeClientAbstract(printServer ? printServer : service.operator->()),
+      printServer_(printServer ? printServer : service.operator->()) {
     ++State().servers;
 }
 
@@ -57,7 +44,7 @@ VDCPrintServer::~VDCPrintServer() {
 VDCHandle VDCPrintServer::GetDC() {
     PrintState& s = State();
     if (!s.shared.Get())
-        s.shared = CreatePrintDC();
+        s.shared = printServer_->CreatePrintDC();
     return s.shared;
 }
 
@@ -66,7 +53,7 @@ void VDCPrintServer::RefreshDC() {
     if (!s.shared.Get())
         return;
     s.shared = nullptr;
-    s.shared = CreatePrintDC();
+    s.shared = printServer_->CreatePrintDC();
 }
 
 bool VDCPrintServer::HasSharedDC() { return State().shared.Get() != nullptr; }

@@ -1,13 +1,14 @@
 #pragma once
 // Device contexts to measure text on: a fresh screen context per request, or
 // the one printer context the program shares while any print DC server lives,
-// made again when the printer changes.
+// taken from the print service and made again when the printer changes.
 
 #include <functional>
 
 #include "indep/except/pointer.h"
 #include "indep/orlatec/statechange/statechange.h"
 #include "platform/ui/dc.h"
+#include "win/owlext/print/prtsrv.h"
 
 using VDCHandle = VXCountedPointer<owl::TDC>;
 
@@ -22,15 +23,15 @@ public:
     VDCHandle GetDC() override;
 };
 
-class VDCPrintServer : public VDCServer, public VStateChangeClientAbstract {
-public:
-    // Makes the printer context; the default writes nothing anyone keeps.
-    using Creator = std::function<owl::TDC*()>;
-    static void SetCreator(Creator creator);
-    // Tells every print DC server that the printer changed.
-    static VStateChangeServer& PrinterChanges();
+// Holds the process's print service for as long as a print DC server lives.
+struct VPrintServiceHold {
+    VPrintServerHandle service;
+};
 
-    explicit VDCPrintServer(VStateChangeServer& printServer = PrinterChanges());
+class VDCPrintServer : private VPrintServiceHold, public VDCServer, public VStateChangeClientAbstract {
+public:
+    // On the given print service, or the process's one; told by it when the printer changes.
+    explicit VDCPrintServer(VPrintServerAbstract* printServer = nullptr);
     ~VDCPrintServer() override;
 
     VDCHandle GetDC() override;
@@ -38,6 +39,9 @@ public:
     void OnStateChange(int) override { RefreshDC(); }
 
     static bool HasSharedDC();
+
+private:
+    VPrintServerAbstract* printServer_;
 };
 
 // The screen's resolution the layouts assume, so they are the same on every display.

@@ -1,11 +1,13 @@
 #include "win/kelvane/printer.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <wx/image.h>
 
 #include "indep/except/vxbase.h"
 #include "platform/ui/dc.h"
@@ -209,6 +211,117 @@ TEST_F(Printing, GraphPrintoutIsOnePageAndKeepsThePaperChoice) {
     // The choice is in the settings for the next run of the program.
     VPrinterKelvane again;
     EXPECT_TRUE(again.GetChoice().landscape);
+}
+
+TEST(GraphFit, TheWholeWindowShowsWithItsProportionsOnEveryPage) {
+    struct Case {
+        const char* what;
+        owl::TSize client, page;
+    };
+    const Case cases[] = {
+        {"wide window, portrait page", {400, 200}, {2480, 3508}},
+        {"tall window, portrait page", {200, 400}, {2480, 3508}},
+        {"slightly wide window, landscape page", {400, 300}, {3508, 2480}},
+        {"very wide window, landscape page", {1000, 200}, {3508, 2480}},
+        {"tall window, landscape page", {300, 500}, {3508, 2480}},
+        {"square window, square page", {300, 300}, {1000, 1000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        owl::TSize extent;
+        owl::TPoint origin;
+        VPrintoutGenericGraph::Fit(c.client, c.page, owl::TRect(0, 0, c.page.cx, c.page.cy),
+                                   VPrintoutGeneric::kProportional, extent, origin);
+        // The logical extent holds the whole window and has the page's proportions.
+        EXPECT_GE(extent.cx + 1, c.client.cx);
+        EXPECT_GE(extent.cy + 1, c.client.cy);
+        EXPECT_TRUE(extent.cx == c.client.cx || extent.cy == c.client.cy);
+        EXPECT_NEAR(static_cast<double>(extent.cx) / extent.cy, static_cast<double>(c.page.cx) / c.page.cy, 0.01);
+        // The window sits in the middle of the axis that grew.
+        EXPECT_NEAR(-origin.x * 2, extent.cx - c.client.cx, 1);
+        EXPECT_NEAR(-origin.y * 2, extent.cy - c.client.cy, 1);
+    }
+    owl::TSize extent;
+    owl::TPoint origin;
+    VPrintoutGenericGraph::Fit({400, 300}, {3508, 2480}, owl::TRect(0, 0, 3508, 2480), VPrintoutGeneric::kStretched,
+                               extent, origin);
+    EXPECT_EQ(extent, owl::TSize(400, 300));
+}
+
+// A graph of a frame round its client area and a solid square.
+class FramedGraph : public GraphView {
+public:
+    using GraphView::GraphView;
+    void Paint(owl::TDC& dc, bool, const owl::TRect&) override {
+        const owl::TRect client = GetClientRect();
+        painted = client;
+        dc.SelectObject(owl::TPen(owl::TColor::Black, 4));
+        dc.SelectObject(owl::TBrush::Null());
+        dc.Rectangle(owl::TRect(2, 2, client.right - 2, client.bottom - 2));
+        dc.RestoreObjects();
+        dc.FillRect(owl::TRect(150, 100, 250, 200), owl::TBrush(owl::TColor(255, 0, 0)));
+        dc.TextOut(20, 20, "Satellites in view");
+        // Outside the client area: not on the screen, so not on the page either.
+        const owl::TRect beside(client.right + 5, 0, client.right + 60, client.bottom);
+        dc.FillRect(beside, owl::TBrush(owl::TColor(0, 0, 255)));
+    }
+    static inline owl::TRect painted;
+};
+
+TEST_F(Printing, LandscapeGraphFitsThePageWithoutStretching) {
+    const VPrintServerHandle service;
+    auto* printer = dynamic_cast<VPrinterKelvane*>(service->GetPrinter());
+    ASSERT_NE(printer, nullptr);
+    printer->GetChoice().landscape = true;
+    Printable view;
+    view.make = [this] {
+        auto* w = new FramedGraph(host_.get());
+        w->Create();
+        return w;
+    };
+    const std::string pdf = (dir_ / "landscape.pdf").string();
+    ChooseFile(pdf);
+    service->PrintFromFactory(&view);
+    ASSERT_EQ(PdfPages(pdf), 1);
+    EXPECT_NE(PdfText(pdf).find("Satellites in view"), std::string::npos);
+    const std::string png = (dir_ / "landscape").string();
+    RunCommand("pdftoppm -r 50 -png -singlefile '" + pdf + "' '" + png + "'");
+    const char* keep = std::getenv("ORBELLE_BUILD_DIR");
+    if (keep) {
+        std::filesystem::create_directories(std::filesystem::path(keep) / "screenshots");
+        std::filesystem::copy_file(png + ".png", std::filesystem::path(keep) / "screenshots" / "landscape-graph.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    wxImage page;
+    ASSERT_TRUE(page.LoadFile(wxString::FromUTF8(png + ".png"), wxBITMAP_TYPE_PNG));
+    EXPECT_GT(page.GetWidth(), page.GetHeight());
+    // The red square prints square, and the frame's four sides are all on the page.
+    int left = page.GetWidth(), right = -1, top = page.GetHeight(), bottom = -1;
+    int frameTop = page.GetHeight(), frameBottom = -1, blue = 0;
+    for (int y = 0; y < page.GetHeight(); ++y)
+        for (int x = 0; x < page.GetWidth(); ++x) {
+            const int r = page.GetRed(x, y), g = page.GetGreen(x, y), b = page.GetBlue(x, y);
+            if (b > 200 && r < 60 && g < 60)
+                ++blue;
+            if (r > 200 && g < 60 && b < 60) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            } else if (r < 60 && g < 60 && b < 60 && x == page.GetWidth() / 2) {
+                frameTop = std::min(frameTop, y);
+                frameBottom = std::max(frameBottom, y);
+            }
+        }
+    ASSERT_GT(right, left);
+    EXPECT_NEAR(right - left, bottom - top, 2);
+    EXPECT_EQ(blue, 0);
+    // The window, less wide against its height than the page, shows whole:
+    // its frame is as high as the window at the square's scale.
+    const owl::TRect window = FramedGraph::painted;
+    ASSERT_GT(window.Width(), window.Height());
+    ASSERT_LT(window.Width() * page.GetHeight(), window.Height() * page.GetWidth());
+    EXPECT_NEAR(frameBottom - frameTop + 1, window.Height() * (right - left + 1) / 100.0, 4);
 }
 
 TEST_F(Printing, UnwritableOutputReportsThePrinterText) {

@@ -27,13 +27,19 @@ bool VEdit::FocusTargetId(owl::HWND gettingFocus, int& id) {
     return false;
 }
 
-void VEdit::EvKillFocus(owl::HWND gettingFocus) {
+void vCheckOnFocusLoss(owl::TWindow& field, owl::HWND gettingFocus, const std::function<bool(int)>& validatesTo,
+                       const std::function<bool()>& isValid) {
     int id = 0;
-    if (GetValidator() && !owl::PendingRefocus() && FocusTargetId(gettingFocus, id) && ValidatesOnFocusTo(id) &&
-        !IsValid(false) && GetParent()) {
-        owl::SetPendingRefocus(this);
-        GetParent()->PostMessage(owl::WM_CHILDINVALID, 0, reinterpret_cast<owl::TParam2>(GetHandle()));
+    if (!owl::PendingRefocus() && VEdit::FocusTargetId(gettingFocus, id) && validatesTo(id) && !isValid() && field.GetParent()) {
+        owl::SetPendingRefocus(&field);
+        field.GetParent()->PostMessage(owl::WM_CHILDINVALID, 0, reinterpret_cast<owl::TParam2>(field.GetHandle()));
     }
+}
+
+void VEdit::EvKillFocus(owl::HWND gettingFocus) {
+    if (GetValidator())
+        vCheckOnFocusLoss(
+            *this, gettingFocus, [this](int id) { return ValidatesOnFocusTo(id); }, [this] { return IsValid(false); });
     owl::TEdit::EvKillFocus(gettingFocus);
 }
 

@@ -4,6 +4,8 @@
 // to return to and posts WM_CHILDINVALID to the parent, which passes it back;
 // the edit then reports the error and takes the focus again.
 
+#include <functional>
+
 #include "platform/ui/controls.h"
 
 class VEdit : public owl::TEdit {
@@ -19,8 +21,14 @@ public:
     void EvKillFocus(owl::HWND gettingFocus) override;
     owl::TResult DefaultProcessing(owl::TMsgId msg, owl::TParam1 p1, owl::TParam2 p2) override;
 
-protected:
-    // The control id of the program's window that takes the focus; 0 when
-    // the focus leaves the program.
+    // The control id of the program's window that takes the focus; false
+    // when the focus leaves the program.
     static bool FocusTargetId(owl::HWND gettingFocus, int& id);
 };
+
+// The focus-loss check of a field with a validator: when no field awaits its
+// refocus, the focus stays in the program and goes to a control for which
+// validatesTo says yes, and isValid says no, the field becomes the pending
+// refocus and WM_CHILDINVALID goes to its parent.
+void vCheckOnFocusLoss(owl::TWindow& field, owl::HWND gettingFocus, const std::function<bool(int)>& validatesTo,
+                       const std::function<bool()>& isValid);

@@ -1,6 +1,8 @@
 #include "win/owlext/dtedit/dtedit.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include <wx/window.h>
 
@@ -176,6 +178,42 @@ bool VDateTimeEditClient::CanClose() {
     else
         SetFocus();
     return false;
+}
+
+void VDateTimeEditClient::SetupWindow() {
+    VDateTimeStateSimpleClientT<VEdit>::SetupWindow();
+    owl::HWND self = GetHandle();
+    if (!self)
+        return;
+    self->Bind(wxEVT_KEY_DOWN, [this, self](wxKeyEvent& e) {
+        if (e.GetKeyCode() == WXK_TAB && GetHandle() == self && TabKey(e.ShiftDown()))
+            return;
+        e.Skip();
+    });
+}
+
+owl::HWND VDateTimeEditClient::NextTabStop(bool backwards) const {
+    const owl::HWND self = GetHandle();
+    if (!self || !self->GetParent())
+        return nullptr;
+    const wxWindowList& siblings = self->GetParent()->GetChildren();
+    std::vector<wxWindow*> order(siblings.begin(), siblings.end());
+    auto at = std::find(order.begin(), order.end(), self);
+    if (at == order.end())
+        return nullptr;
+    const std::size_t n = order.size();
+    std::size_t i = static_cast<std::size_t>(at - order.begin());
+    for (std::size_t step = 1; step < n; ++step) {
+        wxWindow* w = order[backwards ? (i + n - step) % n : (i + step) % n];
+        if (!w->IsTopLevel() && w->IsShown() && w->IsEnabled() && w->CanAcceptFocusFromKeyboard())
+            return w;
+    }
+    return nullptr;
+}
+
+bool VDateTimeEditClient::TabKey(bool backwards) {
+    const owl::HWND next = NextTabStop(backwards);
+    return next && !IsOwnWindow(next) && !CheckRange(true);
 }
 
 void VDateTimeEditClient::EvRButtonDown(unsigned, const owl::TPoint& point) {

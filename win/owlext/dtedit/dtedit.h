@@ -77,6 +77,13 @@ public:
     bool CanClose() override;
 
     void EvKillFocus(owl::HWND gettingFocus) override;
+    // The Tab key (backwards with shift): true when it is swallowed because
+    // the next field lies outside the pair and the time is out of range (the
+    // range message was shown and the focus stays).
+    bool TabKey(bool backwards);
+    // The field Tab (or shift+Tab) moves to in the parent.
+    owl::HWND NextTabStop(bool backwards) const;
+    void SetupWindow() override;
     void EvRButtonDown(unsigned modKeys, const owl::TPoint& point) override;
     owl::TResult DefaultProcessing(owl::TMsgId msg, owl::TParam1 p1, owl::TParam2 p2) override;
     bool Find(owl::TEventInfo& info) override;

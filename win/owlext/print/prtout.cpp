@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "indep/except/pointer.h"
+#include "platform/ui/dcdraw.h"
 
 namespace {
 
@@ -38,7 +39,11 @@ void VPrintoutGenericGraph::Fit(const owl::TSize& client, const owl::TSize& page
     origin = owl::TPoint(0, 0);
     if (scaling != kProportional)
         return;
-    if (client.cx > client.cy) {
+    // The window against the page's proportions, not against itself, so a
+    // landscape page never cuts the drawing's top and bottom off.
+    const long long wide = static_cast<long long>(client.cx) * page.cy;
+    const long long high = static_cast<long long>(client.cy) * page.cx;
+    if (wide > high) {
         extent.cy = MulDiv(page.cy, extent.cx, page.cx);
         extent.cx = MulDiv(page.cx, extent.cy, page.cy);
         origin = owl::TPoint(rect.left, static_cast<int>(static_cast<int>(client.cy * 0.5) - extent.cy * 0.5));
@@ -64,7 +69,10 @@ void VPrintoutGenericGraph::PrintPage(int, owl::TRect& rect, unsigned) {
         dc.SetWindowOrg(origin_);
     }
     owl::TRect logical(0, 0, size.cx, size.cy);
+    // Only the window's client area prints, as on the screen.
+    owl::IntersectClipRect(dc, logical);
     window_->Paint(dc, false, logical);
+    owl::ClearClip(dc);
     dc.SetWindowOrg(owl::TPoint(0, 0));
     dc.SetMapMode(owl::MM_TEXT);
 }

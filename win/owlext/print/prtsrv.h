@@ -40,6 +40,9 @@ public:
     VPrintServerAbstract() = default;
     ~VPrintServerAbstract() override;
 
+    // A context of the current printer's paper and resolution that writes
+    // nowhere, for measuring; the caller owns it.
+    virtual owl::TDC* CreatePrintDC();
     virtual owl::TPrintout* CreatePrintout(owl::TWindow* window, const std::string& title) = 0;
     virtual owl::TWindow* CreatePrintWindow(VPrintableWindowAbstract* factory) = 0;
     // Prints the window and puts it back where its creation attributes say.
@@ -51,6 +54,8 @@ public:
     virtual owl::TPrinter* CreatePrinter() = 0;
 
     owl::TPrinter* GetPrinter();
+    // Tells the print DC servers when the printer's paper or resolution changed.
+    void NotifyIfPrinterChanged(const owl::TPrinter::TSetup& before);
     // A PDF file can always be written, so printing is always offered.
     bool IsPrinterAvailable() const { return true; }
 

@@ -6,25 +6,25 @@
 
 namespace {
 
-class DCServerTest : public owl::uitest::GuiTest {
-protected:
-    void SetUp() override {
-        GuiTest::SetUp();
-        VDCPrintServer::SetCreator([this] {
-            ++made;
-            return new owl::TMemoryDC(2, 2);
-        });
-    }
-    void TearDown() override {
-        VDCPrintServer::SetCreator({});
-        GuiTest::TearDown();
+// A print service whose contexts are counted.
+class CountingService : public VPrintGenericServer {
+public:
+    owl::TDC* CreatePrintDC() override {
+        ++made;
+        return new owl::TMemoryDC(2, 2);
     }
     int made = 0;
 };
 
+class DCServerTest : public owl::uitest::GuiTest {
+protected:
+    CountingService service;
+    int& made = service.made;
+};
+
 TEST_F(DCServerTest, PrintServersShareOneContextWhileAnyLives) {
-    auto first = std::make_unique<VDCPrintServer>();
-    auto second = std::make_unique<VDCPrintServer>();
+    auto first = std::make_unique<VDCPrintServer>(&service);
+    auto second = std::make_unique<VDCPrintServer>(&service);
     VDCHandle a = first->GetDC();
     VDCHandle b = second->GetDC();
     EXPECT_EQ(a.Get(), b.Get());
@@ -37,14 +37,30 @@ TEST_F(DCServerTest, PrintServersShareOneContextWhileAnyLives) {
 }
 
 TEST_F(DCServerTest, PrinterChangeGivesLaterCallersANewContext) {
-    VDCPrintServer server;
+    VDCPrintServer server(&service);
     server.RefreshDC();
     EXPECT_EQ(made, 0);  // no shared context, none made
     VDCHandle before = server.GetDC();
-    VDCPrintServer::PrinterChanges().Notify(1);
+    service.Notify(1);
     VDCHandle after = server.GetDC();
     EXPECT_EQ(made, 2);
     EXPECT_NE(before.Get(), after.Get());
+}
+
+TEST_F(DCServerTest, TheProcessPrintServiceGivesAContextOfThePrintersPage) {
+    VDCPrintServer server;
+    VDCHandle dc = server.GetDC();
+    ASSERT_NE(dc.Get(), nullptr);
+    const VPrintServerHandle process;
+    const owl::TPrinter::TSetup& setup = process->GetPrinter()->GetSetup();
+    EXPECT_EQ(dc->GetDeviceCaps(owl::LOGPIXELSY), setup.Dpi);
+    // A new paper size tells the server, which makes its context again.
+    const owl::TPrinter::TSetup before = setup;
+    process->GetPrinter()->GetSetup().PaperPoints = owl::TSize(setup.PaperPoints.cy, setup.PaperPoints.cx);
+    process->NotifyIfPrinterChanged(before);
+    EXPECT_NE(server.GetDC().Get(), dc.Get());
+    process->NotifyIfPrinterChanged(process->GetPrinter()->GetSetup());
+    EXPECT_EQ(server.GetDC().Get(), server.GetDC().Get());
 }
 
 TEST_F(DCServerTest, EachScreenRequestIsANewContext) {

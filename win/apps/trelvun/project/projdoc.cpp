@@ -20,6 +20,7 @@ int CopyText(const std::string& text, void* dest, int textLen) {
 
 VEpochSite EpochSiteOf(const VSite& site) {
     VEpochSite out;
+    out.name = site.GetName();
     const VCoordinate c = site.GetCoordinate();
     out.position.latitude = c.y;
     out.position.longitude = c.x;

@@ -2,10 +2,10 @@
 
 #include "indep/orlatec/apphlpa.h"
 #include "indep/orlatec/singletn.h"
-#include "win/apps/trelvun/epoch/epochtexts.h"
 #include "win/apps/trelvun/project/projtexts.h"
 #include "win/apps/trelvun/trelvun/about/about.h"
 #include "win/apps/trelvun/trelvun/skyframe.h"
+#include "win/apps/trelvun/trelvun/skystrings.h"
 #include "win/apps/trelvun/trelvun/skytexts.h"
 #include "win/apps/trelvun/trelvun/skyviews.h"
 
@@ -15,12 +15,14 @@ VSkyvaneApplication::VSkyvaneApplication(std::string firstArgument)
     : VMRUApplication(lpszProjectText(kTextCaption), 1, nullptr, kRecentKey), firstArgument_(std::move(firstArgument)) {
     vInstallProgramVersionReader();
     vRegisterSkyvaneViews();
-    for (const auto& e : ProjectStringEntries()) AddString(e.id, e.text);
-    for (const auto& e : EpochStringEntries()) AddString(e.id, e.text);
+    previousStrings_ = os::ProgramModule();
+    os::SetProgramModule(&SkyvaneStringModule());
     VSingletonFlexServerT<VApplicationHelperAbstract, VApplicationHelperCreator> helper;
     std::string help;
     SetHelpFile(helper->GetDirectoryServer()->MakeProgramFilePath("trelvun.hlp", help).c_str());
 }
+
+VSkyvaneApplication::~VSkyvaneApplication() { os::SetProgramModule(previousStrings_); }
 
 bool VSkyvaneApplication::Find(TEventInfo& info) {
     // A recent project opens through the frame, which closes the open one first.

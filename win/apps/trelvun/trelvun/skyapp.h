@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/os/stringtable.h"
 #include "win/owlext/mruapp/mruapp.h"
 
 class VSkyvaneDecoratedFrame;
@@ -12,6 +13,7 @@ class VSkyvaneApplication : public VMRUApplication {
 public:
     // firstArgument: argument 1 of the command line, or empty.
     explicit VSkyvaneApplication(std::string firstArgument = {});
+    ~VSkyvaneApplication() override;
 
     bool Find(owl::TEventInfo& info) override;
     void InitMainWindow() override;
@@ -19,4 +21,5 @@ public:
 
 private:
     std::string firstArgument_;
+    const os::ResourceModule* previousStrings_ = nullptr;
 };

@@ -20,6 +20,14 @@
 #include "win/apps/trelvun/trelvun/skycmds.h"
 #include "win/apps/trelvun/trelvun/skyframe.h"
 #include "win/apps/trelvun/trelvun/skytexts.h"
+#include "win/apps/trelvun/trelvun/plugins/plugins.h"
+#include "win/apps/trelvun/site/dialogs/sitedlg.h"
+#include "win/apps/trelvun/site/dialogs/siteseldlg.h"
+#include "win/options/hlpopdis.h"
+#include "win/project/hlpprojc.h"
+#include "indep/strutil/strutil.h"
+#include "toolkits/codebase/cpp/source/vxdatabase.h"
+#include "classlib/base/orbexception.h"
 
 using namespace owl;
 namespace fs = std::filesystem;
@@ -57,12 +65,21 @@ bool VSkyvaneMDIClient::Find(TEventInfo& info) {
         OnCommand(CM_ALMANAC, &VSkyvaneMDIClient::CmAlmanac),
         OnCommand(CM_PARAMETERS, &VSkyvaneMDIClient::CmParameters),
         OnCommand(CM_POINTS, &VSkyvaneMDIClient::CmPoints),
+        OnCommand(CM_POINTSELECTION, &VSkyvaneMDIClient::CmPointSelection),
+        OnCommand(CM_CONTROLPOINTS, &VSkyvaneMDIClient::CmControlPoints),
+        OnCommand(CM_BINARYCONFIG0, &VSkyvaneMDIClient::CmBinaryConfiguration0),
+        OnCommand(CM_BINARYCONFIG1, &VSkyvaneMDIClient::CmBinaryConfiguration1),
+        OnCommand(CM_SERIESCONFIG0, &VSkyvaneMDIClient::CmSeriesConfiguration0),
+        OnCommand(CM_SERIESCONFIG1, &VSkyvaneMDIClient::CmSeriesConfiguration1),
+        OnOptionsChanged(&VSkyvaneMDIClient::SettingsChanged),
         OnCommand(CM_CLOSEWINDOW, &VSkyvaneMDIClient::CmCloseWindow),
         OnCommand(CM_OPTIONS, &VSkyvaneMDIClient::CmOptions),
         OnCommand(CM_ABOUT, &VSkyvaneMDIClient::CmAbout),
         OnCommandEnable(CM_ALMANAC, &VSkyvaneMDIClient::CeProject),
         OnCommandEnable(CM_PARAMETERS, &VSkyvaneMDIClient::CeProject),
         OnCommandEnable(CM_POINTS, &VSkyvaneMDIClient::CeProject),
+        OnCommandEnable(CM_POINTSELECTION, &VSkyvaneMDIClient::CeProject),
+        OnCommandEnable(CM_CONTROLPOINTS, &VSkyvaneMDIClient::CeProject),
     };
     if (info.Msg == WM_COMMAND && info.Id >= CM_AZELTABLE && info.Id <= CM_RECTPLOT) {
         static const THandlerFn view = [](TEventHandler& h, TParam1 p1, TParam2) {
@@ -102,7 +119,10 @@ void VSkyvaneMDIClient::CmAlmanac() {
     data.InitialDir = settings.GetDefaultDir();
     VAlmanacOpenDialog dialog(this, data);
     if (dialog.Execute() != IDOK || data.FileName.empty()) return;
-    settings.SetDefaultDir(fs::path(data.FileName).parent_path().string());
+    const std::string folder = fs::path(data.FileName).parent_path().string();
+    settings.SetDefaultDir(folder);
+    // Downloads with a project open go where its almanac came from.
+    helper->GetDirectoryServer()->SetTransferDirectory(folder.c_str());
     ImportAlmanac(data.FileName, uAlmanacCodeOfFileType(data.FilterIndex));
 }
 
@@ -149,8 +169,80 @@ void VSkyvaneMDIClient::CmParameters() {
     dialog.Execute();
 }
 
+void VSkyvaneMDIClient::RunSiteDialog(const std::function<void()>& dialog) {
+    try {
+        dialog();
+    } catch (const VXDatabase& e) {
+        if (*e.what()) Warn(this, e.what());
+    }
+}
+
 void VSkyvaneMDIClient::CmPoints() {
-    if (Project()) Warn(this, kTextPointsMissing);
+    VSkyvaneProjectDocument* project = Project();
+    if (!project || !project->Sites().IsOpen()) return;
+    RunSiteDialog([&] {
+        if (iExecuteSiteDialog(this, project->Sites()) != IDOK) return;
+        // The selection is derived again from the table: the views follow it.
+        VSite selected;
+        project->Sites().SelectedSite(selected);
+        project->Sites().SetProperty(project->Sites().FindProperty("SelectedSite"), &selected);
+    });
+}
+
+void VSkyvaneMDIClient::CmControlPoints() {
+    VSkyvaneProjectDocument* project = Project();
+    if (!project || !project->ControlPoints().IsOpen()) return;
+    VSiteDialogOptions options;
+    options.caption = "Control Point Editor";
+    RunSiteDialog([&] {
+        if (iExecuteSiteDialog(this, project->ControlPoints(), options) == IDOK) project->ControlPoints().Commit(true);
+    });
+}
+
+void VSkyvaneMDIClient::CmPointSelection() {
+    VSkyvaneProjectDocument* project = Project();
+    if (!project) return;
+    auto empty = [](VSiteFileLayerDocument& table) {
+        if (!table.IsOpen()) return true;
+        std::unique_ptr<VLocationIterator> it(table.GetIterator());
+        return !it || !it->IsValid();
+    };
+    if (empty(project->Sites()) && empty(project->ControlPoints())) {
+        Warn(this, kTextNoPoints);
+        return;
+    }
+    std::unique_ptr<VProjectionConversionHelper> display;
+    try {
+        display = std::make_unique<VProjectionConversionHelper>();
+    } catch (const OrbelleException& e) {
+        Warn(this, e.Describe());
+        return;
+    }
+    RunSiteDialog([&] {
+        iExecuteSiteSelectionDialog(this, project->Sites(),
+                                    project->ControlPoints().IsOpen() ? &project->ControlPoints() : nullptr, *display);
+    });
+}
+
+void VSkyvaneMDIClient::ConfigureBinaryReceiver(int brand) { VPluginCalls().ConfigureBinaryReceiver(GetHandle(), brand); }
+
+void VSkyvaneMDIClient::ConfigureReceiverSeries(int model) {
+    THelper helper;
+    VPluginCalls().ConfigureReceiverSeries(GetHandle(), model, helper->GetDirectoryServer()->GetProgramDirectory());
+}
+
+void VSkyvaneMDIClient::SettingsChanged(const char* section, int32_t value) {
+    if (!section) return;
+    THelper helper;
+    std::string ini;
+    VOptionsHelper(helper->GetIniFileName(ini), &frame_).ApplySection(section, nullptr);
+    VSkyvaneProjectDocument* project = Project();
+    if (!project) return;
+    const int code = iStrCmpI(section, "GENERAL") == 0      ? kViewGeneralChanged
+                     : iStrCmpI(section, "PROJECTION") == 0 ? kViewProjectionChanged
+                     : iStrCmpI(section, "TIME") == 0       ? kViewTimeChanged
+                                                            : 0;
+    if (code) vNotifyDocumentTree(*project, code, static_cast<TParam2>(value));
 }
 
 void VSkyvaneMDIClient::CmView(unsigned command) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 
 #include "platform/ui/mdi.h"
 
@@ -26,15 +27,29 @@ public:
     void CmAlmanac();
     void CmParameters();
     void CmPoints();
+    void CmPointSelection();
+    void CmControlPoints();
     void CmCloseWindow();
     void CmOptions();
     void CmAbout();
     void CmView(unsigned command);
+    // The receiver configuration libraries (Tools menu).
+    void CmBinaryConfiguration0() { ConfigureBinaryReceiver(0); }
+    void CmBinaryConfiguration1() { ConfigureBinaryReceiver(1); }
+    void CmSeriesConfiguration0() { ConfigureReceiverSeries(0); }
+    void CmSeriesConfiguration1() { ConfigureReceiverSeries(1); }
+    // Applies a settings section that an options page has just written to
+    // the frame, and tells the open project's views.
+    void SettingsChanged(const char* section, int32_t value);
     // Loads the almanac file into the project; false when it was not set.
     bool ImportAlmanac(const std::string& path, unsigned code);
 
 private:
     void CeProject(owl::TCommandEnabler& ce);
+    void ConfigureBinaryReceiver(int brand);
+    void ConfigureReceiverSeries(int model);
+    // The site dialogs' table exceptions are shown and end the command.
+    void RunSiteDialog(const std::function<void()>& dialog);
     VSkyvaneProjectDocument* Project() const;
     static std::map<unsigned, TViewMaker>& Views();
 

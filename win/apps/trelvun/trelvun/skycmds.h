@@ -23,6 +23,12 @@ inline constexpr unsigned CM_NUMSVPLOT = 163;
 inline constexpr unsigned CM_VISIBLESVPLOT = 164;
 inline constexpr unsigned CM_RECTPLOT = 165;
 inline constexpr unsigned CM_OPTIONS = 170;
+inline constexpr unsigned CM_CONVERTTORINEX = 171;
+inline constexpr unsigned CM_SERIESDOWNLOAD = 194;
+inline constexpr unsigned CM_BINARYCONFIG0 = 137;
+inline constexpr unsigned CM_BINARYCONFIG1 = 176;
+inline constexpr unsigned CM_SERIESCONFIG0 = 184;
+inline constexpr unsigned CM_SERIESCONFIG1 = 185;
 inline constexpr unsigned CM_CLOSEWINDOW = 180;
 inline constexpr unsigned CM_ABOUT = 193;
 

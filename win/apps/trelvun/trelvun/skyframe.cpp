@@ -24,6 +24,9 @@
 #include "win/owlext/gadgets/gadgcmd.h"
 #include "win/options/startflags.h"
 #include "win/owlext/mruapp/recent.h"
+#include "win/apps/trelvun/trelvun/plugins/plugins.h"
+#include "win/options/hlpopdis.h"
+#include "win/options/tbbuild.h"
 
 using namespace owl;
 namespace fs = std::filesystem;
@@ -55,6 +58,8 @@ TMenuRes FrameMenu(bool project) {
                               0,
                               {{"&Almanac...", CM_ALMANAC, {}},
                                {"&Points...", CM_POINTS, {}},
+                               {"Point &Selection...", CM_POINTSELECTION, {}},
+                               {"&Control Points...", CM_CONTROLPOINTS, {}},
                                {"Pa&rameters...", CM_PARAMETERS, {}}}});
         menu.Items.push_back({"&View",
                               0,
@@ -66,7 +71,17 @@ TMenuRes FrameMenu(bool project) {
                                {"&Rectangular Sky Plot", CM_RECTPLOT, {}}}});
         menu.Items.push_back({"&Window", 0, {{"&Close Window", CM_CLOSEWINDOW, {}}}});
     }
-    menu.Items.push_back({"&Tools", 0, {{"&Options...", CM_OPTIONS, {}}}});
+    menu.Items.push_back({"&Tools",
+                          0,
+                          {{"Convert Files to &RINEX...", CM_CONVERTTORINEX, {}},
+                           {"HLQ Series &Bluetooth Download...", CM_SERIESDOWNLOAD, {}},
+                           kSeparator,
+                           {"HalvorK Series &Configuration...", CM_SERIESCONFIG0, {}},
+                           {"HalvorE Series C&onfiguration...", CM_SERIESCONFIG1, {}},
+                           {"Binary Receiver Configuration (Brand &0)...", CM_BINARYCONFIG0, {}},
+                           {"Binary Receiver Configuration (Brand &1)...", CM_BINARYCONFIG1, {}},
+                           kSeparator,
+                           {"&Options...", CM_OPTIONS, {}}}});
     menu.Items.push_back({"&Help", 0, {{"&About Orbelle...", CM_ABOUT, {}}}});
     return menu;
 }
@@ -94,9 +109,18 @@ VSkyvaneDecoratedFrame::VSkyvaneDecoratedFrame(TRecentFiles& recent, std::string
     status->Insert(*new TGadgetCommand(this, IDG_SITE, TGadget::Recessed, TTextGadget::Left, 5, ""));
     status->Insert(*new TGadgetCommand(this, IDG_ALMANAC, TGadget::Recessed, TTextGadget::Left, 10, ""));
     Insert(*status, TDecoratedFrame::Bottom);
+    // The tool bar is data: [TOOLBAR] MAIN over the commands table.
+    vInstallToolbarBuilder();
+    THelper helper;
+    std::string ini;
+    VOptionsHelper options(helper->GetIniFileName(ini), this);
+    options.InsertToolbar();
+    options.ShowBar(IDW_STATUSBAR, "STATUSBAR");
 }
 
 VSkyvaneDecoratedFrame::~VSkyvaneDecoratedFrame() {
+    // The project's views go before the project.
+    for (TMDIChild* child : client_->GetMDIChildren()) child->Destroy();
     if (project_) project_->Close();
     project_.reset();
 }
@@ -109,6 +133,8 @@ bool VSkyvaneDecoratedFrame::Find(TEventInfo& info) {
         OnCommand(CM_PROJECTSAVE, &VSkyvaneDecoratedFrame::CmProjectSave),
         OnCommand(CM_PROJECTSAVEAS, &VSkyvaneDecoratedFrame::CmProjectSaveAs),
         OnCommand(CM_APPEXIT, &VSkyvaneDecoratedFrame::CmExit),
+        OnCommand(CM_CONVERTTORINEX, &VSkyvaneDecoratedFrame::CmConvertToRinex),
+        OnCommand(CM_SERIESDOWNLOAD, &VSkyvaneDecoratedFrame::CmSeriesDownload),
         OnCommandEnable(CM_PROJECTCLOSE, &VSkyvaneDecoratedFrame::CeProjectOpen),
         OnCommandEnable(CM_PROJECTSAVE, &VSkyvaneDecoratedFrame::CeProjectOpen),
         OnCommandEnable(CM_PROJECTSAVEAS, &VSkyvaneDecoratedFrame::CeProjectOpen),
@@ -320,6 +346,19 @@ TResult VSkyvaneDecoratedFrame::EvSaveProject(TParam1, TParam2) {
 TResult VSkyvaneDecoratedFrame::EvOpenStartProject(TParam1, TParam2) { return OpenProjectFile(firstArgument_); }
 
 void VSkyvaneDecoratedFrame::CmExit() { CloseWindow(); }
+
+std::string VSkyvaneDecoratedFrame::GetTransferFolder() const {
+    THelper helper;
+    VDirectoryServer* folders = helper->GetDirectoryServer();
+    return project_ ? folders->GetTransferDirectory() : folders->GetDataDirectory();
+}
+
+void VSkyvaneDecoratedFrame::CmConvertToRinex() {
+    THelper helper;
+    VPluginCalls().ConvertToRinex(GetHandle(), helper->GetDirectoryServer()->GetXmlDirectory());
+}
+
+void VSkyvaneDecoratedFrame::CmSeriesDownload() { VPluginCalls().DownloadBluetooth(GetTransferFolder()); }
 
 bool VSkyvaneDecoratedFrame::CanClose() { return CloseProject() && TOrlatecDecMDIFrame::CanClose(); }
 

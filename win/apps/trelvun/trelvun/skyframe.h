@@ -37,6 +37,9 @@ public:
     void CmProjectSave();
     void CmProjectSaveAs();
     void CmExit();
+    // The plug-in libraries' commands (Tools menu).
+    void CmConvertToRinex();
+    void CmSeriesDownload();
 
     // Opens a project file; false when it was not opened (the reason has
     // been shown).
@@ -54,6 +57,8 @@ public:
     void RebuildMenu();
     // The project folder the file dialogs start in.
     std::string GetProjectsFolder() const;
+    // Where downloads go: the transfer folder with a project open, else the data folder.
+    std::string GetTransferFolder() const;
 
 private:
     bool NewProject();

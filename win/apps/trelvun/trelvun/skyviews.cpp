@@ -1,5 +1,7 @@
 #include "win/apps/trelvun/trelvun/skyviews.h"
 
+#include <wx/bookctrl.h>
+
 #include <memory>
 #include <string>
 
@@ -7,8 +9,10 @@
 #include "platform/ui/messagebox.h"
 #include "win/apps/trelvun/epoch/plots/azelview.h"
 #include "win/apps/trelvun/epoch/plots/plotview.h"
+#include "win/apps/trelvun/project/paramsdoc.h"
 #include "win/apps/trelvun/project/projdoc.h"
 #include "win/apps/trelvun/project/projtexts.h"
+#include "win/apps/trelvun/site/sitedoc.h"
 #include "win/apps/trelvun/trelvun/skyclient.h"
 #include "win/apps/trelvun/trelvun/skycmds.h"
 #include "win/project/hlpprojc.h"
@@ -17,23 +21,120 @@ using namespace owl;
 
 namespace {
 
-// Constructed before the table view that keeps a reference to it and
-// destroyed after it.
-struct VProjectionHolder {
-    std::unique_ptr<VProjectionConversionHelper> projection;
+// A view window's place among the project's views, through which the
+// project's notifications reach the window. The window drops it when it
+// closes, while the project is still open.
+class VProjectViewLink : public TView {
+public:
+    VProjectViewLink(TDocument& project, TWindow& window) : TView(project), window_(window) {}
+    const char* GetViewName() override { return "Project View"; }
+    TWindow* GetWindow() override { return &window_; }
+
+private:
+    TWindow& window_;
 };
 
-class VSkyvaneAzElView : private VProjectionHolder, public VEpochAzElView {
+// A table or plot of the project: asked whether the view of a command is
+// open, the view of that command comes forward and says yes; a change of the
+// project's data or of a setting makes it read the project again.
+template <class Window>
+class VProjectView : public Window {
 public:
-    VSkyvaneAzElView(std::unique_ptr<VProjectionConversionHelper> helper, VSkyvaneProjectDocument& project,
-                     TWindow* parent)
-        : VProjectionHolder{std::move(helper)},
-          VEpochAzElView(project, parent, project.EpochProject(), project.Epochs(), *projection) {}
+    template <class... Args>
+    VProjectView(VSkyvaneProjectDocument& project, unsigned command, Args&&... args)
+        : Window(project, std::forward<Args>(args)...), project_(project), command_(command),
+          link_(std::make_unique<VProjectViewLink>(project, *this)) {}
+
+    bool Find(TEventInfo& info) override {
+        if (info.Msg == WM_VIEWNOTIFY && Handles(static_cast<int>(info.Id))) {
+            static const THandlerFn notify = [](TEventHandler& h, TParam1 event, TParam2 item) {
+                return TResult{static_cast<VProjectView&>(h).Notify(static_cast<int>(event), item)};
+            };
+            info.Object = this;
+            info.Handler = &notify;
+            return true;
+        }
+        return Window::Find(info);
+    }
+    void CleanupWindow() override {
+        link_.reset();
+        Window::CleanupWindow();
+    }
+
+private:
+    static bool Handles(int event) {
+        switch (event) {
+        case kViewQueryOpen:
+        case kViewAlmanacChanged:
+        case kViewParametersChanged:
+        case kViewSelectionChanged:
+        case kViewGeneralChanged:
+        case kViewProjectionChanged:
+        case kViewProjectPathChanged:
+        case kViewTimeChanged: return true;
+        default: return false;
+        }
+    }
+    bool Notify(int event, TParam2 item) {
+        if (event != kViewQueryOpen) {
+            // A new selection is not seen by the epochs on their own.
+            if (event == kViewSelectionChanged) project_.Epochs().SetDirty(true);
+            this->Reread(project_);
+            return true;
+        }
+        if (item != static_cast<TParam2>(command_)) return false;
+        if (auto* child = dynamic_cast<TMDIChild*>(this->GetParent()); child && child->GetMDIClient())
+            child->GetMDIClient()->Activate(*child);
+        return true;
+    }
+
+    VSkyvaneProjectDocument& project_;
+    unsigned command_;
+    std::unique_ptr<VProjectViewLink> link_;
 };
+
+class VPlotWindow : public VEpochPlotView {
+public:
+    VPlotWindow(VSkyvaneProjectDocument& project, TWindow* parent, VEpochPlotKind kind)
+        : VEpochPlotView(parent, kind, project.EpochProject(), project.Epochs()) {}
+    void Reread(VSkyvaneProjectDocument&) { Refresh(); }
+};
+
+// Made before the table that keeps references to them and destroyed after
+// it: the projection, and the table's own document (the project's
+// notifications come through the view's link).
+struct VAzElParts {
+    explicit VAzElParts(std::unique_ptr<VProjectionConversionHelper> p) : projection(std::move(p)) {}
+    std::unique_ptr<VProjectionConversionHelper> projection;
+    TDocument own;
+};
+
+class VAzElWindow : private VAzElParts, public VEpochAzElView {
+public:
+    VAzElWindow(VSkyvaneProjectDocument& project, std::unique_ptr<VProjectionConversionHelper> helper,
+                TWindow* parent)
+        : VAzElParts(std::move(helper)),
+          VEpochAzElView(own, parent, project.EpochProject(), project.Epochs(), *projection) {
+        SetProjectPath(project.GetDocPath());
+    }
+    void Reread(VSkyvaneProjectDocument& project) {
+        SetProjectPath(project.GetDocPath());
+        Rebuild();
+    }
+};
+
+// The tab page is sized before the view is created in it, so that the view
+// is built at the size it is shown at.
+TMDIChild* NewChild(VSkyvaneMDIClient& client, const char* title) {
+    auto* child = new TMDIChild(client, title);
+    child->Create();
+    if (auto* book = dynamic_cast<wxBookCtrlBase*>(client.GetHandle()); book && child->GetHandle())
+        child->GetHandle()->SetSize(book->GetClientSize() - book->CalcSizeFromPage(wxSize(0, 0)));
+    return child;
+}
 
 TWindow* OpenInChild(VSkyvaneMDIClient& client, TWindow* view, TMDIChild* child) {
     child->SetClientWindow(view);
-    child->Create();
     child->ShowWindow(SW_SHOW);
     client.Activate(*child);
     return view;
@@ -52,15 +153,17 @@ TWindow* MakeAzElView(VSkyvaneMDIClient& client, VSkyvaneProjectDocument& projec
     }
     // The table reads the epochs when it is created.
     if (!project.Epochs().ComputeEpoch()) return nullptr;
-    auto* child = new TMDIChild(client, "Az./El. Table");
-    auto* view = new VSkyvaneAzElView(std::move(projection), project, child);
+    auto* child = NewChild(client, "Az./El. Table");
+    auto* view = new VProjectView<VAzElWindow>(project, CM_AZELTABLE, std::move(projection), child);
     return OpenInChild(client, view, child);
 }
 
-TWindow* MakePlotView(VSkyvaneMDIClient& client, VSkyvaneProjectDocument& project, VEpochPlotKind kind,
-                      const char* title) {
-    auto* child = new TMDIChild(client, title);
-    auto* view = new VEpochPlotView(child, kind, project.EpochProject(), project.Epochs());
+TWindow* MakePlotView(VSkyvaneMDIClient& client, VSkyvaneProjectDocument& project, unsigned command,
+                      VEpochPlotKind kind, const char* title) {
+    // The plot reads the epochs at every paint; they are computed here, once.
+    if (!project.Epochs().ComputeEpoch()) return nullptr;
+    auto* child = NewChild(client, title);
+    auto* view = new VProjectView<VPlotWindow>(project, command, child, kind);
     return OpenInChild(client, view, child);
 }
 
@@ -81,6 +184,6 @@ void vRegisterSkyvaneViews() {
     };
     for (const auto& p : plots)
         VSkyvaneMDIClient::RegisterView(p.command, [p](VSkyvaneMDIClient& client, VSkyvaneProjectDocument& project) {
-            return MakePlotView(client, project, p.kind, p.title);
+            return MakePlotView(client, project, p.command, p.kind, p.title);
         });
 }

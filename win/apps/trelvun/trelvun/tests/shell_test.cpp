@@ -3,6 +3,7 @@
 // parameters dialog, saved, quit, started again and reopened from the recent
 // list. Each step is checked on the program's state.
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -29,6 +30,14 @@
 #include "win/apps/trelvun/trelvun/skytexts.h"
 #include "win/owlext/dlgtype/dlgtype.h"
 #include "win/owlext/mruapp/recent.h"
+#include "win/apps/trelvun/site/dialogs/sitedlg.h"
+#include "indep/convert/dtserv.h"
+#include "indep/orlatec/apphlpa.h"
+#include "indep/orlatec/singletn.h"
+#include "platform/ui/gadgetwindow.h"
+#include "win/options/hlpopdis.h"
+#include "win/options/tbbuild.h"
+#include "win/owlext/config/cfgmng.h"
 
 namespace {
 
@@ -49,6 +58,10 @@ protected:
         setenv("XDG_DATA_HOME", (Home() / "data").c_str(), 1);
         setenv("ORBELLE_SHARE_DIR", ORBELLE_TEST_SHARE_DIR, 1);
         GuiTest::SetUpTestSuite();
+    }
+    void SetUp() override {
+        GuiTest::SetUp();
+        unscriptedBefore = UnscriptedModalCount();
     }
     void TearDown() override {
         app.reset();
@@ -90,7 +103,38 @@ protected:
         return frame;
     }
 
+    // Opens the five plots and the table; for each, what it shows: the
+    // plot's drawn segments, the table's lines. A view without data fails.
+    std::vector<size_t> OpenEveryView() {
+        std::vector<size_t> shown;
+        TMDIClient& client = *app->GetFrame()->GetMDIClient();
+        for (unsigned command : {CM_DOPPLOT, CM_NUMSVPLOT, CM_VISIBLESVPLOT, CM_POLARPLOT, CM_RECTPLOT, CM_AZELTABLE}) {
+            SCOPED_TRACE(command);
+            Command(command);
+            TWindow* view = client.GetActiveMDIChild() ? client.GetActiveMDIChild()->GetClientWindow() : nullptr;
+            if (!view || !uitest::WaitUntilPainted(*view)) {
+                ADD_FAILURE() << "the view did not open";
+                continue;
+            }
+            if (auto* table = dynamic_cast<VEpochAzElView*>(view)) {
+                EXPECT_GT(table->GetCount(), 20);
+                shown.push_back(static_cast<size_t>(table->GetCount()));
+            } else if (auto* plot = dynamic_cast<VEpochPlotView*>(view)) {
+                EXPECT_TRUE(uitest::WaitUntil([&] { return plot->GetDataPaints() > 0; }, "the plot's data"));
+                size_t segments = 0;
+                for (const VDrawnSeries& s : plot->Plot().GetLastDrawn().series) segments += s.starts.size();
+                EXPECT_GT(segments, 0u);
+                shown.push_back(segments);
+                if (command == CM_DOPPLOT) dop = plot;
+            }
+        }
+        return shown;
+    }
+
     std::unique_ptr<VSkyvaneApplication> app;
+    int unscriptedBefore = 0;
+    std::vector<size_t> views;
+    VEpochPlotView* dop = nullptr;
     int welcomed = 0;
     std::string startWarning;
     testsupport::TempDir work;
@@ -114,13 +158,22 @@ TEST_F(Shell, UserPathFromNewProjectToReopeningIt) {
         int gps = 0;
         for (unsigned short n = 1; n <= 32; ++n) gps += Project().Parameters().GetAlmanac()->IsValid(n);
         EXPECT_GE(gps, 24);
+        EXPECT_TRUE(fs::equivalent(frame.GetTransferFolder(), yuma.parent_path())) << "downloads go there now";
 
-        // A site, selected.
-        VSite site;
-        site.SetName("Quay");
-        site.SetCoordinate(VCoordinate(0.0413, 0.9006, 12));
-        site.SetSelected(true);
-        ASSERT_TRUE(Project().Sites().Add(site));
+        // A site, entered in the Point Editor.
+        PushModalStep([](TWindow& w) {
+            auto& editor = dynamic_cast<VSiteDlg&>(w);
+            editor.PressButton(IDC_SITE_NEW);
+            editor.NameBox()->SetWindowText("Quay");
+            NotifyParent(editor.NameBox()->GetHandle(), EN_CHANGE);
+            editor.SetDlgItemText(IDC_SITE_LATITUDE, "51.6");
+            editor.SetDlgItemText(IDC_SITE_LONGITUDE, "2.37");
+            editor.PressButton(IDOK);
+        });
+        Command(CM_POINTS);
+        VSite entered;
+        ASSERT_TRUE(Project().Sites().SelectedSite(entered)) << "the new site is the selected one";
+        EXPECT_STREQ(entered.GetName(), "Quay");
 
         // Span and mask in the parameters dialog: 10 degrees, 5 minutes, to noon.
         PushModalStep([](TWindow& w) {
@@ -150,6 +203,14 @@ TEST_F(Shell, UserPathFromNewProjectToReopeningIt) {
         EXPECT_EQ(set.end.Ticks() - set.begin.Ticks(), int64_t{12} * 3600 * 100);
         EXPECT_TRUE(Project().IsProjectDirty());
 
+        // The five plots and the table, each with the project's data; one printed.
+        views = OpenEveryView();
+        ASSERT_EQ(views.size(), 6u);
+        const fs::path pdf = work / "dop.pdf";
+        std::string error;
+        ASSERT_TRUE(dop->PrintToPdf(pdf.string(), error)) << error;
+        EXPECT_EQ(os::ReadWholeFile(pdf).value_or("").substr(0, 5), "%PDF-");
+
         // Saved under a name; then the program ends.
         PushModalStep([&](TWindow& w) { dynamic_cast<TOpenSaveDialog&>(w).Choose(path, 1); });
         Command(CM_PROJECTSAVE);
@@ -159,7 +220,7 @@ TEST_F(Shell, UserPathFromNewProjectToReopeningIt) {
         EXPECT_EQ(frame.GetCaption(), "Orbelle - Survey.OVB");
         EXPECT_TRUE(frame.CanClose());
         app.reset();
-        EXPECT_EQ(UnscriptedModalCount(), 0);
+        EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
     }
     auto last = os::UserRegistry().GetValue(kRecentKey, "LastDoc");
     ASSERT_TRUE(last);
@@ -184,6 +245,8 @@ TEST_F(Shell, UserPathFromNewProjectToReopeningIt) {
     ASSERT_TRUE(Project().Sites().SelectedSite(selected));
     EXPECT_STREQ(selected.GetName(), "Quay");
     EXPECT_TRUE(app->GetFiles().empty() || app->GetFiles().front() != path) << "an open project is not recent";
+    // The views show what they showed before.
+    EXPECT_EQ(OpenEveryView(), views);
 }
 
 TEST_F(Shell, OpensTheSampleProjectNamedOnTheCommandLine) {
@@ -218,7 +281,7 @@ TEST_F(Shell, OpensTheSampleProjectNamedOnTheCommandLine) {
     fs::create_directories(shot.parent_path());
     ASSERT_TRUE(uitest::Screenshot(frame, shot.string()));
     EXPECT_GT(fs::file_size(shot), 1000u);
-    EXPECT_EQ(UnscriptedModalCount(), 0);
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
 }
 
 TEST_F(Shell, FailedOpenIsReportedAndNotCountedAsOpened) {
@@ -243,11 +306,11 @@ TEST_F(Shell, FailedOpenIsReportedAndNotCountedAsOpened) {
     }
 }
 
-TEST_F(Shell, OpensEachViewOfTheSampleProjectAndPrintsAPlot) {
+TEST_F(Shell, OpensEachViewOfTheSampleProjectWithItsDataAndPrintsOne) {
     auto& frame = StartOnSample();
     TMDIClient& client = *frame.GetMDIClient();
     VEpochPlotView* dop = nullptr;
-    for (unsigned command : {CM_DOPPLOT, CM_NUMSVPLOT, CM_VISIBLESVPLOT, CM_POLARPLOT, CM_RECTPLOT, CM_AZELTABLE}) {
+    for (unsigned command : {CM_NUMSVPLOT, CM_VISIBLESVPLOT, CM_POLARPLOT, CM_RECTPLOT, CM_DOPPLOT, CM_AZELTABLE}) {
         SCOPED_TRACE(command);
         const size_t before = client.GetMDIChildren().size();
         Command(command);
@@ -258,17 +321,29 @@ TEST_F(Shell, OpensEachViewOfTheSampleProjectAndPrintsAPlot) {
         if (command == CM_AZELTABLE) {
             auto* table = dynamic_cast<VEpochAzElView*>(shown);
             ASSERT_NE(table, nullptr);
-            EXPECT_GT(table->GetCount(), 0);
+            // The header names the project and its texts; epoch rows follow the headings.
+            bool project = false, epochRow = false;
+            for (int i = 0; i < table->GetCount(); ++i) {
+                const std::string line = table->GetString(i);
+                EXPECT_EQ(line.find("(#R"), std::string::npos) << "a text missing from the string table: " << line;
+                project = project || (line.rfind("Project:", 0) == 0 && line.find("sample") != std::string::npos);
+                epochRow = epochRow || (line.rfind("Rise:", 0) == 0 && line.find(':', 12) != std::string::npos);
+            }
+            EXPECT_TRUE(project) << "the project's name";
+            EXPECT_TRUE(epochRow) << "rise times of the project's satellites";
             continue;
         }
         auto* plot = dynamic_cast<VEpochPlotView*>(shown);
         ASSERT_NE(plot, nullptr);
         ASSERT_TRUE(uitest::WaitUntil([&] { return plot->GetDataPaints() > 0; }, "the plot's data"));
+        size_t segments = 0;
+        for (const VDrawnSeries& s : plot->Plot().GetLastDrawn().series) segments += s.starts.size();
+        EXPECT_GT(segments, 10u) << "the project's epochs are drawn";
+        EXPECT_EQ(plot->Plot().GetSiteCaption()->GetText(), "Zurich Quay");
         if (command == CM_DOPPLOT) dop = plot;
     }
     ASSERT_NE(dop, nullptr);
     EXPECT_GT(Project().Epochs().GetEpochCount(), 0);
-    EXPECT_FALSE(dop->Plot().GetLastDrawn().series.empty()) << "the project's epochs are drawn";
 
     const char* build = std::getenv("ORBELLE_BUILD_DIR");
     ASSERT_NE(build, nullptr);
@@ -277,6 +352,136 @@ TEST_F(Shell, OpensEachViewOfTheSampleProjectAndPrintsAPlot) {
     std::string error;
     ASSERT_TRUE(dop->PrintToPdf(pdf.string(), error)) << error;
     EXPECT_EQ(os::ReadWholeFile(pdf).value_or("").substr(0, 5), "%PDF-");
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+// The line of the table that starts with `label`, or empty.
+std::string TableLine(const VEpochAzElView& table, const std::string& label) {
+    for (int i = 0; i < table.GetCount(); ++i)
+        if (table.GetString(i).rfind(label, 0) == 0) return table.GetString(i);
+    return {};
+}
+
+TEST_F(Shell, ViewsFollowTheProjectTheOptionsAndCloseWithIt) {
+    auto& frame = StartOnSample();
+    TMDIClient& client = *frame.GetMDIClient();
+    Command(CM_POLARPLOT);
+    TMDIChild* polarChild = client.GetActiveMDIChild();
+    ASSERT_NE(polarChild, nullptr);
+    auto* polar = dynamic_cast<VEpochPlotView*>(polarChild->GetClientWindow());
+    ASSERT_NE(polar, nullptr);
+    Command(CM_AZELTABLE);
+    auto* table = dynamic_cast<VEpochAzElView*>(client.GetActiveMDIChild()->GetClientWindow());
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(uitest::WaitUntilPainted(*table));
+
+    // A second open of a view brings the open one forward.
+    Command(CM_POLARPLOT);
+    EXPECT_EQ(client.GetMDIChildren().size(), 2u);
+    EXPECT_EQ(client.GetActiveMDIChild(), polarChild);
+
+    // The project's change reaches the open views.
+    VSkyvaneParameters p = Project().Parameters().GetParameters();
+    p.elevationMask = 25;
+    auto& parameters = Project().Parameters();
+    ASSERT_TRUE(parameters.SetProperty(parameters.FindProperty("ComputationParameters"), &p));
+    EXPECT_NE(polar->Plot().GetMaskCaption()->GetText().find("25"), std::string::npos)
+        << polar->Plot().GetMaskCaption()->GetText();
+    EXPECT_NE(TableLine(*table, "Mask Angle:").find("25"), std::string::npos) << TableLine(*table, "Mask Angle:");
+
+    // A settings section written by the options dialog reaches them too.
+    {
+        VSingletonFlexServerT<VApplicationHelperAbstract, VApplicationHelperCreator> helper;
+        std::string ini;
+        std::unique_ptr<VConfigManagerAbstract> time(
+            VConfigManagerAbstract::Create(VConfigManagerAbstract::kProfile, "TIME", helper->GetIniFileName(ini).c_str()));
+        time->WriteString("TIMEFORMAT", "GPSTIME");
+        time->WriteString("TIMEZONE", "UTC,0");
+    }
+    EXPECT_EQ(TableLine(*table, "Date:").find("(GPS)"), std::string::npos);
+    TOptionsChangedInfo info{"TIME", 0};
+    frame.HandleMessage(WM_OPTIONSCHANGED, 0, reinterpret_cast<TParam2>(&info));
+    client.HandleMessage(WM_OPTIONSCHANGED, 0, reinterpret_cast<TParam2>(&info));
+    EXPECT_EQ(VDateTimeServer::Instance().GetTimeFormat(), VDateTimeServer::kFormatGPS);
+    EXPECT_NE(TableLine(*table, "Date:").find("(GPS)"), std::string::npos) << TableLine(*table, "Date:");
+    VDateTimeServer::Instance().SetTimeFormat(VDateTimeServer::kFormatUTC);
+
+    // Closing the project closes its views (the changed mask is not kept).
+    PushModalStep([](TWindow& w) { dynamic_cast<TDialog&>(w).CloseWindow(IDNO); });
+    Command(CM_PROJECTCLOSE);
+    EXPECT_EQ(frame.GetProject(), nullptr);
+    EXPECT_TRUE(client.GetMDIChildren().empty());
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+TEST_F(Shell, ToolBarIsBuiltFromTheMainEntryAndRebuiltWhenItChanges) {
+    VSingletonFlexServerT<VApplicationHelperAbstract, VApplicationHelperCreator> helper;
+    std::string ini;
+    helper->GetIniFileName(ini);
+    std::unique_ptr<VConfigManagerAbstract> bar(
+        VConfigManagerAbstract::Create(VConfigManagerAbstract::kProfile, "TOOLBAR", ini.c_str()));
+    bar->WriteString("MAIN", "161,1,162");
+    auto& frame = Start(4);
+    auto buttons = [&] {
+        std::vector<int> ids;
+        auto* tools = dynamic_cast<TControlBar*>(frame.ChildWithId(kToolbarBarId));
+        if (!tools) return ids;
+        for (TGadget* g = tools->FirstGadget(); g; g = tools->NextGadget(*g))
+            if (g->GetId() != 0) ids.push_back(g->GetId());
+        return ids;
+    };
+    EXPECT_EQ(buttons(), (std::vector<int>{161, 162}));
+    bar->WriteString("MAIN", "160");
+    TOptionsChangedInfo info{"TOOLBAR", 0};
+    frame.GetClientWindow()->HandleMessage(WM_OPTIONSCHANGED, 0, reinterpret_cast<TParam2>(&info));
+    EXPECT_EQ(buttons(), (std::vector<int>{160}));
+    bar->WriteString("MAIN", "");
+}
+
+TEST_F(Shell, ToolsOfLibrariesNotBuiltSayTheyAreNotInstalled) {
+    auto& frame = Start(4);
+    // The test program's folder holds none of the suite's libraries.
+    const struct {
+        unsigned command;
+        const char* text;
+    } cases[] = {
+        {CM_CONVERTTORINEX, "A required program file 'kestrova.dll' is either missing or corrupt."},
+        {CM_BINARYCONFIG1, "A required DLL 'zuvex32.dll' is either missing or corrupt."},
+        {CM_SERIESCONFIG0, "A required DLL 'halvork.dll' is either missing or corrupt."},
+        {CM_SERIESDOWNLOAD, "Could not load Lissomar.dll"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        std::string shown;
+        PushModalStep([&](TWindow& w) {
+            shown = w.GetDlgItemText(IDC_MESSAGEBOX_TEXT);
+            dynamic_cast<TDialog&>(w).CloseWindow(IDOK);
+        });
+        Command(c.command);
+        std::replace(shown.begin(), shown.end(), '\n', ' ');  // the box wraps long lines
+        EXPECT_EQ(shown, c.text);
+    }
+    EXPECT_EQ(frame.GetProject(), nullptr);
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+TEST_F(Shell, ProjectPointsOpenTheSiteDialogs) {
+    auto& frame = StartOnSample();
+    std::string caption;
+    PushModalStep([&](TWindow& w) {
+        caption = w.GetCaption();
+        dynamic_cast<TDialog&>(w).CloseWindow(IDCANCEL);
+    });
+    frame.GetClient().CmPoints();
+    EXPECT_EQ(caption, "Point Editor");
+    caption.clear();
+    PushModalStep([&](TWindow& w) {
+        caption = w.GetCaption();
+        dynamic_cast<TDialog&>(w).CloseWindow(IDCANCEL);
+    });
+    Command(CM_POINTSELECTION);
+    EXPECT_FALSE(caption.empty()) << "the Point Selection dialog";
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
 }
 
 }  // namespace
