@@ -41,6 +41,15 @@ void VGraphAreaAbstract::DrawSegments(const TDPointArray& starts, const TDPointA
     dcManager->Deselect(dc);
 }
 
+void VGraphAreaAbstract::DrawPolyline(const TDPointArray& points, uint8_t series) {
+    owl::TDC& dc = CurrentDC();
+    const std::vector<owl::TPoint> pixels = PolylinePixels(points);
+    if (pixels.size() < 2) return;
+    dcManager->Select(dc, series);
+    dc.Polyline(pixels.data(), static_cast<int>(pixels.size()));
+    dcManager->Deselect(dc);
+}
+
 void VGraphAreaAbstract::DrawCenteredText(const std::string& text, int screen) {
     owl::TDC& dc = CurrentDC();
     owl::TRect window = GetWindowRect();

@@ -22,6 +22,9 @@ public:
 
     // Segment i from starts[i] to ends[i] in the series' pen and brush.
     void DrawSegments(const TDPointArray& starts, const TDPointArray& ends, uint8_t series, double gap);
+    // One line through the points in the series' pen, drawn in one stroke so
+    // that a styled pen's dashes and the joins run on along it.
+    void DrawPolyline(const TDPointArray& points, uint8_t series);
     virtual void DrawCenteredText(const std::string& text, int screen);
     virtual void DrawLabel(int x, int y, const std::string& text) = 0;
     virtual void DrawSegment(double x1, double y1, double x2, double y2, double gap) = 0;
@@ -37,6 +40,9 @@ protected:
     owl::TDC& CurrentDC() const;
     // The area's own background drawing before the data.
     virtual void PaintBackground(owl::TDC&) {}
+    // The pixels of a polyline through the points, as DrawSegment would draw
+    // its legs; areas without lines (bar charts) have none.
+    virtual std::vector<owl::TPoint> PolylinePixels(const TDPointArray&) { return {}; }
 
     owl::TDC* currentDC = nullptr;
     int paintNesting = 0;

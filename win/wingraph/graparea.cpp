@@ -54,6 +54,13 @@ void VGraphAreaLinePlot::DrawSegment(double x1, double y1, double x2, double y2,
     dc.LineTo(b.x, b.y);
 }
 
+std::vector<owl::TPoint> VGraphAreaLinePlot::PolylinePixels(const TDPointArray& points) {
+    CheckScales();
+    std::vector<owl::TPoint> pixels;
+    for (const TDPoint& p : points) pixels.push_back(Map(p.x, p.y));
+    return pixels;
+}
+
 // --- polar ---
 
 VGraphAreaPolarPlot::VGraphAreaPolarPlot(VGraphNode* parent, const VGraphDCManagerPtr& dcManager, bool border,
@@ -78,8 +85,8 @@ void VGraphAreaPolarPlot::DrawLabel(int x, int y, const std::string& text) {
     dc.SetBkMode(old);
 }
 
-void VGraphAreaPolarPlot::DrawSegment(double a1, double e1, double a2, double e2, double) {
-    owl::TDC& dc = CurrentDC();
+void VGraphAreaPolarPlot::AppendLeg(std::vector<owl::TPoint>& pixels, double a1, double e1, double a2,
+                                    double e2) const {
     double d = a2 - a1;
     if (d > 180) {
         a2 -= 360;
@@ -90,17 +97,28 @@ void VGraphAreaPolarPlot::DrawSegment(double a1, double e1, double a2, double e2
     }
     double de = e2 - e1;
     int n = std::abs(static_cast<int>(d)) / 5;
-    owl::TPoint p = PolarToPoint(a1, e1);
-    dc.MoveTo(p.x, p.y);
     if (n > 0) {
         double step = 1.0 / n, t = step;
-        for (int i = 0; i < n; ++i, t += step) {
-            owl::TPoint q = PolarToPoint(a1 + d * t, e1 + de * t);
-            dc.LineTo(q.x, q.y);
-        }
+        for (int i = 0; i < n; ++i, t += step) pixels.push_back(PolarToPoint(a1 + d * t, e1 + de * t));
     }
-    owl::TPoint end = PolarToPoint(a2, e2);
-    dc.LineTo(end.x, end.y);
+    pixels.push_back(PolarToPoint(a2, e2));
+}
+
+void VGraphAreaPolarPlot::DrawSegment(double a1, double e1, double a2, double e2, double) {
+    owl::TDC& dc = CurrentDC();
+    std::vector<owl::TPoint> pixels{PolarToPoint(a1, e1)};
+    AppendLeg(pixels, a1, e1, a2, e2);
+    dc.MoveTo(pixels.front().x, pixels.front().y);
+    for (size_t i = 1; i < pixels.size(); ++i) dc.LineTo(pixels[i].x, pixels[i].y);
+}
+
+std::vector<owl::TPoint> VGraphAreaPolarPlot::PolylinePixels(const TDPointArray& points) {
+    std::vector<owl::TPoint> pixels;
+    if (points.empty()) return pixels;
+    pixels.push_back(PolarToPoint(points.front().x, points.front().y));
+    for (size_t i = 1; i < points.size(); ++i)
+        AppendLeg(pixels, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+    return pixels;
 }
 
 void VGraphAreaPolarPlot::PaintBackground(owl::TDC& dc) {

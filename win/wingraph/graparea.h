@@ -46,6 +46,9 @@ public:
     void DrawLabel(int x, int y, const std::string& text) override;
     // Not drawn when gap is not -1 and |x1 - x2| reaches it.
     void DrawSegment(double x1, double y1, double x2, double y2, double gap) override;
+
+protected:
+    std::vector<owl::TPoint> PolylinePixels(const TDPointArray& points) override;
 };
 
 class VGraphAreaPolarPlot : public VGraphAreaAbstract {
@@ -58,8 +61,12 @@ public:
 
 protected:
     void PaintBackground(owl::TDC& dc) override;
+    std::vector<owl::TPoint> PolylinePixels(const TDPointArray& points) override;
 
 private:
+    // The pixels of a leg after its start: the short way round, with a point
+    // every 5 degrees of azimuth.
+    void AppendLeg(std::vector<owl::TPoint>& pixels, double a1, double e1, double a2, double e2) const;
     void DrawAxes(owl::TDC& dc, owl::TPoint origin);
     void DrawRings(owl::TDC& dc, owl::TPoint origin);
 

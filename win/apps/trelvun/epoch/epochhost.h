@@ -24,6 +24,8 @@ public:
     virtual bool GetSelectedControlPoint(VEpochSite& site) const = 0;
     // Setting [General] DOPYAXIS, the top of the DOP plot's axis (default 100).
     virtual int GetDopAxis() const = 0;
+    // Setting [General] NBCOLOR, the colours the plots draw with (2, 16 or 256).
+    virtual int GetColorCount() const { return 256; }
 };
 
 class VEpochProgressAbstract {

@@ -1,5 +1,68 @@
 #include "win/apps/trelvun/epoch/obstructions.h"
 
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// The azimuth change of an edge as the outline takes it.
+double edgeSweep(double from, double to) {
+    const double d = to - from;
+    if (std::fabs(d) <= 180 || std::fabs(d) >= 360) return d;
+    return d > 0 ? d - 360 : d + 360;
+}
+
+void appendEdge(VSkyOutline& out, double az, double el, double d, double de, int step) {
+    out.emplace_back(az, el);
+    const int n = step > 0 ? static_cast<int>(std::fabs(d)) / step : 0;
+    for (int k = 1; k < n; ++k) out.emplace_back(az + d * k / n, el + de * k / n);
+}
+
+bool evenOdd(const VSkyOutline& p, double x, double y) {
+    bool in = false;
+    for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+        const auto [xi, yi] = p[i];
+        const auto [xj, yj] = p[j];
+        if ((yi > y) != (yj > y) && x < xi + (y - yi) * (xj - xi) / (yj - yi)) in = !in;
+    }
+    return in;
+}
+
+}  // namespace
+
+VSkyOutline SkyOutline(const VSkyOutline& vertices, int step) {
+    VSkyOutline out;
+    if (vertices.empty()) return out;
+    double az = vertices.front().first;
+    for (size_t i = 0; i + 1 < vertices.size(); ++i) {
+        const double d = edgeSweep(vertices[i].first, vertices[i + 1].first);
+        appendEdge(out, az, vertices[i].second, d, vertices[i + 1].second - vertices[i].second, step);
+        az += d;
+    }
+    const auto [lastAz, lastEl] = vertices.back();
+    if (step <= 0) {
+        out.emplace_back(az, lastEl);
+        return out;
+    }
+    // The closing edge back to the first vertex, a whole number of turns away.
+    const double back = edgeSweep(lastAz, vertices.front().first);
+    appendEdge(out, az, lastEl, back, vertices.front().second - lastEl, step);
+    return out;
+}
+
+VSkyOutline SkyOutline(const VSkyPolygon& polygon, int step) {
+    VSkyOutline vertices;
+    for (const auto& [az, el] : polygon) vertices.emplace_back(az, el);
+    return SkyOutline(vertices, step);
+}
+
+bool bSkyPolygonHolds(const VSkyOutline& outline, double azimuth, double elevation) {
+    if (outline.size() < 3) return false;
+    for (double shift : {0.0, -360.0, 360.0})
+        if (evenOdd(outline, azimuth + shift, elevation)) return true;
+    return false;
+}
+
 VSiteObstructions& VSiteObstructions::operator=(const VSiteObstructions& other) {
     if (this == &other) return *this;
     lists_.clear();

@@ -65,28 +65,26 @@ bool VObstructionData::AddVertex(const VPoint& p) {
     return true;
 }
 
-bool VObstructionData::CellInside(int x, int y) const {
-    const double px = x + 0.5, py = y + 0.5;
-    bool inside = false;
-    const size_t n = vertices_.size();
-    for (size_t i = 0, j = n - 1; i < n; j = i++) {
-        const VPoint &a = vertices_[i], &b = vertices_[j];
-        if ((a.y > py) != (b.y > py)) {
-            double xCross = a.x + (py - a.y) * double(b.x - a.x) / double(b.y - a.y);
-            if (px < xCross) inside = !inside;
-        }
-    }
-    return inside;
+bool VObstructionData::CellInside(const VSkyOutline& outline, int x, int y) {
+    return bSkyPolygonHolds(outline, x + 0.5, y + 0.5);
+}
+
+VSkyOutline VObstructionData::Outline() const {
+    VSkyOutline vertices;
+    for (const VPoint& v : vertices_) vertices.emplace_back(v.x, v.y);
+    return SkyOutline(vertices);
 }
 
 const std::vector<bool>& VObstructionData::SkyCells() const {
     if (sky_.empty()) {
         sky_.assign(kSkyWidth * kSkyHeight, false);
         if (vertices_.size() >= 3) {
+            // Every azimuth: an outline crossing north holds cells outside its vertices' box.
+            const VSkyOutline outline = Outline();
             Box b = VertexBox();
             for (int y = std::max(b.y0, 0); y <= std::min(b.y1, kSkyHeight - 1); ++y)
-                for (int x = std::max(b.x0, 0); x <= std::min(b.x1, kSkyWidth - 1); ++x)
-                    sky_[static_cast<size_t>(y * kSkyWidth + x)] = CellInside(x, y);
+                for (int x = 0; x < kSkyWidth; ++x)
+                    sky_[static_cast<size_t>(y * kSkyWidth + x)] = CellInside(outline, x, y);
         }
     }
     return sky_;
@@ -96,7 +94,7 @@ bool VObstructionData::Contains(const VPoint& p) const {
     if (vertices_.size() < 3) return false;
     if (p.x >= 0 && p.x < kSkyWidth && p.y >= 0 && p.y < kSkyHeight)
         return SkyCells()[static_cast<size_t>(p.y * kSkyWidth + p.x)];
-    return CellInside(p.x, p.y);
+    return CellInside(Outline(), p.x, p.y);
 }
 
 VObstructionData::Box VObstructionData::VertexBox() const {
@@ -113,10 +111,17 @@ VObstructionData::Box VObstructionData::VertexBox() const {
     return b;
 }
 
+VObstructionData::Box VObstructionData::SearchBox() const {
+    Box b = VertexBox();
+    b.x0 = std::min(b.x0, 0);
+    b.x1 = std::max(b.x1, kSkyWidth);
+    return b;
+}
+
 VObstructionData::Box VObstructionData::RegionBox() const {
     Box out;
     if (vertices_.size() < 3) return out;
-    Box b = VertexBox();
+    Box b = SearchBox();
     bool any = false;
     for (int y = b.y0; y < b.y1; ++y)
         for (int x = b.x0; x < b.x1; ++x)
@@ -132,7 +137,7 @@ VObstructionData::Box VObstructionData::RegionBox() const {
 }
 
 bool VObstructionData::Overlaps(const VObstructionData& other) const {
-    Box a = VertexBox(), b = other.VertexBox();
+    Box a = SearchBox(), b = other.SearchBox();
     for (int y = std::max(a.y0, b.y0); y < std::min(a.y1, b.y1); ++y)
         for (int x = std::max(a.x0, b.x0); x < std::min(a.x1, b.x1); ++x)
             if (Contains({x, y}) && other.Contains({x, y})) return true;

@@ -4,8 +4,9 @@
 //
 // Region rule (as polygon regions on a pixel grid): the cell at integer
 // (x, y) belongs to a polygon when its centre (x + 0.5, y + 0.5) lies inside
-// by the even-odd rule; so a box from (40, 0) to (50, 10) holds azimuths 40
-// to 49 and elevations 0 to 9.
+// as bSkyPolygonHolds says (edges of more than 180 degrees of azimuth cross
+// north); so a box from (40, 0) to (50, 10) holds azimuths 40 to 49 and
+// elevations 0 to 9, and one from 350 to 10 holds 350 to 359 and 0 to 9.
 
 #include <array>
 #include <cstdint>
@@ -66,8 +67,11 @@ private:
     struct Box {
         int x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // inclusive cells; empty when x1 < x0
     };
-    bool CellInside(int x, int y) const;
+    static bool CellInside(const VSkyOutline& outline, int x, int y);
+    VSkyOutline Outline() const;
     Box VertexBox() const;
+    // The vertices' box widened to every azimuth of the sky.
+    Box SearchBox() const;
     Box RegionBox() const;
     // Cells of the azimuth 0…360 × elevation 0…90 sky, built on first use.
     const std::vector<bool>& SkyCells() const;

@@ -76,9 +76,13 @@ private:
         }
     }
     bool Notify(int event, TParam2 item) {
+        // A new selection is not seen by the epochs on their own.
+        if (event == kViewSelectionChanged) project_.Epochs().SetDirty(true);
+        this->Follow(project_);
+        // The window's own answer where it has one (the plots' and the table's).
+        TEventInfo own{WM_VIEWNOTIFY, static_cast<unsigned>(event)};
+        if (Window::Find(own)) return (*own.Handler)(*own.Object, static_cast<TParam1>(event), item) != 0;
         if (event != kViewQueryOpen) {
-            // A new selection is not seen by the epochs on their own.
-            if (event == kViewSelectionChanged) project_.Epochs().SetDirty(true);
             this->Reread(project_);
             return true;
         }
@@ -93,10 +97,16 @@ private:
     std::unique_ptr<VProjectViewLink> link_;
 };
 
-class VPlotWindow : public VEpochPlotView {
+// The plot's own document; the project's notifications come through the view's link.
+struct VPlotParts {
+    TDocument own;
+};
+
+class VPlotWindow : private VPlotParts, public VEpochPlotView {
 public:
     VPlotWindow(VSkyvaneProjectDocument& project, TWindow* parent, VEpochPlotKind kind)
-        : VEpochPlotView(parent, kind, project.EpochProject(), project.Epochs()) {}
+        : VEpochPlotView(own, parent, kind, project.EpochProject(), project.Epochs()) {}
+    void Follow(VSkyvaneProjectDocument&) {}
     void Reread(VSkyvaneProjectDocument&) { Refresh(); }
 };
 
@@ -117,10 +127,8 @@ public:
           VEpochAzElView(own, parent, project.EpochProject(), project.Epochs(), *projection) {
         SetProjectPath(project.GetDocPath());
     }
-    void Reread(VSkyvaneProjectDocument& project) {
-        SetProjectPath(project.GetDocPath());
-        Rebuild();
-    }
+    void Follow(VSkyvaneProjectDocument& project) { SetProjectPath(project.GetDocPath()); }
+    void Reread(VSkyvaneProjectDocument&) { Rebuild(); }
 };
 
 // The tab page is sized before the view is created in it, so that the view

@@ -7,16 +7,6 @@ namespace epochdoubles {
 namespace {
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 
-bool inside(const VPolygonObstructions::Polygon& p, double x, double y) {
-    bool in = false;
-    for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
-        const auto [xi, yi] = p[i];
-        const auto [xj, yj] = p[j];
-        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
-    }
-    return in;
-}
-
 class RecordingProgress : public VEpochProgressAbstract {
 public:
     explicit RecordingProgress(VRecordingUserInterface& ui) : ui_(ui) {}
@@ -34,7 +24,7 @@ private:
 
 int VPolygonObstructions::FindObstruction(int azimuth, int elevation) const {
     for (size_t i = 0; i < polygons_.size(); ++i)
-        if (inside(polygons_[i], azimuth, elevation)) return static_cast<int>(i);
+        if (bSkyPolygonHolds(SkyOutline(polygons_[i]), azimuth, elevation)) return static_cast<int>(i);
     return -1;
 }
 

@@ -16,11 +16,11 @@
 
 namespace epochdoubles {
 
-// Polygons of (azimuth, elevation) vertices in degrees; a point is inside by
-// the even-odd rule.
+// Polygons of (azimuth, elevation) vertices in degrees; a point is inside as
+// bSkyPolygonHolds says.
 class VPolygonObstructions : public VObstructionListAbstract {
 public:
-    using Polygon = std::vector<std::pair<double, double>>;
+    using Polygon = VSkyOutline;
 
     void Add(Polygon polygon) { polygons_.push_back(std::move(polygon)); }
     int GetCount() const override { return static_cast<int>(polygons_.size()); }

@@ -3,13 +3,20 @@
 #include <cstdio>
 
 #include "platform/os/atomicfile.h"
+#include "platform/ui/application.h"
+#include "platform/ui/commandenabler.h"
+#include "platform/ui/mdi.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/messagebox.h"
 #include "win/apps/trelvun/epoch/docepoch.h"
 #include "win/apps/trelvun/epoch/epochtexts.h"
 #include "win/apps/trelvun/epoch/plots/azelprint.h"
+#include "win/apps/trelvun/epoch/plots/plotcmds.h"
 
 namespace {
 constexpr int kSavedColumns = 78;
+constexpr unsigned kAzElCommand = 160;
+constexpr unsigned kProjectPathChanged = 108;
 
 void copyText(char* buffer, int size, const std::string& text) {
     if (buffer != nullptr && size > 0) std::snprintf(buffer, static_cast<size_t>(size), "%s", text.c_str());
@@ -27,6 +34,65 @@ void VEpochAzElView::SetupWindow() {
     Rebuild();
 }
 
+bool VEpochAzElView::Find(owl::TEventInfo& info) {
+    using V = VEpochAzElView;
+    static const owl::TResponseTable table{
+        owl::OnCommand(CM_OBSTRUCTIONS, &V::CmObstructions),
+        owl::OnCommandEnable(CM_OBSTRUCTIONS, &V::CeObstructions),
+        owl::OnViewNotify(kPlotAlmanacChanged, &V::VnInputsChanged),
+        owl::OnViewNotify(kPlotParametersChanged, &V::VnInputsChanged),
+        owl::OnViewNotify(kPlotSiteChanged, &V::VnInputsChanged),
+        owl::OnViewNotify(kPlotGeneralChanged, &V::VnInputsChanged),
+        owl::OnViewNotify(kPlotProjectionChanged, &V::VnInputsChanged),
+        owl::OnViewNotify(kPlotQueryOpen, &V::VnQueryOpen),
+        owl::OnViewNotify(kProjectPathChanged, &V::VnRebuild),
+        owl::OnViewNotify(kPlotTimeChanged, &V::VnRebuild),
+    };
+    return table.Find(*this, info) || VTextListView::Find(info);
+}
+
+void VEpochAzElView::CmObstructions() { SetShowObstructions(!showObstructions_); }
+
+void VEpochAzElView::CeObstructions(owl::TCommandEnabler& ce) {
+    ce.Enable(hasObstructions_);
+    ce.SetCheck(hasObstructions_ && showObstructions_ ? owl::TCommandEnabler::Checked
+                                                      : owl::TCommandEnabler::Unchecked);
+}
+
+bool VEpochAzElView::VnInputsChanged(owl::TParam2) {
+    hasObstructions_ = epochs_.SelectSite().obstructions.GetCount() > 0;
+    showObstructions_ = hasObstructions_;
+    Rebuild();
+    return true;
+}
+
+bool VEpochAzElView::VnRebuild(owl::TParam2) {
+    Rebuild();
+    return true;
+}
+
+bool VEpochAzElView::VnQueryOpen(owl::TParam2 command) {
+    if (command != kAzElCommand) return false;
+    if (auto* child = dynamic_cast<owl::TMDIChild*>(GetParent())) {
+        if (child->IsIconic()) child->ShowWindow(owl::SW_RESTORE);
+        if (auto* client = dynamic_cast<owl::TMDIClient*>(child->GetParent())) client->Activate(*child);
+    }
+    return true;
+}
+
+void VEpochAzElView::EvRButtonDown(unsigned modKeys, const owl::TPoint& point) {
+    VTextListView::EvRButtonDown(modKeys, point);
+    const owl::TMenuRes speed = SpeedMenu(IDM_AZELSPEED);
+    owl::TWindow* main = GetApplication() ? GetApplication()->GetMainWindow() : nullptr;
+    owl::TPopupMenu menu(owl::TMenuRes{speed.Items.front().Popup});
+    menu.TrackPopupMenu(owl::TPM_RIGHTBUTTON, ClientToScreen(point), main ? *main : *this);
+}
+
+void VEpochAzElView::EvMouseMove(unsigned modKeys, const owl::TPoint& point) {
+    VTextListView::EvMouseMove(modKeys, point);
+    vShowStatusTexts(*this, status_);
+}
+
 void VEpochAzElView::SetShowObstructions(bool show) {
     showObstructions_ = show && hasObstructions_;
     Rebuild();
@@ -40,6 +106,8 @@ bool VEpochAzElView::BuildText(VAzElText& text) {
 
 bool VEpochAzElView::Rebuild() {
     ClearList();
+    status_ = StatusTexts(project_.GetComputationParameters(), epochs_.SelectSite().name, true);
+    vShowStatusTexts(*this, status_);
     VAzElText text;
     const bool built = BuildText(text);
     for (const std::string& line : text.lines) AddString(line);

@@ -5,8 +5,10 @@
 //
 // For the program around it:
 //   auto* view = new VEpochAzElView(projectDoc, parent, project, epochs, projection);
-//       a child window of `parent`; it fills itself when created; after any
-//       change of the project, the settings or the time format, call Rebuild();
+//       a view of the project document in a child window of `parent`; it
+//       fills itself when created and again at the document's notifications
+//       (100 to 105, 108, 109); it answers command 142 (obstructions), shows
+//       speed menu 114 on a right click and its texts in the status panes;
 //   view->SaveFolded(path)            the text file;
 //   view->PrintToPdf(path, error)     the printout;
 //   view->SetSaveProject(callback)    Save As to a project file (".OVB").
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "win/apps/trelvun/epoch/azeltext.h"
+#include "win/apps/trelvun/epoch/plots/plotstatus.h"
 #include "win/owlext/txtlview/txtlview.h"
 
 class VEpochAzElView : public VTextListView {
@@ -38,6 +41,9 @@ public:
     bool PrintToPdf(const std::string& path, std::string& error);
 
     void SetupWindow() override;
+    bool Find(owl::TEventInfo& info) override;
+    void EvRButtonDown(unsigned modKeys, const owl::TPoint& point) override;
+    void EvMouseMove(unsigned modKeys, const owl::TPoint& point) override;
     bool SaveToFile(const char* path, std::ios::openmode mode) override;
     void GetFilterDescription(char* buffer, int size) override;
     void GetFilterPattern(char* buffer, int size) override;
@@ -47,6 +53,12 @@ public:
 
 private:
     bool BuildText(VAzElText& text);
+    void CmObstructions();
+    void CeObstructions(owl::TCommandEnabler& ce);
+    // The inputs changed: obstructions used exactly when the site has some.
+    bool VnInputsChanged(owl::TParam2);
+    bool VnRebuild(owl::TParam2);
+    bool VnQueryOpen(owl::TParam2 command);
 
     VEpochProjectAbstract& project_;
     VEpochDocument& epochs_;
@@ -55,4 +67,5 @@ private:
     std::function<bool(const char*)> saveProject_;
     bool showObstructions_ = true;
     bool hasObstructions_ = false;
+    VPlotStatusTexts status_;
 };

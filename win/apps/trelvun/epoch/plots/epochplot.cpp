@@ -8,7 +8,6 @@
 #include "indep/convert/hlpangle.h"
 #include "indep/except/vxbase.h"
 #include "win/apps/trelvun/epoch/epochtexts.h"
-#include "win/apps/trelvun/epoch/hlptime.h"
 #include "win/apps/trelvun/epoch/plots/epochdcm.h"
 #include "win/apps/trelvun/epoch/plots/plottexts.h"
 #include "win/apps/trelvun/epoch/pressat.h"
@@ -17,6 +16,12 @@ namespace {
 
 constexpr const char* kProgramVersion = "4.21";
 std::array<bool, 5> curveShown{true, true, true, true, true};
+
+// Shared by all plots, so that one change of the mask to 90 is told once.
+struct {
+    bool pending = false;
+    int changes = 0;
+} maskNotice;
 
 // Layout units of the window toolkit: v units are (v * h + 4) / 8 pixels
 // for a font h pixels high.
@@ -75,7 +80,7 @@ void VEpochPlot::Build(VGraphHost& host, owl::TSize size) {
     const VEpochSite site = document_.SelectSite();
     hasObstructions_ = site.obstructions.GetCount() > 0;
     showObstructions_ = hasObstructions_;
-    SetColorCount(256);
+    SetColorCount(project_.GetColorCount());
     Refresh();
 }
 
@@ -136,6 +141,32 @@ void VEpochPlot::SetShowObstructions(bool show) {
     Refresh();
 }
 
+void VEpochPlot::ResetObstructions() {
+    hasObstructions_ = document_.SelectSite().obstructions.GetCount() > 0;
+    showObstructions_ = hasObstructions_;
+    Refresh();
+}
+
+bool VEpochPlot::NothingToPlotAfterChange(const VSkyvaneParameters& parameters) {
+    if (!ToldMaskChanges()) return false;
+    if (parameters.elevationMask == 90) {
+        maskNotice.pending = true;
+        ++maskNotice.changes;
+    } else {
+        maskNotice = {};
+    }
+    if (!maskNotice.pending || maskNotice.changes != 1) return false;
+    maskNotice.pending = false;
+    return true;
+}
+
+bool VEpochPlot::NothingToPlotAtOpening() {
+    const VSkyvaneParameters p = project_.GetComputationParameters();
+    if (HasDataToPlot() && !(p.elevationMask == 90 && maskNotice.pending)) return false;
+    maskNotice.pending = false;
+    return true;
+}
+
 void VEpochPlot::SetColorCount(int count) {
     if (count < 2) count = 2;
     if (count == colorCount_ || host_ == nullptr) return;
@@ -159,15 +190,10 @@ void VEpochPlot::UpdateTexts() {
     fileCaption_->SetText(haveAlmanac ? lpszPlotText(kPlotTextFile) +
                                             std::filesystem::path(almanac.GetName()).filename().string()
                                       : std::string());
-    if (timeCaption_) {
-        const VTimeHelper times(p);
-        char span[80], date[80];
-        times.FormatTimes(span, sizeof span);
-        times.FormatDate(date, sizeof date);
-        timeCaption_->SetText(std::string(span) + "   " + date);
-    }
-    maskCaption_->SetText(lpszEpochText(kTextMaskStatus) + std::to_string(p.elevationMask) + "\u00b0");
     const VEpochSite site = document_.SelectSite();
+    status_ = StatusTexts(p, site.name, timeCaption_ != nullptr);
+    if (timeCaption_) timeCaption_->SetText(status_.span);
+    maskCaption_->SetText(status_.mask);
     coordCaption_->SetText(PositionText(site.position));
     siteCaption_->SetText(site.name);
 }
@@ -239,6 +265,28 @@ void VEpochPlot::Draw(VGraphAreaAbstract& area, const TDPointArray& starts, cons
     if (starts.size() != ends.size()) vThrowAssert(__FILE__, __LINE__);
     drawn_.series.push_back({series, starts, ends});
     area.DrawSegments(starts, ends, series, -1);
+}
+
+void VEpochPlot::DrawLines(VGraphAreaAbstract& area, const TDPointArray& starts, const TDPointArray& ends,
+                           uint8_t series) {
+    if (starts.size() != ends.size()) vThrowAssert(__FILE__, __LINE__);
+    TDPointArray line;
+    auto flush = [&] {
+        if (line.size() > 1) {
+            VDrawnSeries legs{series, {}, {}, true};
+            legs.starts.assign(line.begin(), line.end() - 1);
+            legs.ends.assign(line.begin() + 1, line.end());
+            drawn_.series.push_back(std::move(legs));
+            area.DrawPolyline(line, series);
+        }
+        line.clear();
+    };
+    for (size_t i = 0; i < starts.size(); ++i) {
+        if (!line.empty() && !(line.back() == starts[i])) flush();
+        if (line.empty()) line.push_back(starts[i]);
+        if (!(starts[i] == ends[i])) line.push_back(ends[i]);
+    }
+    flush();
 }
 
 void VEpochPlot::Label(VGraphAreaAbstract& area, int x, int y, const std::string& text) {

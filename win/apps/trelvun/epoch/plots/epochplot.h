@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "win/apps/trelvun/epoch/docepoch.h"
+#include "win/apps/trelvun/epoch/plots/plotstatus.h"
 #include "win/wingraph/declegbx.h"
 #include "win/wingraph/decscale.h"
 #include "win/wingraph/graparea.h"
@@ -21,6 +22,7 @@ enum class VEpochPlotKind { kDop = 0, kRectangular = 1, kPolar = 2, kCount = 3, 
 struct VDrawnSeries {
     uint8_t series = 0;
     TDPointArray starts, ends;
+    bool polyline = false;  // the legs of one line drawn in one stroke
 };
 struct VDrawnLabel {
     int x = 0, y = 0;
@@ -31,6 +33,7 @@ struct VDrawnRecord {
     std::vector<VDrawnLabel> labels;
     std::vector<std::vector<owl::TPoint>> obstructions;
 };
+
 
 class VEpochPlot {
 public:
@@ -62,6 +65,9 @@ public:
     bool GetShowObstructions() const { return showObstructions_; }
     void SetShowObstructions(bool show);
     bool HasObstructions() const { return hasObstructions_; }
+    // After the selected site changed: obstructions shown exactly when it has any.
+    void ResetObstructions();
+    const VPlotStatusTexts& GetStatusTexts() const { return status_; }
     // The user's colour setting (NBCOLOR: 2, 16 or 256).
     void SetColorCount(int count);
 
@@ -74,6 +80,12 @@ public:
     VSatelliteSet GetUsableSatellites(const VSkyvaneParameters& parameters) const;
     // Some usable satellite rises above the mask.
     bool HasDataToPlot() const;
+
+    // "Nothing to plot" is told once for a change of the parameters to a
+    // mask of 90 degrees however many plots hear of it (the DOP plot does
+    // not tell it), and when a plot opens with nothing to show.
+    bool NothingToPlotAfterChange(const VSkyvaneParameters& parameters);
+    bool NothingToPlotAtOpening();
 
     VGraphAreaAbstract* GetGraphArea() const { return area_; }
     VGraphDecorationHCaption* GetTitleCaption() const { return titleCaption_; }
@@ -92,6 +104,7 @@ protected:
     virtual VGraphAreaAbstract* MakeArea(VGraphHost& host) = 0;
     virtual void MakeDecorations(VGraphHost& host) = 0;
     virtual bool HasTimeCaption() const { return false; }
+    virtual bool ToldMaskChanges() const { return true; }
     virtual void RefreshKind() {}
     virtual void DrawKind(VGraphAreaAbstract& area) = 0;
 
@@ -106,6 +119,9 @@ protected:
     std::unique_ptr<VEpochIterator> Epochs() const;
     // Draws the segments in the series' pen and records them.
     void Draw(VGraphAreaAbstract& area, const TDPointArray& starts, const TDPointArray& ends, uint8_t series);
+    // Draws the segments as polylines, one for each run of joined segments
+    // (a segment from a point to itself, the end of a pass, joins nothing).
+    void DrawLines(VGraphAreaAbstract& area, const TDPointArray& starts, const TDPointArray& ends, uint8_t series);
     void Label(VGraphAreaAbstract& area, int x, int y, const std::string& text);
     void RecordObstruction(std::vector<owl::TPoint> outline) { drawn_.obstructions.push_back(std::move(outline)); }
 
@@ -136,4 +152,5 @@ private:
     VGraphDecorationHCaption* maskCaption_ = nullptr;
     VGraphHost* host_ = nullptr;
     VDrawnRecord drawn_;
+    VPlotStatusTexts status_;
 };

@@ -24,28 +24,6 @@ VEpochPlotTextId curveText(int curve) {
     return texts[curve];
 }
 
-// An obstruction outline with each edge taken the short way round, so an
-// edge from 350 to 10 degrees crosses north; azimuths may leave 0..360.
-// Edges longer than 5 degrees are subdivided every 5 degrees, as the polar
-// plot needs to follow the curve of an edge.
-std::vector<std::pair<double, double>> unwrappedOutline(const VSkyPolygon& polygon, bool subdivide) {
-    std::vector<std::pair<double, double>> out;
-    if (polygon.empty()) return out;
-    double az = polygon.front().first;
-    for (size_t i = 0; i + 1 < polygon.size(); ++i) {
-        double d = polygon[i + 1].first - polygon[i].first;
-        while (d > 180) d -= 360;
-        while (d < -180) d += 360;
-        const double el = polygon[i].second, de = polygon[i + 1].second - el;
-        out.emplace_back(az, el);
-        const int n = subdivide ? std::abs(static_cast<int>(d)) / 5 : 0;
-        for (int k = 1; k < n; ++k) out.emplace_back(az + d * k / n, el + de * k / n);
-        az += d;
-    }
-    out.emplace_back(az, polygon.back().second);
-    return out;
-}
-
 void fillOutline(owl::TDC& dc, const std::vector<owl::TPoint>& points) {
     dc.SelectObject(owl::TPen(kObstructionColour, 1, owl::PS_SOLID));
     owl::SelectHatchBrush(dc, kObstructionColour, owl::HS_BDIAGONAL);
@@ -64,6 +42,7 @@ public:
     int GetViewKind() const override { return 161; }
 
 protected:
+    bool ToldMaskChanges() const override { return false; }
     VGraphAreaAbstract* MakeArea(VGraphHost& host) override {
         return host.Adopt(std::make_unique<VGraphAreaLinePlot>(&host, vDopManager(), true));
     }
@@ -92,7 +71,7 @@ protected:
             if (!IsCurveShown(curve)) continue;
             TDPointArray starts, ends;
             reader.GetSeries(&starts, &ends, curve);
-            Draw(area, starts, ends, curve);
+            DrawLines(area, starts, ends, curve);
         }
     }
 
@@ -276,12 +255,12 @@ protected:
                 labelNext = true;
             }
         }
-        Draw(area, starts, ends, slot);
+        DrawLines(area, starts, ends, slot);
     }
     void DrawObstruction(VGraphAreaAbstract& area, const VSkyPolygon& polygon) override {
         auto& polar = static_cast<VGraphAreaPolarPlot&>(area);
         std::vector<owl::TPoint> points;
-        for (const auto& [az, el] : unwrappedOutline(polygon, true)) points.push_back(polar.PolarToPoint(az, el));
+        for (const auto& [az, el] : SkyOutline(polygon, 5)) points.push_back(polar.PolarToPoint(az, el));
         if (points.size() < 3) return;
         RecordObstruction(points);
         fillOutline(area.GetPaintDC(), points);
@@ -326,7 +305,7 @@ protected:
                 labelNext = false;
                 continue;
             }
-            Draw(area, runStarts, runEnds, slot);
+            DrawLines(area, runStarts, runEnds, slot);
             if (!runEnds.empty()) {
                 Label(area, static_cast<int>(runEnds.back().x), static_cast<int>(runEnds.back().y), name);
                 labelNext = true;
@@ -335,14 +314,14 @@ protected:
             runEnds.clear();
         }
         if (runStarts.size() > 1) {
-            Draw(area, runStarts, runEnds, slot);
+            DrawLines(area, runStarts, runEnds, slot);
             Label(area, static_cast<int>(runEnds.back().x), static_cast<int>(runEnds.back().y), name);
         }
     }
     // The outline is unwrapped at north and drawn once more a turn to the
     // left or right, so the part past either edge shows at the other one.
     void DrawObstruction(VGraphAreaAbstract& area, const VSkyPolygon& polygon) override {
-        const auto outline = unwrappedOutline(polygon, false);
+        const VSkyOutline outline = SkyOutline(polygon);
         if (outline.size() < 3) return;
         double lowest = 360, highest = 0;
         for (const auto& [az, el] : outline) lowest = std::min(lowest, az), highest = std::max(highest, az);

@@ -1,9 +1,37 @@
 #include "win/apps/trelvun/epoch/plots/plotview.h"
 
+#include "indep/except/vxbase.h"
+#include "platform/ui/application.h"
+#include "platform/ui/commandenabler.h"
+#include "platform/ui/mdi.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/printer.h"
+#include "win/apps/trelvun/epoch/epochtexts.h"
+#include "win/apps/trelvun/epoch/plots/plotcmds.h"
+#include "win/apps/trelvun/epoch/plots/plottexts.h"
 #include "win/kelvane/printer.h"
 
 namespace {
+
+owl::TResponseEntry curveSwitch(int curve) {
+    return {owl::WM_COMMAND, kCurveCommands[curve], 0, false,
+            [curve](owl::TEventHandler& h, owl::TParam1, owl::TParam2) -> owl::TResult {
+                dynamic_cast<VEpochPlotView&>(h).ToggleCurve(curve);
+                return 0;
+            }};
+}
+
+owl::TResponseEntry curveCheck(int curve) {
+    return {owl::WM_COMMAND_ENABLE, kCurveCommands[curve], 0, false,
+            [curve](owl::TEventHandler&, owl::TParam1, owl::TParam2 p2) -> owl::TResult {
+                auto& ce = *reinterpret_cast<owl::TCommandEnabler*>(p2);
+                ce.Enable(true);
+                ce.SetCheck(VEpochPlot::IsCurveShown(curve) ? owl::TCommandEnabler::Checked
+                                                            : owl::TCommandEnabler::Unchecked);
+                return 0;
+            }};
+}
 
 // The printout of a plot: one page with the plot fitted to it, fonts fitted on the printer.
 class VEpochPlotPrintout : public owl::TPrintout {
@@ -41,10 +69,48 @@ VEpochPlotPage::VEpochPlotPage(VEpochPlotKind kind, VEpochProjectAbstract& proje
 
 void VEpochPlotPage::PaintData(VGraphAreaAbstract& area, owl::TDC&) { plot_->DrawData(area); }
 
-VEpochPlotView::VEpochPlotView(owl::TWindow* parent, VEpochPlotKind kind, VEpochProjectAbstract& project,
-                               VEpochDocument& document)
-    : VGraphWindow(parent), project_(project), document_(document),
+VEpochPlotView::VEpochPlotView(owl::TDocument& projectDocument, owl::TWindow* parent, VEpochPlotKind kind,
+                               VEpochProjectAbstract& project, VEpochDocument& document)
+    : VGraphWindow(parent), owl::TView(projectDocument), project_(project), document_(document),
       plot_(VEpochPlot::Create(kind, project, document, 1)) {}
+
+bool VEpochPlotView::Find(owl::TEventInfo& info) {
+    using V = VEpochPlotView;
+    static const owl::TMsgId tellNothingToPlot = owl::RegisterWindowMessage("Orbelle.EpochPlot.NothingToPlot");
+    static const owl::TResponseTable table{
+        owl::OnCommand(CM_OBSTRUCTIONS, &V::CmObstructions),
+        owl::OnCommandEnable(CM_OBSTRUCTIONS, &V::CeObstructions),
+        owl::OnViewNotify(kPlotAlmanacChanged, &V::VnAlmanac),
+        owl::OnViewNotify(kPlotParametersChanged, &V::VnParameters),
+        owl::OnViewNotify(kPlotSiteChanged, &V::VnSite),
+        owl::OnViewNotify(kPlotQueryOpen, &V::VnQueryOpen),
+        owl::OnViewNotify(kPlotGeneralChanged, &V::VnGeneral),
+        owl::OnViewNotify(kPlotProjectionChanged, &V::VnTexts),
+        owl::OnViewNotify(kPlotTimeChanged, &V::VnTexts),
+        owl::OnMessage(tellNothingToPlot, &V::EvTellNothingToPlot),
+    };
+    // The DOP plot's curve switches, checked while their curve is shown.
+    static const owl::TResponseTable curves{curveSwitch(0), curveCheck(0), curveSwitch(1), curveCheck(1),
+                                            curveSwitch(2), curveCheck(2), curveSwitch(3), curveCheck(3),
+                                            curveSwitch(4), curveCheck(4)};
+    return (plot_->GetKind() == VEpochPlotKind::kDop && curves.Find(*this, info)) || table.Find(*this, info) ||
+           VGraphWindow::Find(info);
+}
+
+void VEpochPlotView::SetupWindow() {
+    VGraphWindow::SetupWindow();
+    // Told once the window is up, so that the message has an owner on the screen.
+    PostMessage(owl::RegisterWindowMessage("Orbelle.EpochPlot.NothingToPlot"));
+}
+
+owl::TResult VEpochPlotView::EvTellNothingToPlot(owl::TParam1, owl::TParam2) {
+    if (plot_->NothingToPlotAtOpening()) TellNothingToPlot();
+    return 0;
+}
+
+void VEpochPlotView::TellNothingToPlot() {
+    owl::MessageBox(this, lpszPlotText(kPlotTextNothingToPlot), sProgramName(), owl::MB_OK | owl::MB_ICONINFORMATION);
+}
 
 void VEpochPlotView::BuildOnce(owl::TSize size) {
     if (plot_->IsBuilt() || size.cx <= 0 || size.cy <= 0) return;
@@ -78,6 +144,79 @@ void VEpochPlotView::Paint(owl::TDC& dc, bool erase, const owl::TRect& rect) {
 void VEpochPlotView::PaintData(VGraphAreaAbstract& area, owl::TDC&) {
     ++dataPaints_;
     plot_->DrawData(area);
+}
+
+unsigned VEpochPlotView::GetSpeedMenu() const {
+    return plot_->GetKind() == VEpochPlotKind::kDop ? IDM_DOPSPEED : IDM_PLOTSPEED;
+}
+
+void VEpochPlotView::EvRButtonDown(unsigned modKeys, const owl::TPoint& point) {
+    VGraphWindow::EvRButtonDown(modKeys, point);
+    const owl::TMenuRes speed = SpeedMenu(GetSpeedMenu());
+    if (speed.Items.empty()) return;
+    // The chosen command goes to the main window and down its command chain to the active view.
+    owl::TWindow* main = GetApplication() ? GetApplication()->GetMainWindow() : nullptr;
+    owl::TPopupMenu menu(owl::TMenuRes{speed.Items.front().Popup});
+    menu.TrackPopupMenu(owl::TPM_RIGHTBUTTON, ClientToScreen(point), main ? *main : *this);
+}
+
+void VEpochPlotView::EvMouseMove(unsigned modKeys, const owl::TPoint& point) {
+    VGraphWindow::EvMouseMove(modKeys, point);
+    ShowStatusTexts();
+}
+
+void VEpochPlotView::ShowStatusTexts() {
+    if (plot_->IsBuilt()) vShowStatusTexts(*this, plot_->GetStatusTexts());
+}
+
+void VEpochPlotView::CmObstructions() { SetShowObstructions(!plot_->GetShowObstructions()); }
+
+void VEpochPlotView::CeObstructions(owl::TCommandEnabler& ce) {
+    const bool has = plot_->IsBuilt() && plot_->HasObstructions();
+    ce.Enable(has);
+    ce.SetCheck(has && plot_->GetShowObstructions() ? owl::TCommandEnabler::Checked : owl::TCommandEnabler::Unchecked);
+}
+
+bool VEpochPlotView::VnAlmanac(owl::TParam2 almanac) {
+    Refresh();
+    return almanac != 0;
+}
+
+bool VEpochPlotView::VnParameters(owl::TParam2 parameters) {
+    if (parameters == 0) vThrowAssert(__FILE__, __LINE__);
+    if (plot_->NothingToPlotAfterChange(*reinterpret_cast<const VSkyvaneParameters*>(parameters)))
+        TellNothingToPlot();
+    Refresh();
+    return true;
+}
+
+bool VEpochPlotView::VnSite(owl::TParam2 site) {
+    if (site == 0) return false;
+    if (plot_->IsBuilt()) plot_->ResetObstructions();
+    Refresh();
+    ShowStatusTexts();
+    return true;
+}
+
+bool VEpochPlotView::VnQueryOpen(owl::TParam2 command) {
+    if (plot_->GetViewKind() == 0 || static_cast<owl::TParam2>(plot_->GetViewKind()) != command) return false;
+    auto* child = dynamic_cast<owl::TMDIChild*>(GetParent());
+    if (child == nullptr) return true;
+    if (child->IsIconic()) child->ShowWindow(owl::SW_RESTORE);
+    if (auto* client = dynamic_cast<owl::TMDIClient*>(child->GetParent())) client->Activate(*child);
+    return true;
+}
+
+bool VEpochPlotView::VnGeneral(owl::TParam2) {
+    if (plot_->IsBuilt()) plot_->SetColorCount(project_.GetColorCount());
+    Refresh();
+    return true;
+}
+
+bool VEpochPlotView::VnTexts(owl::TParam2) {
+    Refresh();
+    ShowStatusTexts();
+    return true;
 }
 
 void VEpochPlotView::Refresh() {

@@ -117,6 +117,20 @@ TEST(ObstructionRegion, EvenOddContainmentOnTheIntegerGrid) {
     EXPECT_FALSE(star->Contains({80, 40}));
 }
 
+// The cell rule is the sky plots' rule: an edge of more than 180 degrees of
+// azimuth crosses north, so the box drawn from 350 to 10 holds 350..359 and
+// 0..9, is valid, and overlaps what lies either side of north.
+TEST(ObstructionRegion, BoxAcrossNorthHoldsTheCellsEitherSide) {
+    std::unique_ptr<VObstructionData> north(Box(350, 10, 20));
+    for (int az : {350, 355, 359, 0, 360, 5, 9}) EXPECT_TRUE(north->Contains({az, 10})) << az;
+    for (int az : {349, 10, 180}) EXPECT_FALSE(north->Contains({az, 10})) << az;
+    EXPECT_TRUE(north->IsValid());
+    std::unique_ptr<VObstructionData> east(Box(0, 5, 5)), west(Box(355, 358, 5)), south(Box(100, 200, 5));
+    EXPECT_TRUE(north->Overlaps(*east));
+    EXPECT_TRUE(west->Overlaps(*north));
+    EXPECT_FALSE(north->Overlaps(*south));
+}
+
 TEST(ObstructionPolygon, OrientationRules) {
     EXPECT_EQ(VPolygon::Orientation({0, 0}, {1, 0}, {0, 1}), 1);
     EXPECT_EQ(VPolygon::Orientation({0, 0}, {0, 1}, {1, 0}), -1);

@@ -18,21 +18,11 @@ namespace {
 
 class AzElView : public owl::uitest::GuiTest {
 protected:
-    void SetUp() override {
-        GuiTest::SetUp();
-        saved = os::ProgramModule();
-        os::SetProgramModule(&plotfixture::TextModule());
-        VDateTimeServer::Instance().SetTimeFormat(VDateTimeServer::kFormatUTC);
-    }
-    void TearDown() override {
-        os::SetProgramModule(saved);
-        GuiTest::TearDown();
-    }
-    const os::ResourceModule* saved = nullptr;
+    plotfixture::Texts texts;
 };
 
 TEST_F(AzElView, ShowsSavesFoldedAndPrints) {
-    plotfixture::Project fixture(true, 2, 10);
+    plotfixture::Project fixture(true, 12, 10);  // long enough for a pass behind the obstruction at north
     ASSERT_TRUE(fixture.document->ComputeEpoch());  // the shell computes before it opens the table
     displayprojection::Folder folder;
     const VProjectionConversionHelper projection = folder.Helper("1");

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "indep/almanac/factory/fctalm.h"
+#include "indep/convert/dtserv.h"
 #include "testsupport/realdata.h"
 #include "win/apps/trelvun/epoch/docepoch.h"
 #include "win/apps/trelvun/epoch/doubles/epochdoubles.h"
@@ -58,6 +59,22 @@ inline const os::ResourceModule& TextModule() {
     static const os::ResourceModule module{"plot tests", entries};
     return module;
 }
+
+// The plot texts in the program's string table and UTC time texts, for the
+// life of a test.
+class Texts {
+public:
+    Texts() : saved_(os::ProgramModule()) {
+        os::SetProgramModule(&TextModule());
+        VDateTimeServer::Instance().SetTimeFormat(VDateTimeServer::kFormatUTC);
+    }
+    ~Texts() { os::SetProgramModule(saved_); }
+    Texts(const Texts&) = delete;
+    Texts& operator=(const Texts&) = delete;
+
+private:
+    const os::ResourceModule* saved_;
+};
 
 inline std::filesystem::path outDir() {
     const char* build = std::getenv("ORBELLE_BUILD_DIR");

@@ -32,9 +32,6 @@ class EpochPlots : public owl::uitest::GuiTest {
 protected:
     void SetUp() override {
         GuiTest::SetUp();
-        saved = os::ProgramModule();
-        os::SetProgramModule(&plotfixture::TextModule());
-        VDateTimeServer::Instance().SetTimeFormat(VDateTimeServer::kFormatUTC);
         ASSERT_TRUE(fixture.document->ComputeEpoch());
     }
 
@@ -67,10 +64,8 @@ protected:
         return 0;
     }
 
-    void TearDown() override { os::SetProgramModule(saved); }
-
+    plotfixture::Texts texts;
     Project fixture;
-    const os::ResourceModule* saved = nullptr;
 };
 
 TEST_F(EpochPlots, EachPlotToPngAndPdf) {
@@ -186,7 +181,10 @@ TEST_F(EpochPlots, SkyTracksAreTheDocumentsPositions) {
     for (VEpochPlotKind kind : {VEpochPlotKind::kPolar, VEpochPlotKind::kRectangular}) {
         const VDrawnRecord drawn = Paint(kind, false);
         size_t points = 0;
-        for (const VDrawnSeries& track : drawn.series)
+        for (const VDrawnSeries& track : drawn.series) {
+            // Each pass (or piece of one) is one line drawn in one stroke.
+            EXPECT_TRUE(track.polyline);
+            for (size_t s = 0; s + 1 < track.starts.size(); ++s) EXPECT_EQ(track.ends[s], track.starts[s + 1]);
             for (size_t s = 0; s < track.starts.size(); ++s) {
                 for (const TDPoint& p : {track.starts[s], track.ends[s]})
                     EXPECT_TRUE(positions.count({track.series, {p.x, p.y}})) << int(track.series) << " " << p.x;
@@ -198,6 +196,7 @@ TEST_F(EpochPlots, SkyTracksAreTheDocumentsPositions) {
                 }
                 ++points;
             }
+        }
         EXPECT_GT(points, 500u);
         EXPECT_FALSE(drawn.labels.empty());
     }
@@ -213,6 +212,16 @@ bool hatchedNear(owl::TMemoryDC& dc, owl::TPoint p) {
             found += c.Red() == c.Green() && c.Blue() > c.Red() + 40;
         }
     return found >= 10;
+}
+
+// Even-odd rule on a drawn outline in pixels.
+bool insidePixels(const std::vector<owl::TPoint>& p, int x, int y) {
+    bool in = false;
+    for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
+        if ((p[i].y > y) != (p[j].y > y) &&
+            x < p[i].x + double(y - p[i].y) * (p[j].x - p[i].x) / double(p[j].y - p[i].y))
+            in = !in;
+    return in;
 }
 
 // An obstruction from 340 to 20 degrees is hatched on both sides of north,
@@ -251,6 +260,17 @@ TEST_F(EpochPlots, ObstructionAcrossNorthIsHatchedInBothSkyPlots) {
                     EXPECT_GT(std::abs(hostPoint.x - south.x), std::abs(at(90, 0).x - south.x)) << p.x;
                 }
             }
+        // A sky position is drawn inside an outline exactly when the epochs count it obstructed.
+        const VSkyOutline rule = SkyOutline(obstructed.project.site->obstructions.GetPolygon(0));
+        for (int az = 5; az < 360; az += 10)
+            for (int el = 4; el < 90; el += 10) {
+                const owl::TPoint p = at(az, el);
+                bool drawnInside = false;
+                for (const auto& outline : page.Plot().GetLastDrawn().obstructions)
+                    drawnInside = drawnInside || insidePixels(outline, p.x - o.x, p.y - o.y);
+                EXPECT_EQ(drawnInside, bSkyPolygonHolds(rule, az, el)) << int(kind) << " " << az << "," << el;
+                EXPECT_EQ(drawnInside, obstructed.project.site->obstructions.FindObstruction(az, el) == 0);
+            }
         EXPECT_NE(page.Plot().GetTitle().find("(with obstructions)"), std::string::npos);
     }
 }
@@ -260,7 +280,8 @@ TEST_F(EpochPlots, OnTheScreenTheViewDrawsTheSameAsTheBitmap) {
     auto* frame = new owl::TFrameWindow(nullptr, "Plot");
     frame->Attr.W = 900;
     frame->Attr.H = 700;
-    auto* view = new VEpochPlotView(frame, VEpochPlotKind::kPolar, fixture.project, *fixture.document);
+    owl::TDocument projectDocument;
+    auto* view = new VEpochPlotView(projectDocument, frame, VEpochPlotKind::kPolar, fixture.project, *fixture.document);
     frame->SetClientWindow(view);
     app.SetMainWindow(frame);
     ASSERT_TRUE(frame->Create());

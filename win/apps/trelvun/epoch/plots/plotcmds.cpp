@@ -1,0 +1,37 @@
+#include "win/apps/trelvun/epoch/plots/plotcmds.h"
+
+namespace {
+constexpr unsigned kCmAlmanac = 110;
+constexpr unsigned kCmParameters = 133;
+constexpr unsigned kCmSaveAs = 24334;
+constexpr unsigned kCmPrint = 24337;
+}  // namespace
+
+owl::TMenuRes SpeedMenu(unsigned id) {
+    using Item = owl::TMenuItemRes;
+    const Item separator{};
+    std::vector<Item> items;
+    switch (id) {
+    case IDM_PLOTSPEED:
+    case IDM_DOPSPEED:
+        items = {{"Parameters...", kCmParameters, {}},
+                 {"Almanac...", kCmAlmanac, {}},
+                 separator,
+                 {id == IDM_DOPSPEED ? "&Obstructions" : "Obstructions", CM_OBSTRUCTIONS, {}},
+                 separator,
+                 {"Print...", kCmPrint, {}}};
+        if (id == IDM_DOPSPEED) {
+            items.push_back(separator);
+            for (const Item& curve : {Item{"GDOP", CM_GDOP, {}}, Item{"PDOP", CM_PDOP, {}}, Item{"HDOP", CM_HDOP, {}},
+                                      Item{"VDOP", CM_VDOP, {}}, Item{"TDOP", CM_TDOP, {}}})
+                items.push_back(curve);
+        }
+        break;
+    case IDM_AZELSPEED:
+        items = {{"Parameters...", kCmParameters, {}}, {"Almanac...", kCmAlmanac, {}}, {"Save As...", kCmSaveAs, {}},
+                 {"Obstructions", CM_OBSTRUCTIONS, {}}, {"Print...", kCmPrint, {}}};
+        break;
+    default: return {};
+    }
+    return owl::TMenuRes{{Item{"Speed", 0, items}}};
+}

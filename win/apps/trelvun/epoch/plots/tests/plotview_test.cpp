@@ -1,0 +1,229 @@
+// The plot windows as views of the project document: its notifications, the
+// plots' commands, the status-bar panes and the "nothing to plot" message.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "indep/convert/dtserv.h"
+#include "platform/ui/application.h"
+#include "platform/ui/commandenabler.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/modalscript.h"
+#include "platform/ui/testing/guitest.h"
+#include "win/apps/trelvun/epoch/plots/azelview.h"
+#include "win/apps/trelvun/epoch/plots/plotcmds.h"
+#include "win/apps/trelvun/epoch/plots/plotview.h"
+#include "win/apps/trelvun/epoch/plots/tests/plotfixture.h"
+#include "win/apps/trelvun/epoch/tests/displayprojection.h"
+#include "win/owlext/winbar/msgvbar.h"
+
+namespace {
+
+using namespace owl;
+using plotfixture::Project;
+
+// A main window that keeps the status-bar texts it is sent.
+class StatusFrame : public TFrameWindow {
+public:
+    using TFrameWindow::TFrameWindow;
+    bool Find(TEventInfo& info) override {
+        static const TResponseTable table{OnMessage(WM_GADGETTEXT, &StatusFrame::EvGadgetText)};
+        return table.Find(*this, info) || TFrameWindow::Find(info);
+    }
+    TResult EvGadgetText(TParam1 bar, TParam2 p2) {
+        const auto& info = *reinterpret_cast<const TGadgetTextInfo*>(p2);
+        if (bar == IDW_STATUSBAR) panes[info.Id] = info.Text;
+        return 1;
+    }
+    std::map<int, std::string> panes;
+};
+
+// A message box's text as written, without the line breaks the box wraps it at.
+std::string Unwrapped(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+class PlotViews : public uitest::GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        ASSERT_TRUE(fixture.document->ComputeEpoch());
+        frame = new StatusFrame(nullptr, "Plots");
+        frame->Attr.W = 900;
+        frame->Attr.H = 700;
+        app.SetMainWindow(frame);
+        ASSERT_TRUE(frame->Create());
+        frame->ShowWindow(SW_SHOW);
+    }
+    void TearDown() override {
+        ClearModalSteps();
+        GuiTest::TearDown();
+    }
+
+    // A plot in a window of its own, built and painted.
+    VEpochPlotView& Open(VEpochPlotKind kind) {
+        auto* holder = new TFrameWindow(frame, "plot");
+        holder->Attr.W = 800;
+        holder->Attr.H = 600;
+        auto* view = new VEpochPlotView(projectDocument, holder, kind, fixture.project, *fixture.document);
+        holder->SetClientWindow(view);
+        EXPECT_TRUE(holder->Create());
+        holder->ShowWindow(SW_SHOW);
+        EXPECT_TRUE(uitest::WaitUntil([&] { return view->GetDataPaints() > 0; }, "the plot's data painted"));
+        uitest::Drain();  // the opening check has run
+        return *view;
+    }
+
+    static TCommandEnabler Enabler(TWindow& view, unsigned command) {
+        TCommandEnabler ce(command);
+        view.HandleMessage(WM_COMMAND_ENABLE, 0, reinterpret_cast<TParam2>(&ce));
+        return ce;
+    }
+
+    plotfixture::Texts texts;
+    Project fixture{true};
+    TApplication app{"plots"};
+    TDocument projectDocument;
+    StatusFrame* frame = nullptr;
+};
+
+// A change of the mask to 90 degrees is told once however many plots hear of
+// it, not again for the same mask, and once more after another mask.
+TEST_F(PlotViews, NothingToPlotIsToldOncePerChangeToMask90) {
+    VEpochPlotView& polar = Open(VEpochPlotKind::kPolar);
+    Open(VEpochPlotKind::kCount);
+    Open(VEpochPlotKind::kDop);
+    const int unscripted = UnscriptedModalCount();
+    int told = 0;
+    std::string text;
+    auto notify = [&](int mask) {
+        fixture.project.parameters.elevationMask = mask;
+        PushModalStep([&](TWindow& box) {
+            ++told;
+            text = box.GetDlgItemText(IDC_MESSAGEBOX_TEXT);
+            dynamic_cast<TDialog&>(box).CloseWindow(IDOK);
+        });
+        projectDocument.NotifyViews(kPlotParametersChanged, reinterpret_cast<TParam2>(&fixture.project.parameters));
+        ClearModalSteps();
+    };
+    notify(90);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(Unwrapped(text), lpszPlotText(kPlotTextNothingToPlot));
+    notify(90);
+    EXPECT_EQ(told, 1) << "the same mask again";
+    notify(20);
+    EXPECT_EQ(told, 1);
+    notify(90);
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(UnscriptedModalCount(), unscripted);
+    EXPECT_EQ(polar.Plot().GetMaskCaption()->GetText(), std::string(lpszEpochText(kTextMaskStatus)) + "90\u00b0");
+}
+
+// A plot that opens with no satellite above the mask says so once it is up.
+TEST_F(PlotViews, OpeningWithNothingAboveTheMaskTellsIt) {
+    fixture.project.parameters.satellites = VSatelliteSet();
+    std::string text;
+    PushModalStep([&](TWindow& box) {
+        text = box.GetDlgItemText(IDC_MESSAGEBOX_TEXT);
+        dynamic_cast<TDialog&>(box).CloseWindow(IDOK);
+    });
+    Open(VEpochPlotKind::kVisible);
+    EXPECT_TRUE(uitest::WaitUntil([&] { return !text.empty(); }, "the message"));
+    EXPECT_EQ(Unwrapped(text), lpszPlotText(kPlotTextNothingToPlot));
+}
+
+TEST_F(PlotViews, CommandsAndTheirChecks) {
+    VEpochPlotView& dop = Open(VEpochPlotKind::kDop);
+    VEpochPlotView& rect = Open(VEpochPlotKind::kRectangular);
+    // Obstructions: enabled and checked while the site has some and they are shown.
+    EXPECT_TRUE(rect.Plot().GetShowObstructions());
+    EXPECT_EQ(Enabler(rect, CM_OBSTRUCTIONS).GetCheck(), TCommandEnabler::Checked);
+    rect.HandleMessage(WM_COMMAND, CM_OBSTRUCTIONS, 0);
+    EXPECT_FALSE(rect.Plot().GetShowObstructions());
+    EXPECT_EQ(rect.Plot().GetTitle().find("(with obstructions)"), std::string::npos);
+    EXPECT_EQ(Enabler(rect, CM_OBSTRUCTIONS).GetCheck(), TCommandEnabler::Unchecked);
+    EXPECT_TRUE(Enabler(rect, CM_OBSTRUCTIONS).IsEnabled());
+    // A change of the selected site shows them again.
+    EXPECT_EQ(projectDocument.NotifyViews(kPlotSiteChanged, 1), true);
+    EXPECT_TRUE(rect.Plot().GetShowObstructions());
+
+    // DOP curves: 152 is VDOP (curve 3), 153 HDOP (curve 2); only the DOP plot answers them.
+    const struct {
+        unsigned command;
+        int curve;
+    } curves[] = {{CM_GDOP, 0}, {CM_PDOP, 1}, {CM_HDOP, 2}, {CM_VDOP, 3}, {CM_TDOP, 4}};
+    for (const auto& c : curves) {
+        EXPECT_EQ(Enabler(dop, c.command).GetCheck(), TCommandEnabler::Checked) << c.command;
+        dop.HandleMessage(WM_COMMAND, c.command, 0);
+        EXPECT_FALSE(VEpochPlot::IsCurveShown(c.curve)) << c.command;
+        EXPECT_EQ(Enabler(dop, c.command).GetCheck(), TCommandEnabler::Unchecked) << c.command;
+        dop.HandleMessage(WM_COMMAND, c.command, 0);
+        EXPECT_TRUE(VEpochPlot::IsCurveShown(c.curve)) << c.command;
+        EXPECT_FALSE(rect.HasHandler(WM_COMMAND, c.command)) << c.command;
+    }
+    EXPECT_EQ(dop.GetSpeedMenu(), IDM_DOPSPEED);
+    EXPECT_EQ(rect.GetSpeedMenu(), IDM_PLOTSPEED);
+    // Is a view of this command open: only the plot the command opens answers.
+    EXPECT_EQ(dop.HandleMessage(WM_VIEWNOTIFY, kPlotQueryOpen, 161), 1);
+    EXPECT_EQ(dop.HandleMessage(WM_VIEWNOTIFY, kPlotQueryOpen, 165), 0);
+    EXPECT_EQ(rect.HandleMessage(WM_VIEWNOTIFY, kPlotQueryOpen, 165), 1);
+}
+
+TEST_F(PlotViews, SpeedMenus) {
+    auto ids = [](unsigned menu) {
+        std::vector<unsigned> out;
+        const TMenuRes speed = SpeedMenu(menu);
+        for (const TMenuItemRes& item : speed.Items.at(0).Popup) out.push_back(item.Id);
+        return out;
+    };
+    EXPECT_EQ(ids(IDM_PLOTSPEED), (std::vector<unsigned>{133, 110, 0, 142, 0, 24337}));
+    EXPECT_EQ(ids(IDM_DOPSPEED), (std::vector<unsigned>{133, 110, 0, 142, 0, 24337, 0, 150, 151, 153, 152, 154}));
+    EXPECT_EQ(ids(IDM_AZELSPEED), (std::vector<unsigned>{133, 110, 24334, 142, 24337}));
+}
+
+// The mouse over a plot shows its span, mask and site in the status bar;
+// a changed time format reaches the texts through notification 109.
+TEST_F(PlotViews, StatusPanesFollowTheProject) {
+    VEpochPlotView& polar = Open(VEpochPlotKind::kPolar);
+    polar.EvMouseMove(0, TPoint(10, 10));
+    EXPECT_EQ(frame->panes[601], "Lausanne");
+    EXPECT_EQ(frame->panes[603], std::string(lpszEpochText(kTextMaskStatus)) + "10\u00b0");
+    const std::string utc = frame->panes[602];
+    EXPECT_NE(utc.find(" to "), std::string::npos) << utc;
+    EXPECT_NE(utc.find("(UTC)"), std::string::npos) << utc;
+    VDateTimeServer::Instance().SetTimeFormat(VDateTimeServer::kFormatGPS);
+    EXPECT_TRUE(projectDocument.NotifyViews(kPlotTimeChanged));
+    VDateTimeServer::Instance().SetTimeFormat(VDateTimeServer::kFormatUTC);
+    EXPECT_NE(frame->panes[602].find("(GPS)"), std::string::npos) << frame->panes[602];
+}
+
+// The Az./El. table answers the same notifications: a change of its inputs
+// uses the site's obstructions again, 103 finds it by command 160.
+TEST_F(PlotViews, AzElTableFollowsTheDocument) {
+    displayprojection::Folder folder;
+    const VProjectionConversionHelper projection = folder.Helper("1");
+    auto* holder = new TFrameWindow(frame, "table");
+    auto* table = new VEpochAzElView(projectDocument, holder, fixture.project, *fixture.document, projection);
+    holder->SetClientWindow(table);
+    ASSERT_TRUE(holder->Create());
+    holder->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(uitest::WaitUntil([&] { return table->GetCount() > 20; }, "the table's lines"));
+    EXPECT_EQ(frame->panes[601], "Lausanne");
+    EXPECT_EQ(Enabler(*table, CM_OBSTRUCTIONS).GetCheck(), TCommandEnabler::Checked);
+    table->HandleMessage(WM_COMMAND, CM_OBSTRUCTIONS, 0);
+    EXPECT_FALSE(table->GetShowObstructions());
+    EXPECT_EQ(Enabler(*table, CM_OBSTRUCTIONS).GetCheck(), TCommandEnabler::Unchecked);
+    fixture.project.parameters.elevationMask = 15;
+    EXPECT_TRUE(projectDocument.NotifyViews(kPlotParametersChanged,
+                                            reinterpret_cast<TParam2>(&fixture.project.parameters)));
+    EXPECT_TRUE(table->GetShowObstructions());
+    EXPECT_EQ(frame->panes[603], std::string(lpszEpochText(kTextMaskStatus)) + "15\u00b0");
+    EXPECT_EQ(table->HandleMessage(WM_VIEWNOTIFY, kPlotQueryOpen, 160), 1);
+    EXPECT_EQ(table->HandleMessage(WM_VIEWNOTIFY, kPlotQueryOpen, 161), 0);
+}
+
+}  // namespace
