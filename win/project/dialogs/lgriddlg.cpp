@@ -1,5 +1,6 @@
 #include "win/project/dialogs/lgriddlg.h"
 
+#include <functional>
 #include <map>
 #include <strings.h>
 #include <tuple>
@@ -47,6 +48,20 @@ public:
 private:
     std::string text_;
     TEdit* edit_;
+};
+
+// The coordinate table: Space, Insert, Delete and F2 act on the current row.
+class VLocalGridTableWnd : public VSftTreeTable {
+public:
+    VLocalGridTableWnd(TWindow* parent, int id, std::function<void(unsigned)> onKey)
+        : VSftTreeTable(parent, id), onKey_(std::move(onKey)) {}
+    void EvKeyDown(unsigned key, unsigned repeatCount, unsigned flags) override {
+        VSftTreeTable::EvKeyDown(key, repeatCount, flags);
+        onKey_(key);
+    }
+
+private:
+    std::function<void(unsigned)> onKey_;
 };
 
 // One angle of a table cell as degrees, minutes and seconds.
@@ -156,7 +171,7 @@ VLocalGridDlg::VLocalGridDlg(TWindow* parent, VProjectionLinkManager& links, VLo
     : VDialog(parent, IDD_LOCAL_GRID, module), links_(links), file_(file), messenger_(new VWindowMessenger(this)),
       shortName_(new TEdit(this, IDC_SHORT, 12)), longName_(new TEdit(this, IDC_LONG, 60)),
       basedOn_(new TComboBox(this, IDC_BASED_ON)), display_(new TComboBox(this, IDC_DISPLAY)),
-      tree_(new VSftTreeTable(this, IDC_TABLE)) {
+      tree_(new VLocalGridTableWnd(this, IDC_TABLE, [this](unsigned key) { KeyDown(key); })) {
     VLocalGridParams params;
     const bool set = file_.GetParams(&params) && file_.HasParameters();
     table_ = std::make_unique<VLocalGridTableRules>(links_, params, set, *messenger_);
@@ -247,9 +262,13 @@ void VLocalGridDlg::ProjectionChanged(bool basedOn) {
 void VLocalGridDlg::ShowTable() {
     tree_->ResetContent();
     for (int c = 0; c < VLocalGridTableRules::kColumns; ++c) tree_->SetColumnTitleText(c, table_->ColumnTitle(c));
-    for (int r = 0; r < table_->Count(); ++r)
-        tree_->AddRow({table_->CellText(r, 0), table_->CellText(r, 1), table_->CellText(r, 2), table_->CellText(r, 3),
-                       table_->CellText(r, 4), table_->CellText(r, 5), table_->CellText(r, 6)});
+    for (int r = 0; r < table_->Count(); ++r) {
+        const int row = tree_->AddRow({table_->CellText(r, 0), table_->CellText(r, 1), table_->CellText(r, 2),
+                                       table_->CellText(r, 3), table_->CellText(r, 4), table_->CellText(r, 5),
+                                       table_->CellText(r, 6)});
+        // An enabled point is ticked; a disabled one stays out of the fit.
+        tree_->SetItemBitmap(row, table_->Point(r).IsEnabled() ? TItemPicture::Checked : TItemPicture::Unchecked);
+    }
     if (table_->Selected() >= 0) tree_->SetCurSel(table_->Selected());
     ShowStatistics();
 }
@@ -271,6 +290,22 @@ bool VLocalGridDlg::EditCell(int row, int column, const std::string& text) {
     }
     ShowTable();
     return ok;
+}
+
+void VLocalGridDlg::KeyDown(unsigned key) {
+    constexpr unsigned kSpace = 0x20, kInsert = 0x2D, kWxInsert = 324, kDelete = 0x2E, kF2 = 0x71;
+    table_->Select(tree_->GetCurSel());
+    switch (key) {
+    case kSpace: table_->ToggleEnabled(); break;
+    case kInsert:
+    case kWxInsert: table_->NewPoint(); break;
+    case kDelete: table_->DeleteSelectedPoint(); break;
+    case kF2:
+        if (table_->Selected() >= 0) EditCell(table_->Selected(), 0);
+        return;
+    default: return;
+    }
+    ShowTable();
 }
 
 void VLocalGridDlg::EditCell(int row, int column) {
@@ -353,7 +388,7 @@ void VLocalGridDlg::CmOk() {
     }
     const VProjectionDefManager& defs = *links_.definitions;
     for (std::size_t i = 0; i < defs.Count(); ++i)
-        if (strcasecmp(defs.At(i)->name, name.c_str()) == 0 && defs.At(i)->id != grid->id) {
+        if (strcasecmp(sRecordText(defs.At(i)->name).c_str(), name.c_str()) == 0 && defs.At(i)->id != grid->id) {
             messenger_->Tell(kTextProjNameUsed);
             shortName_->SetFocus();
             return;

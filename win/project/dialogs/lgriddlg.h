@@ -49,6 +49,7 @@ private:
     void ShowStatistics();
     void EditCurrentCell();
     void CmAdvanced();
+    void KeyDown(unsigned key);
 
     VProjectionLinkManager& links_;
     VLocalGridFileMgr& file_;

@@ -144,6 +144,53 @@ TEST_F(ProjectionDialogs, EditDialogWritesZonePageAndUnits) {
     EXPECT_EQ(def.unitFactor, 0.3048);
 }
 
+// The state plane page's NAD27 button refills the zones and moves the
+// host's units and datum; a Swiss variant click moves the datum.
+TEST_F(ProjectionDialogs, PageButtonsMoveTheHostsUnitsAndDatum) {
+    VProjectionSelectionRules owner(Folders(), 0, false, messenger);
+    const auto click = [](TWindow& page, unsigned id) {
+        page.HandleMessage(WM_COMMAND, MakeParam1(id, BN_CLICKED), reinterpret_cast<TParam2>(page.GetDlgItem(id)));
+    };
+    VProjectionDef sp;
+    sp.type = 2;
+    PushModalStep([&](TWindow& modal) {
+        auto& e = dynamic_cast<VProjectionEditDlg&>(modal);
+        ASSERT_TRUE(uitest::WaitUntilPainted(*e.Page()));
+        EXPECT_EQ(e.UnitsList()->GetText(), "Meters");
+        EXPECT_EQ(e.DatumList()->GetText(), "NAD83");
+        EXPECT_FALSE(IsWindowEnabled(e.DatumList()->GetHandle()));
+        click(*e.Page(), 114);
+        EXPECT_EQ(e.UnitsList()->GetText(), "US Feet");
+        EXPECT_EQ(e.DatumList()->GetText(), "NAD27");
+        EXPECT_TRUE(e.Page()->ShortName()->GetText().ends_with("-27"));
+        e.PressButton(IDOK);
+    });
+    EXPECT_EQ(iExecuteProjectionEditDialog(nullptr, owner, 2, sp), IDOK);
+    EXPECT_EQ(sp.flags, kProjDefStatePlane);
+    EXPECT_EQ(sp.datumId, 10001);
+    EXPECT_EQ(sp.unitFactor, 0.30480060960122);
+
+    VProjectionDef swiss;
+    swiss.type = 57;
+    swiss.datumId = 10006;
+    swiss.params[3] = 200000;
+    std::snprintf(swiss.name, sizeof swiss.name, "CH");
+    std::snprintf(swiss.description, sizeof swiss.description, "Swiss");
+    PushModalStep([&](TWindow& modal) {
+        auto& e = dynamic_cast<VProjectionEditDlg&>(modal);
+        ASSERT_TRUE(uitest::WaitUntilPainted(*e.Page()));
+        EXPECT_EQ(e.Page()->GetDlgItemText(103), "600000");
+        e.Page()->CheckDlgButton(137, true);
+        click(*e.Page(), 137);
+        EXPECT_EQ(e.Page()->GetDlgItemText(104), "1200000");
+        EXPECT_EQ(e.DatumList()->GetText(), "CH1903+");
+        e.PressButton(IDOK);
+    });
+    EXPECT_EQ(iExecuteProjectionEditDialog(nullptr, owner, 57, swiss), IDOK);
+    EXPECT_EQ(swiss.datumId, 10007);
+    EXPECT_EQ(swiss.params[2], 2600000);
+}
+
 TEST_F(ProjectionDialogs, EditDialogRefusesAScaleOutOfRange) {
     VProjectionSelectionRules owner(Folders(), 0, false, messenger);
     VProjectionDef def;
@@ -205,6 +252,18 @@ TEST_F(ProjectionDialogs, LocalGridDialogAddsAndComputesPoints) {
             ASSERT_TRUE(d.EditCell(r, 4, std::to_string(y[r] - 5499000)));
         }
         EXPECT_FALSE(d.EditCell(0, 3, "abc")) << "a text that is no number is refused";
+        // Space takes the current point out of the fit and back; Insert adds one, Delete removes it.
+        d.TableWindow()->SetCurSel(1);
+        d.TableWindow()->HandleMessage(WM_KEYDOWN, 0x20, 1);
+        EXPECT_FALSE(d.Table().Point(1).IsEnabled());
+        EXPECT_EQ(d.TableWindow()->GetItemBitmap(1), TItemPicture::Unchecked);
+        d.TableWindow()->HandleMessage(WM_KEYDOWN, 0x20, 1);
+        EXPECT_TRUE(d.Table().Point(1).IsEnabled());
+        d.TableWindow()->HandleMessage(WM_KEYDOWN, 0x2D, 1);
+        ASSERT_EQ(d.TableWindow()->GetCount(), 3);
+        d.TableWindow()->SetCurSel(2);
+        d.TableWindow()->HandleMessage(WM_KEYDOWN, 0x2E, 1);
+        ASSERT_EQ(d.TableWindow()->GetCount(), 2);
         d.PressButton(114);
         EXPECT_EQ(d.GetDlgItemText(122), "2");
         EXPECT_EQ(d.GetDlgItemText(121), "0.000");
