@@ -28,6 +28,7 @@
 #include "win/apps/trelvun/trelvun/skycmds.h"
 #include "win/apps/trelvun/trelvun/skyframe.h"
 #include "win/apps/trelvun/trelvun/skytexts.h"
+#include "win/apps/trelvun/trelvun/welcome/welcome.h"
 #include "win/owlext/dlgtype/dlgtype.h"
 #include "win/owlext/mruapp/recent.h"
 #include "win/apps/trelvun/site/dialogs/sitedlg.h"
@@ -70,16 +71,27 @@ protected:
     }
     // Starts the program as its entry does, up to the first idle time.
     VSkyvaneDecoratedFrame& Start(int welcomeChoice, const std::string& argument = "") {
+        return Start([welcomeChoice](TWindow&, const std::string&) { return welcomeChoice; }, argument);
+    }
+    VSkyvaneDecoratedFrame& Start(VSkyvaneDecoratedFrame::TWelcome welcome, const std::string& argument = "") {
         welcomed = 0;
-        VSkyvaneDecoratedFrame::SetWelcome([this, welcomeChoice](TWindow&, const std::string&) {
+        VSkyvaneDecoratedFrame::SetWelcome([this, welcome](TWindow& owner, const std::string& last) {
             ++welcomed;
-            return welcomeChoice;
+            return welcome(owner, last);
         });
         app = std::make_unique<VSkyvaneApplication>(argument);
         app->InitInstance();
         auto& frame = *app->GetFrame();
         uitest::WaitUntilPainted(frame);
         return frame;
+    }
+    // Starts the program with its welcome dialog, answered with `button`.
+    VSkyvaneDecoratedFrame& StartWelcomed(int button) {
+        PushModalStep([this, button](TWindow& w) {
+            reopenOffered = w.ChildWithId(IDC_WELCOME_REOPEN)->IsWindowEnabled() ? w.GetDlgItemText(IDC_WELCOME_REOPEN_LABEL) : "";
+            dynamic_cast<TDialog&>(w).PressButton(button);
+        });
+        return Start([](TWindow& owner, const std::string& last) { return iRunWelcomeDialog(&owner, last); });
     }
     void Command(unsigned id) { app->GetFrame()->EvCommand(id, nullptr, 0); }
     VSkyvaneProjectDocument& Project() {
@@ -132,6 +144,7 @@ protected:
     }
 
     std::unique_ptr<VSkyvaneApplication> app;
+    std::string reopenOffered;
     int unscriptedBefore = 0;
     std::vector<size_t> views;
     VEpochPlotView* dop = nullptr;
@@ -144,9 +157,11 @@ TEST_F(Shell, UserPathFromNewProjectToReopeningIt) {
     ORBELLE_REAL_DATA(yuma, "almanac/yuma/orekit_yuma_week862.txt");
     const std::string path = (work / "Survey.OVB").string();
     {
-        auto& frame = Start(1);
+        // The welcome dialog: a new project.
+        auto& frame = StartWelcomed(IDC_WELCOME_NEW);
         ASSERT_TRUE(uitest::WaitUntil([&] { return frame.GetProject() != nullptr; }, "the new project"));
         EXPECT_EQ(welcomed, 1);
+        EXPECT_EQ(reopenOffered, "") << "nothing to re-open on a fresh home";
         EXPECT_EQ(frame.GetCaption(), "Orbelle - New Orbelle Project");
 
         // The almanac, chosen in the import dialog as a YUMA file.
@@ -227,8 +242,9 @@ TEST_F(Shell, UserPathFromNewProjectToReopeningIt) {
     EXPECT_EQ(last->data, path);
 
     // Started again without a project; the recent list offers the survey.
-    auto& frame = Start(4);
+    auto& frame = StartWelcomed(IDC_WELCOME_NONE);
     ASSERT_TRUE(uitest::WaitUntil([&] { return welcomed == 1; }, "the start-up choice"));
+    EXPECT_NE(reopenOffered.find("Survey"), std::string::npos) << "the welcome offers the last project: " << reopenOffered;
     EXPECT_EQ(frame.GetProject(), nullptr);
     ASSERT_FALSE(app->GetFiles().empty());
     EXPECT_EQ(app->GetFiles().front(), path);

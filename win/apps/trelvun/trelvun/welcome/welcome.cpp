@@ -79,6 +79,9 @@ void vAddWelcomeDialogResources(TModule& module) {
 }
 
 int iRunWelcomeDialog(TWindow* parent, const std::string& lastProjectName) {
+    TModule& module = ProgramModule();
+    if (!module.FindDialog(IDD_WELCOME))
+        vAddWelcomeDialogResources(module);
     PWelcomeDlg dialog(parent);
     if (!dialog.IsShownAtStartup())
         return PWelcomeDlg::kNoChoice;
