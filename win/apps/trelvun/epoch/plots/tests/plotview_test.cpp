@@ -81,6 +81,17 @@ protected:
         return *view;
     }
 
+    // The Az./El. table in a window of its own, filled.
+    VEpochAzElView* OpenTable(const VProjectionConversionHelper& projection) {
+        auto* holder = new TFrameWindow(frame, "table");
+        auto* table = new VEpochAzElView(projectDocument, holder, fixture.project, *fixture.document, projection);
+        holder->SetClientWindow(table);
+        EXPECT_TRUE(holder->Create());
+        holder->ShowWindow(SW_SHOW);
+        EXPECT_TRUE(uitest::WaitUntil([&] { return table->GetCount() > 20; }, "the table's lines"));
+        return table;
+    }
+
     static TCommandEnabler Enabler(TWindow& view, unsigned command) {
         TCommandEnabler ce(command);
         view.HandleMessage(WM_COMMAND_ENABLE, 0, reinterpret_cast<TParam2>(&ce));
@@ -209,12 +220,7 @@ TEST_F(PlotViews, StatusPanesFollowTheProject) {
 TEST_F(PlotViews, AzElTableFollowsTheDocument) {
     displayprojection::Folder folder;
     const VProjectionConversionHelper projection = folder.Helper("1");
-    auto* holder = new TFrameWindow(frame, "table");
-    auto* table = new VEpochAzElView(projectDocument, holder, fixture.project, *fixture.document, projection);
-    holder->SetClientWindow(table);
-    ASSERT_TRUE(holder->Create());
-    holder->ShowWindow(SW_SHOW);
-    ASSERT_TRUE(uitest::WaitUntil([&] { return table->GetCount() > 20; }, "the table's lines"));
+    VEpochAzElView* table = OpenTable(projection);
     EXPECT_EQ(frame->panes[601], "Lausanne");
     EXPECT_EQ(Enabler(*table, CM_OBSTRUCTIONS).GetCheck(), TCommandEnabler::Checked);
     table->HandleMessage(WM_COMMAND, CM_OBSTRUCTIONS, 0);
@@ -235,10 +241,7 @@ TEST_F(PlotViews, PrintCommandPrintsTheChosenFile) {
     VEpochPlotView& polar = Open(VEpochPlotKind::kPolar);
     displayprojection::Folder folder;
     const VProjectionConversionHelper projection = folder.Helper("1");
-    auto* holder = new TFrameWindow(frame, "table");
-    auto* table = new VEpochAzElView(projectDocument, holder, fixture.project, *fixture.document, projection);
-    holder->SetClientWindow(table);
-    ASSERT_TRUE(holder->Create());
+    VEpochAzElView* table = OpenTable(projection);
     const struct {
         TWindow* view;
         const char* file;
