@@ -82,6 +82,7 @@ struct Layout {
     double utcOffset = -14.0;
     bool chainBeyondEnd = false;
     int loopTo = -1;  // the oldest site links to this site instead of 0
+    int32_t oldestLink = 0;  // or to this offset
 };
 
 // Header logs, then site i before the i-th part of the payload; the FILEHDR
@@ -109,7 +110,7 @@ Bytes corvaleq(const Bytes& real, Layout l)
     std::vector<uint32_t> siteAt;
     for (size_t i = 0; i < l.sites.size(); ++i) {
         siteAt.push_back(static_cast<uint32_t>(at + i * siteSize + cut[i]));
-        l.sites[i].next = i == 0 ? 0 : static_cast<int32_t>(siteAt[i - 1]);
+        l.sites[i].next = i == 0 ? l.oldestLink : static_cast<int32_t>(siteAt[i - 1]);
     }
     if (l.loopTo >= 0 && !l.sites.empty())
         l.sites[0].next = static_cast<int32_t>(siteAt[l.loopTo]);
@@ -421,25 +422,47 @@ TEST_F(CorvaleQTest, FilesThatAreNotCorvaleQ)
     EXPECT_THROW(f.Open(NCFile::ModeOf(std::ios::out), 0666), NXCorvaleQFile);
 }
 
+// Every reader of the family on a file that may be damaged; errors of the
+// class library are answers, anything else fails the test.
+void readEverything(const std::string& name)
+{
+    try {
+        NCorvaleQRcvr r(name.c_str(), 1, 1);
+        Epochs(r);
+        EXPECT_LE(r.GetSiteObsList().Count(), 3);
+    } catch (const NCException&) {
+    }
+    try {
+        NCorvaleQOrbitLoader l(name.c_str());
+        Orbits(l);
+        NGLOUTCModel glo;
+        l.GetGLOUTCModel(&glo);
+    } catch (const NCException&) {
+    }
+}
+
 // Every cut of a small file ends with an error or fewer epochs, never a crash.
 TEST_F(CorvaleQTest, EveryTruncationEndsCleanly)
 {
     Bytes few(real_.begin(), real_.begin() + static_cast<long>(logStartFrom(real_, 12000)));
     const Bytes b = corvaleq(few, fullLayout());
-    for (size_t n = 0; n <= b.size(); n += (n < 2000 ? 1 : 7)) {
-        const std::string name = Write(dir_ / "cut.cq", b, n);
-        try {
-            NCorvaleQRcvr r(name.c_str(), 1, 1);
-            Epochs(r);
-            EXPECT_LE(r.GetSiteObsList().Count(), 3);
-        } catch (const NCException&) {
-        }
-        try {
-            NCorvaleQOrbitLoader l(name.c_str());
-            for (int mode = kReadFirst; std::unique_ptr<NOrbit>(l.GetOrbit(mode)); mode = kReadNext) {
-            }
-        } catch (const NCException&) {
-        }
+    for (size_t n = 0; n <= b.size(); n += (n < 2000 ? 1 : 7))
+        readEverything(Write(dir_ / "cut.cq", b, n));
+}
+
+// FILEHDR offsets and site links that point anywhere: past the end, into
+// the middle of a log, at the common header.
+TEST_F(CorvaleQTest, LyingOffsetsEndCleanly)
+{
+    Bytes few(real_.begin(), real_.begin() + static_cast<long>(logStartFrom(real_, 12000)));
+    for (uint32_t offset : {1u, 100u, 129u, 300u, 5001u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(offset);
+        Layout l = fullLayout();
+        l.offsets = {offset, offset, offset, offset};
+        readEverything(Write(dir_ / "lying.cq", corvaleq(few, l)));
+        Layout links = fullLayout();
+        links.oldestLink = static_cast<int32_t>(offset);
+        readEverything(Write(dir_ / "links.cq", corvaleq(few, links)));
     }
 }
 

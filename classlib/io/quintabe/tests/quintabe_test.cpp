@@ -317,29 +317,51 @@ TEST_F(QuintabeTest, FilesThatAreNotDataLoggerFiles)
 }
 
 // Every cut of a file ends with an error or fewer epochs, never a crash.
+// Every reader of the family on a file that may be damaged; errors of the
+// class library are answers, anything else fails the test.
+void readEverything(const std::string& name)
+{
+    try {
+        NQuintabeRcvr r(name.c_str(), 1, 1);
+        Epochs(r);
+        EXPECT_LE(r.GetSiteObsList().Count(), 2);
+    } catch (const NCException&) {
+    }
+    try {
+        NQuintabeOrbitLoader l(name.c_str());
+        Orbits(l);
+    } catch (const NCException&) {
+    }
+    try {
+        GetVavUzodReceiverType(NString(name.c_str()));
+        GetVavUzodOrbitType(NString(name.c_str()));
+        GetVavUzodPosType(NString(name.c_str()));
+    } catch (const NCException&) {
+    }
+}
+
 TEST_F(QuintabeTest, EveryTruncationEndsCleanly)
 {
     const Bytes b = quintabe(real_, layout({1, 2}));
     const size_t headerEnd = 128 + 232 + 400 + 124 + 200;
-    for (size_t n = 0; n <= b.size(); n += (n < headerEnd ? 1 : 97)) {
-        const std::string name = Write(dir_ / "cut.qb", b, n);
-        try {
-            NQuintabeRcvr r(name.c_str(), 1, 1);
-            Epochs(r);
-            EXPECT_LE(r.GetSiteObsList().Count(), 2);
-        } catch (const NCException&) {
-        }
-        try {
-            NQuintabeOrbitLoader l(name.c_str());
-            Orbits(l);
-        } catch (const NCException&) {
-        }
-        try {
-            GetVavUzodReceiverType(NString(name.c_str()));
-            GetVavUzodOrbitType(NString(name.c_str()));
-            GetVavUzodPosType(NString(name.c_str()));
-        } catch (const NCException&) {
-        }
+    for (size_t n = 0; n <= b.size(); n += (n < headerEnd ? 1 : 97))
+        readEverything(Write(dir_ / "cut.qb", b, n));
+}
+
+// Every byte of the header logs and the first site record flipped in turn,
+// and a revision byte that does not match the layouts.
+TEST_F(QuintabeTest, FlippedBytesAndLyingRevisionsEndCleanly)
+{
+    const Bytes b = quintabe(real_, layout({1, 2}));
+    for (size_t at = 0; at < 128 + 232 + 400 + 124; ++at) {
+        Bytes damaged = b;
+        damaged[at] ^= 0xFF;
+        readEverything(Write(dir_ / "flip.qb", damaged));
+    }
+    for (int minor : {0, 1, 4, 9}) {
+        Bytes lying = b;
+        lying[70] = static_cast<unsigned char>(minor);
+        readEverything(Write(dir_ / "lying.qb", lying));
     }
 }
 
