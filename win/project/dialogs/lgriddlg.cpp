@@ -1,5 +1,6 @@
 #include "win/project/dialogs/lgriddlg.h"
 
+#include <functional>
 #include <map>
 #include <strings.h>
 #include <tuple>
@@ -11,6 +12,9 @@
 #include "win/project/dialogs/msgwin.h"
 #include "win/project/dialogs/prjhelp.h"
 #include "win/project/dialogs/prjres.h"
+#include "win/owlext/dlgpdms/dlgpdms.h"
+#include "win/owlext/sfttabs/sfttabs.h"
+#include "win/owlext/sfttabs/tabsdlg.h"
 #include "win/owlext/validatr/floatval.h"
 #include "win/project/rules/lgadvanced.h"
 #include "win/project/rules/pagerules.h"
@@ -23,7 +27,7 @@ namespace {
 enum : int {
     IDC_SHORT = 101, IDC_LONG = 102, IDC_BASED_ON = 201, IDC_DISPLAY = 103, IDC_TABLE = 110, IDC_NEW = 111,
     IDC_IMPORT = 112, IDC_DELETE = 113, IDC_COMPUTE = 114, IDC_RMS = 121, IDC_COUNT = 122, IDC_ADVANCED = 120,
-    IDD_CELL = 12703, IDC_CELL_TEXT = 200, IDD_LOCAL_GRID_ADVANCED = 12701,
+    IDD_CELL = 12703, IDC_CELL_TEXT = 200, IDD_LOCAL_GRID_ADVANCED = 12701, IDD_DMS_CELL = 12702, IDC_DMS_TABS = 932,
 };
 
 // The editor of one cell's text.
@@ -44,6 +48,47 @@ public:
 private:
     std::string text_;
     TEdit* edit_;
+};
+
+// The coordinate table: Space, Insert, Delete and F2 act on the current row.
+class VLocalGridTableWnd : public VSftTreeTable {
+public:
+    VLocalGridTableWnd(TWindow* parent, int id, std::function<void(unsigned)> onKey)
+        : VSftTreeTable(parent, id), onKey_(std::move(onKey)) {}
+    void EvKeyDown(unsigned key, unsigned repeatCount, unsigned flags) override {
+        VSftTreeTable::EvKeyDown(key, repeatCount, flags);
+        onKey_(key);
+    }
+
+private:
+    std::function<void(unsigned)> onKey_;
+};
+
+// One angle of a table cell as degrees, minutes and seconds.
+class VSftTabsDmsDlg : public TSftTabsDialog {
+public:
+    VSftTabsDmsDlg(TWindow* parent, double angle, bool latitude)
+        : TSftTabsDialog(parent, IDD_DMS_CELL), tabs_(new TSftTabs(this, IDC_DMS_TABS)),
+          page_(new VDMSDPage(this, IDD_DMS_HEMISPHERE, latitude ? kDMSLatitude : kDMSLongitude, 5)), angle_(angle) {}
+    void SetupWindow() override {
+        TSftTabsDialog::SetupWindow();
+        tabs_->AddTab("LatLon");
+        tabs_->SetTabPage(0, page_);
+        ActivateTabs(0, tabs_);
+        page_->SetAngle(angle_);
+    }
+    void CmOk() override {
+        if (!page_->CanClose()) return;
+        angle_ = page_->GetAngle();
+        CloseWindow(IDOK);
+    }
+    double Angle() const { return angle_; }
+    VDMSDPage* Page() const { return page_; }
+
+private:
+    TSftTabs* tabs_;
+    VDMSDPage* page_;
+    double angle_;
 };
 
 // The parameters typed directly, in the unit of the based-on definition.
@@ -126,7 +171,7 @@ VLocalGridDlg::VLocalGridDlg(TWindow* parent, VProjectionLinkManager& links, VLo
     : VDialog(parent, IDD_LOCAL_GRID, module), links_(links), file_(file), messenger_(new VWindowMessenger(this)),
       shortName_(new TEdit(this, IDC_SHORT, 12)), longName_(new TEdit(this, IDC_LONG, 60)),
       basedOn_(new TComboBox(this, IDC_BASED_ON)), display_(new TComboBox(this, IDC_DISPLAY)),
-      tree_(new VSftTreeTable(this, IDC_TABLE)) {
+      tree_(new VLocalGridTableWnd(this, IDC_TABLE, [this](unsigned key) { KeyDown(key); })) {
     VLocalGridParams params;
     const bool set = file_.GetParams(&params) && file_.HasParameters();
     table_ = std::make_unique<VLocalGridTableRules>(links_, params, set, *messenger_);
@@ -217,9 +262,13 @@ void VLocalGridDlg::ProjectionChanged(bool basedOn) {
 void VLocalGridDlg::ShowTable() {
     tree_->ResetContent();
     for (int c = 0; c < VLocalGridTableRules::kColumns; ++c) tree_->SetColumnTitleText(c, table_->ColumnTitle(c));
-    for (int r = 0; r < table_->Count(); ++r)
-        tree_->AddRow({table_->CellText(r, 0), table_->CellText(r, 1), table_->CellText(r, 2), table_->CellText(r, 3),
-                       table_->CellText(r, 4), table_->CellText(r, 5), table_->CellText(r, 6)});
+    for (int r = 0; r < table_->Count(); ++r) {
+        const int row = tree_->AddRow({table_->CellText(r, 0), table_->CellText(r, 1), table_->CellText(r, 2),
+                                       table_->CellText(r, 3), table_->CellText(r, 4), table_->CellText(r, 5),
+                                       table_->CellText(r, 6)});
+        // An enabled point is ticked; a disabled one stays out of the fit.
+        tree_->SetItemBitmap(row, table_->Point(r).IsEnabled() ? TItemPicture::Checked : TItemPicture::Unchecked);
+    }
     if (table_->Selected() >= 0) tree_->SetCurSel(table_->Selected());
     ShowStatistics();
 }
@@ -243,11 +292,42 @@ bool VLocalGridDlg::EditCell(int row, int column, const std::string& text) {
     return ok;
 }
 
+void VLocalGridDlg::KeyDown(unsigned key) {
+    constexpr unsigned kSpace = 0x20, kInsert = 0x2D, kWxInsert = 324, kDelete = 0x2E, kF2 = 0x71;
+    table_->Select(tree_->GetCurSel());
+    switch (key) {
+    case kSpace: table_->ToggleEnabled(); break;
+    case kInsert:
+    case kWxInsert: table_->NewPoint(); break;
+    case kDelete: table_->DeleteSelectedPoint(); break;
+    case kF2:
+        if (table_->Selected() >= 0) EditCell(table_->Selected(), 0);
+        return;
+    default: return;
+    }
+    ShowTable();
+}
+
+void VLocalGridDlg::EditCell(int row, int column) {
+    tree_->SetCurSel(row);
+    tree_->SelectColumn(column);
+    EditCurrentCell();
+}
+
 void VLocalGridDlg::EditCurrentCell() {
     const int row = tree_->GetCurSel();
     const int column = std::max(tree_->GetSelectedColumn(), 0);
-    if (row < 0 || table_->CellKind(column) == VCellKind::None || table_->CellKind(column) == VCellKind::Angle) return;
+    if (row < 0 || table_->CellKind(column) == VCellKind::None) return;
     table_->Select(row);
+    if (table_->CellKind(column) == VCellKind::Angle) {
+        const VCoordinate shown = table_->Point(row).GetSlot1();
+        VSftTabsDmsDlg editor(this, column == 1 ? shown.y : shown.x, column == 1);
+        if (editor.Execute() == IDOK) {
+            table_->SetCellValue(row, column, editor.Angle());
+            ShowTable();
+        }
+        return;
+    }
     VCellEditDlg editor(this, table_->CellText(row, column));
     while (editor.Execute() == IDOK && !EditCell(row, column, editor.Text())) {
     }
@@ -308,7 +388,7 @@ void VLocalGridDlg::CmOk() {
     }
     const VProjectionDefManager& defs = *links_.definitions;
     for (std::size_t i = 0; i < defs.Count(); ++i)
-        if (strcasecmp(defs.At(i)->name, name.c_str()) == 0 && defs.At(i)->id != grid->id) {
+        if (strcasecmp(sRecordText(defs.At(i)->name).c_str(), name.c_str()) == 0 && defs.At(i)->id != grid->id) {
             messenger_->Tell(kTextProjNameUsed);
             shortName_->SetFocus();
             return;

@@ -35,6 +35,8 @@ public:
     owl::TComboBox* Display() const { return display_; }
     // Stores `text` in a cell as the editor would; false when refused.
     bool EditCell(int row, int column, const std::string& text);
+    // Opens the cell's editor as a double click does.
+    void EditCell(int row, int column);
     void ShowTable();
 
     // False (after 12723) when no definition can serve as the mapping.
@@ -47,6 +49,7 @@ private:
     void ShowStatistics();
     void EditCurrentCell();
     void CmAdvanced();
+    void KeyDown(unsigned key);
 
     VProjectionLinkManager& links_;
     VLocalGridFileMgr& file_;

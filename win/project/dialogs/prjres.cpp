@@ -157,6 +157,11 @@ void vAddProjectionDialogResources(TModule& module) {
         {K::Edit, 113, "", 52, 0, 48, 12},
         {K::ComboList, 114, "", 102, 0, 40, 14},
     }});
+    module.AddDialog(12702, TDialogRes{"DMS Editor", 170, 60, false, {
+        {K::Frame, 932, "", 4, 4, 162, 34},
+        {K::DefButton, IDOK, "OK", 56, 42, 52, 14},
+        {K::Button, IDCANCEL, "Cancel", 114, 42, 52, 14},
+    }});
     module.AddDialog(12703, TDialogRes{"Cell", 160, 44, false, {
         {K::Edit, 200, "", 4, 4, 152, 12},
         {K::DefButton, IDOK, "OK", 46, 24, 52, 14},

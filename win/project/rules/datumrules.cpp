@@ -123,7 +123,7 @@ std::vector<VTemplateRow> DatumTemplateRows(const VDatumManager& templates, int*
     const VDatum* fresh = nullptr;
     for (std::size_t i = 0; i < templates.Count(); ++i) {
         const VDatum& d = templates.At(i);
-        if (std::strcmp(d.name, "NEW") == 0) {
+        if (sRecordText(d.name) == "NEW") {
             if (!fresh) fresh = &d;
             continue;
         }
@@ -152,7 +152,7 @@ VDatumSelectionRules::VDatumSelectionRules(VDatumManager& datums, VProjectionDef
 
 bool VDatumSelectionRules::Listed(const VDatum& d) const {
     if (options_.ellipsoidFilter && d.ellipsoidCode != options_.ellipsoidCode) return false;
-    if (options_.statePlaneOnly && std::strcmp(d.name, "NAD83") != 0 && std::strcmp(d.name, "NAD27") != 0)
+    if (options_.statePlaneOnly && sRecordText(d.name) != "NAD83" && sRecordText(d.name) != "NAD27")
         return false;
     return true;
 }

@@ -175,7 +175,7 @@ bool VProjectionEditRules::Ok() {
     }
     for (std::size_t i = 0; i < definitions_.Count(); ++i) {
         const VProjectionDef& other = *definitions_.At(i);
-        if (strcasecmp(other.name, sRecordText(copy.name).c_str()) == 0 && other.id != copy.id) {
+        if (strcasecmp(sRecordText(other.name).c_str(), sRecordText(copy.name).c_str()) == 0 && other.id != copy.id) {
             messenger_.Tell(kTextProjNameUsed);
             focus_ = 451;
             return false;

@@ -2,6 +2,9 @@
 // datum list and values, the checks of OK, and the state plane page with its
 // zone files.
 
+#include <proj.h>
+
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +14,7 @@
 #include "indep/project/datum.h"
 #include "indep/project/ellips.h"
 #include "indep/project/projerr.h"
+#include "indep/project/projexec.h"
 #include "indep/project/recfile.h"
 #include "testsupport/realdata.h"
 #include "win/project/rules/editrules.h"
@@ -174,6 +178,43 @@ TEST_F(EditRules, StatePlanePageFollowsItsDatumFamily) {
     ASSERT_TRUE(rules->Ok());
     EXPECT_EQ(def.flags, kProjDefStatePlane);
     EXPECT_EQ(def.datumId, 10001);
+}
+
+// A zone picked by name on the shipped NAD83 file is written as that zone's
+// record and projects as EPSG's definition of the zone (NAD83 / Alabama East).
+TEST_F(EditRules, StatePlaneZoneFromTheShippedFileProjectsAsEpsg) {
+    VProjectionDef def = Definition(2, "New");
+    auto rules = Rules(2, def);
+    ASSERT_TRUE(rules->Start());
+    auto& page = dynamic_cast<VStatePlanePageRules&>(rules->Page());
+    const auto& names = page.Names();
+    const auto it = std::find(names.begin(), names.end(), "Alabama East");
+    ASSERT_NE(it, names.end());
+    page.SelectName(static_cast<int>(it - names.begin()));
+    const std::string number = page.Numbers()[static_cast<std::size_t>(page.SelectedNumber())];
+    ASSERT_TRUE(rules->Ok());
+    EXPECT_EQ(std::string(def.name), number + "-83");
+    EXPECT_STREQ(def.description, "Alabama East");
+
+    VDatum datum;
+    ASSERT_TRUE(datums->GetById(def.datumId, &datum));
+    auto* ellipsoid = new VEllipsoid;
+    ASSERT_TRUE(ellipsoids->GetByCode(datum.ellipsoidCode, ellipsoid));
+    datum.AttachEllipsoid(ellipsoid, true);
+    std::unique_ptr<VProjection> projection(def.CreateProjection(new VDatum(datum), true));
+    ASSERT_NE(projection, nullptr);
+    PJ_CONTEXT* ctx = proj_context_create();
+    PJ* raw = proj_create_crs_to_crs(ctx, "EPSG:4269", "EPSG:26929", nullptr);
+    ASSERT_NE(raw, nullptr);
+    PJ* pj = proj_normalize_for_visualization(ctx, raw);
+    const PJ_COORD ref = proj_trans(pj, PJ_FWD, proj_coord(-86.0, 33.0, 0, 0));
+    VCoordinate c(-86.0 * M_PI / 180, 33.0 * M_PI / 180, 0);
+    projection->Forward(&c, nullptr, nullptr);
+    EXPECT_NEAR(c.x, ref.xy.x, 1e-3);
+    EXPECT_NEAR(c.y, ref.xy.y, 1e-3);
+    proj_destroy(pj);
+    proj_destroy(raw);
+    proj_context_destroy(ctx);
 }
 
 TEST(StatePlaneNumbers, CodesBelowAThousandGetALeadingZero) {

@@ -16,6 +16,8 @@
 #include "platform/ui/testing/guitest.h"
 #include "testsupport/realdata.h"
 #include "toolkits/sfttree/sfttable.h"
+#include "win/owlext/dlgpdms/dlgpdms.h"
+#include "win/owlext/sfttabs/tabsdlg.h"
 #include "win/project/dialogs/datumdlg.h"
 #include "win/project/dialogs/lgriddlg.h"
 #include "win/project/dialogs/msgwin.h"
@@ -142,6 +144,53 @@ TEST_F(ProjectionDialogs, EditDialogWritesZonePageAndUnits) {
     EXPECT_EQ(def.unitFactor, 0.3048);
 }
 
+// The state plane page's NAD27 button refills the zones and moves the
+// host's units and datum; a Swiss variant click moves the datum.
+TEST_F(ProjectionDialogs, PageButtonsMoveTheHostsUnitsAndDatum) {
+    VProjectionSelectionRules owner(Folders(), 0, false, messenger);
+    const auto click = [](TWindow& page, unsigned id) {
+        page.HandleMessage(WM_COMMAND, MakeParam1(id, BN_CLICKED), reinterpret_cast<TParam2>(page.GetDlgItem(id)));
+    };
+    VProjectionDef sp;
+    sp.type = 2;
+    PushModalStep([&](TWindow& modal) {
+        auto& e = dynamic_cast<VProjectionEditDlg&>(modal);
+        ASSERT_TRUE(uitest::WaitUntilPainted(*e.Page()));
+        EXPECT_EQ(e.UnitsList()->GetText(), "Meters");
+        EXPECT_EQ(e.DatumList()->GetText(), "NAD83");
+        EXPECT_FALSE(IsWindowEnabled(e.DatumList()->GetHandle()));
+        click(*e.Page(), 114);
+        EXPECT_EQ(e.UnitsList()->GetText(), "US Feet");
+        EXPECT_EQ(e.DatumList()->GetText(), "NAD27");
+        EXPECT_TRUE(e.Page()->ShortName()->GetText().ends_with("-27"));
+        e.PressButton(IDOK);
+    });
+    EXPECT_EQ(iExecuteProjectionEditDialog(nullptr, owner, 2, sp), IDOK);
+    EXPECT_EQ(sp.flags, kProjDefStatePlane);
+    EXPECT_EQ(sp.datumId, 10001);
+    EXPECT_EQ(sp.unitFactor, 0.30480060960122);
+
+    VProjectionDef swiss;
+    swiss.type = 57;
+    swiss.datumId = 10006;
+    swiss.params[3] = 200000;
+    std::snprintf(swiss.name, sizeof swiss.name, "CH");
+    std::snprintf(swiss.description, sizeof swiss.description, "Swiss");
+    PushModalStep([&](TWindow& modal) {
+        auto& e = dynamic_cast<VProjectionEditDlg&>(modal);
+        ASSERT_TRUE(uitest::WaitUntilPainted(*e.Page()));
+        EXPECT_EQ(e.Page()->GetDlgItemText(103), "600000");
+        e.Page()->CheckDlgButton(137, true);
+        click(*e.Page(), 137);
+        EXPECT_EQ(e.Page()->GetDlgItemText(104), "1200000");
+        EXPECT_EQ(e.DatumList()->GetText(), "CH1903+");
+        e.PressButton(IDOK);
+    });
+    EXPECT_EQ(iExecuteProjectionEditDialog(nullptr, owner, 57, swiss), IDOK);
+    EXPECT_EQ(swiss.datumId, 10007);
+    EXPECT_EQ(swiss.params[2], 2600000);
+}
+
 TEST_F(ProjectionDialogs, EditDialogRefusesAScaleOutOfRange) {
     VProjectionSelectionRules owner(Folders(), 0, false, messenger);
     VProjectionDef def;
@@ -203,6 +252,18 @@ TEST_F(ProjectionDialogs, LocalGridDialogAddsAndComputesPoints) {
             ASSERT_TRUE(d.EditCell(r, 4, std::to_string(y[r] - 5499000)));
         }
         EXPECT_FALSE(d.EditCell(0, 3, "abc")) << "a text that is no number is refused";
+        // Space takes the current point out of the fit and back; Insert adds one, Delete removes it.
+        d.TableWindow()->SetCurSel(1);
+        d.TableWindow()->HandleMessage(WM_KEYDOWN, 0x20, 1);
+        EXPECT_FALSE(d.Table().Point(1).IsEnabled());
+        EXPECT_EQ(d.TableWindow()->GetItemBitmap(1), TItemPicture::Unchecked);
+        d.TableWindow()->HandleMessage(WM_KEYDOWN, 0x20, 1);
+        EXPECT_TRUE(d.Table().Point(1).IsEnabled());
+        d.TableWindow()->HandleMessage(WM_KEYDOWN, 0x2D, 1);
+        ASSERT_EQ(d.TableWindow()->GetCount(), 3);
+        d.TableWindow()->SetCurSel(2);
+        d.TableWindow()->HandleMessage(WM_KEYDOWN, 0x2E, 1);
+        ASSERT_EQ(d.TableWindow()->GetCount(), 2);
         d.PressButton(114);
         EXPECT_EQ(d.GetDlgItemText(122), "2");
         EXPECT_EQ(d.GetDlgItemText(121), "0.000");
@@ -228,6 +289,51 @@ TEST_F(ProjectionDialogs, LocalGridDialogAddsAndComputesPoints) {
     EXPECT_EQ(iExecuteLocalGridDialog(nullptr, owner, links, *file), IDOK);
     EXPECT_EQ(file->GetPointCount(), 2u);
     EXPECT_EQ(file->GetProjectionDef()->GetBaseDefinitionId(), tm->id);
+}
+
+// With a geographic display the reference cells are angles, edited as
+// degrees, minutes and seconds.
+TEST_F(ProjectionDialogs, LocalGridAngleCellsAreEditedAsDegreesMinutesSeconds) {
+    VProjectionSelectionRules owner(Folders(), 0, false, messenger);
+    auto* tm = new VProjectionDef;
+    tm->type = 9;
+    tm->datumId = 10002;
+    tm->params[7] = 0.9996;
+    std::snprintf(tm->name, sizeof tm->name, "TM0");
+    owner.Definitions().AddDefinition(tm, false);
+    VProjectionLinkManager links;
+    links.ellipsoids = &owner.Ellipsoids();
+    links.datums = &owner.Datums();
+    links.definitions = &owner.Definitions();
+    links.BuildLinks();
+    VProjectionDef grid;
+    grid.type = kProjTypeLocalGrid;
+    std::snprintf(grid.name, sizeof grid.name, "G");
+    std::snprintf(grid.description, sizeof grid.description, "G");
+    VLocalGridFileMgr* file = owner.LocalGrids().GetOrCreate(grid, true);
+    PushModalStep([&](TWindow& modal) {
+        auto& d = dynamic_cast<VLocalGridDlg&>(modal);
+        ASSERT_TRUE(uitest::WaitUntilPainted(*d.TableWindow()));
+        const int geo = d.Display()->FindExactString("WGS84 Geo");
+        ASSERT_GT(geo, 0);
+        d.Display()->SetSelIndex(geo);
+        d.HandleMessage(WM_COMMAND, MakeParam1(103u, CBN_SELCHANGE),
+                        reinterpret_cast<TParam2>(d.Display()->GetHandle()));
+        ASSERT_TRUE(d.Table().GeographicDisplay());
+        d.PressButton(111);
+        PushModalStep([&](TWindow& dms) {
+            VDMSDPage* angle = nullptr;
+            for (TWindow* w : dms.GetChildren())
+                if (auto* p = dynamic_cast<VDMSDPage*>(w)) angle = p;
+            ASSERT_NE(angle, nullptr);
+            angle->SetAngle(-(33 + 15.0 / 60) * M_PI / 180);
+            dynamic_cast<TDialog&>(dms).PressButton(IDOK);
+        });
+        d.EditCell(0, 1);
+        EXPECT_EQ(d.TableWindow()->GetColumnText(0, 1), "33\xC2\xB0 15' 0.00000\"S");
+        d.PressButton(IDCANCEL);
+    });
+    EXPECT_EQ(iExecuteLocalGridDialog(nullptr, owner, links, *file), IDCANCEL);
 }
 
 TEST_F(ProjectionDialogs, DatumButtonOpensTheDatumSelectionOnCopies) {
