@@ -270,6 +270,22 @@ TEST_F(QuintabeTest, OrbitsAndPositionsAsFromThePlainLogFile)
     EXPECT_FALSE(p->Read(kReadNext, fix));
 }
 
+// The dump tool reaches the data-logger readers through the family's tests.
+TEST_F(QuintabeTest, DumpToolShowsTheCodesAndSites)
+{
+    const Payload payload = logsOf(path_, posb(1526, first_.Seconds(), 51.0, -114.0, 1000.0));
+    const std::string name = file(layout({1, 2}), &payload);
+    std::ostringstream out, err;
+    ASSERT_EQ(rawdump::Dump(out, err, name, rawdump::kTypes | rawdump::kSites, rawdump::Families()), 0)
+        << err.str();
+    const std::string text = out.str();
+    EXPECT_NE(text.find("types receiver 14 orbit 15 position 17"), std::string::npos) << text;
+    size_t sites = 0;
+    for (size_t at = text.find("site "); at != std::string::npos; at = text.find("site ", at + 1))
+        ++sites;
+    EXPECT_EQ(sites, 2u) << text;
+}
+
 // A chain that leads back into itself ends; a head past the end of the
 // file gives no site and no error.
 TEST_F(QuintabeTest, ChainsThatLoopOrLeaveTheFile)
