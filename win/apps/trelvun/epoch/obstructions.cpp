@@ -5,13 +5,6 @@
 
 namespace {
 
-// The azimuth change of an edge as the outline takes it.
-double edgeSweep(double from, double to) {
-    const double d = to - from;
-    if (std::fabs(d) <= 180 || std::fabs(d) >= 360) return d;
-    return d > 0 ? d - 360 : d + 360;
-}
-
 void appendEdge(VSkyOutline& out, double az, double el, double d, double de, int step) {
     out.emplace_back(az, el);
     const int n = step > 0 ? static_cast<int>(std::fabs(d)) / step : 0;
@@ -30,12 +23,18 @@ bool evenOdd(const VSkyOutline& p, double x, double y) {
 
 }  // namespace
 
+double SkyEdgeSweep(double from, double to) {
+    const double d = to - from;
+    if (std::fabs(d) <= 180 || std::fabs(d) >= 360) return d;
+    return d > 0 ? d - 360 : d + 360;
+}
+
 VSkyOutline SkyOutline(const VSkyOutline& vertices, int step) {
     VSkyOutline out;
     if (vertices.empty()) return out;
     double az = vertices.front().first;
     for (size_t i = 0; i + 1 < vertices.size(); ++i) {
-        const double d = edgeSweep(vertices[i].first, vertices[i + 1].first);
+        const double d = SkyEdgeSweep(vertices[i].first, vertices[i + 1].first);
         appendEdge(out, az, vertices[i].second, d, vertices[i + 1].second - vertices[i].second, step);
         az += d;
     }
@@ -45,7 +44,7 @@ VSkyOutline SkyOutline(const VSkyOutline& vertices, int step) {
         return out;
     }
     // The closing edge back to the first vertex, a whole number of turns away.
-    const double back = edgeSweep(lastAz, vertices.front().first);
+    const double back = SkyEdgeSweep(lastAz, vertices.front().first);
     appendEdge(out, az, lastEl, back, vertices.front().second - lastEl, step);
     return out;
 }

@@ -23,6 +23,8 @@ using VSkyOutline = std::vector<std::pair<double, double>>;
 // above 0 every edge, the closing one too, gets a point every `step`
 // degrees of azimuth (the polar plot follows the curve of an edge).
 VSkyOutline SkyOutline(const VSkyOutline& vertices, int step = 0);
+// The azimuth change of one edge from `from` to `to` under that rule.
+double SkyEdgeSweep(double from, double to);
 VSkyOutline SkyOutline(const VSkyPolygon& polygon, int step = 0);
 
 // Whether the outline holds the sky position: the even-odd rule in the

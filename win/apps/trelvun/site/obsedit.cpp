@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "indep/except/vxbase.h"
+#include "win/apps/trelvun/epoch/obstructions.h"
 #include "win/apps/trelvun/site/sitetexts.h"
 #include "win/winext/msgboxr.h"
 
@@ -171,15 +172,17 @@ VPoint VObstructionGridGeometry::PointAt(const VPixel& pixel, bool snap) const {
 }
 
 std::vector<VPixel> VObstructionGridGeometry::Segment(const VPoint& a, const VPoint& b) const {
+    // The edge the epochs take: across north when that way is shorter.
+    const int sweep = static_cast<int>(SkyEdgeSweep(a.x, b.x));
     std::vector<VPixel> out{ToScreen(a)};
     if (IsPolar()) {
-        const int n = std::abs(b.x - a.x) / 5;
+        const int n = std::abs(sweep) / 5;
         for (int k = 1; k < n; ++k) {
-            const VPoint m{a.x + (b.x - a.x) * k / n, a.y + (b.y - a.y) * k / n};
+            const VPoint m{a.x + sweep * k / n, a.y + (b.y - a.y) * k / n};
             out.push_back(ToScreen(m));
         }
     }
-    out.push_back(ToScreen(b));
+    out.push_back(ToScreen({a.x + sweep, b.y}));
     return out;
 }
 

@@ -76,7 +76,9 @@ public:
     // degrees of azimuth and of 5 of elevation (a tie goes up).
     VPoint PointAt(const VPixel& pixel, bool snap) const;
     // The pixels of an edge as it is drawn: straight on the rectangular grid,
-    // every 5 degrees of azimuth on the polar one (no wrap at 360).
+    // every 5 degrees of azimuth on the polar one. The edge goes the way the
+    // epochs take it, across north when that is shorter, so on the
+    // rectangular grid its end may lie a turn beyond the plot.
     std::vector<VPixel> Segment(const VPoint& a, const VPoint& b) const;
 };
 

@@ -1,5 +1,6 @@
 #include "win/apps/trelvun/site/dialogs/obsdlg.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/ui/controls.h"
@@ -7,6 +8,7 @@
 #include "platform/ui/dc.h"
 #include "platform/ui/dcdraw.h"
 #include "platform/ui/module.h"
+#include "win/apps/trelvun/epoch/obstructions.h"
 #include "win/apps/trelvun/site/sitetexts.h"
 #include "win/owlext/centrdlg/centrdlg.h"
 #include "win/winext/msgboxr.h"
@@ -233,14 +235,54 @@ void VObstructionGridWindow::DrawObstruction(TDC& dc, int index) const {
     const VObstructionStyle style = ObstructionStyle(*list_, index);
     const uint8_t c = static_cast<uint8_t>(style.intensity);
     const TColor colour = style.red ? TColor(c, 0, 0) : TColor(0, 0, c);
+    // Corners with their azimuths unwrapped as the epochs take the edges.
+    VSkyOutline corners;
+    for (int i = 0; i < o.GetPointCount(); ++i)
+        corners.emplace_back(o.GetVertex(i).x, o.GetVertex(i).y);
+    corners = SkyOutline(corners);
+    const auto corner = [&](size_t i) {
+        return VPoint{static_cast<int>(corners[i].first), static_cast<int>(corners[i].second)};
+    };
     std::vector<TPoint> outline;
-    for (int i = 0; i + 1 < o.GetPointCount(); ++i) {
-        const std::vector<VPixel> edge = geometry_->Segment(o.GetVertex(i), o.GetVertex(i + 1));
+    for (size_t i = 0; i + 1 < corners.size(); ++i) {
+        const std::vector<VPixel> edge = geometry_->Segment(corner(i), corner(i + 1));
         for (size_t k = 0; k + 1 < edge.size(); ++k)
             outline.push_back(P(edge[k]));
     }
-    if (o.GetPointCount() > 0)
-        outline.push_back(P(geometry_->ToScreen(o.GetVertex(o.GetPointCount() - 1))));
+    if (!corners.empty())
+        outline.push_back(P(geometry_->ToScreen(corner(corners.size() - 1))));
+    // On the rectangular grid the part past either side shows at the other.
+    std::vector<int> shifts{0};
+    if (const auto* grid = dynamic_cast<const VRectangularGridGeometry*>(geometry_.get())) {
+        const auto [low, high] = std::minmax_element(corners.begin(), corners.end());
+        if (!corners.empty() && low->first < 0)
+            shifts.push_back(grid->PlotWidth());
+        if (!corners.empty() && high->first > 360)
+            shifts.push_back(-grid->PlotWidth());
+        if (shifts.size() > 1)
+            IntersectClipRect(dc, TRect(VRectangularGridGeometry::kLeft, VRectangularGridGeometry::kTop,
+                                        VRectangularGridGeometry::kLeft + grid->PlotWidth() + 1,
+                                        VRectangularGridGeometry::kTop + grid->PlotHeight() + 1));
+    }
+    for (const int shift : shifts) {
+        std::vector<TPoint> shifted = outline;
+        for (TPoint& p : shifted)
+            p.x += shift;
+        DrawOutline(dc, shifted, style, colour);
+    }
+    if (shifts.size() > 1)
+        ClearClip(dc);
+    dc.SelectObject(TPen(kLightRed));
+    dc.SelectObject(TBrush(kLightRed));
+    for (int i = 0; i < o.GetPointCount(); ++i) {
+        const VPixel v = geometry_->ToScreen(o.GetVertex(i));
+        dc.Ellipse(TRect(v.x - 3, v.y - 3, v.x + 4, v.y + 4));
+    }
+    dc.RestoreObjects();
+}
+
+void VObstructionGridWindow::DrawOutline(TDC& dc, const std::vector<TPoint>& outline, const VObstructionStyle& style,
+                                         const TColor& colour) const {
     if (outline.size() >= 3) {
         dc.SelectObject(TPen(colour, 1, PS_NULL));
         if (style.hatch == VObstructionStyle::kHollow)
@@ -252,12 +294,6 @@ void VObstructionGridWindow::DrawObstruction(TDC& dc, int index) const {
     }
     dc.SelectObject(TPen(colour, style.penWidth));
     dc.Polyline(outline.data(), static_cast<int>(outline.size()));
-    dc.SelectObject(TPen(kLightRed));
-    dc.SelectObject(TBrush(kLightRed));
-    for (int i = 0; i < o.GetPointCount(); ++i) {
-        const VPixel v = geometry_->ToScreen(o.GetVertex(i));
-        dc.Ellipse(TRect(v.x - 3, v.y - 3, v.x + 4, v.y + 4));
-    }
     dc.RestoreObjects();
 }
 

@@ -56,6 +56,8 @@ private:
     void DrawGrid(owl::TDC& dc) const;
     void DrawTicks(owl::TDC& dc) const;
     void DrawObstruction(owl::TDC& dc, int index) const;
+    void DrawOutline(owl::TDC& dc, const std::vector<owl::TPoint>& outline, const VObstructionStyle& style,
+                     const owl::TColor& colour) const;
     void DrawRubberBand(owl::TDC& dc) const;
     void Line(owl::TDC& dc, const VPoint& a, const VPoint& b) const;
 
