@@ -271,6 +271,7 @@ TEST_F(Shell, OpensTheSampleProjectNamedOnTheCommandLine) {
     EXPECT_EQ(welcomed, 0) << "a project named at start skips the start-up choice";
     EXPECT_EQ(startWarning, kTextProjectAlmanacOld);
     EXPECT_EQ(frame.GetCaption(), "Orbelle - sample.ovb");
+    EXPECT_FALSE(Project().IsProjectDirty()) << "a project just opened has nothing to save";
 
     const VSkyvaneParameters p = Project().Parameters().GetParameters();
     EXPECT_EQ(p.end.Ticks() - p.begin.Ticks(), int64_t{24} * 3600 * 100);
