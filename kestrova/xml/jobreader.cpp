@@ -16,6 +16,7 @@
 #include <xercesc/util/XMLString.hpp>
 
 #include "classlib/bufstr/nxstring.h"
+#include "kestrova/xml/xmldecl.h"
 
 namespace kestrova {
 
@@ -165,6 +166,11 @@ bool PellionXMLReader::ParseFile(const std::string& path)
     entries_.clear();
     errors_.clear();
     Handler handler(errors_);
+    if (!XmlEncodingNameIsSound(path)) {
+        errors_.push_back("the XML declaration names no valid encoding: the job file is damaged");
+        loaded_ = true;
+        return false;
+    }
     {
         SAXParser parser;
         parser.setValidationScheme(SAXParser::Val_Auto);

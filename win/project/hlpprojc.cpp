@@ -29,11 +29,6 @@ char* copyCut(const char* text, char* buffer, unsigned length) {
 
 using ProgramHelper = VSingletonFlexServerT<VApplicationHelperAbstract, VApplicationHelperCreator>;
 
-std::string programSettingsFile() {
-    std::string path;
-    return ProgramHelper()->GetIniFileName(path);
-}
-
 std::string programTypesFile() {
     std::string path;
     return ProgramHelper()->GetSystemFilePath(VApplicationHelperAbstract::kProjectionTypes, path);
@@ -42,7 +37,7 @@ std::string programTypesFile() {
 }  // namespace
 
 VProjectionConversionHelper::VProjectionConversionHelper()
-    : VProjectionConversionHelper(programSettingsFile(), ProgramProjectionFiles(), programTypesFile()) {}
+    : VProjectionConversionHelper(sProgramSettingsFile(), ProgramProjectionFiles(), programTypesFile()) {}
 
 VProjectionConversionHelper::VProjectionConversionHelper(const std::filesystem::path& settingsFile,
                                                          const std::string& systemFolder)
@@ -52,21 +47,30 @@ VProjectionConversionHelper::VProjectionConversionHelper(const std::filesystem::
 VProjectionConversionHelper::VProjectionConversionHelper(const std::filesystem::path& settingsFile,
                                                          VProjectionFiles files, const std::string& typesFile)
     : files_(std::move(files)) {
+    const int16_t id = nProjectionIdSetting(settingsFile);
+    VProjectionDefManager definitions(files_.definitions.c_str(), 1);
+    PROJ_ASSERT(definitions.Count() > 0, "hlpprojc");
+    definition_ = std::make_unique<VProjectionDef>(*definitions.At(nChooseDefinitionIndex(definitions, id)));
+    LoadDatum();
+    LoadProjectionType(typesFile);
+}
+
+std::string sProgramSettingsFile() {
+    std::string path;
+    return ProgramHelper()->GetIniFileName(path);
+}
+
+int16_t nProjectionIdSetting(const std::filesystem::path& settingsFile) {
     VXPointer<VConfigManagerAbstract> settings(
         VConfigManagerAbstract::Create(VConfigManagerAbstract::kProfile, "PROJECTION", settingsFile.c_str()));
     char text[11] = {};
-    const auto id = static_cast<int16_t>(settings->GetString("PROJECTIONID", text, sizeof text) ? std::atol(text) : 0);
-    VProjectionDefManager definitions(files_.definitions.c_str(), 1);
-    PROJ_ASSERT(definitions.Count() > 0, "hlpprojc");
-    const VProjectionDef* chosen = definitions.At(definitions.Count() - 1);
+    return static_cast<int16_t>(settings->GetString("PROJECTIONID", text, sizeof text) ? std::atol(text) : 0);
+}
+
+std::size_t nChooseDefinitionIndex(const VProjectionDefManager& definitions, int16_t id) {
     for (std::size_t i = 0; i < definitions.Count(); ++i)
-        if (definitions.At(i)->id == id) {
-            chosen = definitions.At(i);
-            break;
-        }
-    definition_ = std::make_unique<VProjectionDef>(*chosen);
-    LoadDatum();
-    LoadProjectionType(typesFile);
+        if (definitions.At(i)->id == id) return i;
+    return 0;
 }
 
 void VProjectionConversionHelper::LoadDatum() {

@@ -12,6 +12,15 @@
 #include "indep/project/projconv.h"
 #include "indep/project/projdef.h"
 
+// The running program's settings file, and the definition id its section
+// "PROJECTION", key "PROJECTIONID" names (0 when none).
+std::string sProgramSettingsFile();
+int16_t nProjectionIdSetting(const std::filesystem::path& settingsFile);
+
+// The definition the setting names, else the first one: the display helper
+// and the coordinate entry page choose by this one rule.
+std::size_t nChooseDefinitionIndex(const VProjectionDefManager& definitions, int16_t id);
+
 class VProjectionConversionHelper {
 public:
     // Over the running program's settings file and projection files.

@@ -3,8 +3,12 @@
 #include "classlib/io/ashtech/ashtorb.h"
 #include "classlib/io/ashtech/ashtrcvr.h"
 #include "classlib/io/cmc/getcmcfile.h"
+#include "classlib/io/corvaleq/ncorvaleqfile.h"
+#include "classlib/io/corvaleq/ncorvaleqorb.h"
 #include "classlib/io/doltrak/getdtkfile.h"
 #include "classlib/io/native/nkvfile.h"
+#include "classlib/io/quintabe/nquintabefile.h"
+#include "classlib/io/quintabe/nquintaberdr.h"
 #include "classlib/io/sp3/getsp3file.h"
 #include "classlib/io/vavtype/nvavtype.h"
 #include "classlib/io/vavuzod/nvavorb.h"
@@ -17,6 +21,8 @@ namespace {
 
 constexpr int kVavUzodLogObservations = 10;
 constexpr int kVavUzodLogEphemerides = 11;
+constexpr int kQuintabeObservations = 14, kQuintabeEphemerides = 15;
+constexpr int kCorvaleQObservations = 52, kCorvaleQEphemerides = 53;
 
 // A family's file-format error on a file it recognised becomes the dispatch's
 // own error; everything else (NXFile, reader errors) passes unchanged.
@@ -32,6 +38,10 @@ auto Guarded(int code, Build build) -> decltype(build())
     } catch (const NXVavUzodDataFile&) {
         throw NXGetFile(code);
     } catch (const NXKelvaneDataFile&) {
+        throw NXGetFile(code);
+    } catch (const NXCorvaleQFile&) {
+        throw NXGetFile(code);
+    } catch (const NXQuintabeFile&) {
         throw NXGetFile(code);
     }
 }
@@ -74,8 +84,12 @@ int GetOrbitType(const NString& name)
     // The orbit test of a log file looks only at its start; a log file of
     // observations may log its ephemerides later, and its family's loader
     // finds them. Later families are not asked (they would scan the file).
-    if (GetVavUzodReceiverType(name) == kVavUzodLogObservations)
-        return kVavUzodLogEphemerides;
+    switch (GetVavUzodReceiverType(name)) {
+    case kVavUzodLogObservations: return kVavUzodLogEphemerides;
+    case kQuintabeObservations: return kQuintabeEphemerides;
+    case kCorvaleQObservations: return kCorvaleQEphemerides;
+    default: break;
+    }
     if (int t = GetZeissOrbitType(name))
         return t;
     if (int t = GetSP3Type(name))
@@ -95,9 +109,13 @@ NOrbitLoader* GetOrbitLoader(const NString& name)
             case 3:
                 return GetAshtechOrbitLoader(name);
             case kVavUzodLogEphemerides:
-                // Also for a log file of observations (see GetOrbitType).
+                // These three also for files of observations (see GetOrbitType).
                 return new NVavUzodOrbitLoader(name);
-            case 15: case 24: case 25: case 33: case 53:
+            case kQuintabeEphemerides:
+                return new NQuintabeOrbitLoader(name);
+            case kCorvaleQEphemerides:
+                return new NCorvaleQOrbitLoader(name);
+            case 24: case 25: case 33:
                 return GetVavUzodOrbitLoader(name);
             case 28:
                 return GetSP3OrbitLoader(name);

@@ -6,8 +6,10 @@
 #include <memory>
 #include <set>
 
-#include "classlib/log/nbinhdr.h"
 #include "classlib/base/bytefield.h"
+#include "classlib/base/gpsweek.h"
+#include "classlib/log/nbinhdr.h"
+#include "classlib/log/ntime.h"
 
 namespace kestrova {
 
@@ -18,10 +20,13 @@ constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 bool forReading(int mode) { return mode & NCFile::ModeOf(std::ios::in); }
 bool forWriting(int mode) { return mode & NCFile::ModeOf(std::ios::out); }
 
-// A stored time: week (1024 added below 1024) and hundredths of a second.
-NGPSTime storedTime(int week, int32_t hundredths)
+// A stored time: week and hundredths of a second. A 10-bit week is placed
+// by the standing rule, nearest the file's full week when it has one.
+NGPSTime storedTime(int week, int32_t hundredths, int referenceWeek = gpsweek::kNoReference)
 {
-    return NGPSTime(week < 1024 ? week + 1024 : week, hundredths * 0.01);
+    if (gpsweek::IsTenBit(week))
+        week = gpsweek::Resolve(week, referenceWeek, nTime::Now().GetGPSWeek());
+    return NGPSTime(week, hundredths * 0.01);
 }
 
 // Reads n bytes at the read position; false when the file ends first.
@@ -159,7 +164,9 @@ void NKelvaneObsFile::ReadHeader()
     h.textB = fieldText(r + 17, 5);
     h.antennaHeight = nLeF32(r + 23);
     h.firstTime = storedTime(static_cast<int16_t>(nLeU16(r + 27)), nLeI32(r + 29));
-    h.lastTime = storedTime(static_cast<int16_t>(nLeU16(r + 33)), nLeI32(r + 35));
+    const int firstWeek = h.firstTime.Week();
+    h.lastTime = storedTime(static_cast<int16_t>(nLeU16(r + 33)), nLeI32(r + 35),
+                            gpsweek::IsTenBit(firstWeek) ? gpsweek::kNoReference : firstWeek);
     h.x = nLeF64(r + 39);
     h.y = nLeF64(r + 47);
     h.z = nLeF64(r + 55);
@@ -203,8 +210,8 @@ void NKelvaneSiteObs::Read(NCFile& file)
         throw NXKelvaneSiteObs(NXKelvaneSiteObs::kShort);
     part2 = nLeI32(p1);
     next = nLeI32(p1 + 8);
-    start = storedTime(static_cast<int16_t>(nLeU16(p1 + 16)), nLeI32(p1 + 18));
-    end = storedTime(static_cast<int16_t>(nLeU16(p1 + 22)), nLeI32(p1 + 24));
+    start = storedTime(static_cast<int16_t>(nLeU16(p1 + 16)), nLeI32(p1 + 18), referenceWeek);
+    end = storedTime(static_cast<int16_t>(nLeU16(p1 + 22)), nLeI32(p1 + 24), referenceWeek);
     file.clear();
     file.seekg(part2);
     logHeader(kPart2Id, NXKelvaneSiteObs::kNotPart2);
@@ -234,6 +241,9 @@ void NKelvaneObsFile::ReadSiteDefinitions(NCPTList<NSiteObs>& sites)
         clear();
         seekg(at);
         auto site = std::make_unique<NKelvaneSiteObs>();
+        const int firstWeek = obsHeader.firstTime.Week();
+        if (!gpsweek::IsTenBit(firstWeek) && firstWeek != NGPSTime::kMaxWeek)
+            site->referenceWeek = firstWeek;
         site->Read(*this);
         at = site->next;
         sites.Append(site.release());

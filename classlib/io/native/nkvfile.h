@@ -69,11 +69,13 @@ public:
     static constexpr int32_t kPart2Id = 15300;
     static constexpr int kMinimumSize = 12 + 28 + 12 + 53;
 
-    // Reads the record at the file's read position.
+    // Reads the record at the file's read position; 10-bit weeks are placed
+    // nearest referenceWeek when it is set.
     void Read(NCFile& file);
 
     int32_t part2 = 0;
     int32_t next = 0;
+    int referenceWeek = -1;
 };
 
 class NKelvaneObsFile : public NKelvaneDataFile {

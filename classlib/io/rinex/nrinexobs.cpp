@@ -207,6 +207,7 @@ void NRinexObsFile::ReadHeader()
 void NRinexObsFile::RewindToData()
 {
     NRinexDataFile::RewindToData();
+    dataStart_ = Position();
     eventStart_ = -1;
     clockOffset_ = 0;
     firstEpoch_ = true;
@@ -253,7 +254,9 @@ bool NRinexObsFile::ReadPreviousEvent(NRinexObsEvent& event, bool skipCurrent)
         Seek(eventStart_, 0, true);
     NCString line;
     for (;;) {
-        if (!StepBackLine(line))
+        // The search ends at the header's end, not at a header line that a
+        // damaged file holds among its data (the forward reading passes it).
+        if (!StepBackLine(line) || Position() < dataStart_)
             return false;
         if (IsRinexEpochLine(line)) {
             eventStart_ = Position();
@@ -261,8 +264,6 @@ bool NRinexObsFile::ReadPreviousEvent(NRinexObsEvent& event, bool skipCurrent)
             ParseEvent(line, event);
             return true;
         }
-        if (ClassifyRinexLabel(line) == kLabelEndOfHeader)
-            return false;
     }
 }
 

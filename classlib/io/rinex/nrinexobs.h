@@ -121,6 +121,7 @@ private:
     void ParseEvent(const NCString& line, NRinexObsEvent& event);
 
     long eventStart_ = -1;    // file offset of the last event's line
+    long dataStart_ = 0;      // file offset of the first line after the header
     double clockOffset_ = 0;  // ms
     bool firstEpoch_ = true;
     NGPSTime previous_;

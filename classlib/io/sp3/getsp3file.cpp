@@ -54,7 +54,8 @@ bool ReadSP3Header(std::istream& in, NSP3Header& h)
         double v = 0;
         if (ColumnInt(Token(line, 1, " ").Chars(), &n))
             h.week = n;
-        if (ColumnReal(Token(line, 2, " ").Chars(), &v))
+        // Seconds beyond a week are no time of week: not kept.
+        if (ColumnReal(Token(line, 2, " ").Chars(), &v) && v >= 0 && v <= 604800)
             h.seconds = static_cast<int32_t>(v);
         if (ColumnReal(Token(line, 3, " ").Chars(), &v))
             h.interval = static_cast<float>(v);

@@ -4,8 +4,15 @@
 #include <functional>
 #include <new>
 
+#include "classlib/io/corvaleq/ncorvaleqfile.h"
+#include "classlib/io/corvaleq/ncorvaleqorb.h"
+#include "classlib/io/corvaleq/ncorvaleqrcvr.h"
 #include "classlib/io/native/nkvfile.h"
 #include "classlib/io/native/nkvrcvr.h"
+#include "classlib/io/nativeorb/nkvorb.h"
+#include "classlib/io/nativeorb/nkvprecise.h"
+#include "classlib/io/quintabe/nquintabefile.h"
+#include "classlib/io/quintabe/nquintaberdr.h"
 #include "classlib/io/vavuzod/ndatafile.h"
 #include "classlib/io/vavuzod/nvavorb.h"
 #include "classlib/io/vavuzod/nvavpos.h"
@@ -22,12 +29,7 @@ bool scanFor(const NString& name, int64_t window, bool (*wanted)(int))
 {
     try {
         NVavUzodDataFile f(name, NCFile::ModeOf(std::ios::in));
-        while (f.ReadNext() == NVavUzodDataFile::kMessage) {
-            if (f.GetPosition() >= window)
-                return false;
-            if (wanted(static_cast<int>(f.GetLogCode())))
-                return true;
-        }
+        return f.HasLogWithin(window, wanted);
     } catch (const NXVavUzodDataFile&) {
     }
     return false;
@@ -98,10 +100,121 @@ bool IsVavUzodOrbitLogFile(NCFile& file)
 
 bool IsVavUzodPosLogFile(const NString& name) { return scanFor(name, kPosWindow, isPositionLog); }
 
-bool IsKelvaneObsFile(NCFile& file)
+namespace {
+
+bool hasHeaderType(NCFile& file, int type)
 {
     VFileHeader h;
-    return ReadFileHeaderAtStart(file, &h) && h.FileType() == 6;
+    return ReadFileHeaderAtStart(file, &h) && h.FileType() == type;
+}
+
+}  // namespace
+
+bool IsKelvaneObsFile(NCFile& file) { return hasHeaderType(file, 6); }
+bool IsKelvaneOrbitFile(NCFile& file) { return hasHeaderType(file, 7); }
+bool IsKelvaneGloOrbitFile(NCFile& file) { return hasHeaderType(file, 33); }
+
+bool IsKelvanePreciseOrbitFile(NCFile& file)
+{
+    if (!IsKelvanePreciseOrbitHeader(file))
+        return false;
+    if (file.IsOpen())
+        file.Close();
+    try {
+        NKelvanePreciseOrbitLoader trial(file.Name());
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+namespace {
+
+// A CorvaleQ data file whose content question answers yes.
+bool corvaleqHas(const NString& name, bool (NCorvaleQFile::*question)())
+{
+    try {
+        NCorvaleQFile f(name);
+        return (f.*question)();
+    } catch (const NXCorvaleQFile&) {
+        return false;
+    }
+}
+
+bool corvaleqFileHas(NCFile& file, bool (NCorvaleQFile::*question)())
+{
+    if (!IsCorvaleQFileHeader(file, nullptr))
+        return false;
+    if (file.IsOpen())
+        file.Close();
+    return corvaleqHas(file.Name(), question);
+}
+
+}  // namespace
+
+bool IsCorvaleQObsFile(NCFile& file)
+{
+    return corvaleqFileHas(file, &NCorvaleQFile::HasObservationLogs);
+}
+
+bool IsCorvaleQOrbitFile(NCFile& file)
+{
+    return corvaleqFileHas(file, &NCorvaleQFile::HasEphemerisLogs);
+}
+
+bool IsCorvaleQPosFile(const NString& name)
+{
+    return corvaleqHas(name, &NCorvaleQFile::HasPositionLogs);
+}
+
+namespace {
+
+bool quintabeFileHas(NCFile& file, bool (*question)(NQuintabeFile&))
+{
+    if (!ReadQuintabeFileHeader(file, nullptr, nullptr))
+        return false;
+    if (file.IsOpen())
+        file.Close();
+    try {
+        NQuintabeFile f(file.Name(), NCFile::ModeOf(std::ios::in));
+        return question(f);
+    } catch (const NXQuintabeFile&) {
+        return false;
+    }
+}
+
+// The OEM3 position logs (MKP, POS, PRTK, PXY, RTK, each A and B).
+bool isOem3PositionLog(int code)
+{
+    for (int c : {38, 133, 53, 147, 55, 149, 57, 152, 72, 165})
+        if (code == c)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool IsQuintabeObsFile(NCFile& file)
+{
+    return quintabeFileHas(file, [](NQuintabeFile& f) { return f.HasObservationLogs(); });
+}
+
+bool IsQuintabeOrbitFile(NCFile& file)
+{
+    return quintabeFileHas(
+        file, [](NQuintabeFile& f) { return f.HasGPSEphemerisLogs() || f.HasGLONASSEphemerisLogs(); });
+}
+
+bool IsQuintabePosFile(const NString& name)
+{
+    try {
+        NQuintabeFile f(name, NCFile::ModeOf(std::ios::in));
+        while (f.ReadNext() == NVavUzodDataFile::kMessage)
+            if (isOem3PositionLog(static_cast<int>(f.GetLogCode())))
+                return true;
+    } catch (const NXQuintabeFile&) {
+    }
+    return false;
 }
 
 bool IsKelvanePosFile(const NString& name)
@@ -116,19 +229,29 @@ bool IsKelvanePosFile(const NString& name)
 
 int GetVavUzodReceiverType(const NString& name)
 {
-    return runProbes(name, {{IsKelvaneObsFile, 23}, {IsVavUzodObsLogFile, 10}});
+    return runProbes(name, {{IsCorvaleQObsFile, 52},
+                            {IsQuintabeObsFile, 14},
+                            {IsKelvaneObsFile, 23},
+                            {IsVavUzodObsLogFile, 10}});
 }
 
 int GetVavUzodOrbitType(const NString& name)
 {
-    return runProbes(name, {{IsVavUzodOrbitLogFile, 11}});
+    return runProbes(name, {{IsCorvaleQOrbitFile, 53},
+                            {IsQuintabeOrbitFile, 15},
+                            {IsKelvaneOrbitFile, 24},
+                            {IsKelvaneGloOrbitFile, 25},
+                            {IsVavUzodOrbitLogFile, 11},
+                            {IsKelvanePreciseOrbitFile, 33}});
 }
 
 int GetVavUzodPosType(const NString& name)
 {
     const std::pair<std::function<bool(const NString&)>, int> probes[] = {
+        {IsQuintabePosFile, 17},
         {IsKelvanePosFile, 27},
         {IsVavUzodPosLogFile, 12},
+        {IsCorvaleQPosFile, 54},
     };
     for (const auto& [test, code] : probes) {
         try {
@@ -145,8 +268,12 @@ NReceiver* GetVavUzodReceiver(const NString& name, int optionA, int optionB)
     switch (GetVavUzodReceiverType(name)) {
     case 10:
         return build(__LINE__, [&] { return new NVavUzodRcvr(name, optionA, optionB); });
+    case 14:
+        return build(__LINE__, [&] { return new NQuintabeRcvr(name, optionA, optionB); });
     case 23:
         return build(__LINE__, [&] { return new NKelvaneRcvr(name); });
+    case 52:
+        return build(__LINE__, [&] { return new NCorvaleQRcvr(name, optionA, optionB); });
     default:
         return nullptr;
     }
@@ -157,6 +284,16 @@ NOrbitLoader* GetVavUzodOrbitLoader(const NString& name)
     switch (GetVavUzodOrbitType(name)) {
     case 11:
         return build(__LINE__, [&] { return new NVavUzodOrbitLoader(name); });
+    case 15:
+        return build(__LINE__, [&] { return new NQuintabeOrbitLoader(name); });
+    case 24:
+        return build(__LINE__, [&] { return new NKelvaneGPSOrbitLoader(name); });
+    case 25:
+        return build(__LINE__, [&] { return new NKelvaneGLOOrbitLoader(name); });
+    case 33:
+        return build(__LINE__, [&] { return new NKelvanePreciseOrbitLoader(name); });
+    case 53:
+        return build(__LINE__, [&] { return new NCorvaleQOrbitLoader(name); });
     default:
         return nullptr;
     }
@@ -167,6 +304,10 @@ NPosReader* GetVavUzodPosReader(const NString& name)
     switch (GetVavUzodPosType(name)) {
     case 12:
         return build(__LINE__, [&] { return new NVavUzodPosReader(name); });
+    case 17:
+        return build(__LINE__, [&] { return new NPDCPosReader(name); });
+    case 54:
+        return build(__LINE__, [&] { return new NCorvaleQPosReader(name); });
     default:
         return nullptr;
     }

@@ -21,10 +21,25 @@ bool IsEphemerisLog(int code);
 bool IsVavUzodObsLogFile(NCFile& file);
 bool IsVavUzodOrbitLogFile(NCFile& file);
 bool IsVavUzodPosLogFile(const NString& name);
-// Member probes: native observation file (header type 6) and native
-// position file (type 10).
+// Member probes: native observation file (header type 6), GPS and GLONASS
+// orbit files (7, 33), precise-orbit file (25, and a loader can be built on
+// it) and position file (10).
 bool IsKelvaneObsFile(NCFile& file);
+bool IsKelvaneOrbitFile(NCFile& file);
+bool IsKelvaneGloOrbitFile(NCFile& file);
+bool IsKelvanePreciseOrbitFile(NCFile& file);
 bool IsKelvanePosFile(const NString& name);
+// CorvaleQ data files (header type 36 or 38) with observation, ephemeris or
+// position logs near their start.
+bool IsCorvaleQObsFile(NCFile& file);
+bool IsCorvaleQOrbitFile(NCFile& file);
+bool IsCorvaleQPosFile(const NString& name);
+// Data-logger files (header type 31 and readable header logs): observation
+// or ephemeris logs by the header's flags or near the start, an OEM3
+// position log anywhere.
+bool IsQuintabeObsFile(NCFile& file);
+bool IsQuintabeOrbitFile(NCFile& file);
+bool IsQuintabePosFile(const NString& name);
 
 // 10 (or a member code) for an observation file, 0 when not of the family;
 // NXFile when the file cannot be opened.

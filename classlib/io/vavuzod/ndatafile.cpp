@@ -159,4 +159,16 @@ int64_t NVavUzodDataFile::GetLength()
 
 void NVavUzodDataFile::SeekTo(int64_t offset) { Seek(static_cast<long>(offset), 0, true); }
 
+bool NVavUzodDataFile::HasLogWithin(int64_t window, bool (*wanted)(int))
+{
+    Rewind();
+    while (ReadNext() == kMessage) {
+        if (GetPosition() >= window)
+            return false;
+        if (wanted(static_cast<int>(GetLogCode())))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace kestrova

@@ -76,6 +76,9 @@ public:
     const unsigned char* GetMessage() const;
     int64_t GetLength();
     void SeekTo(int64_t offset);
+    // From the start: true when a log the test wants ends below the window
+    // (the offset just past it).
+    bool HasLogWithin(int64_t window, bool (*wanted)(int));
 
 protected:
     void RequireMessage() const;

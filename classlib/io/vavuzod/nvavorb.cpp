@@ -36,11 +36,23 @@ bool isIon(int c) { return c == kIONA || c == kIONB; }
 bool isUtc(int c) { return c == kUTCA || c == kUTCB; }
 bool isRas(int c) { return c == kRASA || c == kRASB; }
 bool isIonUtc(int c) { return c == kIONUTCA || c == kIONUTCB; }
+bool isGloClock(int c) { return c == kGLOCLOCKA || c == kGLOCLOCKB; }
+bool isOem3(int c) { return isRep(c) || isGep(c) || isIon(c) || isUtc(c) || isRas(c); }
 
 }  // namespace
 
 NVavUzodOrbitLoader::NVavUzodOrbitLoader(const NString& name)
     : file_(std::make_unique<NVavUzodDataFile>(name, NCFile::ModeOf(std::ios::in)))
+{
+    Start();
+}
+
+NVavUzodOrbitLoader::NVavUzodOrbitLoader(std::unique_ptr<NVavUzodDataFile> file, int styles)
+    : file_(std::move(file)), styles_(styles)
+{
+}
+
+void NVavUzodOrbitLoader::Start()
 {
     try {
         FindEphemerisLog(kReadFirst);
@@ -48,6 +60,11 @@ NVavUzodOrbitLoader::NVavUzodOrbitLoader(const NString& name)
     } catch (const NXFile&) {
         throw NXOrbitLoader(3);
     }
+}
+
+bool NVavUzodOrbitLoader::Reads(int code) const
+{
+    return (styles_ & (isOem3(code) ? kOem3Logs : kOem4Logs)) != 0;
 }
 
 NVavUzodOrbitLoader::~NVavUzodOrbitLoader() = default;
@@ -71,6 +88,8 @@ bool NVavUzodOrbitLoader::FindEphemerisLog(int mode)
             file_->Rewind();
         while (file_->ReadNext() == NVavUzodDataFile::kMessage) {
             const int code = static_cast<int>(file_->GetLogCode());
+            if (!Reads(code))
+                continue;
             if (isEphemeris(code))
                 return true;
             if (isIon(code))
@@ -369,7 +388,7 @@ bool NVavUzodOrbitLoader::ReadGLOTimeLog(int code)
             gloUtc.leapSeconds = 10800 - static_cast<int32_t>(glo.record.timeOffset);
             return true;
         }
-        if (code == kGLOCLOCKA || code == kGLOCLOCKB) {
+        if (isGloClock(code)) {
             nLogGLOCLOCK clock;
             file_->Decode(clock);
             if (clock.GetStatus() != N_DECODED)
@@ -397,7 +416,7 @@ void NVavUzodOrbitLoader::ScanForModel(bool (*wanted)(int), bool (NVavUzodOrbitL
         file_->Rewind();
         while (!found && file_->ReadNext() == NVavUzodDataFile::kMessage) {
             const int code = static_cast<int>(file_->GetLogCode());
-            if (wanted(code))
+            if (wanted(code) && Reads(code))
                 (this->*read)(code);
         }
     } catch (const NXFile&) {
@@ -429,8 +448,7 @@ bool NVavUzodOrbitLoader::GetGLOUTCModel(NGLOUTCModel* model)
         int32_t ephemeris = 0;
         ScanForModel(isGloEphem, &NVavUzodOrbitLoader::ReadGLOTimeLog, ephemeris);
         if (!gloUtc.referenceTime.IsZero())
-            ScanForModel([](int c) { return c == kGLOCLOCKA || c == kGLOCLOCKB; },
-                         &NVavUzodOrbitLoader::ReadGLOTimeLog, hasGloUtc);
+            ScanForModel(isGloClock, &NVavUzodOrbitLoader::ReadGLOTimeLog, hasGloUtc);
     }
     return NOrbitLoader::GetGLOUTCModel(model);
 }

@@ -37,13 +37,25 @@ public:
     // The search every request shares: true with an ephemeris log current.
     bool FindEphemerisLog(int mode);
     bool SetGLOOrbitFromGEP(const nGloEphData& decoder, NGLOOrbit& orbit);
-    bool SetGLOOrbitFromGLOEPHEMERIS(const NGloEphemeris& record, NGLOOrbit& orbit);
+    virtual bool SetGLOOrbitFromGLOEPHEMERIS(const NGloEphemeris& record, NGLOOrbit& orbit);
     bool ReadIonoLog(int code);
     bool ReadUTCLog(int code);
-    bool ReadGLOTimeLog(int code);
+    virtual bool ReadGLOTimeLog(int code);
     bool ReadIonUtcLog();
 
 protected:
+    // Which of a file's logs a loader reads: the OEM3-style ones (REP, GEP,
+    // ION, UTC, RAS), the OEM4-style ones (RAWEPHEM, GLOEPHEMERIS,
+    // GLORAWEPHEM, IONUTC, GLOCLOCK), or both.
+    enum LogStyles { kOem3Logs = 1, kOem4Logs = 2, kAllLogs = 3 };
+    // For the loaders over other data files, with the file opened: Start()
+    // then runs the first search.
+    NVavUzodOrbitLoader(std::unique_ptr<NVavUzodDataFile> file, int styles);
+    // The first search (the models before the first ephemeris log; NXOrbitLoader
+    // 4 without one), then the rewind; NXFile becomes NXOrbitLoader 3.
+    void Start();
+    bool Reads(int code) const;
+
     enum Systems { kGps = 1, kGlonass = 2, kBoth = 3 };
     NOrbit* NextOrbit(int mode, int systems);
     // Rewinds and reads the logs the test wants until found is set.
@@ -53,6 +65,7 @@ protected:
     int FullWeek(int week, double seconds);
 
     std::unique_ptr<NVavUzodDataFile> file_;
+    int styles_ = kAllLogs;
     nTime lastTime_;
 };
 

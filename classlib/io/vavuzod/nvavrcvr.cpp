@@ -177,37 +177,40 @@ bool NVavUzodRcvr::DecodeAndAssemble(int code, NReceiverEpoch& epoch)
 
 void NVavUzodRcvr::ScanVersion()
 {
-    NLogVERSION version;
     for (;;) {
         if (file_->ReadNext() != NVavUzodDataFile::kMessage)
             return;
         if (file_->GetPosition() > kVersionWindow)
             return;
         const unsigned code = file_->GetLogCode();
-        if (code != 277 && code != 278)
-            continue;
-        file_->Decode(version);
-        bool seen = false;
-        const int n = std::min(version.componentCount, static_cast<int>(nVerStr::kMaxComponents));
-        for (int i = 0; i < n; ++i) {
-            const nVerStr::VerData& c = version.components[i];
-            if (version.componentType[i] == NLogVERSION::kGpsCard) {
-                header.receiverModel = nVerStr::ModelName(c.modelId);
-                header.receiverSerial = c.serialNumber.c_str();
-                header.receiverVersion = c.softwareVersion.c_str();
-                seen = true;
-            } else if (version.componentType[i] == NLogVERSION::kEnclosure) {
-                for (const Enclosure& e : kEnclosures)
-                    if (c.description.find(e.text) != std::string::npos) {
-                        header.receiverComponent = e.type;
-                        break;
-                    }
-                seen = true;
-            }
-        }
-        if (seen)
+        if ((code == 277 || code == 278) && TakeVersionLog())
             return;
     }
+}
+
+bool NVavUzodRcvr::TakeVersionLog()
+{
+    NLogVERSION version;
+    file_->Decode(version);
+    bool seen = false;
+    const int n = std::min(version.componentCount, static_cast<int>(nVerStr::kMaxComponents));
+    for (int i = 0; i < n; ++i) {
+        const nVerStr::VerData& c = version.components[i];
+        if (version.componentType[i] == NLogVERSION::kGpsCard) {
+            header.receiverModel = nVerStr::ModelName(c.modelId);
+            header.receiverSerial = c.serialNumber.c_str();
+            header.receiverVersion = c.softwareVersion.c_str();
+            seen = true;
+        } else if (version.componentType[i] == NLogVERSION::kEnclosure) {
+            for (const Enclosure& e : kEnclosures)
+                if (c.description.find(e.text) != std::string::npos) {
+                    header.receiverComponent = e.type;
+                    break;
+                }
+            seen = true;
+        }
+    }
+    return seen;
 }
 
 void NVavUzodRcvr::ReadEpochSpan()

@@ -56,6 +56,9 @@ protected:
     // First and last epoch into the header; site times clamped into that span.
     void ReadEpochSpan();
     void ScanVersion();
+    // The current VERSION log into the header; true when it named a GPS card
+    // or an enclosure.
+    bool TakeVersionLog();
     void SetDataFile(std::unique_ptr<NVavUzodDataFile> file) { file_ = std::move(file); }
     void DropDataFile() { file_.reset(); }
 

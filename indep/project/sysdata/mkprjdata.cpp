@@ -43,11 +43,14 @@ VProjectionDef toDefinition(int16_t id, int16_t type, const char* name, const ch
     return d;
 }
 
-bool writeDefinitions(const std::string& path, const std::vector<systables::DefinitionRow>& rows) {
+// Ids count from 1, or are the rows' types (the templates).
+bool writeDefinitions(const std::string& path, const std::vector<systables::DefinitionRow>& rows, bool idIsType) {
     return writeFile<VProjectionDefFileManager>(path, [&](std::ostream& out) {
         int16_t id = 1;
-        for (const auto& r : rows)
-            toDefinition(id++, r.type, r.name, r.description, r.datumId, r.params, r.flags, r.unitFactor).Write(out);
+        for (const auto& r : rows) {
+            const int16_t stored = idIsType ? r.type : id++;
+            toDefinition(stored, r.type, r.name, r.description, r.datumId, r.params, r.flags, r.unitFactor).Write(out);
+        }
     });
 }
 
@@ -99,8 +102,8 @@ int main(int argc, char** argv) {
             t.Write(out);
         }
     }) && ok;
-    ok = writeDefinitions(dir + "PRJDEFS.DAT", systables::templateDefinitions()) && ok;
-    ok = writeDefinitions(dir + "USRPRJ.DAT", systables::initialUserDefinitions()) && ok;
+    ok = writeDefinitions(dir + "PRJDEFS.DAT", systables::templateDefinitions(), true) && ok;
+    ok = writeDefinitions(dir + "USRPRJ.DAT", systables::initialUserDefinitions(), false) && ok;
     ok = writeZones(dir + "STATN27.DAT", 27) && ok;
     ok = writeZones(dir + "STATN83.DAT", 83) && ok;
     return ok ? 0 : 1;

@@ -68,24 +68,46 @@ const std::vector<TypeRow>& projectionTypes() {
     return rows;
 }
 
+// One offered template per projection type, stored under the id of its
+// type: the Add command builds a new definition from the template whose id
+// is the type chosen.
 const std::vector<DefinitionRow>& templateDefinitions() {
     static const std::vector<DefinitionRow> rows = {
-        {kProjTypeGeographic, "WGS84 Geo", "Geographic, WGS84", 10008, {}, kProjDefTemplate, 1.0},
-        {kProjTypeUtmAuto, "UTM WGS84", "UTM, zone from the position, WGS84", 10008,
-         {0, 0, 0, 0, 0, 0, 0, 0.9996}, kProjDefTemplate, 1.0},
+        {kProjTypeUtmAuto, "UTM", "Universal Transverse Mercator", 10008, {0, 0, 0, 0, 0, 0, 0, 0.9996},
+         kProjDefTemplate, 1.0},
+        {2, "State Plane", "State Plane Coordinate System", 10002, {}, kProjDefTemplate, 1.0},
+        {4, "Lambert 2SP", "Lambert Conformal Conic, two standard parallels", 10008, {}, kProjDefTemplate, 1.0},
+        {5, "Mercator", "Mercator", 10008, {}, kProjDefTemplate, 1.0},
+        {6, "Polar Stereo", "Polar Stereographic", 10008, {0, 1.5707963267948966, 0, 0, 0, 0, 0, 0.994},
+         kProjDefTemplate, 1.0},
+        {7, "Polyconic", "Polyconic", 10008, {}, kProjDefTemplate, 1.0},
+        {8, "Equid. Conic", "Equidistant Conic, one standard parallel", 10008, {}, kProjDefTemplate, 1.0},
+        {9, "Trans. Merc.", "Transverse Mercator", 10008, {0, 0, 0, 0, 0, 0, 0, 1.0}, kProjDefTemplate, 1.0},
+        {10, "Stereograph.", "Stereographic (sphere)", 10008, {}, kProjDefTemplate, 1.0},
+        {11, "Lambert Azim", "Lambert Azimuthal Equal Area (sphere)", 10008, {}, kProjDefTemplate, 1.0},
+        {12, "Azim. Equid.", "Azimuthal Equidistant (sphere)", 10008, {}, kProjDefTemplate, 1.0},
+        {20, "Hotine A", "Hotine Oblique Mercator, central line through two points", 10008,
+         {0, 0, 0, 0, 0, 0, 0, 1.0}, kProjDefTemplate, 1.0},
+        {23, "Alaska Conf.", "Modified Stereographic Conformal (Alaska)", 10001, {}, kProjDefTemplate, 1.0},
+        {51, "Hotine B", "Hotine Oblique Mercator, central line by azimuth", 10008, {0, 0, 0, 0, 0, 0, 0, 1.0},
+         kProjDefTemplate, 1.0},
+        {55, "Double Ster.", "Double (Oblique) Stereographic", 10008, {0, 0, 0, 0, 0, 0, 0, 1.0},
+         kProjDefTemplate, 1.0},
         {56, "NZMG", "New Zealand Map Grid", 10003, {-0.7155849933176751, 3.01941960595019, 2510000, 6023150},
          kProjDefTemplate, 1.0},
-        {59, "EOV", "Hungarian National Grid (EOV)", 10004,
-         {0.3324602953250797, 0.8228248943089349, 650000, 200000, 0, 0, 0, 0.99993}, kProjDefTemplate, 1.0},
-        {57, "Swiss LV03", "Swiss Grid LV03", 10006,
-         {0.1298452241431033, 0.8194740686768975, 600000, 200000, 0, 0, 0, 1.0}, kProjDefTemplate, 1.0},
-        {57, "Swiss LV95", "Swiss Grid LV95", 10007,
-         {0.1298452241431033, 0.8194740686768975, 2600000, 1200000, 0, 0, 0, 1.0}, kProjDefTemplate, 1.0},
+        {57, "Swiss", "Swiss Grid", 10006, {0.1298452241431033, 0.8194740686768975, 600000, 200000, 0, 0, 0, 1.0},
+         kProjDefTemplate, 1.0},
         {58, "Krovak", "Krovak (S-JTSK)", 10005,
          // Cone axis at 30°17'17.30311" (EPSG:5514); the rounded 17.303" is 3.4 mm off.
          {0.43342343091186697, 0.8639379797371931, 0, 0, 1.3700834628155487, 0, 0, 0.9999, 0, 0, 0, 0,
           0.5286277629901536},
          kProjDefTemplate, 1.0},
+        {59, "EOV", "Hungarian National Grid (EOV)", 10004,
+         {0.3324602953250797, 0.8228248943089349, 650000, 200000, 0, 0, 0, 0.99993}, kProjDefTemplate, 1.0},
+        {61, "Lambert 1SP", "Lambert Conformal Conic, one standard parallel", 10008, {0, 0, 0, 0, 0, 0, 0, 1.0},
+         kProjDefTemplate, 1.0},
+        {kProjTypeLocalGrid, "Local Grid", "Local Grid", 10008, {}, kProjDefTemplate, 1.0},
+        {kProjTypeGeographic, "Geographic", "Geographic (latitude, longitude)", 10008, {}, kProjDefTemplate, 1.0},
     };
     return rows;
 }

@@ -53,6 +53,22 @@ TEST(SystemData, TypesTemplatesAndZonesLoad) {
     EXPECT_GT(nad27.Count(), 100u);
 }
 
+// Add builds a new definition from the template stored under the chosen
+// type's id: every type but the UTM and state plane variants that share
+// their page has one, found by that id.
+TEST(SystemData, EachTypeHasATemplateUnderItsOwnId) {
+    VProjectionTypeManager types(sys("PRJTYPES.DAT").c_str());
+    VProjectionDefManager templates(sys("PRJDEFS.DAT").c_str(), 1);
+    for (std::size_t i = 0; i < types.Count(); ++i) {
+        const int16_t type = types.At(i).type;
+        if (type == 52 || type == 53 || type == 54) continue;
+        VProjectionDef t;
+        ASSERT_TRUE(templates.GetById(type, &t)) << type;
+        EXPECT_EQ(t.type, type);
+        EXPECT_TRUE(t.flags & kProjDefTemplate) << type;
+    }
+}
+
 // A NAD83 zone from the zone file, made into a projection, agrees with
 // PROJ's definition of the same zone (EPSG:26929, Alabama East).
 TEST(SystemData, StatePlaneZoneMatchesEpsg) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -128,6 +129,50 @@ TEST_F(JobReader, RefusesBrokenFilesWithAMessage)
         EXPECT_TRUE(reader.Entries().empty()) << c.file;
         ASSERT_FALSE(reader.Errors().empty()) << c.file;
         EXPECT_NE(reader.Errors()[0].find(c.says), std::string::npos) << reader.Errors()[0];
+    }
+}
+
+// A long encoding name beyond ASCII overran a stack buffer in ICU when the
+// parser looked the encoding up.
+TEST_F(JobReader, RefusesEncodingNamesThatAreNoNames)
+{
+    auto utf16le = [](const std::string& ascii, const std::u16string& name) {
+        std::string out = "\xFF\xFE";
+        auto put = [&](char16_t c) {
+            out.push_back(static_cast<char>(c & 0xFF));
+            out.push_back(static_cast<char>(c >> 8));
+        };
+        const size_t cut = ascii.find('|');
+        for (char c : ascii.substr(0, cut))
+            put(static_cast<unsigned char>(c));
+        for (char16_t c : name)
+            put(c);
+        for (char c : ascii.substr(cut + 1))
+            put(static_cast<unsigned char>(c));
+        return out;
+    };
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"|\"?>\n<JOBFile/>\n";
+    const struct {
+        std::string bytes;
+        bool refused;
+    } cases[] = {
+        {utf16le(declaration, std::u16string(60, u'\xFFFF')), true},
+        {utf16le(declaration, u"UTF-16"), false},
+        {"<?xml version=\"1.0\" encoding=\"" + std::string(41, 'A') + "\"?><JOBFile/>", true},
+        {"<?xml version=\"1.0\" encoding=\"\xC3\xBF\xC3\xBF\"?><JOBFile/>", true},
+        {"<?xml version=\"1.0\" encoding=\"8859-1\"?><JOBFile/>", true},
+        {"<?xml version=\"1.0\" encoding='ISO-8859-1'?><JOBFile/>", false},
+        {"\x4C\x6F\xA7\x94\x93@\xA5\x85\x99\xA2\x89\x96\x95", true},
+    };
+    testsupport::TempDir dir;
+    for (const auto& c : cases) {
+        const fs::path file = dir / "job.stx";
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        PellionXMLReader reader;
+        const bool parsed = reader.ParseFile(file.string());
+        const bool refused = !parsed && !reader.Errors().empty() &&
+                             reader.Errors()[0].find("names no valid encoding") != std::string::npos;
+        EXPECT_EQ(refused, c.refused) << c.bytes;
     }
 }
 

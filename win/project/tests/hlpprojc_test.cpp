@@ -51,9 +51,11 @@ protected:
     testsupport::TempDir dir;
 };
 
-TEST_F(DisplayHelper, UnknownOrMissingIdTakesTheLastDefinition) {
-    EXPECT_EQ(VProjectionConversionHelper(dir / "none.ini", dir.path().string()).GetDefinitionId(), 4);
-    EXPECT_EQ(helperFor("77").GetDefinitionId(), 4);
+// The coordinate entry page lists the definitions in the same order and
+// takes the first one too.
+TEST_F(DisplayHelper, UnknownOrMissingIdTakesTheFirstDefinition) {
+    EXPECT_EQ(VProjectionConversionHelper(dir / "none.ini", dir.path().string()).GetDefinitionId(), 1);
+    EXPECT_EQ(helperFor("77").GetDefinitionId(), 1);
     EXPECT_EQ(helperFor("2").GetDefinitionId(), 2);
 }
 

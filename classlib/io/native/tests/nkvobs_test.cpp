@@ -161,3 +161,27 @@ TEST(NKelvaneRcvr, CutShortAnywhere)
         }
     }
 }
+
+// A 10-bit site week lies nearest the observation header's full first week.
+TEST(NKelvaneObsFile, TenBitSiteWeeksNearTheFilesWeek)
+{
+    testsupport::TempDir dir;
+    struct Case {
+        int16_t headerWeek, siteWeek, want;
+    } cases[] = {{2052, 4, 2052}, {2100, 1020, 2044}, {1526, 502, 1526}, {1526, 1600, 1600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.siteWeek);
+        Bytes b = kvfixture::commonHeader("VELMORA", 6);
+        kvfixture::obsHeader(b, "", "", 0, 640);
+        kvfixture::put(b, 155, c.headerWeek);
+        kvfixture::put(b, 157, int32_t{100});
+        kvfixture::Site s{"S", c.siteWeek, c.siteWeek, 0, 100, 1.0, 0.9, 0.1, 10.0};
+        kvfixture::site(b, 640, s);
+        NKelvaneObsFile f(write(dir / "w.kv", b).c_str(), NCFile::ModeOf(std::ios::in));
+        NCPTList<NSiteObs> sites;
+        f.ReadSiteDefinitions(sites);
+        ASSERT_EQ(sites.Count(), 1);
+        EXPECT_EQ(sites.At(0)->start.Week(), c.want);
+        EXPECT_EQ(sites.At(0)->end.Week(), c.want);
+    }
+}

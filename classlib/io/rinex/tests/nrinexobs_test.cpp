@@ -303,6 +303,10 @@ TEST_F(RinexObsTest, DamagedFilesNeverCrashOrLoop)
     std::string junk = whole;
     junk.insert(junk.find(" 05  4  2 12  0 30"), "junk where an epoch line should be\n");
     attempt(junk);
+    // A header's end among the data stopped the backward search there.
+    std::string headerInData = whole;
+    headerInData.insert(headerInData.find(" 05  4  2 12  0 30"), labelled("", "END OF HEADER") + "\n");
+    attempt(headerInData);
 }
 
 }  // namespace

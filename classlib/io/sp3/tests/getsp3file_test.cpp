@@ -83,6 +83,24 @@ TEST_F(SP3Test, HeaderSatelliteLinesFollowTheCount)
     }
 }
 
+// Seconds of week too large for an integer were converted unchecked.
+TEST_F(SP3Test, HeaderSecondsBeyondAWeekAreNotKept)
+{
+    struct Case {
+        const char* seconds;
+        int32_t kept;
+    } cases[] = {{"259200.00000000", 259200}, {"8.6e+75", 0}, {"-1.0", 0}, {"604801.0", 0}};
+    for (const Case& c : cases) {
+        std::string text = sp3('c', 1, "");
+        text.replace(text.find("259200.00000000"), 15, c.seconds);
+        std::ifstream in(write(text).Chars());
+        NSP3Header h;
+        ASSERT_TRUE(ReadSP3Header(in, h)) << c.seconds;
+        EXPECT_EQ(h.seconds, c.kept) << c.seconds;
+        EXPECT_EQ(h.week, 1525) << c.seconds;
+    }
+}
+
 TEST_F(SP3Test, TypeTestAnswersKnownVersionsOnly)
 {
     struct Case {

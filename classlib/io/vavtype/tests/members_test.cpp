@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "classlib/io/native/tests/kvfixture.h"
+#include "classlib/io/nativeorb/tests/kvorbfixture.h"
 #include "classlib/io/vavtype/nvavtype.h"
 #include "testsupport/realdata.h"
 
@@ -54,4 +55,32 @@ TEST(VavUzodMembers, MissingFile)
     const NString name("/nonexistent/file.gps");
     EXPECT_THROW(GetVavUzodReceiverType(name), NXFile);
     EXPECT_EQ(GetVavUzodPosType(name), 0);
+}
+
+// The native orbit files by their header types, before the log scan: a GPS
+// orbit file that also carries ephemeris logs stays a native file.
+TEST(VavUzodMembers, NativeOrbitFiles)
+{
+    ORBELLE_REAL_DATA(path, "rcvraw/oem3_20090410.gps");
+    std::ifstream in(path, std::ios::binary);
+    const kvfixture::Bytes logs{std::istreambuf_iterator<char>(in), {}};
+    using namespace kvorbfixture;
+    struct Case {
+        const char* what;
+        kvfixture::Bytes bytes;
+        int code;
+    } cases[] = {
+        {"GPS orbits with logs behind", join({header(7, 2, 0), logs}), 24},
+        {"GLONASS orbits", join({header(33, 1, 0), Bytes(96, 0)}), 25},
+        {"precise orbits", join({header(25, 1, 0), preciseBlock(1500, 0, {preciseRecord(3, 1e7, 1e7, 1e7)})}), 33},
+        {"precise orbits of another maker", join({header(25, 1, 0, "VAVUZOD")}), 0},
+    };
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const NString name(kvorbfixture::write(dir / "orbits.kv", c.bytes).c_str());
+        ASSERT_EQ(GetVavUzodOrbitType(name), c.code);
+        std::unique_ptr<NOrbitLoader> l(GetVavUzodOrbitLoader(name));
+        EXPECT_EQ(l != nullptr, c.code != 0);
+    }
 }

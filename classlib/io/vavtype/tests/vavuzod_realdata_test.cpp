@@ -105,10 +105,19 @@ TEST_P(RealFileTest, EpochsEqualRtklib)
             }
         }
     }
-    // Every RTKLIB epoch is ours, with the same satellites.
+    // Every RTKLIB epoch is ours, with the same satellites, and from
+    // RTKLIB's first epoch on we have no epoch it lacks. (convbin's RINEX of
+    // the OEM3 file starts at 15:23:12 and leaves out the file's first range
+    // log, at 15:23:11.5.)
     for (const auto& [ms, sats] : rinexSats) {
         ASSERT_TRUE(ours.count(ms)) << "epoch " << ms << " missing";
         EXPECT_EQ(ours[ms], sats) << "at " << ms;
+    }
+    ASSERT_FALSE(rinexSats.empty());
+    for (const auto& [ms, sats] : ours) {
+        if (ms >= rinexSats.begin()->first) {
+            EXPECT_TRUE(rinexSats.count(ms)) << "epoch " << ms << " not in RTKLIB's";
+        }
     }
     EXPECT_GT(compared, 100);
     EXPECT_GT(phases, 20);

@@ -1,5 +1,7 @@
 #include "win/owlext/combo/combo.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "indep/except/vxbase.h"
@@ -12,6 +14,14 @@
 
 namespace {
 
+// Where window tests keep their pictures: <build>/screenshots/name.
+std::string ShotPath(const std::string& name) {
+    const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
+    const std::filesystem::path folder = std::filesystem::path(buildDir ? buildDir : ".") / "screenshots";
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
+}
+
 using owl::TControlKind;
 constexpr int IDD_FORM = 7400, IDC_MASK = 101, IDC_KIND = 102, IDC_NAME = 103, IDM_CONTEXT = 7401;
 
@@ -19,8 +29,8 @@ class Module : public owl::TModule {
 public:
     Module() : owl::TModule("combo test") {
         AddDialog(IDD_FORM, owl::TDialogRes{"Parameters", 200, 90, false, {
-                                                {TControlKind::ComboBox, IDC_MASK, "", 6, 6, 60, 60},
-                                                {TControlKind::ComboList, IDC_KIND, "", 80, 6, 60, 60},
+                                                {TControlKind::ComboBox, IDC_MASK, "", 6, 6, 60, 14},
+                                                {TControlKind::ComboList, IDC_KIND, "", 80, 6, 80, 14},
                                                 {TControlKind::Edit, IDC_NAME, "", 6, 30, 100, 13},
                                                 {TControlKind::DefButton, owl::IDOK, "OK", 90, 70, 50, 14},
                                                 {TControlKind::Button, owl::IDCANCEL, "Cancel", 145, 70, 50, 14},
@@ -172,7 +182,9 @@ TEST_F(Combo, TransferCarriesDataValuesAndTheSelection) {
     uneven.Strings = {"a", "b"};
     uneven.ItemDatas = {1};
     EXPECT_THROW(kind.Transfer(&uneven, owl::tdSetData), VXAssert);
+    EXPECT_EQ(kind.GetCount(), 2);  // the refused record changed nothing
     EXPECT_THROW(kind.Transfer(nullptr, owl::tdGetData), VXInvalidPtr);
+    EXPECT_TRUE(owl::uitest::Screenshot(*form_, ShotPath("combo-boxes.png")));
 }
 
 TEST_F(Combo, DropDownListHasNoTextToCheck) {

@@ -1,0 +1,30 @@
+#pragma once
+// The orbit source over a CorvaleQ data file: the OEM4-style logs only
+// (RAWEPHEM, GLOEPHEMERIS, IONUTC, GLOCLOCK), with the GLONASS reference
+// times moved by the system time correction tau_c once a GLONASS clock log
+// has been taken.
+
+#include "classlib/io/vavuzod/nvavorb.h"
+
+namespace kestrova {
+
+class NCorvaleQOrbitLoader : public NVavUzodOrbitLoader {
+public:
+    // NXCorvaleQFile when the file is not a CorvaleQ data file, NXOrbitLoader
+    // 4 when it holds no ephemeris log.
+    explicit NCorvaleQOrbitLoader(const NString& name);
+
+    bool GetIonoModel(NGPSIonoModel* model) override;
+    bool GetGPSUTCModel(NGPSUTCModel* model) override;
+
+    bool SetGLOOrbitFromGLOEPHEMERIS(const NGloEphemeris& record, NGLOOrbit& orbit) override;
+    // A GLONASS clock log of week 0 and an unusable GLONASS ephemeris (slot
+    // outside 1-24 or unhealthy) leave the model as it was.
+    bool ReadGLOTimeLog(int code) override;
+
+private:
+    bool ReadIonUtc(int code);
+    void ScanIonUtc();
+};
+
+}  // namespace kestrova

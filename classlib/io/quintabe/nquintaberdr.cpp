@@ -1,0 +1,79 @@
+#include "classlib/io/quintabe/nquintaberdr.h"
+
+#include "classlib/io/quintabe/nquintabefile.h"
+
+namespace kestrova {
+
+NQuintabeRcvr::NQuintabeRcvr(const NString& name, int optionA, int optionB)
+    : NVavUzodRcvr(optionA, optionB)
+{
+    ClearAcceptedLogs();
+    for (int code : {65, 158, 159, 160})
+        AddAcceptedLog(code);
+    try {
+        NQuintabeRcvr::Open(name);
+    } catch (...) {
+        DropDataFile();
+        throw;
+    }
+}
+
+void NQuintabeRcvr::Open(const NString& name)
+{
+    try {
+        SetDataFile(std::make_unique<NQuintabeFile>(name, NCFile::ModeOf(std::ios::in)));
+        ReadHeaderLogs();
+        Restart();
+    } catch (const NXFile&) {
+        DropDataFile();
+        throw NXReceiver(NXReceiver::kCannotOpen);
+    }
+    typeCode = 14;
+}
+
+void NQuintabeRcvr::ReadHeaderLogs()
+{
+    LoadHeader();
+    const auto& f = static_cast<const NQuintabeFile&>(*DataFile());
+    const NHDRLog& hdr = f.Hdr();
+    const NGRPLog& grp = f.Grp();
+    header.receiverSerial = hdr.receiverNumber;
+    header.receiverModel = hdr.model;
+    header.receiverVersion = hdr.firmware;
+    header.receiverComponent = NCString();
+    header.text1 = hdr.setup;
+    header.valueA = hdr.valueA;
+    header.valueB = hdr.valueB;
+    header.antennaSerial = grp.antennaNumber;
+    header.antennaType = grp.antennaType;
+    header.antennaHeight = grp.antennaHeight;
+    // The header keeps the elevation mask; it has no place for the
+    // satellite limit, which no writer uses.
+    header.valueC = grp.elevationMask;
+    LoadSiteList();
+    header.occupations = siteList.Count();
+    FillHeader();
+}
+
+NQuintabeOrbitLoader::NQuintabeOrbitLoader(const NString& name)
+    : NVavUzodOrbitLoader(std::make_unique<NQuintabeFile>(name, NCFile::ModeOf(std::ios::in)), kOem3Logs)
+{
+    Start();
+}
+
+NPDCPosReader::NPDCPosReader(const NString& name) : NVavUzodPosReader(std::make_unique<NQuintabeFile>())
+{
+    NPDCPosReader::Open(name);
+}
+
+void NPDCPosReader::Open(const NString& name)
+{
+    try {
+        OpenFirstPosition(name);
+    } catch (const NXFile&) {
+        throw NXPDCPosReader(NXPDCPosReader::kCannotOpen);
+    }
+    typeCode = 17;
+}
+
+}  // namespace kestrova

@@ -1,0 +1,16 @@
+#pragma once
+// The encoding name of a document's XML declaration, checked before the XML
+// parser sees it: the parser hands the name to ICU, which overruns a stack
+// buffer on a long name of characters beyond ASCII.
+
+#include <string>
+
+namespace kestrova {
+
+// False when the file's XML declaration names an encoding that is no XML
+// encoding name (a letter, then letters, digits, '.', '_' or '-', at most 40),
+// or when the file starts as EBCDIC; true otherwise, also for a file without
+// a declaration or one that cannot be read (the parser reports those).
+bool XmlEncodingNameIsSound(const std::string& path);
+
+}  // namespace kestrova

@@ -1,0 +1,156 @@
+// The coordinate entry page in a tabbed dialog: the list of definitions with
+// their unit labels, the "LatLon" and "XY" tabs showing one point in the
+// chosen definition (checked with PROJ), and a typed easting coming back as
+// a WGS84 position.
+
+#include <proj.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "indep/project/recfile.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/testing/guitest.h"
+#include "testsupport/realdata.h"
+#include "win/owlext/sfttabs/sfttabs.h"
+#include "win/project/dialogs/coordpage.h"
+#include "win/project/dialogs/prjres.h"
+#include "win/project/rules/pagerules.h"
+#include "win/winext/msgboxr.h"
+
+namespace fs = std::filesystem;
+using namespace owl;
+
+namespace {
+
+constexpr double kDeg = M_PI / 180.0;
+constexpr int IDD_HOST = 7400, IDC_HOST_TABS = 100;
+
+class Host : public TSftTabsDialog {
+public:
+    Host(VProjectionFiles files) : TSftTabsDialog(nullptr, IDD_HOST), tabs(new TSftTabs(this, IDC_HOST_TABS)) {
+        page = new VCoordinateDPage(this, true, std::move(files), 10002);
+    }
+    void SetupWindow() override {
+        TSftTabsDialog::SetupWindow();
+        tabs->AddTab("Coordinates");
+        tabs->SetTabPage(0, page);
+        ActivateTabs(0, tabs);
+    }
+    TSftTabs* tabs;
+    VCoordinateDPage* page;
+};
+
+class CoordinatePage : public uitest::GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        vEnsureProjectionDialogResources();
+        if (!ProgramModule().FindDialog(IDD_HOST))
+            ProgramModule().AddDialog(IDD_HOST, TDialogRes{"Point", 280, 170, false, {
+                {TControlKind::Frame, IDC_HOST_TABS, "", 4, 4, 272, 140},
+                {TControlKind::DefButton, IDOK, "OK", 170, 150, 50, 14},
+                {TControlKind::Button, IDCANCEL, "Cancel", 226, 150, 50, 14},
+            }});
+        for (const auto& e : fs::directory_iterator(ORBELLE_PROJECT_SYSTEM_DIR))
+            if (e.path().extension() == ".DAT") fs::copy_file(e.path(), dir / e.path().filename().string());
+        VProjectionDefFileManager file(findFileNoCase(dir.path(), "usrprj.dat"), ProjFileMode::Create);
+        file.SeekPastHeader();
+        const auto write = [&](int16_t id, int16_t type, const char* name, double unit) {
+            VProjectionDef d;
+            d.id = id;
+            d.type = type;
+            std::snprintf(d.name, sizeof d.name, "%s", name);
+            d.datumId = 10002;
+            d.unitFactor = unit;
+            d.params[6] = 32;
+            d.params[7] = 0.9996;
+            d.Write(file.Stream());
+        };
+        write(10001, kProjTypeGeographic, "Geo", 1.0);
+        write(10002, 53, "UTM32ft", 0.3048);
+        ASSERT_TRUE(file.Commit());
+        files.definitions = findFileNoCase(dir.path(), "usrprj.dat");
+        files.datums = findFileNoCase(dir.path(), "usrdatum.dat");
+        files.ellipsoids = findFileNoCase(dir.path(), "ellips.dat");
+        previous_ = vSetMessageBoxPresenter(&boxes);
+    }
+    void TearDown() override {
+        host.reset();
+        vSetMessageBoxPresenter(previous_);
+        uitest::Drain();
+        GuiTest::TearDown();
+    }
+
+    testsupport::TempDir dir;
+    VProjectionFiles files;
+    std::unique_ptr<Host> host;
+    VRecordingMessageBoxPresenter boxes;
+    VMessageBoxPresenter* previous_ = nullptr;
+};
+
+TEST_F(CoordinatePage, ShowsThePointInTheChosenDefinitionAndReadsItBack) {
+    host = std::make_unique<Host>(files);
+    ASSERT_TRUE(host->Create());
+    VCoordinateDPage& page = *host->page;
+    ASSERT_TRUE(uitest::WaitUntilPainted(page));
+    ASSERT_EQ(page.Projections()->GetCount(), 2);
+    EXPECT_EQ(page.Projections()->GetString(0), "Geo (meters)");
+    EXPECT_EQ(page.Projections()->GetString(1), "UTM32ft (intl. feet)");
+    EXPECT_EQ(page.Projections()->GetSelIndex(), 1) << "the configured definition";
+
+    const VCoordinate wgs84(9.5 * kDeg, 48.25 * kDeg, 312.5);
+    page.SetCoordinate(wgs84);
+    PJ_CONTEXT* ctx = proj_context_create();
+    PJ* utm = proj_create(ctx, "+proj=utm +zone=32 +approx +ellps=WGS84");
+    const PJ_COORD ref = proj_trans(utm, PJ_FWD, proj_coord(wgs84.x, wgs84.y, 0, 0));
+    VCoordinateSubPage& xy = *page.Shown();
+    ASSERT_TRUE(uitest::WaitUntilPainted(xy));
+    EXPECT_NEAR(std::stod(xy.Easting()->GetText()), ref.xy.x / 0.3048, 0.0011);
+    EXPECT_NEAR(std::stod(xy.Northing()->GetText()), ref.xy.y / 0.3048, 0.0011);
+    EXPECT_NEAR(std::stod(xy.Height()->GetText()), 312.5 / 0.3048, 0.0011);
+
+    // 100 ft further east is 30.48 m further east.
+    xy.Easting()->SetText(sFormatFixed(std::stod(xy.Easting()->GetText()) + 100, 3));
+    EXPECT_TRUE(page.IsModified());
+    VCoordinate back;
+    ASSERT_TRUE(page.GetCoordinate(&back));
+    const PJ_COORD moved = proj_trans(utm, PJ_FWD, proj_coord(back.x, back.y, 0, 0));
+    EXPECT_NEAR(moved.xy.x - ref.xy.x, 30.48, 2e-3);
+    EXPECT_NEAR(moved.xy.y - ref.xy.y, 0, 2e-3);
+    proj_destroy(utm);
+    proj_context_destroy(ctx);
+
+    // The geographic definition shows the same point on the "LatLon" tab.
+    page.Projections()->SetSelIndex(0);
+    page.HandleMessage(WM_COMMAND, MakeParam1(400u, CBN_SELCHANGE),
+                       reinterpret_cast<TParam2>(page.Projections()->GetHandle()));
+    VCoordinateSubPage& latlon = *page.Shown();
+    ASSERT_NE(&latlon, &xy);
+    ASSERT_TRUE(uitest::WaitUntilPainted(latlon));
+    EXPECT_NEAR(latlon.Longitude()->GetAngle(), back.x, 1e-9);
+    EXPECT_NEAR(latlon.Latitude()->GetAngle(), back.y, 1e-9);
+    EXPECT_TRUE(page.IsProjectionChanged());
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CoordinatePage, PictureIsTaken) {
+    host = std::make_unique<Host>(files);
+    ASSERT_TRUE(host->Create());
+    ASSERT_TRUE(uitest::WaitUntilPainted(*host->page));
+    host->page->SetCoordinate(VCoordinate(9.5 * kDeg, 48.25 * kDeg, 312.5));
+    ASSERT_TRUE(uitest::WaitUntilPainted(*host->page->Shown()));
+    const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
+    const fs::path png = fs::path(buildDir ? buildDir : ".") / "screenshots" / "coordinate-page.png";
+    fs::create_directories(png.parent_path());
+    EXPECT_TRUE(uitest::Screenshot(*host, png.string()));
+    EXPECT_GT(fs::file_size(png), 1000u);
+}
+
+}  // namespace

@@ -1,0 +1,397 @@
+// The projection dialogs as a user drives them: the selection dialog adds a
+// definition through the templates and edit dialogs, Cancel leaves the
+// user's files byte for byte, OK saves them; the edit dialog writes what its
+// page shows; the datum dialogs and the local-grid dialog; and pictures of
+// each dialog (one edit dialog per page family) under the build tree.
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "indep/project/recfile.h"
+#include "platform/os/atomicfile.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/modalscript.h"
+#include "platform/ui/testing/guitest.h"
+#include "testsupport/realdata.h"
+#include "toolkits/sfttree/sfttable.h"
+#include "win/owlext/dlgpdms/dlgpdms.h"
+#include "win/owlext/sfttabs/tabsdlg.h"
+#include "win/project/dialogs/datumdlg.h"
+#include "win/project/dialogs/lgriddlg.h"
+#include "win/project/dialogs/msgwin.h"
+#include "win/project/dialogs/prjedit.h"
+#include "win/project/dialogs/prjpage.h"
+#include "win/project/dialogs/prjres.h"
+#include "win/project/dialogs/prjsel.h"
+#include "win/winext/msgboxr.h"
+
+namespace fs = std::filesystem;
+using namespace owl;
+
+namespace {
+
+std::string PicturePath(const std::string& name) {
+    const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
+    const fs::path folder = fs::path(buildDir ? buildDir : ".") / "screenshots";
+    fs::create_directories(folder);
+    return (folder / name).string();
+}
+
+int RowStartingWith(TListBox& list, const std::string& text) {
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (list.GetString(i).starts_with(text)) return i;
+    return -1;
+}
+
+class ProjectionDialogs : public uitest::GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        for (const auto& e : fs::directory_iterator(ORBELLE_PROJECT_SYSTEM_DIR))
+            if (e.path().extension() == ".DAT") fs::copy_file(e.path(), dir / e.path().filename().string());
+        previous_ = vSetMessageBoxPresenter(&boxes);
+        vEnsureProjectionDialogResources();
+    }
+    void TearDown() override {
+        vSetMessageBoxPresenter(previous_);
+        uitest::Drain();
+        EXPECT_EQ(UnscriptedModalCount(), unscripted_);
+        GuiTest::TearDown();
+    }
+    std::string Bytes(const char* name) const {
+        return os::ReadWholeFile(findFileNoCase(dir.path(), name)).value_or("<missing>");
+    }
+    VProjectionFolders Folders() const { return VProjectionFolders::Same(dir.path().string()); }
+
+    testsupport::TempDir dir;
+    VRecordingMessageBoxPresenter boxes;
+    VWindowMessenger messenger{nullptr};
+    VMessageBoxPresenter* previous_ = nullptr;
+    int unscripted_ = UnscriptedModalCount();
+};
+
+// Add: the templates dialog offers Mercator, the edit dialog takes the names
+// typed on its page; the list shows the new definition. Cancel then leaves
+// both user files as they were; the same steps with OK save it.
+TEST_F(ProjectionDialogs, AddThroughTemplatesAndEditThenCancelOrOk) {
+    for (const bool ok : {false, true}) {
+        const std::string prj = Bytes("usrprj.dat"), datum = Bytes("usrdatum.dat");
+        PushModalStep([&](TWindow& modal) {
+            auto& selection = dynamic_cast<VProjectionSelectionDlg&>(modal);
+            const int before = selection.List()->GetCount();
+            PushModalStep([&](TWindow& templates) {
+                auto& t = dynamic_cast<VProjectionTemplatesDlg&>(templates);
+                const int row = RowStartingWith(*t.List(), "Mercator");
+                ASSERT_GE(row, 0);
+                t.List()->SetSelIndex(row);
+                t.PressButton(IDOK);
+            });
+            PushModalStep([&](TWindow& edit) {
+                auto& e = dynamic_cast<VProjectionEditDlg&>(edit);
+                ASSERT_TRUE(uitest::WaitUntilPainted(*e.Page()));
+                e.Page()->ShortName()->SetText("MyMerc");
+                e.Page()->LongName()->SetText("My Mercator");
+                e.Page()->Field(401)->SetText("1000");
+                e.PressButton(IDOK);
+            });
+            selection.PressButton(105);
+            ASSERT_EQ(selection.List()->GetCount(), before + 1);
+            EXPECT_GE(RowStartingWith(*selection.List(), "MyMerc\t"), 0);
+            selection.PressButton(ok ? IDOK : IDCANCEL);
+        });
+        int16_t chosen = 0;
+        bool changed = false;
+        EXPECT_EQ(iExecuteProjectionSelectionDialog(nullptr, Folders(), 0, false, &chosen, &changed),
+                  ok ? IDOK : IDCANCEL);
+        if (!ok) {
+            EXPECT_EQ(Bytes("usrprj.dat"), prj);
+            EXPECT_EQ(Bytes("usrdatum.dat"), datum);
+            continue;
+        }
+        EXPECT_TRUE(changed);
+        VProjectionDefManager saved(findFileNoCase(dir.path(), "usrprj.dat").c_str(), 10001);
+        VProjectionDef def;
+        ASSERT_TRUE(saved.GetById(chosen, &def));
+        EXPECT_STREQ(def.name, "MyMerc");
+        EXPECT_EQ(def.params[2], 1000);
+        EXPECT_EQ(def.type, 5);
+    }
+}
+
+// The edit dialog's page and lists write the definition; a refused value
+// keeps the dialog open with the user's text.
+TEST_F(ProjectionDialogs, EditDialogWritesZonePageAndUnits) {
+    VProjectionSelectionRules owner(Folders(), 0, false, messenger);
+    VProjectionDef def;
+    def.type = 53;
+    def.datumId = 10002;
+    def.params[6] = 18;
+    std::snprintf(def.name, sizeof def.name, "U18");
+    std::snprintf(def.description, sizeof def.description, "UTM 18");
+    PushModalStep([&](TWindow& modal) {
+        auto& e = dynamic_cast<VProjectionEditDlg&>(modal);
+        ASSERT_TRUE(uitest::WaitUntilPainted(*e.Page()));
+        EXPECT_TRUE(e.Page()->IsDlgButtonChecked(119)) << "a type 53 definition opens in zone mode";
+        EXPECT_EQ(e.Page()->GetDlgItemText(800), "18");
+        dynamic_cast<TComboBox*>(TWindow::GetWindowPtr(e.Page()->GetDlgItem(104)))->SetSelIndex(1);  // South
+        e.UnitsList()->SetSelIndex(0);
+        e.PressButton(IDOK);
+    });
+    EXPECT_EQ(iExecuteProjectionEditDialog(nullptr, owner, 53, def), IDOK);
+    EXPECT_EQ(def.params[6], -18);
+    EXPECT_EQ(def.unitFactor, 0.3048);
+}
+
+// The state plane page's NAD27 button refills the zones and moves the
+// host's units and datum; a Swiss variant click moves the datum.
+TEST_F(ProjectionDialogs, PageButtonsMoveTheHostsUnitsAndDatum) {
+    VProjectionSelectionRules owner(Folders(), 0, false, messenger);
+    const auto click = [](TWindow& page, unsigned id) {
+        page.HandleMessage(WM_COMMAND, MakeParam1(id, BN_CLICKED), reinterpret_cast<TParam2>(page.GetDlgItem(id)));
+    };
+    VProjectionDef sp;
+    sp.type = 2;
+    PushModalStep([&](TWindow& modal) {
+        auto& e = dynamic_cast<VProjectionEditDlg&>(modal);
+        ASSERT_TRUE(uitest::WaitUntilPainted(*e.Page()));
+        EXPECT_EQ(e.UnitsList()->GetText(), "Meters");
+        EXPECT_EQ(e.DatumList()->GetText(), "NAD83");
+        EXPECT_FALSE(IsWindowEnabled(e.DatumList()->GetHandle()));
+        click(*e.Page(), 114);
+        EXPECT_EQ(e.UnitsList()->GetText(), "US Feet");
+        EXPECT_EQ(e.DatumList()->GetText(), "NAD27");
+        EXPECT_TRUE(e.Page()->ShortName()->GetText().ends_with("-27"));
+        e.PressButton(IDOK);
+    });
+    EXPECT_EQ(iExecuteProjectionEditDialog(nullptr, owner, 2, sp), IDOK);
+    EXPECT_EQ(sp.flags, kProjDefStatePlane);
+    EXPECT_EQ(sp.datumId, 10001);
+    EXPECT_EQ(sp.unitFactor, 0.30480060960122);
+
+    VProjectionDef swiss;
+    swiss.type = 57;
+    swiss.datumId = 10006;
+    swiss.params[3] = 200000;
+    std::snprintf(swiss.name, sizeof swiss.name, "CH");
+    std::snprintf(swiss.description, sizeof swiss.description, "Swiss");
+    PushModalStep([&](TWindow& modal) {
+        auto& e = dynamic_cast<VProjectionEditDlg&>(modal);
+        ASSERT_TRUE(uitest::WaitUntilPainted(*e.Page()));
+        EXPECT_EQ(e.Page()->GetDlgItemText(103), "600000");
+        e.Page()->CheckDlgButton(137, true);
+        click(*e.Page(), 137);
+        EXPECT_EQ(e.Page()->GetDlgItemText(104), "1200000");
+        EXPECT_EQ(e.DatumList()->GetText(), "CH1903+");
+        e.PressButton(IDOK);
+    });
+    EXPECT_EQ(iExecuteProjectionEditDialog(nullptr, owner, 57, swiss), IDOK);
+    EXPECT_EQ(swiss.datumId, 10007);
+    EXPECT_EQ(swiss.params[2], 2600000);
+}
+
+TEST_F(ProjectionDialogs, EditDialogRefusesAScaleOutOfRange) {
+    VProjectionSelectionRules owner(Folders(), 0, false, messenger);
+    VProjectionDef def;
+    def.type = 9;
+    def.datumId = 10002;
+    def.params[7] = 0.9996;
+    std::snprintf(def.name, sizeof def.name, "TM");
+    std::snprintf(def.description, sizeof def.description, "TM");
+    PushModalStep([&](TWindow& modal) {
+        auto& e = dynamic_cast<VProjectionEditDlg&>(modal);
+        ASSERT_TRUE(uitest::WaitUntilPainted(*e.Page()));
+        e.Page()->Field(409)->SetText("10.5");
+        e.PressButton(IDOK);
+        EXPECT_TRUE(e.IsWindow()) << "the dialog stays open";
+        ASSERT_FALSE(boxes.Boxes().empty());
+        EXPECT_NE(boxes.Boxes().back().text.find("0.0001"), std::string::npos);
+        e.PressButton(IDCANCEL);
+    });
+    EXPECT_EQ(iExecuteProjectionEditDialog(nullptr, owner, 9, def), IDCANCEL);
+    EXPECT_EQ(def.params[7], 0.9996);
+}
+
+TEST_F(ProjectionDialogs, LocalGridDialogAddsAndComputesPoints) {
+    VProjectionSelectionRules owner(Folders(), 0, false, messenger);
+    auto* tm = new VProjectionDef;
+    tm->type = 9;
+    tm->datumId = 10002;
+    tm->params[0] = 0.17453292519943295;
+    tm->params[7] = 0.9996;
+    std::snprintf(tm->name, sizeof tm->name, "TM10");
+    owner.Definitions().AddDefinition(tm, false);
+    VProjectionLinkManager links;
+    links.ellipsoids = &owner.Ellipsoids();
+    links.datums = &owner.Datums();
+    links.definitions = &owner.Definitions();
+    links.BuildLinks();
+    VProjectionDef grid;
+    grid.type = kProjTypeLocalGrid;
+    std::snprintf(grid.name, sizeof grid.name, "Site");
+    std::snprintf(grid.description, sizeof grid.description, "Site grid");
+    VLocalGridFileMgr* file = owner.LocalGrids().GetOrCreate(grid, true);
+    PushModalStep([&](TWindow& modal) {
+        auto& d = dynamic_cast<VLocalGridDlg&>(modal);
+        ASSERT_TRUE(uitest::WaitUntilPainted(*d.TableWindow()));
+        const int tmRow = d.BasedOn()->FindExactString("TM10");
+        ASSERT_GE(tmRow, 0);
+        d.BasedOn()->SetSelIndex(tmRow);
+        d.HandleMessage(WM_COMMAND, MakeParam1(201u, CBN_SELCHANGE),
+                        reinterpret_cast<TParam2>(d.BasedOn()->GetHandle()));
+        d.PressButton(111);
+        d.PressButton(111);
+        ASSERT_EQ(d.TableWindow()->GetCount(), 2);
+        EXPECT_EQ(d.TableWindow()->GetColumnText(1, 0), "New 2");
+        const double x[] = {500000, 501000}, y[] = {5500000, 5500500};
+        for (int r = 0; r < 2; ++r) {
+            ASSERT_TRUE(d.EditCell(r, 1, std::to_string(x[r])));
+            ASSERT_TRUE(d.EditCell(r, 2, std::to_string(y[r])));
+            ASSERT_TRUE(d.EditCell(r, 3, std::to_string(x[r] - 499000)));
+            ASSERT_TRUE(d.EditCell(r, 4, std::to_string(y[r] - 5499000)));
+        }
+        EXPECT_FALSE(d.EditCell(0, 3, "abc")) << "a text that is no number is refused";
+        // Space takes the current point out of the fit and back; Insert adds one, Delete removes it.
+        d.TableWindow()->SetCurSel(1);
+        d.TableWindow()->HandleMessage(WM_KEYDOWN, 0x20, 1);
+        EXPECT_FALSE(d.Table().Point(1).IsEnabled());
+        EXPECT_EQ(d.TableWindow()->GetItemBitmap(1), TItemPicture::Unchecked);
+        d.TableWindow()->HandleMessage(WM_KEYDOWN, 0x20, 1);
+        EXPECT_TRUE(d.Table().Point(1).IsEnabled());
+        d.TableWindow()->HandleMessage(WM_KEYDOWN, 0x2D, 1);
+        ASSERT_EQ(d.TableWindow()->GetCount(), 3);
+        d.TableWindow()->SetCurSel(2);
+        d.TableWindow()->HandleMessage(WM_KEYDOWN, 0x2E, 1);
+        ASSERT_EQ(d.TableWindow()->GetCount(), 2);
+        d.PressButton(114);
+        EXPECT_EQ(d.GetDlgItemText(122), "2");
+        EXPECT_EQ(d.GetDlgItemText(121), "0.000");
+        double x0 = 0, y0 = 0, h0 = 0;
+        ASSERT_TRUE(d.Table().GetParameters().GetShifts(&x0, &y0, &h0));
+        PushModalStep([&](TWindow& advanced) {
+            auto& a = dynamic_cast<TDialog&>(advanced);
+            EXPECT_EQ(a.GetDlgItemText(104), "(meters)");
+            a.SetDlgItemText(103, "2.5");  // the height shift, typed
+            a.PressButton(IDOK);
+        });
+        d.PressButton(120);
+        double sx = 0, sy = 0, sh = 0;
+        ASSERT_TRUE(d.Table().GetParameters().GetShifts(&sx, &sy, &sh));
+        EXPECT_DOUBLE_EQ(sh, 2.5);
+        EXPECT_NEAR(sx, x0, 1e-6) << "an untouched shift stays";
+        EXPECT_TRUE(uitest::Screenshot(modal, PicturePath("local-grid.png")));
+        d.PressButton(IDOK);
+    });
+    EXPECT_EQ(iExecuteLocalGridDialog(nullptr, owner, links, *file), IDOK);
+    EXPECT_EQ(file->GetPointCount(), 2u);
+    EXPECT_EQ(file->GetProjectionDef()->GetBaseDefinitionId(), tm->id);
+}
+
+// With a geographic display the reference cells are angles, edited as
+// degrees, minutes and seconds.
+TEST_F(ProjectionDialogs, LocalGridAngleCellsAreEditedAsDegreesMinutesSeconds) {
+    VProjectionSelectionRules owner(Folders(), 0, false, messenger);
+    auto* tm = new VProjectionDef;
+    tm->type = 9;
+    tm->datumId = 10002;
+    tm->params[7] = 0.9996;
+    std::snprintf(tm->name, sizeof tm->name, "TM0");
+    owner.Definitions().AddDefinition(tm, false);
+    VProjectionLinkManager links;
+    links.ellipsoids = &owner.Ellipsoids();
+    links.datums = &owner.Datums();
+    links.definitions = &owner.Definitions();
+    links.BuildLinks();
+    VProjectionDef grid;
+    grid.type = kProjTypeLocalGrid;
+    std::snprintf(grid.name, sizeof grid.name, "G");
+    std::snprintf(grid.description, sizeof grid.description, "G");
+    VLocalGridFileMgr* file = owner.LocalGrids().GetOrCreate(grid, true);
+    PushModalStep([&](TWindow& modal) {
+        auto& d = dynamic_cast<VLocalGridDlg&>(modal);
+        ASSERT_TRUE(uitest::WaitUntilPainted(*d.TableWindow()));
+        const int geo = d.Display()->FindExactString("WGS84 Geo");
+        ASSERT_GT(geo, 0);
+        d.Display()->SetSelIndex(geo);
+        d.HandleMessage(WM_COMMAND, MakeParam1(103u, CBN_SELCHANGE),
+                        reinterpret_cast<TParam2>(d.Display()->GetHandle()));
+        ASSERT_TRUE(d.Table().GeographicDisplay());
+        d.PressButton(111);
+        PushModalStep([&](TWindow& dms) {
+            VDMSDPage* angle = nullptr;
+            for (TWindow* w : dms.GetChildren())
+                if (auto* p = dynamic_cast<VDMSDPage*>(w)) angle = p;
+            ASSERT_NE(angle, nullptr);
+            angle->SetAngle(-(33 + 15.0 / 60) * M_PI / 180);
+            dynamic_cast<TDialog&>(dms).PressButton(IDOK);
+        });
+        d.EditCell(0, 1);
+        EXPECT_EQ(d.TableWindow()->GetColumnText(0, 1), "33\xC2\xB0 15' 0.00000\"S");
+        d.PressButton(IDCANCEL);
+    });
+    EXPECT_EQ(iExecuteLocalGridDialog(nullptr, owner, links, *file), IDCANCEL);
+}
+
+TEST_F(ProjectionDialogs, DatumButtonOpensTheDatumSelectionOnCopies) {
+    VProjectionSelectionRules owner(Folders(), 0, false, messenger);
+    const std::size_t datums = owner.Datums().Count();
+    VProjectionDef def;
+    def.type = 5;
+    def.datumId = 10002;
+    std::snprintf(def.name, sizeof def.name, "M");
+    std::snprintf(def.description, sizeof def.description, "M");
+    PushModalStep([&](TWindow& modal) {
+        auto& e = dynamic_cast<VProjectionEditDlg&>(modal);
+        PushModalStep([&](TWindow& selection) {
+            auto& s = dynamic_cast<VDatumSelectionDlg&>(selection);
+            ASSERT_TRUE(uitest::WaitUntilPainted(*s.List()));
+            EXPECT_EQ(s.GetDlgItemText(103), "&View...") << "NAD83 is built in";
+            const int row = RowStartingWith(*s.List(), "NAD27\t");
+            ASSERT_GE(row, 0);
+            s.List()->SetSelIndex(row);
+            s.Rules().Select(row);
+            EXPECT_TRUE(uitest::Screenshot(selection, PicturePath("datum-selection.png")));
+            s.PressButton(IDOK);
+        });
+        e.PressButton(101);
+        EXPECT_EQ(e.DatumList()->GetText(), "NAD27");
+        e.PressButton(IDOK);
+    });
+    EXPECT_EQ(iExecuteProjectionEditDialog(nullptr, owner, 5, def), IDOK);
+    EXPECT_EQ(def.datumId, 10001);
+    EXPECT_EQ(owner.Datums().Count(), datums);
+}
+
+TEST_F(ProjectionDialogs, PicturesAreTaken) {
+    VProjectionSelectionRules owner(Folders(), 0, false, messenger);
+    // One edit dialog per page family.
+    for (const int16_t type : {53, 2, 4, 6, 9, 20, 51, 23, 55, 56, 57, 58, 59, 0x7fff}) {
+        VProjectionDef def;
+        def.type = type;
+        def.datumId = type == 57 ? 10006 : type == 58 ? 10005 : 10002;
+        def.params[7] = 1;
+        std::snprintf(def.name, sizeof def.name, "T%d", type);
+        std::snprintf(def.description, sizeof def.description, "Type %d", type);
+        const std::string png = PicturePath("projection-edit-" + std::to_string(type) + ".png");
+        PushModalStep([&](TWindow& modal) {
+            auto& e = dynamic_cast<VProjectionEditDlg&>(modal);
+            ASSERT_TRUE(uitest::WaitUntilPainted(*e.Page()));
+            EXPECT_TRUE(uitest::Screenshot(modal, png)) << png;
+            e.PressButton(IDCANCEL);
+        });
+        EXPECT_EQ(iExecuteProjectionEditDialog(nullptr, owner, type, def), IDCANCEL);
+        EXPECT_GT(fs::file_size(png), 1000u) << png;
+    }
+    // The local-grid and datum selection pictures are taken by their tests.
+    const std::string selection = PicturePath("projection-selection.png");
+    PushModalStep([&](TWindow& modal) {
+        ASSERT_TRUE(uitest::WaitUntilPainted(modal));
+        EXPECT_TRUE(uitest::Screenshot(modal, selection));
+        dynamic_cast<TDialog&>(modal).PressButton(IDCANCEL);
+    });
+    iExecuteProjectionSelectionDialog(nullptr, Folders(), 0, false, nullptr, nullptr);
+    EXPECT_GT(fs::file_size(selection), 1000u);
+}
+
+}  // namespace
