@@ -31,11 +31,13 @@ struct NSubframes {
 };
 
 // Decodes every field. The 10-bit broadcast week is resolved by the standing
-// week rule against `reference` (zero time: today).
+// week rule against `reference` (zero time: today); a toe or toc past the
+// week's end is left zero.
 void DecodeSubframes(const NSubframes& sf, NBroadcastEphemeris& eph, const NGPSTime& reference);
 
 // False (orbit untouched) for an ephemeris the conversion must not use:
-// IODE or IODC out of range, unhealthy, PRN outside 1-32, no orbit size.
+// IODE or IODC out of range, unhealthy, PRN outside 1-32, no orbit size, no
+// toe or toc.
 bool BroadcastToOrbit(const NBroadcastEphemeris& eph, NGPSOrbit& orbit);
 
 }  // namespace kestrova

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <wx/uiaction.h>
+#include <wx/window.h>
 
 #include "indep/except/vxbase.h"
 #include "platform/ui/dialog.h"
@@ -131,6 +133,17 @@ TEST_F(Combo, TextIsCheckedWhenTheFocusLeavesExceptTowardsOkOrCancel) {
     mask.SetText("7");
     EXPECT_TRUE(mask.CanClose());
     EXPECT_EQ(errors_, 2);
+}
+
+TEST_F(Combo, TypedCharactersTheValidatorRefusesAreDropped) {
+    VComboBoxEdit& mask = *form_->mask;
+    mask.SetText("");
+    form_->GetHandle()->Raise();
+    mask.SetFocus();
+    ASSERT_TRUE(owl::uitest::WaitUntil([&] { return wxWindow::FindFocus() == mask.GetHandle(); }, "the focus"));
+    wxUIActionSimulator keys;
+    keys.Text("a1b2");
+    ASSERT_TRUE(owl::uitest::WaitUntil([&] { return mask.GetText() == "12"; }, "the digits typed"));
 }
 
 TEST_F(Combo, EditLosingTheFocusWhileInvalidIsSentBack) {
