@@ -6,7 +6,6 @@
 #include <new>
 
 #include "classlib/base/bytefield.h"
-#include "classlib/log/ntime.h"
 
 namespace kestrova {
 namespace {
@@ -269,11 +268,18 @@ NCMCOrbitLoader::NCMCOrbitLoader(const NString& name)
     try {
         file_.Open(name);
         bool found = false;
-        for (bool more = file_.ReadMessage(1); more && !found; more = file_.ReadMessage(2))
-            found = file_.Id() == 22;
+        // Stops on the first ephemeris, whose body is read below.
+        for (bool more = file_.ReadMessage(1); more; more = file_.ReadMessage(2))
+            if (file_.Id() == 22) {
+                found = true;
+                break;
+            }
         unsigned char p[NCMCFile::kMaxPayload];
         if (!found || !file_.ReadBody(p, sizeof p))
             throw NXOrbitLoader(4);
+        CMCEphemeris_t first;
+        if (DecodeEphemeris(p, file_.Length(), first))
+            referenceWeek_ = first.toe.Week();
         file_.Rewind();
     } catch (const NCException&) {
         throw NXOrbitLoader(4);
@@ -298,11 +304,10 @@ void NCMCOrbitLoader::DecodeIonoUtc(const unsigned char* p)
     gpsUtc.A0 = nLeI32(p + 9) * std::ldexp(1.0, -30);
     gpsUtc.A1 = nLeI32(p + 13) * std::ldexp(1.0, -50);
     gpsUtc.leapSeconds = static_cast<int8_t>(p[17]);
-    // t_ot is broadcast in units of 4096 s; the 8-bit week is resolved
-    // against today by the standing rule.
+    // t_ot is broadcast in units of 4096 s; the 8-bit week is taken
+    // nearest the file's first ephemeris week.
     const double tot = p[18] * 4096.0;
-    const nTime full = nResolveWeek(p[19], tot, nTime(), nTime());
-    gpsUtc.referenceTime = gpsTime(full.GetGPSWeek(), tot);
+    gpsUtc.referenceTime = gpsTime(NearestWeek8(p[19], referenceWeek_), tot);
     hasGpsUtc = 1;
 }
 

@@ -86,6 +86,8 @@ private:
     void DecodeIonoUtc(const unsigned char* payload);
     // Walks on until the model flag is set; the position is kept.
     bool FindModel(const int32_t& flag);
+
+    int referenceWeek_ = 0;  // of the first ephemeris, for 8-bit weeks
 };
 
 NReceiver* GetCMCReceiver(const NString& name, int unused);

@@ -130,4 +130,12 @@ bool BroadcastToOrbit(const NBroadcastEphemeris& e, NGPSOrbit& orbit)
     return true;
 }
 
+int NearestWeek8(int week8, int reference)
+{
+    if (reference <= 0)
+        return week8;
+    const int d = ((reference - week8) % 256 + 256) % 256;
+    return d < 128 ? reference - d : reference + 256 - d;
+}
+
 }  // namespace kestrova

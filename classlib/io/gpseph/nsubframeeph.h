@@ -40,4 +40,9 @@ void DecodeSubframes(const NSubframes& sf, NBroadcastEphemeris& eph, const NGPST
 // toe or toc.
 bool BroadcastToOrbit(const NBroadcastEphemeris& eph, NGPSOrbit& orbit);
 
+// The full week of an 8-bit broadcast week (the UTC reference week WNt):
+// the one of its 256-week period nearest the reference week; the 8-bit
+// value itself without a reference (reference <= 0).
+int NearestWeek8(int week8, int referenceWeek);
+
 }  // namespace kestrova

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "classlib/io/gpseph/nsubframeeph.h"
 #include "classlib/io/nepochspan.h"
 
 namespace kestrova {
@@ -22,15 +23,6 @@ NCCoordinate positionOf(const QNTPhase& r)
     NCCoordinate c;
     c.SetPosition(r.latitude, r.longitude, r.height, GEOGD);
     return c;
-}
-
-// An 8-bit week in the period nearest the reference week.
-int nearestWeek(int week8, int reference)
-{
-    if (reference <= 0)
-        return week8;
-    const int d = ((reference - week8) % 256 + 256) % 256;
-    return d < 128 ? reference - d : reference + 256 - d;
 }
 
 }  // namespace
@@ -150,7 +142,7 @@ NQNTOrbitLoader::NQNTOrbitLoader(const NString& name)
     const QNTIon& ion = file_->Ion();
     iono.Set(ion.alpha, ion.beta);
     hasIono = 1;
-    const int week = nearestWeek(ion.WNt, fileWeek_);
+    const int week = NearestWeek8(ion.WNt, fileWeek_);
     gpsUtc.referenceTime = file_->HasIon() ? timeOf(week, ion.tot) : NGPSTime();
     gpsUtc.leapSeconds = ion.leapSeconds;
     gpsUtc.A0 = ion.A0;

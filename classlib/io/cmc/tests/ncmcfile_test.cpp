@@ -196,6 +196,7 @@ TEST_F(CMCTest, OrbitsModelsAndTypes)
     EXPECT_DOUBLE_EQ(utc.A0, -1.0);
     EXPECT_EQ(utc.leapSeconds, 14);
     EXPECT_DOUBLE_EQ(utc.referenceTime.Seconds(), 147 * 4096.0);
+    EXPECT_EQ(utc.referenceTime.Week(), 1480);  // 200 is 1480 mod 256
     std::unique_ptr<NGPSOrbit> o(loader->GetGPSOrbit(kReadFirst));
     ASSERT_TRUE(o);  // the unhealthy and the out-of-week ones are stepped over
     EXPECT_EQ(o->satellite, 5);
