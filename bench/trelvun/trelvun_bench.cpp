@@ -8,10 +8,12 @@
 #include <filesystem>
 
 #include "bench/epoch/fullproject.h"
+#include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
 #include "platform/ui/wxhost.h"
 #include "win/apps/trelvun/epoch/plots/plotview.h"
 #include "win/apps/trelvun/project/projdoc.h"
+#include "win/apps/trelvun/project/tests/recordinghost.h"
 #include "win/apps/trelvun/trelvun/skyapp.h"
 #include "win/apps/trelvun/trelvun/skycmds.h"
 #include "win/apps/trelvun/trelvun/skyframe.h"
@@ -32,6 +34,8 @@ const fs::path& Home() {
         setenv("XDG_DATA_HOME", (h / "data").c_str(), 1);
         setenv("ORBELLE_SHARE_DIR", ORBELLE_BENCH_SHARE_DIR, 1);
         InitPlatform();
+        // No one answers: a box would end at once as cancelled and be counted.
+        SetUnattended(true);
         VStartupFlags().SetCheckAlmanac(false);
         return h;
     }();
@@ -56,12 +60,10 @@ fs::path WeekProject() {
         for (const char* ext : {".ovb", ".DBF", ".FPT", ".OIX"})
             fs::copy_file(fs::path(sample).replace_extension(ext), fs::path(week).replace_extension(ext),
                           fs::copy_options::overwrite_existing);
-        VSkyvaneApplication app(week.string());
-        app.InitInstance();
-        VSkyvaneDecoratedFrame& frame = *app.GetFrame();
-        if (!uitest::WaitUntil([&] { return frame.GetProject() != nullptr; }, "the project"))
-            throw std::runtime_error("the project did not open");
-        VSkyvaneProjectDocument& project = *frame.GetProject();
+        RecordingHost host;
+        VSkyvaneProjectDocument project(host, Home() / "GLOBAL.DBF");
+        project.SetDocPath(week.string());
+        if (!project.InitDocument()) throw std::runtime_error("the week project did not open");
         VAlmanac almanac = benchepoch::fullAlmanac();
         project.SetProperty(project.FindProperty("Almanac"), &almanac);
         VSkyvaneParameters p = project.Parameters().GetParameters();
@@ -70,7 +72,8 @@ fs::path WeekProject() {
         p.interval = 1;
         p.satellites = benchepoch::project(7, 0).parameters.satellites;
         project.SetProperty(project.FindProperty("ComputationParameters"), &p);
-        if (!project.Commit(true)) throw std::runtime_error("the week project was not saved");
+        if (!project.Commit(true) || !host.messages.empty()) throw std::runtime_error("the week project was not saved");
+        project.Close();
         return week;
     }();
     return path;
@@ -99,6 +102,7 @@ void BM_StartToFirstSkyPlot(benchmark::State& state) {
         frame.GetProject()->SetDirty(false);
         state.ResumeTiming();
     }
+    state.counters["unanswered boxes"] = UnscriptedModalCount();
 }
 BENCHMARK(BM_StartToFirstSkyPlot)->Unit(benchmark::kMillisecond);
 
@@ -109,14 +113,19 @@ void BM_OpenWeekProject(benchmark::State& state) {
     VSkyvaneApplication app;
     app.InitInstance();
     VSkyvaneDecoratedFrame& frame = *app.GetFrame();
+    // The start-up's own New Project (no welcome here: no project) runs first.
+    uitest::Drain();
     for (auto _ : state) {
         if (!frame.OpenProjectFile(week.string())) throw std::runtime_error("the week project did not open");
         PaintPolarPlot(frame);
         state.PauseTiming();
         state.counters["epochs"] = frame.GetProject()->Epochs().GetEpochCount();
+        uitest::Drain();  // what the plot posted to itself, while it is there
         frame.CloseProject();
+        uitest::Drain();
         state.ResumeTiming();
     }
+    state.counters["unanswered boxes"] = UnscriptedModalCount();
 }
 BENCHMARK(BM_OpenWeekProject)->Unit(benchmark::kMillisecond);
 

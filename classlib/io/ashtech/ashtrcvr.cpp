@@ -9,6 +9,7 @@
 #include "classlib/base/bytefield.h"
 #include "classlib/io/ashtech/ashtorb.h"
 #include "classlib/io/ncolumns.h"
+#include "classlib/io/nepochspan.h"
 #include "platform/os/paths.h"
 
 namespace kestrova {
@@ -281,19 +282,13 @@ NReceiverHeader& NAshtechReceiver::GetHeader()
 {
     const NAshtechRawHeader& h = file_.Header();
     header.size = static_cast<uint32_t>(file_.Size());
-    header.firstEpoch = NGPSTime(4000, 604799);
-    header.lastEpoch = NGPSTime();
     header.antennaHeight = h.antennaHeight;
     header.text2 = h.textB;
     header.receiverSerial = h.receiverNumber;
     header.receiverModel = h.firmware;
     header.antennaSerial = h.antennaNumber;
     header.receiverComponent = NCString();
-    NReceiverEpoch e;
-    if (ReadEpoch(kReadFirst, e) && e.time < header.firstEpoch)
-        header.firstEpoch = e.time;
-    if (ReadEpoch(kReadLast, e) && e.time > header.lastEpoch)
-        header.lastEpoch = e.time;
+    ReadEpochSpan(*this, header);
     return header;
 }
 
@@ -303,29 +298,12 @@ NCPTList<NSiteObs>& NAshtechReceiver::GetSiteObsList()
         return siteList;
     sitesBuilt_ = true;
     GetHeader();
-    std::unique_ptr<NSiteObs> open;
-    for (bool more = file_.FindEpoch(kReadFirst); more; more = file_.FindEpoch(kReadNext)) {
-        if (!file_.ReadEpoch(work_))
-            continue;
-        const NCString id(work_.site, 4);
-        const NGPSTime t = EpochTime(work_.time);
-        if (!open) {
-            if (work_.site[0] == '?')
-                continue;
-            open = std::make_unique<NSiteObs>();
-            open->antennaHeight = file_.Header().antennaHeight;
-            open->start = t;
-            open->position.SetXYZ(work_.position[0], work_.position[1], work_.position[2]);
-        } else if (work_.site[0] == '?') {
-            siteList.Append(open.release());
-            continue;
-        }
-        // A new name without a '?' epoch between renames the occupation.
-        open->name = id;
-        open->end = t;
-    }
-    if (open)
-        siteList.Append(open.release());
+    AshtechSiteRuns runs(siteList, file_.Header().antennaHeight);
+    for (bool more = file_.FindEpoch(kReadFirst); more; more = file_.FindEpoch(kReadNext))
+        if (file_.ReadEpoch(work_))
+            runs.Add(work_.site, EpochTime(work_.time), work_.position[0], work_.position[1],
+                     work_.position[2]);
+    runs.Finish();
     header.occupations = siteList.Count();
     return siteList;
 }

@@ -200,4 +200,46 @@ const unsigned char* NAshtechFileView::At(int64_t offset, int n)
     return block_.data() + (offset - blockStart_);
 }
 
+AshtechSessionHeader DecodeAshtechSessionHeader(const unsigned char* b, int form)
+{
+    // The short form has a 4-byte prefix and lacks the long form's tail.
+    const int shift = form == kAshtechLongForm ? 0 : 4;
+    AshtechSessionHeader h;
+    h.week = bytefield::GetBE<int16_t>(b + 10 + shift);
+    h.receiverNumber = zeroPaddedText(b + 21 + shift, 3);
+    h.antennaNumber = zeroPaddedText(b + 24 + shift, 3);
+    h.textB = zeroPaddedText(b + 31 + shift, 3);
+    if (form == kAshtechLongForm) {
+        h.antennaHeight = bytefield::GetBE<float>(b + 60);
+        h.receiverModel = zeroPaddedText(b + 95, 5);
+    } else {
+        h.antennaHeight = bytefield::GetBE<uint16_t>(b + 64);
+    }
+    return h;
+}
+
+void AshtechSiteRuns::Add(const char* site, const NGPSTime& t, double x, double y, double z)
+{
+    const bool moving = site[0] == '?';
+    if (!open_) {
+        if (moving)
+            return;
+        open_ = std::make_unique<NSiteObs>();
+        open_->antennaHeight = height_;
+        open_->start = t;
+        open_->position.SetXYZ(x, y, z);
+    } else if (moving) {
+        list_.Append(open_.release());
+        return;
+    }
+    open_->name = NCString(site, 4);
+    open_->end = t;
+}
+
+void AshtechSiteRuns::Finish()
+{
+    if (open_)
+        list_.Append(open_.release());
+}
+
 }  // namespace kestrova

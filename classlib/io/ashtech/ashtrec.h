@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <fstream>
 #include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,21 @@ constexpr double kAshtechInterfacePi = 3.1415926535898;
 bool AshtechEphemerisToOrbit(const AshtechEphemerisRecord& record, NGPSOrbit& orbit, int satellite,
                              double pi = kAshtechInterfacePi);
 
+// The session header's fields the readers use, from its long form (102
+// bytes, HLQ files) or short form (80 bytes, HalvorD files; the antenna
+// height an unsigned 16-bit value, no receiver model).
+struct AshtechSessionHeader {
+    static constexpr int kLongSize = 102;
+    static constexpr int kShortSize = 80;
+    int week = 0;
+    NCString receiverNumber;
+    NCString antennaNumber;
+    NCString textB;
+    NCString receiverModel;
+    float antennaHeight = 0;
+};
+AshtechSessionHeader DecodeAshtechSessionHeader(const unsigned char* bytes, int form);
+
 // The 90-byte observation header that begins with "Version:".
 struct NAshtechRawHeader {
     static constexpr int kSize = 90;
@@ -79,6 +95,23 @@ bool DecodeAshtechRawHeader(const unsigned char* bytes, int length, NAshtechRawH
 // letter, two-digit year, '.', three-digit day of year (blt03a97.149); zero
 // time for any other name.
 NGPSTime AshtechSessionDate(const std::string& path);
+
+// Site occupations from epochs that carry a 4-character site name: a run of
+// epochs not named "????" is one occupation, named after its last epoch
+// (a new name without a "????" epoch between renames it), spanning its
+// first to last epoch, at the first epoch's coordinates (m).
+class AshtechSiteRuns {
+public:
+    AshtechSiteRuns(NCPTList<NSiteObs>& list, float antennaHeight) : list_(list), height_(antennaHeight) {}
+    void Add(const char* site, const NGPSTime& time, double x, double y, double z);
+    // Appends the occupation still open.
+    void Finish();
+
+private:
+    NCPTList<NSiteObs>& list_;
+    float height_;
+    std::unique_ptr<NSiteObs> open_;
+};
 
 // A session file read through a cached block, so that searches that test
 // neighbouring offsets in either direction do not seek for each.

@@ -6,7 +6,6 @@
 #include <new>
 
 #include "classlib/base/bytefield.h"
-#include "classlib/log/ntime.h"
 
 namespace kestrova {
 namespace {
@@ -35,14 +34,17 @@ T* factory(auto make)
     }
 }
 
-// Whether one of the first `frames` frames has the id.
+// Whether one of the first `frames` frames is a whole frame (checksum
+// right) with the id: a header-like run of bytes in a file of another kind
+// is no frame.
 bool hasMessage(const NString& name, int id, int frames)
 {
     try {
         NCMCFile f;
         f.Open(name);
+        unsigned char body[NCMCFile::kMaxPayload];
         for (bool more = f.ReadMessage(1); more && frames-- > 0; more = f.ReadMessage(2))
-            if (f.Id() == id)
+            if (f.Id() == id && f.ReadBody(body, sizeof body))
                 return true;
     } catch (const NCException&) {
     }
@@ -88,34 +90,59 @@ NCMCReceiver::NCMCReceiver(const NString& name, int)
 {
     try {
         file_.Open(name);
-        if (!file_.ReadMessage(1))
-            throw NXReceiver(NXReceiver::kCannotRead);
-        unsigned char eph[NCMCFile::kMaxPayload], obs[NCMCFile::kMaxPayload];
-        int ephLength = 0;
-        double receiveTime = -1;
-        for (bool more = true; more && (ephLength == 0 || receiveTime < 0); more = file_.ReadMessage(2)) {
-            if (file_.Id() == 22 && ephLength == 0) {
-                ephLength = file_.Length();
-                if (!file_.ReadBody(eph, sizeof eph))
-                    ephLength = 0;
-            } else if (file_.Id() == 23 && receiveTime < 0) {
-                if (file_.ReadBody(obs, sizeof obs) && file_.Length() >= 11)
-                    receiveTime = nLeF64(obs + 3);
-            }
-        }
-        CMCEphemeris_t e;
-        if (ephLength == 0 || receiveTime < 0 || !DecodeEphemeris(eph, ephLength, e) ||
-            e.toe.IsZero() || !::NGPSTime::IsValid(e.toe.Week(), receiveTime))
-            throw NXReceiver(NXReceiver::kCannotRead);
-        referenceTime = NGPSTime(e.toe.Week(), receiveTime);
-        // The first observation may belong to the week after the ephemeris.
-        if (receiveTime - e.toe.Seconds() < -302400)
-            referenceTime = NGPSTime(e.toe.Week() + 1, receiveTime);
+        FindReferenceTime();
         file_.Rewind();
     } catch (const NXCMCFile&) {
         throw NXReceiver(NXReceiver::kCannotRead);
     }
     typeCode = HasDlkExtension(name) ? 59 : 36;
+    ResetPhaseTracking();
+}
+
+void NCMCReceiver::FindReferenceTime()
+{
+    if (!file_.ReadMessage(1))
+        throw NXReceiver(NXReceiver::kCannotRead);
+    unsigned char eph[NCMCFile::kMaxPayload], obs[NCMCFile::kMaxPayload];
+    int ephLength = 0;
+    double receiveTime = -1;
+    for (bool more = true; more && (ephLength == 0 || receiveTime < 0); more = file_.ReadMessage(2)) {
+        if (file_.Id() == 22 && ephLength == 0) {
+            ephLength = file_.Length();
+            if (!file_.ReadBody(eph, sizeof eph))
+                ephLength = 0;
+        } else if (file_.Id() == 23 && receiveTime < 0) {
+            if (file_.ReadBody(obs, sizeof obs) && file_.Length() >= 11)
+                receiveTime = nLeF64(obs + 3);
+        }
+    }
+    CMCEphemeris_t e;
+    if (ephLength == 0 || receiveTime < 0 || !DecodeEphemeris(eph, ephLength, e) || e.toe.IsZero() ||
+        !::NGPSTime::IsValid(e.toe.Week(), receiveTime))
+        throw NXReceiver(NXReceiver::kCannotRead);
+    // The first observation may lie in the week before or after the
+    // ephemeris.
+    int week = e.toe.Week();
+    if (receiveTime - e.toe.Seconds() < -302400)
+        ++week;
+    else if (receiveTime - e.toe.Seconds() > 302400 && week > 0)
+        --week;
+    referenceTime = NGPSTime(week, receiveTime);
+}
+
+void NCMCReceiver::ScanFileTimes()
+{
+    try {
+        FindReferenceTime();
+        header.firstEpoch = referenceTime;
+        NReceiverEpoch last;
+        if (!ReadEpoch(kReadLast, last))
+            throw NXReceiver(NXReceiver::kCannotRead);
+        header.lastEpoch = last.time;
+        file_.Rewind();
+    } catch (const NXCMCFile&) {
+        throw NXReceiver(NXReceiver::kCannotRead);
+    }
     ResetPhaseTracking();
 }
 
@@ -241,11 +268,18 @@ NCMCOrbitLoader::NCMCOrbitLoader(const NString& name)
     try {
         file_.Open(name);
         bool found = false;
-        for (bool more = file_.ReadMessage(1); more && !found; more = file_.ReadMessage(2))
-            found = file_.Id() == 22;
+        // Stops on the first ephemeris, whose body is read below.
+        for (bool more = file_.ReadMessage(1); more; more = file_.ReadMessage(2))
+            if (file_.Id() == 22) {
+                found = true;
+                break;
+            }
         unsigned char p[NCMCFile::kMaxPayload];
         if (!found || !file_.ReadBody(p, sizeof p))
             throw NXOrbitLoader(4);
+        CMCEphemeris_t first;
+        if (DecodeEphemeris(p, file_.Length(), first))
+            referenceWeek_ = first.toe.Week();
         file_.Rewind();
     } catch (const NCException&) {
         throw NXOrbitLoader(4);
@@ -270,11 +304,10 @@ void NCMCOrbitLoader::DecodeIonoUtc(const unsigned char* p)
     gpsUtc.A0 = nLeI32(p + 9) * std::ldexp(1.0, -30);
     gpsUtc.A1 = nLeI32(p + 13) * std::ldexp(1.0, -50);
     gpsUtc.leapSeconds = static_cast<int8_t>(p[17]);
-    // t_ot is broadcast in units of 4096 s; the 8-bit week is resolved
-    // against today by the standing rule.
+    // t_ot is broadcast in units of 4096 s; the 8-bit week is taken
+    // nearest the file's first ephemeris week.
     const double tot = p[18] * 4096.0;
-    const nTime full = nResolveWeek(p[19], tot, nTime(), nTime());
-    gpsUtc.referenceTime = gpsTime(full.GetGPSWeek(), tot);
+    gpsUtc.referenceTime = gpsTime(NearestWeek8(p[19], referenceWeek_), tot);
     hasGpsUtc = 1;
 }
 

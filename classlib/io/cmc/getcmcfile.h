@@ -44,9 +44,20 @@ public:
     double LastReceiveTime() const { return lastReceiveTime_; }
 
 protected:
+    // For files that carry the frames behind a header of their own: the
+    // file and the tables only; the caller opens the file and scans it.
+    struct NoScan {};
+    explicit NCMCReceiver(NoScan) { ResetPhaseTracking(); }
+    // The reference time from the first ephemeris and observation (the
+    // week moved by one where they lie more than half a week apart), the
+    // header's first and last epoch times; NXReceiver 4 without them.
+    void ScanFileTimes();
+
     NCMCFile file_;
 
 private:
+    // The first ephemeris week and observation receive time in the file.
+    void FindReferenceTime();
     bool DecodeEpoch(NReceiverEpoch& epoch);
     void ResetPhaseTracking();
 
@@ -75,6 +86,8 @@ private:
     void DecodeIonoUtc(const unsigned char* payload);
     // Walks on until the model flag is set; the position is kept.
     bool FindModel(const int32_t& flag);
+
+    int referenceWeek_ = 0;  // of the first ephemeris, for 8-bit weeks
 };
 
 NReceiver* GetCMCReceiver(const NString& name, int unused);

@@ -70,24 +70,40 @@ bool NCMCFile::ReadHeader()
     return true;
 }
 
+const unsigned char* NCMCFile::ScanBytes(int64_t offset, int64_t& n)
+{
+    constexpr int64_t kFrame = 4 + kMaxPayload + 2;
+    // A window too close to the cache's end to hold a whole frame is read
+    // anew; one before the cache (a backward search) as the cache's end.
+    if (offset < scanStart_ || offset + kFrame > scanStart_ + scanLength_) {
+        const int64_t start = offset < scanStart_ ? std::max<int64_t>(0, offset + kFrame - kScanBlock) : offset;
+        scan_.resize(kScanBlock);
+        SeekOrThrow(start);
+        in_.read(reinterpret_cast<char*>(scan_.data()), kScanBlock);
+        scanStart_ = start;
+        scanLength_ = in_.gcount();
+        in_.clear();
+    }
+    n = std::max<int64_t>(0, scanStart_ + scanLength_ - offset);
+    return scan_.data() + std::min(offset - scanStart_, scanLength_);
+}
+
 bool NCMCFile::ScanForward()
 {
-    // Candidates are tried byte by byte through a buffer, to the end of the
-    // file: damage of any length loses only itself.
+    // Candidates are tried byte by byte to the end of the file: damage of
+    // any length loses only itself.
     const int64_t start = Tell();
-    std::vector<unsigned char> buf(65536);
-    int64_t base = start;
-    for (;;) {
-        SeekOrThrow(base);
-        in_.read(reinterpret_cast<char*>(buf.data()), static_cast<std::streamsize>(buf.size()));
-        const int64_t n = in_.gcount();
+    for (int64_t base = start;;) {
+        int64_t n = 0;
+        const unsigned char* buf = ScanBytes(base, n);
         if (n < 4) {
-            skipped_ += std::max<int64_t>(0, n);
+            skipped_ += std::max<int64_t>(0, base + n - start);
+            SeekOrThrow(base + std::max<int64_t>(0, n));
             return false;
         }
         for (int64_t i = 0; i + 4 <= n; ++i)
-            if (IsHeader(&buf[static_cast<size_t>(i)]) && buf[static_cast<size_t>(i) + 3] > 0) {
-                std::copy(&buf[static_cast<size_t>(i)], &buf[static_cast<size_t>(i)] + 4, header_);
+            if (IsHeader(buf + i) && buf[i + 3] > 0) {
+                std::copy(buf + i, buf + i + 4, header_);
                 headerPending_ = true;
                 bodyRead_ = false;
                 frameStart_ = base + i;
@@ -97,6 +113,21 @@ bool NCMCFile::ScanForward()
             }
         base += n - 3;
     }
+}
+
+bool NCMCFile::IsWholeFrame(int64_t offset, const unsigned char* h)
+{
+    const int n = h[3];
+    int64_t have = 0;
+    const unsigned char* frame = ScanBytes(offset, have);
+    if (have < 4 + n + 2)
+        return false;
+    unsigned sum = 0;
+    for (int i = 0; i < 4; ++i)
+        sum += h[i];
+    for (int i = 0; i < n; ++i)
+        sum += frame[4 + i];
+    return (sum & 0xFFFF) == nLeU16(frame + 4 + n);
 }
 
 bool NCMCFile::FindLastMessage()
@@ -113,13 +144,22 @@ bool NCMCFile::FindLastMessage()
         in_.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(have));
         if (in_.gcount() < have)
             throw NXCMCFile(NXCMCFile::kCannotRead);
+        int64_t damaged = -1;
         for (int64_t i = have - 4; i >= 0; --i) {
             const unsigned char* h = &block[static_cast<size_t>(i)];
-            // An observation frame must fit before the search position.
-            if (IsHeader(h) && h[3] > 0 && (h[1] != 23 || limit - (from + i) >= h[3])) {
+            if (!IsHeader(h) || h[3] == 0)
+                continue;
+            if (IsWholeFrame(from + i, h)) {
                 SeekOrThrow(from + i);
                 return true;
             }
+            // An observation frame must fit before the search position.
+            if (damaged < 0 && (h[1] != 23 || limit - (from + i) >= h[3]))
+                damaged = from + i;
+        }
+        if (damaged >= 0) {
+            SeekOrThrow(damaged);
+            return true;
         }
         p = from;
     }
@@ -134,10 +174,13 @@ bool NCMCFile::ReadMessage(int mode)
         Rewind();
         [[fallthrough]];
     case 2:
-        // Behind the current frame; after a failed checksum one byte behind
-        // its start, so that a false header hides no frame.
-        if (frameStart_ >= 0 && (headerPending_ || bodyRead_))
-            SeekOrThrow(damaged_ ? frameStart_ + 1 : frameStart_ + 4 + Length() + 2);
+        // Behind the current frame; one byte behind its start after a
+        // failed checksum, or when a frame left unread is not whole, so
+        // that a false or cut header hides no frame.
+        if (frameStart_ >= 0 && (headerPending_ || bodyRead_)) {
+            const bool whole = !damaged_ && (bodyRead_ || IsWholeFrame(frameStart_, header_));
+            SeekOrThrow(whole ? frameStart_ + 4 + Length() + 2 : frameStart_ + 1);
+        }
         damaged_ = false;
         return ScanForward();
     case 3:

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <vector>
 
 #include "classlib/base/ncexception.h"
 #include "classlib/bufstr/nstring.h"
@@ -23,6 +24,10 @@ public:
     static constexpr int kMaxPayload = 255;
     // Bytes searched before the current position per backward step.
     static constexpr int kBackwardBlock = 1024;
+    // Backwards the nearest whole frame (checksum right) wins over nearer
+    // damaged or false headers, so that a false header inside an
+    // observation's payload does not hide it; forwards a frame left unread
+    // is stepped over only when it is whole.
 
     void Open(const NString& name);
     void Rewind();
@@ -50,7 +55,18 @@ private:
     bool ReadHeader();
     bool ScanForward();
     bool FindLastMessage();
+    // Whether the frame whose header is at the offset lies in the file with
+    // a right checksum; the position is kept.
+    bool IsWholeFrame(int64_t offset, const unsigned char* header);
     void SeekOrThrow(int64_t offset);
+    // Up to kScanBlock bytes from the offset through a cache, so that frame
+    // after frame the forward scan reads the file once; the count in n.
+    const unsigned char* ScanBytes(int64_t offset, int64_t& n);
+
+    static constexpr int kScanBlock = 65536;
+    std::vector<unsigned char> scan_;
+    int64_t scanStart_ = 0;
+    int64_t scanLength_ = 0;
 
     std::ifstream in_;
     unsigned char header_[4] = {};

@@ -2,14 +2,19 @@
 
 #include "classlib/io/ashtech/ashtorb.h"
 #include "classlib/io/ashtech/ashtrcvr.h"
+#include "classlib/io/ashtech/getufile.h"
 #include "classlib/io/cmc/getcmcfile.h"
 #include "classlib/io/corvaleq/ncorvaleqfile.h"
 #include "classlib/io/corvaleq/ncorvaleqorb.h"
 #include "classlib/io/doltrak/getdtkfile.h"
+#include "classlib/io/hlq/gethlqfile.h"
 #include "classlib/io/native/nkvfile.h"
+#include "classlib/io/pellion/getpellionfile.h"
+#include "classlib/io/qnt/getqntfile.h"
 #include "classlib/io/quintabe/nquintabefile.h"
 #include "classlib/io/quintabe/nquintaberdr.h"
 #include "classlib/io/sp3/getsp3file.h"
+#include "classlib/io/trimble/gettfile.h"
 #include "classlib/io/vavtype/nvavtype.h"
 #include "classlib/io/vavuzod/nvavorb.h"
 #include "classlib/io/vavuzod/nvavpos.h"
@@ -39,6 +44,8 @@ auto Guarded(int code, Build build) -> decltype(build())
         throw NXGetFile(code);
     } catch (const NXKelvaneDataFile&) {
         throw NXGetFile(code);
+    } catch (const NXUFOFile&) {
+        throw NXGetFile(code);
     } catch (const NXCorvaleQFile&) {
         throw NXGetFile(code);
     } catch (const NXQuintabeFile&) {
@@ -52,11 +59,22 @@ int GetReceiverType(const NString& name)
 {
     if (int t = GetVavUzodReceiverType(name))
         return t;
+    // A Pellion file holds CMC frames behind its header: asked first.
+    if (int t = GetPellionReceiverType(name))
+        return t;
     if (int t = GetCMCReceiverType(name))
         return t;
     if (int t = GetDoltrakReceiverType(name))
         return t;
-    return GetAshtechReceiverType(name);
+    if (int t = GetAshtechReceiverType(name))
+        return t;
+    if (int t = GetHLQType(name))
+        return t;
+    if (int t = GetQNTType(name))
+        return t;
+    if (int t = GetTrimbleReceiverType(name))
+        return t;
+    return GetUFOType(name);
 }
 
 NReceiver* GetReceiver(const NString& name, int gpsOption, int gloOption, int cmcWeek)
@@ -67,8 +85,18 @@ NReceiver* GetReceiver(const NString& name, int gpsOption, int gloOption, int cm
             return GetAshtechReceiver(name);
         case 10: case 14: case 23: case 52:
             return GetVavUzodReceiver(name, gpsOption, gloOption);
+        case 30:
+            return GetTrimbleReceiver(name);
         case 36: case 59:
             return GetCMCReceiver(name, cmcWeek);
+        case 44:
+            return GetHLQReceiver(name);
+        case 45:
+            return GetQNTReceiver(name);
+        case 46:
+            return GetUFOReceiver(name);
+        case 48:
+            return GetPellionReceiver(name);
         case 56:
             return GetDoltrakReceiver(name);
         default:
@@ -94,9 +122,19 @@ int GetOrbitType(const NString& name)
         return t;
     if (int t = GetSP3Type(name))
         return t;
+    if (int t = GetPellionOrbitType(name))
+        return t;
     if (int t = GetCMCOrbitType(name))
         return t;
     if (int t = GetAshtechOrbitType(name))
+        return t;
+    if (int t = GetHLQType(name))
+        return t;
+    if (int t = GetQNTType(name))
+        return t;
+    if (int t = GetTrimbleOrbitType(name))
+        return t;
+    if (int t = GetUFOType(name))
         return t;
     return GetDoltrakOrbitType(name);
 }
@@ -119,10 +157,20 @@ NOrbitLoader* GetOrbitLoader(const NString& name)
                 return GetVavUzodOrbitLoader(name);
             case 28:
                 return GetSP3OrbitLoader(name);
+            case 31:
+                return GetTrimbleOrbitLoader(name);
             case 37: case 60:
                 return GetCMCOrbitLoader(name);
             case 40:
                 return GetZeissOrbitLoader(name);
+            case 44:
+                return GetHLQOrbitLoader(name);
+            case 45:
+                return GetQNTOrbitLoader(name);
+            case 46:
+                return GetUFOOrbitLoader(name);
+            case 49:
+                return GetPellionOrbitLoader(name);
             case 57:
                 return GetDoltrakOrbitLoader(name);
             default:

@@ -11,6 +11,7 @@ namespace kestrova {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+constexpr double kSecondsPerWeek = 604800.0;
 
 struct Fields {
     const unsigned char* bytes;
@@ -56,9 +57,13 @@ void DecodeSubframes(const NSubframes& sf, NBroadcastEphemeris& eph, const NGPST
     nTime ref;
     if (!reference.IsZero())
         ref.SetGPSTime(reference.Week(), reference.Seconds());
-    const int week = nResolveWeek(static_cast<int>(s1.U(3, 1, 10)), toe, nTime(), ref).GetGPSWeek();
-    eph.toe = gpsTime(week, toe);
-    eph.toc = gpsTime(week, toc);
+    // The 16-bit fields reach past the week's end; such a time stays zero
+    // and the record gives no orbit.
+    const bool toeInWeek = toe < kSecondsPerWeek, tocInWeek = toc < kSecondsPerWeek;
+    const int week = nResolveWeek(static_cast<int>(s1.U(3, 1, 10)), toeInWeek ? toe : 0.0, nTime(), ref)
+                         .GetGPSWeek();
+    eph.toe = toeInWeek ? gpsTime(week, toe) : NGPSTime();
+    eph.toc = tocInWeek ? gpsTime(week, toc) : NGPSTime();
     eph.fitInterval = static_cast<int>(s2.U(10, 17, 1));
     eph.e = s2.U(6, 17, 32) * scale(-33);
     const double sqrtA = s2.U(8, 17, 32) * scale(-19);
@@ -88,7 +93,7 @@ void DecodeSubframes(const NSubframes& sf, NBroadcastEphemeris& eph, const NGPST
 bool BroadcastToOrbit(const NBroadcastEphemeris& e, NGPSOrbit& orbit)
 {
     if (e.IODE < 0 || e.IODE > 255 || e.IODC < 0 || e.IODC > 1023 || e.health > 0 || e.PRN < 1 ||
-        e.PRN > 32 || !(e.A > 0))
+        e.PRN > 32 || !(e.A > 0) || e.toe.IsZero() || e.toc.IsZero())
         return false;
     orbit.satellite = e.PRN;
     orbit.referenceTime = e.toe;
@@ -123,6 +128,14 @@ bool BroadcastToOrbit(const NBroadcastEphemeris& e, NGPSOrbit& orbit)
     orbit.validity.begin = e.toe + (-7200.0);
     orbit.validity.end = e.toe + 14400.0;
     return true;
+}
+
+int NearestWeek8(int week8, int reference)
+{
+    if (reference <= 0)
+        return week8;
+    const int d = ((reference - week8) % 256 + 256) % 256;
+    return d < 128 ? reference - d : reference + 256 - d;
 }
 
 }  // namespace kestrova

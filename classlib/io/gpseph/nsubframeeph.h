@@ -31,11 +31,18 @@ struct NSubframes {
 };
 
 // Decodes every field. The 10-bit broadcast week is resolved by the standing
-// week rule against `reference` (zero time: today).
+// week rule against `reference` (zero time: today); a toe or toc past the
+// week's end is left zero.
 void DecodeSubframes(const NSubframes& sf, NBroadcastEphemeris& eph, const NGPSTime& reference);
 
 // False (orbit untouched) for an ephemeris the conversion must not use:
-// IODE or IODC out of range, unhealthy, PRN outside 1-32, no orbit size.
+// IODE or IODC out of range, unhealthy, PRN outside 1-32, no orbit size, no
+// toe or toc.
 bool BroadcastToOrbit(const NBroadcastEphemeris& eph, NGPSOrbit& orbit);
+
+// The full week of an 8-bit broadcast week (the UTC reference week WNt):
+// the one of its 256-week period nearest the reference week; the 8-bit
+// value itself without a reference (reference <= 0).
+int NearestWeek8(int week8, int referenceWeek);
 
 }  // namespace kestrova

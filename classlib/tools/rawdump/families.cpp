@@ -6,6 +6,13 @@
 
 #include "classlib/io/ashtech/ashtorb.h"
 #include "classlib/io/ashtech/ashtrcvr.h"
+#include "classlib/io/ashtech/getufile.h"
+#include "classlib/io/cmc/getcmcfile.h"
+#include "classlib/io/doltrak/getdtkfile.h"
+#include "classlib/io/hlq/gethlqfile.h"
+#include "classlib/io/pellion/getpellionfile.h"
+#include "classlib/io/qnt/getqntfile.h"
+#include "classlib/io/trimble/gettfile.h"
 #include "classlib/io/vavtype/nvavtype.h"
 #include "classlib/io/zeiss/nzeiss.h"
 
@@ -24,6 +31,19 @@ const std::vector<Family> kFamilies = {
     {"ashtech", GetAshtechReceiverType, GetAshtechOrbitType, nullptr,
      [](const NString& f) -> NReceiver* { return GetAshtechReceiver(f); },
      [](const NString& f) -> NOrbitLoader* { return GetAshtechOrbitLoader(f); }, nullptr},
+    {"hlq", GetHLQType, GetHLQType, nullptr, GetHLQReceiver, GetHLQOrbitLoader, nullptr},
+    {"qnt", GetQNTType, GetQNTType, nullptr, GetQNTReceiver, GetQNTOrbitLoader, nullptr},
+    {"trimble", GetTrimbleReceiverType, GetTrimbleOrbitType, nullptr, GetTrimbleReceiver,
+     GetTrimbleOrbitLoader, nullptr},
+    {"ufile", GetUFOType, GetUFOType, nullptr, GetUFOReceiver, GetUFOOrbitLoader, nullptr},
+    // Before CMC: a Pellion file holds CMC frames behind its header.
+    {"pellion", GetPellionReceiverType, GetPellionOrbitType, nullptr, GetPellionReceiver,
+     GetPellionOrbitLoader, nullptr},
+    {"cmc", GetCMCReceiverType, GetCMCOrbitType, nullptr,
+     [](const NString& f) { return GetCMCReceiver(f, 0); }, GetCMCOrbitLoader, nullptr},
+    {"doltrak", GetDoltrakReceiverType, GetDoltrakOrbitType, nullptr,
+     [](const NString& f) -> NReceiver* { return GetDoltrakReceiver(f); },
+     [](const NString& f) -> NOrbitLoader* { return GetDoltrakOrbitLoader(f); }, nullptr},
 };
 
 }  // namespace

@@ -65,8 +65,9 @@ unsigned VComboBoxExt::Transfer(TComboBoxData* data, owl::TTransferDirection dir
             data->Selection = GetText();
         }
     } else if (direction == owl::tdSetData) {
-        ClearList();
+        // Checked before the list is cleared, so a bad record loses nothing.
         vAssert(data->ItemDatas.empty() || data->ItemDatas.size() == data->Strings.size());
+        ClearList();
         for (std::size_t i = 0; i < data->Strings.size(); ++i) {
             const int index = AddString(data->Strings[i]);
             if (!data->ItemDatas.empty())

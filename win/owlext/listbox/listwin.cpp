@@ -8,7 +8,7 @@
 #include "win/owlext/listbox/tabstops.h"
 
 VListWindow::VListWindow(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, TListBoxTabStops& list)
-    : wxScrolledCanvas(parent, id, pos, size, wxBORDER_SUNKEN | wxVSCROLL | wxHSCROLL | wxWANTS_CHARS),
+    : wxScrolledCanvas(parent, id, pos, size, wxBORDER_THEME | wxVSCROLL | wxHSCROLL | wxWANTS_CHARS),
       list_(list) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetFont(owl::DefaultFont());

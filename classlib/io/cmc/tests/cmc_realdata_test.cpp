@@ -4,10 +4,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +110,36 @@ TEST(CMCRealData, EpochsAndOrbitsAsRtklibReadsThem)
         theirs.insert({rec.prn, static_cast<int>(rec.v[3])});
     EXPECT_EQ(ours, theirs);
     EXPECT_EQ(ours.size(), 11u);
+}
+
+TEST(CMCRealData, BackwardsGivesTheForwardEpochs)
+{
+    // A header-like run of bytes inside an observation's payload must not
+    // hide that observation when reading backwards.
+    // Two recordings one after the other, the first ending inside a frame.
+    ORBELLE_REAL_DATA(real, "rcvraw/ss2_20080517.log");
+    testsupport::TempDir dir;
+    const auto path = dir / "twice.log";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << std::ifstream(real, std::ios::binary).rdbuf();
+        out << std::ifstream(real, std::ios::binary).rdbuf();
+    }
+    NCMCReceiver once(real.c_str(), 0);
+    NCMCReceiver r(path.c_str(), 0);
+    std::vector<std::pair<double, double>> forward, backward;  // time, first C1
+    NReceiverEpoch e;
+    NSatMeas m;
+    for (int mode = kReadFirst; r.ReadEpoch(mode, e); mode = kReadNext)
+        forward.push_back({e.time - r.referenceTime, e.GetSatMeasAt(0, m) ? m.C1 : 0});
+    for (int mode = kReadLast; r.ReadEpoch(mode, e); mode = kReadPrevious)
+        backward.insert(backward.begin(), {e.time - r.referenceTime, e.GetSatMeasAt(0, m) ? m.C1 : 0});
+    EXPECT_GT(forward.size(), 1200u);
+    EXPECT_EQ(backward, forward);
+    size_t single = 0;
+    for (int mode = kReadFirst; once.ReadEpoch(mode, e); mode = kReadNext)
+        ++single;
+    EXPECT_EQ(forward.size(), 2 * single);
 }
 
 }  // namespace

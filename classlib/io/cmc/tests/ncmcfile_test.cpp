@@ -8,77 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "classlib/io/cmc/getcmcfile.h"
+#include "classlib/io/cmc/tests/cmcfixture.h"
 #include "testsupport/realdata.h"
 
 namespace kestrova {
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-Bytes frame(int id, const Bytes& payload, bool goodSum = true)
-{
-    Bytes f = {0x01, static_cast<unsigned char>(id), static_cast<unsigned char>(255 - id),
-               static_cast<unsigned char>(payload.size())};
-    f.insert(f.end(), payload.begin(), payload.end());
-    unsigned sum = 0;
-    for (unsigned char b : f)
-        sum += b;
-    if (!goodSum)
-        ++sum;
-    f.push_back(static_cast<unsigned char>(sum & 0xFF));
-    f.push_back(static_cast<unsigned char>(sum >> 8 & 0xFF));
-    return f;
-}
-
-void put(Bytes& b, size_t at, uint64_t v, int n)
-{
-    for (int i = 0; i < n; ++i)
-        b[at + static_cast<size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-struct Sat {
-    int prnByte;
-    uint32_t transit;
-    uint32_t phaseWord;
-};
-
-Bytes observation(double receive, const std::vector<Sat>& sats, int count = -1)
-{
-    Bytes p(11 + 11 * sats.size(), 0);
-    p[2] = static_cast<unsigned char>(count < 0 ? sats.size() : static_cast<size_t>(count));
-    uint64_t bits;
-    std::memcpy(&bits, &receive, 8);
-    put(p, 3, bits, 8);
-    for (size_t i = 0; i < sats.size(); ++i) {
-        p[11 + 11 * i] = static_cast<unsigned char>(sats[i].prnByte);
-        put(p, 13 + 11 * i, sats[i].transit, 4);
-        put(p, 17 + 11 * i, sats[i].phaseWord, 4);
-    }
-    return frame(23, p);
-}
-
-// An ephemeris of PRN 5: week 456 (10 bits), toe 7200 s, sqrt(A) 5153.7 m.
-Bytes ephemeris(int health = 0)
-{
-    Bytes p(73, 0);
-    p[0] = 4;
-    auto word = [&](int sf, int w) { return static_cast<size_t>(1 + 24 * sf + 3 * (w - 3)); };
-    const size_t w3 = word(0, 3);
-    const unsigned v3 = 456u << 14 | static_cast<unsigned>(health) << 2;
-    p[w3] = static_cast<unsigned char>(v3 >> 16);
-    p[w3 + 1] = static_cast<unsigned char>(v3 >> 8);
-    p[w3 + 2] = static_cast<unsigned char>(v3);
-    const unsigned toe = 7200 / 16;
-    p[word(1, 10)] = static_cast<unsigned char>(toe >> 8);
-    p[word(1, 10) + 1] = static_cast<unsigned char>(toe);
-    const uint32_t sqrtA = static_cast<uint32_t>(std::llround(5153.7 * 524288.0));
-    p[word(1, 8) + 2] = static_cast<unsigned char>(sqrtA >> 24);
-    const size_t w9 = word(1, 9);
-    p[w9] = static_cast<unsigned char>(sqrtA >> 16);
-    p[w9 + 1] = static_cast<unsigned char>(sqrtA >> 8);
-    p[w9 + 2] = static_cast<unsigned char>(sqrtA);
-    return frame(22, p);
-}
+using namespace cmcfixture;
 
 class CMCTest : public ::testing::Test {
 protected:
@@ -138,6 +74,31 @@ TEST_F(CMCTest, FalseAndDamagedFramesLoseOnlyThemselves)
     EXPECT_FALSE(tiny.ReadMessage(1));
     NCMCFile none;
     EXPECT_THROW(none.Open((dir_ / "absent").c_str()), NXCMCFile);
+}
+
+TEST_F(CMCTest, CutFramesLeftUnreadHideNothing)
+{
+    // A recording cut inside a frame and another one appended to it: the
+    // cut frame's length reaches over the frames behind it.
+    NCMCFile f;
+    f.Open(write({{0x01, 9, 246, 40, 1, 2}, frame(7, {5}), frame(6, {4})}));
+    std::vector<int> forward, backward;
+    for (bool more = f.ReadMessage(1); more; more = f.ReadMessage(2))
+        forward.push_back(f.Id());
+    for (bool more = f.ReadMessage(3); more; more = f.ReadMessage(4))
+        backward.push_back(f.Id());
+    EXPECT_EQ(forward, (std::vector<int>{9, 7, 6}));
+    EXPECT_EQ(backward, (std::vector<int>{6, 7, 9}));
+}
+
+TEST_F(CMCTest, TypeTestsTakeOnlyWholeFrames)
+{
+    // A header-like run of bytes in another kind of file is no frame.
+    const Bytes falseObservation = frame(23, Bytes(30, 7), false), falseEphemeris = frame(22, Bytes(73, 0), false);
+    EXPECT_EQ(GetCMCReceiverType(write({Bytes(100, 0x55), falseObservation, ephemeris()}, "a.log")), 0);
+    EXPECT_EQ(GetCMCOrbitType(write({Bytes(100, 0x55), falseEphemeris, observation(7200, {})}, "b.log")), 0);
+    EXPECT_EQ(GetCMCReceiverType(write({falseObservation, observation(7200, {})}, "c.log")), 36);
+    EXPECT_EQ(GetCMCOrbitType(write({falseEphemeris, ephemeris()}, "d.log")), 37);
 }
 
 TEST_F(CMCTest, BackwardSearchSkipsObservationsThatDoNotFit)
@@ -218,7 +179,10 @@ TEST_F(CMCTest, OrbitsModelsAndTypes)
     iono[17] = 14;
     iono[18] = 147;  // 147 x 4096 s
     iono[19] = 200;
-    NCString name = write({ephemeris(1), observation(7200, {{4, 5, 3}}), ephemeris(), frame(75, iono)}, "s.dlk");
+    // The second ephemeris's toe field lies past the week's end.
+    NCString name = write({ephemeris(1), ephemeris(0, 456, 0xFFFF * 16), observation(7200, {{4, 5, 3}}),
+                           ephemeris(), frame(75, iono)},
+                          "s.dlk");
     EXPECT_EQ(GetCMCReceiverType(name), 59);
     EXPECT_EQ(GetCMCOrbitType(name), 60);
     std::unique_ptr<NOrbitLoader> loader(GetCMCOrbitLoader(name));
@@ -232,8 +196,9 @@ TEST_F(CMCTest, OrbitsModelsAndTypes)
     EXPECT_DOUBLE_EQ(utc.A0, -1.0);
     EXPECT_EQ(utc.leapSeconds, 14);
     EXPECT_DOUBLE_EQ(utc.referenceTime.Seconds(), 147 * 4096.0);
+    EXPECT_EQ(utc.referenceTime.Week(), 1480);  // 200 is 1480 mod 256
     std::unique_ptr<NGPSOrbit> o(loader->GetGPSOrbit(kReadFirst));
-    ASSERT_TRUE(o);  // the unhealthy first ephemeris is stepped over
+    ASSERT_TRUE(o);  // the unhealthy and the out-of-week ones are stepped over
     EXPECT_EQ(o->satellite, 5);
     EXPECT_EQ(o->referenceTime.Week(), 1480);
     EXPECT_DOUBLE_EQ(o->referenceTime.Seconds(), 7200);

@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "classlib/io/dispatch/ncgetfile.h"
+#include "classlib/io/ashtech/tests/packedfixture.h"
+#include "classlib/io/hlq/tests/hlqfixture.h"
 #include "classlib/io/ncfile.h"
+#include "classlib/io/pellion/tests/pellionfixture.h"
+#include "classlib/io/qnt/tests/qntfixture.h"
+#include "classlib/io/trimble/tests/trimblefixture.h"
 #include "testsupport/realdata.h"
 
 using namespace kestrova;
@@ -72,4 +77,105 @@ TEST(Dispatch, AshtechSessionFilesGiveTheirReaders)
     ASSERT_TRUE(o);
     std::unique_ptr<NGPSOrbit> first(o->GetGPSOrbit(kReadFirst));
     EXPECT_TRUE(first);
+}
+
+TEST(Dispatch, PellionFilesAreNotTakenForTheirCMCFrames)
+{
+    ORBELLE_REAL_DATA(real, "rcvraw/ss2_20080517.log");
+    testsupport::TempDir dir;
+    const auto path = dir / "session.dlk";
+    {
+        std::ofstream out(path, std::ios::binary);
+        const auto head = pellionfixture::headerAndSite(34, {});
+        out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+        out << std::ifstream(real, std::ios::binary).rdbuf();
+    }
+    const NString name(path.c_str());
+    EXPECT_EQ(GetReceiverType(name), 48);
+    EXPECT_EQ(GetOrbitType(name), 49);
+    std::unique_ptr<NReceiver> r(GetReceiver(name, 1, 1, 0));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->typeCode, 48);
+    std::unique_ptr<NOrbitLoader> o(GetOrbitLoader(name));
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(std::unique_ptr<NGPSOrbit>(o->GetGPSOrbit(kReadFirst)));
+}
+
+TEST(Dispatch, UFilesGiveTheirReaders)
+{
+    using namespace ashtechtest;
+    testsupport::TempDir dir;
+    const auto path = dir / "u0001a97.149";
+    WriteFile(path, UFile({ObservationRecord(Epoch(4, 1000)), EphemerisRecord(5, Ephemeris())}));
+    const NString name(path.c_str());
+    EXPECT_EQ(GetReceiverType(name), 46);
+    EXPECT_EQ(GetOrbitType(name), 46);
+    std::unique_ptr<NReceiver> r(GetReceiver(name, 1, 1, 0));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->typeCode, 46);
+    std::unique_ptr<NOrbitLoader> o(GetOrbitLoader(name));
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(std::unique_ptr<NGPSOrbit>(o->GetGPSOrbit(kReadFirst)));
+}
+
+TEST(Dispatch, HLQFilesGiveTheirReaders)
+{
+    using namespace hlqfixture;
+    testsupport::TempDir dir;
+    hlqfixture::HLQ h;
+    h.ephemerides = {hlqEphemeris(5, Ephemeris())};
+    h.blocks = {PackedBlock(Epoch(3, 1000), 2)};
+    const auto path = dir / "session.hlq";
+    WriteFile(path, hlqFile(h));
+    const NString name(path.c_str());
+    EXPECT_EQ(GetReceiverType(name), 44);
+    EXPECT_EQ(GetOrbitType(name), 44);
+    std::unique_ptr<NReceiver> r(GetReceiver(name, 1, 1, 0));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->typeCode, 44);
+    std::unique_ptr<NOrbitLoader> o(GetOrbitLoader(name));
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(std::unique_ptr<NGPSOrbit>(o->GetGPSOrbit(kReadFirst)));
+}
+
+TEST(Dispatch, QNTFilesGiveTheirReaders)
+{
+    using namespace qntfixture;
+    testsupport::TempDir dir;
+    const auto path = dir / "session.qnt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (const Bytes& r : {ephemeris({}), phase(1500, 10), sessionList(false)})
+            out.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
+    }
+    const NString name(path.c_str());
+    EXPECT_EQ(GetReceiverType(name), 45);
+    EXPECT_EQ(GetOrbitType(name), 45);
+    std::unique_ptr<NReceiver> r(GetReceiver(name, 1, 1, 0));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->typeCode, 45);
+    std::unique_ptr<NOrbitLoader> o(GetOrbitLoader(name));
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(std::unique_ptr<NGPSOrbit>(o->GetGPSOrbit(kReadFirst)));
+}
+
+TEST(Dispatch, TrimbleFilesGiveTheirReaders)
+{
+    using namespace trimblefixture;
+    testsupport::TempDir dir;
+    const auto path = dir / "r.dat";
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (const Bytes& r : {ephemeris({}), observation(1000, {Block{}})})
+            out.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
+    }
+    const NString name(path.c_str());
+    EXPECT_EQ(GetReceiverType(name), 30);
+    EXPECT_EQ(GetOrbitType(name), 31);
+    std::unique_ptr<NReceiver> r(GetReceiver(name, 1, 1, 0));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->typeCode, 30);
+    std::unique_ptr<NOrbitLoader> o(GetOrbitLoader(name));
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(std::unique_ptr<NGPSOrbit>(o->GetGPSOrbit(kReadFirst)));
 }

@@ -63,5 +63,8 @@ void vAddOptionsDialogResources(TModule& module) {
 }
 
 int iExecuteOptionsDialog(TWindow* parent, const std::string& iniFileName, int initialTab) {
+    TModule& module = ProgramModule();
+    if (!module.FindDialog(IDD_OPTIONS))
+        vAddOptionsDialogResources(module);
     return VOptionsSkyvaneDlg(parent, iniFileName, initialTab).Execute();
 }

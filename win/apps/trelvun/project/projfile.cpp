@@ -108,6 +108,10 @@ bool VSkyvaneProjectDocument::Load() {
         in.seekg(VFileHeader::kSize);
         if (!parameters_->Read(in)) return false;
         if (!ReadProjectData(in)) throw LoadError{lpszProjectText(kTextCorruptedProjectFile)};
+        // The selection derived again while reading marks the project; the
+        // file holds what was read. An old file's converted site table is
+        // the site document's own change.
+        SetDirty(false);
     } catch (const LoadError& e) {
         host_.ShowMessage(sProjectText(kTextCannotLoad, e.text));
         return false;

@@ -1,6 +1,10 @@
 #include "win/owlext/combo/combo.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <wx/uiaction.h>
+#include <wx/window.h>
 
 #include "indep/except/vxbase.h"
 #include "platform/ui/dialog.h"
@@ -12,6 +16,14 @@
 
 namespace {
 
+// Where window tests keep their pictures: <build>/screenshots/name.
+std::string ShotPath(const std::string& name) {
+    const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
+    const std::filesystem::path folder = std::filesystem::path(buildDir ? buildDir : ".") / "screenshots";
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
+}
+
 using owl::TControlKind;
 constexpr int IDD_FORM = 7400, IDC_MASK = 101, IDC_KIND = 102, IDC_NAME = 103, IDM_CONTEXT = 7401;
 
@@ -19,8 +31,8 @@ class Module : public owl::TModule {
 public:
     Module() : owl::TModule("combo test") {
         AddDialog(IDD_FORM, owl::TDialogRes{"Parameters", 200, 90, false, {
-                                                {TControlKind::ComboBox, IDC_MASK, "", 6, 6, 60, 60},
-                                                {TControlKind::ComboList, IDC_KIND, "", 80, 6, 60, 60},
+                                                {TControlKind::ComboBox, IDC_MASK, "", 6, 6, 60, 14},
+                                                {TControlKind::ComboList, IDC_KIND, "", 80, 6, 80, 14},
                                                 {TControlKind::Edit, IDC_NAME, "", 6, 30, 100, 13},
                                                 {TControlKind::DefButton, owl::IDOK, "OK", 90, 70, 50, 14},
                                                 {TControlKind::Button, owl::IDCANCEL, "Cancel", 145, 70, 50, 14},
@@ -123,6 +135,17 @@ TEST_F(Combo, TextIsCheckedWhenTheFocusLeavesExceptTowardsOkOrCancel) {
     EXPECT_EQ(errors_, 2);
 }
 
+TEST_F(Combo, TypedCharactersTheValidatorRefusesAreDropped) {
+    VComboBoxEdit& mask = *form_->mask;
+    mask.SetText("");
+    form_->GetHandle()->Raise();
+    mask.SetFocus();
+    ASSERT_TRUE(owl::uitest::WaitUntil([&] { return wxWindow::FindFocus() == mask.GetHandle(); }, "the focus"));
+    wxUIActionSimulator keys;
+    keys.Text("a1b2");
+    ASSERT_TRUE(owl::uitest::WaitUntil([&] { return mask.GetText() == "12"; }, "the digits typed"));
+}
+
 TEST_F(Combo, EditLosingTheFocusWhileInvalidIsSentBack) {
     VEdit& name = *form_->name;
     name.SetValidator(new CountedRange(0, 9, errors_));
@@ -172,7 +195,9 @@ TEST_F(Combo, TransferCarriesDataValuesAndTheSelection) {
     uneven.Strings = {"a", "b"};
     uneven.ItemDatas = {1};
     EXPECT_THROW(kind.Transfer(&uneven, owl::tdSetData), VXAssert);
+    EXPECT_EQ(kind.GetCount(), 2);  // the refused record changed nothing
     EXPECT_THROW(kind.Transfer(nullptr, owl::tdGetData), VXInvalidPtr);
+    EXPECT_TRUE(owl::uitest::Screenshot(*form_, ShotPath("combo-boxes.png")));
 }
 
 TEST_F(Combo, DropDownListHasNoTextToCheck) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/event.h>
+#include <wx/uiaction.h>
 #include <wx/window.h>
 
 #include "platform/ui/dialog.h"
@@ -118,6 +119,25 @@ TEST_F(DateTimeTab, LeavingThePairOutOfRangeShowsTheRangeAndKeepsTheFocus) {
     EXPECT_EQ(boxes_.Boxes().size(), shown + 1);
     EXPECT_FALSE(PressTab(*d.time, true));
     EXPECT_EQ(boxes_.Boxes().size(), shown + 1);
+}
+
+TEST_F(DateTimeTab, TabKeyFromTheKeyboard) {
+    Span& d = *dialog_;
+    Show("2003/05/17 19:30:00");
+    d.GetHandle()->Raise();
+    d.time->SetFocus();
+    auto focused = [](owl::TWindow& w) { return wxWindow::FindFocus() == w.GetHandle(); };
+    ASSERT_TRUE(owl::uitest::WaitUntil([&] { return focused(*d.time); }, "the time edit's focus"));
+    wxUIActionSimulator keys;
+    keys.Char(WXK_TAB);
+    ASSERT_TRUE(owl::uitest::WaitUntil([&] { return boxes_.Boxes().size() == 1; }, "the range message"));
+    owl::uitest::Drain();
+    EXPECT_TRUE(focused(*d.time));
+
+    Show("2003/05/17 12:00:00");
+    keys.Char(WXK_TAB);
+    EXPECT_TRUE(owl::uitest::WaitUntil([&] { return focused(*d.note); }, "the next field's focus"));
+    EXPECT_EQ(boxes_.Boxes().size(), 1u);
 }
 
 TEST_F(DateTimeTab, TimeInRangeLetsTabThrough) {

@@ -1,5 +1,7 @@
 #include "win/owlext/owndraw/owndraw.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 
@@ -10,6 +12,14 @@
 #include "platform/ui/wxhost.h"
 
 namespace {
+
+// Where window tests keep their pictures: <build>/screenshots/name.
+std::string ShotPath(const std::string& name) {
+    const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
+    const std::filesystem::path folder = std::filesystem::path(buildDir ? buildDir : ".") / "screenshots";
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
+}
 
 using owl::TControlKind;
 constexpr int IDD_TOOLBAR = 7600, IDC_LIST = 101, IDC_TITLE = 201, IDC_KEY = 202;
@@ -139,6 +149,9 @@ TEST_F(OwnerDraw, ListDeletesItsDataObjectsAndMeasuresTheirTexts) {
         EXPECT_EQ(list.GetHorizontalExtent(), list.TextWidth(" \tSave\tCtrl+S"));
         list.SetSelIndex(0);
         ASSERT_TRUE(owl::uitest::WaitUntilPainted(list));
+        list.GetData(0)->SetDib(Solid(16, 16, 0x2060C0));
+        list.GetData(1)->SetDib(Solid(40, 33, 0xC02020));
+        EXPECT_TRUE(owl::uitest::Screenshot(list, ShotPath("owner-drawn-list.png")));
         EXPECT_THROW(list.SetColumns(&dialog, &list, 0, ids), VXAssert);
     }
     EXPECT_EQ(deleted, 3);

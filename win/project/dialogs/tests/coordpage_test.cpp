@@ -141,7 +141,6 @@ TEST_F(CoordinatePage, ShowsThePointInTheChosenDefinitionAndReadsItBack) {
 namespace {
 
 TEST_F(CoordinatePage, PictureIsTaken) {
-    if (!std::getenv("ORBELLE_PICTURE_RUN")) GTEST_SKIP() << "taken by the picture run of this program";
     host = std::make_unique<Host>(files);
     ASSERT_TRUE(host->Create());
     ASSERT_TRUE(uitest::WaitUntilPainted(*host->page));

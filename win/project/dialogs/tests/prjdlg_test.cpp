@@ -280,10 +280,7 @@ TEST_F(ProjectionDialogs, LocalGridDialogAddsAndComputesPoints) {
         ASSERT_TRUE(d.Table().GetParameters().GetShifts(&sx, &sy, &sh));
         EXPECT_DOUBLE_EQ(sh, 2.5);
         EXPECT_NEAR(sx, x0, 1e-6) << "an untouched shift stays";
-        if (std::getenv("ORBELLE_PICTURE_RUN")) {
-            const std::string png = PicturePath("local-grid.png");
-            EXPECT_TRUE(uitest::Screenshot(modal, png));
-        }
+        EXPECT_TRUE(uitest::Screenshot(modal, PicturePath("local-grid.png")));
         d.PressButton(IDOK);
     });
     EXPECT_EQ(iExecuteLocalGridDialog(nullptr, owner, links, *file), IDOK);
@@ -354,9 +351,7 @@ TEST_F(ProjectionDialogs, DatumButtonOpensTheDatumSelectionOnCopies) {
             ASSERT_GE(row, 0);
             s.List()->SetSelIndex(row);
             s.Rules().Select(row);
-            if (std::getenv("ORBELLE_PICTURE_RUN")) {
-                EXPECT_TRUE(uitest::Screenshot(selection, PicturePath("datum-selection.png")));
-            }
+            EXPECT_TRUE(uitest::Screenshot(selection, PicturePath("datum-selection.png")));
             s.PressButton(IDOK);
         });
         e.PressButton(101);
@@ -369,7 +364,6 @@ TEST_F(ProjectionDialogs, DatumButtonOpensTheDatumSelectionOnCopies) {
 }
 
 TEST_F(ProjectionDialogs, PicturesAreTaken) {
-    if (!std::getenv("ORBELLE_PICTURE_RUN")) GTEST_SKIP() << "taken by the picture run of this program";
     VProjectionSelectionRules owner(Folders(), 0, false, messenger);
     // One edit dialog per page family.
     for (const int16_t type : {53, 2, 4, 6, 9, 20, 51, 23, 55, 56, 57, 58, 59, 0x7fff}) {

@@ -12,6 +12,7 @@
 #include "win/apps/trelvun/epoch/epochtexts.h"
 #include "win/apps/trelvun/epoch/plots/azelprint.h"
 #include "win/apps/trelvun/epoch/plots/plotcmds.h"
+#include "win/kelvane/printer.h"
 
 namespace {
 constexpr int kSavedColumns = 78;
@@ -39,6 +40,7 @@ bool VEpochAzElView::Find(owl::TEventInfo& info) {
     static const owl::TResponseTable table{
         owl::OnCommand(CM_OBSTRUCTIONS, &V::CmObstructions),
         owl::OnCommandEnable(CM_OBSTRUCTIONS, &V::CeObstructions),
+        owl::OnCommand(CM_PRINT, &V::CmPrint),
         owl::OnViewNotify(kPlotAlmanacChanged, &V::VnInputsChanged),
         owl::OnViewNotify(kPlotParametersChanged, &V::VnInputsChanged),
         owl::OnViewNotify(kPlotSiteChanged, &V::VnInputsChanged),
@@ -57,6 +59,17 @@ void VEpochAzElView::CeObstructions(owl::TCommandEnabler& ce) {
     ce.Enable(hasObstructions_);
     ce.SetCheck(hasObstructions_ && showObstructions_ ? owl::TCommandEnabler::Checked
                                                       : owl::TCommandEnabler::Unchecked);
+}
+
+void VEpochAzElView::CmPrint() {
+    VAzElText text;
+    if (!BuildText(text)) return;
+    vFoldAzElText(text, kSavedColumns);
+    VPrinterKelvane printer;
+    VAzElPrintout printout(lpszEpochText(kTextAzElCaption), text.lines);
+    // A cancelled dialog leaves no error to tell.
+    if (!printer.Print(this, printout, true) && !printer.GetError().empty())
+        owl::MessageBox(this, printer.GetError(), sProgramName(), owl::MB_OK | owl::MB_ICONWARNING);
 }
 
 bool VEpochAzElView::VnInputsChanged(owl::TParam2) {

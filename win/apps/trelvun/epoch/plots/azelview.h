@@ -9,6 +9,7 @@
 //       fills itself when created and again at the document's notifications
 //       (100 to 105, 108, 109); it answers command 142 (obstructions), shows
 //       speed menu 114 on a right click and its texts in the status panes;
+//       Print (24337) shows the print dialog and prints the folded table;
 //   view->SaveFolded(path)            the text file;
 //   view->PrintToPdf(path, error)     the printout;
 //   view->SetSaveProject(callback)    Save As to a project file (".OVB").
@@ -55,6 +56,7 @@ private:
     bool BuildText(VAzElText& text);
     void CmObstructions();
     void CeObstructions(owl::TCommandEnabler& ce);
+    void CmPrint();
     // The inputs changed: obstructions used exactly when the site has some.
     bool VnInputsChanged(owl::TParam2);
     bool VnRebuild(owl::TParam2);

@@ -4,7 +4,6 @@ namespace {
 constexpr unsigned kCmAlmanac = 110;
 constexpr unsigned kCmParameters = 133;
 constexpr unsigned kCmSaveAs = 24334;
-constexpr unsigned kCmPrint = 24337;
 }  // namespace
 
 owl::TMenuRes SpeedMenu(unsigned id) {
@@ -19,7 +18,7 @@ owl::TMenuRes SpeedMenu(unsigned id) {
                  separator,
                  {id == IDM_DOPSPEED ? "&Obstructions" : "Obstructions", CM_OBSTRUCTIONS, {}},
                  separator,
-                 {"Print...", kCmPrint, {}}};
+                 {"Print...", CM_PRINT, {}}};
         if (id == IDM_DOPSPEED) {
             items.push_back(separator);
             for (const Item& curve : {Item{"GDOP", CM_GDOP, {}}, Item{"PDOP", CM_PDOP, {}}, Item{"HDOP", CM_HDOP, {}},
@@ -29,7 +28,7 @@ owl::TMenuRes SpeedMenu(unsigned id) {
         break;
     case IDM_AZELSPEED:
         items = {{"Parameters...", kCmParameters, {}}, {"Almanac...", kCmAlmanac, {}}, {"Save As...", kCmSaveAs, {}},
-                 {"Obstructions", CM_OBSTRUCTIONS, {}}, {"Print...", kCmPrint, {}}};
+                 {"Obstructions", CM_OBSTRUCTIONS, {}}, {"Print...", CM_PRINT, {}}};
         break;
     default: return {};
     }

@@ -4,6 +4,8 @@
 #include "platform/ui/menures.h"
 
 inline constexpr unsigned CM_OBSTRUCTIONS = 142;
+// Print: the print dialog (a PDF file, paper, orientation), then the printout.
+inline constexpr unsigned CM_PRINT = 24337;
 // DOP curves: the command of curve 0 GDOP .. 4 TDOP is kCurveCommands[curve].
 inline constexpr unsigned CM_GDOP = 150;
 inline constexpr unsigned CM_PDOP = 151;

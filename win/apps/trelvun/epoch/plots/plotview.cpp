@@ -80,6 +80,7 @@ bool VEpochPlotView::Find(owl::TEventInfo& info) {
     static const owl::TResponseTable table{
         owl::OnCommand(CM_OBSTRUCTIONS, &V::CmObstructions),
         owl::OnCommandEnable(CM_OBSTRUCTIONS, &V::CeObstructions),
+        owl::OnCommand(CM_PRINT, &V::CmPrint),
         owl::OnViewNotify(kPlotAlmanacChanged, &V::VnAlmanac),
         owl::OnViewNotify(kPlotParametersChanged, &V::VnParameters),
         owl::OnViewNotify(kPlotSiteChanged, &V::VnSite),
@@ -175,6 +176,15 @@ void VEpochPlotView::CeObstructions(owl::TCommandEnabler& ce) {
     const bool has = plot_->IsBuilt() && plot_->HasObstructions();
     ce.Enable(has);
     ce.SetCheck(has && plot_->GetShowObstructions() ? owl::TCommandEnabler::Checked : owl::TCommandEnabler::Unchecked);
+}
+
+void VEpochPlotView::CmPrint() {
+    VPrinterKelvane printer;
+    VEpochPlotPrintout printout(plot_->GetTitle(), plot_->GetKind(), project_, document_,
+                                plot_->GetShowObstructions());
+    // A cancelled dialog leaves no error to tell.
+    if (!printer.Print(this, printout, true) && !printer.GetError().empty())
+        owl::MessageBox(this, printer.GetError(), sProgramName(), owl::MB_OK | owl::MB_ICONWARNING);
 }
 
 bool VEpochPlotView::VnAlmanac(owl::TParam2 almanac) {

@@ -80,6 +80,7 @@ private:
     owl::TResult EvTellNothingToPlot(owl::TParam1, owl::TParam2);
     void CmObstructions();
     void CeObstructions(owl::TCommandEnabler& ce);
+    void CmPrint();
     bool VnAlmanac(owl::TParam2 almanac);
     bool VnParameters(owl::TParam2 parameters);
     bool VnSite(owl::TParam2 site);

@@ -54,7 +54,12 @@ void vAddAboutDialogResources(TModule& module) {
     }});
 }
 
-int iExecuteAboutBox(TWindow* parent) { return TDialogAbout(parent, 0, ProgramName()).Execute(); }
+int iExecuteAboutBox(TWindow* parent) {
+    TModule& module = ProgramModule();
+    if (!module.FindDialog(IDD_ABOUT))
+        vAddAboutDialogResources(module);
+    return TDialogAbout(parent, 0, ProgramName()).Execute();
+}
 
 void vInstallProgramVersionReader() {
     VApplication::SetVersionReader([](std::string& product, std::string& privateBuild) {

@@ -29,6 +29,7 @@
 #include "win/apps/trelvun/trelvun/skyframe.h"
 #include "win/apps/trelvun/trelvun/skytexts.h"
 #include "win/apps/trelvun/trelvun/welcome/welcome.h"
+#include "win/apps/trelvun/trelvun/about/about.h"
 #include "win/owlext/dlgtype/dlgtype.h"
 #include "win/owlext/mruapp/recent.h"
 #include "win/apps/trelvun/site/dialogs/sitedlg.h"
@@ -270,6 +271,7 @@ TEST_F(Shell, OpensTheSampleProjectNamedOnTheCommandLine) {
     EXPECT_EQ(welcomed, 0) << "a project named at start skips the start-up choice";
     EXPECT_EQ(startWarning, kTextProjectAlmanacOld);
     EXPECT_EQ(frame.GetCaption(), "Orbelle - sample.ovb");
+    EXPECT_FALSE(Project().IsProjectDirty()) << "a project just opened has nothing to save";
 
     const VSkyvaneParameters p = Project().Parameters().GetParameters();
     EXPECT_EQ(p.end.Ticks() - p.begin.Ticks(), int64_t{24} * 3600 * 100);
@@ -497,6 +499,26 @@ TEST_F(Shell, ProjectPointsOpenTheSiteDialogs) {
     });
     Command(CM_POINTSELECTION);
     EXPECT_FALSE(caption.empty()) << "the Point Selection dialog";
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+TEST_F(Shell, AboutBoxAndOptionsOpenFromTheProgram) {
+    Start(4);
+    std::string version;
+    PushModalStep([&](TWindow& w) {
+        version = w.GetDlgItemText(IDC_ABOUT_VERSION);
+        dynamic_cast<TDialog&>(w).CloseWindow(IDOK);
+    });
+    Command(CM_ABOUT);
+    EXPECT_EQ(version.rfind("Version ", 0), 0u) << version;
+    EXPECT_NE(version.find_first_of("0123456789"), std::string::npos) << "the build's version: " << version;
+    std::string caption;
+    PushModalStep([&](TWindow& w) {
+        caption = w.GetCaption();
+        dynamic_cast<TDialog&>(w).CloseWindow(IDCANCEL);
+    });
+    Command(CM_OPTIONS);
+    EXPECT_EQ(caption, "Options");
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 #include "indep/convert/dtserv.h"
@@ -18,6 +19,8 @@
 #include "win/apps/trelvun/epoch/plots/plotview.h"
 #include "win/apps/trelvun/epoch/plots/tests/plotfixture.h"
 #include "win/apps/trelvun/epoch/tests/displayprojection.h"
+#include "testsupport/command.h"
+#include "win/kelvane/printer.h"
 #include "win/owlext/winbar/msgvbar.h"
 
 namespace {
@@ -76,6 +79,17 @@ protected:
         EXPECT_TRUE(uitest::WaitUntil([&] { return view->GetDataPaints() > 0; }, "the plot's data painted"));
         uitest::Drain();  // the opening check has run
         return *view;
+    }
+
+    // The Az./El. table in a window of its own, filled.
+    VEpochAzElView* OpenTable(const VProjectionConversionHelper& projection) {
+        auto* holder = new TFrameWindow(frame, "table");
+        auto* table = new VEpochAzElView(projectDocument, holder, fixture.project, *fixture.document, projection);
+        holder->SetClientWindow(table);
+        EXPECT_TRUE(holder->Create());
+        holder->ShowWindow(SW_SHOW);
+        EXPECT_TRUE(uitest::WaitUntil([&] { return table->GetCount() > 20; }, "the table's lines"));
+        return table;
     }
 
     static TCommandEnabler Enabler(TWindow& view, unsigned command) {
@@ -206,12 +220,7 @@ TEST_F(PlotViews, StatusPanesFollowTheProject) {
 TEST_F(PlotViews, AzElTableFollowsTheDocument) {
     displayprojection::Folder folder;
     const VProjectionConversionHelper projection = folder.Helper("1");
-    auto* holder = new TFrameWindow(frame, "table");
-    auto* table = new VEpochAzElView(projectDocument, holder, fixture.project, *fixture.document, projection);
-    holder->SetClientWindow(table);
-    ASSERT_TRUE(holder->Create());
-    holder->ShowWindow(SW_SHOW);
-    ASSERT_TRUE(uitest::WaitUntil([&] { return table->GetCount() > 20; }, "the table's lines"));
+    VEpochAzElView* table = OpenTable(projection);
     EXPECT_EQ(frame->panes[601], "Lausanne");
     EXPECT_EQ(Enabler(*table, CM_OBSTRUCTIONS).GetCheck(), TCommandEnabler::Checked);
     table->HandleMessage(WM_COMMAND, CM_OBSTRUCTIONS, 0);
@@ -224,6 +233,41 @@ TEST_F(PlotViews, AzElTableFollowsTheDocument) {
     EXPECT_EQ(frame->panes[603], std::string(lpszEpochText(kTextMaskStatus)) + "15\u00b0");
     EXPECT_EQ(table->HandleMessage(WM_VIEWNOTIFY, kPlotQueryOpen, 160), 1);
     EXPECT_EQ(table->HandleMessage(WM_VIEWNOTIFY, kPlotQueryOpen, 161), 0);
+}
+
+// Print asks for the file in the print dialog, then writes the plot on one
+// page and the table on as many as its lines need.
+TEST_F(PlotViews, PrintCommandPrintsTheChosenFile) {
+    VEpochPlotView& polar = Open(VEpochPlotKind::kPolar);
+    displayprojection::Folder folder;
+    const VProjectionConversionHelper projection = folder.Helper("1");
+    VEpochAzElView* table = OpenTable(projection);
+    const struct {
+        TWindow* view;
+        const char* file;
+    } cases[] = {{&polar, "print-polar.pdf"}, {table, "print-azel.pdf"}};
+    for (const auto& c : cases) {
+        const std::string pdf = (plotfixture::outDir() / c.file).string();
+        std::filesystem::remove(pdf);
+        PushModalStep([pdf](TWindow& dialog) {
+            dialog.SetDlgItemText(IDC_PRINT_FILE, pdf);
+            dialog.CheckDlgButton(IDC_PRINT_CURRENT, false);
+            dialog.CheckDlgButton(IDC_PRINT_ALL, true);
+            static_cast<TDialog&>(dialog).PressButton(IDOK);
+        });
+        c.view->HandleMessage(WM_COMMAND, CM_PRINT, 0);
+        EXPECT_EQ(PendingModalSteps(), 0) << c.file;
+        const std::string info = testsupport::commandOutput("pdfinfo '" + pdf + "'");
+        EXPECT_NE(info.find("Pages:"), std::string::npos) << c.file;
+    }
+    EXPECT_NE(testsupport::commandOutput("pdfinfo '" + (plotfixture::outDir() / "print-polar.pdf").string() + "'")
+                  .find("Pages:           1\n"),
+              std::string::npos);
+    // Cancelling the dialog prints nothing and tells nothing.
+    const int unscripted = UnscriptedModalCount();
+    PushModalStep([](TWindow& dialog) { static_cast<TDialog&>(dialog).CloseWindow(IDCANCEL); });
+    polar.HandleMessage(WM_COMMAND, CM_PRINT, 0);
+    EXPECT_EQ(UnscriptedModalCount(), unscripted);
 }
 
 }  // namespace

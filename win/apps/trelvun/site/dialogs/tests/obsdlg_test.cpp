@@ -162,8 +162,6 @@ TEST_F(ObstructionEditor, TheViewerOnlyShows) {
 class ObstructionPicture : public ObstructionEditor, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ObstructionPicture, IsTaken) {
-    if (!std::getenv("ORBELLE_PICTURE_RUN"))
-        GTEST_SKIP() << "taken by the picture runs of this program";
     const bool polar = GetParam() == 1;
     list->Add(Box("Tower", 30, 0, 75, 25));
     list->Add(Box("Tower", 60, 0, 100, 15));  // overlaps the first: both red

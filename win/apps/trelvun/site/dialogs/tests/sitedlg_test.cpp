@@ -149,10 +149,8 @@ TEST_F(PointEditorDialog, HelpOpensItsContext) {
     EXPECT_EQ(file.substr(file.size() - 18), "trelvun.hlp>second");
 }
 
-// The picture, taken in a test program run of its own.
+// The dialog as the user sees it, kept under the build tree.
 TEST_F(PointEditorDialog, PictureIsTaken) {
-    if (!std::getenv("ORBELLE_PICTURE_RUN"))
-        GTEST_SKIP() << "taken by the picture run of this program";
     const std::string png = sPicturePath("point-editor.png");
     PushModalStep([&](TWindow& modal) {
         ASSERT_TRUE(uitest::WaitUntilPainted(modal));

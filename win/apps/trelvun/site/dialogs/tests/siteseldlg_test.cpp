@@ -154,8 +154,6 @@ TEST_F(PointSelection, ObstructionsOfTheSelectedRowsAreShownTogetherReadOnly) {
 }
 
 TEST_F(PointSelection, PictureIsTaken) {
-    if (!std::getenv("ORBELLE_PICTURE_RUN"))
-        GTEST_SKIP() << "taken by the picture run of this program";
     const std::string png = sPicturePath("point-selection.png");
     PushModalStep([&](TWindow& modal) {
         ASSERT_TRUE(uitest::WaitUntilPainted(*Dialog(modal).Table()));

@@ -1,0 +1,75 @@
+// A Pellion file on any bytes: the input follows the first 71 bytes of a
+// common header of type 34 (so it starts with the site record), and is also
+// read alone as a CMC file. Every epoch is read forward, then backward, and
+// every orbit and model walked; what comes out must be what the readers
+// promise.
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "classlib/io/pellion/getpellionfile.h"
+#include "testsupport/fuzzinput.h"
+
+using namespace kestrova;
+
+namespace {
+
+void readAll(NReceiver* r, size_t size)
+{
+    if (!r)
+        return;
+    NReceiverEpoch e;
+    size_t forward = 0, backward = 0;
+    for (int mode = kReadFirst; r->ReadEpoch(mode, e); mode = kReadNext) {
+        FUZZ_CHECK(e.Count() <= NCMCReceiver::kMaxSatellites);
+        ++forward;
+    }
+    // Each epoch takes a frame of at least 17 bytes.
+    FUZZ_CHECK(forward <= size / 17 + 1);
+    for (int mode = kReadLast; r->ReadEpoch(mode, e) && backward <= 2 * forward + 2; mode = kReadPrevious)
+        ++backward;
+    r->GetHeader();
+}
+
+void readOrbits(NOrbitLoader* l, size_t size)
+{
+    if (!l)
+        return;
+    size_t orbits = 0;
+    for (int mode = kReadFirst; std::unique_ptr<NOrbit>(l->GetOrbit(mode)); mode = kReadNext)
+        ++orbits;
+    FUZZ_CHECK(orbits <= size / 79 + 1);
+    NGPSIonoModel iono;
+    NGPSUTCModel utc;
+    l->GetIonoModel(&iono);
+    l->GetGPSUTCModel(&utc);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> file(PellionSiteRecord::kOffset, 0);
+    std::memcpy(file.data() + 61, "VELMORA", 7);
+    file[68] = NPellionReceiver::kFileType;
+    file.insert(file.end(), data, data + size);
+    const std::string pellion = fuzzinput::Write("fuzz.dat", file.data(), file.size());
+    const std::string cmc = fuzzinput::Write("fuzz.log", data, size);
+    for (const std::string& name : {pellion, cmc}) {
+        const bool isPellion = name == pellion;
+        try {
+            std::unique_ptr<NReceiver> r(isPellion ? GetPellionReceiver(name.c_str())
+                                                   : GetCMCReceiver(name.c_str(), 0));
+            readAll(r.get(), size);
+        } catch (const NCException&) {
+        }
+        try {
+            std::unique_ptr<NOrbitLoader> l(isPellion ? GetPellionOrbitLoader(name.c_str())
+                                                      : GetCMCOrbitLoader(name.c_str()));
+            readOrbits(l.get(), size);
+        } catch (const NCException&) {
+        }
+    }
+    return 0;
+}
