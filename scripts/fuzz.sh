@@ -24,11 +24,14 @@ install_fuzz_deps() {
 }
 
 configure() {
+    # A compiler cache where there is one; a fresh machine has none.
+    launcher=""
+    command -v ccache >/dev/null && launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
+    # shellcheck disable=SC2086
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DORBELLE_FUZZ=ON -DORBELLE_TESTS=OFF -DORBELLE_BENCH=OFF \
-        -DORBELLE_SHARED_DATA="$shared" \
-        -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
+        -DORBELLE_SHARED_DATA="$shared" $launcher >/dev/null
 }
 
 run() {
