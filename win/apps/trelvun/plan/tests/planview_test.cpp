@@ -11,13 +11,18 @@
 
 #include "classlib/graphics/3d/n3dmodel.h"
 #include "classlib/graphics/3d/n3dutil.h"
+#include "indep/orlatec/singletn.h"
+#include "indep/orlatec/srvdir.h"
 #include "indep/worldmap/worldview.h"
 #include "platform/dbase/tests/testtables.h"
 #include "platform/ui/application.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
 #include "testsupport/realdata.h"
 #include "win/apps/trelvun/plan/planview.h"
+#include "win/apps/trelvun/site/dialogs/sitedlg.h"
 #include "win/apps/trelvun/site/sitedoc.h"
 
 using namespace dbasetest;
@@ -36,10 +41,12 @@ public:
     using NPlanView::NPlanView;
     std::optional<VCoordinate> newAt;
     std::string caption, name;
+    bool realDialog = false;
 
 protected:
     int RunSiteDialog(VSiteFileLayerDocument& doc, const char* cap, const std::string& n,
                       const VCoordinate* at) override {
+        if (realDialog) return NPlanView::RunSiteDialog(doc, cap, n, at);
         caption = cap;
         name = n;
         if (!at) return 0;
@@ -298,6 +305,30 @@ TEST_F(PlanViewTest, CreatesAPointWhereTheUserRightClicked) {
     view->EvRButtonDown(0x2, {1, 1});
     view->CreatePoint();
     EXPECT_FALSE(view->newAt.has_value());
+}
+
+TEST_F(PlanViewTest, CreatePointRunsThePointEditorThere) {
+    VSingletonServerT<VDirectoryServer> dirs;
+    dirs->SetTransferDirectory(dir.path().c_str());
+    Show({{"Alpha", 45, 10, true}}, {});
+    view->FitData();
+    view->GetWorldMap()->GetView().SetZoom(200);
+    view->RebuildPoints();
+    view->realDialog = true;
+    std::string shownName;
+    owl::PushModalStep([&](owl::TWindow& modal) {
+        auto& dialog = dynamic_cast<VSiteDlg&>(modal);
+        shownName = dialog.NameBox()->GetText();
+        dialog.PressButton(owl::IDOK);
+    });
+    view->EvRButtonDown(0x2, ScreenOf(47, 12));
+    view->CreatePoint();
+    EXPECT_EQ(owl::PendingModalSteps(), 0);
+    VSite made;
+    ASSERT_TRUE(sites.GetLocation(made, shownName.c_str())) << shownName;
+    EXPECT_NEAR(made.GetCoordinate().y * 180 / M_PI, 47, 0.05);
+    EXPECT_NEAR(made.GetCoordinate().x * 180 / M_PI, 12, 0.05);
+    EXPECT_EQ(Points(NPlanView::kSelectedSites) + Points(NPlanView::kUnselectedSites), 2);
 }
 
 TEST_F(PlanViewTest, PansAndZoomsAndShowsWhereTheCursorIs) {
