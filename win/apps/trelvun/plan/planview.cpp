@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "win/apps/trelvun/plan/plansel.h"
 #include "win/apps/trelvun/site/dialogs/sitedlg.h"
 #include "win/apps/trelvun/site/sitedoc.h"
+#include "win/owlext/config/cfgmng.h"
 
 namespace {
 
@@ -46,14 +49,78 @@ std::string DmsText(double angle, bool latitude) {
     return trim(d) + "\xC2\xB0 " + trim(m) + "' " + trim(s) + "\" " + hemi;
 }
 
+std::unique_ptr<VConfigManagerAbstract> Settings(const std::string& file) {
+    if (file.empty()) return nullptr;
+    return std::unique_ptr<VConfigManagerAbstract>(
+        VConfigManagerAbstract::Create(VConfigManagerAbstract::kProfile, "PlanView", file.c_str()));
+}
+
+const char* const kCameraKeys[4] = {"CAMERAX", "CAMERAY", "CAMERAZ", "CAMERAZOOM"};
+
 }  // namespace
 
 NPlanView::NPlanView(owl::TWindow* parent, VSiteFileLayerDocument* sites, VSiteFileLayerDocument* controlPoints,
-                     std::filesystem::path worldFile)
-    : VSurfaceWindow(parent), sites_(sites), controlPoints_(controlPoints), worldFile_(std::move(worldFile)) {}
+                     std::filesystem::path worldFile, std::string settingsFile)
+    : VSurfaceWindow(parent),
+      sites_(sites),
+      controlPoints_(controlPoints),
+      worldFile_(std::move(worldFile)),
+      settingsFile_(std::move(settingsFile)) {}
 
 // The scene owns the point models and goes with the map.
-NPlanView::~NPlanView() = default;
+NPlanView::~NPlanView() { SaveCamera(); }
+
+void NPlanView::SaveCamera() {
+    auto config = Settings(settingsFile_);
+    if (!map_ || !config) return;
+    const N3DView& view = map_->GetView();
+    const N3DPoint& o = view.GetOrientation();
+    const double angles[3] = {o.x, o.y, o.z};
+    char text[64];
+    for (int i = 0; i < 3; ++i) {
+        std::snprintf(text, sizeof text, "%lf", angles[i]);
+        config->WriteString(kCameraKeys[i], text);
+    }
+    std::snprintf(text, sizeof text, "%f", view.GetZoom());
+    config->WriteString(kCameraKeys[3], text);
+}
+
+// Only a complete camera is taken: a missing key leaves the view as it starts.
+void NPlanView::LoadCamera() {
+    auto config = Settings(settingsFile_);
+    if (!map_ || !config) return;
+    double values[4];
+    for (int i = 0; i < 4; ++i) {
+        char text[51] = {};
+        if (!config->GetString(kCameraKeys[i], text, sizeof text)) return;
+        values[i] = std::atof(text);
+    }
+    N3DView& view = map_->GetView();
+    view.SetOrientation(N3DPoint(values[0], values[1], values[2]));
+    view.SetZoom(values[3]);
+    map_->SetZoomLevel(values[3]);
+}
+
+void NPlanView::ApplySymbolSettings() {
+    auto config = Settings(settingsFile_);
+    if (config && (models_[kSelectedSites] || models_[kSelectedGlobal])) {
+        int size = 10;
+        config->GetInt("SYMSIZE", &size, 10);
+        for (N3DOSPtSeriesModel* m : models_)
+            if (m) m->SetSymbolSize(size);
+        for (bool control : {false, true}) {
+            N3DOSPtSeriesModel* pair[2] = {models_[control ? kSelectedGlobal : kSelectedSites],
+                                           models_[control ? kUnselectedGlobal : kUnselectedSites]};
+            if (!pair[0] && !pair[1]) continue;
+            int kind = 1;
+            config->GetInt(control ? "GLOBALSITESYM" : "SITESYM", &kind, 1);
+            if (kind < 0 || kind > 8) continue;  // a stored kind out of range changes nothing
+            for (N3DOSPtSeriesModel* m : pair)
+                if (m) m->SetSymbol(kind);
+        }
+    }
+    Repaint();
+}
 
 void NPlanView::SetupWindow() {
     VSurfaceWindow::SetupWindow();
@@ -75,9 +142,10 @@ void NPlanView::SetupWindow() {
     surface_.CreateBackBuffer(0, 0);
     const NPoint size = GetClientSize();
     if (size.x > 0 && size.y > 0) map_->SetViewport({{0, 0, size.x, size.y}, {0, 0, size.x, size.y}});
+    LoadCamera();
     LoadKind(false);
     LoadKind(true);
-    Repaint();
+    ApplySymbolSettings();
 }
 
 void NPlanView::Repaint() {
@@ -145,9 +213,10 @@ void NPlanView::ShowKind(bool controlPoints, bool show) {
     bool& shown = controlPoints ? showControlPoints_ : showPoints_;
     if (show == shown) return;
     shown = show;
+    if (auto config = Settings(settingsFile_)) config->WriteInt(controlPoints ? "SHOWGLOBALSITE" : "SHOWSITE", show);
     DropKind(controlPoints);
     if (show) LoadKind(controlPoints);
-    Repaint();
+    ApplySymbolSettings();
 }
 
 void NPlanView::RebuildPoints() {
@@ -155,7 +224,7 @@ void NPlanView::RebuildPoints() {
     DropKind(true);
     if (showPoints_) LoadKind(false);
     if (showControlPoints_) LoadKind(true);
-    Repaint();
+    ApplySymbolSettings();
 }
 
 std::string NPlanView::SelectionText() {

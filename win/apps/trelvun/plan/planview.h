@@ -20,9 +20,11 @@ public:
     enum EModel { kSelectedSites, kUnselectedSites, kSelectedGlobal, kUnselectedGlobal, kModelCount };
 
     // Either document may be null (its kind shows nothing). Without a
-    // readable world file the view has no map and says so in set-up.
+    // readable world file the view has no map and says so in set-up. The
+    // symbols, the shown kinds and the camera are kept in section PlanView
+    // of the settings file (none when it is empty).
     NPlanView(owl::TWindow* parent, VSiteFileLayerDocument* sites, VSiteFileLayerDocument* controlPoints,
-              std::filesystem::path worldFile);
+              std::filesystem::path worldFile, std::string settingsFile = {});
     ~NPlanView() override;
 
     void SetupWindow() override;
@@ -43,6 +45,8 @@ public:
     void CreatePoint();
     // Reloads the point models from the tables (after they changed).
     void RebuildPoints();
+    // Symbol kind and size from the settings (after the Options dialog).
+    void ApplySymbolSettings();
 
     worldmap::NWorldMap* GetWorldMap() { return map_.get(); }
     const N3DOSPtSeriesModel* GetModel(EModel which) const { return models_[which]; }
@@ -69,6 +73,8 @@ private:
     void LoadKind(bool controlPoints);
     void DropKind(bool controlPoints);
     void ShowKind(bool controlPoints, bool show);
+    void LoadCamera();
+    void SaveCamera();
     bool PickBox(const owl::TPoint& p, double box[4]) const;
     Found FindInBox(const owl::TPoint& p) const;
     void SelectClick(const owl::TPoint& p, bool add);
@@ -76,6 +82,7 @@ private:
     VSiteFileLayerDocument* sites_;
     VSiteFileLayerDocument* controlPoints_;
     std::filesystem::path worldFile_;
+    std::string settingsFile_;
     NGraphSys surface_;
     std::unique_ptr<worldmap::NWorldMap> map_;
     N3DOSPtSeriesModel* models_[kModelCount] = {};

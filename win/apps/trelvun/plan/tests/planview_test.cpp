@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -86,7 +88,7 @@ protected:
         frame = new owl::TFrameWindow(nullptr, "Plan View");
         frame->Attr.W = kWidth;
         frame->Attr.H = kHeight;
-        view = new ScriptedPlanView(frame, &sites, &controlPoints, ORBELLE_WORLD_FILE);
+        view = new ScriptedPlanView(frame, &sites, &controlPoints, ORBELLE_WORLD_FILE, settings);
         frame->SetClientWindow(view);
         app.SetMainWindow(frame);
         ASSERT_TRUE(frame->Create());
@@ -120,11 +122,11 @@ protected:
     }
 
     // Pixels of the colour within a few pixels of p.
-    int Near(const owl::TPoint& p, NColor colour) const {
+    int Near(const owl::TPoint& p, NColor colour, int reach = 6) const {
         const NRaster& image = *view->GetImage();
         int n = 0;
-        for (int dy = -6; dy <= 6; ++dy)
-            for (int dx = -6; dx <= 6; ++dx)
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx)
                 n += image.Contains(p.x + dx, p.y + dy) && image.GetPixel(p.x + dx, p.y + dy) == colour;
         return n;
     }
@@ -154,7 +156,20 @@ protected:
         view->EvLButtonUp(keys, p);
     }
 
+    // A child view over the same tables and settings, created and shown.
+    NPlanView* Another() {
+        auto* other = new NPlanView(frame, &sites, &controlPoints, ORBELLE_WORLD_FILE, settings);
+        other->Attr.W = kWidth;
+        other->Attr.H = kHeight;
+        EXPECT_TRUE(other->Create());
+        return other;
+    }
+    void WriteSettings(const std::string& text) {
+        std::ofstream(settings) << "[PlanView]\n" << text;
+    }
+
     testsupport::TempDir dir;
+    std::string settings = (dir / "TRELVUN.INI").string();
     VSiteFileLayerDocument sites, controlPoints;
     owl::TApplication app{"plantest"};
     owl::TFrameWindow* frame = nullptr;
@@ -359,6 +374,56 @@ TEST_F(PlanViewTest, PansAndZoomsAndShowsWhereTheCursorIs) {
     Click(centre);
     Click(centre);
     EXPECT_DOUBLE_EQ(v.GetZoom(), zoom / 2);
+}
+
+TEST_F(PlanViewTest, SymbolSettingsAndTheCameraAreKept) {
+    Show({{"Alpha", 45, 10, true}}, {{"Gamma", 45.2, 10.3, false}});
+    view->FitData();
+    view->GetWorldMap()->GetView().SetZoom(400);
+    view->RebuildPoints();
+    const NColor red{255, 0, 0};
+    const owl::TPoint alpha = ScreenOf(45, 10);
+    const int small = Near(alpha, red, 20);
+    WriteSettings("SYMSIZE=30\nSITESYM=5\n");
+    view->ApplySymbolSettings();
+    const int square = Near(alpha, red, 20);
+    EXPECT_GT(square, 2 * small) << "a larger symbol";
+    WriteSettings("SYMSIZE=30\nSITESYM=9\n");
+    view->ApplySymbolSettings();
+    EXPECT_EQ(Near(alpha, red, 20), square) << "a kind out of range changes nothing";
+    WriteSettings("SYMSIZE=30\nSITESYM=-1\n");
+    view->ApplySymbolSettings();
+    EXPECT_EQ(Near(alpha, red, 20), square);
+    WriteSettings("SYMSIZE=30\nSITESYM=1\n");
+    view->ApplySymbolSettings();
+    EXPECT_NE(Near(alpha, red, 20), square) << "the cross again";
+
+    // Toggling a kind is remembered.
+    view->ShowControlPoints(false);
+    std::stringstream ini;
+    ini << std::ifstream(settings).rdbuf();
+    EXPECT_NE(ini.str().find("SHOWGLOBALSITE=0"), std::string::npos) << ini.str();
+
+    // The camera goes with the view and comes back with the next one.
+    NPlanView* first = Another();
+    first->FitData();
+    const N3DPoint turned = first->GetWorldMap()->GetView().GetOrientation();
+    first->Destroy();
+    delete first;
+    NPlanView* second = Another();
+    const N3DView& back = second->GetWorldMap()->GetView();
+    EXPECT_NEAR(back.GetOrientation().x, turned.x, 1e-6);
+    EXPECT_NEAR(back.GetOrientation().z, turned.z, 1e-6);
+    EXPECT_NEAR(back.GetZoom(), 60000, 1e-3);
+    second->Destroy();
+    delete second;
+    // Without the zoom the stored angles are not taken either.
+    WriteSettings("CAMERAX=1.0\nCAMERAY=0\nCAMERAZ=2.0\n");
+    NPlanView* third = Another();
+    EXPECT_EQ(third->GetWorldMap()->GetView().GetOrientation().z, 0.0);
+    EXPECT_NE(third->GetWorldMap()->GetView().GetZoom(), 60000);
+    third->Destroy();
+    delete third;
 }
 
 TEST_F(PlanViewTest, MissingWorldFileLeavesAnEmptyViewWithAReason) {
