@@ -10,6 +10,7 @@
 #include "classlib/graphics/3d/n3dutil.h"
 #include "indep/convert/hlpangle.h"
 #include "indep/worldmap/worldview.h"
+#include "platform/ui/commandenabler.h"
 #include "platform/ui/messagebox.h"
 #include "win/apps/trelvun/plan/planfit.h"
 #include "win/apps/trelvun/plan/plansel.h"
@@ -146,6 +147,54 @@ void NPlanView::SetupWindow() {
     LoadKind(false);
     LoadKind(true);
     ApplySymbolSettings();
+}
+
+namespace {
+struct ModeCommand {
+    unsigned id;
+    NPlanView::EMode mode;
+};
+const ModeCommand kModeCommands[] = {{NPlanView::kCmNormal, NPlanView::kNormal},
+                                     {NPlanView::kCmZoomIn, NPlanView::kZoomIn},
+                                     {NPlanView::kCmZoomOut, NPlanView::kZoomOut},
+                                     {NPlanView::kCmSelect, NPlanView::kSelect}};
+}  // namespace
+
+owl::TResult NPlanView::EvCommand(unsigned id, owl::HWND control, unsigned notifyCode) {
+    for (const ModeCommand& m : kModeCommands)
+        if (m.id == id) {
+            SetMode(m.mode);
+            return 0;
+        }
+    switch (id) {
+    case kCmCreatePoint: CreatePoint(); return 0;
+    case kCmFitWorld: FitWorld(); return 0;
+    case kCmFitData: FitData(); return 0;
+    case kCmShowPoints: ShowPoints(!showPoints_); return 0;
+    case kCmShowControlPoints: ShowControlPoints(!showControlPoints_); return 0;
+    default: return VSurfaceWindow::EvCommand(id, control, notifyCode);
+    }
+}
+
+bool NPlanView::EvCommandEnable(owl::TCommandEnabler& ce) {
+    const unsigned id = ce.GetId();
+    for (const ModeCommand& m : kModeCommands)
+        if (m.id == id) {
+            ce.Enable(true);
+            ce.SetCheck(mode_ == m.mode ? owl::TCommandEnabler::Checked : owl::TCommandEnabler::Unchecked);
+            return true;
+        }
+    if (id == kCmShowPoints || id == kCmShowControlPoints) {
+        ce.Enable(true);
+        const bool shown = id == kCmShowPoints ? showPoints_ : showControlPoints_;
+        ce.SetCheck(shown ? owl::TCommandEnabler::Checked : owl::TCommandEnabler::Unchecked);
+        return true;
+    }
+    if (id == kCmCreatePoint || id == kCmFitWorld || id == kCmFitData) {
+        ce.Enable(map_ != nullptr);
+        return true;
+    }
+    return VSurfaceWindow::EvCommandEnable(ce);
 }
 
 void NPlanView::Repaint() {

@@ -17,6 +17,11 @@ class VSiteFileLayerDocument;
 class NPlanView : public VSurfaceWindow {
 public:
     enum EMode { kNormal = 0, kZoomIn = 1, kZoomOut = 2, kSelect = 3 };
+    // Menu commands of the view (its menu and its popup over the globe).
+    enum ECommand : unsigned {
+        kCmCreatePoint = 650, kCmFitWorld = 651, kCmFitData = 652, kCmShowPoints = 608, kCmShowControlPoints = 609,
+        kCmNormal = 18100, kCmZoomIn = 18010, kCmZoomOut = 18000, kCmSelect = 18040
+    };
     enum EModel { kSelectedSites, kUnselectedSites, kSelectedGlobal, kUnselectedGlobal, kModelCount };
 
     // Either document may be null (its kind shows nothing). Without a
@@ -28,6 +33,9 @@ public:
     ~NPlanView() override;
 
     void SetupWindow() override;
+    owl::TResult EvCommand(unsigned id, owl::HWND control, unsigned notifyCode) override;
+    // Enables the view's commands, checking the shown kinds and the mode.
+    bool EvCommandEnable(owl::TCommandEnabler& ce) override;
     void EvSize(unsigned sizeType, const owl::TSize& size) override;
     void EvLButtonDown(unsigned modKeys, const owl::TPoint& point) override;
     void EvLButtonUp(unsigned modKeys, const owl::TPoint& point) override;

@@ -18,6 +18,7 @@
 #include "indep/worldmap/worldview.h"
 #include "platform/dbase/tests/testtables.h"
 #include "platform/ui/application.h"
+#include "platform/ui/commandenabler.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/modalscript.h"
@@ -424,6 +425,36 @@ TEST_F(PlanViewTest, SymbolSettingsAndTheCameraAreKept) {
     EXPECT_NE(third->GetWorldMap()->GetView().GetZoom(), 60000);
     third->Destroy();
     delete third;
+}
+
+TEST_F(PlanViewTest, MenuCommandsAndTheirChecks) {
+    Show({{"Alpha", 45, 10, true}}, {{"Gamma", 0, 0, false}});
+    auto checked = [&](unsigned id) {
+        owl::TCommandEnabler ce(id);
+        EXPECT_TRUE(view->EvCommandEnable(ce));
+        EXPECT_TRUE(ce.IsEnabled());
+        return ce.GetCheck() == owl::TCommandEnabler::Checked;
+    };
+    struct Case {
+        unsigned command;
+        NPlanView::EMode mode;
+    };
+    for (Case c : {Case{NPlanView::kCmSelect, NPlanView::kSelect}, {NPlanView::kCmZoomIn, NPlanView::kZoomIn},
+                   {NPlanView::kCmZoomOut, NPlanView::kZoomOut}, {NPlanView::kCmNormal, NPlanView::kNormal}}) {
+        view->EvCommand(c.command, nullptr, 0);
+        EXPECT_EQ(view->GetMode(), c.mode);
+        for (unsigned other : {NPlanView::kCmSelect, NPlanView::kCmZoomIn, NPlanView::kCmZoomOut, NPlanView::kCmNormal})
+            EXPECT_EQ(checked(other), other == c.command) << c.command << " " << other;
+    }
+    EXPECT_TRUE(checked(NPlanView::kCmShowControlPoints));
+    view->EvCommand(NPlanView::kCmShowControlPoints, nullptr, 0);
+    EXPECT_FALSE(checked(NPlanView::kCmShowControlPoints));
+    EXPECT_EQ(view->GetModel(NPlanView::kUnselectedGlobal), nullptr);
+    EXPECT_TRUE(checked(NPlanView::kCmShowPoints));
+    view->EvCommand(NPlanView::kCmFitData, nullptr, 0);
+    EXPECT_EQ(view->GetWorldMap()->GetView().GetZoom(), 60000);
+    view->EvCommand(NPlanView::kCmFitWorld, nullptr, 0);
+    EXPECT_LT(view->GetWorldMap()->GetView().GetZoom(), 100);
 }
 
 TEST_F(PlanViewTest, MissingWorldFileLeavesAnEmptyViewWithAReason) {
