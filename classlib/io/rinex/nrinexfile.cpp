@@ -94,10 +94,9 @@ bool IsRinexEpochLine(const NString& line)
     const std::string_view l = TextOf(line);
     auto blankOrDigit = [](char c) { return c == ' ' || (c >= '0' && c <= '9'); };
     // An event line without satellites may end at its flag (column 29).
-    return ClassifyRinexLabel(l) == kLabelUnknown && l.size() >= 29 && column(l, 28) == ' ' &&
-           (l.size() == 29 || column(l, 30) == ' ') && column(l, 29) >= '0' && column(l, 29) < '7' &&
-           column(l, 1) == ' ' && column(l, 4) == ' ' && blankOrDigit(column(l, 2)) &&
-           blankOrDigit(column(l, 3));
+    return l.size() >= 29 && column(l, 28) == ' ' && (l.size() == 29 || column(l, 30) == ' ') &&
+           column(l, 29) >= '0' && column(l, 29) < '7' && column(l, 1) == ' ' && column(l, 4) == ' ' &&
+           blankOrDigit(column(l, 2)) && blankOrDigit(column(l, 3)) && ClassifyRinexLabel(l) == kLabelUnknown;
 }
 
 bool NRinexHeader::Read(NRinexDataFile& file)

@@ -267,13 +267,25 @@ bool NRinexObsFile::ReadPreviousEvent(NRinexObsEvent& event, bool skipCurrent)
     }
 }
 
+bool NRinexObsFile::ReadRecordLine(NCString& line)
+{
+    const long start = Position();
+    if (!ReadLine(line))
+        throw NXRinexObsFile(NXRinexObsFile::kRecordMissing);
+    // Records cut short: the next epoch is not read as data (the backward
+    // search finds it as an epoch).
+    if (!IsRinexEpochLine(line))
+        return true;
+    Seek(start, 0, true);
+    return false;
+}
+
 void NRinexObsFile::SkipEventRecords(const NRinexObsEvent& event)
 {
     const int lines = event.HasSatellites() ? event.count * LinesPerRecord() : event.count;
     NCString line;
-    for (int i = 0; i < lines; ++i)
-        if (!ReadLine(line))
-            throw NXRinexObsFile(NXRinexObsFile::kRecordMissing);
+    for (int i = 0; i < lines && ReadRecordLine(line); ++i) {
+    }
 }
 
 void NRinexObsFile::TrackClockJumps(NRinexObsEvent& event)
@@ -351,8 +363,8 @@ void NRinexObsFile::ReadObsRecords(NRinexObsEpoch& epoch, const NRinexObsEvent& 
     for (size_t s = 0; s < event.satellites.size(); ++s) {
         NRinexObsRecord record;
         for (int k = 0; k < LinesPerRecord(); ++k) {
-            if (!ReadLine(line))
-                throw NXRinexObsFile(NXRinexObsFile::kRecordMissing);
+            if (!ReadRecordLine(line))
+                return;
             for (int j = k * kObsPerLine; j < n && j < (k + 1) * kObsPerLine; ++j)
                 ReadObservation(line, j, record);
         }

@@ -119,6 +119,9 @@ public:
 private:
     int LinesPerRecord() const;
     void ParseEvent(const NCString& line, NRinexObsEvent& event);
+    // The next line of an epoch's records; false, with the file left before
+    // it, when it is an epoch line.
+    bool ReadRecordLine(NCString& line);
 
     long eventStart_ = -1;    // file offset of the last event's line
     long dataStart_ = 0;      // file offset of the first line after the header

@@ -35,7 +35,18 @@ std::vector<Epoch> ReadAll(NRinexRcvr& r, bool backward, size_t limit) {
     return epochs;
 }
 
-void Observations(const std::string& path, size_t lines) {
+// The backward search reads lines up to its reach only (RINEX 2 lines have
+// 80 columns); a file with longer lines is compared in one direction.
+bool LinesWithinReach(const uint8_t* data, size_t size) {
+    size_t length = 0;
+    for (size_t i = 0; i < size; ++i) {
+        length = data[i] == '\n' ? 0 : length + 1;
+        if (length + 2 >= static_cast<size_t>(NRinexDataFile::kBackwardReach)) return false;
+    }
+    return true;
+}
+
+void Observations(const std::string& path, size_t lines, bool bothWays) {
     try {
         std::unique_ptr<NRinexRcvr> r(GetRinexReceiver(path.c_str(), 1, 1));
         if (!r) return;
@@ -43,7 +54,7 @@ void Observations(const std::string& path, size_t lines) {
         FUZZ_CHECK(forward.size() <= lines);
         std::vector<Epoch> backward = ReadAll(*r, true, lines);
         std::reverse(backward.begin(), backward.end());
-        FUZZ_CHECK(backward == forward);
+        FUZZ_CHECK(!bothWays || backward == forward);
         r->GetHeader();
         // Every occupation comes from the header or an event line.
         FUZZ_CHECK(static_cast<size_t>(r->GetSiteObsList().Count()) <= lines);
@@ -71,7 +82,7 @@ void Navigation(const std::string& path, size_t lines) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzzinput::Write("input.rnx", data, size);
     const size_t lines = static_cast<size_t>(std::count(data, data + size, '\n')) + 1;
-    Observations(path, lines);
+    Observations(path, lines, LinesWithinReach(data, size));
     Navigation(path, lines);
     return 0;
 }

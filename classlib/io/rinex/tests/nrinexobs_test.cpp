@@ -307,6 +307,12 @@ TEST_F(RinexObsTest, DamagedFilesNeverCrashOrLoop)
     std::string headerInData = whole;
     headerInData.insert(headerInData.find(" 05  4  2 12  0 30"), labelled("", "END OF HEADER") + "\n");
     attempt(headerInData);
+    // An epoch whose records are cut short read the next epoch's line as data.
+    std::string cutShort = whole;
+    const size_t epoch = cutShort.find(" 05  4  2 12  0  0");
+    const size_t record = cutShort.find('\n', cutShort.find('\n', epoch) + 1) + 1;
+    cutShort.erase(record, cutShort.find('\n', record) + 1 - record);
+    attempt(cutShort);
 }
 
 }  // namespace

@@ -1,0 +1,447 @@
+#include "win/apps/trelvun/plan/planview.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "classlib/graphics/3d/n3dutil.h"
+#include "indep/convert/hlpangle.h"
+#include "indep/worldmap/worldview.h"
+#include "platform/ui/commandenabler.h"
+#include "platform/ui/messagebox.h"
+#include "win/apps/trelvun/plan/planfit.h"
+#include "win/apps/trelvun/plan/plansel.h"
+#include "win/apps/trelvun/site/dialogs/sitedlg.h"
+#include "win/apps/trelvun/site/sitedoc.h"
+#include "win/owlext/config/cfgmng.h"
+
+namespace {
+
+constexpr unsigned kShiftKey = 0x4, kControlKey = 0x8;
+constexpr double kDeg = 180.0 / M_PI;
+
+struct ModelSpec {
+    const char* name;
+    bool selected;
+    NColor colour;
+};
+// Selected points in full red, the others in dark red.
+const ModelSpec kSpecs[NPlanView::kModelCount] = {
+    {"SelectedSites", true, {255, 0, 0}},
+    {"UnselectedSites", false, {136, 0, 0}},
+    {"GlobalSitesSelected", true, {255, 0, 0}},
+    {"GlobalSitesNotSelected", false, {136, 0, 0}},
+};
+
+// Latitude and longitude in degrees of a world point.
+std::pair<double, double> Geodetic(const N3DPoint& p) {
+    const N3DPoint g = N3DUtilities::Default().XYZToGeodetic(p.x, p.y, -p.z);
+    return {g.x, g.y};
+}
+
+std::string DmsText(double angle, bool latitude) {
+    std::string d, m, s, h;
+    vDegToDMSText(d, m, s, h, std::fabs(angle), 0, nullptr, 3, true);
+    auto trim = [](std::string t) { return t.erase(0, t.find_first_not_of(' ')); };
+    const char hemi = latitude ? (angle >= 0 ? 'N' : 'S') : (angle >= 0 ? 'E' : 'W');
+    return trim(d) + "\xC2\xB0 " + trim(m) + "' " + trim(s) + "\" " + hemi;
+}
+
+std::unique_ptr<VConfigManagerAbstract> Settings(const std::string& file) {
+    if (file.empty()) return nullptr;
+    return std::unique_ptr<VConfigManagerAbstract>(
+        VConfigManagerAbstract::Create(VConfigManagerAbstract::kProfile, "PlanView", file.c_str()));
+}
+
+const char* const kCameraKeys[4] = {"CAMERAX", "CAMERAY", "CAMERAZ", "CAMERAZOOM"};
+
+}  // namespace
+
+NPlanView::NPlanView(owl::TWindow* parent, VSiteFileLayerDocument* sites, VSiteFileLayerDocument* controlPoints,
+                     std::filesystem::path worldFile, std::string settingsFile)
+    : VSurfaceWindow(parent),
+      sites_(sites),
+      controlPoints_(controlPoints),
+      worldFile_(std::move(worldFile)),
+      settingsFile_(std::move(settingsFile)) {}
+
+// The scene owns the point models and goes with the map.
+NPlanView::~NPlanView() { SaveCamera(); }
+
+void NPlanView::SaveCamera() {
+    auto config = Settings(settingsFile_);
+    if (!map_ || !config) return;
+    const N3DView& view = map_->GetView();
+    const N3DPoint& o = view.GetOrientation();
+    const double angles[3] = {o.x, o.y, o.z};
+    char text[64];
+    for (int i = 0; i < 3; ++i) {
+        std::snprintf(text, sizeof text, "%lf", angles[i]);
+        config->WriteString(kCameraKeys[i], text);
+    }
+    std::snprintf(text, sizeof text, "%f", view.GetZoom());
+    config->WriteString(kCameraKeys[3], text);
+}
+
+// Only a complete camera is taken: a missing key leaves the view as it starts.
+void NPlanView::LoadCamera() {
+    auto config = Settings(settingsFile_);
+    if (!map_ || !config) return;
+    double values[4];
+    for (int i = 0; i < 4; ++i) {
+        char text[51] = {};
+        if (!config->GetString(kCameraKeys[i], text, sizeof text)) return;
+        values[i] = std::atof(text);
+    }
+    N3DView& view = map_->GetView();
+    view.SetOrientation(N3DPoint(values[0], values[1], values[2]));
+    view.SetZoom(values[3]);
+    map_->SetZoomLevel(values[3]);
+}
+
+void NPlanView::ApplySymbolSettings() {
+    auto config = Settings(settingsFile_);
+    if (config && (models_[kSelectedSites] || models_[kSelectedGlobal])) {
+        int size = 10;
+        config->GetInt("SYMSIZE", &size, 10);
+        for (N3DOSPtSeriesModel* m : models_)
+            if (m) m->SetSymbolSize(size);
+        for (bool control : {false, true}) {
+            N3DOSPtSeriesModel* pair[2] = {models_[control ? kSelectedGlobal : kSelectedSites],
+                                           models_[control ? kUnselectedGlobal : kUnselectedSites]};
+            if (!pair[0] && !pair[1]) continue;
+            int kind = 1;
+            config->GetInt(control ? "GLOBALSITESYM" : "SITESYM", &kind, 1);
+            if (kind < 0 || kind > 8) continue;  // a stored kind out of range changes nothing
+            for (N3DOSPtSeriesModel* m : pair)
+                if (m) m->SetSymbol(kind);
+        }
+    }
+    Repaint();
+}
+
+void NPlanView::SetupWindow() {
+    VSurfaceWindow::SetupWindow();
+    std::error_code ec;
+    if (!std::filesystem::exists(worldFile_, ec)) {
+        error_ = "The file " + worldFile_.filename().string() + " is missing or corrupt.\nThe plan view is unavailable";
+    } else {
+        try {
+            map_ = std::make_unique<worldmap::NWorldMap>(N3DViewport{{0, 0, 300, 300}, {0, 0, 300, 300}}, worldFile_);
+        } catch (const std::exception& e) {
+            error_ = "The file " + worldFile_.filename().string() + " is missing or corrupt.\n" + e.what();
+        }
+    }
+    if (!map_) {
+        owl::MessageBox(this, error_, "Plan View", owl::MB_OK | owl::MB_ICONERROR);
+        return;
+    }
+    surface_.Attach(this);
+    surface_.CreateBackBuffer(0, 0);
+    const NPoint size = GetClientSize();
+    if (size.x > 0 && size.y > 0) map_->SetViewport({{0, 0, size.x, size.y}, {0, 0, size.x, size.y}});
+    LoadCamera();
+    LoadKind(false);
+    LoadKind(true);
+    ApplySymbolSettings();
+}
+
+namespace {
+struct ModeCommand {
+    unsigned id;
+    NPlanView::EMode mode;
+};
+const ModeCommand kModeCommands[] = {{NPlanView::kCmNormal, NPlanView::kNormal},
+                                     {NPlanView::kCmZoomIn, NPlanView::kZoomIn},
+                                     {NPlanView::kCmZoomOut, NPlanView::kZoomOut},
+                                     {NPlanView::kCmSelect, NPlanView::kSelect}};
+}  // namespace
+
+owl::TResult NPlanView::EvCommand(unsigned id, owl::HWND control, unsigned notifyCode) {
+    for (const ModeCommand& m : kModeCommands)
+        if (m.id == id) {
+            SetMode(m.mode);
+            return 0;
+        }
+    switch (id) {
+    case kCmCreatePoint: CreatePoint(); return 0;
+    case kCmFitWorld: FitWorld(); return 0;
+    case kCmFitData: FitData(); return 0;
+    case kCmShowPoints: ShowPoints(!showPoints_); return 0;
+    case kCmShowControlPoints: ShowControlPoints(!showControlPoints_); return 0;
+    default: return VSurfaceWindow::EvCommand(id, control, notifyCode);
+    }
+}
+
+bool NPlanView::EvCommandEnable(owl::TCommandEnabler& ce) {
+    const unsigned id = ce.GetId();
+    for (const ModeCommand& m : kModeCommands)
+        if (m.id == id) {
+            ce.Enable(true);
+            ce.SetCheck(mode_ == m.mode ? owl::TCommandEnabler::Checked : owl::TCommandEnabler::Unchecked);
+            return true;
+        }
+    if (id == kCmShowPoints || id == kCmShowControlPoints) {
+        ce.Enable(true);
+        const bool shown = id == kCmShowPoints ? showPoints_ : showControlPoints_;
+        ce.SetCheck(shown ? owl::TCommandEnabler::Checked : owl::TCommandEnabler::Unchecked);
+        return true;
+    }
+    if (id == kCmCreatePoint || id == kCmFitWorld || id == kCmFitData) {
+        ce.Enable(map_ != nullptr);
+        return true;
+    }
+    return VSurfaceWindow::EvCommandEnable(ce);
+}
+
+void NPlanView::Repaint() {
+    if (!map_ || !surface_.HasBackBuffer()) return;
+    surface_.SetFillColor({0, 0, 0});
+    surface_.FillViewport(map_->GetView().GetViewport());
+    map_->Draw(surface_);
+    surface_.Flush();
+}
+
+void NPlanView::EvSize(unsigned sizeType, const owl::TSize& size) {
+    VSurfaceWindow::EvSize(sizeType, size);
+    if (!map_) return;
+    surface_.Attach(this);
+    surface_.CreateBackBuffer(0, 0);
+    const NPoint s = GetClientSize();
+    map_->SetViewport({{0, 0, s.x, s.y}, {0, 0, s.x, s.y}});
+    Repaint();
+}
+
+void NPlanView::LoadKind(bool controlPoints) {
+    VSiteFileLayerDocument* doc = controlPoints ? controlPoints_ : sites_;
+    if (!map_ || !doc || !doc->IsOpen()) return;
+    const int first = controlPoints ? kSelectedGlobal : kSelectedSites;
+    std::vector<N3DPoint> points[2];  // selected, unselected
+    {
+        std::unique_ptr<VLocationIterator> it(doc->GetIterator());
+        while (it && it->IsValid()) {
+            const VSiteLocation loc = it->Next();
+            const VCoordinate c = loc.GetCoordinate();
+            points[loc.IsSelected() ? 0 : 1].push_back(
+                N3DUtilities::Default().GeodeticToXYZ(c.y * kDeg, c.x * kDeg, 0));
+        }
+    }
+    N3DModelGroup* group = map_->GetScene().FindGroup(controlPoints ? worldmap::kGlobalSitesGroup : worldmap::kSitesGroup);
+    for (int i = 0; i < 2; ++i) {
+        const ModelSpec& spec = kSpecs[first + i];
+        auto model = std::make_unique<N3DOSPtSeriesModel>(static_cast<int32_t>(points[i].size()), spec.name);
+        for (const N3DPoint& p : points[i]) model->AddPoint(p.x, p.y, p.z, "");
+        model->SetPointColor(spec.colour);
+        model->SetColor(spec.colour);
+        model->SetSymbol(1);
+        model->SetSymbolSize(10);
+        models_[first + i] = model.get();
+        if (group) group->AddModel(std::move(model));
+        else models_[first + i] = nullptr;  // nowhere to show it
+    }
+}
+
+void NPlanView::DropKind(bool controlPoints) {
+    const int first = controlPoints ? kSelectedGlobal : kSelectedSites;
+    N3DModelGroup* group =
+        map_ ? map_->GetScene().FindGroup(controlPoints ? worldmap::kGlobalSitesGroup : worldmap::kSitesGroup) : nullptr;
+    for (int i = 1; i >= 0; --i) {
+        if (group && models_[first + i]) group->DeleteModel(models_[first + i]);
+        models_[first + i] = nullptr;
+    }
+}
+
+void NPlanView::ShowPoints(bool show) { ShowKind(false, show); }
+
+void NPlanView::ShowControlPoints(bool show) { ShowKind(true, show); }
+
+void NPlanView::ShowKind(bool controlPoints, bool show) {
+    bool& shown = controlPoints ? showControlPoints_ : showPoints_;
+    if (show == shown) return;
+    shown = show;
+    if (auto config = Settings(settingsFile_)) config->WriteInt(controlPoints ? "SHOWGLOBALSITE" : "SHOWSITE", show);
+    DropKind(controlPoints);
+    if (show) LoadKind(controlPoints);
+    ApplySymbolSettings();
+}
+
+void NPlanView::RebuildPoints() {
+    DropKind(false);
+    DropKind(true);
+    if (showPoints_) LoadKind(false);
+    if (showControlPoints_) LoadKind(true);
+    ApplySymbolSettings();
+}
+
+std::string NPlanView::SelectionText() {
+    std::string names[2];
+    VSiteFileLayerDocument* docs[2] = {sites_, controlPoints_};
+    for (int i = 0; i < 2; ++i) {
+        if (!docs[i] || !docs[i]->IsOpen()) continue;
+        std::unique_ptr<VLocationIterator> it(docs[i]->GetIterator());
+        int count = 0;
+        for (it->SetSelectedOnly(true); it->IsValid(); ++count) names[i] = it->Next().GetName();
+        if (count > 1) names[i] = "Multiple Points";
+    }
+    if (!names[0].empty() && !names[1].empty()) return "Multiple Points";
+    return names[0].empty() ? names[1] : names[0];
+}
+
+void NPlanView::EvMouseMove(unsigned modKeys, const owl::TPoint& point) {
+    VSurfaceWindow::EvMouseMove(modKeys, point);
+    if (!map_) return;
+    double lat = 0, lon = 0;
+    cursorText_.clear();
+    if (map_->ScreenToGeodetic(point.x, point.y, lat, lon))
+        cursorText_ = "Lat : " + DmsText(lat, true) + "  Lon : " + DmsText(lon, false);
+    if (dragging_) {
+        map_->DragRotate(point.x, point.y);
+        Repaint();
+    }
+}
+
+void NPlanView::EvLButtonDown(unsigned modKeys, const owl::TPoint& point) {
+    VSurfaceWindow::EvLButtonDown(modKeys, point);
+    if (!map_) return;
+    switch (mode_) {
+    case kNormal:
+        dragging_ = true;
+        map_->BeginDrag(point.x, point.y);
+        break;
+    case kZoomIn:
+    case kZoomOut:
+        map_->CentreOn(point.x, point.y);
+        map_->ZoomStep(mode_ == kZoomIn);
+        Repaint();
+        break;
+    case kSelect:
+        SelectClick(point, (modKeys & (kShiftKey | kControlKey)) != 0);
+        break;
+    }
+}
+
+void NPlanView::EvLButtonUp(unsigned modKeys, const owl::TPoint& point) {
+    VSurfaceWindow::EvLButtonUp(modKeys, point);
+    if (mode_ == kNormal && dragging_) {
+        dragging_ = false;
+        Repaint();
+    }
+}
+
+// Degrees: {lat1, lon1, lat2, lon2}, corner 1 the smaller of each. Corners
+// that fall off the globe shrink toward the click.
+bool NPlanView::PickBox(const owl::TPoint& p, double box[4]) const {
+    N3DPoint w;
+    if (!map_ || !map_->ScreenToWorld(p.x, p.y, w, true)) return false;
+    N3DPoint corner[2];
+    for (int sign : {-1, 1}) {
+        for (int d = 5; d >= 0; --d)
+            if (map_->ScreenToWorld(p.x + sign * d, p.y + sign * d, corner[sign > 0], true)) break;
+    }
+    const auto a = Geodetic(corner[0]), b = Geodetic(corner[1]);
+    box[0] = std::min(a.first, b.first);
+    box[1] = std::min(a.second, b.second);
+    box[2] = std::max(a.first, b.first);
+    box[3] = std::max(a.second, b.second);
+    return true;
+}
+
+NPlanView::Found NPlanView::FindInBox(const owl::TPoint& p) const {
+    double box[4];
+    if (!PickBox(p, box)) return {};
+    std::pair<bool, VSiteFileLayerDocument*> order[2] = {{showPoints_, sites_}, {showControlPoints_, controlPoints_}};
+    for (auto [shown, doc] : order) {
+        if (!shown || !doc || !doc->IsOpen()) continue;
+        std::unique_ptr<VLocationIterator> it(doc->GetIterator());
+        while (it && it->IsValid()) {
+            const VSiteLocation loc = it->Next();
+            const double lat = loc.GetCoordinate().y * kDeg, lon = loc.GetCoordinate().x * kDeg;
+            if (lat > box[0] && lat < box[2] && lon > box[1] && lon < box[3]) return {doc, loc.GetName()};
+        }
+    }
+    return {};
+}
+
+void NPlanView::SelectClick(const owl::TPoint& p, bool add) {
+    const Found found = FindInBox(p);
+    if (!found.doc) return;
+    if (add) {
+        VSite site;
+        if (found.doc->GetLocation(site, found.name.c_str())) {
+            site.SetSelected(true);
+            found.doc->Update(site);
+        }
+    } else {
+        for (VSiteFileLayerDocument* doc : {sites_, controlPoints_})
+            if (doc && doc->IsOpen()) vSelectOnly(*doc, found.name.c_str());
+    }
+    RebuildPoints();
+}
+
+void NPlanView::EvLButtonDblClk(unsigned modKeys, const owl::TPoint& point) {
+    VSurfaceWindow::EvLButtonDblClk(modKeys, point);
+    const Found found = FindInBox(point);
+    if (!found.doc) return;
+    const char* caption = found.doc == sites_ ? "Point Editor" : "Control Point Editor";
+    if (RunSiteDialog(*found.doc, caption, found.name, nullptr) == 1) RebuildPoints();
+}
+
+void NPlanView::EvRButtonDown(unsigned modKeys, const owl::TPoint& point) {
+    VSurfaceWindow::EvRButtonDown(modKeys, point);
+    lastRightClick_ = point;
+}
+
+void NPlanView::CreatePoint() {
+    double lat = 0, lon = 0;
+    if (!map_ || !sites_ || !map_->ScreenToGeodetic(lastRightClick_.x, lastRightClick_.y, lat, lon)) return;
+    const VCoordinate at(lon / kDeg, lat / kDeg, 0);
+    if (RunSiteDialog(*sites_, "Point Editor", "", &at) == 1) RebuildPoints();
+}
+
+int NPlanView::RunSiteDialog(VSiteFileLayerDocument& doc, const char* caption, const std::string& name,
+                             const VCoordinate* at) {
+    VSiteDialogOptions options;
+    options.caption = caption;
+    options.initialName = name;
+    if (at) options.newAt = *at;
+    return iExecuteSiteDialog(this, doc, options) == owl::IDOK ? 1 : 0;
+}
+
+void NPlanView::FitWorld() {
+    if (!map_) return;
+    const NPoint s = GetClientSize();
+    const double half = std::min(s.x * 0.5 - 3, s.y * 0.5 - 3);
+    const double zoom = half / worldmap::kEarthRadius;
+    map_->GetView().SetZoom(zoom);
+    map_->SetZoomLevel(zoom);
+    Repaint();
+}
+
+void NPlanView::FitData() {
+    if (!map_ || !sites_ || !sites_->IsOpen()) return;
+    std::vector<std::pair<double, double>> points;
+    {
+        std::unique_ptr<VLocationIterator> it(sites_->GetIterator());
+        while (it && it->IsValid()) {
+            const VSiteLocation loc = it->Next();
+            if (loc.IsSelected()) points.emplace_back(loc.GetCoordinate().x, loc.GetCoordinate().y);
+        }
+    }
+    const NPoint s = GetClientSize();
+    VFitResult fit;
+    if (!bFitData(points, s.x, s.y, fit)) return;
+    if (fit.fitWorld) {
+        FitWorld();
+        return;
+    }
+    N3DView& view = map_->GetView();
+    double lat = 0, lon = 0;
+    if (map_->ScreenToGeodetic(view.GetCenterX(), view.GetCenterY(), lat, lon))
+        view.Rotate(-(lat - fit.centreLat * kDeg) / kDeg, 0, (lon - fit.centreLon * kDeg) / kDeg);
+    view.SetZoom(fit.zoom);
+    map_->SetZoomLevel(fit.zoom);
+    Repaint();
+}

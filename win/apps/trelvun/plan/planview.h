@@ -1,0 +1,104 @@
+#pragma once
+// The plan view: the project's points and control points on the rotatable
+// globe of the world map. Panning, zooming, picking and selecting points,
+// creating a point where the user right-clicked, Fit World and Fit Data.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "indep/project/coordinate.h"
+#include "indep/worldmap/worldmap.h"
+#include "win/wingraph/surfacewin.h"
+
+class N3DOSPtSeriesModel;
+class VSiteFileLayerDocument;
+
+class NPlanView : public VSurfaceWindow {
+public:
+    enum EMode { kNormal = 0, kZoomIn = 1, kZoomOut = 2, kSelect = 3 };
+    // Menu commands of the view (its menu and its popup over the globe).
+    enum ECommand : unsigned {
+        kCmCreatePoint = 650, kCmFitWorld = 651, kCmFitData = 652, kCmShowPoints = 608, kCmShowControlPoints = 609,
+        kCmNormal = 18100, kCmZoomIn = 18010, kCmZoomOut = 18000, kCmSelect = 18040
+    };
+    enum EModel { kSelectedSites, kUnselectedSites, kSelectedGlobal, kUnselectedGlobal, kModelCount };
+
+    // Either document may be null (its kind shows nothing). Without a
+    // readable world file the view has no map and says so in set-up. The
+    // symbols, the shown kinds and the camera are kept in section PlanView
+    // of the settings file (none when it is empty).
+    NPlanView(owl::TWindow* parent, VSiteFileLayerDocument* sites, VSiteFileLayerDocument* controlPoints,
+              std::filesystem::path worldFile, std::string settingsFile = {});
+    ~NPlanView() override;
+
+    void SetupWindow() override;
+    owl::TResult EvCommand(unsigned id, owl::HWND control, unsigned notifyCode) override;
+    // Enables the view's commands, checking the shown kinds and the mode.
+    bool EvCommandEnable(owl::TCommandEnabler& ce) override;
+    void EvSize(unsigned sizeType, const owl::TSize& size) override;
+    void EvLButtonDown(unsigned modKeys, const owl::TPoint& point) override;
+    void EvLButtonUp(unsigned modKeys, const owl::TPoint& point) override;
+    void EvLButtonDblClk(unsigned modKeys, const owl::TPoint& point) override;
+    void EvRButtonDown(unsigned modKeys, const owl::TPoint& point) override;
+    void EvMouseMove(unsigned modKeys, const owl::TPoint& point) override;
+
+    void SetMode(EMode mode) { mode_ = mode; }
+    EMode GetMode() const { return mode_; }
+    void ShowPoints(bool show);
+    void ShowControlPoints(bool show);
+    void FitWorld();
+    void FitData();
+    // Opens the Point Editor at the last right-click position on the globe.
+    void CreatePoint();
+    // Reloads the point models from the tables (after they changed).
+    void RebuildPoints();
+    // Symbol kind and size from the settings (after the Options dialog).
+    void ApplySymbolSettings();
+
+    worldmap::NWorldMap* GetWorldMap() { return map_.get(); }
+    const N3DOSPtSeriesModel* GetModel(EModel which) const { return models_[which]; }
+    // "Lat : ..  Lon : .." under the cursor, empty off the globe.
+    const std::string& GetCursorText() const { return cursorText_; }
+    // The name of the selected point, "Multiple Points" or empty.
+    std::string SelectionText();
+    const std::string& GetError() const { return error_; }
+    // What the window shows; null before the map is drawn.
+    const NRaster* GetImage() const { return surface_.GetWindowImage(); }
+
+protected:
+    // Runs the site dialog over doc for the named point or, with at, a new
+    // point there; 1 when the user pressed OK.
+    virtual int RunSiteDialog(VSiteFileLayerDocument& doc, const char* caption, const std::string& name,
+                              const VCoordinate* at);
+
+private:
+    struct Found {
+        VSiteFileLayerDocument* doc = nullptr;
+        std::string name;
+    };
+    void Repaint();
+    void LoadKind(bool controlPoints);
+    void DropKind(bool controlPoints);
+    void ShowKind(bool controlPoints, bool show);
+    void LoadCamera();
+    void SaveCamera();
+    bool PickBox(const owl::TPoint& p, double box[4]) const;
+    Found FindInBox(const owl::TPoint& p) const;
+    void SelectClick(const owl::TPoint& p, bool add);
+
+    VSiteFileLayerDocument* sites_;
+    VSiteFileLayerDocument* controlPoints_;
+    std::filesystem::path worldFile_;
+    std::string settingsFile_;
+    NGraphSys surface_;
+    std::unique_ptr<worldmap::NWorldMap> map_;
+    N3DOSPtSeriesModel* models_[kModelCount] = {};
+    bool dragging_ = false;
+    bool showPoints_ = true;
+    bool showControlPoints_ = true;
+    EMode mode_ = kNormal;
+    owl::TPoint lastRightClick_;
+    std::string cursorText_;
+    std::string error_;
+};

@@ -1,0 +1,475 @@
+// The plan view in a window: the points drawn where they lie, picking and
+// selecting, a point created where the user right-clicked, panning and
+// zooming, Fit World and Fit Data.
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "classlib/graphics/3d/n3dmodel.h"
+#include "classlib/graphics/3d/n3dutil.h"
+#include "indep/orlatec/singletn.h"
+#include "indep/orlatec/srvdir.h"
+#include "indep/worldmap/worldview.h"
+#include "platform/dbase/tests/testtables.h"
+#include "platform/ui/application.h"
+#include "platform/ui/commandenabler.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/modalscript.h"
+#include "platform/ui/testing/guitest.h"
+#include "testsupport/realdata.h"
+#include "win/apps/trelvun/plan/planview.h"
+#include "win/apps/trelvun/site/dialogs/sitedlg.h"
+#include "win/apps/trelvun/site/sitedoc.h"
+
+using namespace dbasetest;
+
+namespace {
+
+struct Site {
+    const char* name;
+    double lat, lon;  // degrees
+    bool selected;
+};
+
+// Records the dialog's request and, like OK in the Point Editor, adds the new point.
+class ScriptedPlanView : public NPlanView {
+public:
+    using NPlanView::NPlanView;
+    std::optional<VCoordinate> newAt;
+    std::string caption, name;
+    bool realDialog = false;
+
+protected:
+    int RunSiteDialog(VSiteFileLayerDocument& doc, const char* cap, const std::string& n,
+                      const VCoordinate* at) override {
+        if (realDialog) return NPlanView::RunSiteDialog(doc, cap, n, at);
+        caption = cap;
+        name = n;
+        if (!at) return 0;
+        newAt = *at;
+        VSite site;
+        site.SetName("Created");
+        site.SetCoordinate(*at);
+        return doc.Add(site) ? 1 : 0;
+    }
+};
+
+class PlanViewTest : public owl::uitest::GuiTest {
+protected:
+    // <build>/screenshots/name
+    static std::string Picture(const char* name) {
+        const char* build = std::getenv("ORBELLE_BUILD_DIR");
+        const std::filesystem::path folder = std::filesystem::path(build ? build : ".") / "screenshots";
+        std::filesystem::create_directories(folder);
+        return (folder / name).string();
+    }
+
+    static constexpr int kWidth = 640, kHeight = 480;
+
+    void Open(VSiteFileLayerDocument& doc, const char* file, std::initializer_list<Site> sites) {
+        {
+            Code4 code;
+            Data4 d;
+            ASSERT_EQ(d.Create(code, dir / file, SiteFields(), SiteTags()), 0);
+            for (const Site& s : sites) ASSERT_EQ(AddSite(d, s.name, s.lat, s.lon, "", s.selected), 0);
+        }
+        ASSERT_TRUE(doc.Open(kDocModeWrite, (dir / file).c_str()));
+    }
+
+    void Show(std::initializer_list<Site> points, std::initializer_list<Site> controls) {
+        Open(sites, "P.DBF", points);
+        Open(controlPoints, "G.DBF", controls);
+        frame = new owl::TFrameWindow(nullptr, "Plan View");
+        frame->Attr.W = kWidth;
+        frame->Attr.H = kHeight;
+        view = new ScriptedPlanView(frame, &sites, &controlPoints, ORBELLE_WORLD_FILE, settings);
+        frame->SetClientWindow(view);
+        app.SetMainWindow(frame);
+        ASSERT_TRUE(frame->Create());
+        frame->ShowWindow(owl::SW_SHOW);
+        ASSERT_TRUE(owl::uitest::WaitUntilPainted(*view));
+        ASSERT_NE(view->GetWorldMap(), nullptr) << view->GetError();
+        ASSERT_TRUE(owl::uitest::WaitUntil(
+            [&] { return view->GetImage() && view->GetImage()->Width() == view->GetClientSize().x; },
+            "the globe drawn at the window's size"));
+    }
+
+    // The pixel nearest to a point on the globe, found through the view's own
+    // screen-to-earth conversion.
+    owl::TPoint ScreenOf(double lat, double lon) {
+        const NPoint size = view->GetClientSize();
+        owl::TPoint best{-1, -1};
+        double bestDistance = 1e9;
+        auto consider = [&](int x, int y) {
+            double pLat = 0, pLon = 0;
+            if (!view->GetWorldMap()->ScreenToGeodetic(x, y, pLat, pLon)) return;
+            const double d = std::hypot(pLat - lat, std::remainder(pLon - lon, 360.0));
+            if (d < bestDistance) bestDistance = d, best = {x, y};
+        };
+        for (int y = 0; y < size.y; y += 8)
+            for (int x = 0; x < size.x; x += 8) consider(x, y);
+        const owl::TPoint coarse = best;
+        for (int y = coarse.y - 8; y <= coarse.y + 8; ++y)
+            for (int x = coarse.x - 8; x <= coarse.x + 8; ++x) consider(x, y);
+        EXPECT_LT(bestDistance, 0.1) << lat << " " << lon << " is on the screen";
+        return best;
+    }
+
+    // Pixels of the colour within a few pixels of p.
+    int Near(const owl::TPoint& p, NColor colour, int reach = 6) const {
+        const NRaster& image = *view->GetImage();
+        int n = 0;
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx)
+                n += image.Contains(p.x + dx, p.y + dy) && image.GetPixel(p.x + dx, p.y + dy) == colour;
+        return n;
+    }
+
+    void CentreIs(double lat, double lon) {
+        const NPoint s = view->GetClientSize();
+        double cLat = 0, cLon = 0;
+        ASSERT_TRUE(view->GetWorldMap()->ScreenToGeodetic(s.x / 2, s.y / 2, cLat, cLon));
+        EXPECT_NEAR(cLat, lat, 0.25);  // the globe is a sphere, the points on the ellipsoid
+        EXPECT_NEAR(std::remainder(cLon - lon, 360.0), 0, 0.1);
+    }
+
+    static std::string Selected(VSiteFileLayerDocument& doc) {
+        std::string names;
+        std::unique_ptr<VLocationIterator> it(doc.GetIterator());
+        for (it->SetSelectedOnly(true); it->IsValid();) names += it->Next().GetName() + std::string(" ");
+        return names;
+    }
+
+    int Points(NPlanView::EModel which) const {
+        const N3DOSPtSeriesModel* m = view->GetModel(which);
+        return m ? m->GetPointCount() : -1;
+    }
+
+    void Click(const owl::TPoint& p, unsigned keys = 0) {
+        view->EvLButtonDown(0x1 | keys, p);
+        view->EvLButtonUp(keys, p);
+    }
+
+    // A child view over the same tables and settings, created and shown.
+    NPlanView* Another() {
+        auto* other = new NPlanView(frame, &sites, &controlPoints, ORBELLE_WORLD_FILE, settings);
+        other->Attr.W = kWidth;
+        other->Attr.H = kHeight;
+        EXPECT_TRUE(other->Create());
+        return other;
+    }
+    void WriteSettings(const std::string& text) {
+        std::ofstream(settings) << "[PlanView]\n" << text;
+    }
+
+    testsupport::TempDir dir;
+    std::string settings = (dir / "TRELVUN.INI").string();
+    VSiteFileLayerDocument sites, controlPoints;
+    owl::TApplication app{"plantest"};
+    owl::TFrameWindow* frame = nullptr;
+    ScriptedPlanView* view = nullptr;
+};
+
+TEST_F(PlanViewTest, DrawsEachPointWhereItLies) {
+    Show({{"Alpha", 45, 10, true}, {"Bravo", 46, 11, true}, {"Echo", 44.5, 10.5, false}}, {{"Gamma", 45.5, 9.5, true}});
+    EXPECT_EQ(Points(NPlanView::kSelectedSites), 2);
+    EXPECT_EQ(Points(NPlanView::kUnselectedSites), 1);
+    EXPECT_EQ(Points(NPlanView::kSelectedGlobal), 1);
+    EXPECT_EQ(Points(NPlanView::kUnselectedGlobal), 0);
+
+    view->FitData();
+    view->GetWorldMap()->GetView().SetZoom(view->GetWorldMap()->GetView().GetZoom() / 3);  // room round them
+    view->RebuildPoints();
+    const NColor red{255, 0, 0}, darkRed{136, 0, 0};
+    const owl::TPoint alpha = ScreenOf(45, 10), bravo = ScreenOf(46, 11), gamma = ScreenOf(45.5, 9.5),
+                      echo = ScreenOf(44.5, 10.5);
+    EXPECT_GT(Near(alpha, red), 4);
+    EXPECT_GT(Near(bravo, red), 4);
+    EXPECT_GT(Near(gamma, red), 4);
+    EXPECT_GT(Near(echo, darkRed), 4);
+    EXPECT_EQ(Near(echo, red), 0);
+
+    // Hidden kinds have no models and nothing on the globe.
+    view->ShowControlPoints(false);
+    EXPECT_EQ(view->GetModel(NPlanView::kSelectedGlobal), nullptr);
+    EXPECT_EQ(Near(gamma, red), 0);
+    EXPECT_GT(Near(alpha, red), 4);
+    view->ShowControlPoints(true);
+    EXPECT_EQ(Points(NPlanView::kSelectedGlobal), 1);
+
+    EXPECT_TRUE(owl::uitest::Screenshot(*view, Picture("plan-view-points.png")));
+}
+
+TEST_F(PlanViewTest, FitWorldShowsTheWholeGlobe) {
+    Show({{"Alpha", 45, 10, true}}, {});
+    view->FitData();
+    view->FitWorld();
+    const NPoint s = view->GetClientSize();
+    const double half = std::min(s.x, s.y) * 0.5 - 3;
+    EXPECT_NEAR(view->GetWorldMap()->GetView().GetZoom(), half / worldmap::kEarthRadius, 1e-9);
+    CentreIs(45, 10);  // the orientation is kept
+    N3DPoint w;
+    const int cx = s.x / 2, cy = s.y / 2, r = static_cast<int>(half);
+    EXPECT_TRUE(view->GetWorldMap()->ScreenToWorld(cx, cy - r + 2, w, true));
+    EXPECT_FALSE(view->GetWorldMap()->ScreenToWorld(cx, cy - r - 2, w, true));
+    EXPECT_FALSE(view->GetWorldMap()->IsDetailed());
+    EXPECT_NE(view->GetImage()->GetPixel(cx, cy - r + 4), view->GetImage()->GetPixel(cx, cy - r - 3));
+    EXPECT_TRUE(owl::uitest::Screenshot(*view, Picture("plan-view-world.png")));
+}
+
+TEST_F(PlanViewTest, FitDataCentresTheSelectedPoints) {
+    struct Case {
+        std::initializer_list<Site> sites;
+        double lat, lon, zoom;  // zoom 0: that of Fit World
+    };
+    const Case cases[] = {
+        {{{"One", 30, 40, true}, {"Off", -30, -100, false}}, 30, 40, 60000},
+        {{{"E", 10, 170, true}, {"W", 20, -170, true}}, 15, 180, -1},
+        {{{"E", 0, 10, true}, {"W", 10, -20, true}}, 5, -5, -1},
+        {{{"A", 0, 10, true}, {"B", 0, 100, true}, {"C", 10, -20, true}, {"D", 10, -100, true}}, 0, 0, 0},
+    };
+    Show({}, {});
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(i);
+        VSiteFileLayerDocument doc;
+        Open(doc, ("F" + std::to_string(i++) + ".DBF").c_str(), c.sites);
+        NPlanView* other = new NPlanView(frame, &doc, nullptr, ORBELLE_WORLD_FILE);
+        other->Attr.W = kWidth;
+        other->Attr.H = kHeight;
+        ASSERT_TRUE(other->Create());
+        ASSERT_NE(other->GetWorldMap(), nullptr);
+        std::swap(view, reinterpret_cast<ScriptedPlanView*&>(other));
+        const double before = view->GetWorldMap()->GetView().GetZoom();
+        view->FitData();
+        const double zoom = view->GetWorldMap()->GetView().GetZoom();
+        if (c.zoom == 0) {
+            const NPoint s = view->GetClientSize();
+            EXPECT_NEAR(zoom, (std::min(s.x, s.y) * 0.5 - 3) / worldmap::kEarthRadius, 1e-9);
+        } else {
+            if (c.zoom > 0) EXPECT_EQ(zoom, c.zoom);
+            else EXPECT_GT(zoom, before);
+            CentreIs(c.lat, c.lon);
+        }
+        std::swap(view, reinterpret_cast<ScriptedPlanView*&>(other));
+        other->Destroy();
+        delete other;
+    }
+}
+
+TEST_F(PlanViewTest, SelectClicksPickThePointUnderTheCursor) {
+    Show({{"Alpha", 45, 10, true}, {"Bravo", 44, 11, false}, {"Delta", 46, 11, true}},
+         {{"Bravo", 44.5, 9, false}, {"Charlie", 45.5, 9, true}});
+    view->FitData();
+    view->GetWorldMap()->GetView().SetZoom(view->GetWorldMap()->GetView().GetZoom() / 4);
+    view->RebuildPoints();
+    view->SetMode(NPlanView::kSelect);
+
+    // A plain click keeps only the clicked name selected, in both tables.
+    Click(ScreenOf(44, 11));
+    EXPECT_EQ(Selected(sites), "Bravo ");
+    EXPECT_EQ(Selected(controlPoints), "Bravo ");
+    EXPECT_EQ(Points(NPlanView::kSelectedSites), 1);
+    EXPECT_EQ(Points(NPlanView::kSelectedGlobal), 1);
+    // Ctrl and Shift add to the selection of the clicked point's table only.
+    Click(ScreenOf(45, 10), 0x8);
+    Click(ScreenOf(45.5, 9), 0x4);
+    EXPECT_EQ(Selected(sites), "Alpha Bravo ");
+    EXPECT_EQ(Selected(controlPoints), "Bravo Charlie ");
+    EXPECT_EQ(view->SelectionText(), "Multiple Points");
+    // Beside every point and beside the globe nothing changes.
+    Click(ScreenOf(44.8, 10.5));
+    Click({2, 2});
+    EXPECT_EQ(Selected(sites), "Alpha Bravo ");
+    // Hidden points are not picked: the control point under the cursor is.
+    view->ShowPoints(false);
+    Click(ScreenOf(45.5, 9));
+    EXPECT_EQ(Selected(controlPoints), "Charlie ");
+    EXPECT_EQ(Selected(sites), "");
+    EXPECT_EQ(view->SelectionText(), "Charlie");
+    // A double click opens the point in its own table's editor.
+    view->EvLButtonDblClk(0x1, ScreenOf(44.5, 9));
+    EXPECT_EQ(view->caption, "Control Point Editor");
+    EXPECT_EQ(view->name, "Bravo");
+}
+
+TEST_F(PlanViewTest, CreatesAPointWhereTheUserRightClicked) {
+    Show({{"Alpha", 45, 10, true}}, {});
+    view->FitData();
+    view->GetWorldMap()->GetView().SetZoom(200);
+    view->RebuildPoints();
+    const owl::TPoint at = ScreenOf(47, 12);
+    view->EvRButtonDown(0x2, at);
+    view->CreatePoint();
+    ASSERT_TRUE(view->newAt.has_value());
+    EXPECT_NEAR(view->newAt->y * 180 / M_PI, 47, 0.05);
+    EXPECT_NEAR(view->newAt->x * 180 / M_PI, 12, 0.05);
+    EXPECT_EQ(Points(NPlanView::kUnselectedSites), 1);
+    VSite created;
+    ASSERT_TRUE(sites.GetLocation(created, "Created"));
+
+    // Beside the globe there is nothing to create.
+    view->newAt.reset();
+    view->FitWorld();
+    view->EvRButtonDown(0x2, {1, 1});
+    view->CreatePoint();
+    EXPECT_FALSE(view->newAt.has_value());
+}
+
+TEST_F(PlanViewTest, CreatePointRunsThePointEditorThere) {
+    VSingletonServerT<VDirectoryServer> dirs;
+    dirs->SetTransferDirectory(dir.path().c_str());
+    Show({{"Alpha", 45, 10, true}}, {});
+    view->FitData();
+    view->GetWorldMap()->GetView().SetZoom(200);
+    view->RebuildPoints();
+    view->realDialog = true;
+    std::string shownName;
+    owl::PushModalStep([&](owl::TWindow& modal) {
+        auto& dialog = dynamic_cast<VSiteDlg&>(modal);
+        shownName = dialog.NameBox()->GetText();
+        dialog.PressButton(owl::IDOK);
+    });
+    view->EvRButtonDown(0x2, ScreenOf(47, 12));
+    view->CreatePoint();
+    EXPECT_EQ(owl::PendingModalSteps(), 0);
+    VSite made;
+    ASSERT_TRUE(sites.GetLocation(made, shownName.c_str())) << shownName;
+    EXPECT_NEAR(made.GetCoordinate().y * 180 / M_PI, 47, 0.05);
+    EXPECT_NEAR(made.GetCoordinate().x * 180 / M_PI, 12, 0.05);
+    EXPECT_EQ(Points(NPlanView::kSelectedSites) + Points(NPlanView::kUnselectedSites), 2);
+}
+
+TEST_F(PlanViewTest, PansAndZoomsAndShowsWhereTheCursorIs) {
+    Show({{"Alpha", 45, 10, true}}, {});
+    view->FitWorld();
+    N3DView& v = view->GetWorldMap()->GetView();
+    const owl::TPoint centre{v.GetCenterX(), v.GetCenterY()};
+    view->EvMouseMove(0, centre);
+    EXPECT_NE(view->GetCursorText().find("Lat : "), std::string::npos);
+    EXPECT_NE(view->GetCursorText().find("  Lon : "), std::string::npos);
+    view->EvMouseMove(0, {1, 1});
+    EXPECT_EQ(view->GetCursorText(), "");
+
+    const N3DPoint before = v.GetOrientation();
+    view->EvLButtonDown(0x1, centre);
+    view->EvMouseMove(0x1, {centre.x + 40, centre.y});
+    view->EvLButtonUp(0, {centre.x + 40, centre.y});
+    EXPECT_NE(v.GetOrientation().z, before.z);
+    const N3DPoint dragged = v.GetOrientation();
+    view->EvMouseMove(0, {centre.x + 80, centre.y});  // the button is up: no more turning
+    EXPECT_EQ(v.GetOrientation().z, dragged.z);
+
+    const double zoom = v.GetZoom();
+    view->SetMode(NPlanView::kZoomIn);
+    Click(centre);
+    EXPECT_DOUBLE_EQ(v.GetZoom(), zoom * 2);
+    view->SetMode(NPlanView::kZoomOut);
+    Click(centre);
+    Click(centre);
+    EXPECT_DOUBLE_EQ(v.GetZoom(), zoom / 2);
+}
+
+TEST_F(PlanViewTest, SymbolSettingsAndTheCameraAreKept) {
+    Show({{"Alpha", 45, 10, true}}, {{"Gamma", 45.2, 10.3, false}});
+    view->FitData();
+    view->GetWorldMap()->GetView().SetZoom(400);
+    view->RebuildPoints();
+    const NColor red{255, 0, 0};
+    const owl::TPoint alpha = ScreenOf(45, 10);
+    const int small = Near(alpha, red, 20);
+    WriteSettings("SYMSIZE=30\nSITESYM=5\n");
+    view->ApplySymbolSettings();
+    const int square = Near(alpha, red, 20);
+    EXPECT_GT(square, 2 * small) << "a larger symbol";
+    WriteSettings("SYMSIZE=30\nSITESYM=9\n");
+    view->ApplySymbolSettings();
+    EXPECT_EQ(Near(alpha, red, 20), square) << "a kind out of range changes nothing";
+    WriteSettings("SYMSIZE=30\nSITESYM=-1\n");
+    view->ApplySymbolSettings();
+    EXPECT_EQ(Near(alpha, red, 20), square);
+    WriteSettings("SYMSIZE=30\nSITESYM=1\n");
+    view->ApplySymbolSettings();
+    EXPECT_NE(Near(alpha, red, 20), square) << "the cross again";
+
+    // Toggling a kind is remembered.
+    view->ShowControlPoints(false);
+    std::stringstream ini;
+    ini << std::ifstream(settings).rdbuf();
+    EXPECT_NE(ini.str().find("SHOWGLOBALSITE=0"), std::string::npos) << ini.str();
+
+    // The camera goes with the view and comes back with the next one.
+    NPlanView* first = Another();
+    first->FitData();
+    const N3DPoint turned = first->GetWorldMap()->GetView().GetOrientation();
+    first->Destroy();
+    delete first;
+    NPlanView* second = Another();
+    const N3DView& back = second->GetWorldMap()->GetView();
+    EXPECT_NEAR(back.GetOrientation().x, turned.x, 1e-6);
+    EXPECT_NEAR(back.GetOrientation().z, turned.z, 1e-6);
+    EXPECT_NEAR(back.GetZoom(), 60000, 1e-3);
+    second->Destroy();
+    delete second;
+    // Without the zoom the stored angles are not taken either.
+    WriteSettings("CAMERAX=1.0\nCAMERAY=0\nCAMERAZ=2.0\n");
+    NPlanView* third = Another();
+    EXPECT_EQ(third->GetWorldMap()->GetView().GetOrientation().z, 0.0);
+    EXPECT_NE(third->GetWorldMap()->GetView().GetZoom(), 60000);
+    third->Destroy();
+    delete third;
+}
+
+TEST_F(PlanViewTest, MenuCommandsAndTheirChecks) {
+    Show({{"Alpha", 45, 10, true}}, {{"Gamma", 0, 0, false}});
+    auto checked = [&](unsigned id) {
+        owl::TCommandEnabler ce(id);
+        EXPECT_TRUE(view->EvCommandEnable(ce));
+        EXPECT_TRUE(ce.IsEnabled());
+        return ce.GetCheck() == owl::TCommandEnabler::Checked;
+    };
+    struct Case {
+        unsigned command;
+        NPlanView::EMode mode;
+    };
+    for (Case c : {Case{NPlanView::kCmSelect, NPlanView::kSelect}, {NPlanView::kCmZoomIn, NPlanView::kZoomIn},
+                   {NPlanView::kCmZoomOut, NPlanView::kZoomOut}, {NPlanView::kCmNormal, NPlanView::kNormal}}) {
+        view->EvCommand(c.command, nullptr, 0);
+        EXPECT_EQ(view->GetMode(), c.mode);
+        for (unsigned other : {NPlanView::kCmSelect, NPlanView::kCmZoomIn, NPlanView::kCmZoomOut, NPlanView::kCmNormal})
+            EXPECT_EQ(checked(other), other == c.command) << c.command << " " << other;
+    }
+    EXPECT_TRUE(checked(NPlanView::kCmShowControlPoints));
+    view->EvCommand(NPlanView::kCmShowControlPoints, nullptr, 0);
+    EXPECT_FALSE(checked(NPlanView::kCmShowControlPoints));
+    EXPECT_EQ(view->GetModel(NPlanView::kUnselectedGlobal), nullptr);
+    EXPECT_TRUE(checked(NPlanView::kCmShowPoints));
+    view->EvCommand(NPlanView::kCmFitData, nullptr, 0);
+    EXPECT_EQ(view->GetWorldMap()->GetView().GetZoom(), 60000);
+    view->EvCommand(NPlanView::kCmFitWorld, nullptr, 0);
+    EXPECT_LT(view->GetWorldMap()->GetView().GetZoom(), 100);
+}
+
+TEST_F(PlanViewTest, MissingWorldFileLeavesAnEmptyViewWithAReason) {
+    Open(sites, "P.DBF", {{"Alpha", 45, 10, true}});
+    auto* f = new owl::TFrameWindow(nullptr, "Plan View");
+    auto* v = new NPlanView(f, &sites, nullptr, dir / "DATA.GOB");
+    f->SetClientWindow(v);
+    app.SetMainWindow(f);
+    ASSERT_TRUE(f->Create());
+    EXPECT_EQ(v->GetWorldMap(), nullptr);
+    EXPECT_NE(v->GetError().find("DATA.GOB is missing or corrupt"), std::string::npos);
+    v->FitData();
+    v->FitWorld();
+    v->SetMode(NPlanView::kSelect);
+    v->EvLButtonDown(0x1, {5, 5});
+}
+
+}  // namespace
