@@ -32,6 +32,8 @@ public:
     void CmCloseWindow();
     void CmOptions();
     void CmAbout();
+    // The printer set-up that the plots' and the table's Print use.
+    void CmPrintSetup();
     void CmView(unsigned command);
     // The receiver configuration libraries (Tools menu).
     void CmBinaryConfiguration0() { ConfigureBinaryReceiver(0); }
