@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/os/registry.h"
 #include "win/apps/dunmoth/params/apputsh.h"
+#include "win/apps/dunmoth/quintabe/dialect.h"
+#include "win/apps/dunmoth/quintabe/grouphlp.h"
 #include "win/apps/dunmoth/quintabe/session/sessiontexts.h"
 #include "win/apps/dunmoth/quintabe/session/sessionwire.h"
 #include "win/comm/portdrv/portdrv.h"
-#include "win/winext/regist.h"
 
 namespace {
 
@@ -57,10 +59,9 @@ ReceiverSession::~ReceiverSession() {
     PortSetIdleHook({});
 }
 
-bool ReceiverSession::IsDialect() {
-    int32_t type = PRegistryHelper("Software\\Travek\\Orbelle").GetDWord("ConfigType");
-    return type != 0 && type != 3;
-}
+int32_t ReceiverSession::ConfigType() { return ReadConfigType(os::UserRegistry()); }
+
+bool ReceiverSession::IsDialect() { return DialectOfConfigType(ConfigType()) == QuintabeDialect::IS; }
 
 bool ReceiverSession::ReceiverHolds(const std::string& text) const {
     return std::any_of(items_.begin(), items_.end(), [&](const ReceiverItem& i) { return i.text == text; });
