@@ -3,20 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "win/apps/dunmoth/quintabe/dialect.h"
+#include "win/apps/dunmoth/quintabe/session/tests/transferfixture.h"
 
 namespace {
 
 using Strings = std::vector<std::string>;
-
-LogInfoStruct Log(QuintabeDialect d, const char* name, int trigger, double period, int port) {
-    LogInfoStruct log;
-    log.logIndex = FindLogIndex(d, name);
-    log.trigger = trigger;
-    log.period = period;
-    log.port = port;
-    SetFieldText(log.description, LogDescription(d, log.logIndex));
-    return log;
-}
+using sessiontest::Log;
 
 ScheduleInformationBlock FixedAt(const char* name) {
     ScheduleInformationBlock b;
