@@ -96,6 +96,16 @@ std::string ReceiverSession::ReadLine(unsigned size, int timeoutMs, bool* ok) {
     return port_ ? std::string(buffer.data(), static_cast<size_t>(port_->count)) : std::string();
 }
 
+// An IS receiver answers a command with two lines (an empty one, then
+// "<OK" or "<ERROR..."): both are read, so that no answer is left behind to
+// be taken for the next command's.
+std::string ReceiverSession::ReadReply(unsigned size, int timeoutMs) {
+    std::string reply = ReadLine(size, timeoutMs);
+    if (IsDialect())
+        reply += "\n" + ReadLine(size, timeoutMs);
+    return reply;
+}
+
 std::string ReceiverSession::ReadRaw(unsigned size, int timeoutMs) {
     std::vector<char> buffer(size + 1, '\0');
     if (port_)
@@ -383,12 +393,12 @@ void ReceiverSession::CmDeleteOnReceiver(const std::string& item) {
         }
         if (!Send("schedule clear", 500))
             failed();
-        ReadLine(128, 5000);
+        ReadReply(128, 5000);
         for (const std::string& name : names) {
             if (wire::EqualNoCase(name, "powerup"))
                 continue;
             Send("group del " + name, 500);
-            ReadLine(128, 5000);
+            ReadReply(128, 5000);
         }
     } else {
         PortDrainInput(port_);
@@ -414,7 +424,7 @@ void ReceiverSession::CmDeleteAllOnReceiver() {
         for (const char* command : {"schedule clear", "group clear"}) {
             if (!Send(command, 500))
                 sink_.Message(SessionText(1567), SessionText(220), SinkButtons::Ok, SinkIcon::Warning);
-            ReadLine(128, 5000);
+            ReadReply(128, 5000);
         }
         busy_ = false;
         ListReceiverContents();

@@ -158,6 +158,7 @@ private:
     void ClosePort();
     bool Send(const std::string& command, int timeoutMs);
     std::string ReadLine(unsigned size, int timeoutMs, bool* ok = nullptr);
+    std::string ReadReply(unsigned size, int timeoutMs);  // the dialect's reply lines
     std::string ReadRaw(unsigned size, int timeoutMs);
     void Pause(int ms);
     void Status(const std::string& line) { sink_.AppendStatus(line); }
