@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "indep/convert/hlpangle.h"
 #include "indep/worldmap/worldview.h"
 #include "platform/ui/commandenabler.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/messagebox.h"
 #include "win/apps/trelvun/plan/planfit.h"
 #include "win/apps/trelvun/plan/plansel.h"
@@ -40,6 +42,25 @@ const ModelSpec kSpecs[NPlanView::kModelCount] = {
 std::pair<double, double> Geodetic(const N3DPoint& p) {
     const N3DPoint g = N3DUtilities::Default().XYZToGeodetic(p.x, p.y, -p.z);
     return {g.x, g.y};
+}
+
+// North-positive angle of a world point above the equator, radians.
+double GeocentricLatitude(const N3DPoint& p) { return std::atan2(-p.z, std::hypot(p.x, p.y)); }
+
+// Where the line from `from` along `dir` first meets the world ellipsoid;
+// false when it passes beside it.
+bool MeetEllipsoid(const N3DPoint& from, const N3DPoint& dir, N3DPoint& at) {
+    constexpr double kE2 = 0.00669438;
+    const double stretch = 1 / std::sqrt(1 - kE2);  // the ellipsoid made a sphere of radius a
+    const double f[3] = {from.x, from.y, from.z * stretch}, d[3] = {dir.x, dir.y, dir.z * stretch};
+    const double a = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    const double b = 2 * (f[0] * d[0] + f[1] * d[1] + f[2] * d[2]);
+    const double c = f[0] * f[0] + f[1] * f[1] + f[2] * f[2] - worldmap::kEarthRadius * worldmap::kEarthRadius;
+    const double disc = b * b - 4 * a * c;
+    if (a == 0 || disc < 0) return false;
+    const double t = (-b - std::sqrt(disc)) / (2 * a);
+    at = N3DPoint(from.x + t * dir.x, from.y + t * dir.y, from.z + t * dir.z);
+    return true;
 }
 
 std::string DmsText(double angle, bool latitude) {
@@ -137,6 +158,9 @@ void NPlanView::SetupWindow() {
     }
     if (!map_) {
         owl::MessageBox(this, error_, "Plan View", owl::MB_OK | owl::MB_ICONERROR);
+        // Without a globe there is nothing to show: the frame around the view goes.
+        if (auto* frame = dynamic_cast<owl::TFrameWindow*>(GetParent()); frame && frame->GetClientWindow() == this)
+            frame->PostMessage(owl::WM_CLOSE);
         return;
     }
     surface_.Attach(this);
@@ -147,6 +171,27 @@ void NPlanView::SetupWindow() {
     LoadKind(false);
     LoadKind(true);
     ApplySymbolSettings();
+}
+
+bool NPlanView::Find(owl::TEventInfo& info) {
+    static const owl::TResponseTable table{
+        owl::OnViewNotify(kViewPlanViewOpen, &NPlanView::VnOpen),
+        owl::OnViewNotify(kViewPlanSymbolsChanged, &NPlanView::VnSymbolsChanged),
+        owl::OnViewNotify(kViewPlanPointsChanged, &NPlanView::VnPointsChanged),
+    };
+    return table.Find(*this, info) || VSurfaceWindow::Find(info);
+}
+
+bool NPlanView::VnOpen(owl::TParam2) { return true; }
+
+bool NPlanView::VnSymbolsChanged(owl::TParam2) {
+    ApplySymbolSettings();
+    return true;
+}
+
+bool NPlanView::VnPointsChanged(owl::TParam2) {
+    RebuildPoints();
+    return true;
 }
 
 namespace {
@@ -295,7 +340,7 @@ void NPlanView::EvMouseMove(unsigned modKeys, const owl::TPoint& point) {
     if (!map_) return;
     double lat = 0, lon = 0;
     cursorText_.clear();
-    if (map_->ScreenToGeodetic(point.x, point.y, lat, lon))
+    if (EarthAt(point.x, point.y, lat, lon))
         cursorText_ = "Lat : " + DmsText(lat, true) + "  Lon : " + DmsText(lon, false);
     if (dragging_) {
         map_->DragRotate(point.x, point.y);
@@ -334,18 +379,32 @@ void NPlanView::EvLButtonUp(unsigned modKeys, const owl::TPoint& point) {
 // Degrees: {lat1, lon1, lat2, lon2}, corner 1 the smaller of each. Corners
 // that fall off the globe shrink toward the click.
 bool NPlanView::PickBox(const owl::TPoint& p, double box[4]) const {
-    N3DPoint w;
-    if (!map_ || !map_->ScreenToWorld(p.x, p.y, w, true)) return false;
-    N3DPoint corner[2];
+    double corner[2][2];
+    if (!EarthAt(p.x, p.y, corner[0][0], corner[0][1])) return false;
     for (int sign : {-1, 1}) {
         for (int d = 5; d >= 0; --d)
-            if (map_->ScreenToWorld(p.x + sign * d, p.y + sign * d, corner[sign > 0], true)) break;
+            if (EarthAt(p.x + sign * d, p.y + sign * d, corner[sign > 0][0], corner[sign > 0][1])) break;
     }
-    const auto a = Geodetic(corner[0]), b = Geodetic(corner[1]);
-    box[0] = std::min(a.first, b.first);
-    box[1] = std::min(a.second, b.second);
-    box[2] = std::max(a.first, b.first);
-    box[3] = std::max(a.second, b.second);
+    box[0] = std::min(corner[0][0], corner[1][0]);
+    box[1] = std::min(corner[0][1], corner[1][1]);
+    box[2] = std::max(corner[0][0], corner[1][0]);
+    box[3] = std::max(corner[0][1], corner[1][1]);
+    return true;
+}
+
+// The globe is drawn as a sphere, but coastlines and points lie on the
+// ellipsoid up to 21 km inside it: the place under a pixel is where the line
+// of sight meets the ellipsoid (near the rim the sphere's point lies degrees
+// away), and the sphere's only where the line passes beside the ellipsoid.
+bool NPlanView::EarthAt(int x, int y, double& latDeg, double& lonDeg) const {
+    N3DPoint onSphere, facing;
+    if (!map_ || !map_->ScreenToWorld(x, y, onSphere, true)) return false;
+    const N3DView& view = map_->GetView();
+    map_->ScreenToWorld(view.GetCenterX(), view.GetCenterY(), facing, true);
+    const N3DPoint inward(-facing.x, -facing.y, -facing.z);
+    N3DPoint onEarth = onSphere;
+    MeetEllipsoid(onSphere, inward, onEarth);
+    std::tie(latDeg, lonDeg) = Geodetic(onEarth);
     return true;
 }
 
@@ -396,7 +455,7 @@ void NPlanView::EvRButtonDown(unsigned modKeys, const owl::TPoint& point) {
 
 void NPlanView::CreatePoint() {
     double lat = 0, lon = 0;
-    if (!map_ || !sites_ || !map_->ScreenToGeodetic(lastRightClick_.x, lastRightClick_.y, lat, lon)) return;
+    if (!map_ || !sites_ || !EarthAt(lastRightClick_.x, lastRightClick_.y, lat, lon)) return;
     const VCoordinate at(lon / kDeg, lat / kDeg, 0);
     if (RunSiteDialog(*sites_, "Point Editor", "", &at) == 1) RebuildPoints();
 }
@@ -438,9 +497,15 @@ void NPlanView::FitData() {
         return;
     }
     N3DView& view = map_->GetView();
-    double lat = 0, lon = 0;
-    if (map_->ScreenToGeodetic(view.GetCenterX(), view.GetCenterY(), lat, lon))
-        view.Rotate(-(lat - fit.centreLat * kDeg) / kDeg, 0, (lon - fit.centreLon * kDeg) / kDeg);
+    N3DPoint centre;
+    // Tilted by the difference of the angles above the equator, the angle
+    // the globe turns by: a difference of geodetic latitudes is up to 0.2
+    // degrees off, which leaves a single point far off the screen.
+    if (map_->ScreenToWorld(view.GetCenterX(), view.GetCenterY(), centre, true)) {
+        const N3DPoint middle = N3DUtilities::Default().GeodeticToXYZ(fit.centreLat * kDeg, fit.centreLon * kDeg, 0);
+        const double centreLon = Geodetic(centre).second / kDeg;
+        view.Rotate(-(GeocentricLatitude(centre) - GeocentricLatitude(middle)), 0, centreLon - fit.centreLon);
+    }
     view.SetZoom(fit.zoom);
     map_->SetZoomLevel(fit.zoom);
     Repaint();

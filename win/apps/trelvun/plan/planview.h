@@ -14,6 +14,12 @@
 class N3DOSPtSeriesModel;
 class VSiteFileLayerDocument;
 
+// View notifications the plan view answers: is a plan view open; the symbol
+// settings changed; the points or control points changed.
+inline constexpr int kViewPlanViewOpen = 350;
+inline constexpr int kViewPlanSymbolsChanged = 351;
+inline constexpr int kViewPlanPointsChanged = 352;
+
 class NPlanView : public VSurfaceWindow {
 public:
     enum EMode { kNormal = 0, kZoomIn = 1, kZoomOut = 2, kSelect = 3 };
@@ -33,6 +39,7 @@ public:
     ~NPlanView() override;
 
     void SetupWindow() override;
+    bool Find(owl::TEventInfo& info) override;
     owl::TResult EvCommand(unsigned id, owl::HWND control, unsigned notifyCode) override;
     // Enables the view's commands, checking the shown kinds and the mode.
     bool EvCommandEnable(owl::TCommandEnabler& ce) override;
@@ -58,6 +65,9 @@ public:
 
     worldmap::NWorldMap* GetWorldMap() { return map_.get(); }
     const N3DOSPtSeriesModel* GetModel(EModel which) const { return models_[which]; }
+    // Latitude and longitude in degrees of the earth under a pixel; false
+    // beside the globe.
+    bool EarthAt(int x, int y, double& latDeg, double& lonDeg) const;
     // "Lat : ..  Lon : .." under the cursor, empty off the globe.
     const std::string& GetCursorText() const { return cursorText_; }
     // The name of the selected point, "Multiple Points" or empty.
@@ -78,6 +88,9 @@ private:
         std::string name;
     };
     void Repaint();
+    bool VnOpen(owl::TParam2);
+    bool VnSymbolsChanged(owl::TParam2);
+    bool VnPointsChanged(owl::TParam2);
     void LoadKind(bool controlPoints);
     void DropKind(bool controlPoints);
     void ShowKind(bool controlPoints, bool show);

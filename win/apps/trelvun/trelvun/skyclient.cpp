@@ -15,6 +15,7 @@
 #include "win/apps/trelvun/project/projtexts.h"
 #include "win/apps/trelvun/project/settings.h"
 #include "win/apps/trelvun/options/optdlg.h"
+#include "win/apps/trelvun/plan/planview.h"
 #include "win/apps/trelvun/trelvun/about/about.h"
 #include "win/apps/trelvun/trelvun/dlgalimp.h"
 #include "win/apps/trelvun/trelvun/skycmds.h"
@@ -81,7 +82,7 @@ bool VSkyvaneMDIClient::Find(TEventInfo& info) {
         OnCommandEnable(CM_POINTSELECTION, &VSkyvaneMDIClient::CeProject),
         OnCommandEnable(CM_CONTROLPOINTS, &VSkyvaneMDIClient::CeProject),
     };
-    if (info.Msg == WM_COMMAND && info.Id >= CM_AZELTABLE && info.Id <= CM_RECTPLOT) {
+    if (info.Msg == WM_COMMAND && ((info.Id >= CM_AZELTABLE && info.Id <= CM_RECTPLOT) || info.Id == CM_PLANVIEW)) {
         static const THandlerFn view = [](TEventHandler& h, TParam1 p1, TParam2) {
             static_cast<VSkyvaneMDIClient&>(h).CmView(LoWord(p1));
             return TResult{0};
@@ -99,6 +100,8 @@ void VSkyvaneMDIClient::CmOptions() {
     THelper helper;
     std::string ini;
     iExecuteOptionsDialog(&frame_, helper->GetIniFileName(ini));
+    // The plan view reads its symbols itself, whatever the dialog returned.
+    if (VSkyvaneProjectDocument* project = Project()) vNotifyDocumentTree(*project, kViewPlanSymbolsChanged, 0);
 }
 
 void VSkyvaneMDIClient::CmAbout() { iExecuteAboutBox(&frame_); }
@@ -195,7 +198,9 @@ void VSkyvaneMDIClient::CmControlPoints() {
     VSiteDialogOptions options;
     options.caption = "Control Point Editor";
     RunSiteDialog([&] {
-        if (iExecuteSiteDialog(this, project->ControlPoints(), options) == IDOK) project->ControlPoints().Commit(true);
+        if (iExecuteSiteDialog(this, project->ControlPoints(), options) != IDOK) return;
+        vNotifyDocumentTree(*project, kViewPlanPointsChanged, 0);
+        project->ControlPoints().Commit(true);
     });
 }
 

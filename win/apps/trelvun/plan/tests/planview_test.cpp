@@ -101,7 +101,7 @@ protected:
             "the globe drawn at the window's size"));
     }
 
-    // The pixel nearest to a point on the globe, found through the view's own
+    // The pixel nearest to a point on the earth, found through the view's own
     // screen-to-earth conversion.
     owl::TPoint ScreenOf(double lat, double lon) {
         const NPoint size = view->GetClientSize();
@@ -109,7 +109,7 @@ protected:
         double bestDistance = 1e9;
         auto consider = [&](int x, int y) {
             double pLat = 0, pLon = 0;
-            if (!view->GetWorldMap()->ScreenToGeodetic(x, y, pLat, pLon)) return;
+            if (!view->EarthAt(x, y, pLat, pLon)) return;
             const double d = std::hypot(pLat - lat, std::remainder(pLon - lon, 360.0));
             if (d < bestDistance) bestDistance = d, best = {x, y};
         };
@@ -135,9 +135,9 @@ protected:
     void CentreIs(double lat, double lon) {
         const NPoint s = view->GetClientSize();
         double cLat = 0, cLon = 0;
-        ASSERT_TRUE(view->GetWorldMap()->ScreenToGeodetic(s.x / 2, s.y / 2, cLat, cLon));
-        EXPECT_NEAR(cLat, lat, 0.25);  // the globe is a sphere, the points on the ellipsoid
-        EXPECT_NEAR(std::remainder(cLon - lon, 360.0), 0, 0.1);
+        ASSERT_TRUE(view->EarthAt(s.x / 2, s.y / 2, cLat, cLon));
+        EXPECT_NEAR(cLat, lat, 0.01);
+        EXPECT_NEAR(std::remainder(cLon - lon, 360.0), 0, 0.01);
     }
 
     static std::string Selected(VSiteFileLayerDocument& doc) {
@@ -222,6 +222,37 @@ TEST_F(PlanViewTest, FitWorldShowsTheWholeGlobe) {
     EXPECT_FALSE(view->GetWorldMap()->IsDetailed());
     EXPECT_NE(view->GetImage()->GetPixel(cx, cy - r + 4), view->GetImage()->GetPixel(cx, cy - r - 3));
     EXPECT_TRUE(owl::uitest::Screenshot(*view, Picture("plan-view-world.png")));
+}
+
+// The globe is a sphere and the earth an ellipsoid inside it: the place read
+// under a point's symbol is the point's own, however close the view.
+TEST_F(PlanViewTest, ThePlaceUnderAPointsSymbolIsThePointsAtEveryZoom) {
+    Show({{"South", -50, -100, true}}, {});
+    view->FitData();
+    const NColor red{255, 0, 0};
+    for (double zoom : {60000.0, 3000.0, 100.0}) {
+        SCOPED_TRACE(zoom);
+        view->GetWorldMap()->GetView().SetZoom(zoom);
+        view->RebuildPoints();
+        // The middle of the symbol, looked for near the centre where Fit Data put it.
+        const NRaster& image = *view->GetImage();
+        const NPoint s = view->GetClientSize();
+        double sumX = 0, sumY = 0;
+        int n = 0;
+        for (int y = s.y / 2 - 40; y <= s.y / 2 + 40; ++y)
+            for (int x = s.x / 2 - 40; x <= s.x / 2 + 40; ++x)
+                if (image.GetPixel(x, y) == red) sumX += x, sumY += y, ++n;
+        ASSERT_GT(n, 4) << "the point is drawn at the centre";
+        const owl::TPoint at{static_cast<int>(std::lround(sumX / n)), static_cast<int>(std::lround(sumY / n))};
+        double lat = 0, lon = 0;
+        ASSERT_TRUE(view->EarthAt(at.x, at.y, lat, lon));
+        const double pixel = 180 / M_PI / (zoom * worldmap::kEarthRadius);  // degrees of arc per pixel
+        EXPECT_NEAR(lat, -50, 2 * pixel);
+        EXPECT_NEAR(lon, -100, 2 * pixel / std::cos(50 * M_PI / 180));
+        view->name.clear();
+        view->EvLButtonDblClk(0, at);
+        EXPECT_EQ(view->name, "South") << "picked where it is drawn";
+    }
 }
 
 TEST_F(PlanViewTest, FitDataCentresTheSelectedPoints) {
@@ -457,19 +488,24 @@ TEST_F(PlanViewTest, MenuCommandsAndTheirChecks) {
     EXPECT_LT(view->GetWorldMap()->GetView().GetZoom(), 100);
 }
 
-TEST_F(PlanViewTest, MissingWorldFileLeavesAnEmptyViewWithAReason) {
+TEST_F(PlanViewTest, MissingWorldFileSaysWhyAndClosesTheViewsFrame) {
     Open(sites, "P.DBF", {{"Alpha", 45, 10, true}});
-    auto* f = new owl::TFrameWindow(nullptr, "Plan View");
+    app.SetMainWindow(new owl::TFrameWindow(nullptr, "Program"));
+    ASSERT_TRUE(app.GetMainWindow()->Create());
+    auto* f = new owl::TFrameWindow(app.GetMainWindow(), "Plan View");
     auto* v = new NPlanView(f, &sites, nullptr, dir / "DATA.GOB");
     f->SetClientWindow(v);
-    app.SetMainWindow(f);
+    const int boxesBefore = owl::UnscriptedModalCount();
     ASSERT_TRUE(f->Create());
+    EXPECT_EQ(owl::UnscriptedModalCount(), boxesBefore + 1) << "the user is told";
     EXPECT_EQ(v->GetWorldMap(), nullptr);
     EXPECT_NE(v->GetError().find("DATA.GOB is missing or corrupt"), std::string::npos);
     v->FitData();
     v->FitWorld();
     v->SetMode(NPlanView::kSelect);
     v->EvLButtonDown(0x1, {5, 5});
+    const owl::HWND handle = f->GetHandle();
+    EXPECT_TRUE(owl::uitest::WaitUntil([&] { return !owl::IsWindowHandle(handle); }, "the view's frame closed"));
 }
 
 }  // namespace
