@@ -12,17 +12,26 @@
 #include "indep/convert/hlpangle.h"
 #include "indep/worldmap/worldview.h"
 #include "platform/ui/commandenabler.h"
+#include "platform/ui/application.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/messagebox.h"
+#include "win/apps/trelvun/plan/plancursor.h"
 #include "win/apps/trelvun/plan/planfit.h"
+#include "win/apps/trelvun/plan/planmenus.h"
 #include "win/apps/trelvun/plan/plansel.h"
 #include "win/apps/trelvun/site/dialogs/sitedlg.h"
 #include "win/apps/trelvun/site/sitedoc.h"
 #include "win/owlext/config/cfgmng.h"
+#include "win/owlext/winbar/msgvbar.h"
+#include "win/project/hlpprojc.h"
 
 namespace {
 
 constexpr unsigned kShiftKey = 0x4, kControlKey = 0x8;
+// Status-bar panes: the selection, the place under the cursor, and one
+// cleared at every move.
+constexpr int kPaneSelection = 601, kPaneCursor = 602, kPaneCleared = 603;
 constexpr double kDeg = 180.0 / M_PI;
 
 struct ModelSpec {
@@ -91,6 +100,29 @@ NPlanView::NPlanView(owl::TWindow* parent, VSiteFileLayerDocument* sites, VSiteF
 
 // The scene owns the point models and goes with the map.
 NPlanView::~NPlanView() { SaveCamera(); }
+
+void NPlanView::SetDisplayProjection(std::unique_ptr<VProjectionConversionHelper> display) {
+    display_ = std::move(display);
+    RebuildPoints();
+}
+
+std::pair<double, double> NPlanView::ShownAt(const VCoordinate& wgs84) const {
+    VCoordinate shown = wgs84;
+    if (display_) display_->ConvertToDatum(&wgs84, &shown);
+    return {shown.y * kDeg, shown.x * kDeg};
+}
+
+// Datum shifts are small and smooth: a few corrections by the forward
+// conversion's error settle far below a millimetre.
+VCoordinate NPlanView::Wgs84At(double latDeg, double lonDeg) const {
+    VCoordinate wgs84(lonDeg / kDeg, latDeg / kDeg, 0);
+    for (int i = 0; display_ && i < 4; ++i) {
+        const auto [lat, lon] = ShownAt(wgs84);
+        wgs84.x -= (lon - lonDeg) / kDeg;
+        wgs84.y -= (lat - latDeg) / kDeg;
+    }
+    return wgs84;
+}
 
 void NPlanView::SaveCamera() {
     auto config = Settings(settingsFile_);
@@ -171,6 +203,7 @@ void NPlanView::SetupWindow() {
     LoadKind(false);
     LoadKind(true);
     ApplySymbolSettings();
+    ShowSelection();
 }
 
 bool NPlanView::Find(owl::TEventInfo& info) {
@@ -269,9 +302,8 @@ void NPlanView::LoadKind(bool controlPoints) {
         std::unique_ptr<VLocationIterator> it(doc->GetIterator());
         while (it && it->IsValid()) {
             const VSiteLocation loc = it->Next();
-            const VCoordinate c = loc.GetCoordinate();
-            points[loc.IsSelected() ? 0 : 1].push_back(
-                N3DUtilities::Default().GeodeticToXYZ(c.y * kDeg, c.x * kDeg, 0));
+            const auto [lat, lon] = ShownAt(loc.GetCoordinate());
+            points[loc.IsSelected() ? 0 : 1].push_back(N3DUtilities::Default().GeodeticToXYZ(lat, lon, 0));
         }
     }
     N3DModelGroup* group = map_->GetScene().FindGroup(controlPoints ? worldmap::kGlobalSitesGroup : worldmap::kSitesGroup);
@@ -319,6 +351,35 @@ void NPlanView::RebuildPoints() {
     if (showPoints_) LoadKind(false);
     if (showControlPoints_) LoadKind(true);
     ApplySymbolSettings();
+    ShowSelection();
+}
+
+void NPlanView::ShowSelection() {
+    if (map_) ShowStatus(kPaneSelection, SelectionText());
+}
+
+void NPlanView::ShowStatus(int pane, const std::string& text) {
+    owl::TWindow* main = GetApplication() ? GetApplication()->GetMainWindow() : nullptr;
+    if (!main || !main->IsWindow()) return;
+    TGadgetTextInfo info{static_cast<uint16_t>(pane), text.c_str()};
+    main->HandleMessage(WM_GADGETTEXT, IDW_STATUSBAR, reinterpret_cast<owl::TParam2>(&info));
+}
+
+bool NPlanView::IsPointerOver() const { return bPointerOver(*this); }
+
+// Only once the pointer has left: the pane also carries other views' texts.
+bool NPlanView::IdleAction(long idleCount) {
+    const bool more = VSurfaceWindow::IdleAction(idleCount);
+    if (!cursorText_.empty() && !IsPointerOver()) {
+        cursorText_.clear();
+        ShowStatus(kPaneCursor, "");
+    }
+    return more;
+}
+
+void NPlanView::SetMode(EMode mode) {
+    mode_ = mode;
+    vSetPlanCursor(*this, mode);
 }
 
 std::string NPlanView::SelectionText() {
@@ -342,6 +403,8 @@ void NPlanView::EvMouseMove(unsigned modKeys, const owl::TPoint& point) {
     cursorText_.clear();
     if (EarthAt(point.x, point.y, lat, lon))
         cursorText_ = "Lat : " + DmsText(lat, true) + "  Lon : " + DmsText(lon, false);
+    ShowStatus(kPaneCursor, cursorText_);
+    ShowStatus(kPaneCleared, "");
     if (dragging_) {
         map_->DragRotate(point.x, point.y);
         Repaint();
@@ -417,7 +480,7 @@ NPlanView::Found NPlanView::FindInBox(const owl::TPoint& p) const {
         std::unique_ptr<VLocationIterator> it(doc->GetIterator());
         while (it && it->IsValid()) {
             const VSiteLocation loc = it->Next();
-            const double lat = loc.GetCoordinate().y * kDeg, lon = loc.GetCoordinate().x * kDeg;
+            const auto [lat, lon] = ShownAt(loc.GetCoordinate());
             if (lat > box[0] && lat < box[2] && lon > box[1] && lon < box[3]) return {doc, loc.GetName()};
         }
     }
@@ -437,6 +500,12 @@ void NPlanView::SelectClick(const owl::TPoint& p, bool add) {
         for (VSiteFileLayerDocument* doc : {sites_, controlPoints_})
             if (doc && doc->IsOpen()) vSelectOnly(*doc, found.name.c_str());
     }
+    // The project's other views learn the new selection.
+    for (VSiteFileLayerDocument* doc : {sites_, controlPoints_})
+        if (doc && doc->IsOpen()) {
+            VSite published;
+            doc->SetProperty(doc->FindProperty("SelectedSite"), &published);
+        }
     RebuildPoints();
 }
 
@@ -451,12 +520,33 @@ void NPlanView::EvLButtonDblClk(unsigned modKeys, const owl::TPoint& point) {
 void NPlanView::EvRButtonDown(unsigned modKeys, const owl::TPoint& point) {
     VSurfaceWindow::EvRButtonDown(modKeys, point);
     lastRightClick_ = point;
+    N3DPoint w;
+    owl::TWindow* main = GetApplication() ? GetApplication()->GetMainWindow() : nullptr;
+    if (map_ && map_->ScreenToWorld(point.x, point.y, w, true)) TrackMenu(PlanGlobeMenu(), point, *this);
+    else if (main) TrackMenu(PlanProjectMenu(), point, *main);
+}
+
+void NPlanView::TrackMenu(const owl::TMenuRes& menu, const owl::TPoint& at, owl::TWindow& owner) {
+    owl::TPopupMenu popup;
+    for (const owl::TMenuItemRes& item : menu.Items.front().Popup) {
+        if (item.Id == 0) {
+            popup.AppendMenu(owl::MF_SEPARATOR, 0, "");
+            continue;
+        }
+        owl::TCommandEnabler ce(item.Id);
+        owner.EvCommandEnable(ce);
+        unsigned flags = owl::MF_STRING;
+        if (!ce.IsEnabled()) flags |= owl::MF_GRAYED;
+        if (ce.GetCheck() == owl::TCommandEnabler::Checked) flags |= owl::MF_CHECKED;
+        popup.AppendMenu(flags, item.Id, item.Text);
+    }
+    popup.TrackPopupMenu(owl::TPM_RIGHTBUTTON, ClientToScreen(at), owner);
 }
 
 void NPlanView::CreatePoint() {
     double lat = 0, lon = 0;
     if (!map_ || !sites_ || !EarthAt(lastRightClick_.x, lastRightClick_.y, lat, lon)) return;
-    const VCoordinate at(lon / kDeg, lat / kDeg, 0);
+    const VCoordinate at = Wgs84At(lat, lon);
     if (RunSiteDialog(*sites_, "Point Editor", "", &at) == 1) RebuildPoints();
 }
 

@@ -135,18 +135,29 @@ public:
 };
 
 // The project's points and control points on the globe of the system
-// folder's world file; any change of the project loads the points again.
+// folder's world file, on the display projection's datum; any change of the
+// project or of the settings loads them again.
 class VPlanWindow : public NPlanView {
 public:
     VPlanWindow(VSkyvaneProjectDocument& project, TWindow* parent)
-        : NPlanView(parent, &project.Sites(), &project.ControlPoints(), WorldFile(), sProgramSettingsFile()) {}
+        : NPlanView(parent, &project.Sites(), &project.ControlPoints(), WorldFile(), sProgramSettingsFile()) {
+        SetDisplayProjection(Display());
+    }
     void Follow(VSkyvaneProjectDocument&) {}
-    void Reread(VSkyvaneProjectDocument&) { RebuildPoints(); }
+    void Reread(VSkyvaneProjectDocument&) { SetDisplayProjection(Display()); }
 
 private:
     static std::string WorldFile() {
         std::string path;
         return VSingletonServerT<VDirectoryServer>()->MakeSystemFilePath("DATA.GOB", path);
+    }
+    // Without readable projection files the points stay on WGS84.
+    static std::unique_ptr<VProjectionConversionHelper> Display() {
+        try {
+            return std::make_unique<VProjectionConversionHelper>();
+        } catch (const OrbelleException&) {
+            return nullptr;
+        }
     }
 };
 
