@@ -443,5 +443,13 @@ void TSftTree::OpenItem(int index, unsigned how) {
     EvOpenItem(how);
 }
 
+void TSftTree::ClickCell(int index, int column, bool toggle) {
+    if (!Valid(index))
+        return;
+    mouseColumn_ = column;
+    ClickItem(index, toggle);
+    owl::NotifyParent(GetHandle(), ntCellClick);
+}
+
 void TSftTree::EvSelChange() { owl::NotifyParent(GetHandle(), ntSelChange); }
 void TSftTree::EvOpenItem(unsigned how) { owl::NotifyParent(GetHandle(), how); }

@@ -3,8 +3,8 @@
 // each with a text per column, an indentation level, a pointer-sized value,
 // two pictures and a selected state; titled columns; folding of an item's
 // deeper items. Callers use the typed operations; the control tells its
-// parent (as command notifications) when the current item changes and when
-// the user opens an item.
+// parent (as command notifications) when the current item changes, when
+// the user opens an item and when the user clicks a cell.
 
 #include <cstdint>
 #include <functional>
@@ -29,7 +29,7 @@ struct TSftColumn {
 
 class TSftTree : public owl::TControl {
 public:
-    enum : unsigned { ntSelChange = 5, ntOpenByMouse = 34, ntOpenByKey = 45 };
+    enum : unsigned { ntSelChange = 5, ntOpenByMouse = 34, ntCellClick = 35, ntOpenByKey = 45 };
 
     TSftTree(owl::TWindow* parent, int id, int x, int y, int w, int h, owl::TModule* module = nullptr);
     // Over the frame with this id in the parent dialog's template.
@@ -112,6 +112,10 @@ public:
     // What a user does, for the window and for tests: click a row, open it.
     void ClickItem(int index, bool toggle = false);
     void OpenItem(int index, unsigned how = ntOpenByMouse);
+    // A mouse click on a cell: the click on its row, then ntCellClick to the parent.
+    void ClickCell(int index, int column, bool toggle = false);
+    // The column of the last click on a cell; -1 before the first.
+    int GetMouseColumn() const { return mouseColumn_; }
 
 protected:
     owl::HWND CreateHandle(owl::HWND parentHandle) override;
@@ -139,6 +143,7 @@ private:
     std::vector<Item> items_;
     std::vector<TSftColumn> columns_{TSftColumn{-1, 0, 0, {}}};
     int column_ = 0;
+    int mouseColumn_ = -1;
     int current_ = -1;
     int caret_ = -1;
     int top_ = 0;

@@ -241,7 +241,9 @@ void TSftTreeWindow::OnLeftDown(wxMouseEvent& e) {
         tree_.Expand(index, item.collapsed);
         return;
     }
-    tree_.ClickItem(index, e.ControlDown());
+    const std::vector<int> lefts = ColumnLefts();
+    const auto right = std::upper_bound(lefts.begin(), lefts.end(), e.GetX());
+    tree_.ClickCell(index, static_cast<int>(right - lefts.begin()) - 1, e.ControlDown());
 }
 
 void TSftTreeWindow::OnLeftDClick(wxMouseEvent& e) {

@@ -1,6 +1,7 @@
 #include "toolkits/sfttree/sfttree.h"
 
 #include <gtest/gtest.h>
+#include <wx/event.h>
 
 #include "indep/except/vxbase.h"
 #include "platform/ui/dialog.h"
@@ -99,6 +100,38 @@ TEST_F(TreeTest, ClicksSelectAndOpenThroughNotifications) {
     t.OpenItem(0);
     EXPECT_EQ(t.seen, (std::vector<unsigned>{TSftTree::ntSelChange, TSftTree::ntSelChange, TSftTree::ntOpenByMouse}));
     EXPECT_EQ(t.GetCurSel(), 0);
+}
+
+// A mouse click tells the parent which cell it hit: its row becomes current.
+TEST_F(TreeTest, AClickOnACellReportsItsColumn) {
+    struct Host : owl::TDialog {
+        using owl::TDialog::TDialog;
+        TSftTree* tree = nullptr;
+        std::vector<std::pair<int, int>> clicks;  // row, column
+        bool Find(owl::TEventInfo& info) override {
+            static const owl::TResponseTable table{owl::OnChildNotify(IDC_TREE, TSftTree::ntCellClick, &Host::Clicked)};
+            return table.Find(*this, info) || owl::TDialog::Find(info);
+        }
+        void Clicked() { clicks.emplace_back(tree->GetCurSel(), tree->GetMouseColumn()); }
+    };
+    auto host = std::make_unique<Host>(nullptr, IDD_HOST, &module_);
+    TSftTree& t = *(host->tree = new TSftTree(host.get(), IDC_TREE));
+    ASSERT_TRUE(host->Create());
+    t.SetColumnInfo({{60, 0, 0, "A"}, {60, 0, 0, "B"}, {-1, 0, 0, "C"}});
+    for (const char* s : {"one", "two", "three"})
+        t.AddString(s);
+    ASSERT_TRUE(owl::uitest::WaitUntilPainted(t));
+    EXPECT_EQ(t.GetMouseColumn(), -1);
+    for (int column : {2, 0, 1}) {
+        const owl::TRect cell = t.GetCellRect(1, column);
+        ASSERT_LT(cell.left, cell.right) << column;
+        wxMouseEvent down(wxEVT_LEFT_DOWN);
+        down.SetPosition(wxPoint(cell.left + 20, (cell.top + cell.bottom) / 2));
+        down.SetEventObject(t.GetHandle());
+        t.GetHandle()->GetEventHandler()->ProcessEvent(down);
+    }
+    EXPECT_EQ(host->clicks, (std::vector<std::pair<int, int>>{{1, 2}, {1, 0}, {1, 1}}));
+    host.reset();
 }
 
 class Table : public VSftTreeTable {

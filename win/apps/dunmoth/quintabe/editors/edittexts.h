@@ -1,0 +1,83 @@
+#pragma once
+// The configuration and schedule editors' entries of the program's string
+// table. The program's own table takes them in (EditorStringEntries); a text
+// missing there is read from here.
+
+#include <span>
+#include <string>
+
+#include "platform/os/stringtable.h"
+
+enum VEditorTextId : uint32_t {
+    kTextCaption = 220,
+    kTextResourcesUnavailable = 288,
+    kTextSwitchCorvaleQ = 1530,
+    kTextSwitchCorvale = 1531,
+    kTextSwitchTavarin62 = 1541,
+    kTextSwitchTavarin61Q = 1543,
+    kTextNoGroupToEdit = 1620,
+    kTextCannotDeleteSurvey = 1621,
+    kTextConfirmDeleteGroup = 1622,
+    kTextCannotDeletePowerup = 1623,
+    kTextReceiverCorvale = 1624,
+    kTextReceiverCorvaleQ = 1625,
+    kTextReceiverTavarin61Q = 1626,
+    kTextReceiverTavarin62 = 1627,
+    kTextReceiverHalvorJ = 1628,
+    kTextReceiverZez3Av = 1629,
+    kTextReceiverZid4Ar = 1630,
+    kTextColumnLogName = 1725,
+    kTextColumnDestination = 1726,
+    kTextColumnInterval = 1727,
+    kTextColumnDescription = 1728,
+    kTextNoLogToRemove = 1731,
+    kTextNoGroupName = 1732,
+    kTextSaveLogsFailed = 1733,
+    kTextGroupNameDigit = 1735,
+    kTextGroupNameBlank = 1736,
+    kTextNeedOneLog = 1738,
+    kTextSwitchZid4Ar = 1781,
+    kTextSwitchZez3Av = 1783,
+    kTextSwitchHalvorJ = 1785,
+    kTextPickerColumnLog = 1855,
+    kTextPickerColumnDescription = 1858,
+    kTextEditLogs = 1861,
+    kTextRtcm1819NeedsKnownPosition = 1937,
+    kTextRtcm1819Caption = 1938,
+    kTextIntervalCaption = 2115,
+    kTextPeriodRange = 2121,
+    kTextPeriodTenths = 2123,
+    kTextPeriodWhole = 2124,
+    kTextTimeLocal = 2307,
+    kTextTimeUtc = 2308,
+    kTextTimeGps = 2309,
+    kTextAntennaModelBadChars = 2639,
+    kTextAntennaModelTooLong = 2640,
+    kTextPointCaption = 2641,
+    kTextColumnSession = 6500,
+    kTextColumnStart = 6502,
+    kTextColumnEnd = 6503,
+    kTextColumnConfiguration = 6504,
+    kTextColumnTiming = 6505,
+    kTextStartAfterStop = 6600,
+    kTextTooManySessions = 6601,
+    kTextNoDay = 6602,
+    kTextGroupNotFound = 6603,
+    kTextNoSessionToEdit = 6604,
+    kTextNoSessionToDelete = 6605,
+    kTextOverlap = 6606,
+    kTextSessionTooShort = 6612,
+    kTextScheduleFilter = 6613,
+    kTextScheduleChooserTitle = 6614,
+    kTextTooManyGroups = 6615,
+    kTextScheduleCorrupt = 6618,
+    kTextScheduleNotSaved = 6619,
+    kTextTooManyLogs = 12401,
+    kTextTabLogs = 25400,
+    kTextTabPoint = 25401,
+    kTextTabPosition = 25402,
+    kTextRtkNeedsPosition = 25403,
+};
+
+std::span<const os::StringEntry> EditorStringEntries();
+std::string sEditorText(uint32_t id);
