@@ -15,6 +15,7 @@ constexpr uint8_t kCan = 0x18;
 constexpr uint8_t kXon = 0x11;
 constexpr int kTimeoutFloorSeconds = 5;
 constexpr milliseconds kHeaderByteWait{2000};
+constexpr milliseconds kLineEndWait{200};
 constexpr size_t kReadAhead = 16384;
 
 bool IsEndCode(int c) { return c >= ZCRCE && c <= ZCRCW; }
@@ -103,6 +104,30 @@ int ZmodemSession::Fill(milliseconds wait) {
     inPos_ = 0;
     inEnd_ = got;
     return kDone;
+}
+
+int ZmodemSession::PeekByte(milliseconds wait) {
+    if (inPos_ < inEnd_)
+        return inbuf_[inPos_];
+    int r = Fill(wait);
+    return r == kDone ? inbuf_[inPos_] : -r;
+}
+
+// A hex header ends with CR LF (either may carry the top bit) and, for most
+// types, XON. Left in the input, they would be read as the first bytes of a
+// data subpacket that follows the header.
+void ZmodemSession::SkipHexLineEnd() {
+    int c = PeekByte(kLineEndWait);
+    if (c >= 0 && (c & 0x7F) == '\r') {
+        ++inPos_;
+        c = PeekByte(kLineEndWait);
+    }
+    if (c >= 0 && (c & 0x7F) == '\n') {
+        ++inPos_;
+        c = PeekByte(milliseconds(0));
+    }
+    if (c >= 0 && (c & 0x7F) == kXon)
+        ++inPos_;
 }
 
 int ZmodemSession::ReadByte(milliseconds wait) {
@@ -350,6 +375,7 @@ int ZmodemSession::ReadHeaderMs(milliseconds wait) {
             }
             raw[i++] = static_cast<uint8_t>(digits[0] << 4 | digits[1]);
         }
+        SkipHexLineEnd();
     } else {
         for (size_t i = 0; i < need; ++i) {
             int c = ReadEscaped(kHeaderByteWait);

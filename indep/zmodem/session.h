@@ -141,6 +141,9 @@ private:
     static constexpr uint8_t kDrop = 1, kEscape = 2, kValidEscape = 4;
 
     int Fill(std::chrono::milliseconds wait);
+    // The next byte without taking it, or a negative Result.
+    int PeekByte(std::chrono::milliseconds wait);
+    void SkipHexLineEnd();
     int ReadEscaped(std::chrono::milliseconds wait);  // byte, or negative; end codes as 0x100|code
     int MapIo(IoStatus s) const;
     void BuildClasses();

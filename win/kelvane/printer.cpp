@@ -71,7 +71,7 @@ VPrinterKelvane::VPrinterKelvane() {
 
 void VPrinterKelvane::ApplyChoice() {
     const VPaperSize& paper = PaperSizes()[static_cast<size_t>(choice_.paper)];
-    Setup.PaperPoints = choice_.landscape ? owl::TSize(paper.points.cy, paper.points.cx) : paper.points;
+    Setup.PaperPoints = choice_.landscape ? owl::TSize{paper.points.cy, paper.points.cx} : paper.points;
 }
 
 void VPrinterKelvane::LoadChoice() {

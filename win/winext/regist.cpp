@@ -89,3 +89,6 @@ const char* PLogNameHelper::GetLogName(int index) {
         return (index >= 0 && index < static_cast<int>(std::size(kTwelveNames))) ? kTwelveNames[index] : nullptr;
     return (index >= 0 && index < static_cast<int>(std::size(kSixteenNames))) ? kSixteenNames[index] : nullptr;
 }
+
+std::span<const char* const> PlainDialectLogNames() { return kTwelveNames; }
+std::span<const char* const> IsDialectLogNames() { return kSixteenNames; }

@@ -4,6 +4,7 @@
 // chosen in the registry.
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/os/registry.h"
@@ -55,3 +56,8 @@ private:
     PRegistryHelper registry_;
     int32_t family_ = 0;
 };
+
+// The receiver log names of the two command dialects, in index order: the
+// plain dialect's 12 (ConfigType 0 and 3) and the IS dialect's 16.
+std::span<const char* const> PlainDialectLogNames();
+std::span<const char* const> IsDialectLogNames();

@@ -1,11 +1,14 @@
 #include "indep/zmodem/session.h"
 
 #include <deque>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "indep/zmodem/crc.h"
+#include "indep/zmodem/receiver.h"
+#include "testsupport/realdata.h"
 
 namespace {
 
@@ -158,6 +161,52 @@ TEST(ZmodemLink, ProgressPostsStateChangesAndPercentSteps) {
     // one post per percent step, capped at 100
     EXPECT_EQ(rec.posts.size(), 1u + 101u + 1u);
     EXPECT_EQ(rec.posts[rec.posts.size() - 2].second, 100);
+}
+
+// A sender that puts every header in hex, each ended by the line end of the
+// case, and streams its data right behind the headers.
+TEST(ZmodemReceive, DataRightAfterAHexHeaderStartsPastItsLineEnd) {
+    struct Case {
+        std::string lineEnd;
+        const char* what;
+    } cases[] = {
+        {"\r\n\x11"s, "CR LF XON"},
+        {"\r\x8a\x11"s, "LF with its top bit"},
+        {"\x8d\x8a"s, "CR and LF with their top bits, no XON"},
+        {"\n"s, "LF alone"},
+        {""s, "no line end"},
+    };
+    const std::string content = "ALMANAC\r\n" + std::string(300, 'x') + "\r\n";
+    auto bytes = [](const std::string& text) { return reinterpret_cast<const uint8_t*>(text.data()); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryChannel wire;
+        ZmodemSession peer(wire);
+        auto header = [&](int type, uint32_t value) {
+            peer.SendHexHeader(type, value);
+            wire.out.erase(wire.out.rfind('\r'));
+            wire.out += c.lineEnd;
+        };
+        header(ZFILE, 0);
+        const std::string info = "week862.alm\0"s + std::to_string(content.size()) + '\0';
+        peer.SendSubpacket(bytes(info), info.size(), ZCRCW);
+        header(ZDATA, 0);
+        peer.SendSubpacket(bytes(content), content.size(), ZCRCE);
+        header(ZEOF, static_cast<uint32_t>(content.size()));
+        header(ZFIN, 0);
+        wire.out += "OO";
+
+        MemoryChannel line;
+        line.in = wire.out;
+        ZmodemSession receiver(line);
+        testsupport::TempDir dir;
+        std::vector<std::filesystem::path> got;
+        EXPECT_EQ(ZmodemReceive(receiver, dir.path(), &got), 0);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0], dir / "week862.alm");
+        std::ifstream in(got[0], std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), content);
+    }
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ VPrintoutGenericGraph::VPrintoutGenericGraph(const std::string& title, owl::TWin
 void VPrintoutGenericGraph::Fit(const owl::TSize& client, const owl::TSize& page, const owl::TRect& rect,
                                 int scaling, owl::TSize& extent, owl::TPoint& origin) {
     extent = client;
-    origin = owl::TPoint(0, 0);
+    origin = owl::TPoint{0, 0};
     if (scaling != kProportional)
         return;
     // The window against the page's proportions, not against itself, so a
@@ -46,18 +46,18 @@ void VPrintoutGenericGraph::Fit(const owl::TSize& client, const owl::TSize& page
     if (wide > high) {
         extent.cy = MulDiv(page.cy, extent.cx, page.cx);
         extent.cx = MulDiv(page.cx, extent.cy, page.cy);
-        origin = owl::TPoint(rect.left, static_cast<int>(static_cast<int>(client.cy * 0.5) - extent.cy * 0.5));
+        origin = owl::TPoint{rect.left, static_cast<int>(static_cast<int>(client.cy * 0.5) - extent.cy * 0.5)};
     } else {
         extent.cx = MulDiv(page.cx, extent.cy, page.cy);
         extent.cy = MulDiv(page.cy, extent.cx, page.cx);
-        origin = owl::TPoint(static_cast<int>(static_cast<int>(client.cx * 0.5) - extent.cx * 0.5), rect.top);
+        origin = owl::TPoint{static_cast<int>(static_cast<int>(client.cx * 0.5) - extent.cx * 0.5), rect.top};
     }
 }
 
 void VPrintoutGenericGraph::PrintPage(int, owl::TRect& rect, unsigned) {
     owl::TPrintDC& dc = *VXCheckPtr(GetPrintDC());
     const owl::TRect client = window_->GetClientRect();
-    const owl::TSize size(client.Width(), client.Height());
+    const owl::TSize size{client.Width(), client.Height()};
     Fit(size, PageSize, rect, scaling_, extent_, origin_);
     const int mode = scaling_ == kStretched ? owl::MM_ANISOTROPIC
                      : scaling_ == kProportional ? owl::MM_ISOTROPIC
@@ -73,7 +73,7 @@ void VPrintoutGenericGraph::PrintPage(int, owl::TRect& rect, unsigned) {
     owl::IntersectClipRect(dc, logical);
     window_->Paint(dc, false, logical);
     owl::ClearClip(dc);
-    dc.SetWindowOrg(owl::TPoint(0, 0));
+    dc.SetWindowOrg(owl::TPoint{0, 0});
     dc.SetMapMode(owl::MM_TEXT);
 }
 
@@ -101,8 +101,8 @@ void VPrintoutGenericText::PrepareWindow(owl::TRect& rect) {
         dc.SetViewportExt(PageSize);
         rect.right = rect.left + MulDiv(PageSize.cx, screenX, printerX) - 2 * screenX;
         rect.bottom = rect.top + MulDiv(PageSize.cy, screenY, printerY);
-        dc.SetWindowExt(owl::TSize(rect.Width(), rect.Height()));
-        dc.SetWindowOrg(owl::TPoint(-screenX, -screenY));
+        dc.SetWindowExt(owl::TSize{rect.Width(), rect.Height()});
+        dc.SetWindowOrg(owl::TPoint{-screenX, -screenY});
     }
     window_->SetWindowPos(nullptr, 0, 0, rect.Width(), rect.Height(), owl::SWP_NOMOVE | owl::SWP_NOZORDER);
 }
@@ -112,7 +112,7 @@ void VPrintoutGenericText::RestoreWindow() {
                           owl::SWP_NOMOVE | owl::SWP_NOZORDER);
     if (scaling_ != kUnscaled) {
         owl::TPrintDC& dc = *VXCheckPtr(GetPrintDC());
-        dc.SetWindowOrg(owl::TPoint(0, 0));
+        dc.SetWindowOrg(owl::TPoint{0, 0});
         dc.SetMapMode(owl::MM_TEXT);
     }
 }

@@ -9,7 +9,7 @@
 
 #include "classlib/io/ashtech/ashtorb.h"
 #include "classlib/io/ashtech/ashtrcvr.h"
-#include "testsupport/fuzzinput.h"
+#include "classlib/io/testing/recordwalk.h"
 
 using namespace kestrova;
 
@@ -20,31 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t split = std::min(size - 2, static_cast<size_t>(data[0] | data[1] << 8));
     const std::string bfile = fuzzinput::Write("blt03a97.149", data + 2, split);
     const std::string efile = fuzzinput::Write("elt03a97.149", data + 2 + split, size - 2 - split);
-    try {
-        std::unique_ptr<NAshtechReceiver> r(GetAshtechReceiver(bfile.c_str()));
-        if (r) {
-            NReceiverEpoch e;
-            int forward = 0, backward = 0;
-            for (int mode = kReadFirst; r->ReadEpoch(mode, e); mode = kReadNext) {
-                FUZZ_CHECK(e.Count() <= NAshtechBFile::kMaxSatellites);
-                ++forward;
-            }
-            for (int mode = kReadLast; r->ReadEpoch(mode, e) && backward <= 2 * forward + 2; mode = kReadPrevious)
-                ++backward;
-            r->GetHeader();
-            FUZZ_CHECK(r->GetSiteObsList().Count() <= forward);
-        }
-    } catch (const NCException&) {
-    }
-    try {
-        std::unique_ptr<NAshtechOrbitLoader> l(GetAshtechOrbitLoader(efile.c_str()));
-        if (l) {
-            size_t orbits = 0;
-            for (int mode = kReadFirst; std::unique_ptr<NOrbit>(l->GetOrbit(mode)); mode = kReadNext)
-                ++orbits;
-            FUZZ_CHECK(orbits <= (size - 2 - split) / NAshtechEFile::kRecordSize);
-        }
-    } catch (const NCException&) {
-    }
+    // Every epoch takes bytes of its own; the B-file's frame search may find a
+    // few more backward.
+    recordwalk::Receiver(
+        [&] { return std::unique_ptr<NAshtechReceiver>(GetAshtechReceiver(bfile.c_str())); },
+        {.epochs = split + 1,
+         .satellites = NAshtechBFile::kMaxSatellites,
+         .backwardWithinForward = false});
+    recordwalk::OrbitLoader(
+        [&] { return std::unique_ptr<NAshtechOrbitLoader>(GetAshtechOrbitLoader(efile.c_str())); },
+        (size - 2 - split) / NAshtechEFile::kRecordSize);
     return 0;
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "classlib/io/ashtech/getufile.h"
-#include "testsupport/fuzzinput.h"
+#include "classlib/io/testing/recordwalk.h"
 
 using namespace kestrova;
 
@@ -20,27 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const std::string name = fuzzinput::Write("u0001a97.149", file.data(), file.size());
     // The smallest observation record: tag and a one-satellite block.
-    const size_t most = size / 90 + 1;
-    try {
-        std::unique_ptr<NReceiver> r(GetUFOReceiver(name.c_str()));
-        NReceiverEpoch e;
-        size_t forward = 0, backward = 0;
-        for (int mode = kReadFirst; r->ReadEpoch(mode, e); mode = kReadNext) {
-            FUZZ_CHECK(e.Count() <= AshtechPackedBlock::kMaxSatellites);
-            FUZZ_CHECK(++forward <= most);
-        }
-        for (int mode = kReadLast; r->ReadEpoch(mode, e); mode = kReadPrevious)
-            FUZZ_CHECK(++backward <= forward);
-        FUZZ_CHECK(static_cast<size_t>(r->GetSiteObsList().Count()) <= forward);
-        r->GetHeader();
-    } catch (const NCException&) {
-    }
-    try {
-        std::unique_ptr<NOrbitLoader> l(GetUFOOrbitLoader(name.c_str()));
-        size_t orbits = 0;
-        for (int mode = kReadFirst; std::unique_ptr<NOrbit>(l->GetOrbit(mode)); mode = kReadNext)
-            FUZZ_CHECK(++orbits <= size / 144 + 1);
-    } catch (const NCException&) {
-    }
+    recordwalk::Receiver([&] { return std::unique_ptr<NReceiver>(GetUFOReceiver(name.c_str())); },
+                         {size / 90 + 1, AshtechPackedBlock::kMaxSatellites});
+    recordwalk::OrbitLoader(
+        [&] { return std::unique_ptr<NOrbitLoader>(GetUFOOrbitLoader(name.c_str())); },
+        size / 144 + 1);
     return 0;
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "classlib/io/hlq/gethlqfile.h"
-#include "testsupport/fuzzinput.h"
+#include "classlib/io/testing/recordwalk.h"
 
 using namespace kestrova;
 
@@ -45,27 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     file.insert(file.end(), data + 1, data + size);
     const std::string name = fuzzinput::Write("session.hlq", file.data(), file.size());
     // The smallest record: a tag and a one-satellite block.
-    const size_t most = size / 56 + 1;
-    try {
-        NHLQReceiver r(name.c_str());
-        NReceiverEpoch e;
-        size_t forward = 0, backward = 0;
-        for (int mode = kReadFirst; r.ReadEpoch(mode, e); mode = kReadNext) {
-            FUZZ_CHECK(e.Count() <= AshtechPackedBlock::kMaxSatellites);
-            FUZZ_CHECK(++forward <= most);
-        }
-        for (int mode = kReadLast; r.ReadEpoch(mode, e); mode = kReadPrevious)
-            FUZZ_CHECK(++backward <= forward);
-        FUZZ_CHECK(static_cast<size_t>(r.GetSiteObsList().Count()) <= forward);
-        r.GetHeader();
-    } catch (const NCException&) {
-    }
-    try {
-        NHLQOrbitLoader l(name.c_str());
-        size_t orbits = 0;
-        for (int mode = kReadFirst; std::unique_ptr<NOrbit>(l.GetOrbit(mode)); mode = kReadNext)
-            FUZZ_CHECK(++orbits <= size / 129 + 1);
-    } catch (const NCException&) {
-    }
+    recordwalk::Receiver([&] { return std::make_unique<NHLQReceiver>(name.c_str()); },
+                         {size / 56 + 1, AshtechPackedBlock::kMaxSatellites});
+    recordwalk::OrbitLoader([&] { return std::make_unique<NHLQOrbitLoader>(name.c_str()); },
+                            size / 129 + 1);
     return 0;
 }

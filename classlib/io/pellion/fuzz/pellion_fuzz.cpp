@@ -9,37 +9,18 @@
 #include <vector>
 
 #include "classlib/io/pellion/getpellionfile.h"
-#include "testsupport/fuzzinput.h"
+#include "classlib/io/testing/recordwalk.h"
 
 using namespace kestrova;
 
 namespace {
 
-void readAll(NReceiver* r, size_t size)
-{
-    if (!r)
-        return;
-    NReceiverEpoch e;
-    size_t forward = 0, backward = 0;
-    for (int mode = kReadFirst; r->ReadEpoch(mode, e); mode = kReadNext) {
-        FUZZ_CHECK(e.Count() <= NCMCReceiver::kMaxSatellites);
-        ++forward;
-    }
-    // Each epoch takes a frame of at least 17 bytes.
-    FUZZ_CHECK(forward <= size / 17 + 1);
-    for (int mode = kReadLast; r->ReadEpoch(mode, e) && backward <= 2 * forward + 2; mode = kReadPrevious)
-        ++backward;
-    r->GetHeader();
-}
-
+// The ionosphere and UTC models come from the same loader after its orbits.
 void readOrbits(NOrbitLoader* l, size_t size)
 {
     if (!l)
         return;
-    size_t orbits = 0;
-    for (int mode = kReadFirst; std::unique_ptr<NOrbit>(l->GetOrbit(mode)); mode = kReadNext)
-        ++orbits;
-    FUZZ_CHECK(orbits <= size / 79 + 1);
+    recordwalk::Orbits(*l, size / 79 + 1);
     NGPSIonoModel iono;
     NGPSUTCModel utc;
     l->GetIonoModel(&iono);
@@ -58,12 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string cmc = fuzzinput::Write("fuzz.log", data, size);
     for (const std::string& name : {pellion, cmc}) {
         const bool isPellion = name == pellion;
-        try {
-            std::unique_ptr<NReceiver> r(isPellion ? GetPellionReceiver(name.c_str())
-                                                   : GetCMCReceiver(name.c_str(), 0));
-            readAll(r.get(), size);
-        } catch (const NCException&) {
-        }
+        // Each epoch takes a frame of at least 17 bytes; the frame search may
+        // find a few more backward.
+        recordwalk::Receiver(
+            [&] {
+                return std::unique_ptr<NReceiver>(isPellion ? GetPellionReceiver(name.c_str())
+                                                            : GetCMCReceiver(name.c_str(), 0));
+            },
+            {.epochs = size / 17 + 1,
+             .satellites = NCMCReceiver::kMaxSatellites,
+             .backwardWithinForward = false,
+             .sitesWithinEpochs = false});
         try {
             std::unique_ptr<NOrbitLoader> l(isPellion ? GetPellionOrbitLoader(name.c_str())
                                                       : GetCMCOrbitLoader(name.c_str()));

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "classlib/io/qnt/getqntfile.h"
-#include "testsupport/fuzzinput.h"
+#include "classlib/io/testing/recordwalk.h"
 
 using namespace kestrova;
 
@@ -22,27 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     list[list.size() - 14] = 1;
     file.insert(file.end(), list.begin(), list.end());
     const std::string name = fuzzinput::Write("session.qnt", file.data(), file.size());
-    const size_t most = size / 116 + 1;
-    try {
-        NQNTReceiver r(name.c_str());
-        NReceiverEpoch e;
-        size_t forward = 0, backward = 0;
-        for (int mode = kReadFirst; r.ReadEpoch(mode, e); mode = kReadNext) {
-            FUZZ_CHECK(e.Count() <= 8);
-            FUZZ_CHECK(++forward <= most);
-        }
-        for (int mode = kReadLast; r.ReadEpoch(mode, e); mode = kReadPrevious)
-            FUZZ_CHECK(++backward <= forward);
-        FUZZ_CHECK(static_cast<size_t>(r.GetSiteObsList().Count()) <= forward);
-        r.GetHeader();
-    } catch (const NCException&) {
-    }
-    try {
-        NQNTOrbitLoader l(name.c_str());
-        size_t orbits = 0;
-        for (int mode = kReadFirst; std::unique_ptr<NOrbit>(l.GetOrbit(mode)); mode = kReadNext)
-            FUZZ_CHECK(++orbits <= size / 72 + 1);
-    } catch (const NCException&) {
-    }
+    recordwalk::Receiver([&] { return std::make_unique<NQNTReceiver>(name.c_str()); },
+                         {size / 116 + 1, 8});
+    recordwalk::OrbitLoader([&] { return std::make_unique<NQNTOrbitLoader>(name.c_str()); },
+                            size / 72 + 1);
     return 0;
 }

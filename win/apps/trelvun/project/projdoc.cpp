@@ -68,9 +68,7 @@ int VEpochChildDocument::GetProperty(int index, void* dest, int textLen) {
     return owl::TDocument::GetProperty(index, dest, textLen);
 }
 
-// Opens a location table; a table that does not exist yet starts empty and is
-// made at the first save.
-static bool OpenLocationTable(VSiteFileLayerDocument& doc, int mode, const std::string& path) {
+bool OpenLocationTable(VSiteFileLayerDocument& doc, int mode, const std::string& path) {
     std::error_code ec;
     if (!path.empty() && std::filesystem::exists(path, ec)) return doc.Open(mode, path.c_str());
     if (!doc.Open(mode, "")) return false;

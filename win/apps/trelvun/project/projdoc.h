@@ -20,6 +20,10 @@
 class VProjectHostAbstract;
 class VSkyvaneProjectDocument;
 
+// Opens a location table; a table that does not exist yet starts empty and is
+// made at the first save.
+bool OpenLocationTable(VSiteFileLayerDocument& doc, int mode, const std::string& path);
+
 // The epoch document as a child document: "EpochIterator" (get: fills a
 // std::unique_ptr<VEpochIterator>) and "ComputeEpoch" (get: 1 on success).
 class VEpochChildDocument : public owl::TDocument {

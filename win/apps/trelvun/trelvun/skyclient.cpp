@@ -25,7 +25,12 @@
 #include "win/apps/trelvun/site/dialogs/sitedlg.h"
 #include "win/apps/trelvun/site/dialogs/siteseldlg.h"
 #include "win/options/hlpopdis.h"
+#include "win/owlext/config/cfgmng.h"
+#include "win/project/dialogs/prjsel.h"
 #include "win/project/hlpprojc.h"
+#include "indep/orlatec/srvdir.h"
+#include "platform/os/paths.h"
+#include "platform/ui/help.h"
 #include "indep/strutil/strutil.h"
 #include "toolkits/codebase/cpp/source/vxdatabase.h"
 #include "classlib/base/orbexception.h"
@@ -76,11 +81,14 @@ bool VSkyvaneMDIClient::Find(TEventInfo& info) {
         OnCommand(CM_CLOSEWINDOW, &VSkyvaneMDIClient::CmCloseWindow),
         OnCommand(CM_OPTIONS, &VSkyvaneMDIClient::CmOptions),
         OnCommand(CM_ABOUT, &VSkyvaneMDIClient::CmAbout),
+        OnCommand(CM_COORDINATESYSTEM, &VSkyvaneMDIClient::CmCoordinateSystem),
+        OnCommand(CM_HELPCONTENTS, &VSkyvaneMDIClient::CmHelpContents),
+        OnCommand(IDHELP, &VSkyvaneMDIClient::CmHelpContents),
+        OnCommand(CM_HELPSEARCH, &VSkyvaneMDIClient::CmHelpSearch),
         OnCommandEnable(CM_ALMANAC, &VSkyvaneMDIClient::CeProject),
         OnCommandEnable(CM_PARAMETERS, &VSkyvaneMDIClient::CeProject),
         OnCommandEnable(CM_POINTS, &VSkyvaneMDIClient::CeProject),
         OnCommandEnable(CM_POINTSELECTION, &VSkyvaneMDIClient::CeProject),
-        OnCommandEnable(CM_CONTROLPOINTS, &VSkyvaneMDIClient::CeProject),
     };
     if (info.Msg == WM_COMMAND && ((info.Id >= CM_AZELTABLE && info.Id <= CM_RECTPLOT) || info.Id == CM_PLANVIEW)) {
         static const THandlerFn view = [](TEventHandler& h, TParam1 p1, TParam2) {
@@ -105,6 +113,46 @@ void VSkyvaneMDIClient::CmOptions() {
 }
 
 void VSkyvaneMDIClient::CmAbout() { iExecuteAboutBox(&frame_); }
+
+void VSkyvaneMDIClient::ShowHelp(unsigned command) {
+    std::string file = VSingletonServerT<VDirectoryServer>()->GetProgramDirectory();
+    if (!file.empty() && file.back() != '/') file += '/';
+    WinHelp(this, file + "trelvun.hlp", command, 0);
+}
+
+void VSkyvaneMDIClient::CmHelpContents() { ShowHelp(HELP_CONTENTS); }
+
+// An empty key opens the help's search.
+void VSkyvaneMDIClient::CmHelpSearch() { ShowHelp(HELP_PARTIALKEY); }
+
+int16_t VSkyvaneMDIClient::GetDisplayProjection() { return nProjectionIdSetting(sProgramSettingsFile()); }
+
+void VSkyvaneMDIClient::SetDisplayProjection(int16_t id, bool changed) {
+    const int16_t before = GetDisplayProjection();
+    std::unique_ptr<VConfigManagerAbstract> settings(VConfigManagerAbstract::Create(
+        VConfigManagerAbstract::kProfile, "PROJECTION", sProgramSettingsFile().c_str()));
+    if (!settings->WriteInt("PROJECTIONID", id)) {
+        Warn(this, "The coordinate system could not be stored in " + sProgramSettingsFile() +
+                       ".\n\nCheck that the folder can be written and choose it again.");
+        return;
+    }
+    if (changed || id != before) SettingsChanged("PROJECTION", id);
+}
+
+void VSkyvaneMDIClient::CmCoordinateSystem() {
+    VSingletonServerT<VDirectoryServer> directories;
+    const VProjectionFolders folders{directories->GetSystemDirectory(), directories->GetUserSystemDirectory()};
+    // The user's definitions start as the shipped ones; the shipped folder is never written.
+    for (const char* name : {"USRPRJ.DAT", "USRDATUM.DAT"}) {
+        std::error_code ec;
+        const fs::path shipped = fs::path(folders.system) / name, own = fs::path(folders.user) / name;
+        if (!os::FindFileNoCase(folders.user, name) && fs::exists(shipped, ec)) fs::copy_file(shipped, own, ec);
+    }
+    int16_t chosen = GetDisplayProjection();
+    bool listChanged = false;
+    if (iExecuteProjectionSelectionDialog(this, folders, chosen, false, &chosen, &listChanged) != IDOK) return;
+    SetDisplayProjection(chosen, listChanged);
+}
 
 void VSkyvaneMDIClient::CmCloseWindow() {
     if (TMDIChild* child = GetActiveMDIChild()) child->CloseWindow();
@@ -193,15 +241,25 @@ void VSkyvaneMDIClient::CmPoints() {
 }
 
 void VSkyvaneMDIClient::CmControlPoints() {
-    VSkyvaneProjectDocument* project = Project();
-    if (!project || !project->ControlPoints().IsOpen()) return;
     VSiteDialogOptions options;
     options.caption = "Control Point Editor";
+    if (VSkyvaneProjectDocument* project = Project()) {
+        if (!project->ControlPoints().IsOpen()) return;
+        RunSiteDialog([&] {
+            if (iExecuteSiteDialog(this, project->ControlPoints(), options) != IDOK) return;
+            vNotifyDocumentTree(*project, kViewPlanPointsChanged, 0);
+            project->ControlPoints().Commit(true);
+        });
+        return;
+    }
+    // Without a project the shared table is edited by itself.
+    VSiteFileLayerDocument table;
+    table.SetUi(&frame_.GetHost());
     RunSiteDialog([&] {
-        if (iExecuteSiteDialog(this, project->ControlPoints(), options) != IDOK) return;
-        vNotifyDocumentTree(*project, kViewPlanPointsChanged, 0);
-        project->ControlPoints().Commit(true);
+        if (!OpenLocationTable(table, kDocModeWrite, VSkyvaneDecoratedFrame::GetControlPointsPath())) return;
+        if (iExecuteSiteDialog(this, table, options) == IDOK) table.Commit();
     });
+    table.Close();
 }
 
 void VSkyvaneMDIClient::CmPointSelection() {

@@ -23,15 +23,19 @@ public:
     explicit VSkyvaneMDIClient(VSkyvaneDecoratedFrame& frame);
 
     bool Find(owl::TEventInfo& info) override;
+    VSkyvaneDecoratedFrame& GetFrame() const { return frame_; }
 
     void CmAlmanac();
     void CmParameters();
     void CmPoints();
     void CmPointSelection();
     void CmControlPoints();
+    void CmCoordinateSystem();
     void CmCloseWindow();
     void CmOptions();
     void CmAbout();
+    void CmHelpContents();
+    void CmHelpSearch();
     void CmView(unsigned command);
     // The receiver configuration libraries (Tools menu).
     void CmBinaryConfiguration0() { ConfigureBinaryReceiver(0); }
@@ -41,11 +45,16 @@ public:
     // Applies a settings section that an options page has just written to
     // the frame, and tells the open project's views.
     void SettingsChanged(const char* section, int32_t value);
+    // The projection definition that coordinates are shown in ([PROJECTION]
+    // PROJECTIONID); storing it announces it when it or the list changed.
+    static int16_t GetDisplayProjection();
+    void SetDisplayProjection(int16_t id, bool changed);
     // Loads the almanac file into the project; false when it was not set.
     bool ImportAlmanac(const std::string& path, unsigned code);
 
 private:
     void CeProject(owl::TCommandEnabler& ce);
+    void ShowHelp(unsigned command);
     void ConfigureBinaryReceiver(int brand);
     void ConfigureReceiverSeries(int model);
     // The site dialogs' table exceptions are shown and end the command.

@@ -12,6 +12,7 @@ inline constexpr unsigned CM_APPEXIT = 24310;
 
 inline constexpr unsigned CM_ALMANAC = 110;
 inline constexpr unsigned CM_CONTROLPOINTS = 130;
+inline constexpr unsigned CM_COORDINATESYSTEM = 132;
 inline constexpr unsigned CM_POINTS = 131;
 inline constexpr unsigned CM_PARAMETERS = 133;
 inline constexpr unsigned CM_POINTSELECTION = 138;
@@ -31,6 +32,8 @@ inline constexpr unsigned CM_SERIESCONFIG0 = 184;
 inline constexpr unsigned CM_SERIESCONFIG1 = 185;
 inline constexpr unsigned CM_CLOSEWINDOW = 180;
 inline constexpr unsigned CM_ABOUT = 193;
+inline constexpr unsigned CM_HELPCONTENTS = 190;
+inline constexpr unsigned CM_HELPSEARCH = 191;
 
 // Asks the project client to open or bring forward the plan view.
 inline constexpr owl::TMsgId WM_REFRESHPROJECT = 143;

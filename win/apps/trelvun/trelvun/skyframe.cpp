@@ -59,7 +59,6 @@ TMenuRes FrameMenu(bool project) {
                               {{"&Almanac...", CM_ALMANAC, {}},
                                {"&Points...", CM_POINTS, {}},
                                {"Point &Selection...", CM_POINTSELECTION, {}},
-                               {"&Control Points...", CM_CONTROLPOINTS, {}},
                                {"Pa&rameters...", CM_PARAMETERS, {}}}});
         menu.Items.push_back({"&View",
                               0,
@@ -83,15 +82,16 @@ TMenuRes FrameMenu(bool project) {
                            {"Binary Receiver Configuration (Brand &0)...", CM_BINARYCONFIG0, {}},
                            {"Binary Receiver Configuration (Brand &1)...", CM_BINARYCONFIG1, {}},
                            kSeparator,
+                           {"&Control Points...", CM_CONTROLPOINTS, {}},
+                           {"Coordinate S&ystem...", CM_COORDINATESYSTEM, {}},
                            {"&Options...", CM_OPTIONS, {}}}});
-    menu.Items.push_back({"&Help", 0, {{"&About Orbelle...", CM_ABOUT, {}}}});
+    menu.Items.push_back({"&Help",
+                          0,
+                          {{"&Contents", CM_HELPCONTENTS, {}},
+                           {"&Search for Help On...", CM_HELPSEARCH, {}},
+                           kSeparator,
+                           {"&About Orbelle...", CM_ABOUT, {}}}});
     return menu;
-}
-
-fs::path ControlPointsPath() {
-    THelper helper;
-    std::string path;
-    return helper->GetDirectoryServer()->MakeProgramFilePath("GLOBAL.DBF", path);
 }
 
 }  // namespace
@@ -222,7 +222,7 @@ bool VSkyvaneDecoratedFrame::CloseProject() {
 
 bool VSkyvaneDecoratedFrame::NewProject() {
     if (!CloseProject()) return false;
-    auto doc = std::make_unique<VSkyvaneProjectDocument>(host_, ControlPointsPath());
+    auto doc = std::make_unique<VSkyvaneProjectDocument>(host_, GetControlPointsPath());
     if (!doc->InitDocument()) {
         ShowProject();
         return false;
@@ -275,7 +275,7 @@ bool VSkyvaneDecoratedFrame::OpenProjectFile(const std::string& path) {
         return false;
     }
     if (!CloseProject()) return false;
-    auto doc = std::make_unique<VSkyvaneProjectDocument>(host_, ControlPointsPath());
+    auto doc = std::make_unique<VSkyvaneProjectDocument>(host_, GetControlPointsPath());
     doc->SetDocPath(path);
     if (!doc->InitDocument()) {
         ShowProject();
@@ -316,7 +316,6 @@ void VSkyvaneDecoratedFrame::CmProjectSaveAs() {
 
 bool VSkyvaneDecoratedFrame::SaveAs() {
     if (!project_) return false;
-    const std::string previous = project_->GetDocPath();
     TOpenSaveDialog::TData data;
     data.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     data.Filter = kTextProjectFilter;
@@ -326,17 +325,24 @@ bool VSkyvaneDecoratedFrame::SaveAs() {
     if (dialog.Execute() != IDOK || data.FileName.empty()) return false;
     fs::path chosen = data.FileName;
     if (chosen.extension().empty()) chosen += ".OVB";
+    return SaveProjectAs(chosen.string());
+}
+
+bool VSkyvaneDecoratedFrame::SaveProjectAs(const std::string& path) {
+    if (!project_) return false;
+    const std::string previous = project_->GetDocPath();
     // The project's own folder beside its file, as the program always made it.
     std::error_code ec;
-    fs::path own = fs::path(chosen).replace_extension();
+    fs::path own = fs::path(path).replace_extension();
     if (!fs::exists(own, ec) && !fs::create_directory(own, ec)) return false;
-    project_->SetDocPath(chosen.string());
+    project_->SetDocPath(path);
     if (!project_->Commit(true)) {
         project_->SetDocPath(previous);
         return false;
     }
-    projectsFolder_ = chosen.parent_path().string();
+    projectsFolder_ = fs::path(path).parent_path().string();
     StoreLastProject();
+    RebuildMenu();
     return true;
 }
 
@@ -353,6 +359,12 @@ std::string VSkyvaneDecoratedFrame::GetTransferFolder() const {
     THelper helper;
     VDirectoryServer* folders = helper->GetDirectoryServer();
     return project_ ? folders->GetTransferDirectory() : folders->GetDataDirectory();
+}
+
+std::string VSkyvaneDecoratedFrame::GetControlPointsPath() {
+    THelper helper;
+    std::string path;
+    return helper->GetDirectoryServer()->MakeProgramFilePath("GLOBAL.DBF", path);
 }
 
 void VSkyvaneDecoratedFrame::CmConvertToRinex() {

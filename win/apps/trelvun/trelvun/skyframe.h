@@ -47,6 +47,9 @@ public:
     // Offers to save the open project and closes it with its windows; false
     // when the user kept it open.
     bool CloseProject();
+    // Saves the open project under path (".OVB"); false when it was not
+    // saved (the reason has been shown) and the project keeps its old path.
+    bool SaveProjectAs(const std::string& path);
 
     VSkyvaneProjectDocument* GetProject() const { return project_.get(); }
     VSkyvaneProjectHost& GetHost() { return host_; }
@@ -59,6 +62,8 @@ public:
     std::string GetProjectsFolder() const;
     // Where downloads go: the transfer folder with a project open, else the data folder.
     std::string GetTransferFolder() const;
+    // The shared control-points table.
+    static std::string GetControlPointsPath();
 
 private:
     bool NewProject();

@@ -18,6 +18,7 @@
 #include "win/apps/trelvun/site/sitedoc.h"
 #include "win/apps/trelvun/trelvun/skyclient.h"
 #include "win/apps/trelvun/trelvun/skycmds.h"
+#include "win/apps/trelvun/trelvun/skyframe.h"
 #include "win/project/hlpprojc.h"
 
 using namespace owl;
@@ -81,7 +82,7 @@ private:
     bool Notify(int event, TParam2 item) {
         // A new selection is not seen by the epochs on their own.
         if (event == kViewSelectionChanged) project_.Epochs().SetDirty(true);
-        this->Follow(project_);
+        this->Follow(project_, event);
         // The window's own answer where it has one (the plots' and the table's).
         TEventInfo own{WM_VIEWNOTIFY, static_cast<unsigned>(event)};
         if (Window::Find(own)) return (*own.Handler)(*own.Object, static_cast<TParam1>(event), item) != 0;
@@ -109,7 +110,7 @@ class VPlotWindow : private VPlotParts, public VEpochPlotView {
 public:
     VPlotWindow(VSkyvaneProjectDocument& project, TWindow* parent, VEpochPlotKind kind)
         : VEpochPlotView(own, parent, kind, project.EpochProject(), project.Epochs()) {}
-    void Follow(VSkyvaneProjectDocument&) {}
+    void Follow(VSkyvaneProjectDocument&, int) {}
     void Reread(VSkyvaneProjectDocument&) { Refresh(); }
 };
 
@@ -130,7 +131,16 @@ public:
           VEpochAzElView(own, parent, project.EpochProject(), project.Epochs(), *projection) {
         SetProjectPath(project.GetDocPath());
     }
-    void Follow(VSkyvaneProjectDocument& project) { SetProjectPath(project.GetDocPath()); }
+    void Follow(VSkyvaneProjectDocument& project, int event) {
+        SetProjectPath(project.GetDocPath());
+        if (event != kViewProjectionChanged) return;
+        // Another display projection: the header and positions are shown in it.
+        try {
+            *projection = VProjectionConversionHelper();
+        } catch (const OrbelleException&) {
+            // The files of the new one cannot be read; the old one stays.
+        }
+    }
     void Reread(VSkyvaneProjectDocument&) { Rebuild(); }
 };
 
@@ -193,6 +203,8 @@ TWindow* MakeAzElView(VSkyvaneMDIClient& client, VSkyvaneProjectDocument& projec
     if (!project.Epochs().ComputeEpoch()) return nullptr;
     auto* child = NewChild(client, "Az./El. Table");
     auto* view = new VProjectView<VAzElWindow>(project, CM_AZELTABLE, std::move(projection), child);
+    // Its Save As can save the project itself.
+    view->SetSaveProject([&frame = client.GetFrame()](const char* path) { return frame.SaveProjectAs(path); });
     return OpenInChild(client, view, child);
 }
 

@@ -1,6 +1,12 @@
 #include "win/apps/trelvun/trelvun/about/about.h"
 
+#include <optional>
+
+#include "indep/orlatec/singletn.h"
+#include "indep/orlatec/srvdir.h"
+#include "platform/os/atomicfile.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/messagebox.h"
 #include "win/owlext/applicat/applicat.h"
 #include "win/owlext/centrdlg/centrdlg.h"
 #include "win/owlext/validatr/valtexts.h"
@@ -10,6 +16,16 @@ using namespace owl;
 namespace {
 
 constexpr unsigned kTextProgramName = 220;
+
+constexpr const char* kTextLicenseMissing = "The license file can not be found";
+constexpr const char* kTextLicenseCaption = "Error";
+
+// The text box is made by the dialog: templates hold single-line edits only.
+void AddLicenseDialog(TModule& module) {
+    module.AddDialog(IDD_LICENSE, TDialogRes{"License Agreement", 300, 194, false, {
+        {TControlKind::DefButton, IDOK, "OK", 125, 174, 50, 14},
+    }});
+}
 
 std::string ProgramName() {
     const std::string name = sModuleText({}, kTextProgramName);
@@ -43,6 +59,43 @@ void TDialogAbout::SetupWindow() {
     SetDlgItemText(IDC_ABOUT_BLANK, " ");
 }
 
+TResult TDialogAbout::EvCommand(unsigned id, HWND control, unsigned notifyCode) {
+    if (id == IDC_ABOUT_LICENSE) {
+        iExecuteLicenseDialog(this, sLicenseFilePath());
+        return 0;
+    }
+    return TDialog::EvCommand(id, control, notifyCode);
+}
+
+TDialogLicense::TDialogLicense(TWindow* parent, std::string text, TModule* module)
+    : TDialog(parent, IDD_LICENSE, module), contents_(std::move(text)),
+      text_(new TEdit(this, IDC_LICENSE_TEXT, "", DialogUnitsToPixelsX(7), DialogUnitsToPixelsY(7),
+                      DialogUnitsToPixelsX(286), DialogUnitsToPixelsY(160), 0, true)) {}
+
+void TDialogLicense::SetupWindow() {
+    TDialog::SetupWindow();
+    text_->SetText(contents_);
+    text_->SetReadOnly(true);
+    VCentreDialog(this).Centre();
+}
+
+std::string sLicenseFilePath() {
+    std::string path;
+    return VSingletonServerT<VDirectoryServer>()->MakeSystemFilePath("LICENSE.TXT", path);
+}
+
+int iExecuteLicenseDialog(TWindow* parent, const std::string& path) {
+    std::optional<std::string> text = os::ReadWholeFile(path);
+    if (!text) {
+        MessageBox(parent, kTextLicenseMissing, kTextLicenseCaption, MB_OK);
+        return IDCANCEL;
+    }
+    TModule& module = ProgramModule();
+    if (!module.FindDialog(IDD_LICENSE))
+        AddLicenseDialog(module);
+    return TDialogLicense(parent, std::move(*text)).Execute();
+}
+
 void vAddAboutDialogResources(TModule& module) {
     module.AddDialog(IDD_ABOUT, TDialogRes{"About", 220, 110, false, {
         {TControlKind::Static, IDC_ABOUT_TITLE, "Orbelle", 10, 10, 200, 14},
@@ -50,8 +103,10 @@ void vAddAboutDialogResources(TModule& module) {
         {TControlKind::Static, IDC_ABOUT_VERSION, "Version", 10, 44, 200, 10},
         {TControlKind::Static, IDC_ABOUT_BUILD, "Build %s", 10, 56, 200, 10},
         {TControlKind::Static, IDC_ABOUT_BLANK, "", 10, 68, 200, 10},
-        {TControlKind::DefButton, IDOK, "OK", 85, 88, 50, 14},
+        {TControlKind::DefButton, IDOK, "OK", 50, 88, 50, 14},
+        {TControlKind::Button, IDC_ABOUT_LICENSE, "&License...", 120, 88, 50, 14},
     }});
+    AddLicenseDialog(module);
 }
 
 int iExecuteAboutBox(TWindow* parent) {

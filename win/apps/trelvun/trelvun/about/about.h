@@ -5,11 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "win/winext/verinfo/verinfo.h"
 
-inline constexpr int IDD_ABOUT = 22000;
-inline constexpr int IDC_ABOUT_VERSION = 101, IDC_ABOUT_BUILD = 104, IDC_ABOUT_BLANK = 110, IDC_ABOUT_TITLE = 112;
+inline constexpr int IDD_ABOUT = 22000, IDD_LICENSE = 22002;
+inline constexpr int IDC_ABOUT_VERSION = 101, IDC_ABOUT_BUILD = 104, IDC_ABOUT_BLANK = 110, IDC_ABOUT_TITLE = 112,
+                     IDC_ABOUT_LICENSE = 115;
+inline constexpr int IDC_LICENSE_TEXT = 102;
 
 class TDialogAbout : public owl::TDialog {
 public:
@@ -19,11 +22,31 @@ public:
                  std::unique_ptr<TProjectRCVersion> version = nullptr, owl::TModule* module = nullptr);
 
     void SetupWindow() override;
+    owl::TResult EvCommand(unsigned id, owl::HWND control, unsigned notifyCode) override;
 
 private:
     std::string title_;
     std::unique_ptr<TProjectRCVersion> version_;
 };
+
+// The licence agreement: the whole file in a read-only text box.
+class TDialogLicense : public owl::TDialog {
+public:
+    TDialogLicense(owl::TWindow* parent, std::string text, owl::TModule* module = nullptr);
+    void SetupWindow() override;
+    owl::TEdit* Text() const { return text_; }
+
+private:
+    std::string contents_;
+    owl::TEdit* text_;
+};
+
+// Where the licence agreement is looked for: "LICENSE.TXT" in the program's
+// system folder.
+std::string sLicenseFilePath();
+// Shows the file in the licence dialog; a file that cannot be read is said
+// ("The license file can not be found") and gives IDCANCEL.
+int iExecuteLicenseDialog(owl::TWindow* parent, const std::string& path);
 
 // The version line: "Version 4.21 - B2" with a private build, else "Version 4.21 ".
 std::string sAboutVersionText(const std::string& label, const std::string& product, const std::string& privateBuild);

@@ -43,6 +43,11 @@
 #include "win/options/hlpopdis.h"
 #include "win/options/tbbuild.h"
 #include "win/owlext/config/cfgmng.h"
+#include "win/options/tests/inicheck.h"
+#include "win/project/dialogs/prjsel.h"
+#include "platform/os/paths.h"
+#include "platform/ui/help.h"
+#include "indep/orlatec/srvdir.h"
 
 namespace {
 
@@ -637,6 +642,157 @@ TEST_F(Shell, AboutBoxAndOptionsOpenFromTheProgram) {
     });
     Command(CM_OPTIONS);
     EXPECT_EQ(caption, "Options");
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+TEST_F(Shell, ControlPointsWithoutAProjectAreKeptInTheSharedTable) {
+    auto& frame = Start(4);
+    ASSERT_EQ(frame.GetProject(), nullptr);
+    const fs::path table = VSkyvaneDecoratedFrame::GetControlPointsPath();
+    std::error_code ec;
+    fs::remove(table, ec);
+    // Cancel writes nothing; OK keeps the point typed in.
+    for (const int button : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(button);
+        std::string caption;
+        PushModalStep([&](TWindow& w) {
+            auto& editor = dynamic_cast<VSiteDlg&>(w);
+            caption = editor.GetCaption();
+            editor.PressButton(IDC_SITE_NEW);
+            editor.NameBox()->SetWindowText("Base");
+            NotifyParent(editor.NameBox()->GetHandle(), EN_CHANGE);
+            editor.SetDlgItemText(IDC_SITE_LATITUDE, "47.37");
+            editor.SetDlgItemText(IDC_SITE_LONGITUDE, "8.54");
+            editor.PressButton(button);
+        });
+        Command(CM_CONTROLPOINTS);
+        EXPECT_EQ(caption, "Control Point Editor");
+        EXPECT_EQ(fs::exists(table), button == IDOK);
+    }
+    // A project opened afterwards has it among its control points.
+    Command(CM_PROJECTNEW);
+    VSite base;
+    base.SetName("Base");
+    ASSERT_TRUE(Project().ControlPoints().GetLocation(base, "Base"));
+    EXPECT_NEAR(base.GetCoordinate().y * 180 / M_PI, 47.37, 1e-6);
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+TEST_F(Shell, CoordinateSystemIsStoredAndTheTableShowsIt) {
+    auto& frame = StartOnSample();
+    Command(CM_AZELTABLE);
+    auto* table = dynamic_cast<VEpochAzElView*>(frame.GetMDIClient()->GetActiveMDIChild()->GetClientWindow());
+    ASSERT_NE(table, nullptr);
+    VSingletonFlexServerT<VApplicationHelperAbstract, VApplicationHelperCreator> helper;
+    std::string ini;
+    helper->GetIniFileName(ini);
+    const fs::path shipped = fs::path(helper->GetDirectoryServer()->GetSystemDirectory()) / "USRPRJ.DAT";
+    const std::string shippedBytes = os::ReadWholeFile(shipped).value_or("<missing>");
+    const std::string before = sCrudiniGet(ini, "PROJECTION", "PROJECTIONID");
+
+    // Cancel keeps the setting; OK on the other definition stores it and the
+    // open table is shown in it.
+    for (const int button : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(button);
+        int16_t id = 0;
+        std::string name;
+        PushModalStep([&](TWindow& w) {
+            auto& selection = dynamic_cast<VProjectionSelectionDlg&>(w);
+            ASSERT_EQ(selection.List()->GetCount(), 2);
+            const int other = selection.List()->GetSelIndex() == 0 ? 1 : 0;
+            selection.List()->SetSelIndex(other);
+            NotifyParent(selection.List()->GetHandle(), LBN_SELCHANGE);
+            const auto& row = selection.Rules().Rows()[static_cast<size_t>(other)];
+            id = row.id;
+            name = row.text.substr(0, row.text.find('\t'));
+            selection.PressButton(button);
+        });
+        Command(CM_COORDINATESYSTEM);
+        if (button == IDCANCEL) {
+            EXPECT_EQ(sCrudiniGet(ini, "PROJECTION", "PROJECTIONID"), before);
+            continue;
+        }
+        EXPECT_EQ(sCrudiniGet(ini, "PROJECTION", "PROJECTIONID"), std::to_string(id));
+        EXPECT_EQ(TableLine(*table, "Coordinate System: ").rfind("Coordinate System: " + name, 0), 0u)
+            << TableLine(*table, "Coordinate System: ");
+    }
+    EXPECT_EQ(os::ReadWholeFile(shipped).value_or("<missing>"), shippedBytes) << "the shipped folder is not written";
+    EXPECT_TRUE(os::FindFileNoCase(helper->GetDirectoryServer()->GetUserSystemDirectory(), "USRPRJ.DAT"))
+        << "the user's own copy";
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+TEST_F(Shell, HelpCommandsOpenTheProgramsHelpOrSayItIsNotInstalled) {
+    Start(4);
+    struct Call {
+        std::string file;
+        unsigned command = 0;
+    };
+    std::vector<Call> calls;
+    THelpEngine old = SetHelpEngine([&](TWindow*, const std::string& file, unsigned command, unsigned long) {
+        calls.push_back({file, command});
+        return true;
+    });
+    Command(CM_HELPCONTENTS);
+    Command(CM_HELPSEARCH);
+    SetHelpEngine(old);
+    ASSERT_EQ(calls.size(), 2u);
+    for (const Call& c : calls) EXPECT_EQ(fs::path(c.file).filename(), "trelvun.hlp");
+    EXPECT_EQ(calls[0].command, HELP_CONTENTS);
+    EXPECT_EQ(calls[1].command, HELP_PARTIALKEY);
+
+    // This build installs no help file: the user is told so.
+    std::string shown;
+    PushModalStep([&](TWindow& w) {
+        shown = w.GetDlgItemText(IDC_MESSAGEBOX_TEXT);
+        dynamic_cast<TDialog&>(w).CloseWindow(IDOK);
+    });
+    Command(CM_HELPCONTENTS);
+    EXPECT_EQ(shown.rfind("Help is not installed", 0), 0u) << shown;
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+TEST_F(Shell, TableSaveAsCanSaveTheProject) {
+    auto& frame = StartOnSample();
+    Command(CM_AZELTABLE);
+    auto* table = dynamic_cast<VEpochAzElView*>(frame.GetMDIClient()->GetActiveMDIChild()->GetClientWindow());
+    ASSERT_NE(table, nullptr);
+    // The project filter with a bare name, and the text filter with a project's extension.
+    const struct {
+        const char* typed;
+        int filter;
+        const char* saved;
+    } cases[] = {{"Copy", 2, "Copy.OVB"}, {"Other.OVB", 1, "Other.OVB"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        PushModalStep([&](TWindow& w) { dynamic_cast<TOpenSaveDialog&>(w).Choose((work / c.typed).string(), c.filter); });
+        table->SaveAs();
+        const std::string path = (work / c.saved).string();
+        EXPECT_EQ(Project().GetDocPath(), path);
+        EXPECT_TRUE(fs::exists(path));
+        EXPECT_FALSE(Project().IsProjectDirty());
+        EXPECT_EQ(frame.GetCaption(), "Orbelle - " + std::string(c.saved));
+        EXPECT_EQ(os::UserRegistry().GetValue(kRecentKey, "LastDoc").value_or(os::RegValue{}).data, path);
+        EXPECT_EQ(TableLine(*table, "Project:").find(c.saved) != std::string::npos, true) << TableLine(*table, "Project:");
+    }
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+TEST_F(Shell, AboutBoxLicenseSaysWhenThereIsNoLicenseFile) {
+    Start(4);
+    std::string shown, caption;
+    PushModalStep([&](TWindow& about) {
+        PushModalStep([&](TWindow& box) {
+            shown = box.GetDlgItemText(IDC_MESSAGEBOX_TEXT);
+            caption = box.GetCaption();
+            dynamic_cast<TDialog&>(box).CloseWindow(IDOK);
+        });
+        dynamic_cast<TDialog&>(about).PressButton(IDC_ABOUT_LICENSE);
+        dynamic_cast<TDialog&>(about).CloseWindow(IDOK);
+    });
+    Command(CM_ABOUT);
+    EXPECT_EQ(shown, "The license file can not be found");
+    EXPECT_EQ(caption, "Error");
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
 }
 

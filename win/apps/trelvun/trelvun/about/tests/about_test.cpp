@@ -2,15 +2,27 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+
+#include <wx/textctrl.h>
 
 #include <gtest/gtest.h>
 
 #include "platform/ui/modalscript.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/testing/guitest.h"
+#include "testsupport/realdata.h"
 
 namespace {
 
 using namespace owl;
+
+std::string PicturePath(const std::string& name) {
+    const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
+    const auto folder = std::filesystem::path(buildDir ? buildDir : ".") / "screenshots";
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
+}
 
 class AboutBox : public uitest::GuiTest {
 protected:
@@ -52,6 +64,41 @@ TEST_F(AboutBox, AModuleWithoutVersionKeepsTheTemplateTexts) {
     EXPECT_EQ(about.GetDlgItemText(IDC_ABOUT_VERSION), "Version");
     EXPECT_EQ(about.GetDlgItemText(IDC_ABOUT_BUILD), "Build %s");
     about.Destroy(IDCANCEL);
+}
+
+// The licence file as it is, in a read-only box; an empty file gives an
+// empty box; a missing one is said and opens nothing.
+TEST_F(AboutBox, LicenseShowsTheWholeFileOrSaysItIsMissing) {
+    testsupport::TempDir dir;
+    for (const std::string text : {"Terms of use\nLine two\n", ""}) {
+        SCOPED_TRACE(text);
+        const auto path = dir / "LICENSE.TXT";
+        std::ofstream(path, std::ios::binary) << text;
+        std::string shown = "<none>";
+        bool readOnly = false;
+        PushModalStep([&](TWindow& modal) {
+            auto& license = dynamic_cast<TDialogLicense&>(modal);
+            shown = license.Text()->GetText();
+            auto* box = dynamic_cast<wxTextCtrl*>(license.Text()->GetHandle());
+            readOnly = box && !box->IsEditable() && box->IsMultiLine();
+            if (!text.empty()) {
+                EXPECT_TRUE(uitest::Screenshot(modal, PicturePath("license.png")));
+            }
+            license.PressButton(IDOK);
+        });
+        EXPECT_EQ(iExecuteLicenseDialog(nullptr, path.string()), IDOK);
+        EXPECT_EQ(shown, text);
+        EXPECT_TRUE(readOnly);
+    }
+    std::string shown, caption;
+    PushModalStep([&](TWindow& box) {
+        shown = box.GetDlgItemText(IDC_MESSAGEBOX_TEXT);
+        caption = box.GetCaption();
+        dynamic_cast<TDialog&>(box).CloseWindow(IDOK);
+    });
+    EXPECT_EQ(iExecuteLicenseDialog(nullptr, (dir / "missing.txt").string()), IDCANCEL);
+    EXPECT_EQ(shown, "The license file can not be found");
+    EXPECT_EQ(caption, "Error");
 }
 
 }  // namespace
