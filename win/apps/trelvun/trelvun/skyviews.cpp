@@ -153,8 +153,10 @@ public:
         : NPlanView(parent, &project.Sites(), &project.ControlPoints(), WorldFile(), sProgramSettingsFile()) {
         SetDisplayProjection(Display());
     }
-    void Follow(VSkyvaneProjectDocument&) {}
-    void Reread(VSkyvaneProjectDocument&) { SetDisplayProjection(Display()); }
+    void Follow(VSkyvaneProjectDocument&, int event) {
+        if (event == kViewProjectionChanged) SetDisplayProjection(Display());
+    }
+    void Reread(VSkyvaneProjectDocument&) { RebuildPoints(); }
 
 private:
     static std::string WorldFile() {
