@@ -14,6 +14,7 @@
 #include "win/apps/trelvun/project/projdoc.h"
 #include "win/apps/trelvun/project/projtexts.h"
 #include "win/apps/trelvun/project/settings.h"
+#include "win/apps/trelvun/epoch/plots/plotprint.h"
 #include "win/apps/trelvun/options/optdlg.h"
 #include "win/apps/trelvun/plan/planview.h"
 #include "win/apps/trelvun/trelvun/about/about.h"
@@ -25,6 +26,7 @@
 #include "win/apps/trelvun/site/dialogs/sitedlg.h"
 #include "win/apps/trelvun/site/dialogs/siteseldlg.h"
 #include "win/options/hlpopdis.h"
+#include "win/owlext/print/prtsrv.h"
 #include "win/owlext/config/cfgmng.h"
 #include "win/project/dialogs/prjsel.h"
 #include "win/project/hlpprojc.h"
@@ -69,6 +71,7 @@ VSkyvaneProjectDocument* VSkyvaneMDIClient::Project() const { return frame_.GetP
 bool VSkyvaneMDIClient::Find(TEventInfo& info) {
     static const TResponseTable table{
         OnCommand(CM_ALMANAC, &VSkyvaneMDIClient::CmAlmanac),
+        OnCommand(CM_FILEPRINTERSETUP, &VSkyvaneMDIClient::CmPrintSetup),
         OnCommand(CM_PARAMETERS, &VSkyvaneMDIClient::CmParameters),
         OnCommand(CM_POINTS, &VSkyvaneMDIClient::CmPoints),
         OnCommand(CM_POINTSELECTION, &VSkyvaneMDIClient::CmPointSelection),
@@ -113,6 +116,8 @@ void VSkyvaneMDIClient::CmOptions() {
 }
 
 void VSkyvaneMDIClient::CmAbout() { iExecuteAboutBox(&frame_); }
+
+void VSkyvaneMDIClient::CmPrintSetup() { vPrinterSetup(&frame_); }
 
 void VSkyvaneMDIClient::ShowHelp(unsigned command) {
     std::string file = VSingletonServerT<VDirectoryServer>()->GetProgramDirectory();

@@ -10,6 +10,7 @@
 #include "indep/orlatec/srvdir.h"
 #include "platform/ui/messagebox.h"
 #include "win/apps/trelvun/epoch/plots/azelview.h"
+#include "win/apps/trelvun/epoch/plots/plotframe.h"
 #include "win/apps/trelvun/epoch/plots/plotview.h"
 #include "win/apps/trelvun/plan/planview.h"
 #include "win/apps/trelvun/project/paramsdoc.h"
@@ -175,8 +176,9 @@ private:
 
 // The tab page is sized before the view is created in it, so that the view
 // is built at the size it is shown at.
-TMDIChild* NewChild(VSkyvaneMDIClient& client, const char* title) {
-    auto* child = new TMDIChild(client, title);
+template <class Child = TMDIChild>
+Child* NewChild(VSkyvaneMDIClient& client, const char* title) {
+    auto* child = new Child(client, title);
     child->Create();
     if (auto* book = dynamic_cast<wxBookCtrlBase*>(client.GetHandle()); book && child->GetHandle())
         child->GetHandle()->SetSize(book->GetClientSize() - book->CalcSizeFromPage(wxSize(0, 0)));
@@ -214,7 +216,7 @@ TWindow* MakePlotView(VSkyvaneMDIClient& client, VSkyvaneProjectDocument& projec
                       VEpochPlotKind kind, const char* title) {
     // The plot reads the epochs at every paint; they are computed here, once.
     if (!project.Epochs().ComputeEpoch()) return nullptr;
-    auto* child = NewChild(client, title);
+    auto* child = NewChild<VGraphicViewMDIChild>(client, title);
     auto* view = new VProjectView<VPlotWindow>(project, command, child, kind);
     return OpenInChild(client, view, child);
 }

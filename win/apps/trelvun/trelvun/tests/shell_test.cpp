@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <wx/wx.h>
 
 #include "platform/os/atomicfile.h"
 #include "platform/os/registry.h"
@@ -20,8 +21,10 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
+#include "testsupport/command.h"
 #include "testsupport/realdata.h"
 #include "win/apps/trelvun/epoch/plots/azelview.h"
+#include "win/apps/trelvun/epoch/plots/plotcmds.h"
 #include "win/apps/trelvun/epoch/plots/plotview.h"
 #include "win/apps/trelvun/plan/planview.h"
 #include "win/apps/trelvun/project/dlgparam.h"
@@ -42,6 +45,7 @@
 #include "platform/ui/gadgetwindow.h"
 #include "win/options/hlpopdis.h"
 #include "win/options/tbbuild.h"
+#include "win/kelvane/printer.h"
 #include "win/owlext/config/cfgmng.h"
 #include "win/options/tests/inicheck.h"
 #include "win/project/dialogs/prjsel.h"
@@ -642,6 +646,42 @@ TEST_F(Shell, AboutBoxAndOptionsOpenFromTheProgram) {
     });
     Command(CM_OPTIONS);
     EXPECT_EQ(caption, "Options");
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+// Print Setup of the File menu chooses what the next Print of the active
+// plot writes; while the plot is active its own menu joins the View menu.
+TEST_F(Shell, PrintSetupAndThePlotsMenuInTheFrame) {
+    auto& frame = StartOnSample();
+    Command(CM_DOPPLOT);
+    TWindow* shown = frame.GetMDIClient()->GetActiveMDIChild()->GetClientWindow();
+    ASSERT_TRUE(shown && uitest::WaitUntilPainted(*shown));
+    wxMenuBar* bar = dynamic_cast<wxFrame&>(*frame.GetHandle()).GetMenuBar();
+    const int view = bar->FindMenu("View");
+    ASSERT_NE(view, wxNOT_FOUND);
+    EXPECT_NE(bar->GetMenu(static_cast<size_t>(view))->FindItem(CM_GDOP), nullptr);
+
+    const fs::path pdf = work / "dop-setup.pdf";
+    PushModalStep([&](TWindow& w) {
+        w.SetDlgItemText(IDC_PRINT_FILE, pdf.string());
+        dynamic_cast<TComboBox&>(*w.ChildWithId(IDC_PRINT_ORIENTATION)).SetSelIndex(1);
+        dynamic_cast<TDialog&>(w).PressButton(IDOK);
+    });
+    Command(CM_FILEPRINTERSETUP);
+    std::string offered;
+    PushModalStep([&](TWindow& w) {
+        offered = w.GetDlgItemText(IDC_PRINT_FILE);
+        dynamic_cast<TDialog&>(w).PressButton(IDOK);
+    });
+    Command(CM_FILEPRINT);
+    EXPECT_EQ(offered, pdf.string());
+    EXPECT_NE(testsupport::commandOutput("pdfinfo '" + pdf.string() + "'").find("842 x 595"), std::string::npos);
+    // Back to portrait for the rest of the run.
+    PushModalStep([&](TWindow& w) {
+        dynamic_cast<TComboBox&>(*w.ChildWithId(IDC_PRINT_ORIENTATION)).SetSelIndex(0);
+        dynamic_cast<TDialog&>(w).PressButton(IDOK);
+    });
+    Command(CM_FILEPRINTERSETUP);
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
 }
 
