@@ -1,11 +1,29 @@
 #include "win/apps/trelvun/plan/planmenus.h"
 
+#include "platform/ui/mdi.h"
 #include "win/apps/trelvun/plan/planview.h"
 
 namespace {
 // The project's commands, handled by the program's main window.
 constexpr unsigned kCmPointSelection = 138, kCmAlmanac = 110, kCmParameters = 133, kCmSave = 24333;
 }  // namespace
+
+owl::TMenuRes PlanViewMenu() {
+    const owl::TMenuItemRes separator{};
+    return {{{"&View",
+              0,
+              {{"&Normal", NPlanView::kCmNormal, {}},
+               {"S&elect", NPlanView::kCmSelect, {}},
+               {"Zoom &In", NPlanView::kCmZoomIn, {}},
+               {"&Zoom Out", NPlanView::kCmZoomOut, {}},
+               separator,
+               {"&Fit Data", NPlanView::kCmFitData, {}},
+               {"Fit &World", NPlanView::kCmFitWorld, {}},
+               separator,
+               {"Show &Points", NPlanView::kCmShowPoints, {}},
+               {"Show &Control Points", NPlanView::kCmShowControlPoints, {}}}},
+             {"&Window", 0, {{"C&lose All", owl::CM_CLOSECHILDREN, {}}}}}};
+}
 
 owl::TMenuRes PlanGlobeMenu() {
     const owl::TMenuItemRes separator{};
