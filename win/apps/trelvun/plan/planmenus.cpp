@@ -1,5 +1,8 @@
 #include "win/apps/trelvun/plan/planmenus.h"
 
+#include <string>
+#include <vector>
+
 #include "platform/ui/mdi.h"
 #include "win/apps/trelvun/plan/planview.h"
 
@@ -25,22 +28,15 @@ owl::TMenuRes PlanViewMenu() {
              {"&Window", 0, {{"C&lose All", owl::CM_CLOSECHILDREN, {}}}}}};
 }
 
+// The view menu's commands after Create Point, without their accelerators.
 owl::TMenuRes PlanGlobeMenu() {
-    const owl::TMenuItemRes separator{};
-    return {{{"Normal Right Click",
-              0,
-              {{"Create Point", NPlanView::kCmCreatePoint, {}},
-               separator,
-               {"Normal", NPlanView::kCmNormal, {}},
-               {"Select", NPlanView::kCmSelect, {}},
-               {"Zoom In", NPlanView::kCmZoomIn, {}},
-               {"Zoom Out", NPlanView::kCmZoomOut, {}},
-               separator,
-               {"Fit Data", NPlanView::kCmFitData, {}},
-               {"Fit World", NPlanView::kCmFitWorld, {}},
-               separator,
-               {"Show Points", NPlanView::kCmShowPoints, {}},
-               {"Show Control Points", NPlanView::kCmShowControlPoints, {}}}}}};
+    std::vector<owl::TMenuItemRes> items{{"Create Point", NPlanView::kCmCreatePoint, {}}, {}};
+    const owl::TMenuRes view = PlanViewMenu();
+    for (owl::TMenuItemRes item : view.Items.front().Popup) {
+        std::erase(item.Text, '&');
+        items.push_back(item);
+    }
+    return {{{"Normal Right Click", 0, items}}};
 }
 
 owl::TMenuRes PlanProjectMenu() {
