@@ -16,6 +16,7 @@
 #include "win/apps/trelvun/project/settings.h"
 #include "win/apps/trelvun/epoch/plots/plotprint.h"
 #include "win/apps/trelvun/options/optdlg.h"
+#include "win/apps/trelvun/plan/planview.h"
 #include "win/apps/trelvun/trelvun/about/about.h"
 #include "win/apps/trelvun/trelvun/dlgalimp.h"
 #include "win/apps/trelvun/trelvun/skycmds.h"
@@ -92,7 +93,7 @@ bool VSkyvaneMDIClient::Find(TEventInfo& info) {
         OnCommandEnable(CM_POINTS, &VSkyvaneMDIClient::CeProject),
         OnCommandEnable(CM_POINTSELECTION, &VSkyvaneMDIClient::CeProject),
     };
-    if (info.Msg == WM_COMMAND && info.Id >= CM_AZELTABLE && info.Id <= CM_RECTPLOT) {
+    if (info.Msg == WM_COMMAND && ((info.Id >= CM_AZELTABLE && info.Id <= CM_RECTPLOT) || info.Id == CM_PLANVIEW)) {
         static const THandlerFn view = [](TEventHandler& h, TParam1 p1, TParam2) {
             static_cast<VSkyvaneMDIClient&>(h).CmView(LoWord(p1));
             return TResult{0};
@@ -110,6 +111,8 @@ void VSkyvaneMDIClient::CmOptions() {
     THelper helper;
     std::string ini;
     iExecuteOptionsDialog(&frame_, helper->GetIniFileName(ini));
+    // The plan view reads its symbols itself, whatever the dialog returned.
+    if (VSkyvaneProjectDocument* project = Project()) vNotifyDocumentTree(*project, kViewPlanSymbolsChanged, 0);
 }
 
 void VSkyvaneMDIClient::CmAbout() { iExecuteAboutBox(&frame_); }
@@ -248,8 +251,9 @@ void VSkyvaneMDIClient::CmControlPoints() {
     if (VSkyvaneProjectDocument* project = Project()) {
         if (!project->ControlPoints().IsOpen()) return;
         RunSiteDialog([&] {
-            if (iExecuteSiteDialog(this, project->ControlPoints(), options) == IDOK)
-                project->ControlPoints().Commit(true);
+            if (iExecuteSiteDialog(this, project->ControlPoints(), options) != IDOK) return;
+            vNotifyDocumentTree(*project, kViewPlanPointsChanged, 0);
+            project->ControlPoints().Commit(true);
         });
         return;
     }

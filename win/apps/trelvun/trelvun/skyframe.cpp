@@ -67,7 +67,9 @@ TMenuRes FrameMenu(bool project) {
                                {"Pa&rameters...", CM_PARAMETERS, {}}}});
         menu.Items.push_back({"&View",
                               0,
-                              {{"&Az./El. Table", CM_AZELTABLE, {}},
+                              {{"P&lan View", CM_PLANVIEW, {}},
+                               kSeparator,
+                               {"&Az./El. Table", CM_AZELTABLE, {}},
                                {"&DOPs Plot", CM_DOPPLOT, {}},
                                {"&Polar Sky Plot", CM_POLARPLOT, {}},
                                {"&Number SVs Plot", CM_NUMSVPLOT, {}},
