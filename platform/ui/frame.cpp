@@ -25,8 +25,16 @@ TMenuRes MergedMenu(const TFrameWindow& frame) {
         auto same = std::find_if(merged.Items.begin(), merged.Items.end(),
                                  [&](const TMenuItemRes& own) { return own.Text == popup.Text; });
         if (same != merged.Items.end()) {
+            // A command the pop-up already holds is not offered twice.
+            std::vector<TMenuItemRes> added;
+            for (const TMenuItemRes& item : popup.Popup)
+                if (item.Id == 0 || std::none_of(same->Popup.begin(), same->Popup.end(),
+                                                 [&](const TMenuItemRes& own) { return own.Id == item.Id; }))
+                    added.push_back(item);
+            if (added.empty())
+                continue;
             same->Popup.push_back({});
-            same->Popup.insert(same->Popup.end(), popup.Popup.begin(), popup.Popup.end());
+            same->Popup.insert(same->Popup.end(), added.begin(), added.end());
         } else {
             merged.Items.insert(merged.Items.empty() ? merged.Items.end() : merged.Items.end() - 1, popup);
         }

@@ -125,8 +125,8 @@ std::string MenuBarText(TFrameWindow& frame) {
 }
 
 // The active child's menu joins the frame's while it is active: a pop-up of
-// the same name gets the child's items after a separator, another pop-up
-// comes before the frame's last one.
+// the same name gets the child's items after a separator, less the commands
+// it already holds; another pop-up comes before the frame's last one.
 TEST_F(FrameTest, TheActiveChildsMenuJoinsTheFramesMenu) {
     frame->SetMenu(TMenuRes{{{"&File", 0, {{"&Save", CM_SAVE, {}}}},
                              {"&View", 0, {{"&Plots", 901, {}}}},
@@ -135,7 +135,9 @@ TEST_F(FrameTest, TheActiveChildsMenuJoinsTheFramesMenu) {
     EXPECT_EQ(MenuBarText(*frame), own);
     TDocWindow* plot = OpenChild("Plot");
     auto& plotChild = dynamic_cast<TMDIChild&>(*plot->GetParent());
-    plotChild.SetMenu(TMenuRes{{{"&View", 0, {{"&Curve", 903, {}}}}, {"&Data", 0, {{"&Export", 904, {}}}}}});
+    plotChild.SetMenu(TMenuRes{{{"&View", 0, {{"&Curve", 903, {}}, {"&Plots", 901, {}}}},
+                                {"&Data", 0, {{"&Export", 904, {}}}},
+                                {"&File", 0, {{"&Save", CM_SAVE, {}}}}}});
     const std::string merged = "File[Save] View[Plots,-,Curve] Data[Export] Help[About]";
     EXPECT_EQ(MenuBarText(*frame), merged);
     OpenChild("Notes");

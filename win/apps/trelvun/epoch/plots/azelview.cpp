@@ -30,6 +30,7 @@ VEpochAzElView::VEpochAzElView(owl::TDocument& document, owl::TWindow* parent, V
 
 void VEpochAzElView::SetupWindow() {
     VTextListView::SetupWindow();
+    if (auto* frame = dynamic_cast<owl::TMDIChild*>(GetParent())) frame->SetMenu(PlotFrameMenu(IDM_COUNTSANDTABLE));
     hasObstructions_ = epochs_.SelectSite().obstructions.GetCount() > 0;
     if (!hasObstructions_) showObstructions_ = false;
     Rebuild();

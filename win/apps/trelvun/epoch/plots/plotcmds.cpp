@@ -4,6 +4,7 @@ namespace {
 constexpr unsigned kCmAlmanac = 110;
 constexpr unsigned kCmParameters = 133;
 constexpr unsigned kCmSaveAs = 24334;
+constexpr unsigned kCmPlanView = 143;
 }  // namespace
 
 owl::TMenuRes PlotFrameMenu(unsigned id) {
@@ -14,7 +15,7 @@ owl::TMenuRes PlotFrameMenu(unsigned id) {
         items = {{"&GDOP", CM_GDOP, {}}, {"&PDOP", CM_PDOP, {}}, {"&HDOP", CM_HDOP, {}},
                  {"&VDOP", CM_VDOP, {}}, {"T&DOP", CM_TDOP, {}}, Item{}};
         break;
-    case IDM_COUNTPLOTS:
+    case IDM_COUNTSANDTABLE: items = {{"&Plan View", kCmPlanView, {}}}; break;
     case IDM_POLARPLOT:
     case IDM_RECTPLOT: break;
     default: return {};

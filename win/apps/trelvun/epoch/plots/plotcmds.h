@@ -39,9 +39,10 @@ enum : unsigned {
 owl::TMenuRes SpeedMenu(unsigned id);
 
 // The menus a plot's frame gives the main frame while the plot is active:
-// 103 the two satellite-count plots', 104 the DOP plot's (with the curves),
-// 105 the polar and 106 the rectangular sky plot's.
-inline constexpr unsigned IDM_COUNTPLOTS = 103;
+// 103 the two satellite-count plots' and the Az./El. table's (with Plan
+// View), 104 the DOP plot's (with the curves), 105 the polar and 106 the
+// rectangular sky plot's.
+inline constexpr unsigned IDM_COUNTSANDTABLE = 103;
 inline constexpr unsigned IDM_DOPPLOT = 104;
 inline constexpr unsigned IDM_POLARPLOT = 105;
 inline constexpr unsigned IDM_RECTPLOT = 106;

@@ -17,8 +17,8 @@ struct VKindLook {
 };
 constexpr VKindLook kLooks[] = {
     {VEpochPlotKind::kDop, IDM_DOPPLOT, 1012},        {VEpochPlotKind::kRectangular, IDM_RECTPLOT, 1013},
-    {VEpochPlotKind::kPolar, IDM_POLARPLOT, 1014},    {VEpochPlotKind::kVisible, IDM_COUNTPLOTS, 1015},
-    {VEpochPlotKind::kCount, IDM_COUNTPLOTS, 1016},
+    {VEpochPlotKind::kPolar, IDM_POLARPLOT, 1014},    {VEpochPlotKind::kVisible, IDM_COUNTSANDTABLE, 1015},
+    {VEpochPlotKind::kCount, IDM_COUNTSANDTABLE, 1016},
 };
 
 const VKindLook& LookOf(VEpochPlotKind kind) {

@@ -660,6 +660,10 @@ TEST_F(Shell, PrintSetupAndThePlotsMenuInTheFrame) {
     const int view = bar->FindMenu("View");
     ASSERT_NE(view, wxNOT_FOUND);
     EXPECT_NE(bar->GetMenu(static_cast<size_t>(view))->FindItem(CM_GDOP), nullptr);
+    const char* build = std::getenv("ORBELLE_BUILD_DIR");
+    ASSERT_NE(build, nullptr);
+    fs::create_directories(fs::path(build) / "screenshots");
+    EXPECT_TRUE(uitest::Screenshot(frame, (fs::path(build) / "screenshots" / "trelvun32-dop-tab.png").string()));
 
     const fs::path pdf = work / "dop-setup.pdf";
     PushModalStep([&](TWindow& w) {

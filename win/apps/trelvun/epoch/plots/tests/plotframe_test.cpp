@@ -11,10 +11,12 @@
 #include "platform/ui/application.h"
 #include "platform/ui/mdi.h"
 #include "platform/ui/testing/guitest.h"
+#include "win/apps/trelvun/epoch/plots/azelview.h"
 #include "win/apps/trelvun/epoch/plots/plotcmds.h"
 #include "win/apps/trelvun/epoch/plots/plotframe.h"
 #include "win/apps/trelvun/epoch/plots/plotview.h"
 #include "win/apps/trelvun/epoch/plots/tests/plotfixture.h"
+#include "win/apps/trelvun/epoch/tests/displayprojection.h"
 
 namespace {
 
@@ -85,8 +87,8 @@ TEST_F(PlotFrames, EachKindHasItsCaptionIconAndMenu) {
         {VEpochPlotKind::kDop, "DOP Plots", 1012, "Az./El. Table,-,GDOP,PDOP,HDOP,VDOP,TDOP,-,Obstructions"},
         {VEpochPlotKind::kRectangular, "Rectangular Sky Plot", 1013, "Az./El. Table,-,Obstructions"},
         {VEpochPlotKind::kPolar, "Polar Sky Plot", 1014, "Az./El. Table,-,Obstructions"},
-        {VEpochPlotKind::kCount, "Total Satellites Visible", 1016, "Az./El. Table,-,Obstructions"},
-        {VEpochPlotKind::kVisible, "Visible Satellites", 1015, "Az./El. Table,-,Obstructions"},
+        {VEpochPlotKind::kCount, "Total Satellites Visible", 1016, "Az./El. Table,-,Plan View,Obstructions"},
+        {VEpochPlotKind::kVisible, "Visible Satellites", 1015, "Az./El. Table,-,Plan View,Obstructions"},
     };
     auto* book = dynamic_cast<wxNotebook*>(client->GetHandle());
     ASSERT_NE(book, nullptr);
@@ -119,7 +121,15 @@ TEST_F(PlotFrames, EachKindHasItsCaptionIconAndMenu) {
     EXPECT_FALSE(VEpochPlot::IsCurveShown(0));
     frame->EvCommand(CM_GDOP, nullptr, 0);
     EXPECT_TRUE(VEpochPlot::IsCurveShown(0));
-    // Closing every plot leaves the frame's own menu.
+    // The Az./El. table's frame has the menu of the satellite-count plots.
+    displayprojection::Folder folder;
+    const VProjectionConversionHelper projection = folder.Helper("1");
+    auto* tableChild = new TMDIChild(*client, "Az./El. Table");
+    tableChild->SetClientWindow(
+        new VEpochAzElView(projectDocument, tableChild, fixture.project, *fixture.document, projection));
+    ASSERT_TRUE(tableChild->Create());
+    EXPECT_EQ(PopupText(*frame, "View"), "Az./El. Table,-,Plan View,Obstructions");
+    // Closing every view leaves the frame's own menu.
     client->CloseChildren();
     EXPECT_EQ(PopupText(*frame, "View"), "Az./El. Table");
 }
