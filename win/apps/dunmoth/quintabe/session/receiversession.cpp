@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/os/registry.h"
 #include "win/apps/dunmoth/params/apputsh.h"
+#include "win/apps/dunmoth/quintabe/dialect.h"
+#include "win/apps/dunmoth/quintabe/grouphlp.h"
 #include "win/apps/dunmoth/quintabe/session/sessiontexts.h"
 #include "win/apps/dunmoth/quintabe/session/sessionwire.h"
 #include "win/comm/portdrv/portdrv.h"
-#include "win/winext/regist.h"
 
 namespace {
 
@@ -57,10 +59,9 @@ ReceiverSession::~ReceiverSession() {
     PortSetIdleHook({});
 }
 
-bool ReceiverSession::IsDialect() {
-    int32_t type = PRegistryHelper("Software\\Travek\\Orbelle").GetDWord("ConfigType");
-    return type != 0 && type != 3;
-}
+int32_t ReceiverSession::ConfigType() { return ReadConfigType(os::UserRegistry()); }
+
+bool ReceiverSession::IsDialect() { return DialectOfConfigType(ConfigType()) == QuintabeDialect::IS; }
 
 bool ReceiverSession::ReceiverHolds(const std::string& text) const {
     return std::any_of(items_.begin(), items_.end(), [&](const ReceiverItem& i) { return i.text == text; });
@@ -93,6 +94,16 @@ std::string ReceiverSession::ReadLine(unsigned size, int timeoutMs, bool* ok) {
     if (ok)
         *ok = r == 0;
     return port_ ? std::string(buffer.data(), static_cast<size_t>(port_->count)) : std::string();
+}
+
+// An IS receiver answers a command with two lines (an empty one, then
+// "<OK" or "<ERROR..."): both are read, so that no answer is left behind to
+// be taken for the next command's.
+std::string ReceiverSession::ReadReply(unsigned size, int timeoutMs) {
+    std::string reply = ReadLine(size, timeoutMs);
+    if (IsDialect())
+        reply += "\n" + ReadLine(size, timeoutMs);
+    return reply;
 }
 
 std::string ReceiverSession::ReadRaw(unsigned size, int timeoutMs) {
@@ -382,12 +393,12 @@ void ReceiverSession::CmDeleteOnReceiver(const std::string& item) {
         }
         if (!Send("schedule clear", 500))
             failed();
-        ReadLine(128, 5000);
+        ReadReply(128, 5000);
         for (const std::string& name : names) {
             if (wire::EqualNoCase(name, "powerup"))
                 continue;
             Send("group del " + name, 500);
-            ReadLine(128, 5000);
+            ReadReply(128, 5000);
         }
     } else {
         PortDrainInput(port_);
@@ -413,7 +424,7 @@ void ReceiverSession::CmDeleteAllOnReceiver() {
         for (const char* command : {"schedule clear", "group clear"}) {
             if (!Send(command, 500))
                 sink_.Message(SessionText(1567), SessionText(220), SinkButtons::Ok, SinkIcon::Warning);
-            ReadLine(128, 5000);
+            ReadReply(128, 5000);
         }
         busy_ = false;
         ListReceiverContents();

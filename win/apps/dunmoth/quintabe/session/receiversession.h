@@ -9,13 +9,18 @@
 // One thread. Waits pump the sink's Idle; the busy flag refuses re-entry
 // from inside those waits.
 
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "win/apps/dunmoth/quintabe/schedblk.h"
 #include "win/apps/dunmoth/quintabe/session/sessionsink.h"
 
 struct PortObject;
+class VQuintabeGroupHelper;
 class VUtilityApplicationHelper;
 
 // The serial settings of section COMMUNICATION, read on every connect.
@@ -54,6 +59,9 @@ public:
     void SetTiming(const ReceiverSessionTiming& timing) { timing_ = timing; }
     // The local folder (where a received schedule is saved).
     void SetLocalFolder(const std::string& folder) { localFolder_ = folder; }
+    // The log-group store the transfers read and write (not owned); the
+    // program's own when none is set.
+    void SetGroupStore(VQuintabeGroupHelper* store) { store_ = store; }
 
     // The Connect/Disconnect button.
     void CmConnect();
@@ -63,6 +71,22 @@ public:
     void CmDeleteAllOnReceiver();
     void CmResetReceiver();
 
+    // Sends the named configuration of the store, asking before it replaces
+    // one on the receiver.
+    void UploadConfiguration(const std::string& name);
+    // Fetches the named configuration into the store; a local one of that
+    // name is replaced only once the receiver's record has been read.
+    void DownloadConfiguration(const std::string& name);
+    // Listing: whether the receiver holds a schedule (adds the
+    // "Schedule.sch" item). Otherwise receives the schedule, each session's
+    // configuration into the store (asking before replacing a local one),
+    // and saves it as "Schedule.sch" in the local folder.
+    bool DownloadSchedule(bool listing);
+    // Sends a schedule file: clears the receiver's schedule and groups, sends
+    // one configuration per distinct set-up, the entries, and enables it. A
+    // failure part-way says what the receiver holds.
+    bool UploadSchedule(const std::string& path);
+
     bool Connected() const { return connected_; }
     bool Busy() const { return busy_; }
     long FoundBaud() const { return foundBaud_; }
@@ -70,8 +94,12 @@ public:
     const std::vector<ReceiverItem>& ReceiverItems() const { return items_; }
     bool ReceiverHolds(const std::string& text) const;
 
-    // Whether the receiver type in the registry uses the IS dialect.
+    // The registry value "ConfigType", and whether it selects the IS dialect.
+    static int32_t ConfigType();
     static bool IsDialect();
+
+    static constexpr int kSessionSlots = 35;
+    static constexpr int kNamesSentSize = 10;
 
 private:
     bool ConnectPlain();
@@ -91,11 +119,46 @@ private:
     // The schedule query's reply: the records up to the closing one.
     bool QuerySchedule(bool is, std::string* reply);
 
+    // Configuration transfer.
+    VQuintabeGroupHelper& Store();
+    void ClearNamesSent();
+    bool NameToSend(int a, std::string* sent);  // false for the eleventh
+    void NoteNameSent(int a, const std::string& sent);
+    // Sends a command and reads its reply lines; false when the write failed
+    // or the receiver refused.
+    bool Command(const std::string& command, int replies, unsigned size);
+    bool WriteConfiguration(int a);  // in the dialect of the moment
+    void FillBlockFromStore(int a, const std::string& name);
+    bool AskReplaceOnReceiverPlain(const std::string& name);
+    bool AskReplaceOnReceiverIS(const std::string& name);
+    bool ReadConfiguration(int a);  // into block a, then the store
+    bool ReadConfigurationPlain(int a);
+    bool ReadConfigurationIS(int a);
+    bool SaveBlockToStore(int a);
+
+    // Schedule transfer.
+    enum class FetchResult { Fetched, Failed, Cancelled };
+    struct UploadProgress {
+        bool cleared = false;
+        int configurations = 0, configurationsSent = 0;
+        int entries = 0, entriesSent = 0;
+    };
+    FetchResult FetchSessionConfiguration(int n);
+    static int RefusedReceiverType(bool is, int type);  // 0, or the message
+    int DistinctSetups(int n) const;
+    bool LogsFitDialect(int n, bool is) const;
+    bool ClearReceiverGroups(bool is, int n);
+    std::string ScheduleEntry(int i) const;
+    bool SendScheduleEntry(UploadProgress* progress);
+    bool SendScheduleEntryIS(UploadProgress* progress);
+    void ReportUploadFailure(const std::string& what, const UploadProgress& progress);
+
     // Port helpers.
     void OpenPort(long baud);
     void ClosePort();
     bool Send(const std::string& command, int timeoutMs);
     std::string ReadLine(unsigned size, int timeoutMs, bool* ok = nullptr);
+    std::string ReadReply(unsigned size, int timeoutMs);  // the dialect's reply lines
     std::string ReadRaw(unsigned size, int timeoutMs);
     void Pause(int ms);
     void Status(const std::string& line) { sink_.AppendStatus(line); }
@@ -115,4 +178,12 @@ private:
     int searchPosition_ = -1;
     long foundBaud_ = -1;
     std::vector<ReceiverItem> items_;
+
+    // Block 0: a single configuration; 1..35: the sessions of a schedule.
+    std::array<ScheduleInformationBlock, kSessionSlots + 1> blocks_;
+    std::array<std::string, kNamesSentSize> namesSent_;
+    int namesSentCount_ = 0;
+    std::array<std::string, kSessionSlots + 1> nameAsSent_;
+    VQuintabeGroupHelper* store_ = nullptr;
+    std::unique_ptr<VQuintabeGroupHelper> ownStore_;
 };

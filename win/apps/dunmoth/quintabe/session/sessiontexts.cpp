@@ -79,6 +79,11 @@ constexpr Entry kTexts[] = {
     {1782, "The selected schedule file is in ZID4-AR format\nTransfer aborted"},
     {1784, "The selected schedule file is in ZEZ3-AV format\nTransfer aborted"},
     {1786, "The selected schedule file is in HalvorJ format\nTransfer aborted"},
+    {9001, "A receiver takes at most 10 configurations in one transfer.\nNothing was sent; "
+           "make the sessions share configurations and try again."},
+    {9002, "The receiver holds more than 35 sessions; only the first 35 were received."},
+    {9003, "The receiver's schedule has been cleared; it now holds %d of %d configurations and "
+           "%d of %d schedule entries."},
 };
 
 }  // namespace
