@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "indep/orlatec/singletn.h"
+#include "platform/ui/commondialog.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/modalscript.h"
 #include "toolkits/sfttree/sfttable.h"
@@ -216,6 +218,29 @@ TEST_F(ScheduleDialogs, LocalTimesAreStoredInUtcOnTheUtcDay) {
     dialog->CmEdit();
     EXPECT_EQ(dialog->Sessions()[0].weekdays[0], 1);
     EXPECT_EQ(dialog->Sessions()[0].start, At(23));
+}
+
+TEST_F(ScheduleDialogs, ChoosingAFileLoadsItAndAllowsChanges) {
+    ScheduleInformationBlock s;
+    SetFieldText(s.name, "Static");
+    s.start = At(10);
+    s.stop = At(11);
+    s.weekdays[1] = 1;
+    ASSERT_TRUE(WriteScheduleFile(file_, 1, std::vector<ScheduleInformationBlock>{s}));
+    VSingletonServerT<VDirectoryServer> folders;  // the program keeps the server alive
+    auto dialog = Open();
+    EXPECT_FALSE(IsWindowEnabled(dialog->GetDlgItem(IDC_SCHEDULES_ADD)));
+    PushModalStep([&](TWindow& w) {
+        auto& chooser = dynamic_cast<TOpenSaveDialog&>(w);
+        EXPECT_EQ(chooser.GetData().Filter, "Receiver Schedule File (*.SCH)|*.SCH");
+        chooser.Choose(file_);
+    });
+    dialog->CmChoose();
+    EXPECT_EQ(dialog->GetDlgItemText(IDC_SCHEDULES_FILE), file_);
+    EXPECT_EQ(dialog->Tree()->GetCount(), 1);
+    for (int id : {IDC_SCHEDULES_ADD, IDC_SCHEDULES_EDIT, IDC_SCHEDULES_DELETE})
+        EXPECT_TRUE(IsWindowEnabled(dialog->GetDlgItem(id))) << id;
+    EXPECT_EQ(std::string(folders->GetScheduleDirectory()).find(root_.string()), 0u);
 }
 
 TEST_F(ScheduleDialogs, FilesOfAnotherReceiverAskAndCorruptFilesAreRefused) {
