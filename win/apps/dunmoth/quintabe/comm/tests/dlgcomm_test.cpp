@@ -150,7 +150,8 @@ TEST_F(ReceiverCommDialog, ConnectsSendsFetchesAndDeletesOnTheReceiverAndRenames
     EXPECT_NE(std::find(names.begin(), names.end(), "RTK_Base"), names.end());
     EXPECT_EQ(std::find(names.begin(), names.end(), "Static"), names.end());
     EXPECT_FALSE(stillConnected);
-    EXPECT_TRUE(sim_->Asleep());  // disconnecting puts the receiver to sleep
+    // Disconnecting puts the receiver to sleep; the simulator hears it on its own thread.
+    EXPECT_TRUE(uitest::WaitUntil([&] { return sim_->Asleep(); }, "the receiver asleep"));
 }
 
 TEST_F(ReceiverCommDialog, FilterShowsSchedulesConfigurationsOrBoth) {
