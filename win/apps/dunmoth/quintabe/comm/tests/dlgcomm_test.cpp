@@ -92,9 +92,9 @@ protected:
     std::unique_ptr<simrx::SimReceiver> sim_;
 };
 
-TEST_F(ReceiverCommDialog, ConnectsListsDeletesOnTheReceiverAndRenamesLocally) {
+TEST_F(ReceiverCommDialog, ConnectsSendsFetchesAndDeletesOnTheReceiverAndRenamesLocally) {
     StartReceiver();
-    std::vector<std::string> local, receiver;
+    std::vector<std::string> local, receiver, fetched;
     bool connected = false, stillConnected = true;
     std::string overwriteAsked, deleteAsked;
     PushModalStep([&](TWindow& w) {
@@ -103,6 +103,12 @@ TEST_F(ReceiverCommDialog, ConnectsListsDeletesOnTheReceiverAndRenamesLocally) {
         Press(w, IDC_QCOMM_CONNECT);
         connected = dlg.Session().Connected();
         receiver = Texts(dlg.ReceiverTree());
+        // Send "Static" and fetch "SURVEY".
+        dlg.LocalTree().SetCurSel(IndexOf(dlg.LocalTree(), "Static"));
+        Press(w, IDC_QCOMM_SEND);
+        dlg.ReceiverTree().SetCurSel(IndexOf(dlg.ReceiverTree(), "SURVEY"));
+        Press(w, IDC_QCOMM_RECEIVE);
+        fetched = Texts(dlg.LocalTree());
         // Delete "SURVEY" on the receiver (asked first).
         dlg.ReceiverTree().SetCurSel(IndexOf(dlg.ReceiverTree(), "SURVEY"));
         Press(w, IDC_QCOMM_RXDELETE);
@@ -130,6 +136,11 @@ TEST_F(ReceiverCommDialog, ConnectsListsDeletesOnTheReceiverAndRenamesLocally) {
     EXPECT_EQ(local.size(), 7u);  // the heading and the six built-in configurations
     EXPECT_TRUE(connected);
     EXPECT_NE(std::find(receiver.begin(), receiver.end(), "SURVEY"), receiver.end());
+    bool sent = false;
+    for (const simrx::SimGroup& g : sim_->Groups())
+        sent = sent || g.name == "Static";
+    EXPECT_TRUE(sent);
+    EXPECT_NE(std::find(fetched.begin(), fetched.end(), "SURVEY"), fetched.end());
     EXPECT_NE(deleteAsked.find("SURVEY"), std::string::npos) << deleteAsked;
     for (const simrx::SimGroup& g : sim_->Groups())
         EXPECT_NE(g.name, "SURVEY");
@@ -139,7 +150,8 @@ TEST_F(ReceiverCommDialog, ConnectsListsDeletesOnTheReceiverAndRenamesLocally) {
     EXPECT_NE(std::find(names.begin(), names.end(), "RTK_Base"), names.end());
     EXPECT_EQ(std::find(names.begin(), names.end(), "Static"), names.end());
     EXPECT_FALSE(stillConnected);
-    EXPECT_TRUE(sim_->Asleep());  // disconnecting puts the receiver to sleep
+    // Disconnecting puts the receiver to sleep; the simulator hears it on its own thread.
+    EXPECT_TRUE(uitest::WaitUntil([&] { return sim_->Asleep(); }, "the receiver asleep"));
 }
 
 TEST_F(ReceiverCommDialog, FilterShowsSchedulesConfigurationsOrBoth) {
@@ -167,6 +179,41 @@ TEST_F(ReceiverCommDialog, FilterShowsSchedulesConfigurationsOrBoth) {
     TDialogQuintabeComm dlg(parent_.get(), TDialogQuintabeComm::kSchedules, *store_, settings_, root_.string());
     dlg.Execute();
     EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
+TEST_F(ReceiverCommDialog, ReceivesTheScheduleIntoTheFolderAndSendsItBack) {
+    StartReceiver();
+    simrx::SimGroup rover;
+    rover.name = "Rover";
+    rover.kinematic = true;
+    sim_->AddGroup(rover);
+    simrx::SimGroup powerup;
+    powerup.name = "powerup";
+    sim_->AddGroup(powerup);
+    sim_->AddSession({"Rover", "ms2200", "0200"});
+    std::vector<std::string> receiver, local;
+    const int unscripted = UnscriptedModalCount();
+    PushModalStep([&](TWindow& w) {
+        auto& dlg = dynamic_cast<TDialogQuintabeComm&>(w);
+        Press(w, IDC_QCOMM_CONNECT);
+        receiver = Texts(dlg.ReceiverTree());
+        dlg.ReceiverTree().SetCurSel(IndexOf(dlg.ReceiverTree(), "Schedule.sch"));
+        Press(w, IDC_QCOMM_RECEIVE);
+        local = Texts(dlg.LocalTree());
+        sim_->AddSession({"Other", "m0100", "0200"});  // changed on the receiver meanwhile
+        dlg.LocalTree().SetCurSel(IndexOf(dlg.LocalTree(), "Schedule.sch"));
+        Press(w, IDC_QCOMM_SEND);
+        Press(w, IDC_QCOMM_CLOSE);
+    });
+    TDialogQuintabeComm dlg(parent_.get(), TDialogQuintabeComm::kSchedules, *store_, settings_, root_.string());
+    dlg.SetSessionTiming(Quick());
+    dlg.Execute();
+    EXPECT_EQ(UnscriptedModalCount(), unscripted);
+    EXPECT_NE(std::find(receiver.begin(), receiver.end(), "Schedule.sch"), receiver.end());
+    EXPECT_NE(std::find(local.begin(), local.end(), "Schedule.sch"), local.end());
+    EXPECT_TRUE(fs::exists(root_ / "Schedule.sch"));
+    EXPECT_TRUE(store_->HasGroup("Rover"));
+    EXPECT_EQ(sim_->Schedule(), (std::vector<simrx::SimSession>{{"Rover", "ms2200", "0200"}}));
 }
 
 }  // namespace
