@@ -2,6 +2,7 @@
 
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/filedlgcustomize.h>
 #include <wx/filename.h>
 #include <wx/wx.h>
 
@@ -22,6 +23,25 @@ int RunModal(TWindow& window, wxDialog& dlg) {
 HWND OwnerHandle(TWindow* parent) {
     return parent && parent->GetHandle() ? wxGetTopLevelParent(parent->GetHandle()) : nullptr;
 }
+
+// Puts a window's command buttons below a file chooser's own controls.
+class TCommandButtonsHook : public wxFileDialogCustomizeHook {
+public:
+    TCommandButtonsHook(TWindow& window, const std::vector<std::pair<unsigned, std::string>>& buttons)
+        : Window(window), Buttons(buttons) {}
+    void AddCustomControls(wxFileDialogCustomize& customize) override {
+        for (const auto& [id, label] : Buttons) {
+            wxFileDialogButton* button = customize.AddButton(ToWx(label));
+            button->Bind(wxEVT_BUTTON, [this, id = id](wxCommandEvent&) {
+                Window.HandleMessage(WM_COMMAND, MakeParam1(id, BN_CLICKED), 0);
+            });
+        }
+    }
+
+private:
+    TWindow& Window;
+    const std::vector<std::pair<unsigned, std::string>>& Buttons;
+};
 
 }  // namespace
 
@@ -46,6 +66,9 @@ int TOpenSaveDialog::DoExecute() {
     wxFileDialog dlg(OwnerHandle(GetParent()), ToWx(title), dir, start.GetFullName(), ToWx(Data.Filter), style);
     if (Data.FilterIndex > 0 && Data.FilterIndex <= FilterCount())
         dlg.SetFilterIndex(Data.FilterIndex - 1);
+    TCommandButtonsHook hook(*this, CommandButtons);
+    if (!CommandButtons.empty())
+        dlg.SetCustomizeHook(hook);
     Chosen.clear();
     AttachHandle(&dlg);
     int result = RunModal(*this, dlg);
@@ -73,6 +96,16 @@ void TOpenSaveDialog::Choose(const std::string& path, int filterIndex) {
         ChosenFilter = filterIndex;
         dlg->EndModal(wxID_OK);
     }
+}
+
+void TOpenSaveDialog::ShowFolder(const std::string& folder) {
+    if (auto* dlg = dynamic_cast<wxFileDialog*>(GetHandle()))
+        dlg->SetDirectory(ToWx(folder));
+}
+
+void TOpenSaveDialog::ShowFile(const std::string& path) {
+    if (auto* dlg = dynamic_cast<wxFileDialog*>(GetHandle()))
+        dlg->SetPath(ToWx(path));
 }
 
 void TOpenSaveDialog::Cancel() {

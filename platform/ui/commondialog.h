@@ -3,6 +3,8 @@
 // is the caller's input and output; FilterIndex counts from 1.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/window.h"
 
@@ -40,6 +42,13 @@ public:
     void Cancel();
     void EvClose() override { Cancel(); }
 
+    // A button below the chooser's own controls that sends the command id to
+    // this window; added before the chooser runs.
+    void AddCommandButton(unsigned id, const std::string& label) { CommandButtons.emplace_back(id, label); }
+    // While the chooser runs: shows a folder, or proposes a file.
+    void ShowFolder(const std::string& folder);
+    void ShowFile(const std::string& path);
+
 protected:
     bool PaintsItself() const override { return false; }
     int FilterCount() const;
@@ -48,6 +57,7 @@ protected:
     // A scripted choice; the platform's chooser reports its selection late.
     std::string Chosen;
     int ChosenFilter = 0;
+    std::vector<std::pair<unsigned, std::string>> CommandButtons;
 };
 
 class TFileOpenDialog : public TOpenSaveDialog {

@@ -24,7 +24,14 @@ public:
     virtual TWindow* GetCommandTarget();
 
     bool AssignMenu(TResId menuId);
+    // An MDI child's menu is merged into its frame's menu bar while the child
+    // is active: its pop-ups join the frame's pop-ups of the same name after a
+    // separator (without the commands those already hold), others come before
+    // the frame's last pop-up.
     bool SetMenu(const TMenuRes& menu);
+    const TMenuRes* GetMenuDescr() const { return MenuDescr.get(); }
+    // Builds the menu bar again (an MDI child asks its frame's).
+    void UpdateMenuBar();
 
     TResult EvCommand(unsigned id, HWND control, unsigned notifyCode) override;
     bool EvCommandEnable(TCommandEnabler& ce) override;

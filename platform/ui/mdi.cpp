@@ -12,7 +12,16 @@ TMDIClient::TMDIClient(TModule* module) : TWindow(nullptr, {}, module) {
 }
 
 HWND TMDIClient::CreateHandle(HWND parentHandle) {
-    return new wxNotebook(parentHandle, Attr.Id ? Attr.Id : wxID_ANY);
+    auto* book = new wxNotebook(parentHandle, Attr.Id ? Attr.Id : wxID_ANY);
+    // The active child's menu joins the frame's.
+    book->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this, book](wxBookCtrlEvent& e) {
+        e.Skip();
+        if (GetHandle() != book)
+            return;
+        if (auto* frame = dynamic_cast<TFrameWindow*>(GetParent()))
+            frame->UpdateMenuBar();
+    });
+    return book;
 }
 
 bool TMDIClient::Find(TEventInfo& info) {
@@ -98,6 +107,9 @@ void TMDIChild::Destroy(int retVal) {
     DetachHandle();
     if (index != wxNOT_FOUND)
         nb->DeletePage(static_cast<size_t>(index));
+    if (TMDIClient* client = GetMDIClient(); client && MenuDescr)
+        if (auto* frame = dynamic_cast<TFrameWindow*>(client->GetParent()))
+            frame->UpdateMenuBar();
     if (IsFlagSet(wfDeleteOnClose))
         DeleteLater();
 }

@@ -59,8 +59,11 @@ void TTransferZModem::Execute() {
     session.carrierTolerant = tolerant;
     progress->Notify(zmodem::kCodeCreated, session.Status());
     int result = DoTransfer(session, *progress);
-    if (result == 0)
+    if (result == 0) {
         ui_.StatusLine("Unable to complete transfer.");
+        // Also a failure before the engine ran (no folder) ends in a failed outcome.
+        session.Progress(zmodem::kStateFailed);
+    }
     else if (result == 1)
         ui_.StatusLine("Transfer aborted.");
     progress->Notify(zmodem::kCodeFreed, session.Status());

@@ -120,6 +120,9 @@ void VGraphDecorationLineLegBox::PaintDecoration(owl::TDC& dc, bool erase, const
     VGraphDecorationGenLegBox::PaintDecoration(dc, erase, rect);
     int w = GetClientSize().cx;
     int pitch = Pitch();
+    // Rows have no place until a font fits the box (a box too small has none).
+    if (pitch == kFontHeightPending)
+        return;
     for (size_t i = 0; i < items->size(); ++i) {
         if (!(*items)[i].shown)
             continue;
@@ -142,6 +145,8 @@ void VGraphDecorationRegionLegBox::PaintDecoration(owl::TDC& dc, bool erase, con
     int boxW = static_cast<int>(w * 0.1);
     double boxH = std::ceil(sh * boxW / sw) * (sw / sh);
     int pitch = Pitch();
+    if (pitch == kFontHeightPending)
+        return;
     double yOff = std::floor((pitch - boxH) * 0.5) + topMargin;
     for (size_t r = 0; r < items->size(); ++r) {
         if (!(*items)[r].shown)

@@ -148,6 +148,8 @@ void GuiTest::SetUpTestSuite() {
     if (!PlatformStarted())
         UseOwnDisplay();
     InitPlatform();
+    // The theme's transitions would leave a state change half drawn in a screenshot.
+    g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
     SetUnattended(true);
 }
 

@@ -130,6 +130,44 @@ TEST_F(FrameTest, AMessagePostedToAWindowClosedMeanwhileIsDropped) {
     EXPECT_EQ(closedSaves, 0);
 }
 
+// The menu bar as text: each pop-up's label and its items, "-" a separator.
+std::string MenuBarText(TFrameWindow& frame) {
+    std::string text;
+    wxMenuBar* bar = dynamic_cast<wxFrame&>(*frame.GetHandle()).GetMenuBar();
+    for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i) {
+        text += (i ? " " : "") + bar->GetMenuLabelText(i).ToStdString() + "[";
+        const wxMenuItemList& items = bar->GetMenu(i)->GetMenuItems();
+        for (auto it = items.begin(); it != items.end(); ++it)
+            text += (it == items.begin() ? "" : ",") + ((*it)->IsSeparator() ? "-" : (*it)->GetItemLabelText().ToStdString());
+        text += "]";
+    }
+    return text;
+}
+
+// The active child's menu joins the frame's while it is active: a pop-up of
+// the same name gets the child's items after a separator, less the commands
+// it already holds; another pop-up comes before the frame's last one.
+TEST_F(FrameTest, TheActiveChildsMenuJoinsTheFramesMenu) {
+    frame->SetMenu(TMenuRes{{{"&File", 0, {{"&Save", CM_SAVE, {}}}},
+                             {"&View", 0, {{"&Plots", 901, {}}}},
+                             {"&Help", 0, {{"&About", 902, {}}}}}});
+    const std::string own = "File[Save] View[Plots] Help[About]";
+    EXPECT_EQ(MenuBarText(*frame), own);
+    TDocWindow* plot = OpenChild("Plot");
+    auto& plotChild = dynamic_cast<TMDIChild&>(*plot->GetParent());
+    plotChild.SetMenu(TMenuRes{{{"&View", 0, {{"&Curve", 903, {}}, {"&Plots", 901, {}}}},
+                                {"&Data", 0, {{"&Export", 904, {}}}},
+                                {"&File", 0, {{"&Save", CM_SAVE, {}}}}}});
+    const std::string merged = "File[Save] View[Plots,-,Curve] Data[Export] Help[About]";
+    EXPECT_EQ(MenuBarText(*frame), merged);
+    OpenChild("Notes");
+    EXPECT_EQ(MenuBarText(*frame), own) << "a child without a menu is active";
+    client->Activate(plotChild);
+    EXPECT_EQ(MenuBarText(*frame), merged);
+    plotChild.Destroy();
+    EXPECT_EQ(MenuBarText(*frame), own) << "the child with the menu is gone";
+}
+
 TEST_F(FrameTest, ClosingChildrenLeavesNoActiveChild) {
     OpenChild("A");
     OpenChild("B");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -11,16 +12,26 @@
 #include "indep/convert/hlpangle.h"
 #include "indep/worldmap/worldview.h"
 #include "platform/ui/commandenabler.h"
+#include "platform/ui/application.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/messagebox.h"
+#include "win/apps/trelvun/plan/plancursor.h"
 #include "win/apps/trelvun/plan/planfit.h"
+#include "win/apps/trelvun/plan/planmenus.h"
 #include "win/apps/trelvun/plan/plansel.h"
 #include "win/apps/trelvun/site/dialogs/sitedlg.h"
 #include "win/apps/trelvun/site/sitedoc.h"
 #include "win/owlext/config/cfgmng.h"
+#include "win/owlext/winbar/msgvbar.h"
+#include "win/project/hlpprojc.h"
 
 namespace {
 
 constexpr unsigned kShiftKey = 0x4, kControlKey = 0x8;
+// Status-bar panes: the selection, the place under the cursor, and one
+// cleared at every move.
+constexpr int kPaneSelection = 601, kPaneCursor = 602, kPaneCleared = 603;
 constexpr double kDeg = 180.0 / M_PI;
 
 struct ModelSpec {
@@ -40,6 +51,25 @@ const ModelSpec kSpecs[NPlanView::kModelCount] = {
 std::pair<double, double> Geodetic(const N3DPoint& p) {
     const N3DPoint g = N3DUtilities::Default().XYZToGeodetic(p.x, p.y, -p.z);
     return {g.x, g.y};
+}
+
+// North-positive angle of a world point above the equator, radians.
+double GeocentricLatitude(const N3DPoint& p) { return std::atan2(-p.z, std::hypot(p.x, p.y)); }
+
+// Where the line from `from` along `dir` first meets the world ellipsoid;
+// false when it passes beside it.
+bool MeetEllipsoid(const N3DPoint& from, const N3DPoint& dir, N3DPoint& at) {
+    constexpr double kE2 = 0.00669438;
+    const double stretch = 1 / std::sqrt(1 - kE2);  // the ellipsoid made a sphere of radius a
+    const double f[3] = {from.x, from.y, from.z * stretch}, d[3] = {dir.x, dir.y, dir.z * stretch};
+    const double a = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    const double b = 2 * (f[0] * d[0] + f[1] * d[1] + f[2] * d[2]);
+    const double c = f[0] * f[0] + f[1] * f[1] + f[2] * f[2] - worldmap::kEarthRadius * worldmap::kEarthRadius;
+    const double disc = b * b - 4 * a * c;
+    if (a == 0 || disc < 0) return false;
+    const double t = (-b - std::sqrt(disc)) / (2 * a);
+    at = N3DPoint(from.x + t * dir.x, from.y + t * dir.y, from.z + t * dir.z);
+    return true;
 }
 
 std::string DmsText(double angle, bool latitude) {
@@ -70,6 +100,29 @@ NPlanView::NPlanView(owl::TWindow* parent, VSiteFileLayerDocument* sites, VSiteF
 
 // The scene owns the point models and goes with the map.
 NPlanView::~NPlanView() { SaveCamera(); }
+
+void NPlanView::SetDisplayProjection(std::unique_ptr<VProjectionConversionHelper> display) {
+    display_ = std::move(display);
+    RebuildPoints();
+}
+
+std::pair<double, double> NPlanView::ShownAt(const VCoordinate& wgs84) const {
+    VCoordinate shown = wgs84;
+    if (display_) display_->ConvertToDatum(&wgs84, &shown);
+    return {shown.y * kDeg, shown.x * kDeg};
+}
+
+// Datum shifts are small and smooth: a few corrections by the forward
+// conversion's error settle far below a millimetre.
+VCoordinate NPlanView::Wgs84At(double latDeg, double lonDeg) const {
+    VCoordinate wgs84(lonDeg / kDeg, latDeg / kDeg, 0);
+    for (int i = 0; display_ && i < 4; ++i) {
+        const auto [lat, lon] = ShownAt(wgs84);
+        wgs84.x -= (lon - lonDeg) / kDeg;
+        wgs84.y -= (lat - latDeg) / kDeg;
+    }
+    return wgs84;
+}
 
 void NPlanView::SaveCamera() {
     auto config = Settings(settingsFile_);
@@ -137,6 +190,9 @@ void NPlanView::SetupWindow() {
     }
     if (!map_) {
         owl::MessageBox(this, error_, "Plan View", owl::MB_OK | owl::MB_ICONERROR);
+        // Without a globe there is nothing to show: the frame around the view goes.
+        if (auto* frame = dynamic_cast<owl::TFrameWindow*>(GetParent()); frame && frame->GetClientWindow() == this)
+            frame->PostMessage(owl::WM_CLOSE);
         return;
     }
     surface_.Attach(this);
@@ -147,6 +203,28 @@ void NPlanView::SetupWindow() {
     LoadKind(false);
     LoadKind(true);
     ApplySymbolSettings();
+    ShowSelection();
+}
+
+bool NPlanView::Find(owl::TEventInfo& info) {
+    static const owl::TResponseTable table{
+        owl::OnViewNotify(kViewPlanViewOpen, &NPlanView::VnOpen),
+        owl::OnViewNotify(kViewPlanSymbolsChanged, &NPlanView::VnSymbolsChanged),
+        owl::OnViewNotify(kViewPlanPointsChanged, &NPlanView::VnPointsChanged),
+    };
+    return table.Find(*this, info) || VSurfaceWindow::Find(info);
+}
+
+bool NPlanView::VnOpen(owl::TParam2) { return true; }
+
+bool NPlanView::VnSymbolsChanged(owl::TParam2) {
+    ApplySymbolSettings();
+    return true;
+}
+
+bool NPlanView::VnPointsChanged(owl::TParam2) {
+    RebuildPoints();
+    return true;
 }
 
 namespace {
@@ -224,9 +302,8 @@ void NPlanView::LoadKind(bool controlPoints) {
         std::unique_ptr<VLocationIterator> it(doc->GetIterator());
         while (it && it->IsValid()) {
             const VSiteLocation loc = it->Next();
-            const VCoordinate c = loc.GetCoordinate();
-            points[loc.IsSelected() ? 0 : 1].push_back(
-                N3DUtilities::Default().GeodeticToXYZ(c.y * kDeg, c.x * kDeg, 0));
+            const auto [lat, lon] = ShownAt(loc.GetCoordinate());
+            points[loc.IsSelected() ? 0 : 1].push_back(N3DUtilities::Default().GeodeticToXYZ(lat, lon, 0));
         }
     }
     N3DModelGroup* group = map_->GetScene().FindGroup(controlPoints ? worldmap::kGlobalSitesGroup : worldmap::kSitesGroup);
@@ -274,6 +351,35 @@ void NPlanView::RebuildPoints() {
     if (showPoints_) LoadKind(false);
     if (showControlPoints_) LoadKind(true);
     ApplySymbolSettings();
+    ShowSelection();
+}
+
+void NPlanView::ShowSelection() {
+    if (map_) ShowStatus(kPaneSelection, SelectionText());
+}
+
+void NPlanView::ShowStatus(int pane, const std::string& text) {
+    owl::TWindow* main = GetApplication() ? GetApplication()->GetMainWindow() : nullptr;
+    if (!main || !main->IsWindow()) return;
+    TGadgetTextInfo info{static_cast<uint16_t>(pane), text.c_str()};
+    main->HandleMessage(WM_GADGETTEXT, IDW_STATUSBAR, reinterpret_cast<owl::TParam2>(&info));
+}
+
+bool NPlanView::IsPointerOver() const { return bPointerOver(*this); }
+
+// Only once the pointer has left: the pane also carries other views' texts.
+bool NPlanView::IdleAction(long idleCount) {
+    const bool more = VSurfaceWindow::IdleAction(idleCount);
+    if (!cursorText_.empty() && !IsPointerOver()) {
+        cursorText_.clear();
+        ShowStatus(kPaneCursor, "");
+    }
+    return more;
+}
+
+void NPlanView::SetMode(EMode mode) {
+    mode_ = mode;
+    vSetPlanCursor(*this, mode);
 }
 
 std::string NPlanView::SelectionText() {
@@ -295,8 +401,10 @@ void NPlanView::EvMouseMove(unsigned modKeys, const owl::TPoint& point) {
     if (!map_) return;
     double lat = 0, lon = 0;
     cursorText_.clear();
-    if (map_->ScreenToGeodetic(point.x, point.y, lat, lon))
+    if (EarthAt(point.x, point.y, lat, lon))
         cursorText_ = "Lat : " + DmsText(lat, true) + "  Lon : " + DmsText(lon, false);
+    ShowStatus(kPaneCursor, cursorText_);
+    ShowStatus(kPaneCleared, "");
     if (dragging_) {
         map_->DragRotate(point.x, point.y);
         Repaint();
@@ -334,18 +442,32 @@ void NPlanView::EvLButtonUp(unsigned modKeys, const owl::TPoint& point) {
 // Degrees: {lat1, lon1, lat2, lon2}, corner 1 the smaller of each. Corners
 // that fall off the globe shrink toward the click.
 bool NPlanView::PickBox(const owl::TPoint& p, double box[4]) const {
-    N3DPoint w;
-    if (!map_ || !map_->ScreenToWorld(p.x, p.y, w, true)) return false;
-    N3DPoint corner[2];
+    double corner[2][2];
+    if (!EarthAt(p.x, p.y, corner[0][0], corner[0][1])) return false;
     for (int sign : {-1, 1}) {
         for (int d = 5; d >= 0; --d)
-            if (map_->ScreenToWorld(p.x + sign * d, p.y + sign * d, corner[sign > 0], true)) break;
+            if (EarthAt(p.x + sign * d, p.y + sign * d, corner[sign > 0][0], corner[sign > 0][1])) break;
     }
-    const auto a = Geodetic(corner[0]), b = Geodetic(corner[1]);
-    box[0] = std::min(a.first, b.first);
-    box[1] = std::min(a.second, b.second);
-    box[2] = std::max(a.first, b.first);
-    box[3] = std::max(a.second, b.second);
+    box[0] = std::min(corner[0][0], corner[1][0]);
+    box[1] = std::min(corner[0][1], corner[1][1]);
+    box[2] = std::max(corner[0][0], corner[1][0]);
+    box[3] = std::max(corner[0][1], corner[1][1]);
+    return true;
+}
+
+// The globe is drawn as a sphere, but coastlines and points lie on the
+// ellipsoid up to 21 km inside it: the place under a pixel is where the line
+// of sight meets the ellipsoid (near the rim the sphere's point lies degrees
+// away), and the sphere's only where the line passes beside the ellipsoid.
+bool NPlanView::EarthAt(int x, int y, double& latDeg, double& lonDeg) const {
+    N3DPoint onSphere, facing;
+    if (!map_ || !map_->ScreenToWorld(x, y, onSphere, true)) return false;
+    const N3DView& view = map_->GetView();
+    map_->ScreenToWorld(view.GetCenterX(), view.GetCenterY(), facing, true);
+    const N3DPoint inward(-facing.x, -facing.y, -facing.z);
+    N3DPoint onEarth = onSphere;
+    MeetEllipsoid(onSphere, inward, onEarth);
+    std::tie(latDeg, lonDeg) = Geodetic(onEarth);
     return true;
 }
 
@@ -358,7 +480,7 @@ NPlanView::Found NPlanView::FindInBox(const owl::TPoint& p) const {
         std::unique_ptr<VLocationIterator> it(doc->GetIterator());
         while (it && it->IsValid()) {
             const VSiteLocation loc = it->Next();
-            const double lat = loc.GetCoordinate().y * kDeg, lon = loc.GetCoordinate().x * kDeg;
+            const auto [lat, lon] = ShownAt(loc.GetCoordinate());
             if (lat > box[0] && lat < box[2] && lon > box[1] && lon < box[3]) return {doc, loc.GetName()};
         }
     }
@@ -378,6 +500,12 @@ void NPlanView::SelectClick(const owl::TPoint& p, bool add) {
         for (VSiteFileLayerDocument* doc : {sites_, controlPoints_})
             if (doc && doc->IsOpen()) vSelectOnly(*doc, found.name.c_str());
     }
+    // The project's other views learn the new selection.
+    for (VSiteFileLayerDocument* doc : {sites_, controlPoints_})
+        if (doc && doc->IsOpen()) {
+            VSite published;
+            doc->SetProperty(doc->FindProperty("SelectedSite"), &published);
+        }
     RebuildPoints();
 }
 
@@ -392,12 +520,33 @@ void NPlanView::EvLButtonDblClk(unsigned modKeys, const owl::TPoint& point) {
 void NPlanView::EvRButtonDown(unsigned modKeys, const owl::TPoint& point) {
     VSurfaceWindow::EvRButtonDown(modKeys, point);
     lastRightClick_ = point;
+    N3DPoint w;
+    owl::TWindow* main = GetApplication() ? GetApplication()->GetMainWindow() : nullptr;
+    if (map_ && map_->ScreenToWorld(point.x, point.y, w, true)) TrackMenu(PlanGlobeMenu(), point, *this);
+    else if (main) TrackMenu(PlanProjectMenu(), point, *main);
+}
+
+void NPlanView::TrackMenu(const owl::TMenuRes& menu, const owl::TPoint& at, owl::TWindow& owner) {
+    owl::TPopupMenu popup;
+    for (const owl::TMenuItemRes& item : menu.Items.front().Popup) {
+        if (item.Id == 0) {
+            popup.AppendMenu(owl::MF_SEPARATOR, 0, "");
+            continue;
+        }
+        owl::TCommandEnabler ce(item.Id);
+        owner.EvCommandEnable(ce);
+        unsigned flags = owl::MF_STRING;
+        if (!ce.IsEnabled()) flags |= owl::MF_GRAYED;
+        if (ce.GetCheck() == owl::TCommandEnabler::Checked) flags |= owl::MF_CHECKED;
+        popup.AppendMenu(flags, item.Id, item.Text);
+    }
+    popup.TrackPopupMenu(owl::TPM_RIGHTBUTTON, ClientToScreen(at), owner);
 }
 
 void NPlanView::CreatePoint() {
     double lat = 0, lon = 0;
-    if (!map_ || !sites_ || !map_->ScreenToGeodetic(lastRightClick_.x, lastRightClick_.y, lat, lon)) return;
-    const VCoordinate at(lon / kDeg, lat / kDeg, 0);
+    if (!map_ || !sites_ || !EarthAt(lastRightClick_.x, lastRightClick_.y, lat, lon)) return;
+    const VCoordinate at = Wgs84At(lat, lon);
     if (RunSiteDialog(*sites_, "Point Editor", "", &at) == 1) RebuildPoints();
 }
 
@@ -438,9 +587,15 @@ void NPlanView::FitData() {
         return;
     }
     N3DView& view = map_->GetView();
-    double lat = 0, lon = 0;
-    if (map_->ScreenToGeodetic(view.GetCenterX(), view.GetCenterY(), lat, lon))
-        view.Rotate(-(lat - fit.centreLat * kDeg) / kDeg, 0, (lon - fit.centreLon * kDeg) / kDeg);
+    N3DPoint centre;
+    // Tilted by the difference of the angles above the equator, the angle
+    // the globe turns by: a difference of geodetic latitudes is up to 0.2
+    // degrees off, which leaves a single point far off the screen.
+    if (map_->ScreenToWorld(view.GetCenterX(), view.GetCenterY(), centre, true)) {
+        const N3DPoint middle = N3DUtilities::Default().GeodeticToXYZ(fit.centreLat * kDeg, fit.centreLon * kDeg, 0);
+        const double centreLon = Geodetic(centre).second / kDeg;
+        view.Rotate(-(GeocentricLatitude(centre) - GeocentricLatitude(middle)), 0, centreLon - fit.centreLon);
+    }
     view.SetZoom(fit.zoom);
     map_->SetZoomLevel(fit.zoom);
     Repaint();

@@ -6,13 +6,22 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "indep/project/coordinate.h"
 #include "indep/worldmap/worldmap.h"
+#include "platform/ui/menures.h"
 #include "win/wingraph/surfacewin.h"
 
 class N3DOSPtSeriesModel;
+class VProjectionConversionHelper;
 class VSiteFileLayerDocument;
+
+// View notifications the plan view answers: is a plan view open; the symbol
+// settings changed; the points or control points changed.
+inline constexpr int kViewPlanViewOpen = 350;
+inline constexpr int kViewPlanSymbolsChanged = 351;
+inline constexpr int kViewPlanPointsChanged = 352;
 
 class NPlanView : public VSurfaceWindow {
 public:
@@ -33,6 +42,7 @@ public:
     ~NPlanView() override;
 
     void SetupWindow() override;
+    bool Find(owl::TEventInfo& info) override;
     owl::TResult EvCommand(unsigned id, owl::HWND control, unsigned notifyCode) override;
     // Enables the view's commands, checking the shown kinds and the mode.
     bool EvCommandEnable(owl::TCommandEnabler& ce) override;
@@ -42,8 +52,12 @@ public:
     void EvLButtonDblClk(unsigned modKeys, const owl::TPoint& point) override;
     void EvRButtonDown(unsigned modKeys, const owl::TPoint& point) override;
     void EvMouseMove(unsigned modKeys, const owl::TPoint& point) override;
+    // Clears the cursor's place in the status bar once the pointer has left
+    // the view.
+    bool IdleAction(long idleCount) override;
 
-    void SetMode(EMode mode) { mode_ = mode; }
+    // The mode and its mouse pointer.
+    void SetMode(EMode mode);
     EMode GetMode() const { return mode_; }
     void ShowPoints(bool show);
     void ShowControlPoints(bool show);
@@ -55,9 +69,15 @@ public:
     void RebuildPoints();
     // Symbol kind and size from the settings (after the Options dialog).
     void ApplySymbolSettings();
+    // Points are shown on the datum of the display projection (without one,
+    // on WGS84) and loaded again.
+    void SetDisplayProjection(std::unique_ptr<VProjectionConversionHelper> display);
 
     worldmap::NWorldMap* GetWorldMap() { return map_.get(); }
     const N3DOSPtSeriesModel* GetModel(EModel which) const { return models_[which]; }
+    // Latitude and longitude in degrees of the earth under a pixel; false
+    // beside the globe.
+    bool EarthAt(int x, int y, double& latDeg, double& lonDeg) const;
     // "Lat : ..  Lon : .." under the cursor, empty off the globe.
     const std::string& GetCursorText() const { return cursorText_; }
     // The name of the selected point, "Multiple Points" or empty.
@@ -71,6 +91,10 @@ protected:
     // point there; 1 when the user pressed OK.
     virtual int RunSiteDialog(VSiteFileLayerDocument& doc, const char* caption, const std::string& name,
                               const VCoordinate* at);
+    // Shows the menu's pop-up at a point of the view; the command chosen goes
+    // to the owner, whose enablers check and grey its items.
+    virtual void TrackMenu(const owl::TMenuRes& menu, const owl::TPoint& at, owl::TWindow& owner);
+    virtual bool IsPointerOver() const;
 
 private:
     struct Found {
@@ -78,6 +102,13 @@ private:
         std::string name;
     };
     void Repaint();
+    // Latitude and longitude in degrees where the globe shows a location.
+    std::pair<double, double> ShownAt(const VCoordinate& wgs84) const;
+    // The WGS84 coordinate shown at a place of the globe.
+    VCoordinate Wgs84At(double latDeg, double lonDeg) const;
+    bool VnOpen(owl::TParam2);
+    bool VnSymbolsChanged(owl::TParam2);
+    bool VnPointsChanged(owl::TParam2);
     void LoadKind(bool controlPoints);
     void DropKind(bool controlPoints);
     void ShowKind(bool controlPoints, bool show);
@@ -86,10 +117,14 @@ private:
     bool PickBox(const owl::TPoint& p, double box[4]) const;
     Found FindInBox(const owl::TPoint& p) const;
     void SelectClick(const owl::TPoint& p, bool add);
+    void ShowSelection();
+    // Sets a pane of the main window's status bar.
+    void ShowStatus(int pane, const std::string& text);
 
     VSiteFileLayerDocument* sites_;
     VSiteFileLayerDocument* controlPoints_;
     std::filesystem::path worldFile_;
+    std::unique_ptr<VProjectionConversionHelper> display_;
     std::string settingsFile_;
     NGraphSys surface_;
     std::unique_ptr<worldmap::NWorldMap> map_;

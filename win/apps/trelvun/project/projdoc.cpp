@@ -313,3 +313,4 @@ bool VSkyvaneProjectDocument::GetSelectedControlPoint(VEpochSite& site) const {
 }
 
 int VSkyvaneProjectDocument::GetDopAxis() const { return host_.GetDopAxis(); }
+int VSkyvaneProjectDocument::GetColorCount() const { return host_.GetColorCount(); }

@@ -27,4 +27,6 @@ public:
     virtual int32_t GetLocalOffset() = 0;
     // [GENERAL] DOPYAXIS, the top of the DOP plot's axis.
     virtual int GetDopAxis() = 0;
+    // [GENERAL] NBCOLOR, the colours the plots draw with.
+    virtual int GetColorCount() { return 256; }
 };

@@ -1,5 +1,6 @@
 #include "win/apps/trelvun/project/settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -76,4 +77,12 @@ int VSkyvaneSettings::GetDopAxis() {
     int value = 0;
     auto r = std::from_chars(text.data(), text.data() + text.size(), value);
     return r.ec == std::errc() && value > 0 ? value : 100;
+}
+
+int VSkyvaneSettings::GetColorCount() {
+    std::string text = Read(kGeneral, "NBCOLOR", 32);
+    int value = 0;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (r.ec != std::errc()) return 256;
+    return std::max(value, 2);
 }

@@ -28,6 +28,9 @@ public:
     int GetTimeFormat();
     // [GENERAL] DOPYAXIS, 100 when missing or not positive.
     int GetDopAxis();
+    // [GENERAL] NBCOLOR, the colours the plots draw with: 256 when missing,
+    // 2 when below 2.
+    int GetColorCount();
 
 private:
     std::string Read(const char* section, const char* key, unsigned size);

@@ -1,6 +1,7 @@
 #include "win/apps/trelvun/trelvun/dlgalimp.h"
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -8,8 +9,12 @@
 #include "indep/except/pointer.h"
 #include "indep/orlatec/apphlpa.h"
 #include "indep/orlatec/singletn.h"
+#include "indep/strutil/strutil.h"
 #include "platform/ui/messagebox.h"
 #include "win/owlext/config/cfgmng.h"
+#include "win/owlext/validatr/valtexts.h"
+#include "win/transf/dlgcset.h"
+#include "win/transf/xferwindows.h"
 
 using namespace owl;
 
@@ -19,6 +24,15 @@ const char* const kSource = "win/apps/trelvun/trelvun/dlgalimp";
 constexpr int kDefaultSpeed = 38400;
 constexpr unsigned kPathChars = 261;
 const uint16_t kSpeeds[] = {300, 1200, 2400, 9600, 14400, 19200, 38400, 0};
+
+constexpr unsigned kTextProgramName = 220;
+constexpr unsigned kTextNotAnAlmanac = 286;
+constexpr unsigned kTextAlmanacExtension = 304;
+constexpr os::StringEntry kEntries[] = {
+    {kTextProgramName, "Orbelle"},
+    {kTextNotAnAlmanac, "The file %s might not be an almanac file."},
+    {kTextAlmanacExtension, "ALM"},
+};
 
 using HelperHandle = VSingletonFlexServerT<VApplicationHelperAbstract, VApplicationHelperCreator>;
 
@@ -65,7 +79,9 @@ std::unique_ptr<VAlmanac> ImportChosenAlmanac(TWindow* parent, const TOpenSaveDi
 }
 
 VAlmanacOpenDialog::VAlmanacOpenDialog(TWindow* parent, TData& data)
-    : VFileOpenDialog(VXCheckPtr(parent, kSource, __LINE__, kXKindNullPointer), data, IDD_ALMANAC_OPEN) {}
+    : VFileOpenDialog(VXCheckPtr(parent, kSource, __LINE__, kXKindNullPointer), data, IDD_ALMANAC_OPEN) {
+    AddCommandButton(CM_ALMANAC_RECEIVE, "&Receive...");
+}
 
 bool VAlmanacOpenDialog::Find(TEventInfo& info) {
     static const TResponseTable table{
@@ -76,6 +92,7 @@ bool VAlmanacOpenDialog::Find(TEventInfo& info) {
         OnMessage(WM_ALM_SETSPEED, &VAlmanacOpenDialog::EvSetSpeed),
         OnMessage(WM_ALM_SETPORT, &VAlmanacOpenDialog::EvSetPort),
         OnMessage(WM_ALM_GETSPEEDLIST, &VAlmanacOpenDialog::EvGetSpeedList),
+        OnCommand(CM_ALMANAC_RECEIVE, &VAlmanacOpenDialog::CmReceive),
     };
     return table.Find(*this, info) || VFileOpenDialog::Find(info);
 }
@@ -140,3 +157,31 @@ TResult VAlmanacOpenDialog::EvSetPort(TParam1, TParam2 port) {
 }
 
 TResult VAlmanacOpenDialog::EvGetSpeedList(TParam1, TParam2) { return reinterpret_cast<TResult>(kSpeeds); }
+
+void VAlmanacOpenDialog::CmReceive() {
+    const std::string caption = sModuleText(kEntries, kTextProgramName);
+    TDialogCommSetup setup(this, caption, this);
+    if (setup.Execute() != IDOK)
+        return;
+    TTransferOwnerWindow owner(this);
+    TTransferWindows windows(this, caption);
+    TTransferZModemReceive job(owner, windows);
+    job.Execute();
+
+    char folder[kPathChars] = "";
+    HandleMessage(WM_ALM_GETPATH, 0, reinterpret_cast<TParam2>(folder));
+    ShowFolder(folder);
+    const std::string& received = job.ResultPath();
+    if (received.empty())
+        return;
+    // The path keeps its case: names differ by case here.
+    ShowFile(received);
+    const std::string extension = std::filesystem::path(received).extension().string();
+    const std::string almanac = sModuleText(kEntries, kTextAlmanacExtension);
+    if (!extension.empty() && iStrCmpI(extension.c_str() + 1, almanac.c_str()) == 0) {
+        Choose(received, Data.FilterIndex);
+        return;
+    }
+    MessageBox(this, sFillText(sModuleText(kEntries, kTextNotAnAlmanac), {received}), caption,
+               MB_OK | MB_ICONWARNING);
+}

@@ -9,15 +9,17 @@
 
 #include "indep/almanac/almanac/almanac.h"
 #include "win/owlext/filedlg/filedlg.h"
+#include "win/transf/ownermsg.h"
 
-// Messages the dialog answers (the second parameter is the argument).
-inline constexpr owl::TMsgId WM_ALM_GETPATH = owl::WM_USER + 200;       // 1224: char[261] -> 1
-inline constexpr owl::TMsgId WM_ALM_GETSPEED = owl::WM_USER + 201;      // 1225: -> baud
-inline constexpr owl::TMsgId WM_ALM_GETPORT = owl::WM_USER + 202;       // 1226: -> port or -1
-inline constexpr owl::TMsgId WM_ALM_SETPATH = owl::WM_USER + 203;       // 1227: const char* -> 1
-inline constexpr owl::TMsgId WM_ALM_SETSPEED = owl::WM_USER + 204;      // 1228: baud -> 1
-inline constexpr owl::TMsgId WM_ALM_SETPORT = owl::WM_USER + 205;       // 1229: port 0..3 -> 1
-inline constexpr owl::TMsgId WM_ALM_GETSPEEDLIST = owl::WM_USER + 206;  // 1230: -> const uint16_t*
+// Messages the dialog answers as the owner of a transfer (the second
+// parameter is the argument).
+inline constexpr owl::TMsgId WM_ALM_GETPATH = WM_COMM_GETPATH;            // char[261] -> 1
+inline constexpr owl::TMsgId WM_ALM_GETSPEED = WM_COMM_GETSPEED;          // -> baud
+inline constexpr owl::TMsgId WM_ALM_GETPORT = WM_COMM_GETPORT;            // -> port or -1
+inline constexpr owl::TMsgId WM_ALM_SETPATH = WM_COMM_SETPATH;            // const char* -> 1
+inline constexpr owl::TMsgId WM_ALM_SETSPEED = WM_COMM_SETSPEED;          // baud -> 1
+inline constexpr owl::TMsgId WM_ALM_SETPORT = WM_COMM_SETPORT;            // port 0..3 -> 1
+inline constexpr owl::TMsgId WM_ALM_GETSPEEDLIST = WM_COMM_GETSPEEDLIST;  // -> const uint16_t*
 
 inline constexpr int IDD_ALMANAC_OPEN = 2951;
 inline constexpr unsigned CM_ALMANAC_RECEIVE = 102;
@@ -43,6 +45,9 @@ public:
     owl::TResult EvSetSpeed(owl::TParam1, owl::TParam2 baud);
     owl::TResult EvSetPort(owl::TParam1, owl::TParam2 port);
     owl::TResult EvGetSpeedList(owl::TParam1, owl::TParam2);
+    // Receives files from a receiver into the download folder and shows
+    // them; an almanac file received alone is opened at once.
+    void CmReceive();
 
     // baud when it is in the speed list, else 38400.
     static int ValidSpeed(int baud);

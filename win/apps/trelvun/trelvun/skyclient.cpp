@@ -14,7 +14,9 @@
 #include "win/apps/trelvun/project/projdoc.h"
 #include "win/apps/trelvun/project/projtexts.h"
 #include "win/apps/trelvun/project/settings.h"
+#include "win/apps/trelvun/epoch/plots/plotprint.h"
 #include "win/apps/trelvun/options/optdlg.h"
+#include "win/apps/trelvun/plan/planview.h"
 #include "win/apps/trelvun/trelvun/about/about.h"
 #include "win/apps/trelvun/trelvun/dlgalimp.h"
 #include "win/apps/trelvun/trelvun/skycmds.h"
@@ -24,6 +26,7 @@
 #include "win/apps/trelvun/site/dialogs/sitedlg.h"
 #include "win/apps/trelvun/site/dialogs/siteseldlg.h"
 #include "win/options/hlpopdis.h"
+#include "win/owlext/print/prtsrv.h"
 #include "win/owlext/config/cfgmng.h"
 #include "win/project/dialogs/prjsel.h"
 #include "win/project/hlpprojc.h"
@@ -68,6 +71,7 @@ VSkyvaneProjectDocument* VSkyvaneMDIClient::Project() const { return frame_.GetP
 bool VSkyvaneMDIClient::Find(TEventInfo& info) {
     static const TResponseTable table{
         OnCommand(CM_ALMANAC, &VSkyvaneMDIClient::CmAlmanac),
+        OnCommand(CM_FILEPRINTERSETUP, &VSkyvaneMDIClient::CmPrintSetup),
         OnCommand(CM_PARAMETERS, &VSkyvaneMDIClient::CmParameters),
         OnCommand(CM_POINTS, &VSkyvaneMDIClient::CmPoints),
         OnCommand(CM_POINTSELECTION, &VSkyvaneMDIClient::CmPointSelection),
@@ -89,7 +93,7 @@ bool VSkyvaneMDIClient::Find(TEventInfo& info) {
         OnCommandEnable(CM_POINTS, &VSkyvaneMDIClient::CeProject),
         OnCommandEnable(CM_POINTSELECTION, &VSkyvaneMDIClient::CeProject),
     };
-    if (info.Msg == WM_COMMAND && info.Id >= CM_AZELTABLE && info.Id <= CM_RECTPLOT) {
+    if (info.Msg == WM_COMMAND && ((info.Id >= CM_AZELTABLE && info.Id <= CM_RECTPLOT) || info.Id == CM_PLANVIEW)) {
         static const THandlerFn view = [](TEventHandler& h, TParam1 p1, TParam2) {
             static_cast<VSkyvaneMDIClient&>(h).CmView(LoWord(p1));
             return TResult{0};
@@ -107,9 +111,13 @@ void VSkyvaneMDIClient::CmOptions() {
     THelper helper;
     std::string ini;
     iExecuteOptionsDialog(&frame_, helper->GetIniFileName(ini));
+    // The plan view reads its symbols itself, whatever the dialog returned.
+    if (VSkyvaneProjectDocument* project = Project()) vNotifyDocumentTree(*project, kViewPlanSymbolsChanged, 0);
 }
 
 void VSkyvaneMDIClient::CmAbout() { iExecuteAboutBox(&frame_); }
+
+void VSkyvaneMDIClient::CmPrintSetup() { vPrinterSetup(&frame_); }
 
 void VSkyvaneMDIClient::ShowHelp(unsigned command) {
     std::string file = VSingletonServerT<VDirectoryServer>()->GetProgramDirectory();
@@ -243,8 +251,9 @@ void VSkyvaneMDIClient::CmControlPoints() {
     if (VSkyvaneProjectDocument* project = Project()) {
         if (!project->ControlPoints().IsOpen()) return;
         RunSiteDialog([&] {
-            if (iExecuteSiteDialog(this, project->ControlPoints(), options) == IDOK)
-                project->ControlPoints().Commit(true);
+            if (iExecuteSiteDialog(this, project->ControlPoints(), options) != IDOK) return;
+            vNotifyDocumentTree(*project, kViewPlanPointsChanged, 0);
+            project->ControlPoints().Commit(true);
         });
         return;
     }

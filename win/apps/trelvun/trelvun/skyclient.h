@@ -34,6 +34,8 @@ public:
     void CmCloseWindow();
     void CmOptions();
     void CmAbout();
+    // The printer set-up that the plots' and the table's Print use.
+    void CmPrintSetup();
     void CmHelpContents();
     void CmHelpSearch();
     void CmView(unsigned command);

@@ -27,6 +27,7 @@
 #include "win/apps/trelvun/trelvun/plugins/plugins.h"
 #include "win/options/hlpopdis.h"
 #include "win/options/tbbuild.h"
+#include "win/owlext/print/prtsrv.h"
 
 using namespace owl;
 namespace fs = std::filesystem;
@@ -49,6 +50,10 @@ TMenuRes FrameMenu(bool project) {
         file.Popup.push_back(kSeparator);
         file.Popup.push_back({"&Save Project", CM_PROJECTSAVE, {}});
         file.Popup.push_back({"Save Project &As...", CM_PROJECTSAVEAS, {}});
+        file.Popup.push_back(kSeparator);
+        // Print goes to the active table or plot; without one it is disabled.
+        file.Popup.push_back({"&Print...", CM_FILEPRINT, {}});
+        file.Popup.push_back({"Print Set&up...", CM_FILEPRINTERSETUP, {}});
     }
     file.Popup.push_back(kSeparator);
     file.Popup.push_back({"E&xit", CM_APPEXIT, {}});
@@ -62,7 +67,9 @@ TMenuRes FrameMenu(bool project) {
                                {"Pa&rameters...", CM_PARAMETERS, {}}}});
         menu.Items.push_back({"&View",
                               0,
-                              {{"&Az./El. Table", CM_AZELTABLE, {}},
+                              {{"P&lan View", CM_PLANVIEW, {}},
+                               kSeparator,
+                               {"&Az./El. Table", CM_AZELTABLE, {}},
                                {"&DOPs Plot", CM_DOPPLOT, {}},
                                {"&Polar Sky Plot", CM_POLARPLOT, {}},
                                {"&Number SVs Plot", CM_NUMSVPLOT, {}},

@@ -74,3 +74,8 @@ int VSkyvaneProjectHost::GetDopAxis() {
     VSingletonFlexServerT<VApplicationHelperAbstract, VApplicationHelperCreator> helper;
     return VSkyvaneSettings(*helper.operator->()).GetDopAxis();
 }
+
+int VSkyvaneProjectHost::GetColorCount() {
+    VSingletonFlexServerT<VApplicationHelperAbstract, VApplicationHelperCreator> helper;
+    return VSkyvaneSettings(*helper.operator->()).GetColorCount();
+}

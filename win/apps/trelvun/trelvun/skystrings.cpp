@@ -8,6 +8,7 @@
 #include "win/apps/trelvun/epoch/plots/plottexts.h"
 #include "win/apps/trelvun/project/projtexts.h"
 #include "win/options/tbcmds.h"
+#include "win/transf/xfertexts.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ constexpr os::StringEntry kOwnEntries[] = {
 
 std::vector<os::StringEntry> Merged() {
     std::vector<os::StringEntry> all(std::begin(kOwnEntries), std::end(kOwnEntries));
-    for (auto part : {ProjectStringEntries(), EpochStringEntries(), EpochPlotStringEntries(), ToolbarStringEntries()})
+    for (auto part : {ProjectStringEntries(), EpochStringEntries(), EpochPlotStringEntries(), ToolbarStringEntries(),
+                      TransferStringEntries()})
         all.insert(all.end(), part.begin(), part.end());
     std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
     // A number used twice must hold one text: the parts share the program's table.

@@ -6,9 +6,13 @@
 #include <string>
 
 #include "classlib/base/orbexception.h"
+#include "indep/orlatec/singletn.h"
+#include "indep/orlatec/srvdir.h"
 #include "platform/ui/messagebox.h"
 #include "win/apps/trelvun/epoch/plots/azelview.h"
+#include "win/apps/trelvun/epoch/plots/plotframe.h"
 #include "win/apps/trelvun/epoch/plots/plotview.h"
+#include "win/apps/trelvun/plan/planview.h"
 #include "win/apps/trelvun/project/paramsdoc.h"
 #include "win/apps/trelvun/project/projdoc.h"
 #include "win/apps/trelvun/project/projtexts.h"
@@ -139,10 +143,40 @@ public:
     void Reread(VSkyvaneProjectDocument&) { Rebuild(); }
 };
 
+// The project's points and control points on the globe of the system
+// folder's world file, on the display projection's datum; any change of the
+// project or of the settings loads them again.
+class VPlanWindow : public NPlanView {
+public:
+    VPlanWindow(VSkyvaneProjectDocument& project, TWindow* parent)
+        : NPlanView(parent, &project.Sites(), &project.ControlPoints(), WorldFile(), sProgramSettingsFile()) {
+        SetDisplayProjection(Display());
+    }
+    void Follow(VSkyvaneProjectDocument&, int event) {
+        if (event == kViewProjectionChanged) SetDisplayProjection(Display());
+    }
+    void Reread(VSkyvaneProjectDocument&) { RebuildPoints(); }
+
+private:
+    static std::string WorldFile() {
+        std::string path;
+        return VSingletonServerT<VDirectoryServer>()->MakeSystemFilePath("DATA.GOB", path);
+    }
+    // Without readable projection files the points stay on WGS84.
+    static std::unique_ptr<VProjectionConversionHelper> Display() {
+        try {
+            return std::make_unique<VProjectionConversionHelper>();
+        } catch (const OrbelleException&) {
+            return nullptr;
+        }
+    }
+};
+
 // The tab page is sized before the view is created in it, so that the view
 // is built at the size it is shown at.
-TMDIChild* NewChild(VSkyvaneMDIClient& client, const char* title) {
-    auto* child = new TMDIChild(client, title);
+template <class Child = TMDIChild>
+Child* NewChild(VSkyvaneMDIClient& client, const char* title) {
+    auto* child = new Child(client, title);
     child->Create();
     if (auto* book = dynamic_cast<wxBookCtrlBase*>(client.GetHandle()); book && child->GetHandle())
         child->GetHandle()->SetSize(book->GetClientSize() - book->CalcSizeFromPage(wxSize(0, 0)));
@@ -180,14 +214,21 @@ TWindow* MakePlotView(VSkyvaneMDIClient& client, VSkyvaneProjectDocument& projec
                       VEpochPlotKind kind, const char* title) {
     // The plot reads the epochs at every paint; they are computed here, once.
     if (!project.Epochs().ComputeEpoch()) return nullptr;
-    auto* child = NewChild(client, title);
+    auto* child = NewChild<VGraphicViewMDIChild>(client, title);
     auto* view = new VProjectView<VPlotWindow>(project, command, child, kind);
+    return OpenInChild(client, view, child);
+}
+
+TWindow* MakePlanView(VSkyvaneMDIClient& client, VSkyvaneProjectDocument& project) {
+    auto* child = NewChild(client, "Plan View");
+    auto* view = new VProjectView<VPlanWindow>(project, CM_PLANVIEW, child);
     return OpenInChild(client, view, child);
 }
 
 }  // namespace
 
 void vRegisterSkyvaneViews() {
+    VSkyvaneMDIClient::RegisterView(CM_PLANVIEW, MakePlanView);
     VSkyvaneMDIClient::RegisterView(CM_AZELTABLE, MakeAzElView);
     static const struct {
         unsigned command;

@@ -46,12 +46,14 @@ public:
     bool GetSelectedSite(VEpochSite& site) const override;
     bool GetSelectedControlPoint(VEpochSite& site) const override;
     int GetDopAxis() const override { return dopAxis; }
+    int GetColorCount() const override { return colorCount; }
 
     std::optional<VAlmanac> almanac;
     VSkyvaneParameters parameters;
     std::optional<VEpochSite> site;
     std::optional<VEpochSite> controlPoint;
     int dopAxis = 100;
+    int colorCount = 256;
 };
 
 class VRecordingUserInterface : public VEpochUserInterfaceAbstract {

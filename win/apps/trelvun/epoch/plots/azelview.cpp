@@ -12,7 +12,7 @@
 #include "win/apps/trelvun/epoch/epochtexts.h"
 #include "win/apps/trelvun/epoch/plots/azelprint.h"
 #include "win/apps/trelvun/epoch/plots/plotcmds.h"
-#include "win/kelvane/printer.h"
+#include "win/apps/trelvun/epoch/plots/plotprint.h"
 
 namespace {
 constexpr int kSavedColumns = 78;
@@ -30,6 +30,7 @@ VEpochAzElView::VEpochAzElView(owl::TDocument& document, owl::TWindow* parent, V
 
 void VEpochAzElView::SetupWindow() {
     VTextListView::SetupWindow();
+    if (auto* frame = dynamic_cast<owl::TMDIChild*>(GetParent())) frame->SetMenu(PlotFrameMenu(IDM_COUNTSANDTABLE));
     hasObstructions_ = epochs_.SelectSite().obstructions.GetCount() > 0;
     if (!hasObstructions_) showObstructions_ = false;
     Rebuild();
@@ -41,6 +42,7 @@ bool VEpochAzElView::Find(owl::TEventInfo& info) {
         owl::OnCommand(CM_OBSTRUCTIONS, &V::CmObstructions),
         owl::OnCommandEnable(CM_OBSTRUCTIONS, &V::CeObstructions),
         owl::OnCommand(CM_PRINT, &V::CmPrint),
+        owl::OnCommand(CM_PRINTSETUP, &V::CmPrintSetup),
         owl::OnViewNotify(kPlotAlmanacChanged, &V::VnInputsChanged),
         owl::OnViewNotify(kPlotParametersChanged, &V::VnInputsChanged),
         owl::OnViewNotify(kPlotSiteChanged, &V::VnInputsChanged),
@@ -65,12 +67,11 @@ void VEpochAzElView::CmPrint() {
     VAzElText text;
     if (!BuildText(text)) return;
     vFoldAzElText(text, kSavedColumns);
-    VPrinterKelvane printer;
     VAzElPrintout printout(lpszEpochText(kTextAzElCaption), text.lines);
-    // A cancelled dialog leaves no error to tell.
-    if (!printer.Print(this, printout, true) && !printer.GetError().empty())
-        owl::MessageBox(this, printer.GetError(), sProgramName(), owl::MB_OK | owl::MB_ICONWARNING);
+    bPrintWithDialog(*this, printout);
 }
+
+void VEpochAzElView::CmPrintSetup() { vPrinterSetup(this); }
 
 bool VEpochAzElView::VnInputsChanged(owl::TParam2) {
     hasObstructions_ = epochs_.SelectSite().obstructions.GetCount() > 0;

@@ -57,6 +57,7 @@ private:
     void CmObstructions();
     void CeObstructions(owl::TCommandEnabler& ce);
     void CmPrint();
+    void CmPrintSetup();
     // The inputs changed: obstructions used exactly when the site has some.
     bool VnInputsChanged(owl::TParam2);
     bool VnRebuild(owl::TParam2);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 
 #include "indep/almanac/almanac/almanac.h"
@@ -11,6 +12,7 @@
 #include "win/apps/trelvun/epoch/plots/epochdcm.h"
 #include "win/apps/trelvun/epoch/plots/plottexts.h"
 #include "win/apps/trelvun/epoch/pressat.h"
+#include "win/wingraph/ruler.h"
 
 namespace {
 
@@ -75,12 +77,21 @@ void VEpochPlot::Build(VGraphHost& host, owl::TSize size) {
     siteCaption_ = caption(1, lpszPlotText(kPlotTextSitePlaceholder), owl::TA_LEFT);
     maskCaption_ = caption(1, lpszPlotText(kPlotTextMaskPlaceholder), owl::TA_RIGHT);
     MakeDecorations(host);
-    Place(size);
+    // A host too small for the axes' labels gets the whole tree all the same;
+    // its texts are read at the first size that holds them.
+    std::exception_ptr tooSmall;
+    try {
+        Place(size);
+    } catch (const VXRuler&) {
+        tooSmall = std::current_exception();
+    }
     for (const auto& child : host.GetChildren()) child->Create();
     const VEpochSite site = document_.SelectSite();
     hasObstructions_ = site.obstructions.GetCount() > 0;
     showObstructions_ = hasObstructions_;
     SetColorCount(project_.GetColorCount());
+    unread_ = true;
+    if (tooSmall) std::rethrow_exception(tooSmall);
     Refresh();
 }
 
@@ -134,6 +145,7 @@ void VEpochPlot::Place(owl::TSize s) {
     siteCaption_->MoveWindow(site);
     coordCaption_->MoveWindow(coord);
     maskCaption_->MoveWindow({coord.right - units(1), site.top, area.right, site.bottom});
+    if (unread_) Refresh();
 }
 
 void VEpochPlot::SetShowObstructions(bool show) {
@@ -174,10 +186,23 @@ void VEpochPlot::SetColorCount(int count) {
     for (const auto& child : host_->GetChildren()) child->SetColorCount(count);
 }
 
+bool VEpochPlot::QueryNewPalette() {
+    if (host_ == nullptr) return false;
+    for (const auto& child : host_->GetChildren())
+        if (child->QueryNewPalette()) return true;
+    return false;
+}
+
+void VEpochPlot::PaletteChanged() {
+    if (host_ == nullptr) return;
+    for (const auto& child : host_->GetChildren()) child->PaletteChanged(nullptr);
+}
+
 void VEpochPlot::Refresh() {
     if (host_ == nullptr) return;
     UpdateTexts();
     RefreshKind();
+    unread_ = false;
     area_->Invalidate(true);
 }
 

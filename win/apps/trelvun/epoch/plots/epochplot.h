@@ -60,6 +60,8 @@ public:
     // The command that opens the plot (161 to 165).
     virtual int GetViewKind() const = 0;
     const std::string& GetTitle() const { return title_; }
+    // The kind's caption: the title without the obstructions' suffix.
+    const std::string& GetCaption() const { return baseTitle_; }
 
     // Obstructions shown and taken into account; on by default when the site has any.
     bool GetShowObstructions() const { return showObstructions_; }
@@ -70,6 +72,12 @@ public:
     const VPlotStatusTexts& GetStatusTexts() const { return status_; }
     // The user's colour setting (NBCOLOR: 2, 16 or 256).
     void SetColorCount(int count);
+    // Palettes: the decorations realise their managers' palettes, in the
+    // foreground when the plot comes forward (true when an entry changed, so
+    // that it repainted), in the background after another window changed the
+    // system's. No device here keeps a palette: nothing changes or repaints.
+    bool QueryNewPalette();
+    void PaletteChanged();
 
     // The DOP curves shown (0 GDOP .. 4 TDOP); the same for every DOP plot.
     static bool IsCurveShown(int curve);
@@ -142,6 +150,8 @@ private:
     bool showObstructions_ = true;
     bool hasObstructions_ = false;
     int colorCount_ = -1;
+    // Built but not yet read: the first placing that fits reads the project.
+    bool unread_ = false;
     VGraphFontPtr fonts_[5];
     VGraphDecorationHCaption* titleCaption_ = nullptr;
     VGraphDecorationHCaption* programCaption_ = nullptr;

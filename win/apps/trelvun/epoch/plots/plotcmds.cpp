@@ -4,7 +4,25 @@ namespace {
 constexpr unsigned kCmAlmanac = 110;
 constexpr unsigned kCmParameters = 133;
 constexpr unsigned kCmSaveAs = 24334;
+constexpr unsigned kCmPlanView = 143;
 }  // namespace
+
+owl::TMenuRes PlotFrameMenu(unsigned id) {
+    using Item = owl::TMenuItemRes;
+    std::vector<Item> items;
+    switch (id) {
+    case IDM_DOPPLOT:
+        items = {{"&GDOP", CM_GDOP, {}}, {"&PDOP", CM_PDOP, {}}, {"&HDOP", CM_HDOP, {}},
+                 {"&VDOP", CM_VDOP, {}}, {"T&DOP", CM_TDOP, {}}, Item{}};
+        break;
+    case IDM_COUNTSANDTABLE: items = {{"&Plan View", kCmPlanView, {}}}; break;
+    case IDM_POLARPLOT:
+    case IDM_RECTPLOT: break;
+    default: return {};
+    }
+    items.push_back({"&Obstructions", CM_OBSTRUCTIONS, {}});
+    return owl::TMenuRes{{Item{"&View", 0, items}}};
+}
 
 owl::TMenuRes SpeedMenu(unsigned id) {
     using Item = owl::TMenuItemRes;

@@ -9,6 +9,8 @@
 #include "platform/ui/printer.h"
 #include "win/apps/trelvun/epoch/epochtexts.h"
 #include "win/apps/trelvun/epoch/plots/plotcmds.h"
+#include "win/apps/trelvun/epoch/plots/plotframe.h"
+#include "win/apps/trelvun/epoch/plots/plotprint.h"
 #include "win/apps/trelvun/epoch/plots/plottexts.h"
 #include "win/kelvane/printer.h"
 
@@ -81,12 +83,15 @@ bool VEpochPlotView::Find(owl::TEventInfo& info) {
         owl::OnCommand(CM_OBSTRUCTIONS, &V::CmObstructions),
         owl::OnCommandEnable(CM_OBSTRUCTIONS, &V::CeObstructions),
         owl::OnCommand(CM_PRINT, &V::CmPrint),
+        owl::OnCommand(CM_PRINTSETUP, &V::CmPrintSetup),
         owl::OnViewNotify(kPlotAlmanacChanged, &V::VnAlmanac),
         owl::OnViewNotify(kPlotParametersChanged, &V::VnParameters),
         owl::OnViewNotify(kPlotSiteChanged, &V::VnSite),
         owl::OnViewNotify(kPlotQueryOpen, &V::VnQueryOpen),
         owl::OnViewNotify(kPlotGeneralChanged, &V::VnGeneral),
         owl::OnViewNotify(kPlotProjectionChanged, &V::VnTexts),
+        owl::OnViewNotify(kPlotQueryPalette, &V::VnQueryPalette),
+        owl::OnViewNotify(kPlotPaletteChanged, &V::VnPaletteChanged),
         owl::OnViewNotify(kPlotTimeChanged, &V::VnTexts),
         owl::OnMessage(tellNothingToPlot, &V::EvTellNothingToPlot),
     };
@@ -100,6 +105,7 @@ bool VEpochPlotView::Find(owl::TEventInfo& info) {
 
 void VEpochPlotView::SetupWindow() {
     VGraphWindow::SetupWindow();
+    if (auto* frame = dynamic_cast<VGraphicViewMDIChild*>(GetParent())) frame->ShowKind(plot_->GetKind(), plot_->GetCaption());
     // Told once the window is up, so that the message has an owner on the screen.
     PostMessage(owl::RegisterWindowMessage("Orbelle.EpochPlot.NothingToPlot"));
 }
@@ -131,9 +137,9 @@ void VEpochPlotView::EvSize(unsigned sizeType, const owl::TSize& size) {
 }
 
 void VEpochPlotView::Paint(owl::TDC& dc, bool erase, const owl::TRect& rect) {
-    BuildOnce(GetClientRect().Size());
-    if (!plot_->IsBuilt()) return;
     try {
+        BuildOnce(GetClientRect().Size());
+        if (!plot_->IsBuilt()) return;
         VGraphWindow::Paint(dc, erase, rect);
     } catch (const VXRuler& e) {
         // A window too small for the axis labels shows why instead of a plot.
@@ -179,13 +185,12 @@ void VEpochPlotView::CeObstructions(owl::TCommandEnabler& ce) {
 }
 
 void VEpochPlotView::CmPrint() {
-    VPrinterKelvane printer;
     VEpochPlotPrintout printout(plot_->GetTitle(), plot_->GetKind(), project_, document_,
                                 plot_->GetShowObstructions());
-    // A cancelled dialog leaves no error to tell.
-    if (!printer.Print(this, printout, true) && !printer.GetError().empty())
-        owl::MessageBox(this, printer.GetError(), sProgramName(), owl::MB_OK | owl::MB_ICONWARNING);
+    bPrintWithDialog(*this, printout);
 }
+
+void VEpochPlotView::CmPrintSetup() { vPrinterSetup(this); }
 
 bool VEpochPlotView::VnAlmanac(owl::TParam2 almanac) {
     Refresh();
@@ -220,6 +225,13 @@ bool VEpochPlotView::VnQueryOpen(owl::TParam2 command) {
 bool VEpochPlotView::VnGeneral(owl::TParam2) {
     if (plot_->IsBuilt()) plot_->SetColorCount(project_.GetColorCount());
     Refresh();
+    return true;
+}
+
+bool VEpochPlotView::VnQueryPalette(owl::TParam2) { return plot_->QueryNewPalette(); }
+
+bool VEpochPlotView::VnPaletteChanged(owl::TParam2) {
+    plot_->PaletteChanged();
     return true;
 }
 

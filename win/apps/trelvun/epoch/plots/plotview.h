@@ -36,10 +36,11 @@ private:
 
 // A plot on the screen: a view of the project document. It answers the
 // document's notifications (100 almanac, 101 parameters, 102 selected site,
-// 103 "is a view of this command open", 104 GENERAL, 105 PROJECTION and 109
-// TIME settings), commands 142 (obstructions) and, in the DOP plot, 150 to
-// 154 (curves); a right click shows its speed menu; the mouse over it shows
-// its texts in the status bar's panes 602, 603 and 601.
+// 103 "is a view of this command open", 104 GENERAL, 105 PROJECTION, 106 and
+// 107 palettes, 109 TIME settings), commands 142 (obstructions), Print and
+// Print Setup and, in the DOP plot, 150 to 154 (curves); a right click shows
+// its speed menu; the mouse over it shows its texts in the status bar's panes
+// 602, 603 and 601.
 class VEpochPlotView : public VGraphWindow, public owl::TView {
 public:
     VEpochPlotView(owl::TDocument& projectDocument, owl::TWindow* parent, VEpochPlotKind kind,
@@ -81,11 +82,14 @@ private:
     void CmObstructions();
     void CeObstructions(owl::TCommandEnabler& ce);
     void CmPrint();
+    void CmPrintSetup();
     bool VnAlmanac(owl::TParam2 almanac);
     bool VnParameters(owl::TParam2 parameters);
     bool VnSite(owl::TParam2 site);
     bool VnQueryOpen(owl::TParam2 command);
     bool VnGeneral(owl::TParam2);
+    bool VnQueryPalette(owl::TParam2);
+    bool VnPaletteChanged(owl::TParam2);
     bool VnTexts(owl::TParam2);
 
     VEpochProjectAbstract& project_;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <optional>
 
@@ -15,6 +16,9 @@
 #include "classlib/graphics/3d/n3dutil.h"
 #include "indep/orlatec/singletn.h"
 #include "indep/orlatec/srvdir.h"
+#include "indep/project/datum.h"
+#include "indep/project/projdef.h"
+#include "indep/project/recfile.h"
 #include "indep/worldmap/worldview.h"
 #include "platform/dbase/tests/testtables.h"
 #include "platform/ui/application.h"
@@ -24,9 +28,12 @@
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
 #include "testsupport/realdata.h"
+#include "win/apps/trelvun/plan/planmenus.h"
 #include "win/apps/trelvun/plan/planview.h"
 #include "win/apps/trelvun/site/dialogs/sitedlg.h"
 #include "win/apps/trelvun/site/sitedoc.h"
+#include "win/owlext/winbar/msgvbar.h"
+#include "win/project/hlpprojc.h"
 
 using namespace dbasetest;
 
@@ -38,15 +45,25 @@ struct Site {
     bool selected;
 };
 
-// Records the dialog's request and, like OK in the Point Editor, adds the new point.
+// Records the dialog's request and, like OK in the Point Editor, adds the
+// new point; records the pop-up menu it would show; the pointer is where the
+// test says.
 class ScriptedPlanView : public NPlanView {
 public:
     using NPlanView::NPlanView;
     std::optional<VCoordinate> newAt;
     std::string caption, name;
     bool realDialog = false;
+    std::string menu;
+    owl::TWindow* menuOwner = nullptr;
+    bool pointerOver = true;
 
 protected:
+    void TrackMenu(const owl::TMenuRes& m, const owl::TPoint&, owl::TWindow& owner) override {
+        menu = m.Items.front().Text;
+        menuOwner = &owner;
+    }
+    bool IsPointerOver() const override { return pointerOver; }
     int RunSiteDialog(VSiteFileLayerDocument& doc, const char* cap, const std::string& n,
                       const VCoordinate* at) override {
         if (realDialog) return NPlanView::RunSiteDialog(doc, cap, n, at);
@@ -58,6 +75,22 @@ protected:
         site.SetName("Created");
         site.SetCoordinate(*at);
         return doc.Add(site) ? 1 : 0;
+    }
+};
+
+// The program's main window as far as the view sees it: its status bar.
+class StatusFrame : public owl::TFrameWindow {
+public:
+    using owl::TFrameWindow::TFrameWindow;
+    std::map<int, std::string> panes;
+    bool Find(owl::TEventInfo& info) override {
+        static const owl::TResponseTable table{owl::OnMessage(WM_GADGETTEXT, &StatusFrame::EvGadgetText)};
+        return table.Find(*this, info) || owl::TFrameWindow::Find(info);
+    }
+    owl::TResult EvGadgetText(owl::TParam1 bar, owl::TParam2 p) {
+        const auto* info = reinterpret_cast<const TGadgetTextInfo*>(p);
+        if (bar == IDW_STATUSBAR) panes[info->Id] = info->Text;
+        return 1;
     }
 };
 
@@ -86,7 +119,7 @@ protected:
     void Show(std::initializer_list<Site> points, std::initializer_list<Site> controls) {
         Open(sites, "P.DBF", points);
         Open(controlPoints, "G.DBF", controls);
-        frame = new owl::TFrameWindow(nullptr, "Plan View");
+        frame = new StatusFrame(nullptr, "Plan View");
         frame->Attr.W = kWidth;
         frame->Attr.H = kHeight;
         view = new ScriptedPlanView(frame, &sites, &controlPoints, ORBELLE_WORLD_FILE, settings);
@@ -101,7 +134,7 @@ protected:
             "the globe drawn at the window's size"));
     }
 
-    // The pixel nearest to a point on the globe, found through the view's own
+    // The pixel nearest to a point on the earth, found through the view's own
     // screen-to-earth conversion.
     owl::TPoint ScreenOf(double lat, double lon) {
         const NPoint size = view->GetClientSize();
@@ -109,7 +142,7 @@ protected:
         double bestDistance = 1e9;
         auto consider = [&](int x, int y) {
             double pLat = 0, pLon = 0;
-            if (!view->GetWorldMap()->ScreenToGeodetic(x, y, pLat, pLon)) return;
+            if (!view->EarthAt(x, y, pLat, pLon)) return;
             const double d = std::hypot(pLat - lat, std::remainder(pLon - lon, 360.0));
             if (d < bestDistance) bestDistance = d, best = {x, y};
         };
@@ -132,12 +165,26 @@ protected:
         return n;
     }
 
+    // The middle of the pixels in the selected points' red, looked for within
+    // `reach` pixels of the window's centre; (-1, -1) when there are none.
+    owl::TPoint RedMiddle(int reach) const {
+        const NRaster& image = *view->GetImage();
+        const NPoint s = view->GetClientSize();
+        double sumX = 0, sumY = 0;
+        int n = 0;
+        for (int y = s.y / 2 - reach; y <= s.y / 2 + reach; ++y)
+            for (int x = s.x / 2 - reach; x <= s.x / 2 + reach; ++x)
+                if (image.Contains(x, y) && image.GetPixel(x, y) == NColor{255, 0, 0}) sumX += x, sumY += y, ++n;
+        if (n < 5) return {-1, -1};
+        return {static_cast<int>(std::lround(sumX / n)), static_cast<int>(std::lround(sumY / n))};
+    }
+
     void CentreIs(double lat, double lon) {
         const NPoint s = view->GetClientSize();
         double cLat = 0, cLon = 0;
-        ASSERT_TRUE(view->GetWorldMap()->ScreenToGeodetic(s.x / 2, s.y / 2, cLat, cLon));
-        EXPECT_NEAR(cLat, lat, 0.25);  // the globe is a sphere, the points on the ellipsoid
-        EXPECT_NEAR(std::remainder(cLon - lon, 360.0), 0, 0.1);
+        ASSERT_TRUE(view->EarthAt(s.x / 2, s.y / 2, cLat, cLon));
+        EXPECT_NEAR(cLat, lat, 0.01);
+        EXPECT_NEAR(std::remainder(cLon - lon, 360.0), 0, 0.01);
     }
 
     static std::string Selected(VSiteFileLayerDocument& doc) {
@@ -165,6 +212,35 @@ protected:
         EXPECT_TRUE(other->Create());
         return other;
     }
+    // Projection files in `dir` whose only definition is geographic on a
+    // datum shifted by `metres` along each axis from WGS84.
+    void WriteShiftedDatumFiles(double metres) {
+        namespace fs = std::filesystem;
+        for (const char* name : {"ELLIPS.DAT", "USRDATUM.DAT", "PRJTYPES.DAT"})
+            fs::copy_file(fs::path(ORBELLE_PROJECT_SYSTEM_DIR) / name, dir / name);
+        VDatumManager datums((dir / "USRDATUM.DAT").c_str(), 10001);
+        auto* shifted = new VDatum;
+        std::snprintf(shifted->name, sizeof shifted->name, "Shifted");
+        shifted->ellipsoidCode = 8;
+        shifted->dx = shifted->dy = shifted->dz = metres;
+        shifted->scale = 1.0;
+        datums.AddDatum(shifted);
+        ASSERT_TRUE(datums.SaveToOwnFile());
+        VProjectionDefFileManager file((dir / "USRPRJ.DAT").string(), ProjFileMode::Create);
+        file.SeekPastHeader();
+        VProjectionDef definition;
+        definition.id = 1;
+        definition.type = kProjTypeGeographic;
+        std::snprintf(definition.name, sizeof definition.name, "Shifted");
+        definition.datumId = shifted->id;
+        definition.Write(file.Stream());
+        ASSERT_TRUE(file.Commit());
+        std::ofstream(dir / "DISPLAY.INI") << "[PROJECTION]\nPROJECTIONID=1\n";
+    }
+    std::unique_ptr<VProjectionConversionHelper> ShiftedDisplay() {
+        return std::make_unique<VProjectionConversionHelper>(dir / "DISPLAY.INI", dir.path().string());
+    }
+
     void WriteSettings(const std::string& text) {
         std::ofstream(settings) << "[PlanView]\n" << text;
     }
@@ -173,7 +249,7 @@ protected:
     std::string settings = (dir / "TRELVUN.INI").string();
     VSiteFileLayerDocument sites, controlPoints;
     owl::TApplication app{"plantest"};
-    owl::TFrameWindow* frame = nullptr;
+    StatusFrame* frame = nullptr;
     ScriptedPlanView* view = nullptr;
 };
 
@@ -222,6 +298,63 @@ TEST_F(PlanViewTest, FitWorldShowsTheWholeGlobe) {
     EXPECT_FALSE(view->GetWorldMap()->IsDetailed());
     EXPECT_NE(view->GetImage()->GetPixel(cx, cy - r + 4), view->GetImage()->GetPixel(cx, cy - r - 3));
     EXPECT_TRUE(owl::uitest::Screenshot(*view, Picture("plan-view-world.png")));
+}
+
+// The globe is a sphere and the earth an ellipsoid inside it: the place read
+// under a point's symbol is the point's own, however close the view.
+TEST_F(PlanViewTest, ThePlaceUnderAPointsSymbolIsThePointsAtEveryZoom) {
+    Show({{"South", -50, -100, true}}, {});
+    view->FitData();
+    for (double zoom : {60000.0, 3000.0, 100.0}) {
+        SCOPED_TRACE(zoom);
+        view->GetWorldMap()->GetView().SetZoom(zoom);
+        view->RebuildPoints();
+        // The symbol, looked for near the centre where Fit Data put it.
+        const owl::TPoint at = RedMiddle(40);
+        ASSERT_NE(at.x, -1) << "the point is drawn at the centre";
+        double lat = 0, lon = 0;
+        ASSERT_TRUE(view->EarthAt(at.x, at.y, lat, lon));
+        const double pixel = 180 / M_PI / (zoom * worldmap::kEarthRadius);  // degrees of arc per pixel
+        EXPECT_NEAR(lat, -50, 2 * pixel);
+        EXPECT_NEAR(lon, -100, 2 * pixel / std::cos(50 * M_PI / 180));
+        view->name.clear();
+        view->EvLButtonDblClk(0, at);
+        EXPECT_EQ(view->name, "South") << "picked where it is drawn";
+    }
+}
+
+// Points are drawn, picked and created where the display projection's datum
+// puts them, not at their WGS84 coordinates.
+TEST_F(PlanViewTest, PointsLieOnTheDisplayProjectionsDatum) {
+    WriteShiftedDatumFiles(1500);
+    const double lat = 35.6, lon = 139.7;
+    Show({{"Tokyo", lat, lon, true}}, {});
+    view->FitData();
+    const double zoom = 20000;  // 50 m a pixel
+    view->GetWorldMap()->GetView().SetZoom(zoom);
+    view->SetDisplayProjection(ShiftedDisplay());
+    const VCoordinate wgs84(lon * M_PI / 180, lat * M_PI / 180, 0);
+    VCoordinate onDatum;
+    ASSERT_TRUE(ShiftedDisplay()->ConvertToDatum(&wgs84, &onDatum));
+    const double shownLat = onDatum.y * 180 / M_PI, shownLon = onDatum.x * 180 / M_PI;
+
+    const owl::TPoint at = RedMiddle(std::max(kWidth, kHeight));
+    ASSERT_NE(at.x, -1) << "the point is on the screen";
+    double atLat = 0, atLon = 0;
+    ASSERT_TRUE(view->EarthAt(at.x, at.y, atLat, atLon));
+    const double pixel = 180 / M_PI / (zoom * worldmap::kEarthRadius);
+    EXPECT_NEAR(atLat, shownLat, 2 * pixel);
+    EXPECT_NEAR(atLon, shownLon, 2 * pixel / std::cos(lat * M_PI / 180));
+    const owl::TPoint unshifted = ScreenOf(lat, lon);
+    EXPECT_GT(std::hypot(unshifted.x - at.x, unshifted.y - at.y), 15) << "the shift shows";
+
+    view->EvLButtonDblClk(0, at);
+    EXPECT_EQ(view->name, "Tokyo") << "picked where it is drawn";
+    view->EvRButtonDown(0x2, at);
+    view->CreatePoint();
+    ASSERT_TRUE(view->newAt.has_value());
+    EXPECT_NEAR(view->newAt->y * 180 / M_PI, lat, 2 * pixel) << "stored on WGS84";
+    EXPECT_NEAR(view->newAt->x * 180 / M_PI, lon, 2 * pixel / std::cos(lat * M_PI / 180));
 }
 
 TEST_F(PlanViewTest, FitDataCentresTheSelectedPoints) {
@@ -284,6 +417,7 @@ TEST_F(PlanViewTest, SelectClicksPickThePointUnderTheCursor) {
     EXPECT_EQ(Selected(sites), "Alpha Bravo ");
     EXPECT_EQ(Selected(controlPoints), "Bravo Charlie ");
     EXPECT_EQ(view->SelectionText(), "Multiple Points");
+    EXPECT_EQ(frame->panes[601], "Multiple Points");
     // Beside every point and beside the globe nothing changes.
     Click(ScreenOf(44.8, 10.5));
     Click({2, 2});
@@ -294,6 +428,7 @@ TEST_F(PlanViewTest, SelectClicksPickThePointUnderTheCursor) {
     EXPECT_EQ(Selected(controlPoints), "Charlie ");
     EXPECT_EQ(Selected(sites), "");
     EXPECT_EQ(view->SelectionText(), "Charlie");
+    EXPECT_EQ(frame->panes[601], "Charlie");
     // A double click opens the point in its own table's editor.
     view->EvLButtonDblClk(0x1, ScreenOf(44.5, 9));
     EXPECT_EQ(view->caption, "Control Point Editor");
@@ -315,10 +450,15 @@ TEST_F(PlanViewTest, CreatesAPointWhereTheUserRightClicked) {
     VSite created;
     ASSERT_TRUE(sites.GetLocation(created, "Created"));
 
-    // Beside the globe there is nothing to create.
+    EXPECT_EQ(view->menu, "Normal Right Click");
+    EXPECT_EQ(view->menuOwner, view);
+
+    // Beside the globe there is nothing to create; the project's menu shows.
     view->newAt.reset();
     view->FitWorld();
     view->EvRButtonDown(0x2, {1, 1});
+    EXPECT_EQ(view->menu, "SpeedMenu");
+    EXPECT_EQ(view->menuOwner, frame) << "the project's commands go to the main window";
     view->CreatePoint();
     EXPECT_FALSE(view->newAt.has_value());
 }
@@ -352,11 +492,28 @@ TEST_F(PlanViewTest, PansAndZoomsAndShowsWhereTheCursorIs) {
     view->FitWorld();
     N3DView& v = view->GetWorldMap()->GetView();
     const owl::TPoint centre{v.GetCenterX(), v.GetCenterY()};
+    frame->panes[603] = "mask";
     view->EvMouseMove(0, centre);
     EXPECT_NE(view->GetCursorText().find("Lat : "), std::string::npos);
     EXPECT_NE(view->GetCursorText().find("  Lon : "), std::string::npos);
+    EXPECT_EQ(frame->panes[602], view->GetCursorText()) << "in the status bar";
+    EXPECT_EQ(frame->panes[603], "");
     view->EvMouseMove(0, {1, 1});
     EXPECT_EQ(view->GetCursorText(), "");
+    EXPECT_EQ(frame->panes[602], "");
+
+    // The place goes from the status bar once the pointer has left the view,
+    // and only then: other views write that pane too.
+    view->EvMouseMove(0, centre);
+    view->IdleAction(0);
+    EXPECT_NE(frame->panes[602], "");
+    view->pointerOver = false;
+    view->IdleAction(0);
+    EXPECT_EQ(frame->panes[602], "");
+    frame->panes[602] = "another view's text";
+    view->IdleAction(0);
+    EXPECT_EQ(frame->panes[602], "another view's text");
+    view->pointerOver = true;
 
     const N3DPoint before = v.GetOrientation();
     view->EvLButtonDown(0x1, centre);
@@ -455,21 +612,34 @@ TEST_F(PlanViewTest, MenuCommandsAndTheirChecks) {
     EXPECT_EQ(view->GetWorldMap()->GetView().GetZoom(), 60000);
     view->EvCommand(NPlanView::kCmFitWorld, nullptr, 0);
     EXPECT_LT(view->GetWorldMap()->GetView().GetZoom(), 100);
+
+    // Every item of the pop-up over the globe is one of the view's commands.
+    const owl::TMenuRes globeMenu = PlanGlobeMenu();
+    for (const owl::TMenuItemRes& item : globeMenu.Items.front().Popup) {
+        if (item.Id == 0) continue;
+        owl::TCommandEnabler ce(item.Id);
+        EXPECT_TRUE(view->EvCommandEnable(ce)) << item.Text;
+    }
 }
 
-TEST_F(PlanViewTest, MissingWorldFileLeavesAnEmptyViewWithAReason) {
+TEST_F(PlanViewTest, MissingWorldFileSaysWhyAndClosesTheViewsFrame) {
     Open(sites, "P.DBF", {{"Alpha", 45, 10, true}});
-    auto* f = new owl::TFrameWindow(nullptr, "Plan View");
+    app.SetMainWindow(new owl::TFrameWindow(nullptr, "Program"));
+    ASSERT_TRUE(app.GetMainWindow()->Create());
+    auto* f = new owl::TFrameWindow(app.GetMainWindow(), "Plan View");
     auto* v = new NPlanView(f, &sites, nullptr, dir / "DATA.GOB");
     f->SetClientWindow(v);
-    app.SetMainWindow(f);
+    const int boxesBefore = owl::UnscriptedModalCount();
     ASSERT_TRUE(f->Create());
+    EXPECT_EQ(owl::UnscriptedModalCount(), boxesBefore + 1) << "the user is told";
     EXPECT_EQ(v->GetWorldMap(), nullptr);
     EXPECT_NE(v->GetError().find("DATA.GOB is missing or corrupt"), std::string::npos);
     v->FitData();
     v->FitWorld();
     v->SetMode(NPlanView::kSelect);
     v->EvLButtonDown(0x1, {5, 5});
+    const owl::HWND handle = f->GetHandle();
+    EXPECT_TRUE(owl::uitest::WaitUntil([&] { return !owl::IsWindowHandle(handle); }, "the view's frame closed"));
 }
 
 }  // namespace

@@ -44,6 +44,16 @@ TEST_F(ProjectDocument, ChildrenPropertiesAreReachedThroughTheProject) {
     EXPECT_EQ(doc->SetProperty(doc->FindProperty("EpochDocument"), &p), false);
 }
 
+// The plots draw with the colours of the settings the host reads (NBCOLOR).
+TEST_F(ProjectDocument, PlotsGetTheColourSetting) {
+    auto doc = OpenProject("");
+    ASSERT_TRUE(doc);
+    for (int colours : {2, 16, 256}) {
+        host.colorCount = colours;
+        EXPECT_EQ(doc->EpochProject().GetColorCount(), colours);
+    }
+}
+
 TEST_F(ProjectDocument, VersionAndProjectionName) {
     auto doc = OpenProject("");
     ASSERT_TRUE(doc);

@@ -20,10 +20,12 @@ public:
     int GetTimeFormat() override { return timeFormat; }
     int32_t GetLocalOffset() override { return localOffset; }
     int GetDopAxis() override { return 100; }
+    int GetColorCount() override { return colorCount; }
 
     std::vector<std::string> messages;
     std::string pane, title;
     GPSTEMPS now{2400, 3 * kTicksPerDay + 5 * 360000 + 1234};
     int timeFormat = 1;
     int32_t localOffset = 0;
+    int colorCount = 256;
 };

@@ -62,6 +62,23 @@ TEST_F(Settings, TimeSettings) {
     }
 }
 
+// NBCOLOR: the options page writes 2, 16 or 256; a value below 2 counts as 2.
+TEST_F(Settings, ColourCount) {
+    const struct {
+        const char* ini;
+        int colours;
+    } cases[] = {{"", 256},
+                 {"[GENERAL]\nNBCOLOR=16\n", 16},
+                 {"[GENERAL]\nNBCOLOR=1\n", 2},
+                 {"[GENERAL]\nNBCOLOR=-5\n", 2},
+                 {"[GENERAL]\nNBCOLOR=many\n", 256}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        Set(c.ini);
+        EXPECT_EQ(settings.GetColorCount(), c.colours);
+    }
+}
+
 TEST_F(Settings, FoldersFallBackWhenTheyAreGone) {
     Set("");
     EXPECT_EQ(settings.GetProjectDir(), server.GetProjectsDirectory());

@@ -15,6 +15,9 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
+#include "platform/os/registry.h"
+#include "platform/os/tests/scoped_env.h"
+#include "platform/serial/testing/pty.h"
 #include "testsupport/realdata.h"
 
 namespace {
@@ -166,6 +169,55 @@ TEST_F(AlmanacDialogTest, StoresWhatTheTransferDialogsSetAndRefusesWhatTheyNever
     EXPECT_THROW(dlg.HandleMessage(WM_ALM_SETPORT, 0, 4), VXAssert);
     EXPECT_THROW(dlg.HandleMessage(WM_ALM_GETPATH, 0, 0), VXAssert);
     EXPECT_THROW(VAlmanacOpenDialog(nullptr, data), VXInvalidPtr);
+}
+
+TEST_F(AlmanacDialogTest, ReceivesAnAlmanacFromAReceiverAndOpensIt) {
+    if (!serial::testing::HaveProgram("sz"))
+        GTEST_SKIP() << "lrzsz is not installed";
+    ORBELLE_REAL_DATA(yuma, "almanac/yuma/orekit_yuma_week862.txt");
+    testsupport::TempDir cfg, src, dst;
+    ostest::ScopedEnv env;
+    env.Set("XDG_CONFIG_HOME", cfg.path().c_str());
+    serial::testing::Relay relay;
+    ASSERT_TRUE(os::UserRegistry().SetValue("Software\\Travek\\Orbelle\\Ports", "COM1",
+                                            os::RegValue::Text(relay.PathA())));
+    std::ofstream(dir / "TRELVUN.INI") << "[Download]\nPath=" << dst.path().string() << "\nSpeed=9600\n";
+    std::filesystem::copy_file(yuma, src / "WEEK862.ALM");
+    serial::testing::ChildOnTty sz({"sz", "-q", "WEEK862.ALM"}, relay.SlaveB(), src.path().string());
+
+    data.Filter = "Receiver files|*.rcv|U-files|u*.*|ZEZ3/ZID4 files|*.pdc|Tavarin Series files|*.tav|"
+                  "YUMA files|*.TXT;*.ALM|All files|*.*";
+    data.FilterIndex = 5;
+    std::string port, outcome;
+    PushModalStep([](TWindow& chooser) {
+        const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
+        const auto shots = std::filesystem::path(buildDir ? buildDir : ".") / "screenshots";
+        std::filesystem::create_directories(shots);
+        EXPECT_TRUE(uitest::Screenshot(chooser, (shots / "almanac-open-receive.png").string()));
+        chooser.HandleMessage(WM_COMMAND, MakeParam1(CM_ALMANAC_RECEIVE, 0));  // the Receive button
+    });
+    PushModalStep([&](TWindow& setup) {
+        port = setup.GetDlgItemText(101);
+        dynamic_cast<TDialog&>(setup).PressButton(IDOK);
+    });
+    PushModalStep([&](TWindow& box) {
+        outcome = box.GetDlgItemText(IDC_MESSAGEBOX_TEXT);
+        dynamic_cast<TDialog&>(box).PressButton(IDOK);
+    });
+    VAlmanacOpenDialog dlg(parent.get(), data);
+    ASSERT_EQ(dlg.Execute(), IDOK);
+    EXPECT_EQ(port, "COM1");  // the first present port, none being stored
+    EXPECT_EQ(outcome, "Transfer completed successfully");
+    EXPECT_EQ(data.FileName, (dst / "week862.alm").string());
+    EXPECT_NE(Ini().find("CommPort=0"), std::string::npos) << Ini();
+    EXPECT_EQ(sz.Wait(60), 0);
+
+    std::unique_ptr<VAlmanac> almanac = ImportChosenAlmanac(parent.get(), data);
+    ASSERT_NE(almanac, nullptr);
+    int satellites = 0;
+    for (unsigned short n = 1; n <= 37; ++n)
+        satellites += almanac->IsValid(n);
+    EXPECT_GE(satellites, 24);
 }
 
 }  // namespace

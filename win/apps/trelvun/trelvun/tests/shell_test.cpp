@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <wx/wx.h>
 
 #include "platform/os/atomicfile.h"
 #include "platform/os/registry.h"
@@ -19,9 +21,12 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
+#include "testsupport/command.h"
 #include "testsupport/realdata.h"
 #include "win/apps/trelvun/epoch/plots/azelview.h"
+#include "win/apps/trelvun/epoch/plots/plotcmds.h"
 #include "win/apps/trelvun/epoch/plots/plotview.h"
+#include "win/apps/trelvun/plan/planview.h"
 #include "win/apps/trelvun/project/dlgparam.h"
 #include "win/apps/trelvun/project/projdoc.h"
 #include "win/apps/trelvun/trelvun/skyapp.h"
@@ -40,6 +45,7 @@
 #include "platform/ui/gadgetwindow.h"
 #include "win/options/hlpopdis.h"
 #include "win/options/tbbuild.h"
+#include "win/kelvane/printer.h"
 #include "win/owlext/config/cfgmng.h"
 #include "win/options/tests/inicheck.h"
 #include "win/apps/trelvun/options/optdlg.h"
@@ -451,6 +457,121 @@ TEST_F(Shell, ViewsFollowTheProjectTheOptionsAndCloseWithIt) {
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
 }
 
+// Pixels of the colour in the view's last picture.
+int PixelsOf(const NPlanView& plan, NColor colour) {
+    const NRaster& image = *plan.GetImage();
+    int n = 0;
+    for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x) n += image.GetPixel(x, y) == colour;
+    return n;
+}
+
+TEST_F(Shell, PlanViewShowsTheProjectsPointsAndFollowsTheProject) {
+    auto& frame = StartOnSample();
+    TMDIClient& client = *frame.GetMDIClient();
+    const size_t before = client.GetMDIChildren().size();
+    Command(CM_PLANVIEW);
+    ASSERT_EQ(client.GetMDIChildren().size(), before + 1) << "the view opens in a child of its own";
+    TMDIChild* child = client.GetActiveMDIChild();
+    auto* plan = dynamic_cast<NPlanView*>(child->GetClientWindow());
+    ASSERT_NE(plan, nullptr);
+    ASSERT_TRUE(uitest::WaitUntilPainted(*plan));
+    ASSERT_NE(plan->GetWorldMap(), nullptr) << plan->GetError();
+    auto count = [&](NPlanView::EModel m) {
+        const N3DOSPtSeriesModel* model = plan->GetModel(m);
+        return model ? model->GetPointCount() : -1;
+    };
+    EXPECT_EQ(count(NPlanView::kSelectedSites), 1) << "Zurich Quay";
+    EXPECT_EQ(count(NPlanView::kUnselectedSites), 4);
+    const int controls = count(NPlanView::kUnselectedGlobal) + count(NPlanView::kSelectedGlobal);
+
+    // The selected point is drawn where the project has it.
+    VSite zurich;
+    ASSERT_TRUE(Project().Sites().GetLocation(zurich, "Zurich Quay"));
+    plan->FitData();
+    const NPoint size = plan->GetClientSize();
+    double lat = 0, lon = 0;
+    ASSERT_TRUE(plan->EarthAt(size.x / 2, size.y / 2, lat, lon));
+    EXPECT_NEAR(lat, zurich.GetCoordinate().y * 180 / M_PI, 0.001);
+    EXPECT_NEAR(lon, zurich.GetCoordinate().x * 180 / M_PI, 0.001);
+    const NColor red{255, 0, 0};
+    const NRaster& image = *plan->GetImage();
+    int atCentre = 0;
+    for (int dy = -6; dy <= 6; ++dy)
+        for (int dx = -6; dx <= 6; ++dx) atCentre += image.GetPixel(size.x / 2 + dx, size.y / 2 + dy) == red;
+    EXPECT_GT(atCentre, 4) << "the selected point's symbol at the centre";
+    plan->FitWorld();
+    const fs::path shot = fs::path(std::getenv("ORBELLE_BUILD_DIR")) / "screenshots" / "trelvun32-plan-view.png";
+    fs::create_directories(shot.parent_path());
+    EXPECT_TRUE(uitest::Screenshot(frame, shot.string()));
+
+    // A second Plan View brings the open one forward.
+    Command(CM_PLANVIEW);
+    EXPECT_EQ(client.GetMDIChildren().size(), before + 1);
+    EXPECT_EQ(client.GetActiveMDIChild(), child);
+
+    // Points added and selected, as the Points dialog leaves them, are shown.
+    VSite added;
+    added.SetName("Plan Added");
+    added.SetCoordinate(VCoordinate(8.5 * M_PI / 180, 47.5 * M_PI / 180, 400));
+    ASSERT_TRUE(Project().Sites().Add(added));
+    VSite second;
+    std::unique_ptr<VLocationIterator> it(Project().Sites().GetIterator());
+    std::string other;
+    while (it->IsValid() && other.empty())
+        if (std::string name = it->Next().GetName(); name != "Zurich Quay" && name != "Plan Added") other = name;
+    it.reset();
+    ASSERT_TRUE(Project().Sites().GetLocation(second, other.c_str()));
+    second.SetSelected(true);
+    Project().Sites().Update(second);
+    VSite selected;
+    Project().Sites().SelectedSite(selected);
+    Project().Sites().SetProperty(Project().Sites().FindProperty("SelectedSite"), &selected);
+    EXPECT_EQ(count(NPlanView::kSelectedSites), 2);
+    EXPECT_EQ(count(NPlanView::kUnselectedSites), 4);
+
+    // A control point added in the Control Point Editor is shown after its OK.
+    PushModalStep([&](TWindow& w) {
+        VSite control;
+        control.SetName("Plan Control");
+        control.SetCoordinate(VCoordinate(9 * M_PI / 180, 46 * M_PI / 180, 0));
+        EXPECT_TRUE(Project().ControlPoints().Add(control));
+        dynamic_cast<TDialog&>(w).CloseWindow(IDOK);
+    });
+    Command(CM_CONTROLPOINTS);
+    int inTable = 0;
+    for (std::unique_ptr<VLocationIterator> all(Project().ControlPoints().GetIterator()); all->IsValid(); all->Next())
+        ++inTable;
+    EXPECT_GT(inTable, controls);
+    EXPECT_EQ(count(NPlanView::kUnselectedGlobal) + count(NPlanView::kSelectedGlobal), inTable);
+
+    // The symbol size set in the options is applied when the dialog closes.
+    VSingletonFlexServerT<VApplicationHelperAbstract, VApplicationHelperCreator> helper;
+    std::string ini;
+    helper->GetIniFileName(ini);
+    const int smallSymbols = PixelsOf(*plan, red);
+    std::unique_ptr<VConfigManagerAbstract>(VConfigManagerAbstract::Create(VConfigManagerAbstract::kProfile, "PlanView",
+                                                                          ini.c_str()))
+        ->WriteInt("SYMSIZE", 30);
+    PushModalStep([](TWindow& w) { dynamic_cast<TDialog&>(w).CloseWindow(IDCANCEL); });
+    Command(CM_OPTIONS);
+    EXPECT_GT(PixelsOf(*plan, red), smallSymbols);
+
+    // The view closes with the project and keeps its camera for the next.
+    PushModalStep([](TWindow& w) { dynamic_cast<TDialog&>(w).CloseWindow(IDNO); });
+    Command(CM_PROJECTCLOSE);
+    EXPECT_EQ(frame.GetProject(), nullptr);
+    EXPECT_TRUE(client.GetMDIChildren().empty());
+    auto settings = [&] {
+        std::stringstream text;
+        text << std::ifstream(ini).rdbuf();
+        return text.str();
+    };
+    EXPECT_TRUE(uitest::WaitUntil([&] { return settings().find("CAMERAZOOM=") != std::string::npos; }, "the camera kept"))
+        << settings();
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
 TEST_F(Shell, ToolBarIsBuiltFromTheMainEntryAndRebuiltWhenItChanges) {
     VSingletonFlexServerT<VApplicationHelperAbstract, VApplicationHelperCreator> helper;
     std::string ini;
@@ -562,6 +683,46 @@ TEST_F(Shell, AboutBoxAndOptionsOpenFromTheProgram) {
     });
     Command(CM_OPTIONS);
     EXPECT_EQ(caption, "Options");
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+// Print Setup of the File menu chooses what the next Print of the active
+// plot writes; while the plot is active its own menu joins the View menu.
+TEST_F(Shell, PrintSetupAndThePlotsMenuInTheFrame) {
+    auto& frame = StartOnSample();
+    Command(CM_DOPPLOT);
+    TWindow* shown = frame.GetMDIClient()->GetActiveMDIChild()->GetClientWindow();
+    ASSERT_TRUE(shown && uitest::WaitUntilPainted(*shown));
+    wxMenuBar* bar = dynamic_cast<wxFrame&>(*frame.GetHandle()).GetMenuBar();
+    const int view = bar->FindMenu("View");
+    ASSERT_NE(view, wxNOT_FOUND);
+    EXPECT_NE(bar->GetMenu(static_cast<size_t>(view))->FindItem(CM_GDOP), nullptr);
+    const char* build = std::getenv("ORBELLE_BUILD_DIR");
+    ASSERT_NE(build, nullptr);
+    fs::create_directories(fs::path(build) / "screenshots");
+    EXPECT_TRUE(uitest::Screenshot(frame, (fs::path(build) / "screenshots" / "trelvun32-dop-tab.png").string()));
+
+    const fs::path pdf = work / "dop-setup.pdf";
+    PushModalStep([&](TWindow& w) {
+        w.SetDlgItemText(IDC_PRINT_FILE, pdf.string());
+        dynamic_cast<TComboBox&>(*w.ChildWithId(IDC_PRINT_ORIENTATION)).SetSelIndex(1);
+        dynamic_cast<TDialog&>(w).PressButton(IDOK);
+    });
+    Command(CM_FILEPRINTERSETUP);
+    std::string offered;
+    PushModalStep([&](TWindow& w) {
+        offered = w.GetDlgItemText(IDC_PRINT_FILE);
+        dynamic_cast<TDialog&>(w).PressButton(IDOK);
+    });
+    Command(CM_FILEPRINT);
+    EXPECT_EQ(offered, pdf.string());
+    EXPECT_NE(testsupport::commandOutput("pdfinfo '" + pdf.string() + "'").find("842 x 595"), std::string::npos);
+    // Back to portrait for the rest of the run.
+    PushModalStep([&](TWindow& w) {
+        dynamic_cast<TComboBox&>(*w.ChildWithId(IDC_PRINT_ORIENTATION)).SetSelIndex(0);
+        dynamic_cast<TDialog&>(w).PressButton(IDOK);
+    });
+    Command(CM_FILEPRINTERSETUP);
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
 }
 

@@ -275,6 +275,31 @@ TEST_F(EpochPlots, ObstructionAcrossNorthIsHatchedInBothSkyPlots) {
     }
 }
 
+// The project's colour setting (NBCOLOR) decides the pens and brushes of
+// every plot's series: black with styles and hatches below 16 colours, a
+// colour per curve, count or satellite from 16 up.
+TEST_F(EpochPlots, ColourSettingReachesEverySeries) {
+    auto colouredPixels = [](owl::TMemoryDC& dc) {
+        int n = 0;
+        for (int y = 0; y < dc.GetSize().cy; y += 2)
+            for (int x = 0; x < dc.GetSize().cx; x += 2) {
+                const owl::TColor c = dc.GetPixel(x, y);
+                const int spread = std::max({c.Red(), c.Green(), c.Blue()}) - std::min({c.Red(), c.Green(), c.Blue()});
+                n += spread > 64;
+            }
+        return n;
+    };
+    for (int colours : {2, 16, 256}) {
+        fixture.project.colorCount = colours;
+        for (size_t k = 0; k < std::size(kKinds); ++k) {
+            owl::TMemoryDC dc(1024, 768);
+            vPaintEpochPlot(kKinds[k], fixture.project, *fixture.document, dc, false);
+            if (colours == 2) EXPECT_EQ(colouredPixels(dc), 0) << kNames[k];
+            else EXPECT_GT(colouredPixels(dc), 100) << kNames[k] << " at " << colours;
+        }
+    }
+}
+
 TEST_F(EpochPlots, OnTheScreenTheViewDrawsTheSameAsTheBitmap) {
     owl::TApplication app("plots");
     auto* frame = new owl::TFrameWindow(nullptr, "Plot");

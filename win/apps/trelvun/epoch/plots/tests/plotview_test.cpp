@@ -185,6 +185,12 @@ TEST_F(PlotViews, CommandsAndTheirChecks) {
     EXPECT_EQ(dop.HandleMessage(WM_VIEWNOTIFY, kPlotQueryOpen, 161), 1);
     EXPECT_EQ(dop.HandleMessage(WM_VIEWNOTIFY, kPlotQueryOpen, 165), 0);
     EXPECT_EQ(rect.HandleMessage(WM_VIEWNOTIFY, kPlotQueryOpen, 165), 1);
+    // No device here keeps a palette: a plot asked to realise its own has
+    // none to realise (the next view is asked), and hears of another's change.
+    for (VEpochPlotView* view : {&dop, &rect}) {
+        EXPECT_EQ(view->HandleMessage(WM_VIEWNOTIFY, kPlotQueryPalette, 0), 0);
+        EXPECT_EQ(view->HandleMessage(WM_VIEWNOTIFY, kPlotPaletteChanged, 0), 1);
+    }
 }
 
 TEST_F(PlotViews, SpeedMenus) {
@@ -268,6 +274,49 @@ TEST_F(PlotViews, PrintCommandPrintsTheChosenFile) {
     PushModalStep([](TWindow& dialog) { static_cast<TDialog&>(dialog).CloseWindow(IDCANCEL); });
     polar.HandleMessage(WM_COMMAND, CM_PRINT, 0);
     EXPECT_EQ(UnscriptedModalCount(), unscripted);
+}
+
+// Print Setup from any plot or the table chooses the file, paper and
+// orientation that the next Print offers and prints with.
+TEST_F(PlotViews, PrintSetupHoldsForTheNextPrint) {
+    VEpochPlotView& dop = Open(VEpochPlotKind::kDop);
+    displayprojection::Folder folder;
+    const VProjectionConversionHelper projection = folder.Helper("1");
+    VEpochAzElView* table = OpenTable(projection);
+    auto setUp = [&](TWindow& view, const std::string& pdf, int paper, int orientation) {
+        PushModalStep([=](TWindow& dialog) {
+            EXPECT_FALSE(IsWindowEnabled(dialog.GetDlgItem(IDC_PRINT_ALL))) << "set-up only";
+            dialog.SetDlgItemText(IDC_PRINT_FILE, pdf);
+            dynamic_cast<TComboBox&>(*dialog.ChildWithId(IDC_PRINT_PAPER)).SetSelIndex(paper);
+            dynamic_cast<TComboBox&>(*dialog.ChildWithId(IDC_PRINT_ORIENTATION)).SetSelIndex(orientation);
+            static_cast<TDialog&>(dialog).PressButton(IDOK);
+        });
+        view.HandleMessage(WM_COMMAND, CM_PRINTSETUP, 0);
+        EXPECT_EQ(PendingModalSteps(), 0);
+    };
+    const struct {
+        TWindow* setUpFrom;
+        TWindow* printFrom;
+        const char* file;
+        const char* pageSize;
+    } cases[] = {{&dop, table, "setup-azel-letter.pdf", "792 x 612 pts"},
+                 {table, &dop, "setup-dop-letter.pdf", "792 x 612 pts"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string pdf = (plotfixture::outDir() / c.file).string();
+        std::filesystem::remove(pdf);
+        setUp(*c.setUpFrom, pdf, 1, 1);  // Letter, landscape
+        std::string offered;
+        PushModalStep([&](TWindow& dialog) {
+            offered = dialog.GetDlgItemText(IDC_PRINT_FILE);
+            EXPECT_EQ(dynamic_cast<TComboBox&>(*dialog.ChildWithId(IDC_PRINT_ORIENTATION)).GetSelIndex(), 1);
+            static_cast<TDialog&>(dialog).PressButton(IDOK);
+        });
+        c.printFrom->HandleMessage(WM_COMMAND, CM_PRINT, 0);
+        EXPECT_EQ(offered, pdf);
+        EXPECT_NE(testsupport::commandOutput("pdfinfo '" + pdf + "'").find(c.pageSize), std::string::npos);
+    }
+    setUp(dop, (plotfixture::outDir() / "print.pdf").string(), 0, 0);  // back to A4 portrait
 }
 
 }  // namespace

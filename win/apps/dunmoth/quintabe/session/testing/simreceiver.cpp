@@ -1,0 +1,570 @@
+#include "win/apps/dunmoth/quintabe/session/testing/simreceiver.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/serial/port.h"
+
+namespace simrx {
+
+namespace {
+
+const char* const kPlainLogs[] = {"PRTKB", "REPB", "RGED", "RASB", "CMROBS", "CMRREF",
+                                  "RTCAOBS", "RTCAREF", "RTCM1", "RTCM3", "RTCM22", "RTCM1819"};
+const char* const kIsLogs[] = {"RTKPOSB", "RAWEPHEMB", "RANGECMPB", "ALMANACB", "IONUTCB", "CMROBS",
+                               "CMRREF", "CMRPLUS", "RTCAOBS", "RTCAREF", "RTCM1", "RTCM1819",
+                               "RTCM3", "RTCM22", "RTCM1004", "RTCM1006"};
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool Same(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+
+std::vector<std::string> Tokens(const std::string& line) {
+    std::vector<std::string> t;
+    size_t i = 0;
+    while (i < line.size()) {
+        size_t s = line.find_first_not_of(' ', i);
+        if (s == std::string::npos)
+            break;
+        size_t e = line.find(' ', s);
+        t.push_back(line.substr(s, e == std::string::npos ? std::string::npos : e - s));
+        i = e == std::string::npos ? line.size() : e;
+    }
+    return t;
+}
+
+bool Number(const std::string& text, double* out) {
+    char* end = nullptr;
+    *out = std::strtod(text.c_str(), &end);
+    return !text.empty() && end && *end == '\0';
+}
+
+bool Integer(const std::string& text, int* out) {
+    double d = 0;
+    if (!Number(text, &d) || d != static_cast<int>(d))
+        return false;
+    *out = static_cast<int>(d);
+    return true;
+}
+
+// "a,b,c" (and the plain dialect's ",0,0" tail) into three numbers.
+bool Triple(const std::string& text, double out[3]) {
+    std::vector<std::string> parts;
+    size_t i = 0;
+    for (;;) {
+        size_t e = text.find(',', i);
+        parts.push_back(text.substr(i, e == std::string::npos ? std::string::npos : e - i));
+        if (e == std::string::npos)
+            break;
+        i = e + 1;
+    }
+    if (parts.size() != 3 && parts.size() != 5)
+        return false;
+    for (int k = 0; k < 3; ++k)
+        if (!Number(parts[static_cast<size_t>(k)], &out[k]))
+            return false;
+    return true;
+}
+
+bool ValidBaud(long baud) {
+    return baud == 9600 || baud == 19200 || baud == 38400 || baud == 57600 || baud == 115200;
+}
+
+std::string Text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Text(const char* format, ...) {
+    char buf[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
+    return buf;
+}
+
+// An IS text field: two double quotes when empty.
+std::string IsText(const std::string& s) { return s.empty() ? "\"\"" : s; }
+
+int ModeFlags(const SimGroup& g) { return (g.positionStatus & 3) | (g.kinematic ? 4 : 0); }
+
+const char* PortText(int port) { return port == 1 ? "COM1" : port == 2 ? "COM2" : "FILE"; }
+
+}  // namespace
+
+SimReceiver::SimReceiver(Dialect dialect, uint32_t baud) : dialect_(dialect), baud_(baud) {
+    thread_ = std::thread([this] { Run(); });
+}
+
+SimReceiver::~SimReceiver() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    thread_.join();
+}
+
+uint32_t SimReceiver::Baud() const {
+    std::lock_guard lock(mutex_);
+    return baud_;
+}
+bool SimReceiver::Asleep() const {
+    std::lock_guard lock(mutex_);
+    return asleep_;
+}
+bool SimReceiver::ScheduleEnabled() const {
+    std::lock_guard lock(mutex_);
+    return enabled_;
+}
+std::vector<std::string> SimReceiver::Commands() const {
+    std::lock_guard lock(mutex_);
+    return commands_;
+}
+std::vector<uint32_t> SimReceiver::ProbeSpeeds() const {
+    std::lock_guard lock(mutex_);
+    return probeSpeeds_;
+}
+std::vector<SimGroup> SimReceiver::Groups() const {
+    std::lock_guard lock(mutex_);
+    return groups_;
+}
+std::vector<SimSession> SimReceiver::Schedule() const {
+    std::lock_guard lock(mutex_);
+    return schedule_;
+}
+void SimReceiver::AddGroup(const SimGroup& group) {
+    std::lock_guard lock(mutex_);
+    groups_.push_back(group);
+}
+void SimReceiver::AddSession(const SimSession& session) {
+    std::lock_guard lock(mutex_);
+    schedule_.push_back(session);
+}
+void SimReceiver::FailNext(const std::string& prefix, int error) {
+    std::lock_guard lock(mutex_);
+    failNext_[Lower(prefix)] = error;
+}
+
+bool SimReceiver::WaitForCommands(size_t count, std::chrono::milliseconds bound) const {
+    std::unique_lock lock(mutex_);
+    return heard_.wait_for(lock, bound, [&] { return commands_.size() >= count; });
+}
+
+void SimReceiver::Run() {
+    std::string pending;
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stop_)
+                return;
+        }
+        pollfd pfd{pty_.Master(), POLLIN, 0};
+        if (::poll(&pfd, 1, 20) != 1 || !(pfd.revents & POLLIN))
+            continue;
+        char buf[512];
+        ssize_t n = ::read(pty_.Master(), buf, sizeof buf);
+        if (n <= 0)
+            continue;
+        pending.append(buf, static_cast<size_t>(n));
+        size_t end;
+        while ((end = pending.find("\r\n")) != std::string::npos) {
+            std::string line = pending.substr(0, end);
+            pending.erase(0, end + 2);
+            std::lock_guard lock(mutex_);
+            Handle(line);
+            heard_.notify_all();
+        }
+    }
+}
+
+void SimReceiver::Write(const std::string& bytes) {
+    size_t done = 0;
+    for (int tries = 0; done < bytes.size() && tries < 1000; ++tries) {
+        ssize_t n = ::write(pty_.Master(), bytes.data() + done, bytes.size() - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else
+            ::usleep(1000);
+    }
+}
+
+void SimReceiver::Ok() { Write(dialect_ == Dialect::IS ? "\r\n<OK\r\n" : "$MSGA,0000,OK\r\n"); }
+
+void SimReceiver::Fail(int error, const std::string& text) {
+    if (dialect_ == Dialect::IS)
+        Write("\r\n<ERROR:" + text + "\r\n");
+    else
+        Write(Text("$MSGA,3001,CMDFAIL,%04d,%s\r\n", error, text.c_str()));
+}
+
+void SimReceiver::Handle(const std::string& line) {
+    const uint32_t speed = serial::SpeedOf(pty_.Master()).value_or(0);
+    const std::vector<std::string> t = Tokens(line);
+    const bool portCommand = !t.empty() && t[0].compare(0, 3, "COM") == 0;
+    if (portCommand)
+        probeSpeeds_.push_back(speed);
+    if (speed != baud_)
+        return;  // sent at another speed: noise here
+    commands_.push_back(line);
+    if (t.empty())
+        return;
+    for (auto it = failNext_.begin(); it != failNext_.end(); ++it) {
+        if (Lower(line).compare(0, it->first.size(), it->first) == 0) {
+            int error = it->second;
+            failNext_.erase(it);
+            Fail(error, "refused");
+            return;
+        }
+    }
+    asleep_ = Same(line, "sleep");
+    if (HandleCommon(t, line))
+        return;
+    if (dialect_ == Dialect::IS)
+        HandleIS(t, line);
+    else
+        HandlePlain(t, line);
+}
+
+// Commands both dialects take alike (only the reply forms differ).
+bool SimReceiver::HandleCommon(const std::vector<std::string>& t, const std::string& line) {
+    const std::string first = Lower(t[0]);
+    const std::string second = t.size() > 1 ? Lower(t[1]) : "";
+    int port = 0, data = 0, stop = 0, used = 0;
+    long baud = 0;
+    char parity = 0;
+    const char* form = dialect_ == Dialect::IS ? "COM COM%d %ld %c %d %d CTS OFF%n"
+                                               : "COM%d %ld, %c, %d, %d, CTS, OFF%n";
+    if (t[0].compare(0, 3, "COM") == 0) {
+        if (std::sscanf(line.c_str(), form, &port, &baud, &parity, &data, &stop, &used) == 5 &&
+            static_cast<size_t>(used) == line.size() && ValidBaud(baud)) {
+            if (dialect_ == Dialect::IS)
+                Write("\r\n<OK\r\n");
+            else
+                Write(Text("Com%d %ld,%c,%d,%d,CTS,OFF\r\n", port, baud, parity, data, stop));
+            baud_ = static_cast<uint32_t>(baud);
+        } else {
+            Fail(1, "Invalid command");
+        }
+        return true;
+    }
+    if (first == "schedule" && t.size() == 1)
+        return SendPlainSchedule(), true;
+    if (first == "sleep") {
+        if (second == "off")
+            Ok();
+        return true;  // going to sleep: no answer
+    }
+    if (first == "unlogall" || (first == "schedule" && second == "enable")) {
+        enabled_ = enabled_ || second == "enable";
+        Ok();
+        return true;
+    }
+    if (first == "schedule" && second == "clear") {
+        schedule_.clear();
+        enabled_ = false;
+        Ok();
+        return true;
+    }
+    if (first == "freset") {
+        schedule_.clear();
+        enabled_ = false;
+        ClearGroups();
+        Ok();
+        return true;
+    }
+    if (first == "group" && second == "clear") {
+        if (!schedule_.empty())
+            Fail(5, "groups in use");
+        else {
+            ClearGroups();
+            Ok();
+        }
+        return true;
+    }
+    if (first == "group" && second == "del" && t.size() == 3) {
+        if (!FindGroup(t[2]))
+            Fail(2, "no such group");
+        else if (InSchedule(t[2])) {
+            Fail(5, "group in use");
+            if (dialect_ == Dialect::Plain)
+                Write("<Error: the group is used by the schedule\r\n");
+        } else {
+            groups_.erase(std::find_if(groups_.begin(), groups_.end(),
+                                       [&](const SimGroup& g) { return Same(g.name, t[2]); }));
+            Ok();
+        }
+        return true;
+    }
+    return false;
+}
+
+void SimReceiver::HandlePlain(const std::vector<std::string>& t, const std::string& line) {
+    const std::string first = Lower(t[0]);
+    if (first == "group" && t.size() == 1)
+        return SendPlainGroups();
+    if (Lower(line) == "pdc log groupa") {
+        Write("PDC LOG GROUPA\r\n");
+        for (const SimGroup& g : groups_) {
+            std::string r = Text("$PDCGRPA,%s,0,%s,%s,%.4f,%d,%d,%x,0,0,%.9f,%.9f,%.4f,0,%s,0,0,0,0",
+                                 g.name.c_str(), g.antennaNumber.c_str(), g.antennaModel.c_str(),
+                                 g.antennaHeight, g.cutoff, g.minSats, ModeFlags(g), g.position[0],
+                                 g.position[1], g.position[2], g.siteName.c_str());
+            for (const SimLog& l : g.logs)
+                r += Text(",%s,%s,%.2f,%d,0", l.name.c_str(), l.trigger.c_str(), l.period, l.port);
+            Write(r + "\r\n");
+        }
+        Write("$PDCGRPA,GRP_NUL,0\r\n");
+        return;
+    }
+    if (first == "schedule" && t.size() >= 4 && Lower(t[1]) == "add") {
+        if (AddScheduleEntry(t, 2))
+            Ok();
+        return;
+    }
+    if (first == "group" && t.size() >= 4 && Lower(t[1]) == "add") {
+        SimGroup* g = GroupFor(t[2]);
+        if (!g)
+            return;
+        std::vector<std::string> args(t.begin() + 4, t.end());
+        const std::string what = Lower(t[3]);
+        bool ok = false;
+        if (what == "pos" && args.size() == 2) {
+            ok = Triple(args[1], g->position);
+            g->positionStatus = Lower(args[0]) == "fix" ? 1 : 2;
+        } else if (std::find(std::begin(kPlainLogs), std::end(kPlainLogs), t[3]) != std::end(kPlainLogs)) {
+            // log, then "onchanged 0.0", "ontime P" or "P", then the port
+            if (!args.empty()) {
+                std::string port = args.back();
+                args.pop_back();
+                ok = AddLog(g, t[3], port, args);
+            }
+        } else {
+            ok = GroupSetting(g, what, args);
+        }
+        if (ok)
+            Ok();
+        else
+            Fail(3, "invalid group setting");
+        return;
+    }
+    Fail(1, "Invalid command");
+}
+
+void SimReceiver::HandleIS(const std::vector<std::string>& t, const std::string& line) {
+    const std::string first = Lower(t[0]);
+    if (Lower(line) == "log groupdefa")
+        return SendIsGroups();
+    if (Lower(line) == "log schdefa") {
+        Write("\r\n<OK\r\n");
+        return SendIsSchedule();
+    }
+    if (first == "scheduleadd" && t.size() >= 3) {
+        if (AddScheduleEntry(t, 1))
+            Ok();
+        return;
+    }
+    if (first == "group" && t.size() == 3 && Lower(t[1]) == "add") {
+        if (FindGroup(t[2]))
+            Fail(4, "group exists");
+        else if (GroupFor(t[2]))
+            Ok();
+        return;
+    }
+    if (first == "grouplog" && t.size() >= 6 && Lower(t[1]) == "add") {
+        SimGroup* g = GroupFor(t[2]);
+        if (!g)
+            return;
+        std::vector<std::string> trigger(t.begin() + 5, t.end());
+        const bool known = std::find(std::begin(kIsLogs), std::end(kIsLogs), t[4]) != std::end(kIsLogs);
+        if (known && AddLog(g, t[4], t[3], trigger))
+            Ok();
+        else
+            Fail(3, "invalid log");
+        return;
+    }
+    // group<setting> set NAME args...
+    if (first.compare(0, 5, "group") == 0 && t.size() >= 4 && Lower(t[1]) == "set") {
+        SimGroup* g = GroupFor(t[2]);
+        if (!g)
+            return;
+        std::vector<std::string> args(t.begin() + 3, t.end());
+        const std::string what = first.substr(5);
+        static const std::map<std::string, std::string> kPlainName = {
+            {"ecutoff", "ecutoff"}, {"satlimit", "satlimit"}, {"antheight", "aheight"},
+            {"antsn", "asn"},       {"anttype", "atype"},     {"mode", "mode"}};
+        bool ok = false;
+        if (what == "interfacemode") {
+            g->interfaces.push_back(line.substr(line.find(t[2]) + t[2].size() + 1));
+            ok = true;
+        } else if (what == "fixpos" || what == "posave") {
+            ok = args.size() == 1 && Triple(args[0], g->position);
+            g->positionStatus = what == "fixpos" ? 1 : 2;
+        } else if (auto it = kPlainName.find(what); it != kPlainName.end()) {
+            ok = GroupSetting(g, it->second, args);
+        }
+        if (ok)
+            Ok();
+        else
+            Fail(3, "invalid group setting");
+        return;
+    }
+    Fail(1, "Invalid Command");
+}
+
+bool SimReceiver::GroupSetting(SimGroup* g, const std::string& what, const std::vector<std::string>& args) {
+    if (args.size() != 1)
+        return false;
+    const std::string& a = args[0];
+    if (what == "ecutoff")
+        return Integer(a, &g->cutoff);
+    if (what == "satlimit")
+        return Integer(a, &g->minSats);
+    if (what == "aheight")
+        return Number(a, &g->antennaHeight);
+    if (what == "asn") {
+        g->antennaNumber = a;
+        return true;
+    }
+    if (what == "atype") {
+        g->antennaModel = a;
+        return true;
+    }
+    if (what == "mode" && (Same(a, "static") || Same(a, "kinematic"))) {
+        g->kinematic = Same(a, "kinematic");
+        return true;
+    }
+    return false;
+}
+
+bool SimReceiver::AddLog(SimGroup* g, const std::string& log, const std::string& port,
+                         const std::vector<std::string>& trigger) {
+    SimLog l;
+    l.name = log;
+    if (Same(port, "COM1"))
+        l.port = 1;
+    else if (Same(port, "COM2"))
+        l.port = 2;
+    else if (Same(port, "FILE"))
+        l.port = 3;
+    else
+        return false;
+    if (trigger.size() == 2 && (Same(trigger[0], "onchanged") || Same(trigger[0], "ontime"))) {
+        l.trigger = Same(trigger[0], "onchanged") ? "ONCHANGED" : "ONTIME";
+        if (!Number(trigger[1], &l.period))
+            return false;
+    } else if (trigger.size() == 1) {
+        if (!Number(trigger[0], &l.period))
+            return false;
+    } else if (!trigger.empty()) {
+        return false;
+    }
+    g->logs.push_back(l);
+    return true;
+}
+
+void SimReceiver::SendPlainGroups() {
+    Write("GROUPS\r\n");
+    for (const SimGroup& g : groups_)
+        Write(Text("$GRPA,%s,%zu\r\n", g.name.c_str(), g.logs.size()));
+    Write("$MSGA,0000,OK\r\n");
+}
+
+void SimReceiver::SendIsGroups() {
+    Write("\r\n<OK\r\n");
+    for (size_t i = 0; i < groups_.size(); ++i) {
+        const SimGroup& g = groups_[i];
+        std::string r = Text("#GROUPDEFA,COM1,%zu,0.0,FINE,0,0.000,00000000,0000,0;\"%s\",0,%s,%s,%.4f,%d,%d,%x,0,"
+                             "%.9f,%.9f,%.4f,0,%s,0,0,0,0,0,0,0,%zu",
+                             groups_.size() - 1 - i, g.name.c_str(), IsText(g.antennaNumber).c_str(),
+                             IsText(g.antennaModel).c_str(), g.antennaHeight, g.cutoff, g.minSats,
+                             ModeFlags(g), g.position[0], g.position[1], g.position[2],
+                             IsText(g.siteName).c_str(), g.logs.size());
+        for (const SimLog& l : g.logs)
+            r += Text(",%s,%s,%.2f,%s,0,0,0,0", l.name.c_str(), l.trigger.c_str(), l.period, PortText(l.port));
+        Write(r + "*1a2b3c4d\r\n");
+    }
+}
+
+// "schedule": the same "$SCHA" records in both dialects.
+void SimReceiver::SendPlainSchedule() {
+    Write("SCHEDULE\r\n");
+    for (size_t i = 0; i < schedule_.size(); ++i) {
+        const SimSession& s = schedule_[i];
+        Write(Text("$SCHA,%zu,%s,%s,%s,0\r\n", i + 1, s.group.c_str(), s.start.c_str(), s.stop.c_str()));
+    }
+    Write("$MSGA,0000,OK\r\n");
+}
+
+// "log schdefa": every session in one line; an empty schedule still sends
+// one record.
+void SimReceiver::SendIsSchedule() {
+    std::string r;
+    for (size_t i = 0; i < schedule_.size(); ++i) {
+        const SimSession& s = schedule_[i];
+        r += Text("#SCHDEFA,COM1,0,0.0,FINE,0,0.000,00000000,0000,0;%zu,\"%s\",\"%s\",\"%s\"", i + 1,
+                  s.group.c_str(), s.start.c_str(), s.stop.c_str());
+    }
+    if (r.empty())
+        r = "#SCHDEFA,COM1,0,0.0,FINE,0,0.000,00000000,0000,0;0,\"\",\"\",\"\"";
+    Write(r + "\r\n");
+}
+
+SimGroup* SimReceiver::FindGroup(const std::string& name) {
+    for (SimGroup& g : groups_)
+        if (Same(g.name, name))
+            return &g;
+    return nullptr;
+}
+
+SimGroup* SimReceiver::GroupFor(const std::string& name) {
+    if (SimGroup* g = FindGroup(name))
+        return g;
+    if (name.size() > kMaxNameLength) {
+        Fail(6, "group name too long");
+        return nullptr;
+    }
+    if (groups_.size() >= kMaxGroups) {
+        Fail(7, "too many groups");
+        return nullptr;
+    }
+    groups_.push_back(SimGroup{});
+    groups_.back().name = name;
+    return &groups_.back();
+}
+
+bool SimReceiver::InSchedule(const std::string& name) const {
+    return std::any_of(schedule_.begin(), schedule_.end(), [&](const SimSession& s) { return Same(s.group, name); });
+}
+
+bool SimReceiver::AddScheduleEntry(const std::vector<std::string>& t, size_t from) {
+    // NAME then "<days>HHMM,HHMM"
+    if (t.size() != from + 2 || !FindGroup(t[from])) {
+        Fail(3, "no such group");
+        return false;
+    }
+    if (schedule_.size() >= kMaxSessions) {
+        Fail(8, "schedule full");
+        return false;
+    }
+    const std::string& times = t[from + 1];
+    size_t comma = times.find(',');
+    if (comma == std::string::npos || comma < 4 || times.size() - comma - 1 != 4) {
+        Fail(3, "invalid schedule entry");
+        return false;
+    }
+    schedule_.push_back({t[from], times.substr(0, comma), times.substr(comma + 1)});
+    return true;
+}
+
+void SimReceiver::ClearGroups() {
+    std::erase_if(groups_, [](const SimGroup& g) { return !Same(g.name, "powerup"); });
+}
+
+}  // namespace simrx

@@ -1,0 +1,243 @@
+// Connect, list, delete, reset and disconnect against simulated receivers.
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "win/apps/dunmoth/quintabe/session/tests/sessionfixture.h"
+
+namespace sessiontest {
+namespace {
+
+using simrx::Dialect;
+using Strings = std::vector<std::string>;
+
+struct SearchCase {
+    const char* name;
+    Dialect dialect;
+    long configured;
+    uint32_t receiverAt;
+    std::vector<uint32_t> trials;  // speeds of the probes, in order
+};
+
+class BaudSearch : public SessionTest, public ::testing::WithParamInterface<SearchCase> {};
+
+// The probes go out in the search order; a receiver found at another speed
+// is switched to the configured one and put back at disconnect.
+TEST_P(BaudSearch, FindsSwitchesAndRestores) {
+    const SearchCase& c = GetParam();
+    Start(c.dialect, c.receiverAt, c.configured);
+    Connect();
+    const bool switched = c.receiverAt != static_cast<uint32_t>(c.configured);
+    std::vector<uint32_t> probes = c.trials;
+    if (switched)
+        probes.push_back(c.receiverAt);  // the switch is sent at the found speed
+    EXPECT_EQ(sim_->ProbeSpeeds(), probes);
+    EXPECT_EQ(session_->FoundBaud(), static_cast<long>(c.receiverAt));
+    EXPECT_EQ(sim_->Baud(), static_cast<uint32_t>(c.configured));
+    EXPECT_TRUE(sink_.HasStatus("Found GNSS Card on COM5 at " + std::to_string(c.receiverAt))) << Dump();
+    EXPECT_EQ(sink_.HasStatus("Changing baud rate to " + std::to_string(c.configured)), switched);
+    EXPECT_TRUE(sink_.HasStatus("Connected to COM5, " + std::to_string(c.configured) + ", 8, N, 1, N"));
+    EXPECT_TRUE(sink_.connected);
+    EXPECT_EQ(sink_.waitDepth, 0);
+
+    const size_t before = sim_->Commands().size();
+    session_->CmConnect();  // disconnect
+    EXPECT_FALSE(session_->Connected());
+    EXPECT_FALSE(sink_.connected);
+    EXPECT_TRUE(sink_.tree.empty());
+    EXPECT_EQ(sink_.status.back(), "Disconnected.");
+    if (switched) {
+        ASSERT_TRUE(sim_->WaitForCommands(before + 2));
+        EXPECT_EQ(sim_->Baud(), c.receiverAt);
+        EXPECT_TRUE(sink_.HasStatus("Reseting card to original state."));
+    } else {
+        ASSERT_TRUE(sim_->WaitForCommands(before + 1));
+        EXPECT_EQ(HeardSince(before), Strings{"sleep"});
+    }
+    EXPECT_TRUE(sim_->Asleep() || switched);
+    EXPECT_EQ(session_->Port(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothDialects, BaudSearch,
+    ::testing::Values(SearchCase{"PlainFoundLast", Dialect::Plain, 9600, 19200, {9600, 38400, 19200}},
+                      SearchCase{"PlainAtConfigured", Dialect::Plain, 19200, 19200, {19200}},
+                      SearchCase{"PlainFrom38400", Dialect::Plain, 38400, 9600, {38400, 19200, 9600}},
+                      SearchCase{"IsFoundSecond", Dialect::IS, 19200, 38400, {19200, 38400}},
+                      SearchCase{"IsFrom9600", Dialect::IS, 9600, 19200, {9600, 38400, 19200}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SessionTest, NoAnswerAnywhereSearchesTwiceThenGivesUp) {
+    Start(Dialect::Plain, 57600, 9600);
+    session_->CmConnect();
+    EXPECT_FALSE(session_->Connected());
+    EXPECT_FALSE(sink_.connected);
+    EXPECT_EQ(sim_->ProbeSpeeds(), (std::vector<uint32_t>{9600, 38400, 19200, 9600, 38400, 19200}));
+    EXPECT_EQ(std::count(sink_.status.begin(), sink_.status.end(), "Searching stopped."), 2);
+    EXPECT_TRUE(sink_.HasStatus("Please wait ..."));
+    EXPECT_EQ(session_->Port(), nullptr);
+    EXPECT_EQ(sink_.waitDepth, 0);
+}
+
+TEST_F(SessionTest, MissingPortIsReportedAndNothingConnects) {
+    Start(Dialect::Plain, 9600, 9600);
+    settings_.pcPort = 2;  // COM3: mapped to a path that does not exist
+    ASSERT_TRUE(os::UserRegistry().SetValue("Software\\Travek\\Orbelle\\Ports", "COM3",
+                                            os::RegValue::Text((cfg_.path() / "none").string())));
+    session_->CmConnect();
+    EXPECT_FALSE(session_->Connected());
+    EXPECT_EQ(std::count(sink_.status.begin(), sink_.status.end(), "COM3 was not found on your computer."), 2);
+    EXPECT_TRUE(sim_->ProbeSpeeds().empty());
+}
+
+TEST_F(SessionTest, ProbeAnswerThatIsOurOwnEchoIsNoReceiver) {
+    // A line that sends every byte straight back.
+    Start(Dialect::Plain, 9600, 9600);
+    serial::testing::PtyPair loop;
+    ASSERT_TRUE(os::UserRegistry().SetValue("Software\\Travek\\Orbelle\\Ports", "COM5",
+                                            os::RegValue::Text(loop.SlavePath())));
+    std::atomic<bool> stop{false};
+    std::thread echo([&] {
+        char buf[256];
+        while (!stop) {
+            pollfd pfd{loop.Master(), POLLIN, 0};
+            if (::poll(&pfd, 1, 20) == 1) {
+                ssize_t n = ::read(loop.Master(), buf, sizeof buf);
+                if (n > 0)
+                    (void)!::write(loop.Master(), buf, static_cast<size_t>(n));
+            }
+        }
+    });
+    session_->CmConnect();
+    stop = true;
+    echo.join();
+    EXPECT_FALSE(session_->Connected());
+    EXPECT_FALSE(sink_.HasStatus("Found GNSS Card on COM5 at 9600"));
+}
+
+struct ListCase {
+    const char* name;
+    Dialect dialect;
+    bool withSchedule;
+};
+
+class Listing : public SessionTest, public ::testing::WithParamInterface<ListCase> {};
+
+TEST_P(Listing, TreeShowsScheduleAndConfigurations) {
+    const ListCase& c = GetParam();
+    Start(c.dialect, 19200, 19200);
+    sim_->AddGroup(Group("Static"));
+    sim_->AddGroup(Group("RTK_Base"));
+    if (c.withSchedule)
+        sim_->AddSession({"Static", "dmtwrfs0800", "1000"});
+    Connect();
+    Strings expected = {"Configurations", "Static", "RTK_Base"};
+    if (c.withSchedule)
+        expected.insert(expected.begin(), "Schedule.sch");
+    EXPECT_EQ(sink_.TreeTexts(), expected);
+    EXPECT_EQ(session_->ReceiverItems(), sink_.tree);
+    EXPECT_EQ(sink_.tree.back(), (ReceiverItem{"RTK_Base", 1, ReceiverItemKind::Configuration}));
+    EXPECT_TRUE(sink_.HasStatus("Getting directory information...done."));
+    EXPECT_FALSE(sink_.HasStatus("Getting directory information..."));
+    const Strings heard = sim_->Commands();
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "sleep off"), heard.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDialects, Listing,
+                         ::testing::Values(ListCase{"Plain", Dialect::Plain, true},
+                                           ListCase{"PlainNoSchedule", Dialect::Plain, false},
+                                           ListCase{"Is", Dialect::IS, true},
+                                           ListCase{"IsNoSchedule", Dialect::IS, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class Deleting : public SessionTest, public ::testing::WithParamInterface<Dialect> {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        Start(GetParam(), 9600, 9600);
+        for (const char* name : {"powerup", "Static", "RTK_Base", "Spare"})
+            sim_->AddGroup(Group(name));
+        sim_->AddSession({"Static", "mtwrf0800", "1000"});
+        sim_->AddSession({"powerup", "ds0900", "0930"});
+        Connect();
+    }
+    Strings SimGroups() const {
+        Strings names;
+        for (const simrx::SimGroup& g : sim_->Groups())
+            names.push_back(g.name);
+        return names;
+    }
+};
+
+TEST_P(Deleting, AConfigurationGoesAndTheTreeIsRelisted) {
+    session_->CmDeleteOnReceiver("RTK_Base");
+    EXPECT_EQ(SimGroups(), (Strings{"powerup", "Static", "Spare"}));
+    EXPECT_EQ(sink_.TreeTexts(), (Strings{"Schedule.sch", "Configurations", "powerup", "Static", "Spare"}));
+    EXPECT_EQ(sink_.messages, Strings{"Are you sure you want to delete 'RTK_Base'?"});
+    EXPECT_FALSE(session_->Busy());
+}
+
+TEST_P(Deleting, AConfigurationTheScheduleUsesIsRefusedWithAMessage) {
+    session_->CmDeleteOnReceiver("Static");
+    EXPECT_EQ(SimGroups(), (Strings{"powerup", "Static", "RTK_Base", "Spare"}));
+    ASSERT_EQ(sink_.messages.size(), 2u);
+    EXPECT_EQ(sink_.messages[1], "This configuration is being used in the current schedule.\nIt can not be deleted.");
+    EXPECT_EQ(sink_.captions[1], "Configuration Delete Error");
+    EXPECT_EQ(sink_.TreeTexts().size(), 6u);  // relisted all the same
+}
+
+TEST_P(Deleting, TheScheduleTakesItsGroupsButNeverPowerup) {
+    session_->CmDeleteOnReceiver("Schedule.sch");
+    EXPECT_TRUE(sim_->Schedule().empty());
+    EXPECT_EQ(SimGroups(), (Strings{"powerup", "RTK_Base", "Spare"}));
+    EXPECT_EQ(sink_.TreeTexts(), (Strings{"Configurations", "powerup", "RTK_Base", "Spare"}));
+}
+
+TEST_P(Deleting, AnswerOtherThanYesSendsNothing) {
+    for (SinkAnswer answer : {SinkAnswer::No, SinkAnswer::Cancel}) {
+        const size_t before = sim_->Commands().size();
+        sink_.answers = {answer, answer};
+        session_->CmDeleteOnReceiver("Spare");
+        session_->CmDeleteAllOnReceiver();
+        EXPECT_EQ(sim_->Commands().size(), before);
+        EXPECT_EQ(SimGroups().size(), 4u);
+        EXPECT_FALSE(session_->Busy());
+    }
+}
+
+TEST_P(Deleting, DeleteAllClearsScheduleAndGroups) {
+    session_->CmDeleteAllOnReceiver();
+    EXPECT_TRUE(sim_->Schedule().empty());
+    EXPECT_EQ(SimGroups(), Strings{"powerup"});
+    EXPECT_EQ(sink_.TreeTexts(), (Strings{"Configurations", "powerup"}));
+}
+
+TEST_P(Deleting, ResetSendsFresetAndDisconnects) {
+    sink_.answers = {SinkAnswer::No};
+    session_->CmResetReceiver();
+    EXPECT_TRUE(session_->Connected());
+    session_->CmResetReceiver();
+    EXPECT_FALSE(session_->Connected());
+    EXPECT_EQ(SimGroups(), Strings{"powerup"});
+    EXPECT_EQ(sink_.status.back(), "Disconnected.");
+    const Strings heard = sim_->Commands();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "freset"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDialects, Deleting, ::testing::Values(Dialect::Plain, Dialect::IS),
+                         [](const auto& info) { return info.param == Dialect::IS ? "Is" : "Plain"; });
+
+TEST_F(SessionTest, ButtonsDoNothingWhileNotConnected) {
+    Start(Dialect::Plain, 9600, 9600);
+    session_->CmDeleteOnReceiver("Static");
+    session_->CmDeleteAllOnReceiver();
+    session_->CmResetReceiver();
+    EXPECT_TRUE(sink_.messages.empty());
+    EXPECT_TRUE(sim_->Commands().empty());
+}
+
+}  // namespace
+}  // namespace sessiontest

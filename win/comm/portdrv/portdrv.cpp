@@ -1,0 +1,344 @@
+#include "win/comm/portdrv/portdrv.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+
+#include "platform/os/clock.h"
+#include "win/comm/portdrv/portinit.h"
+#include "win/comm/portdrv/portw32.h"
+
+namespace {
+
+using Ms = std::chrono::milliseconds;
+using TimePoint = std::chrono::steady_clock::time_point;
+
+// Longest sleep between two polls; the hook runs at least this often.
+constexpr int kPollSliceMs = 10;
+constexpr long kDrainLimit = 1L << 20;
+
+PortObject* g_head = nullptr;
+bool g_exitHandlerSet = false;
+PortIdleHook g_hook;
+
+// Records and returns a code, as every not-supported default does.
+int Record(PortObject* p, int code) {
+    p->status = code;
+    return code;
+}
+
+int NoReadChar(PortObject* p) { return Record(p, kPortNotSupported); }
+int NoWriteChar(PortObject* p, int) { return Record(p, kPortNotSupported); }
+int NoSetLine(PortObject* p, long, char, int, int) { return Record(p, kPortNotSupported); }
+int NoFlag(PortObject* p, int) { return Record(p, kPortNotSupported); }
+int NoQuery(PortObject* p) { return Record(p, kPortNotSupported); }
+int NoWriteBuffer(PortObject* p, const char*, unsigned) { return Record(p, kPortNotSupported); }
+int NoReadBuffer(PortObject* p, char*, unsigned) { return Record(p, kPortNotSupported); }
+int NoDump(PortObject* p, const PortDumpLine& line) {
+    line("Port dump not supported for this driver");
+    line("");
+    return Record(p, kPortNotSupported);
+}
+void ClearStatusOp(PortObject* p) { p->status = 0; }
+void SleepWait(PortObject*, int ms, bool) { os::CurrentClock().SleepFor(Ms(ms)); }
+
+int DefaultClose(PortObject* p) {
+    if (p == PortGetDummy())
+        return 0;  // shared and never allocated: nothing to release
+    PortUnlink(p);
+    delete p;
+    return 0;
+}
+
+int CallHook(PortObject* p) { return g_hook ? g_hook(p) : PortPumpMessages(p); }
+
+std::optional<TimePoint> DeadlineOf(int timeoutMs) {
+    if (timeoutMs < 0)
+        return std::nullopt;
+    return os::CurrentClock().Monotonic() + Ms(timeoutMs);
+}
+
+bool Passed(const std::optional<TimePoint>& deadline) {
+    return deadline && os::CurrentClock().Monotonic() >= *deadline;
+}
+
+// Sleeps until the port is ready or the deadline or one slice has passed.
+void WaitSlice(PortObject* p, const std::optional<TimePoint>& deadline, bool forOutput) {
+    int ms = kPollSliceMs;
+    if (deadline) {
+        auto left = std::chrono::duration_cast<Ms>(*deadline - os::CurrentClock().Monotonic()).count();
+        if (left < ms)
+            ms = left > 0 ? static_cast<int>(left) : 0;
+    }
+    if (ms > 0)
+        p->ops.WaitReady(p, ms, forOutput);
+}
+
+}  // namespace
+
+PortObject::PortObject() = default;
+PortObject::~PortObject() = default;
+
+void PortFillDefaults(PortObject* p) {
+    PortOps& o = p->ops;
+    o.ReadChar = NoReadChar;
+    o.WriteChar = NoWriteChar;
+    o.Close = DefaultClose;
+    o.SetLine = NoSetLine;
+    o.SetXonXoff = o.SetRtsCts = o.SetDtrDsr = o.SetDtr = o.SetRts = NoFlag;
+    o.TxFree = o.TxCount = o.RxFree = o.RxCount = o.PurgeTx = NoQuery;
+    o.WriteBuffer = NoWriteBuffer;
+    o.ReadBuffer = NoReadBuffer;
+    o.Dump = NoDump;
+    o.SendBreak = NoFlag;
+    o.ModemStatus = o.LineStatus = o.ClearLineStatus = NoQuery;
+    o.ClearStatus = ClearStatusOp;
+    o.WaitReady = SleepWait;
+}
+
+void PortInitOps(PortObject* p) {
+    if (!g_exitHandlerSet) {
+        g_exitHandlerSet = true;
+        std::atexit(PortCloseAll);
+    }
+    p->next = g_head;
+    g_head = p;
+    PortFillDefaults(p);
+}
+
+void PortUnlink(PortObject* p) {
+    for (PortObject** link = &g_head; *link; link = &(*link)->next) {
+        if (*link == p) {
+            *link = p->next;
+            p->next = nullptr;
+            return;
+        }
+    }
+}
+
+PortObject* PortGetDummy() {
+    static PortObject* dummy = [] {
+        static PortObject object;
+        PortFillDefaults(&object);
+        object.number = -1;
+        object.driver = kPortDriverDummy;
+        return &object;
+    }();
+    dummy->status = kPortNoMemory;
+    return dummy;
+}
+
+void PortCloseAll() {
+    while (g_head)
+        g_head->Close();
+}
+
+void PortSetIdleHook(PortIdleHook hook) { g_hook = std::move(hook); }
+
+int PortPumpMessages(PortObject*) { return 0; }
+
+int PortDrainInput(PortObject* p) {
+    char scratch[64];
+    // A peer that never stops sending must not hold the caller for ever.
+    for (long drained = 0; drained < kDrainLimit; drained += p->count) {
+        int r = p->ReadBuffer(scratch, sizeof scratch);
+        if (r != 0 && r != kPortNothingReceived)
+            return r;
+        if (p->count == 0)
+            return 0;
+    }
+    return 0;
+}
+
+int PortReadCharTimed(PortObject* p, int timeoutMs) {
+    auto deadline = DeadlineOf(timeoutMs);
+    while (p->RxCount() == 0) {
+        int hook = CallHook(p);
+        if (hook < 0)
+            return Record(p, hook);
+        if (Passed(deadline))
+            return kPortNothingReceived;
+        WaitSlice(p, deadline, false);
+    }
+    return p->ReadChar();
+}
+
+int PortReadLine(PortObject* p, char* buffer, unsigned size, int terminator, int timeoutMs) {
+    if (size < 2 || terminator > 255 || terminator < -2)
+        return Record(p, kPortInvalidArgument);
+    const unsigned room = size - 1;
+    auto deadline = DeadlineOf(timeoutMs);
+    unsigned stored = 0;
+    bool pendingCr = false;
+    int result = 0;
+    bool useStatus = true;
+    // Stores one byte; false (with -31 recorded) when there is no room.
+    auto store = [&](char c) {
+        if (stored >= room) {
+            result = Record(p, kPortLineFull);
+            return false;
+        }
+        buffer[stored++] = c;
+        return true;
+    };
+    for (;;) {
+        int c = p->ReadChar();
+        if (c == kPortNothingReceived) {
+            if (Passed(deadline)) {
+                if (pendingCr && terminator >= 0) {
+                    if (!store('\r'))
+                        break;
+                }
+                result = kPortNothingReceived;
+                useStatus = false;
+                break;
+            }
+            int hook = CallHook(p);
+            if (hook < 0) {
+                result = hook;
+                useStatus = false;
+                break;
+            }
+            WaitSlice(p, deadline, false);
+            continue;
+        }
+        if (c < 0) {
+            result = Record(p, c);
+            break;
+        }
+        if (pendingCr && c == '\n' && terminator < 0)
+            break;  // CR LF: neither byte is kept
+        if (pendingCr) {
+            pendingCr = false;
+            if (!store('\r'))
+                break;
+        }
+        if (c == terminator)
+            break;
+        if (c == '\r') {
+            pendingCr = true;
+            continue;
+        }
+        if (!store(static_cast<char>(c)))
+            break;
+    }
+    buffer[stored] = '\0';
+    p->count = static_cast<int>(stored);
+    return useStatus ? p->status : result;
+}
+
+int PortWriteBufferTimed(PortObject* p, const char* data, int length, int timeoutMs) {
+    auto deadline = DeadlineOf(timeoutMs);
+    int remembered = p->status;
+    int total = 0;
+    const int whole = length > 0 ? length : 0;
+    for (;;) {
+        p->status = 0;
+        int r = p->WriteBuffer(data + total, static_cast<unsigned>(whole - total));
+        p->status = r < 0 ? r : remembered;
+        total += p->count;
+        p->count = total;
+        if (total >= whole && r == 0)
+            return 0;
+        if (r == kPortTxFull || r == kPortWriteLater) {
+            if (Passed(deadline))
+                return p->status;
+        } else if (r < 0) {
+            return r;
+        }
+        int hook = CallHook(p);
+        if (hook < 0)
+            return Record(p, hook);
+        WaitSlice(p, deadline, true);
+    }
+}
+
+int PortWriteCharTimed(PortObject* p, int byte, int timeoutMs) {
+    auto deadline = DeadlineOf(timeoutMs);
+    for (;;) {
+        int remembered = p->status;
+        p->status = 0;
+        int r = p->WriteChar(byte);
+        p->status = remembered;
+        if (r == 0)
+            return 0;
+        if (r != kPortTxFull && r != kPortWriteLater)
+            return r;
+        if (Passed(deadline))
+            return r;
+        int hook = CallHook(p);
+        if (hook < 0)
+            return hook;
+        WaitSlice(p, deadline, true);
+    }
+}
+
+int PortWriteString(PortObject* p, const char* text, int terminator, int timeoutMs) {
+    p->count = 0;
+    if (terminator > 255 || terminator < -2)
+        return Record(p, kPortInvalidArgument);
+    auto deadline = DeadlineOf(timeoutMs);
+    int length = 0;
+    while (text[length])
+        ++length;
+    int total = 0;
+    int r = 0;
+    for (;;) {
+        int remembered = p->status;
+        p->status = 0;
+        r = p->WriteBuffer(text + total, static_cast<unsigned>(length - total));
+        p->status = remembered;
+        total += p->count;
+        p->count = total;
+        if (total >= length && r == 0)
+            break;
+        if (r == kPortTxFull || r == kPortWriteLater) {
+            if (Passed(deadline))
+                return r;
+        } else if (r < 0) {
+            return r;
+        }
+        int hook = CallHook(p);
+        if (hook < 0)
+            return hook;
+        WaitSlice(p, deadline, true);
+    }
+    // What remains of the time-out, but at least one attempt.
+    int left = -1;
+    if (deadline) {
+        auto ms = std::chrono::duration_cast<Ms>(*deadline - os::CurrentClock().Monotonic()).count();
+        left = ms > 0 ? static_cast<int>(ms) : 0;
+    }
+    if (terminator >= 0) {
+        r = PortWriteCharTimed(p, terminator, left);
+        p->count = total;
+    } else if (terminator == kPortCrLf) {
+        r = PortWriteBufferTimed(p, "\r\n", 2, left);
+        p->count = total;
+    }
+    return r;
+}
+
+void PortDelayTicks(int ticks) {
+    auto deadline = DeadlineOf(ticks * 55);
+    while (!Passed(deadline)) {
+        CallHook(nullptr);
+        auto left = std::chrono::duration_cast<Ms>(*deadline - os::CurrentClock().Monotonic()).count();
+        if (left > 0)
+            os::CurrentClock().SleepFor(Ms(left < kPollSliceMs ? left : kPollSliceMs));
+    }
+}
+
+int PortDelayMs(PortObject* p, int ms) {
+    auto deadline = DeadlineOf(ms < 0 ? 0 : ms);
+    while (!Passed(deadline)) {
+        int hook = CallHook(p);
+        if (hook < 0)
+            return hook;
+        auto left = std::chrono::duration_cast<Ms>(*deadline - os::CurrentClock().Monotonic()).count();
+        if (left > 0)
+            os::CurrentClock().SleepFor(Ms(left < kPollSliceMs ? left : kPollSliceMs));
+    }
+    return 0;
+}

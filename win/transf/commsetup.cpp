@@ -1,0 +1,54 @@
+#include "win/transf/commsetup.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/serial/port.h"
+
+namespace {
+
+constexpr int kTransferPorts = 4;
+constexpr int kDefaultSpeed = 38400;
+
+bool CanEnter(const std::string& folder) {
+    std::error_code ec;
+    return std::filesystem::is_directory(folder, ec) && ::access(folder.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+std::vector<int> PresentTransferPorts() {
+    std::vector<int> ports;
+    for (int port = 0; port < kTransferPorts; ++port)
+        if (serial::PortPresent(port))
+            ports.push_back(port);
+    return ports;
+}
+
+std::string TransferPortName(int port) { return "COM" + std::to_string(port + 1); }
+
+int TransferPortOfEntry(const std::string& entry) {
+    if (entry.size() < 4 || entry.compare(0, 3, "COM") != 0)
+        return 0;
+    int digit = entry[3] - '0';
+    return digit >= 1 && digit <= 9 ? digit - 1 : 0;
+}
+
+int TransferSpeedOfEntry(const std::string& entry) {
+    char* end = nullptr;
+    long speed = std::strtol(entry.c_str(), &end, 10);
+    return end != entry.c_str() && speed > 0 ? static_cast<int>(speed) : kDefaultSpeed;
+}
+
+std::optional<std::string> CheckedReceiveFolder(const std::string& text) {
+    if (text.empty())
+        return text;
+    std::string folder = text;
+    if (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (CanEnter(folder))
+        return folder;
+    return std::nullopt;
+}
