@@ -50,6 +50,7 @@
 #include "win/options/tests/inicheck.h"
 #include "win/apps/trelvun/options/optdlg.h"
 #include "win/options/pagetbar.h"
+#include "win/apps/dunmoth/quintabe/editors/groupdlg.h"
 #include "win/project/dialogs/prjsel.h"
 #include "platform/os/paths.h"
 #include "platform/ui/help.h"
@@ -855,6 +856,27 @@ TEST_F(Shell, TableSaveAsCanSaveTheProject) {
         EXPECT_EQ(frame.GetCaption(), "Orbelle - " + std::string(c.saved));
         EXPECT_EQ(os::UserRegistry().GetValue(kRecentKey, "LastDoc").value_or(os::RegValue{}).data, path);
         EXPECT_EQ(TableLine(*table, "Project:").find(c.saved) != std::string::npos, true) << TableLine(*table, "Project:");
+    }
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+// Each Configurations command opens the configurations of its receiver
+// type, with or without a project.
+TEST_F(Shell, ConfigurationsCommandsOpenTheirReceiverType) {
+    Start(4);
+    for (int type = 0; type < kReceiverTypeCount; ++type) {
+        SCOPED_TRACE(type);
+        int shown = -1;
+        std::string typeName;
+        PushModalStep([&](TWindow& w) {
+            auto& groups = dynamic_cast<TDialogQuintabeGroup&>(w);
+            shown = groups.ReceiverType();
+            typeName = groups.Types()->GetText();
+            groups.CmClose();
+        });
+        Command(CM_CONFIGURATIONS[type]);
+        EXPECT_EQ(shown, type);
+        EXPECT_EQ(typeName.find("(#R"), std::string::npos) << "a text missing from the string table: " << typeName;
     }
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
 }
