@@ -1,5 +1,9 @@
 #include "win/apps/trelvun/plan/planmenus.h"
 
+#include <string>
+#include <vector>
+
+#include "platform/ui/mdi.h"
 #include "win/apps/trelvun/plan/planview.h"
 
 namespace {
@@ -7,22 +11,32 @@ namespace {
 constexpr unsigned kCmPointSelection = 138, kCmAlmanac = 110, kCmParameters = 133, kCmSave = 24333;
 }  // namespace
 
-owl::TMenuRes PlanGlobeMenu() {
+owl::TMenuRes PlanViewMenu() {
     const owl::TMenuItemRes separator{};
-    return {{{"Normal Right Click",
+    return {{{"&View",
               0,
-              {{"Create Point", NPlanView::kCmCreatePoint, {}},
+              {{"&Normal", NPlanView::kCmNormal, {}},
+               {"S&elect", NPlanView::kCmSelect, {}},
+               {"Zoom &In", NPlanView::kCmZoomIn, {}},
+               {"&Zoom Out", NPlanView::kCmZoomOut, {}},
                separator,
-               {"Normal", NPlanView::kCmNormal, {}},
-               {"Select", NPlanView::kCmSelect, {}},
-               {"Zoom In", NPlanView::kCmZoomIn, {}},
-               {"Zoom Out", NPlanView::kCmZoomOut, {}},
+               {"&Fit Data", NPlanView::kCmFitData, {}},
+               {"Fit &World", NPlanView::kCmFitWorld, {}},
                separator,
-               {"Fit Data", NPlanView::kCmFitData, {}},
-               {"Fit World", NPlanView::kCmFitWorld, {}},
-               separator,
-               {"Show Points", NPlanView::kCmShowPoints, {}},
-               {"Show Control Points", NPlanView::kCmShowControlPoints, {}}}}}};
+               {"Show &Points", NPlanView::kCmShowPoints, {}},
+               {"Show &Control Points", NPlanView::kCmShowControlPoints, {}}}},
+             {"&Window", 0, {{"C&lose All", owl::CM_CLOSECHILDREN, {}}}}}};
+}
+
+// The view menu's commands after Create Point, without their accelerators.
+owl::TMenuRes PlanGlobeMenu() {
+    std::vector<owl::TMenuItemRes> items{{"Create Point", NPlanView::kCmCreatePoint, {}}, {}};
+    const owl::TMenuRes view = PlanViewMenu();
+    for (owl::TMenuItemRes item : view.Items.front().Popup) {
+        std::erase(item.Text, '&');
+        items.push_back(item);
+    }
+    return {{{"Normal Right Click", 0, items}}};
 }
 
 owl::TMenuRes PlanProjectMenu() {

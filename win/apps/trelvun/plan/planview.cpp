@@ -14,6 +14,7 @@
 #include "platform/ui/commandenabler.h"
 #include "platform/ui/application.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/mdi.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/messagebox.h"
 #include "win/apps/trelvun/plan/plancursor.h"
@@ -178,6 +179,8 @@ void NPlanView::ApplySymbolSettings() {
 
 void NPlanView::SetupWindow() {
     VSurfaceWindow::SetupWindow();
+    // The view's menu joins the program's while its child is the active one.
+    if (auto* child = dynamic_cast<owl::TMDIChild*>(GetParent())) child->SetMenu(PlanViewMenu());
     std::error_code ec;
     if (!std::filesystem::exists(worldFile_, ec)) {
         error_ = "The file " + worldFile_.filename().string() + " is missing or corrupt.\nThe plan view is unavailable";
@@ -206,11 +209,42 @@ void NPlanView::SetupWindow() {
     ShowSelection();
 }
 
+namespace {
+struct ModeCommand {
+    unsigned id;
+    NPlanView::EMode mode;
+};
+const ModeCommand kModeCommands[] = {{NPlanView::kCmNormal, NPlanView::kNormal},
+                                     {NPlanView::kCmZoomIn, NPlanView::kZoomIn},
+                                     {NPlanView::kCmZoomOut, NPlanView::kZoomOut},
+                                     {NPlanView::kCmSelect, NPlanView::kSelect}};
+}  // namespace
+
+// In the table, so that the program's menus reach the view through the frame.
 bool NPlanView::Find(owl::TEventInfo& info) {
+    using V = NPlanView;
     static const owl::TResponseTable table{
-        owl::OnViewNotify(kViewPlanViewOpen, &NPlanView::VnOpen),
-        owl::OnViewNotify(kViewPlanSymbolsChanged, &NPlanView::VnSymbolsChanged),
-        owl::OnViewNotify(kViewPlanPointsChanged, &NPlanView::VnPointsChanged),
+        owl::OnViewNotify(kViewPlanViewOpen, &V::VnOpen),
+        owl::OnViewNotify(kViewPlanSymbolsChanged, &V::VnSymbolsChanged),
+        owl::OnViewNotify(kViewPlanPointsChanged, &V::VnPointsChanged),
+        owl::OnCommand(kCmNormal, &V::CmNormal),
+        owl::OnCommand(kCmZoomIn, &V::CmZoomIn),
+        owl::OnCommand(kCmZoomOut, &V::CmZoomOut),
+        owl::OnCommand(kCmSelect, &V::CmSelect),
+        owl::OnCommand(kCmCreatePoint, &V::CreatePoint),
+        owl::OnCommand(kCmFitWorld, &V::FitWorld),
+        owl::OnCommand(kCmFitData, &V::FitData),
+        owl::OnCommand(kCmShowPoints, &V::CmShowPoints),
+        owl::OnCommand(kCmShowControlPoints, &V::CmShowControlPoints),
+        owl::OnCommandEnable(kCmNormal, &V::CeMode),
+        owl::OnCommandEnable(kCmZoomIn, &V::CeMode),
+        owl::OnCommandEnable(kCmZoomOut, &V::CeMode),
+        owl::OnCommandEnable(kCmSelect, &V::CeMode),
+        owl::OnCommandEnable(kCmShowPoints, &V::CeShown),
+        owl::OnCommandEnable(kCmShowControlPoints, &V::CeShown),
+        owl::OnCommandEnable(kCmCreatePoint, &V::CeMap),
+        owl::OnCommandEnable(kCmFitWorld, &V::CeMap),
+        owl::OnCommandEnable(kCmFitData, &V::CeMap),
     };
     return table.Find(*this, info) || VSurfaceWindow::Find(info);
 }
@@ -227,53 +261,20 @@ bool NPlanView::VnPointsChanged(owl::TParam2) {
     return true;
 }
 
-namespace {
-struct ModeCommand {
-    unsigned id;
-    NPlanView::EMode mode;
-};
-const ModeCommand kModeCommands[] = {{NPlanView::kCmNormal, NPlanView::kNormal},
-                                     {NPlanView::kCmZoomIn, NPlanView::kZoomIn},
-                                     {NPlanView::kCmZoomOut, NPlanView::kZoomOut},
-                                     {NPlanView::kCmSelect, NPlanView::kSelect}};
-}  // namespace
-
-owl::TResult NPlanView::EvCommand(unsigned id, owl::HWND control, unsigned notifyCode) {
+void NPlanView::CeMode(owl::TCommandEnabler& ce) {
     for (const ModeCommand& m : kModeCommands)
-        if (m.id == id) {
-            SetMode(m.mode);
-            return 0;
-        }
-    switch (id) {
-    case kCmCreatePoint: CreatePoint(); return 0;
-    case kCmFitWorld: FitWorld(); return 0;
-    case kCmFitData: FitData(); return 0;
-    case kCmShowPoints: ShowPoints(!showPoints_); return 0;
-    case kCmShowControlPoints: ShowControlPoints(!showControlPoints_); return 0;
-    default: return VSurfaceWindow::EvCommand(id, control, notifyCode);
-    }
-}
-
-bool NPlanView::EvCommandEnable(owl::TCommandEnabler& ce) {
-    const unsigned id = ce.GetId();
-    for (const ModeCommand& m : kModeCommands)
-        if (m.id == id) {
-            ce.Enable(true);
+        if (m.id == ce.GetId())
             ce.SetCheck(mode_ == m.mode ? owl::TCommandEnabler::Checked : owl::TCommandEnabler::Unchecked);
-            return true;
-        }
-    if (id == kCmShowPoints || id == kCmShowControlPoints) {
-        ce.Enable(true);
-        const bool shown = id == kCmShowPoints ? showPoints_ : showControlPoints_;
-        ce.SetCheck(shown ? owl::TCommandEnabler::Checked : owl::TCommandEnabler::Unchecked);
-        return true;
-    }
-    if (id == kCmCreatePoint || id == kCmFitWorld || id == kCmFitData) {
-        ce.Enable(map_ != nullptr);
-        return true;
-    }
-    return VSurfaceWindow::EvCommandEnable(ce);
+    ce.Enable(true);
 }
+
+void NPlanView::CeShown(owl::TCommandEnabler& ce) {
+    const bool shown = ce.GetId() == kCmShowPoints ? showPoints_ : showControlPoints_;
+    ce.SetCheck(shown ? owl::TCommandEnabler::Checked : owl::TCommandEnabler::Unchecked);
+    ce.Enable(true);
+}
+
+void NPlanView::CeMap(owl::TCommandEnabler& ce) { ce.Enable(map_ != nullptr); }
 
 void NPlanView::Repaint() {
     if (!map_ || !surface_.HasBackBuffer()) return;

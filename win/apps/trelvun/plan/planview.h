@@ -43,9 +43,6 @@ public:
 
     void SetupWindow() override;
     bool Find(owl::TEventInfo& info) override;
-    owl::TResult EvCommand(unsigned id, owl::HWND control, unsigned notifyCode) override;
-    // Enables the view's commands, checking the shown kinds and the mode.
-    bool EvCommandEnable(owl::TCommandEnabler& ce) override;
     void EvSize(unsigned sizeType, const owl::TSize& size) override;
     void EvLButtonDown(unsigned modKeys, const owl::TPoint& point) override;
     void EvLButtonUp(unsigned modKeys, const owl::TPoint& point) override;
@@ -109,6 +106,17 @@ private:
     bool VnOpen(owl::TParam2);
     bool VnSymbolsChanged(owl::TParam2);
     bool VnPointsChanged(owl::TParam2);
+    void CmNormal() { SetMode(kNormal); }
+    void CmZoomIn() { SetMode(kZoomIn); }
+    void CmZoomOut() { SetMode(kZoomOut); }
+    void CmSelect() { SetMode(kSelect); }
+    void CmShowPoints() { ShowPoints(!showPoints_); }
+    void CmShowControlPoints() { ShowControlPoints(!showControlPoints_); }
+    // Enabled; the mode's command and the shown kinds checked.
+    void CeMode(owl::TCommandEnabler& ce);
+    void CeShown(owl::TCommandEnabler& ce);
+    // Enabled with a globe.
+    void CeMap(owl::TCommandEnabler& ce);
     void LoadKind(bool controlPoints);
     void DropKind(bool controlPoints);
     void ShowKind(bool controlPoints, bool show);

@@ -15,6 +15,7 @@
 
 #include "platform/os/atomicfile.h"
 #include "platform/os/registry.h"
+#include "platform/ui/commandenabler.h"
 #include "platform/ui/commondialog.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -510,6 +511,18 @@ TEST_F(Shell, PlanViewShowsTheProjectsPointsAndFollowsTheProject) {
     Command(CM_PLANVIEW);
     EXPECT_EQ(client.GetMDIChildren().size(), before + 1);
     EXPECT_EQ(client.GetActiveMDIChild(), child);
+
+    // Its menu joins the program's View menu, whose commands reach it.
+    wxMenuBar* bar = dynamic_cast<wxFrame&>(*frame.GetHandle()).GetMenuBar();
+    const int viewMenu = bar->FindMenu("View");
+    ASSERT_NE(viewMenu, wxNOT_FOUND);
+    EXPECT_NE(bar->GetMenu(static_cast<size_t>(viewMenu))->FindItem(NPlanView::kCmSelect), nullptr);
+    Command(NPlanView::kCmSelect);
+    EXPECT_EQ(plan->GetMode(), NPlanView::kSelect);
+    TCommandEnabler selectItem(NPlanView::kCmSelect);
+    frame.EvCommandEnable(selectItem);
+    EXPECT_TRUE(selectItem.IsEnabled());
+    EXPECT_EQ(selectItem.GetCheck(), TCommandEnabler::Checked) << "the menu shows the mode";
 
     // Points added and selected, as the Points dialog leaves them, are shown.
     VSite added;
