@@ -139,7 +139,6 @@ private:
     // Schedule transfer.
     enum class FetchResult { Fetched, Failed, Cancelled };
     struct UploadProgress {
-        bool cleared = false;
         int configurations = 0, configurationsSent = 0;
         int entries = 0, entriesSent = 0;
     };

@@ -9,27 +9,11 @@
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
 #include "testsupport/realdata.h"
+#include "win/apps/dunmoth/quintabe/comm/tests/commfixture.h"
 
 namespace {
 
 using namespace owl;
-
-// The utility settings in a test folder.
-class TTestSettings : public VUtilityApplicationHelper {
-public:
-    explicit TTestSettings(std::string ini) : ini_(std::move(ini)) {}
-    std::string& GetIniFileName(std::string& path) override { return path = ini_; }
-
-private:
-    std::string ini_;
-};
-
-std::string ShotPath(const std::string& name) {
-    const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
-    const std::filesystem::path folder = std::filesystem::path(buildDir ? buildDir : ".") / "screenshots";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
 
 class ReceiverCommSettings : public uitest::GuiTest {
 protected:
@@ -41,7 +25,7 @@ protected:
         return s.str();
     }
     testsupport::TempDir dir_;
-    TTestSettings settings_{(dir_ / "DUNMOTH.INI").string()};
+    commtest::TTestSettings settings_{(dir_ / "DUNMOTH.INI").string()};
 };
 
 TEST_F(ReceiverCommSettings, StoredValuesChooseTheEntries) {
@@ -74,7 +58,7 @@ TEST_F(ReceiverCommSettings, OkStoresTheChoicesAndCancelNothing) {
             shown.push_back(dynamic_cast<TComboBox*>(w.ChildWithId(id))->GetText());
         dynamic_cast<TComboBox*>(w.ChildWithId(IDC_COMM_FLOW))->SetSelIndex(1);
         dynamic_cast<TComboBox*>(w.ChildWithId(IDC_COMM_PCPORT))->SetSelIndex(3);
-        EXPECT_TRUE(uitest::Screenshot(w, ShotPath("receiver-comm-settings.png")));
+        EXPECT_TRUE(uitest::Screenshot(w, commtest::ShotPath("receiver-comm-settings.png")));
         dynamic_cast<TDialog&>(w).PressButton(IDOK);
     });
     EXPECT_EQ(VCommDialog(parent.get(), settings_).Execute(), IDOK);

@@ -1,0 +1,172 @@
+// The receiver communication dialog against a simulated receiver on a pty.
+#include "win/apps/dunmoth/quintabe/comm/dlgcomm.h"
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/os/registry.h"
+#include "platform/os/tests/scoped_env.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/modalscript.h"
+#include "platform/ui/testing/guitest.h"
+#include "testsupport/realdata.h"
+#include "win/apps/dunmoth/quintabe/comm/commrules.h"
+#include "win/apps/dunmoth/quintabe/comm/tests/commfixture.h"
+#include "win/apps/dunmoth/quintabe/session/testing/simreceiver.h"
+
+namespace {
+
+using namespace owl;
+namespace fs = std::filesystem;
+
+std::vector<std::string> Texts(TSftTree& tree) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < tree.GetCount(); ++i)
+        texts.push_back(tree.GetColumnText(i, 0));
+    return texts;
+}
+
+int IndexOf(TSftTree& tree, const std::string& text) {
+    for (int i = 0; i < tree.GetCount(); ++i)
+        if (tree.GetColumnText(i, 0) == text)
+            return i;
+    return -1;
+}
+
+class ReceiverCommDialog : public uitest::GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        env_.Set("XDG_CONFIG_HOME", (root_ / "xdg").c_str());
+        server_ = commtest::MakeServer(root_);
+        store_ = std::make_unique<VQuintabeGroupHelper>(server_.get(), os::UserRegistry());
+        std::ofstream(root_ / "DUNMOTH.INI") << "[COMMUNICATION]\nPcPort=4\nSpeed=9600\n";
+        parent_ = std::make_unique<TFrameWindow>(nullptr, "main");
+        parent_->Create();
+    }
+    void TearDown() override {
+        parent_.reset();
+        GuiTest::TearDown();
+    }
+    void StartReceiver() {
+        sim_ = std::make_unique<simrx::SimReceiver>(simrx::Dialect::Plain, 9600);
+        simrx::SimGroup survey;
+        survey.name = "SURVEY";
+        sim_->AddGroup(survey);
+        ASSERT_TRUE(os::UserRegistry().SetValue("Software\\Travek\\Orbelle\\Ports", "COM5",
+                                                os::RegValue::Text(sim_->PortPath())));
+        ASSERT_TRUE(os::UserRegistry().SetValue("Software\\Travek\\Orbelle", "ConfigType", os::RegValue::DWord(0)));
+    }
+    static ReceiverSessionTiming Quick() {
+        ReceiverSessionTiming t;
+        t.pauseMs = 100;
+        t.probeReadMs = 300;
+        t.retryPauseMs = 100;
+        t.secondPerExtraMs = 10;
+        return t;
+    }
+    static void Press(TWindow& w, int id) { dynamic_cast<TDialog&>(w).PressButton(id); }
+    static void Edit(const std::string& text) {
+        PushModalStep([text](TWindow& edit) {
+            edit.SetDlgItemText(IDC_SMALL_EDIT, text);
+            Press(edit, IDOK);
+        });
+    }
+    static void Answer(int button, std::string* told = nullptr) {
+        PushModalStep([button, told](TWindow& box) {
+            if (told)
+                *told = box.GetDlgItemText(IDC_MESSAGEBOX_TEXT);
+            Press(box, button);
+        });
+    }
+
+    testsupport::TempDir dir_;
+    fs::path root_ = dir_.path();
+    ostest::ScopedEnv env_;
+    std::unique_ptr<VDirectoryServer> server_;
+    std::unique_ptr<VQuintabeGroupHelper> store_;
+    commtest::TTestSettings settings_{(root_ / "DUNMOTH.INI").string()};
+    std::unique_ptr<TFrameWindow> parent_;
+    std::unique_ptr<simrx::SimReceiver> sim_;
+};
+
+TEST_F(ReceiverCommDialog, ConnectsListsDeletesOnTheReceiverAndRenamesLocally) {
+    StartReceiver();
+    std::vector<std::string> local, receiver;
+    bool connected = false, stillConnected = true;
+    std::string overwriteAsked, deleteAsked;
+    PushModalStep([&](TWindow& w) {
+        auto& dlg = dynamic_cast<TDialogQuintabeComm&>(w);
+        local = Texts(dlg.LocalTree());
+        Press(w, IDC_QCOMM_CONNECT);
+        connected = dlg.Session().Connected();
+        receiver = Texts(dlg.ReceiverTree());
+        // Delete "SURVEY" on the receiver (asked first).
+        dlg.ReceiverTree().SetCurSel(IndexOf(dlg.ReceiverTree(), "SURVEY"));
+        Press(w, IDC_QCOMM_RXDELETE);
+        // Rename "Static" onto "RTK_Base": refused when asked, then to "Hill".
+        dlg.LocalTree().SetCurSel(IndexOf(dlg.LocalTree(), "Static"));
+        Press(w, IDC_QCOMM_RENAME);
+        dlg.LocalTree().SetCurSel(IndexOf(dlg.LocalTree(), "Static"));
+        Press(w, IDC_QCOMM_RENAME);
+        EXPECT_TRUE(uitest::Screenshot(w, commtest::ShotPath("receiver-communication.png")));
+        Press(w, IDC_QCOMM_CLOSE);
+        stillConnected = dlg.Session().Connected();
+    });
+    Answer(IDYES, &deleteAsked);
+    Edit("RTK_Base");
+    Answer(IDNO, &overwriteAsked);
+    Edit("Hill");
+
+    TDialogQuintabeComm dlg(parent_.get(), TDialogQuintabeComm::kConfigurations, *store_, settings_,
+                            root_.string());
+    dlg.SetSessionTiming(Quick());
+    dlg.Execute();
+    EXPECT_EQ(PendingModalSteps(), 0);
+    ASSERT_FALSE(local.empty());
+    EXPECT_EQ(local.front(), "Configurations");
+    EXPECT_EQ(local.size(), 7u);  // the heading and the six built-in configurations
+    EXPECT_TRUE(connected);
+    EXPECT_NE(std::find(receiver.begin(), receiver.end(), "SURVEY"), receiver.end());
+    EXPECT_NE(deleteAsked.find("SURVEY"), std::string::npos) << deleteAsked;
+    for (const simrx::SimGroup& g : sim_->Groups())
+        EXPECT_NE(g.name, "SURVEY");
+    EXPECT_NE(overwriteAsked.find("RTK_Base"), std::string::npos) << overwriteAsked;
+    const auto names = vListConfigurations(*store_);
+    EXPECT_NE(std::find(names.begin(), names.end(), "Hill"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "RTK_Base"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "Static"), names.end());
+    EXPECT_FALSE(stillConnected);
+    EXPECT_TRUE(sim_->Asleep());  // disconnecting puts the receiver to sleep
+}
+
+TEST_F(ReceiverCommDialog, FilterShowsSchedulesConfigurationsOrBoth) {
+    std::ofstream(root_ / "WEEK.SCH") << "x";
+    struct Case {
+        int filter;
+        bool schedule, heading, folderButtons;
+    } cases[] = {{0, true, false, true}, {1, false, true, false}, {2, true, true, true}};
+    std::vector<std::string> failures;
+    PushModalStep([&](TWindow& w) {
+        auto& dlg = dynamic_cast<TDialogQuintabeComm&>(w);
+        auto* filter = dynamic_cast<TComboBox*>(w.ChildWithId(IDC_QCOMM_FILTER));
+        for (const Case& c : cases) {
+            filter->SetSelIndex(c.filter);
+            dlg.CbnFilterChange();
+            auto texts = Texts(dlg.LocalTree());
+            bool schedule = std::find(texts.begin(), texts.end(), "WEEK.SCH") != texts.end();
+            bool heading = std::find(texts.begin(), texts.end(), "Configurations") != texts.end();
+            bool buttons = w.GetDlgItem(IDC_QCOMM_MKDIR)->IsEnabled();
+            if (schedule != c.schedule || heading != c.heading || buttons != c.folderButtons)
+                failures.push_back("filter " + std::to_string(c.filter));
+        }
+        Press(w, IDC_QCOMM_CLOSE);
+    });
+    TDialogQuintabeComm dlg(parent_.get(), TDialogQuintabeComm::kSchedules, *store_, settings_, root_.string());
+    dlg.Execute();
+    EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
+}  // namespace
