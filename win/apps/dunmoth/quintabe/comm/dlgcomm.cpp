@@ -190,6 +190,7 @@ TDialogQuintabeComm::TDialogQuintabeComm(TWindow* parent, Mode mode, VQuintabeGr
       receiver_(new TSftTree(this, IDC_QCOMM_RXTREE)) {
     session_ = std::make_unique<ReceiverSession>(*this, [this] { return ReadReceiverSerialSettings(settings_); });
     session_->SetLocalFolder(WithSlash(folder));
+    session_->SetGroupStore(&store_);
     vPushRecentFolder(folders_, WithSlash(folder));
     store_.EnsureDefaultGroups();
 }
@@ -211,10 +212,6 @@ void TDialogQuintabeComm::SetupWindow() {
         if (HWND w = GetDlgItem(id))
             w->Enable(folders);
     ConnectionChanged(false);
-    // Sending and fetching need the session's transfers, which it does not offer yet.
-    for (int id : {IDC_QCOMM_SEND, IDC_QCOMM_RECEIVE})
-        if (HWND w = GetDlgItem(id))
-            w->Enable(false);
     for (const char* t : kReceiverTypes)
         type_->AddString(t);
     int32_t configType = PRegistryHelper(os::UserRegistry(), kTypeKey).GetDWord("ConfigType");
@@ -233,6 +230,8 @@ bool TDialogQuintabeComm::Find(TEventInfo& info) {
         OnCommand(IDC_QCOMM_MKDIR, &TDialogQuintabeComm::CmMakeDir),
         OnCommand(IDC_QCOMM_RENAME, &TDialogQuintabeComm::CmRename),
         OnCommand(IDC_QCOMM_DELETE, &TDialogQuintabeComm::CmDeleteLocal),
+        OnCommand(IDC_QCOMM_SEND, &TDialogQuintabeComm::CmSend),
+        OnCommand(IDC_QCOMM_RECEIVE, &TDialogQuintabeComm::CmReceive),
         OnCommand(IDC_QCOMM_RXDELETE, &TDialogQuintabeComm::CmDeleteOnReceiver),
         OnCommand(IDC_QCOMM_RXDELALL, &TDialogQuintabeComm::CmDeleteAllOnReceiver),
         OnCommand(IDC_QCOMM_RESET, &TDialogQuintabeComm::CmResetReceiver),
@@ -409,6 +408,53 @@ void TDialogQuintabeComm::CmDeleteLocal() {
         local_->DeleteString(current);
 }
 
+void TDialogQuintabeComm::CmSend() {
+    const int current = local_->GetCurSel();
+    if (!session_->Connected() || session_->Busy() || current < 0)
+        return;
+    const uintptr_t kind = local_->GetItemData(current);
+    if (kind == VSftTreeSinglePath::kFile) {
+        Warn("Schedule files cannot be sent from this window yet.", sCommText(kCommScheduleSendCaption));
+        return;
+    }
+    if (kind != TreeList::kHeading && kind != TreeList::kConfiguration) {
+        Warn(sCommText(kCommOnlySchedules), Caption());
+        return;
+    }
+    BeginWait({});
+    // The heading sends every configuration listed below it.
+    for (int i = current; i < local_->GetCount(); ++i) {
+        if (local_->GetItemData(i) == TreeList::kConfiguration)
+            session_->UploadConfiguration(local_->GetColumnText(i, 0));
+        if (kind == TreeList::kConfiguration)
+            break;
+    }
+    EndWait();
+}
+
+void TDialogQuintabeComm::CmReceive() {
+    const int current = receiver_->GetCurSel();
+    if (!session_->Connected() || session_->Busy() || current < 0)
+        return;
+    const auto kind = static_cast<ReceiverItemKind>(receiver_->GetItemData(current));
+    if (kind == ReceiverItemKind::Schedule) {
+        Warn("Schedules cannot be received in this window yet.", Caption());
+        return;
+    }
+    BeginWait({});
+    // The heading fetches every configuration listed below it.
+    std::vector<std::string> names;
+    for (int i = current; i < receiver_->GetCount(); ++i) {
+        if (static_cast<ReceiverItemKind>(receiver_->GetItemData(i)) == ReceiverItemKind::Configuration)
+            names.push_back(receiver_->GetColumnText(i, 0));
+        if (kind == ReceiverItemKind::Configuration)
+            break;
+    }
+    for (const std::string& name : names)
+        session_->DownloadConfiguration(name);
+    EndWait();
+}
+
 void TDialogQuintabeComm::CmDeleteOnReceiver() {
     int current = receiver_->GetCurSel();
     if (current >= 0)
@@ -454,7 +500,7 @@ void TDialogQuintabeComm::AddReceiverItem(const ReceiverItem& item) {
 
 void TDialogQuintabeComm::ConnectionChanged(bool connected) {
     SetDlgItemText(IDC_QCOMM_CONNECT, connected ? "&Disconnect" : "&Connect");
-    for (int id : {IDC_QCOMM_RXDELETE, IDC_QCOMM_RXDELALL, IDC_QCOMM_RESET})
+    for (int id : {IDC_QCOMM_RXDELETE, IDC_QCOMM_RXDELALL, IDC_QCOMM_RESET, IDC_QCOMM_SEND, IDC_QCOMM_RECEIVE})
         if (HWND w = GetDlgItem(id))
             w->Enable(connected);
     if (HWND w = GetDlgItem(IDC_QCOMM_TYPE))

@@ -101,6 +101,8 @@ public:
     void CmMakeDir();
     void CmRename();
     void CmDeleteLocal();
+    void CmSend();
+    void CmReceive();
     void CmDeleteOnReceiver();
     void CmDeleteAllOnReceiver();
     void CmResetReceiver();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/os/textcase.h"
 #include "platform/ui/controls.h"
 #include "toolkits/sfttree/sfttable.h"
 #include "win/apps/dunmoth/quintabe/editors/cfgpages.h"
@@ -18,11 +19,6 @@ using namespace owl;
 namespace {
 
 constexpr unsigned long kOptionsHelpContext = 202;
-
-bool boIsPowerup(const std::string& name) {
-    return name.size() == 7 && std::equal(name.begin(), name.end(), "powerup",
-                                          [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-}
 
 }  // namespace
 
@@ -151,7 +147,7 @@ bool TPageGrpDetail::Save() {
 VOptionsLogGroupDlg::VOptionsLogGroupDlg(TWindow* parent, VQuintabeGroupHelper& store, const std::string& name,
                                          bool readOnlyName, int firstTab, TModule* module)
     : VOptionsSftTabsDlg(parent, IDD_GROUPOPTIONS, "", IDC_GROUPOPTIONS_TABS, module), store_(store), name_(name),
-      readOnlyName_(readOnlyName), powerup_(boIsPowerup(name)), firstTab_(firstTab),
+      readOnlyName_(readOnlyName), powerup_(os::EqualsNoCase(name, "powerup")), firstTab_(firstTab),
       nameEdit_(new TEdit(this, IDC_GROUPOPTIONS_NAME, kGroupNameEditChars)) {}
 
 bool VOptionsLogGroupDlg::Find(TEventInfo& info) {

@@ -1,8 +1,6 @@
 #include "win/apps/dunmoth/quintabe/editors/cfgpages.h"
 
-#include <algorithm>
-#include <cctype>
-
+#include "platform/os/textcase.h"
 #include "platform/ui/controls.h"
 #include "win/apps/dunmoth/quintabe/editors/editui.h"
 #include "win/apps/dunmoth/quintabe/editors/edittexts.h"
@@ -19,11 +17,6 @@ constexpr int kKnownControls[] = {IDC_POS_LATDEG, IDC_POS_LATMIN,  IDC_POS_LATSE
                                   IDC_POS_LONMIN, IDC_POS_LONSEC,  IDC_POS_LONHEMI, IDC_POS_HEIGHT};
 constexpr int kAverageControls[] = {IDC_POS_TIME, IDC_POS_HORIZONTAL, IDC_POS_VERTICAL};
 constexpr int kSiteControls[] = {IDC_SITE_MODEL, IDC_SITE_HEIGHT, IDC_SITE_NUMBER, IDC_SITE_CUTOFF, IDC_SITE_MINSATS};
-
-bool boIsSurvey(const std::string& name) {
-    return name.size() == 7 && std::equal(name.begin(), name.end(), "*SURVEY",
-                                          [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
-}
 
 void Edit(TWindow* page, int id, double minimum, double maximum, int decimals, unsigned limit = 0) {
     auto* edit = new TEdit(page, id, limit);
@@ -69,7 +62,7 @@ void TPagePositionDetail::SetupWindow() {
     existed_ = store_.HasGroup(name_.c_str());
     stored_ = store_.ReadPositionInfo(name_.c_str());
     VPositionTexts texts = vPositionTexts(stored_);
-    if (boIsSurvey(name_)) {
+    if (os::EqualsNoCase(name_, "*SURVEY")) {
         texts.status = 0;
         owl::EnableWindow(GetDlgItem(IDC_POS_KNOWN), false);
         owl::EnableWindow(GetDlgItem(IDC_POS_AVERAGED), false);

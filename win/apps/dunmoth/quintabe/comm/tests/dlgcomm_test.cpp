@@ -92,9 +92,9 @@ protected:
     std::unique_ptr<simrx::SimReceiver> sim_;
 };
 
-TEST_F(ReceiverCommDialog, ConnectsListsDeletesOnTheReceiverAndRenamesLocally) {
+TEST_F(ReceiverCommDialog, ConnectsSendsFetchesAndDeletesOnTheReceiverAndRenamesLocally) {
     StartReceiver();
-    std::vector<std::string> local, receiver;
+    std::vector<std::string> local, receiver, fetched;
     bool connected = false, stillConnected = true;
     std::string overwriteAsked, deleteAsked;
     PushModalStep([&](TWindow& w) {
@@ -103,6 +103,12 @@ TEST_F(ReceiverCommDialog, ConnectsListsDeletesOnTheReceiverAndRenamesLocally) {
         Press(w, IDC_QCOMM_CONNECT);
         connected = dlg.Session().Connected();
         receiver = Texts(dlg.ReceiverTree());
+        // Send "Static" and fetch "SURVEY".
+        dlg.LocalTree().SetCurSel(IndexOf(dlg.LocalTree(), "Static"));
+        Press(w, IDC_QCOMM_SEND);
+        dlg.ReceiverTree().SetCurSel(IndexOf(dlg.ReceiverTree(), "SURVEY"));
+        Press(w, IDC_QCOMM_RECEIVE);
+        fetched = Texts(dlg.LocalTree());
         // Delete "SURVEY" on the receiver (asked first).
         dlg.ReceiverTree().SetCurSel(IndexOf(dlg.ReceiverTree(), "SURVEY"));
         Press(w, IDC_QCOMM_RXDELETE);
@@ -130,6 +136,11 @@ TEST_F(ReceiverCommDialog, ConnectsListsDeletesOnTheReceiverAndRenamesLocally) {
     EXPECT_EQ(local.size(), 7u);  // the heading and the six built-in configurations
     EXPECT_TRUE(connected);
     EXPECT_NE(std::find(receiver.begin(), receiver.end(), "SURVEY"), receiver.end());
+    bool sent = false;
+    for (const simrx::SimGroup& g : sim_->Groups())
+        sent = sent || g.name == "Static";
+    EXPECT_TRUE(sent);
+    EXPECT_NE(std::find(fetched.begin(), fetched.end(), "SURVEY"), fetched.end());
     EXPECT_NE(deleteAsked.find("SURVEY"), std::string::npos) << deleteAsked;
     for (const simrx::SimGroup& g : sim_->Groups())
         EXPECT_NE(g.name, "SURVEY");
@@ -139,7 +150,8 @@ TEST_F(ReceiverCommDialog, ConnectsListsDeletesOnTheReceiverAndRenamesLocally) {
     EXPECT_NE(std::find(names.begin(), names.end(), "RTK_Base"), names.end());
     EXPECT_EQ(std::find(names.begin(), names.end(), "Static"), names.end());
     EXPECT_FALSE(stillConnected);
-    EXPECT_TRUE(sim_->Asleep());  // disconnecting puts the receiver to sleep
+    // Disconnecting puts the receiver to sleep; the simulator hears it on its own thread.
+    EXPECT_TRUE(uitest::WaitUntil([&] { return sim_->Asleep(); }, "the receiver asleep"));
 }
 
 TEST_F(ReceiverCommDialog, FilterShowsSchedulesConfigurationsOrBoth) {

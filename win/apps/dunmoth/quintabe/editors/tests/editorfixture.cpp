@@ -5,6 +5,7 @@
 
 #include "platform/ui/module.h"
 #include "win/apps/dunmoth/quintabe/editors/groupdlg.h"
+#include "win/apps/dunmoth/quintabe/editors/scheddlg.h"
 #include "win/apps/dunmoth/quintabe/editors/editui.h"
 
 void EditorTest::SetUp() {
@@ -19,6 +20,7 @@ void EditorTest::SetUp() {
     server_ = std::make_unique<VDirectoryServer>(l);
     store_ = std::make_unique<VQuintabeGroupHelper>(server_.get(), registry_);
     vAddLogGroupDialogResources(owl::ProgramModule());
+    vAddScheduleDialogResources(owl::ProgramModule());
     previous_ = vSetMessageBoxPresenter(&boxes_);
 }
 
