@@ -86,15 +86,7 @@ void TFrameWindow::BindMenuEvents() {
         e.Skip();
         if (GetHandle() != h || !e.GetMenu())
             return;
-        for (wxMenuItem* item : e.GetMenu()->GetMenuItems()) {
-            if (item->IsSeparator() || item->IsSubMenu())
-                continue;
-            TCommandEnabler ce(static_cast<unsigned>(item->GetId()), h);
-            EvCommandEnable(ce);
-            item->Enable(ce.IsEnabled());
-            if (item->IsCheckable() && ce.GetCheck() >= 0)
-                item->Check(ce.GetCheck() == TCommandEnabler::Checked);
-        }
+        UpdateMenuItems(*e.GetMenu(), *this);
     });
 }
 
@@ -114,8 +106,13 @@ bool TFrameWindow::SetMenu(const TMenuRes& menu) {
 
 void TFrameWindow::UpdateMenuBar() {
     if (auto* frame = dynamic_cast<wxFrame*>(GetHandle())) {
-        if (MenuDescr)
-            frame->SetMenuBar(BuildMenuBar(MergedMenu(*this)));
+        if (MenuDescr) {
+            wxMenuBar* bar = BuildMenuBar(MergedMenu(*this));
+            // Check items made now need not change while their menu opens.
+            for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+                UpdateMenuItems(*bar->GetMenu(i), *this);
+            frame->SetMenuBar(bar);
+        }
         return;
     }
     TMDIClient* client = dynamic_cast<TMDIClient*>(GetParent());

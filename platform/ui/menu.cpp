@@ -2,6 +2,7 @@
 
 #include <wx/wx.h>
 
+#include "platform/ui/commandenabler.h"
 #include "platform/ui/window.h"
 #include "platform/ui/wxhost.h"
 
@@ -18,6 +19,42 @@ wxMenu* BuildMenu(const std::vector<TMenuItemRes>& items) {
             menu->Append(static_cast<int>(item.Id), ToWx(item.Text));
     }
     return menu;
+}
+
+namespace {
+
+// A built item keeps its kind; it goes back in its place as a check item.
+wxMenuItem* MakeCheckable(wxMenu& menu, wxMenuItem* item) {
+    const wxMenuItemList& items = menu.GetMenuItems();
+    size_t pos = 0;
+    for (auto it = items.begin(); it != items.end() && *it != item; ++it)
+        ++pos;
+    menu.Remove(item);
+    item->SetCheckable(true);
+    return menu.Insert(pos, item);
+}
+
+}  // namespace
+
+void UpdateMenuItems(wxMenu& menu, TWindow& owner) {
+    // A copy: making an item checkable replaces it in the menu's list.
+    const std::vector<wxMenuItem*> items(menu.GetMenuItems().begin(), menu.GetMenuItems().end());
+    for (wxMenuItem* item : items) {
+        if (item->IsSubMenu()) {
+            UpdateMenuItems(*item->GetSubMenu(), owner);
+            continue;
+        }
+        if (item->IsSeparator())
+            continue;
+        TCommandEnabler ce(static_cast<unsigned>(item->GetId()), owner.GetHandle());
+        owner.EvCommandEnable(ce);
+        item->Enable(ce.IsEnabled());
+        if (ce.GetCheck() < 0)
+            continue;
+        if (!item->IsCheckable())
+            item = MakeCheckable(menu, item);
+        item->Check(ce.GetCheck() == TCommandEnabler::Checked);
+    }
 }
 
 wxMenuBar* BuildMenuBar(const TMenuRes& res) {
@@ -53,6 +90,7 @@ bool TPopupMenu::TrackPopupMenu(unsigned, const TPoint& screenPoint, TWindow& ow
     if (!h)
         return false;
     wxPoint p = h->ScreenToClient(wxPoint(screenPoint.x, screenPoint.y));
+    UpdateMenuItems(*Menu, owner);
     int id = h->GetPopupMenuSelectionFromUser(*Menu, p);
     if (id != wxID_NONE)
         owner.HandleMessage(WM_COMMAND, static_cast<unsigned>(id), 0);

@@ -18,6 +18,12 @@ class TWindow;
 wxMenuBar* BuildMenuBar(const TMenuRes& res);
 wxMenu* BuildMenu(const std::vector<TMenuItemRes>& items);
 
+// Asks owner's command enablers about every item of menu and its pop-ups:
+// enabled or not, and checked or not where an enabler gives a check state.
+// Menu resources do not say which commands are checkable, so an item turns
+// into a check item the first time its enabler gives a state.
+void UpdateMenuItems(wxMenu& menu, TWindow& owner);
+
 enum : unsigned { TPM_LEFTALIGN = 0x0, TPM_RIGHTBUTTON = 0x2 };
 
 // A pop-up menu; the command chosen goes to the owner as WM_COMMAND.

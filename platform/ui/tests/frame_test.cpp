@@ -10,6 +10,7 @@
 #include "platform/ui/commandenabler.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/gadgetwindow.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/testing/guitest.h"
 #include "testsupport/realdata.h"
 
@@ -19,6 +20,7 @@ using namespace owl;
 
 constexpr unsigned CM_SAVE = 24331;
 constexpr unsigned CM_PRINT = 24337;
+constexpr unsigned CM_GRID = 905;
 constexpr int IDW_TOOLBAR = 32041;
 
 class TDocWindow : public TWindow {
@@ -28,16 +30,21 @@ public:
         static const TResponseTable table{
             OnCommand(CM_SAVE, &TDocWindow::CmSave),
             OnCommandEnable(CM_SAVE, &TDocWindow::CeSave),
+            OnCommand(CM_GRID, &TDocWindow::CmGrid),
+            OnCommandEnable(CM_GRID, &TDocWindow::CeGrid),
         };
         return table.Find(*this, info) || TWindow::Find(info);
     }
     void CmSave() { ++Saves; }
     void CeSave(TCommandEnabler& ce) { ce.Enable(Dirty); }
+    void CmGrid() { Grid = !Grid; }
+    void CeGrid(TCommandEnabler& ce) { ce.SetCheck(Grid ? TCommandEnabler::Checked : TCommandEnabler::Unchecked); }
     void Paint(TDC& dc, bool, const TRect&) override {
         dc.FillRect(GetClientRect(), TBrush(Background));
         dc.TextOut(10, 10, "Document window");
     }
     bool Dirty = false;
+    bool Grid = true;
     int Saves = 0;
     TColor Background{255, 255, 224};
 };
@@ -146,6 +153,36 @@ TEST_F(FrameTest, TheActiveChildsMenuJoinsTheFramesMenu) {
     EXPECT_EQ(MenuBarText(*frame), merged);
     plotChild.Destroy();
     EXPECT_EQ(MenuBarText(*frame), own) << "the child with the menu is gone";
+}
+
+// Menu resources do not mark checkable commands: an item whose enabler gives a
+// check state shows it, in the menu bar and in a pop-up, and follows it.
+TEST_F(FrameTest, ACommandWhoseEnablerChecksItShowsItsCheck) {
+    frame->SetMenu(TMenuRes{{{"&View", 0, {{"&Grid", CM_GRID, {}}, {"&Save", CM_SAVE, {}}}}}});
+    TDocWindow* doc = OpenChild("Plot");
+    wxMenuBar* menuBar = dynamic_cast<wxFrame&>(*frame->GetHandle()).GetMenuBar();
+    ASSERT_NE(menuBar, nullptr);
+    wxMenuEvent open(wxEVT_MENU_OPEN, 0, menuBar->GetMenu(0));
+    frame->GetHandle()->ProcessWindowEvent(open);
+    wxMenuItem* grid = menuBar->FindItem(static_cast<int>(CM_GRID));
+    wxMenuItem* save = menuBar->FindItem(static_cast<int>(CM_SAVE));
+    ASSERT_TRUE(grid && save);
+    EXPECT_TRUE(grid->IsCheckable());
+    EXPECT_TRUE(grid->IsChecked());
+    EXPECT_FALSE(save->IsCheckable()) << "Save's enabler gives no check state";
+    EXPECT_EQ(MenuBarText(*frame), "View[Grid,Save]") << "the item stays in its place";
+
+    frame->HandleMessage(WM_COMMAND, CM_GRID);
+    ASSERT_FALSE(doc->Grid);
+    frame->GetHandle()->ProcessWindowEvent(open);
+    EXPECT_FALSE(menuBar->FindItem(static_cast<int>(CM_GRID))->IsChecked());
+
+    std::unique_ptr<wxMenu> popup(BuildMenu({{"&Grid", CM_GRID, {}}, {"", 0, {}}, {"&Save", CM_SAVE, {}}}));
+    doc->Grid = true;
+    UpdateMenuItems(*popup, *frame);
+    ASSERT_TRUE(popup->FindItem(static_cast<int>(CM_GRID))->IsCheckable());
+    EXPECT_TRUE(popup->FindItem(static_cast<int>(CM_GRID))->IsChecked());
+    EXPECT_FALSE(popup->FindItem(static_cast<int>(CM_SAVE))->IsEnabled()) << "the document is not dirty";
 }
 
 TEST_F(FrameTest, ClosingChildrenLeavesNoActiveChild) {

@@ -414,7 +414,11 @@ void TDialogQuintabeComm::CmSend() {
         return;
     const uintptr_t kind = local_->GetItemData(current);
     if (kind == VSftTreeSinglePath::kFile) {
-        Warn("Schedule files cannot be sent from this window yet.", sCommText(kCommScheduleSendCaption));
+        BeginWait({});
+        const bool sent = session_->UploadSchedule(local_->GetItemPath(current));
+        EndWait();
+        if (!sent)
+            Warn(sCommText(kCommScheduleNotSent), sCommText(kCommScheduleSendCaption));
         return;
     }
     if (kind != TreeList::kHeading && kind != TreeList::kConfiguration) {
@@ -438,7 +442,15 @@ void TDialogQuintabeComm::CmReceive() {
         return;
     const auto kind = static_cast<ReceiverItemKind>(receiver_->GetItemData(current));
     if (kind == ReceiverItemKind::Schedule) {
-        Warn("Schedules cannot be received in this window yet.", Caption());
+        AppendStatus(sCommText(kCommReceivingSchedule));
+        BeginWait({});
+        const bool received = session_->DownloadSchedule(false);
+        EndWait();
+        if (!received)
+            Warn(sCommText(kCommScheduleNotReceived), Caption());
+        // "Schedule.sch" shows where schedule files are shown.
+        if (filter_->GetSelIndex() != 1)
+            local_->SetDirectory(folders_.front());
         return;
     }
     BeginWait({});
@@ -542,4 +554,12 @@ void TDialogQuintabeComm::ConfigurationReceived(const std::string&) { local_->Re
 int TDialogQuintabeComm::Idle() {
     PumpWaitingMessages();
     return 0;
+}
+
+int iRunReceiverCommDialog(TWindow* parent, int mode) {
+    VQuintabeGroupHelper store;
+    VUtilityApplicationHelper settings;
+    const auto kind = mode == 0 ? TDialogQuintabeComm::kSchedules : TDialogQuintabeComm::kConfigurations;
+    TDialogQuintabeComm dialog(parent, kind, store, settings, store.GetDirectoryServer()->GetScheduleDirectory());
+    return dialog.Execute();
 }

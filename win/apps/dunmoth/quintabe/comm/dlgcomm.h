@@ -145,3 +145,9 @@ private:
     TreeList* local_;
     TSftTree* receiver_;
 };
+
+// Runs the dialog over the program's log-group store and utility settings,
+// starting in the schedule folder; mode 0 schedules, 1 configurations. The
+// dialog's result (negative when its window could not be made). The program
+// hands this to the log-group and schedule dialogs' Comm buttons.
+int iRunReceiverCommDialog(owl::TWindow* parent, int mode);

@@ -181,4 +181,39 @@ TEST_F(ReceiverCommDialog, FilterShowsSchedulesConfigurationsOrBoth) {
     EXPECT_TRUE(failures.empty()) << failures.front();
 }
 
+TEST_F(ReceiverCommDialog, ReceivesTheScheduleIntoTheFolderAndSendsItBack) {
+    StartReceiver();
+    simrx::SimGroup rover;
+    rover.name = "Rover";
+    rover.kinematic = true;
+    sim_->AddGroup(rover);
+    simrx::SimGroup powerup;
+    powerup.name = "powerup";
+    sim_->AddGroup(powerup);
+    sim_->AddSession({"Rover", "ms2200", "0200"});
+    std::vector<std::string> receiver, local;
+    const int unscripted = UnscriptedModalCount();
+    PushModalStep([&](TWindow& w) {
+        auto& dlg = dynamic_cast<TDialogQuintabeComm&>(w);
+        Press(w, IDC_QCOMM_CONNECT);
+        receiver = Texts(dlg.ReceiverTree());
+        dlg.ReceiverTree().SetCurSel(IndexOf(dlg.ReceiverTree(), "Schedule.sch"));
+        Press(w, IDC_QCOMM_RECEIVE);
+        local = Texts(dlg.LocalTree());
+        sim_->AddSession({"Other", "m0100", "0200"});  // changed on the receiver meanwhile
+        dlg.LocalTree().SetCurSel(IndexOf(dlg.LocalTree(), "Schedule.sch"));
+        Press(w, IDC_QCOMM_SEND);
+        Press(w, IDC_QCOMM_CLOSE);
+    });
+    TDialogQuintabeComm dlg(parent_.get(), TDialogQuintabeComm::kSchedules, *store_, settings_, root_.string());
+    dlg.SetSessionTiming(Quick());
+    dlg.Execute();
+    EXPECT_EQ(UnscriptedModalCount(), unscripted);
+    EXPECT_NE(std::find(receiver.begin(), receiver.end(), "Schedule.sch"), receiver.end());
+    EXPECT_NE(std::find(local.begin(), local.end(), "Schedule.sch"), local.end());
+    EXPECT_TRUE(fs::exists(root_ / "Schedule.sch"));
+    EXPECT_TRUE(store_->HasGroup("Rover"));
+    EXPECT_EQ(sim_->Schedule(), (std::vector<simrx::SimSession>{{"Rover", "ms2200", "0200"}}));
+}
+
 }  // namespace

@@ -8,12 +8,14 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <wx/textctrl.h>
 
 #include "indep/orlatec/singletn.h"
 #include "platform/ui/commondialog.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/modalscript.h"
 #include "toolkits/sfttree/sfttable.h"
+#include "win/apps/dunmoth/quintabe/editors/cfgopt.h"
 #include "win/apps/dunmoth/quintabe/editors/edittexts.h"
 #include "win/apps/dunmoth/quintabe/editors/schedrules.h"
 #include "win/apps/dunmoth/quintabe/editors/sessdlg.h"
@@ -241,6 +243,41 @@ TEST_F(ScheduleDialogs, ChoosingAFileLoadsItAndAllowsChanges) {
     for (int id : {IDC_SCHEDULES_ADD, IDC_SCHEDULES_EDIT, IDC_SCHEDULES_DELETE})
         EXPECT_TRUE(IsWindowEnabled(dialog->GetDlgItem(id))) << id;
     EXPECT_EQ(std::string(folders->GetScheduleDirectory()).find(root_.string()), 0u);
+}
+
+// The editor's Edit opens the chosen configuration with its name fixed.
+TEST_F(ScheduleDialogs, TheSessionEditorEditsItsConfigurationByName) {
+    bool readOnly = false;
+    std::string name;
+    PushModalStep([&](TWindow& w) {
+        auto& e = dynamic_cast<TDialogEditSchedules&>(w);
+        e.Configurations()->SetSelIndex(e.Configurations()->FindExactString("RTK_Base"));
+        PushModalStep([&](TWindow& o) {
+            auto& options = dynamic_cast<VOptionsLogGroupDlg&>(o);
+            name = options.NameEdit()->GetText();
+            readOnly = !dynamic_cast<wxTextCtrl*>(options.NameEdit()->GetHandle())->IsEditable();
+            options.PressButton(IDCANCEL);
+        });
+        e.PressButton(IDC_SESSION_EDITGROUP);
+        EXPECT_EQ(e.Configurations()->GetString(e.Configurations()->GetSelIndex()), "RTK_Base");
+        e.PressButton(IDCANCEL);
+    });
+    TDialogEditSchedules(nullptr, *store_, {VDateTimeServer::kFormatGPS, 0}, nullptr).Execute();
+    EXPECT_EQ(name, "RTK_Base");
+    EXPECT_TRUE(readOnly);
+}
+
+// A schedule that cannot be written says so; the session stays in the table.
+TEST_F(ScheduleDialogs, AFailedSaveIsReported) {
+    auto dialog = Open();
+    const std::string missing = (root_ / "no-such-folder" / "week.SCH").string();
+    dialog->OpenFile(missing);
+    Add(*dialog, "Static", "10:00", "11:00", {kMonday});
+    EXPECT_EQ(dialog->Tree()->GetCount(), 1);
+    const auto messages = TakeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("The schedule could not be saved: " + missing, 0), 0u) << messages[0];
+    EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 TEST_F(ScheduleDialogs, FilesOfAnotherReceiverAskAndCorruptFilesAreRefused) {
