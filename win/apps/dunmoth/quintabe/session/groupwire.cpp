@@ -75,7 +75,7 @@ void ParseSiteAndPosition(const std::vector<std::string>& f, const RecordLayout&
                           ScheduleInformationBlock* block) {
     auto text = [&](size_t n) {
         const std::string& t = At(f, n);
-        return is && t == "\"\"" ? std::string() : t;
+        return is && t == "\"\"" ? std::string() : WithoutControls(t);
     };
     StaticSiteInfoBlock& site = block->site;
     PositionInfoBlock& pos = block->position;

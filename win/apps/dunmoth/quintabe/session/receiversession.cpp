@@ -335,7 +335,8 @@ bool ReceiverSession::ListPlain() {
         }
         if (tokens.size() < 2)
             break;
-        AddItem(tokens[1], 1, ReceiverItemKind::Configuration);
+        if (wire::Printable(tokens[1]))
+            AddItem(tokens[1], 1, ReceiverItemKind::Configuration);
     }
     Status(SessionText(1578));
     busy_ = false;
@@ -352,8 +353,7 @@ bool ReceiverSession::ListIS() {
         if (line.empty() || line.find(';') == std::string::npos)
             break;
         std::string name = wire::QuotedAfterSemicolon(line);
-        if (!name.empty() && static_cast<unsigned char>(name[0]) > ' ' &&
-            static_cast<unsigned char>(name[0]) < 0x7F)
+        if (!name.empty() && name[0] != ' ' && wire::Printable(name))
             AddItem(name, 1, ReceiverItemKind::Configuration);
     }
     sink_.RemoveLastStatus();
@@ -388,7 +388,7 @@ void ReceiverSession::CmDeleteOnReceiver(const std::string& item) {
             std::string name = wire::Field(line, 2).substr(0, 9);
             bool known = std::any_of(names.begin(), names.end(),
                                      [&](const std::string& n) { return wire::EqualNoCase(n, name); });
-            if (!known && names.size() < 10)
+            if (!known && names.size() < 10 && wire::Printable(name))
                 names.push_back(name);
         }
         if (!Send("schedule clear", 500))

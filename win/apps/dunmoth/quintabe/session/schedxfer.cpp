@@ -333,7 +333,7 @@ bool ReceiverSession::ClearReceiverGroups(bool is, int n) {
         }
     }
     for (const std::string& name : names) {
-        if (name.empty() || wire::EqualNoCase(name, "powerup"))
+        if (name.empty() || !wire::Printable(name) || wire::EqualNoCase(name, "powerup"))
             continue;
         if (!Send("GROUP DEL " + name, 1000))
             return false;

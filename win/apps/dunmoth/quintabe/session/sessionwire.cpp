@@ -29,6 +29,25 @@ bool ProbeAnswered(bool is, const std::string& reply, const std::string& command
     return reply[0] == 'C' || (reply.size() > 1 && reply[1] == 'o') || (reply.size() > 2 && reply[2] == 'm');
 }
 
+namespace {
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+}  // namespace
+
+bool Printable(std::string_view text) {
+    for (char c : text)
+        if (IsControl(c))
+            return false;
+    return true;
+}
+
+std::string WithoutControls(std::string_view text) {
+    std::string out;
+    for (char c : text)
+        if (!IsControl(c))
+            out += c;
+    return out;
+}
+
 bool EqualNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
@@ -142,7 +161,7 @@ bool ParsePlainScheduleRecord(std::string_view r, ScheduleRecord* out) {
         return false;
     if (!TakeUntil(&r, ",*", &out->start) || !Take(&r, ','))
         return false;
-    return TakeUntil(&r, ",*", &out->stop);
+    return TakeUntil(&r, ",*", &out->stop) && Printable(out->group);
 }
 
 bool ParseIsScheduleRecord(std::string_view r, ScheduleRecord* out) {
@@ -157,7 +176,7 @@ bool ParseIsScheduleRecord(std::string_view r, ScheduleRecord* out) {
         if ((i > 0 && !Take(&r, ',')) || !Take(&r, '"') || !TakeUntil(&r, "\"*", fields[i]) || !Take(&r, '"'))
             return false;
     }
-    return true;
+    return Printable(out->group);
 }
 
 std::vector<std::string_view> Records(std::string_view reply, char mark) {

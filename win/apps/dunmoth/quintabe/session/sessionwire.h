@@ -21,6 +21,12 @@ std::string PortCommand(bool is, const ReceiverSerialSettings& s, long baud);
 // case.
 bool ProbeAnswered(bool is, const std::string& reply, const std::string& command);
 
+// No control characters: a receiver's text that may go into a command line,
+// a settings file or a file name.
+bool Printable(std::string_view text);
+// The text without its control characters.
+std::string WithoutControls(std::string_view text);
+
 bool EqualNoCase(std::string_view a, std::string_view b);
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 // Tokens between any of the separator characters, empty ones skipped.

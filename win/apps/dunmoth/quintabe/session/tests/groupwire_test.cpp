@@ -95,6 +95,11 @@ TEST(GroupRecords, PlainRecord) {
     EXPECT_FALSE(wire::ParseGroupRecord("X,0,,,0,0,0,0,0,0,0,0,0,0,,0,0,0,0,NOSUCH,ONTIME,1,1,0", false, &b));
     EXPECT_TRUE(b.logs.empty());
     EXPECT_FALSE(wire::ParseGroupRecord("X,0,,,0,0,0,0,0,0,0,0,0,0,,0,0,0,0,RTCM1,SOMETIMES,1,1,0", false, &b));
+    // Control characters of the receiver's texts never reach a command line.
+    ASSERT_TRUE(wire::ParseGroupRecord("X,0,1\n2,A\rB,0,0,0,0,0,0,0,0,0,0,Hill\ntop", false, &b));
+    EXPECT_EQ(FieldText(b.site.antennaNumber), "12");
+    EXPECT_EQ(FieldText(b.site.antennaModel), "AB");
+    EXPECT_EQ(FieldText(b.site.siteName), "Hilltop");
 }
 
 TEST(GroupRecords, IsRecord) {

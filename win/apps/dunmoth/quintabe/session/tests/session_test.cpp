@@ -230,6 +230,27 @@ TEST_P(Deleting, ResetSendsFresetAndDisconnects) {
 INSTANTIATE_TEST_SUITE_P(BothDialects, Deleting, ::testing::Values(Dialect::Plain, Dialect::IS),
                          [](const auto& info) { return info.param == Dialect::IS ? "Is" : "Plain"; });
 
+// Buttons pressed while the session waits on the receiver (their messages
+// arrive through the pumped wait) do nothing.
+TEST_F(SessionTest, ButtonsPressedDuringAWaitAreRefused) {
+    Start(Dialect::Plain, 9600, 9600);
+    sim_->AddGroup(Group("Static"));
+    bool ran = false;
+    sink_.onIdle = [&] {
+        ran = true;
+        EXPECT_TRUE(session_->Busy());
+        session_->CmConnect();
+        session_->CmDeleteOnReceiver("Static");
+        session_->CmDeleteAllOnReceiver();
+        session_->CmResetReceiver();
+    };
+    Connect();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(sim_->ProbeSpeeds(), std::vector<uint32_t>{9600});
+    EXPECT_TRUE(sink_.messages.empty());
+    EXPECT_EQ(sim_->Groups().size(), 1u);
+}
+
 TEST_F(SessionTest, ButtonsDoNothingWhileNotConnected) {
     Start(Dialect::Plain, 9600, 9600);
     session_->CmDeleteOnReceiver("Static");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,14 @@ public:
         return fileExists;
     }
     void ConfigurationReceived(const std::string& name) override { received.push_back(name); }
+    int Idle() override {
+        if (onIdle) {
+            auto run = std::move(onIdle);
+            onIdle = nullptr;
+            run();
+        }
+        return 0;
+    }
 
     bool HasStatus(const std::string& line) const {
         return std::find(status.begin(), status.end(), line) != status.end();
@@ -66,6 +75,7 @@ public:
     std::deque<SinkAnswer> answers;  // Yes when empty
     FileExistsAnswer fileExists = FileExistsAnswer::Overwrite;
     std::string renameTo;
+    std::function<void()> onIdle;  // run once, from inside the next wait
     bool connected = false;
     int waitDepth = 0;
 };

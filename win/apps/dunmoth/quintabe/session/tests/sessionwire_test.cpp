@@ -70,6 +70,7 @@ TEST(SessionWire, ScheduleRecords) {
     EXPECT_EQ(r.stop, "1300");
     EXPECT_FALSE(wire::ParseIsScheduleRecord("#SCHDEFA,COM1,0;0,\"\",\"\",\"\"", &r));
     EXPECT_FALSE(wire::ParsePlainScheduleRecord("$SCHA,x,Static,d0800,1000", &r));
+    EXPECT_FALSE(wire::ParsePlainScheduleRecord("$SCHA,1,Sta\ntic,d0800,1000", &r));  // not a name to keep
     const std::string reply = "#A,1;x#B,2;y";
     auto records = wire::Records(reply, '#');
     ASSERT_EQ(records.size(), 2u);
