@@ -23,6 +23,7 @@
 #include "win/apps/trelvun/trelvun/skycmds.h"
 #include "win/apps/trelvun/trelvun/skyframe.h"
 #include "win/apps/dunmoth/quintabe/editors/groupdlg.h"
+#include "win/apps/dunmoth/quintabe/editors/scheddlg.h"
 #include "win/apps/trelvun/trelvun/skytexts.h"
 #include "win/apps/trelvun/trelvun/plugins/plugins.h"
 #include "win/apps/trelvun/site/dialogs/sitedlg.h"
@@ -87,6 +88,7 @@ bool VSkyvaneMDIClient::Find(TEventInfo& info) {
         OnCommand(CM_OPTIONS, &VSkyvaneMDIClient::CmOptions),
         OnCommand(CM_ABOUT, &VSkyvaneMDIClient::CmAbout),
         OnCommand(CM_COORDINATESYSTEM, &VSkyvaneMDIClient::CmCoordinateSystem),
+        OnCommand(CM_SCHEDULES, &VSkyvaneMDIClient::CmSchedules),
         OnCommand(CM_HELPCONTENTS, &VSkyvaneMDIClient::CmHelpContents),
         OnCommand(IDHELP, &VSkyvaneMDIClient::CmHelpContents),
         OnCommand(CM_HELPSEARCH, &VSkyvaneMDIClient::CmHelpSearch),
@@ -173,6 +175,14 @@ void VSkyvaneMDIClient::CmCoordinateSystem() {
 }
 
 void VSkyvaneMDIClient::CmConfigurations(int receiverType) { iRunLogGroupDialog(this, receiverType); }
+
+void VSkyvaneMDIClient::CmSchedules() {
+    // Session times are shown as the program shows its times.
+    VTimeSettings time;
+    int leapSeconds = 0;
+    VDateTimeServer::Instance().GetTimeSettings(&time.format, &time.offset, &leapSeconds);
+    iRunScheduleDialog(this, time);
+}
 
 void VSkyvaneMDIClient::CmCloseWindow() {
     if (TMDIChild* child = GetActiveMDIChild()) child->CloseWindow();

@@ -51,7 +51,9 @@
 #include "win/options/tests/inicheck.h"
 #include "win/apps/trelvun/options/optdlg.h"
 #include "win/options/pagetbar.h"
+#include "win/apps/dunmoth/quintabe/comm/dlgcomm.h"
 #include "win/apps/dunmoth/quintabe/editors/groupdlg.h"
+#include "win/apps/dunmoth/quintabe/editors/scheddlg.h"
 #include "win/project/dialogs/prjsel.h"
 #include "platform/os/paths.h"
 #include "platform/ui/help.h"
@@ -891,6 +893,38 @@ TEST_F(Shell, ConfigurationsCommandsOpenTheirReceiverType) {
         EXPECT_EQ(shown, type);
         EXPECT_EQ(typeName.find("(#R"), std::string::npos) << "a text missing from the string table: " << typeName;
     }
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+// Schedules opens the schedule editor; the Comm buttons of both editors
+// open the receiver communication dialog.
+TEST_F(Shell, SchedulesAndTheEditorsCommButtonsOpenTheirDialogs) {
+    Start(4);
+    int opened = 0;
+    auto closeComm = [&](TWindow& w) {
+        auto& comm = dynamic_cast<TDialogQuintabeComm&>(w);
+        ++opened;
+        comm.CmClose();
+    };
+    std::string caption;
+    PushModalStep([&](TWindow& w) {
+        auto& schedules = dynamic_cast<TDialogDisplaySchedules&>(w);
+        caption = schedules.GetCaption();
+        PushModalStep(closeComm);
+        schedules.CmComm();
+        schedules.CloseWindow(IDCANCEL);
+    });
+    Command(CM_SCHEDULES);
+    EXPECT_EQ(caption, "Edit Receiver Schedule");
+    EXPECT_EQ(opened, 1);
+    PushModalStep([&](TWindow& w) {
+        auto& groups = dynamic_cast<TDialogQuintabeGroup&>(w);
+        PushModalStep(closeComm);
+        groups.CmComm();
+        groups.CmClose();
+    });
+    Command(CM_CONFIGURATIONS[0]);
+    EXPECT_EQ(opened, 2);
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
 }
 
