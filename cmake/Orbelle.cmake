@@ -3,6 +3,13 @@
 add_compile_options(-Wall -Wextra)
 if(ORBELLE_WERROR)
   add_compile_options(-Werror)
+  # GCC 12's optimiser reports overflows inside libstdc++'s own string code
+  # that cannot happen (GCC bugs 105329, 105651); they stay warnings.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    add_compile_options($<$<NOT:$<CONFIG:Debug>>:-Wno-error=restrict>
+                        $<$<NOT:$<CONFIG:Debug>>:-Wno-error=stringop-overflow>
+                        $<$<NOT:$<CONFIG:Debug>>:-Wno-error=array-bounds>)
+  endif()
 endif()
 
 if(ORBELLE_SANITIZE)

@@ -43,7 +43,7 @@ VFileHeader VSkyvaneProjectDocument::NewFileHeader() {
 void VSkyvaneProjectDocument::WriteProjection(std::ostream& out) {
     out << kProjectionSection;
     char name[kProjectionNameSize] = {};
-    std::strncpy(name, projectionName_, kProjectionNameSize - 1);
+    std::memcpy(name, projectionName_, strnlen(projectionName_, kProjectionNameSize - 1));
     out.write(name, sizeof name);
 }
 
