@@ -36,7 +36,7 @@ VWeekdays Days(const ScheduleInformationBlock& s) {
 }
 
 std::string Number(int session) {
-    char text[8];
+    char text[16];
     std::snprintf(text, sizeof text, "%02d", session);
     return text;
 }

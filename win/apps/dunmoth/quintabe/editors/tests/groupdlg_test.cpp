@@ -385,4 +385,20 @@ TEST_F(GroupDialogs, TheListFollowsTheReceiverTypeAndGuardsTheBuiltInConfigurati
     EXPECT_EQ(ConfigType(), 0);
 }
 
+// The Configurations command's entry over the user's own settings.
+TEST_F(GroupDialogs, TheCommandEntryMakesTheBuiltInsAndKeepsTheTypeShown) {
+    setenv("XDG_CONFIG_HOME", (root_ / "home").c_str(), 1);
+    int shown = 0;
+    PushModalStep([&](TWindow& w) {
+        auto& groups = dynamic_cast<TDialogQuintabeGroup&>(w);
+        shown = groups.List()->GetCount();
+        groups.PressButton(IDC_LOGGROUPS_CLOSE);
+    });
+    EXPECT_EQ(iRunLogGroupDialog(nullptr, 3), IDCANCEL);
+    EXPECT_EQ(shown, 6);
+    EXPECT_EQ(PRegistryHelper(os::UserRegistry(), "Software\\Travek\\Orbelle").GetDWord("ConfigType"), 3);
+    EXPECT_TRUE(std::filesystem::exists(root_ / "home" / "orbelle" / "TRELVUN.INI"));
+    unsetenv("XDG_CONFIG_HOME");
+}
+
 }  // namespace
