@@ -64,23 +64,13 @@ void NWorldMap::SetZoomLevel(double zoom) {
 }
 
 bool NWorldMap::ScreenToWorld(int x, int y, N3DPoint& world, bool applyRotation) const {
-    const int r = N3DWorldScene::GetGlobeRadius(*view_);
-    const double vx = x - view_->GetCenterX(), vy = view_->GetCenterY() - y;
-    if (r <= 0 || vx * vx + vy * vy > double(r) * r)
+    const N3DPoint& o = view_->GetOrientation();
+    const ViewAngles angles{o.x, o.y, o.z};
+    double w[3];
+    if (!worldmap::ScreenToWorld(x, y, view_->GetCenterX(), view_->GetCenterY(),
+                                 N3DWorldScene::GetGlobeRadius(*view_), applyRotation ? &angles : nullptr, w))
         return false;
-    // The side of the globe facing the eye (which looks from -z), scaled to world units.
-    const double scale = kEarthRadius / r;
-    N3DPoint v(vx * scale, vy * scale, -std::sqrt(double(r) * r - vx * vx - vy * vy) * scale);
-    if (applyRotation) {
-        // The models' rotation (about z, then y, then x) undone in reverse order.
-        const N3DPoint& o = view_->GetOrientation();
-        const double cx = std::cos(o.x), sx = std::sin(o.x), cy = std::cos(o.y), sy = std::sin(o.y),
-                     cz = std::cos(o.z), sz = std::sin(o.z);
-        const double z1 = cx * v.z + sx * v.y, y1 = cx * v.y - sx * v.z;
-        const double x1 = cy * v.x + sy * z1, z0 = cy * z1 - sy * v.x;
-        v = {cz * x1 + sz * y1, cz * y1 - sz * x1, z0};
-    }
-    world = v;
+    world = N3DPoint(w[0], w[1], w[2]);
     return true;
 }
 

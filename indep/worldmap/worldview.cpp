@@ -47,53 +47,38 @@ void DragIncrement(int dx, int dy, double zoom, double& aboutX, double& aboutZ) 
     aboutX = (dy * 50) / (zoom * kDragSensitivity);
 }
 
+// The models' rotation as the 3-D library draws them: about z, then y,
+// then x; the eye looks from -z.
 bool ScreenToWorld(int x, int y, int cx, int cy, int radius, const ViewAngles* angles, double world[3]) {
-    double vx = x - cx, vy = cy - y;
-    const double r = radius;
-    if (vx * vx + vy * vy > r * r) return false;
-    double vz = std::sqrt(r * r - vx * vx - vy * vy);
+    const double vx = x - cx, vy = cy - y, r = radius;
+    if (r <= 0 || vx * vx + vy * vy > r * r) return false;
+    // The side of the globe facing the eye, scaled to world units.
     const double scale = kEarthRadius / r;
-    vx *= scale;
-    vy *= scale;
-    vz *= scale;
+    double v[3] = {vx * scale, vy * scale, -std::sqrt(r * r - vx * vx - vy * vy) * scale};
     if (angles) {
-        const double a = angles->a0, b = -angles->a1, c = -angles->a2;
-        double ny = vy * std::cos(a) + vz * std::sin(a);
-        double nz = vz * std::cos(a) - vy * std::sin(a);
-        vy = ny;
-        vz = nz;
-        nz = vz * std::cos(b) + vx * std::sin(b);
-        double nx = vx * std::cos(b) - vz * std::sin(b);
-        vz = nz;
-        vx = nx;
-        ny = vy * std::cos(c) + vx * std::sin(c);
-        nx = vx * std::cos(c) - vy * std::sin(c);
-        vy = ny;
-        vx = nx;
+        // The rotation undone in reverse order.
+        const double cxa = std::cos(angles->a0), sxa = std::sin(angles->a0), cya = std::cos(angles->a1),
+                     sya = std::sin(angles->a1), cza = std::cos(angles->a2), sza = std::sin(angles->a2);
+        const double z1 = cxa * v[2] + sxa * v[1], y1 = cxa * v[1] - sxa * v[2];
+        const double x1 = cya * v[0] + sya * z1, z0 = cya * z1 - sya * v[0];
+        v[0] = cza * x1 + sza * y1;
+        v[1] = cza * y1 - sza * x1;
+        v[2] = z0;
     }
-    world[0] = vx;
-    world[1] = vy;
-    world[2] = vz;
+    world[0] = v[0];
+    world[1] = v[1];
+    world[2] = v[2];
     return true;
 }
 
 void RotateToView(const double world[3], const ViewAngles& angles, double view[3]) {
-    // The inverse of ScreenToWorld's steps, in reverse order.
-    double x = world[0], y = world[1], z = world[2];
-    const double c = angles.a2, b = angles.a1, a = -angles.a0;
-    double ny = y * std::cos(c) + x * std::sin(c);
-    double nx = x * std::cos(c) - y * std::sin(c);
-    x = nx;
-    y = ny;
-    double nz = z * std::cos(b) + x * std::sin(b);
-    nx = x * std::cos(b) - z * std::sin(b);
-    z = nz;
-    x = nx;
-    ny = y * std::cos(a) + z * std::sin(a);
-    nz = z * std::cos(a) - y * std::sin(a);
-    view[0] = x;
-    view[1] = ny;
-    view[2] = nz;
+    const double cxa = std::cos(angles.a0), sxa = std::sin(angles.a0), cya = std::cos(angles.a1),
+                 sya = std::sin(angles.a1), cza = std::cos(angles.a2), sza = std::sin(angles.a2);
+    const double x1 = cza * world[0] - sza * world[1], y1 = sza * world[0] + cza * world[1];
+    const double x2 = cya * x1 - sya * world[2], z1 = sya * x1 + cya * world[2];
+    view[0] = x2;
+    view[1] = sxa * z1 + cxa * y1;
+    view[2] = cxa * z1 - sxa * y1;
 }
 
 bool WorldToScreen(const double world[3], const ViewAngles& angles, int cx, int cy, double zoom, double& sx,
@@ -102,7 +87,7 @@ bool WorldToScreen(const double world[3], const ViewAngles& angles, int cx, int 
     RotateToView(world, angles, v);
     sx = cx + zoom * v[0];
     sy = cy - zoom * v[1];
-    return v[2] >= 0;
+    return v[2] <= 0;
 }
 
 void WorldToGeodetic(const double world[3], double& latDeg, double& lonDeg) {

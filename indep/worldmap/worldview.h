@@ -42,7 +42,8 @@ struct ViewAngles {
 // rotation is undone, giving the point on the earth.
 bool ScreenToWorld(int x, int y, int cx, int cy, int radius, const ViewAngles* angles, double world[3]);
 
-// The view's rotation applied to a world point; z > 0 faces the viewer.
+// The view's rotation applied to a world point, as the models are drawn;
+// z < 0 faces the viewer (the eye looks from -z).
 void RotateToView(const double world[3], const ViewAngles& angles, double view[3]);
 // Orthographic projection: false for a point on the far side of the globe.
 bool WorldToScreen(const double world[3], const ViewAngles& angles, int cx, int cy, double zoom, double& sx,

@@ -3,7 +3,9 @@
 
 #include "indep/worldmap/worldmap.h"
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +103,47 @@ TEST_F(WorldMap, ScreenAndEarthRoundTripAndCentring) {
     ASSERT_TRUE(map.ScreenToGeodetic(200, 200, lat, lon));
     EXPECT_NEAR(lat, wantLat, 0.5);
     EXPECT_NEAR(lon, wantLon, 0.5);
+}
+
+// The screen arithmetic without a map follows the drawing, also for a view
+// turned about all three axes: a point is drawn where WorldToScreen puts it,
+// on the side it says, and the pixel leads back to the point.
+TEST(WorldView, ScreenPlacesAreWhereTheModelsAreDrawn) {
+    N3DView view(N3DPoint(0, 0, -75), N3DPoint(0, 0, 0), 0, 75.0, 1.0, 40.0, Viewport(600, 600));
+    const ViewAngles angles{-M_PI / 2 + 0.4, 0.3, 0.9};
+    view.SetOrientation({angles.a0, angles.a1, angles.a2});
+    view.UpdateRotation();
+    N3DWorldModel probe(64, 0, 0, "probe");
+    std::vector<std::array<double, 3>> points;
+    for (double lat = -75; lat <= 75; lat += 30)
+        for (double lon = -180; lon < 180; lon += 45) {
+            std::array<double, 3> w;
+            GeodeticToWorld(lat, lon, 0, w[0], w[1], w[2]);
+            probe.AddVertex(w[0], w[1], w[2], 0, 0);
+            points.push_back(w);
+        }
+    probe.Transform(view);
+    int front = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        SCOPED_TRACE(i);
+        double sx = 0, sy = 0;
+        const bool facing = WorldToScreen(points[i].data(), angles, view.GetCenterX(), view.GetCenterY(),
+                                          view.GetZoom(), sx, sy);
+        EXPECT_EQ(facing, probe.GetVertices()[i].visible == 1);
+        EXPECT_NEAR(sx, probe.GetScreenPoints()[i].x, 1e-6);
+        EXPECT_NEAR(sy, probe.GetScreenPoints()[i].y, 1e-6);
+        if (!facing) continue;
+        ++front;
+        double back[3], lat = 0, lon = 0, wantLat = 0, wantLon = 0;
+        const int radius = N3DWorldScene::GetGlobeRadius(view);
+        ASSERT_TRUE(ScreenToWorld(static_cast<int>(std::lround(sx)), static_cast<int>(std::lround(sy)),
+                                  view.GetCenterX(), view.GetCenterY(), radius, &angles, back));
+        WorldToGeodetic(back, lat, lon);
+        WorldToGeodetic(points[i].data(), wantLat, wantLon);
+        EXPECT_NEAR(lat, wantLat, 1.5);
+        EXPECT_NEAR(std::remainder(lon - wantLon, 360.0), 0, 1.5 / std::cos(wantLat * M_PI / 180));
+    }
+    EXPECT_GT(front, 10);
 }
 
 TEST_F(WorldMap, DrawingMasksOutsideTheGlobeAndShowsWaterAndCoast) {

@@ -426,9 +426,9 @@ void TDialogQuintabeComm::CmSend() {
         return;
     }
     BeginWait({});
-    // The heading sends every configuration listed below it.
+    // The heading sends every configuration shown below it (none while it is folded).
     for (int i = current; i < local_->GetCount(); ++i) {
-        if (local_->GetItemData(i) == TreeList::kConfiguration)
+        if (local_->GetItemData(i) == TreeList::kConfiguration && local_->IsItemVisible(i))
             session_->UploadConfiguration(local_->GetColumnText(i, 0));
         if (kind == TreeList::kConfiguration)
             break;

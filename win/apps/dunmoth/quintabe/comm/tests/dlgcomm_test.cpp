@@ -96,6 +96,7 @@ TEST_F(ReceiverCommDialog, ConnectsSendsFetchesAndDeletesOnTheReceiverAndRenames
     StartReceiver();
     std::vector<std::string> local, receiver, fetched;
     bool connected = false, stillConnected = true;
+    size_t sentFolded = 0;
     std::string overwriteAsked, deleteAsked;
     PushModalStep([&](TWindow& w) {
         auto& dlg = dynamic_cast<TDialogQuintabeComm&>(w);
@@ -103,7 +104,12 @@ TEST_F(ReceiverCommDialog, ConnectsSendsFetchesAndDeletesOnTheReceiverAndRenames
         Press(w, IDC_QCOMM_CONNECT);
         connected = dlg.Session().Connected();
         receiver = Texts(dlg.ReceiverTree());
-        // Send "Static" and fetch "SURVEY".
+        // The folded heading sends nothing; then "Static" goes and "SURVEY" comes.
+        dlg.LocalTree().Expand(0, false);
+        dlg.LocalTree().SetCurSel(0);
+        Press(w, IDC_QCOMM_SEND);
+        sentFolded = sim_->Groups().size();
+        dlg.LocalTree().Expand(0, true);
         dlg.LocalTree().SetCurSel(IndexOf(dlg.LocalTree(), "Static"));
         Press(w, IDC_QCOMM_SEND);
         dlg.ReceiverTree().SetCurSel(IndexOf(dlg.ReceiverTree(), "SURVEY"));
@@ -140,6 +146,7 @@ TEST_F(ReceiverCommDialog, ConnectsSendsFetchesAndDeletesOnTheReceiverAndRenames
     for (const simrx::SimGroup& g : sim_->Groups())
         sent = sent || g.name == "Static";
     EXPECT_TRUE(sent);
+    EXPECT_EQ(sentFolded, 1u);  // only the receiver's own "SURVEY"
     EXPECT_NE(std::find(fetched.begin(), fetched.end(), "SURVEY"), fetched.end());
     EXPECT_NE(deleteAsked.find("SURVEY"), std::string::npos) << deleteAsked;
     for (const simrx::SimGroup& g : sim_->Groups())
