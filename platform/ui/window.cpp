@@ -364,8 +364,10 @@ TResult TWindow::HandleMessage(TMsgId msg, TParam1 p1, TParam2 p2) {
 
 void TWindow::PostMessage(TMsgId msg, TParam1 p1, TParam2 p2) {
     std::weak_ptr<TWindow*> self = Self;
+    // A window closed before the message comes has no handle: it is dropped,
+    // as the system drops messages of destroyed windows.
     wxTheApp->CallAfter([self, msg, p1, p2]() {
-        if (auto p = self.lock())
+        if (auto p = self.lock(); p && (*p)->Handle)
             (*p)->HandleMessage(msg, p1, p2);
     });
 }

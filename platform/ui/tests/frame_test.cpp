@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "platform/ui/application.h"
 #include "platform/ui/commandenabler.h"
@@ -35,7 +36,10 @@ public:
         };
         return table.Find(*this, info) || TWindow::Find(info);
     }
-    void CmSave() { ++Saves; }
+    void CmSave() {
+        ++Saves;
+        if (OnSave) OnSave();
+    }
     void CeSave(TCommandEnabler& ce) { ce.Enable(Dirty); }
     void CmGrid() { Grid = !Grid; }
     void CeGrid(TCommandEnabler& ce) { ce.SetCheck(Grid ? TCommandEnabler::Checked : TCommandEnabler::Unchecked); }
@@ -46,6 +50,7 @@ public:
     bool Dirty = false;
     bool Grid = true;
     int Saves = 0;
+    std::function<void()> OnSave;  // outlives the window's deletion
     TColor Background{255, 255, 224};
 };
 
@@ -115,6 +120,21 @@ TEST_F(FrameTest, ABarsIdIsTheCommandThatTogglesIt) {
     EXPECT_FALSE(bar->IsWindowVisible());
     frame->HandleMessage(WM_COMMAND, IDW_TOOLBAR);
     EXPECT_TRUE(bar->IsWindowVisible());
+}
+
+// A message a window posted to itself is not handled once the window is
+// closed, even before the window object is deleted.
+TEST_F(FrameTest, AMessagePostedToAWindowClosedMeanwhileIsDropped) {
+    TDocWindow* closed = OpenChild("Closed");
+    TDocWindow* open = OpenChild("Open");
+    int closedSaves = 0;
+    closed->OnSave = [&] { ++closedSaves; };
+    closed->PostMessage(WM_COMMAND, CM_SAVE, 0);
+    closed->GetParent()->CloseWindow();
+    open->PostMessage(WM_COMMAND, CM_SAVE, 0);
+    // Posted messages come in order: the second one handled, the first one is done with.
+    ASSERT_TRUE(uitest::WaitUntil([&] { return open->Saves == 1; }, "the open window's message"));
+    EXPECT_EQ(closedSaves, 0);
 }
 
 // The menu bar as text: each pop-up's label and its items, "-" a separator.

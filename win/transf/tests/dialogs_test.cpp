@@ -257,4 +257,43 @@ TEST_F(TransferDialogs, ReceiveFromSzShowsTheFilesAndTheOutcome) {
     EXPECT_EQ(sz.Wait(60), 0);
 }
 
+TEST_F(TransferDialogs, SendToRzEmptiesTheQueueAndTellsOfUnreadableFiles) {
+    if (!serial::testing::HaveProgram("rz"))
+        GTEST_SKIP() << "lrzsz is not installed";
+    serial::testing::Relay relay;
+    MapPorts({"", relay.PathA()});
+    owner_->port = 1;
+    testsupport::TempDir src, dst;
+    std::ofstream(src / "week862.alm") << std::string(5000, 'w');
+    const std::vector<std::string> files = {(src / "week862.alm").string(), (src / "gone.alm").string()};
+    serial::testing::ChildOnTty rz({"rz", "-q"}, relay.SlaveB(), dst.path().string());
+    // rz drops what comes before it has set its line up.
+    ASSERT_TRUE(uitest::WaitUntil([&] { return relay.PassedBtoA() > 0; }, "rz to start"));
+
+    TTransferOwnerWindow owner(owner_.get());
+    TTransferWindows windows(owner_.get(), "Orbelle", files);
+    std::string unreadable, outcome, remaining, total;
+    PushModalStep([&](TWindow& box) {
+        unreadable = box.GetDlgItemText(IDC_MESSAGEBOX_TEXT);
+        dynamic_cast<TDialog&>(box).PressButton(IDOK);
+    });
+    PushModalStep([&](TWindow& box) {
+        outcome = box.GetDlgItemText(IDC_MESSAGEBOX_TEXT);
+        TDialogCommSendReceiveFiles* progress = windows.Progress();
+        auto* list = dynamic_cast<wxListBox*>(progress->GetDlgItem(IDC_XFER_LIST));
+        for (unsigned i = 0; list && i < list->GetCount(); ++i)
+            remaining += list->GetString(i).utf8_string() + ";";
+        total = progress->GetDlgItemText(IDC_XFER_TOTAL);
+        dynamic_cast<TDialog&>(box).PressButton(IDOK);
+    });
+    TTransferZModemSend job({files[0]}, owner, windows);
+    job.Execute();
+    EXPECT_EQ(unreadable, "Some of the files in the transfer queue could not be read");
+    EXPECT_EQ(outcome, "Transfer completed successfully");
+    EXPECT_EQ(remaining, "");
+    EXPECT_EQ(total, "0");
+    EXPECT_EQ(rz.Wait(60), 0);
+    EXPECT_EQ(fs::file_size(dst / "week862.alm"), 5000u);
+}
+
 }  // namespace

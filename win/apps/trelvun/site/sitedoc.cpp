@@ -12,6 +12,7 @@
 #include "platform/os/tempfile.h"
 #include "platform/os/textcase.h"
 #include "toolkits/codebase/cpp/source/vxdatabase.h"
+#include "win/apps/trelvun/epoch/docepoch.h"
 
 using namespace dbase;
 
@@ -546,7 +547,11 @@ void VSiteFileLayerDocument::SelectionChanged(VLocation& location) {
     location.SetName(count == 0 ? "" : count == 1 ? name.c_str() : kMultiplePoints);
     for (owl::TDocument* doc = this; doc; doc = doc->GetParentDoc()) {
         doc->NotifyViews(kViewSelectionChanged, reinterpret_cast<owl::TParam2>(&location));
-        if (doc != this && doc->FindProperty("EpochDocument") != 0) doc->SetDirty();
+        // The epochs are computed again; the project itself has nothing new to save.
+        VEpochDocument* epochs = nullptr;
+        if (const int index = doc != this ? doc->FindProperty("EpochDocument") : 0;
+            index != 0 && doc->GetProperty(index, &epochs) == static_cast<int>(sizeof epochs) && epochs)
+            epochs->SetDirty(true);
     }
     selected_.GetObstructionDataManager().SetUsed(false);
 }

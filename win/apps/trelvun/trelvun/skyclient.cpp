@@ -2,6 +2,7 @@
 
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "indep/almanac/factory/fctalm.h"
@@ -21,6 +22,8 @@
 #include "win/apps/trelvun/trelvun/dlgalimp.h"
 #include "win/apps/trelvun/trelvun/skycmds.h"
 #include "win/apps/trelvun/trelvun/skyframe.h"
+#include "win/apps/dunmoth/quintabe/editors/groupdlg.h"
+#include "win/apps/dunmoth/quintabe/editors/scheddlg.h"
 #include "win/apps/trelvun/trelvun/skytexts.h"
 #include "win/apps/trelvun/trelvun/plugins/plugins.h"
 #include "win/apps/trelvun/site/dialogs/sitedlg.h"
@@ -85,6 +88,7 @@ bool VSkyvaneMDIClient::Find(TEventInfo& info) {
         OnCommand(CM_OPTIONS, &VSkyvaneMDIClient::CmOptions),
         OnCommand(CM_ABOUT, &VSkyvaneMDIClient::CmAbout),
         OnCommand(CM_COORDINATESYSTEM, &VSkyvaneMDIClient::CmCoordinateSystem),
+        OnCommand(CM_SCHEDULES, &VSkyvaneMDIClient::CmSchedules),
         OnCommand(CM_HELPCONTENTS, &VSkyvaneMDIClient::CmHelpContents),
         OnCommand(IDHELP, &VSkyvaneMDIClient::CmHelpContents),
         OnCommand(CM_HELPSEARCH, &VSkyvaneMDIClient::CmHelpSearch),
@@ -93,6 +97,17 @@ bool VSkyvaneMDIClient::Find(TEventInfo& info) {
         OnCommandEnable(CM_POINTS, &VSkyvaneMDIClient::CeProject),
         OnCommandEnable(CM_POINTSELECTION, &VSkyvaneMDIClient::CeProject),
     };
+    for (int type = 0; type < kReceiverTypeCount; ++type) {
+        if (info.Msg != WM_COMMAND || info.Id != CM_CONFIGURATIONS[type]) continue;
+        static const THandlerFn configurations = [](TEventHandler& h, TParam1 p1, TParam2) {
+            const auto* at = std::find(std::begin(CM_CONFIGURATIONS), std::end(CM_CONFIGURATIONS), LoWord(p1));
+            static_cast<VSkyvaneMDIClient&>(h).CmConfigurations(static_cast<int>(at - std::begin(CM_CONFIGURATIONS)));
+            return TResult{0};
+        };
+        info.Object = this;
+        info.Handler = &configurations;
+        return true;
+    }
     if (info.Msg == WM_COMMAND && ((info.Id >= CM_AZELTABLE && info.Id <= CM_RECTPLOT) || info.Id == CM_PLANVIEW)) {
         static const THandlerFn view = [](TEventHandler& h, TParam1 p1, TParam2) {
             static_cast<VSkyvaneMDIClient&>(h).CmView(LoWord(p1));
@@ -157,6 +172,16 @@ void VSkyvaneMDIClient::CmCoordinateSystem() {
     bool listChanged = false;
     if (iExecuteProjectionSelectionDialog(this, folders, chosen, false, &chosen, &listChanged) != IDOK) return;
     SetDisplayProjection(chosen, listChanged);
+}
+
+void VSkyvaneMDIClient::CmConfigurations(int receiverType) { iRunLogGroupDialog(this, receiverType); }
+
+void VSkyvaneMDIClient::CmSchedules() {
+    // Session times are shown as the program shows its times.
+    VTimeSettings time;
+    int leapSeconds = 0;
+    VDateTimeServer::Instance().GetTimeSettings(&time.format, &time.offset, &leapSeconds);
+    iRunScheduleDialog(this, time);
 }
 
 void VSkyvaneMDIClient::CmCloseWindow() {

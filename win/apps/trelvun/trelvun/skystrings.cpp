@@ -19,7 +19,7 @@ constexpr os::StringEntry kOwnEntries[] = {
 std::vector<os::StringEntry> Merged() {
     std::vector<os::StringEntry> all(std::begin(kOwnEntries), std::end(kOwnEntries));
     for (auto part : {ProjectStringEntries(), EpochStringEntries(), EpochPlotStringEntries(), ToolbarStringEntries(),
-                      TransferStringEntries()})
+                      TransferStringEntries(), SkyvaneEditorEntries()})
         all.insert(all.end(), part.begin(), part.end());
     std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
     // A number used twice must hold one text: the parts share the program's table.

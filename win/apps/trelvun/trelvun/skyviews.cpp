@@ -81,8 +81,6 @@ private:
         }
     }
     bool Notify(int event, TParam2 item) {
-        // A new selection is not seen by the epochs on their own.
-        if (event == kViewSelectionChanged) project_.Epochs().SetDirty(true);
         this->Follow(project_, event);
         // The window's own answer where it has one (the plots' and the table's).
         TEventInfo own{WM_VIEWNOTIFY, static_cast<unsigned>(event)};

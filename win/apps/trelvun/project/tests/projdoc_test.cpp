@@ -98,6 +98,14 @@ TEST_F(ProjectDocument, ChangesMarkEpochsForRecomputingButComputingIsNoChange) {
     EXPECT_FALSE(doc->Epochs().IsDirty());
     EXPECT_FALSE(doc->IsProjectDirty());
 
+    // A selection announced again is computed again; it is nothing to save.
+    VSite announced;
+    EXPECT_TRUE(doc->SetProperty(doc->FindProperty("SelectedSite"), &announced));
+    EXPECT_STREQ(announced.GetName(), "Here");
+    EXPECT_TRUE(doc->Epochs().IsDirty());
+    EXPECT_FALSE(doc->IsProjectDirty());
+    ASSERT_EQ(doc->GetProperty(doc->FindProperty("ComputeEpoch"), &ok), int(sizeof(int)));
+
     VSkyvaneParameters p;
     doc->GetProperty(doc->FindProperty("ComputationParameters"), &p);
     p.elevationMask = 25;

@@ -49,6 +49,11 @@
 #include "win/kelvane/printer.h"
 #include "win/owlext/config/cfgmng.h"
 #include "win/options/tests/inicheck.h"
+#include "win/apps/trelvun/options/optdlg.h"
+#include "win/options/pagetbar.h"
+#include "win/apps/dunmoth/quintabe/comm/dlgcomm.h"
+#include "win/apps/dunmoth/quintabe/editors/groupdlg.h"
+#include "win/apps/dunmoth/quintabe/editors/scheddlg.h"
 #include "win/project/dialogs/prjsel.h"
 #include "platform/os/paths.h"
 #include "platform/ui/help.h"
@@ -72,6 +77,8 @@ protected:
         setenv("XDG_CONFIG_HOME", (Home() / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (Home() / "data").c_str(), 1);
         setenv("ORBELLE_SHARE_DIR", ORBELLE_TEST_SHARE_DIR, 1);
+        // Made by the program at start (by its name); the options' folder entries need it.
+        fs::create_directories(Home() / "data" / "orbelle" / "Orbelle Projects");
         GuiTest::SetUpTestSuite();
     }
     void SetUp() override {
@@ -108,6 +115,15 @@ protected:
         return Start([](TWindow& owner, const std::string& last) { return iRunWelcomeDialog(&owner, last); });
     }
     void Command(unsigned id) { app->GetFrame()->EvCommand(id, nullptr, 0); }
+    // The command ids of the main tool bar's buttons.
+    std::vector<int> Buttons() {
+        std::vector<int> ids;
+        auto* tools = dynamic_cast<TControlBar*>(app->GetFrame()->ChildWithId(kToolbarBarId));
+        if (!tools) return ids;
+        for (TGadget* g = tools->FirstGadget(); g; g = tools->NextGadget(*g))
+            if (g->GetId() != 0) ids.push_back(g->GetId());
+        return ids;
+    }
     VSkyvaneProjectDocument& Project() {
         VSkyvaneProjectDocument* p = app->GetFrame()->GetProject();
         if (!p) throw std::runtime_error("no project open");
@@ -580,20 +596,44 @@ TEST_F(Shell, ToolBarIsBuiltFromTheMainEntryAndRebuiltWhenItChanges) {
         VConfigManagerAbstract::Create(VConfigManagerAbstract::kProfile, "TOOLBAR", ini.c_str()));
     bar->WriteString("MAIN", "161,1,162");
     auto& frame = Start(4);
-    auto buttons = [&] {
-        std::vector<int> ids;
-        auto* tools = dynamic_cast<TControlBar*>(frame.ChildWithId(kToolbarBarId));
-        if (!tools) return ids;
-        for (TGadget* g = tools->FirstGadget(); g; g = tools->NextGadget(*g))
-            if (g->GetId() != 0) ids.push_back(g->GetId());
-        return ids;
-    };
-    EXPECT_EQ(buttons(), (std::vector<int>{161, 162}));
+    EXPECT_EQ(Buttons(), (std::vector<int>{161, 162}));
     bar->WriteString("MAIN", "160");
     TOptionsChangedInfo info{"TOOLBAR", 0};
     frame.GetClientWindow()->HandleMessage(WM_OPTIONSCHANGED, 0, reinterpret_cast<TParam2>(&info));
-    EXPECT_EQ(buttons(), (std::vector<int>{160}));
+    EXPECT_EQ(Buttons(), (std::vector<int>{160}));
     bar->WriteString("MAIN", "");
+}
+
+TEST_F(Shell, ToolBarFollowsWhatTheOptionsDialogCustomised) {
+    VSingletonFlexServerT<VApplicationHelperAbstract, VApplicationHelperCreator> helper;
+    std::string ini;
+    helper->GetIniFileName(ini);
+    std::unique_ptr<VConfigManagerAbstract> bar(
+        VConfigManagerAbstract::Create(VConfigManagerAbstract::kProfile, "TOOLBAR", ini.c_str()));
+    bar->WriteString("MAIN", "160,161,1,162,163");
+    Start(4);
+    ASSERT_EQ(Buttons(), (std::vector<int>{160, 161, 162, 163}));
+    PushModalStep([&](TWindow& w) {
+        auto& options = dynamic_cast<VOptionsSkyvaneDlg&>(w);
+        EXPECT_TRUE(uitest::WaitUntil([&] { return options.GetHandle()->IsShownOnScreen(); }, "the options shown"));
+        // A failed step still closes the dialog, so the test ends.
+        const bool page = options.GetTabControl()->SelectAsUser(VOptionsSkyvaneDlg::kToolbarTab);
+        EXPECT_TRUE(page) << "the tool bar page";
+        if (page) options.ToolbarPage()->CmRemove();
+        options.PressButton(IDOK);
+    });
+    Command(CM_OPTIONS);
+    // What an INI tool reads is what the bar shows.
+    const std::string main = sCrudiniGet(ini, "TOOLBAR", "MAIN");
+    EXPECT_NE(main, "160,161,1,162,163") << "one button removed";
+    std::vector<int> listed;
+    std::stringstream text(main);
+    for (std::string id; std::getline(text, id, ',');)
+        if (std::stoi(id) > 1) listed.push_back(std::stoi(id));
+    EXPECT_EQ(listed.size(), 3u) << main;
+    EXPECT_EQ(Buttons(), listed) << main;
+    bar->WriteString("MAIN", "");
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
 }
 
 TEST_F(Shell, ToolsOfLibrariesNotBuiltSayTheyAreNotInstalled) {
@@ -832,6 +872,59 @@ TEST_F(Shell, TableSaveAsCanSaveTheProject) {
         EXPECT_EQ(os::UserRegistry().GetValue(kRecentKey, "LastDoc").value_or(os::RegValue{}).data, path);
         EXPECT_EQ(TableLine(*table, "Project:").find(c.saved) != std::string::npos, true) << TableLine(*table, "Project:");
     }
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+// Each Configurations command opens the configurations of its receiver
+// type, with or without a project.
+TEST_F(Shell, ConfigurationsCommandsOpenTheirReceiverType) {
+    Start(4);
+    for (int type = 0; type < kReceiverTypeCount; ++type) {
+        SCOPED_TRACE(type);
+        int shown = -1;
+        std::string typeName;
+        PushModalStep([&](TWindow& w) {
+            auto& groups = dynamic_cast<TDialogQuintabeGroup&>(w);
+            shown = groups.ReceiverType();
+            typeName = groups.Types()->GetText();
+            groups.CmClose();
+        });
+        Command(CM_CONFIGURATIONS[type]);
+        EXPECT_EQ(shown, type);
+        EXPECT_EQ(typeName.find("(#R"), std::string::npos) << "a text missing from the string table: " << typeName;
+    }
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+// Schedules opens the schedule editor; the Comm buttons of both editors
+// open the receiver communication dialog.
+TEST_F(Shell, SchedulesAndTheEditorsCommButtonsOpenTheirDialogs) {
+    Start(4);
+    int opened = 0;
+    auto closeComm = [&](TWindow& w) {
+        auto& comm = dynamic_cast<TDialogQuintabeComm&>(w);
+        ++opened;
+        comm.CmClose();
+    };
+    std::string caption;
+    PushModalStep([&](TWindow& w) {
+        auto& schedules = dynamic_cast<TDialogDisplaySchedules&>(w);
+        caption = schedules.GetCaption();
+        PushModalStep(closeComm);
+        schedules.CmComm();
+        schedules.CloseWindow(IDCANCEL);
+    });
+    Command(CM_SCHEDULES);
+    EXPECT_EQ(caption, "Edit Receiver Schedule");
+    EXPECT_EQ(opened, 1);
+    PushModalStep([&](TWindow& w) {
+        auto& groups = dynamic_cast<TDialogQuintabeGroup&>(w);
+        PushModalStep(closeComm);
+        groups.CmComm();
+        groups.CmClose();
+    });
+    Command(CM_CONFIGURATIONS[0]);
+    EXPECT_EQ(opened, 2);
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
 }
 

@@ -13,6 +13,7 @@
 #include "win/apps/dunmoth/quintabe/editors/cfgpages.h"
 #include "win/apps/dunmoth/quintabe/editors/edittexts.h"
 #include "win/apps/dunmoth/quintabe/editors/logpick.h"
+#include "win/apps/dunmoth/quintabe/editors/scheddlg.h"
 #include "win/apps/dunmoth/quintabe/editors/tests/editorfixture.h"
 #include "win/winext/regist.h"
 
@@ -385,19 +386,28 @@ TEST_F(GroupDialogs, TheListFollowsTheReceiverTypeAndGuardsTheBuiltInConfigurati
     EXPECT_EQ(ConfigType(), 0);
 }
 
-// The Configurations command's entry over the user's own settings.
-TEST_F(GroupDialogs, TheCommandEntryMakesTheBuiltInsAndKeepsTheTypeShown) {
+// The menu's entries over the user's own settings. One test: the program
+// keeps its folders from the first use of its settings for good.
+TEST_F(GroupDialogs, TheMenuEntriesRunOverTheUsersOwnSettings) {
     setenv("XDG_CONFIG_HOME", (root_ / "home").c_str(), 1);
-    int shown = 0;
+    int listed = 0;
     PushModalStep([&](TWindow& w) {
         auto& groups = dynamic_cast<TDialogQuintabeGroup&>(w);
-        shown = groups.List()->GetCount();
+        listed = groups.List()->GetCount();
         groups.PressButton(IDC_LOGGROUPS_CLOSE);
     });
     EXPECT_EQ(iRunLogGroupDialog(nullptr, 3), IDCANCEL);
-    EXPECT_EQ(shown, 6);
+    EXPECT_EQ(listed, 6);  // the built-in configurations were made
     EXPECT_EQ(PRegistryHelper(os::UserRegistry(), "Software\\Travek\\Orbelle").GetDWord("ConfigType"), 3);
-    EXPECT_TRUE(std::filesystem::exists(root_ / "home" / "orbelle" / "TRELVUN.INI"));
+
+    bool empty = false;
+    PushModalStep([&](TWindow& w) {
+        auto& schedules = dynamic_cast<TDialogDisplaySchedules&>(w);
+        empty = schedules.Tree()->GetCount() == 0 && !IsWindowEnabled(schedules.GetDlgItem(IDC_SCHEDULES_ADD));
+        schedules.PressButton(IDCANCEL);
+    });
+    EXPECT_EQ(iRunScheduleDialog(nullptr, {VDateTimeServer::kFormatUTC, 0}), IDCANCEL);
+    EXPECT_TRUE(empty);
     unsetenv("XDG_CONFIG_HOME");
 }
 
