@@ -175,6 +175,25 @@ TEST_F(SessionTest, ButtonsPressedDuringAWaitAreRefused) {
     EXPECT_EQ(sim_->Groups().size(), 1u);
 }
 
+// The handshake the settings ask for, not RTS/CTS whatever they say.
+TEST_F(SessionTest, HandshakeFollowsTheFlowControlSetting) {
+    struct Case {
+        int flow;
+        bool rtsCts, xon;
+        const char* shown;
+    };
+    for (const Case& c : std::vector<Case>{{0, false, false, "N"}, {1, true, false, "CTS"}, {2, false, true, "XON"}}) {
+        SCOPED_TRACE(c.flow);
+        Start(Dialect::Plain, 9600, 9600);
+        settings_.flowControl = c.flow;
+        Connect();
+        EXPECT_EQ(sim_->RtsCtsOn(), c.rtsCts);
+        EXPECT_EQ(sim_->XonXoffOn(), c.xon);
+        EXPECT_TRUE(sink_.HasStatus("Connected to COM5, 9600, 8, N, 1, " + std::string(c.shown))) << Dump();
+        session_->CmConnect();
+    }
+}
+
 TEST_F(SessionTest, ButtonsDoNothingWhileNotConnected) {
     Start(Dialect::Plain, 9600, 9600);
     session_->CmDeleteOnReceiver("Static");
