@@ -22,6 +22,7 @@
 #include "win/apps/trelvun/trelvun/dlgalimp.h"
 #include "win/apps/trelvun/trelvun/skycmds.h"
 #include "win/apps/trelvun/trelvun/skyframe.h"
+#include "win/apps/dunmoth/quintabe/comm/dlgcomm.h"
 #include "win/apps/dunmoth/quintabe/editors/groupdlg.h"
 #include "win/apps/trelvun/trelvun/skytexts.h"
 #include "win/apps/trelvun/trelvun/plugins/plugins.h"
@@ -66,7 +67,10 @@ std::map<unsigned, VSkyvaneMDIClient::TViewMaker>& VSkyvaneMDIClient::Views() {
 
 void VSkyvaneMDIClient::RegisterView(unsigned command, TViewMaker maker) { Views()[command] = std::move(maker); }
 
-VSkyvaneMDIClient::VSkyvaneMDIClient(VSkyvaneDecoratedFrame& frame) : frame_(frame) {}
+VSkyvaneMDIClient::VSkyvaneMDIClient(VSkyvaneDecoratedFrame& frame) : frame_(frame) {
+    // The Comm buttons of the configurations and schedule dialogs open the receiver communication dialog.
+    vSetReceiverCommHook(iRunReceiverCommDialog);
+}
 
 VSkyvaneProjectDocument* VSkyvaneMDIClient::Project() const { return frame_.GetProject(); }
 

@@ -51,6 +51,7 @@
 #include "win/options/tests/inicheck.h"
 #include "win/apps/trelvun/options/optdlg.h"
 #include "win/options/pagetbar.h"
+#include "win/apps/dunmoth/quintabe/comm/dlgcomm.h"
 #include "win/apps/dunmoth/quintabe/editors/groupdlg.h"
 #include "win/project/dialogs/prjsel.h"
 #include "platform/os/paths.h"
@@ -891,6 +892,28 @@ TEST_F(Shell, ConfigurationsCommandsOpenTheirReceiverType) {
         EXPECT_EQ(shown, type);
         EXPECT_EQ(typeName.find("(#R"), std::string::npos) << "a text missing from the string table: " << typeName;
     }
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+TEST_F(Shell, CommButtonOfTheConfigurationsOpensTheReceiverCommunication) {
+    Start(4);
+    bool opened = false;
+    std::string firstLocal;
+    PushModalStep([&](TWindow& w) {
+        auto& groups = dynamic_cast<TDialogQuintabeGroup&>(w);
+        PushModalStep([&](TWindow& comm) {
+            auto* dialog = dynamic_cast<TDialogQuintabeComm*>(&comm);
+            opened = dialog != nullptr;
+            if (dialog && dialog->LocalTree().GetCount() > 0)
+                firstLocal = dialog->LocalTree().GetColumnText(0, 0);
+            dynamic_cast<TDialog&>(comm).PressButton(IDC_QCOMM_CLOSE);
+        });
+        groups.PressButton(IDC_LOGGROUPS_COMM);
+        groups.CmClose();
+    });
+    Command(CM_CONFIGURATIONS[0]);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(firstLocal, "Configurations");  // configurations mode
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
 }
 
