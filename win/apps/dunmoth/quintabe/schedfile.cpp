@@ -151,6 +151,10 @@ void TFileSchedule::WriteHeader() {
 }
 
 bool TFileSchedule::WriteBlocks(std::span<const ScheduleInformationBlock> sessions) {
+    if (!header_.IsRevision(2)) {
+        Fail("The receiver type is not one of 1 to 7, so the schedule could not be read back");
+        return false;
+    }
     if (count_ < 0 || count_ > kMaxSessions) {
         Fail("A schedule holds at most " + std::to_string(kMaxSessions) + " sessions, not " + std::to_string(count_));
         return false;

@@ -50,9 +50,9 @@ public:
     void SetCount(short count) { count_ = count; }
     short GetCount() const { return count_; }
     // Writes the count and the first `count` sessions. Refuses (false, with
-    // ErrorText) a count outside 0..35 or beyond the sessions given, and a
-    // session whose name begins with a digit, which would read as part of
-    // the count.
+    // ErrorText) what could not be read back: a receiver type outside 1..7,
+    // a count outside 0..35 or beyond the sessions given, and a session whose
+    // name begins with a digit, which would read as part of the count.
     bool WriteBlocks(std::span<const ScheduleInformationBlock> sessions);
     // Writing: saves the file atomically (a memory file keeps its bytes).
     // False, with ErrorText, when it cannot be saved.

@@ -2,6 +2,8 @@
 
 #include "indep/orlatec/apphlpa.h"
 #include "indep/orlatec/singletn.h"
+#include "win/apps/dunmoth/quintabe/comm/dlgcomm.h"
+#include "win/apps/dunmoth/quintabe/editors/groupdlg.h"
 #include "win/apps/trelvun/project/projtexts.h"
 #include "win/apps/trelvun/trelvun/about/about.h"
 #include "win/apps/trelvun/trelvun/skyframe.h"
@@ -15,6 +17,8 @@ VSkyvaneApplication::VSkyvaneApplication(std::string firstArgument)
     : VMRUApplication(lpszProjectText(kTextCaption), 1, nullptr, kRecentKey), firstArgument_(std::move(firstArgument)) {
     vInstallProgramVersionReader();
     vRegisterSkyvaneViews();
+    // The configurations' and schedules' Comm buttons talk to the receiver.
+    vSetReceiverCommHook(iRunReceiverCommDialog);
     previousStrings_ = os::ProgramModule();
     os::SetProgramModule(&SkyvaneStringModule());
     VSingletonFlexServerT<VApplicationHelperAbstract, VApplicationHelperCreator> helper;

@@ -22,8 +22,8 @@
 #include "win/apps/trelvun/trelvun/dlgalimp.h"
 #include "win/apps/trelvun/trelvun/skycmds.h"
 #include "win/apps/trelvun/trelvun/skyframe.h"
-#include "win/apps/dunmoth/quintabe/comm/dlgcomm.h"
 #include "win/apps/dunmoth/quintabe/editors/groupdlg.h"
+#include "win/apps/dunmoth/quintabe/editors/scheddlg.h"
 #include "win/apps/trelvun/trelvun/skytexts.h"
 #include "win/apps/trelvun/trelvun/plugins/plugins.h"
 #include "win/apps/trelvun/site/dialogs/sitedlg.h"
@@ -67,10 +67,7 @@ std::map<unsigned, VSkyvaneMDIClient::TViewMaker>& VSkyvaneMDIClient::Views() {
 
 void VSkyvaneMDIClient::RegisterView(unsigned command, TViewMaker maker) { Views()[command] = std::move(maker); }
 
-VSkyvaneMDIClient::VSkyvaneMDIClient(VSkyvaneDecoratedFrame& frame) : frame_(frame) {
-    // The Comm buttons of the configurations and schedule dialogs open the receiver communication dialog.
-    vSetReceiverCommHook(iRunReceiverCommDialog);
-}
+VSkyvaneMDIClient::VSkyvaneMDIClient(VSkyvaneDecoratedFrame& frame) : frame_(frame) {}
 
 VSkyvaneProjectDocument* VSkyvaneMDIClient::Project() const { return frame_.GetProject(); }
 
@@ -91,6 +88,7 @@ bool VSkyvaneMDIClient::Find(TEventInfo& info) {
         OnCommand(CM_OPTIONS, &VSkyvaneMDIClient::CmOptions),
         OnCommand(CM_ABOUT, &VSkyvaneMDIClient::CmAbout),
         OnCommand(CM_COORDINATESYSTEM, &VSkyvaneMDIClient::CmCoordinateSystem),
+        OnCommand(CM_SCHEDULES, &VSkyvaneMDIClient::CmSchedules),
         OnCommand(CM_HELPCONTENTS, &VSkyvaneMDIClient::CmHelpContents),
         OnCommand(IDHELP, &VSkyvaneMDIClient::CmHelpContents),
         OnCommand(CM_HELPSEARCH, &VSkyvaneMDIClient::CmHelpSearch),
@@ -177,6 +175,14 @@ void VSkyvaneMDIClient::CmCoordinateSystem() {
 }
 
 void VSkyvaneMDIClient::CmConfigurations(int receiverType) { iRunLogGroupDialog(this, receiverType); }
+
+void VSkyvaneMDIClient::CmSchedules() {
+    // Session times are shown as the program shows its times.
+    VTimeSettings time;
+    int leapSeconds = 0;
+    VDateTimeServer::Instance().GetTimeSettings(&time.format, &time.offset, &leapSeconds);
+    iRunScheduleDialog(this, time);
+}
 
 void VSkyvaneMDIClient::CmCloseWindow() {
     if (TMDIChild* child = GetActiveMDIChild()) child->CloseWindow();

@@ -46,6 +46,7 @@ public:
     void CmSeriesConfiguration1() { ConfigureReceiverSeries(1); }
     // The receiver configurations of one receiver type (0 to 6).
     void CmConfigurations(int receiverType);
+    void CmSchedules();
     // Applies a settings section that an options page has just written to
     // the frame, and tells the open project's views.
     void SettingsChanged(const char* section, int32_t value);

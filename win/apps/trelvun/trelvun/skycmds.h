@@ -31,6 +31,7 @@ inline constexpr unsigned CM_BINARYCONFIG1 = 176;
 inline constexpr unsigned CM_SERIESCONFIG0 = 184;
 inline constexpr unsigned CM_SERIESCONFIG1 = 185;
 inline constexpr unsigned CM_CLOSEWINDOW = 180;
+inline constexpr unsigned CM_SCHEDULES = 134;
 // Receiver configurations, by receiver type 0 to 6.
 inline constexpr unsigned CM_CONFIGURATIONS[] = {182, 183, 177, 178, 179, 175, 181};
 inline constexpr unsigned CM_ABOUT = 193;

@@ -86,6 +86,7 @@ TMenuRes FrameMenu(bool project) {
                            {"HalvorE Series C&onfiguration...", CM_SERIESCONFIG1, {}},
                            {"Binary Receiver Configuration (Brand &0)...", CM_BINARYCONFIG0, {}},
                            {"Binary Receiver Configuration (Brand &1)...", CM_BINARYCONFIG1, {}},
+                           {"Receiver &Schedules...", CM_SCHEDULES, {}},
                            {"Receiver Confi&gurations",
                             0,
                             {{"&Corvale...", CM_CONFIGURATIONS[0], {}},

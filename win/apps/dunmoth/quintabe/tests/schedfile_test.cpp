@@ -234,16 +234,20 @@ TEST(ScheduleFileTest, WriterRefusesWhatCouldNotBeReadBack) {
         const char* what;
         std::vector<ScheduleInformationBlock> sessions;
         short count;
+        int receiverType;
         const char* error;
     } cases[] = {
-        {"36 sessions", std::vector<ScheduleInformationBlock>(36, Session("Static", 0)), 36,
+        {"36 sessions", std::vector<ScheduleInformationBlock>(36, Session("Static", 0)), 36, 1,
          "A schedule holds at most 35 sessions, not 36"},
-        {"count beyond the sessions", {Session("Static", 0)}, 2, "The count 2 is more than the 1 sessions given"},
-        {"name with a leading digit", {Session("Static", 0), Session("2STATIC", 1)}, 2,
+        {"count beyond the sessions", {Session("Static", 0)}, 2, 7, "The count 2 is more than the 1 sessions given"},
+        {"name with a leading digit", {Session("Static", 0), Session("2STATIC", 1)}, 2, 3,
          "Session 2 is named \"2STATIC\": a configuration name must not begin with a digit"},
+        {"receiver type 8", {Session("Static", 0)}, 1, 8,
+         "The receiver type is not one of 1 to 7, so the schedule could not be read back"},
     };
     for (const auto& c : cases) {
         TFileSchedule file(path, std::ios::out);
+        file.SetReceiverType(c.receiverType);
         file.WriteHeader();
         file.SetCount(c.count);
         EXPECT_FALSE(file.WriteBlocks(c.sessions)) << c.what;

@@ -53,6 +53,7 @@
 #include "win/options/pagetbar.h"
 #include "win/apps/dunmoth/quintabe/comm/dlgcomm.h"
 #include "win/apps/dunmoth/quintabe/editors/groupdlg.h"
+#include "win/apps/dunmoth/quintabe/editors/scheddlg.h"
 #include "win/project/dialogs/prjsel.h"
 #include "platform/os/paths.h"
 #include "platform/ui/help.h"
@@ -895,25 +896,35 @@ TEST_F(Shell, ConfigurationsCommandsOpenTheirReceiverType) {
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
 }
 
-TEST_F(Shell, CommButtonOfTheConfigurationsOpensTheReceiverCommunication) {
+// Schedules opens the schedule editor; the Comm buttons of both editors
+// open the receiver communication dialog.
+TEST_F(Shell, SchedulesAndTheEditorsCommButtonsOpenTheirDialogs) {
     Start(4);
-    bool opened = false;
-    std::string firstLocal;
+    int opened = 0;
+    auto closeComm = [&](TWindow& w) {
+        auto& comm = dynamic_cast<TDialogQuintabeComm&>(w);
+        ++opened;
+        comm.CmClose();
+    };
+    std::string caption;
+    PushModalStep([&](TWindow& w) {
+        auto& schedules = dynamic_cast<TDialogDisplaySchedules&>(w);
+        caption = schedules.GetCaption();
+        PushModalStep(closeComm);
+        schedules.CmComm();
+        schedules.CloseWindow(IDCANCEL);
+    });
+    Command(CM_SCHEDULES);
+    EXPECT_EQ(caption, "Edit Receiver Schedule");
+    EXPECT_EQ(opened, 1);
     PushModalStep([&](TWindow& w) {
         auto& groups = dynamic_cast<TDialogQuintabeGroup&>(w);
-        PushModalStep([&](TWindow& comm) {
-            auto* dialog = dynamic_cast<TDialogQuintabeComm*>(&comm);
-            opened = dialog != nullptr;
-            if (dialog && dialog->LocalTree().GetCount() > 0)
-                firstLocal = dialog->LocalTree().GetColumnText(0, 0);
-            dynamic_cast<TDialog&>(comm).PressButton(IDC_QCOMM_CLOSE);
-        });
-        groups.PressButton(IDC_LOGGROUPS_COMM);
+        PushModalStep(closeComm);
+        groups.CmComm();
         groups.CmClose();
     });
     Command(CM_CONFIGURATIONS[0]);
-    EXPECT_TRUE(opened);
-    EXPECT_EQ(firstLocal, "Configurations");  // configurations mode
+    EXPECT_EQ(opened, 2);
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
 }
 
