@@ -11,6 +11,8 @@
 #include "indep/orlatec/singletn.h"
 #include "platform/ui/commandenabler.h"
 #include "platform/ui/messagebox.h"
+#include "win/apps/trelvun/epoch/plots/azelview.h"
+#include "win/apps/trelvun/epoch/plots/plotview.h"
 #include "win/apps/trelvun/project/dlgparam.h"
 #include "win/apps/trelvun/project/projdoc.h"
 #include "win/apps/trelvun/project/projtexts.h"
@@ -89,6 +91,12 @@ bool VSkyvaneMDIClient::Find(TEventInfo& info) {
         OnCommand(CM_ABOUT, &VSkyvaneMDIClient::CmAbout),
         OnCommand(CM_COORDINATESYSTEM, &VSkyvaneMDIClient::CmCoordinateSystem),
         OnCommand(CM_SCHEDULES, &VSkyvaneMDIClient::CmSchedules),
+        OnCommand(IDG_SITE, &VSkyvaneMDIClient::CmGadgetPoints),
+        OnCommand(IDG_SPAN, &VSkyvaneMDIClient::CmGadgetParameters),
+        OnCommand(IDG_MASK, &VSkyvaneMDIClient::CmGadgetParameters),
+        OnCommandEnable(IDG_SITE, &VSkyvaneMDIClient::CeProject),
+        OnCommandEnable(IDG_SPAN, &VSkyvaneMDIClient::CeProject),
+        OnCommandEnable(IDG_MASK, &VSkyvaneMDIClient::CeProject),
         OnCommand(CM_HELPCONTENTS, &VSkyvaneMDIClient::CmHelpContents),
         OnCommand(IDHELP, &VSkyvaneMDIClient::CmHelpContents),
         OnCommand(CM_HELPSEARCH, &VSkyvaneMDIClient::CmHelpSearch),
@@ -182,6 +190,17 @@ void VSkyvaneMDIClient::CmSchedules() {
     int leapSeconds = 0;
     VDateTimeServer::Instance().GetTimeSettings(&time.format, &time.offset, &leapSeconds);
     iRunScheduleDialog(this, time);
+}
+
+void VSkyvaneMDIClient::CmGadgetPoints() {
+    VSkyvaneProjectDocument* project = Project();
+    if (project && vQueryDocumentTree(*project, kViewPlanViewOpen, 0)) CmPointSelection();
+}
+
+void VSkyvaneMDIClient::CmGadgetParameters() {
+    TMDIChild* child = GetActiveMDIChild();
+    TWindow* view = child ? child->GetClientWindow() : nullptr;
+    if (dynamic_cast<VEpochPlotView*>(view) || dynamic_cast<VEpochAzElView*>(view)) CmParameters();
 }
 
 void VSkyvaneMDIClient::CmCloseWindow() {

@@ -928,6 +928,37 @@ TEST_F(Shell, SchedulesAndTheEditorsCommButtonsOpenTheirDialogs) {
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
 }
 
+// The span and mask panes open Parameters while a plot or the table is
+// active; the site pane opens Point Selection while the plan view is open.
+// Otherwise a click opens nothing.
+TEST_F(Shell, StatusPanesOpenParametersAndPointSelection) {
+    auto& frame = StartOnSample();
+    std::vector<std::string> opened;
+    auto record = [&](TWindow& w) {
+        opened.push_back(dynamic_cast<VSkyvaneParametersDlg*>(&w) ? "parameters" : w.GetCaption());
+        dynamic_cast<TDialog&>(w).CloseWindow(IDCANCEL);
+    };
+    // Nothing active, no plan view: an unasked dialog would be counted.
+    for (int pane : {IDG_SPAN, IDG_MASK, IDG_SITE}) Command(pane);
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+
+    Command(CM_POLARPLOT);
+    for (int pane : {IDG_SPAN, IDG_MASK}) {
+        PushModalStep(record);
+        Command(pane);
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"parameters", "parameters"}));
+    opened.clear();
+    Command(CM_PLANVIEW);
+    ASSERT_NE(dynamic_cast<NPlanView*>(frame.GetMDIClient()->GetActiveMDIChild()->GetClientWindow()), nullptr);
+    PushModalStep(record);
+    Command(IDG_SITE);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_NE(opened[0], "parameters") << "Point Selection";
+    Command(IDG_SPAN);  // the plan view is active: no Parameters
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
 TEST_F(Shell, AboutBoxLicenseSaysWhenThereIsNoLicenseFile) {
     Start(4);
     std::string shown, caption;
