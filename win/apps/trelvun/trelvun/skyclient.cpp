@@ -86,6 +86,7 @@ bool VSkyvaneMDIClient::Find(TEventInfo& info) {
         OnCommand(CM_SERIESCONFIG0, &VSkyvaneMDIClient::CmSeriesConfiguration0),
         OnCommand(CM_SERIESCONFIG1, &VSkyvaneMDIClient::CmSeriesConfiguration1),
         OnOptionsChanged(&VSkyvaneMDIClient::SettingsChanged),
+        OnMessage(WM_REFRESHPROJECT, &VSkyvaneMDIClient::EvRefreshProject),
         OnCommand(CM_CLOSEWINDOW, &VSkyvaneMDIClient::CmCloseWindow),
         OnCommand(CM_OPTIONS, &VSkyvaneMDIClient::CmOptions),
         OnCommand(CM_ABOUT, &VSkyvaneMDIClient::CmAbout),
@@ -190,6 +191,11 @@ void VSkyvaneMDIClient::CmSchedules() {
     int leapSeconds = 0;
     VDateTimeServer::Instance().GetTimeSettings(&time.format, &time.offset, &leapSeconds);
     iRunScheduleDialog(this, time);
+}
+
+TResult VSkyvaneMDIClient::EvRefreshProject(TParam1, TParam2) {
+    if (Project()) CmView(CM_PLANVIEW);
+    return 1;
 }
 
 void VSkyvaneMDIClient::CmGadgetPoints() {

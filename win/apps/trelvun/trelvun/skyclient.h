@@ -52,6 +52,9 @@ public:
     // the table is the active window.
     void CmGadgetPoints();
     void CmGadgetParameters();
+    // Sent by the frame after it opened or made a project: the project opens
+    // with its plan view (or brings the open one forward).
+    owl::TResult EvRefreshProject(owl::TParam1, owl::TParam2);
     // Applies a settings section that an options page has just written to
     // the frame, and tells the open project's views.
     void SettingsChanged(const char* section, int32_t value);
