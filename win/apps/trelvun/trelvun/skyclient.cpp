@@ -11,6 +11,8 @@
 #include "indep/orlatec/singletn.h"
 #include "platform/ui/commandenabler.h"
 #include "platform/ui/messagebox.h"
+#include "win/apps/trelvun/epoch/plots/azelview.h"
+#include "win/apps/trelvun/epoch/plots/plotview.h"
 #include "win/apps/trelvun/project/dlgparam.h"
 #include "win/apps/trelvun/project/projdoc.h"
 #include "win/apps/trelvun/project/projtexts.h"
@@ -84,11 +86,18 @@ bool VSkyvaneMDIClient::Find(TEventInfo& info) {
         OnCommand(CM_SERIESCONFIG0, &VSkyvaneMDIClient::CmSeriesConfiguration0),
         OnCommand(CM_SERIESCONFIG1, &VSkyvaneMDIClient::CmSeriesConfiguration1),
         OnOptionsChanged(&VSkyvaneMDIClient::SettingsChanged),
+        OnMessage(WM_REFRESHPROJECT, &VSkyvaneMDIClient::EvRefreshProject),
         OnCommand(CM_CLOSEWINDOW, &VSkyvaneMDIClient::CmCloseWindow),
         OnCommand(CM_OPTIONS, &VSkyvaneMDIClient::CmOptions),
         OnCommand(CM_ABOUT, &VSkyvaneMDIClient::CmAbout),
         OnCommand(CM_COORDINATESYSTEM, &VSkyvaneMDIClient::CmCoordinateSystem),
         OnCommand(CM_SCHEDULES, &VSkyvaneMDIClient::CmSchedules),
+        OnCommand(IDG_SITE, &VSkyvaneMDIClient::CmGadgetPoints),
+        OnCommand(IDG_SPAN, &VSkyvaneMDIClient::CmGadgetParameters),
+        OnCommand(IDG_MASK, &VSkyvaneMDIClient::CmGadgetParameters),
+        OnCommandEnable(IDG_SITE, &VSkyvaneMDIClient::CeProject),
+        OnCommandEnable(IDG_SPAN, &VSkyvaneMDIClient::CeProject),
+        OnCommandEnable(IDG_MASK, &VSkyvaneMDIClient::CeProject),
         OnCommand(CM_HELPCONTENTS, &VSkyvaneMDIClient::CmHelpContents),
         OnCommand(IDHELP, &VSkyvaneMDIClient::CmHelpContents),
         OnCommand(CM_HELPSEARCH, &VSkyvaneMDIClient::CmHelpSearch),
@@ -182,6 +191,22 @@ void VSkyvaneMDIClient::CmSchedules() {
     int leapSeconds = 0;
     VDateTimeServer::Instance().GetTimeSettings(&time.format, &time.offset, &leapSeconds);
     iRunScheduleDialog(this, time);
+}
+
+TResult VSkyvaneMDIClient::EvRefreshProject(TParam1, TParam2) {
+    if (Project()) CmView(CM_PLANVIEW);
+    return 1;
+}
+
+void VSkyvaneMDIClient::CmGadgetPoints() {
+    VSkyvaneProjectDocument* project = Project();
+    if (project && vQueryDocumentTree(*project, kViewPlanViewOpen, 0)) CmPointSelection();
+}
+
+void VSkyvaneMDIClient::CmGadgetParameters() {
+    TMDIChild* child = GetActiveMDIChild();
+    TWindow* view = child ? child->GetClientWindow() : nullptr;
+    if (dynamic_cast<VEpochPlotView*>(view) || dynamic_cast<VEpochAzElView*>(view)) CmParameters();
 }
 
 void VSkyvaneMDIClient::CmCloseWindow() {

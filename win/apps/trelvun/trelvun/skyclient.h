@@ -47,6 +47,14 @@ public:
     // The receiver configurations of one receiver type (0 to 6).
     void CmConfigurations(int receiverType);
     void CmSchedules();
+    // Status panes clicked: the site pane runs Point Selection while the plan
+    // view is open; the span and mask panes run Parameters while a plot or
+    // the table is the active window.
+    void CmGadgetPoints();
+    void CmGadgetParameters();
+    // Sent by the frame after it opened or made a project: the project opens
+    // with its plan view (or brings the open one forward).
+    owl::TResult EvRefreshProject(owl::TParam1, owl::TParam2);
     // Applies a settings section that an options page has just written to
     // the frame, and tells the open project's views.
     void SettingsChanged(const char* section, int32_t value);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/os/clock.h"
 #include "platform/os/registry.h"
 #include "platform/os/tests/scoped_env.h"
 #include "platform/serial/port.h"
@@ -216,6 +217,22 @@ TEST_F(PortDriver, FailedOpensKeepTheDefaultsAndCloseFreesThem) {
     PortObject* second = PortOpenWin32(kCom7, 9600, 'N', 8, 1);
     EXPECT_EQ(second->status, kPortInUse);
     EXPECT_EQ(second->Close(), 0);
+}
+
+TEST(PortDriverDelays, RunTheHookUntilTheirTimeHasPassed) {
+    os::ManualClock clock;
+    os::Clock* before = os::SetClock(&clock);
+    int calls = 0;
+    PortSetIdleHook([&](PortObject*) { ++calls; return 0; });
+    const auto start = clock.Monotonic();
+    PortDelayTicks(3);  // 3 x 55 ms
+    EXPECT_GE(clock.Monotonic() - start, std::chrono::milliseconds(165));
+    EXPECT_GT(calls, 0);
+    // A negative hook ends a delay at once, with its value.
+    PortSetIdleHook([](PortObject*) { return -9; });
+    EXPECT_EQ(PortDelayMs(nullptr, 1000), -9);
+    PortSetIdleHook({});
+    os::SetClock(before);
 }
 
 TEST(PortDriverDummy, AnswersNotSupportedAndSurvivesClose) {

@@ -76,11 +76,27 @@ TDialogRes SmallEditTemplate() {
     return res;
 }
 
+TDialogRes FileExistsTemplate() {
+    using K = TControlKind;
+    TDialogRes res;
+    res.Caption = "File Already Exists";
+    res.Cx = 220;
+    res.Cy = 56;
+    res.Controls = {
+        {K::Static, IDC_EXISTS_TEXT, "", 8, 8, 204, 18},
+        {K::DefButton, IDC_EXISTS_OVERWRITE, "&Overwrite", 22, 34, 56, 14},
+        {K::Button, IDC_EXISTS_RENAME, "&Rename...", 82, 34, 56, 14},
+        {K::Button, IDCANCEL, "&Cancel", 142, 34, 56, 14},
+    };
+    return res;
+}
+
 TModule* CommModule() {
     TModule& module = ProgramModule();
     if (!module.FindDialog(IDD_QUINTABE_COMM)) {
         module.AddDialog(IDD_QUINTABE_COMM, CommTemplate());
         module.AddDialog(IDD_SMALL_EDIT, SmallEditTemplate());
+        module.AddDialog(IDD_FILE_EXISTS, FileExistsTemplate());
     }
     return &module;
 }
@@ -120,6 +136,41 @@ void TDialogSmallEdit::CmOk() {
     text_ = GetDlgItemText(IDC_SMALL_EDIT).substr(0, 260);
     accepted_ = !text_.empty();
     CloseWindow(accepted_ ? IDOK : IDCANCEL);
+}
+
+// --- a file that exists -----------------------------------------------------
+
+FileExists::FileExists(TWindow* parent, std::string path)
+    : VDialog(parent, IDD_FILE_EXISTS, CommModule()), path_(path.substr(0, 260)) {}
+
+void FileExists::SetupWindow() {
+    VDialog::SetupWindow();
+    SetDlgItemText(IDC_EXISTS_TEXT, sFillText(sCommText(kCommFileExists), {path_}));
+}
+
+bool FileExists::Find(TEventInfo& info) {
+    static const TResponseTable table{
+        OnCommand(IDC_EXISTS_OVERWRITE, &FileExists::CmOverwrite),
+        OnCommand(IDC_EXISTS_RENAME, &FileExists::CmRename),
+    };
+    return table.Find(*this, info) || VDialog::Find(info);
+}
+
+void FileExists::CmOverwrite() { CloseWindow(IDC_EXISTS_OVERWRITE); }
+
+void FileExists::CmRename() {
+    TOpenSaveDialog::TData data;
+    data.Filter = "SCH Files (*.sch)|*.sch";
+    data.DefExt = "SCH";
+    data.FileName = path_;
+    data.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_EXPLORER;
+    TFileSaveDialog save(this, data);
+    if (save.Execute() != IDOK) {
+        CloseWindow(IDCANCEL);
+        return;
+    }
+    path_ = data.FileName;
+    CloseWindow(IDC_EXISTS_RENAME);
 }
 
 // --- the local tree --------------------------------------------------------
@@ -530,23 +581,14 @@ void TDialogQuintabeComm::EndWait() {
 }
 
 FileExistsAnswer TDialogQuintabeComm::FileExists(std::string* path) {
-    int answer = MessageBox(this, sFillText(sCommText(kCommFileExists), {*path}) +
-                                      "\nYes replaces it, No saves under another name.",
-                            Caption(), MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (answer == IDYES)
-        return FileExistsAnswer::Overwrite;
-    if (answer != IDNO)
-        return FileExistsAnswer::Cancel;
-    TOpenSaveDialog::TData data;
-    data.Filter = "SCH Files (*.sch)|*.sch";
-    data.DefExt = "SCH";
-    data.FileName = path->c_str();
-    data.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_EXPLORER;
-    TFileSaveDialog save(this, data);
-    if (save.Execute() != IDOK)
-        return FileExistsAnswer::Cancel;
-    *path = data.FileName;
-    return FileExistsAnswer::Rename;
+    ::FileExists exists(this, *path);
+    switch (exists.Execute()) {
+    case IDC_EXISTS_OVERWRITE: return FileExistsAnswer::Overwrite;
+    case IDC_EXISTS_RENAME:
+        *path = exists.Path();
+        return FileExistsAnswer::Rename;
+    default: return FileExistsAnswer::Cancel;
+    }
 }
 
 void TDialogQuintabeComm::ConfigurationReceived(const std::string&) { local_->Refill(false); }

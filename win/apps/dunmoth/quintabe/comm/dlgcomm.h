@@ -16,6 +16,7 @@
 
 inline constexpr int IDD_QUINTABE_COMM = 1500;
 inline constexpr int IDD_SMALL_EDIT = 17000;
+inline constexpr int IDD_FILE_EXISTS = 11360;
 
 enum : int {
     IDC_QCOMM_TYPE = 101,
@@ -38,6 +39,9 @@ enum : int {
     IDC_QCOMM_RXDELALL = 1537,
     IDC_QCOMM_RXTREE = 1538,
     IDC_SMALL_EDIT = 17001,
+    IDC_EXISTS_TEXT = 1002,
+    IDC_EXISTS_OVERWRITE = 1000,
+    IDC_EXISTS_RENAME = 1001,
 };
 
 // One line of text: the text and whether the user accepted it (OK with a
@@ -54,6 +58,21 @@ private:
     std::string caption_;
     std::string text_;
     bool accepted_ = false;
+};
+
+// A file to be written exists: ends with 1000 (overwrite), 1001 (another
+// name, chosen in a save dialog, is in Path) or the cancel result.
+class FileExists : public VDialog {
+public:
+    FileExists(owl::TWindow* parent, std::string path);
+    void SetupWindow() override;
+    bool Find(owl::TEventInfo& info) override;
+    void CmOverwrite();
+    void CmRename();
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
 };
 
 // The local tree: the path tree for schedule files, with a "Configurations"

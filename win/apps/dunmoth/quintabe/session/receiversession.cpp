@@ -19,6 +19,9 @@ constexpr long kBaudList[] = {9600, 19200, 38400};
 constexpr long kHighestSwitchBaud = 38400;
 const char* const kScheduleItem = "Schedule.sch";
 
+// The session whose sink the driver's idle hook calls: the newest one.
+ReceiverSession* g_hookOwner = nullptr;
+
 }  // namespace
 
 char ReceiverSerialSettings::ParityLetter() const {
@@ -52,11 +55,15 @@ ReceiverSerialSettings ReadReceiverSerialSettings(VUtilityApplicationHelper& hel
 ReceiverSession::ReceiverSession(ReceiverSessionSink& sink, SettingsSource settings)
     : sink_(sink), settingsSource_(std::move(settings)) {
     PortSetIdleHook([this](PortObject*) { return sink_.Idle(); });
+    g_hookOwner = this;
 }
 
 ReceiverSession::~ReceiverSession() {
     ClosePort();
-    PortSetIdleHook({});
+    if (g_hookOwner == this) {
+        PortSetIdleHook({});
+        g_hookOwner = nullptr;
+    }
 }
 
 int32_t ReceiverSession::ConfigType() { return ReadConfigType(os::UserRegistry()); }

@@ -301,6 +301,8 @@ TEST_F(Shell, OpensTheSampleProjectNamedOnTheCommandLine) {
     EXPECT_EQ(startWarning, kTextProjectAlmanacOld);
     EXPECT_EQ(frame.GetCaption(), "Orbelle - sample.ovb");
     EXPECT_FALSE(Project().IsProjectDirty()) << "a project just opened has nothing to save";
+    TMDIChild* shown = frame.GetMDIClient()->GetActiveMDIChild();
+    EXPECT_TRUE(shown && dynamic_cast<NPlanView*>(shown->GetClientWindow())) << "it opens with its plan view";
 
     const VSkyvaneParameters p = Project().Parameters().GetParameters();
     EXPECT_EQ(p.end.Ticks() - p.begin.Ticks(), int64_t{24} * 3600 * 100);
@@ -422,9 +424,9 @@ TEST_F(Shell, ViewsFollowTheProjectTheOptionsAndCloseWithIt) {
     ASSERT_NE(table, nullptr);
     ASSERT_TRUE(uitest::WaitUntilPainted(*table));
 
-    // A second open of a view brings the open one forward.
+    // A second open of a view brings the open one forward (beside the plan view).
     Command(CM_POLARPLOT);
-    EXPECT_EQ(client.GetMDIChildren().size(), 2u);
+    EXPECT_EQ(client.GetMDIChildren().size(), 3u);
     EXPECT_EQ(client.GetActiveMDIChild(), polarChild);
 
     // The project's change reaches the open views.
@@ -473,9 +475,9 @@ int PixelsOf(const NPlanView& plan, NColor colour) {
 TEST_F(Shell, PlanViewShowsTheProjectsPointsAndFollowsTheProject) {
     auto& frame = StartOnSample();
     TMDIClient& client = *frame.GetMDIClient();
-    const size_t before = client.GetMDIChildren().size();
-    Command(CM_PLANVIEW);
-    ASSERT_EQ(client.GetMDIChildren().size(), before + 1) << "the view opens in a child of its own";
+    // The project opens with its plan view.
+    ASSERT_EQ(client.GetMDIChildren().size(), 1u);
+    const size_t before = 0;
     TMDIChild* child = client.GetActiveMDIChild();
     auto* plan = dynamic_cast<NPlanView*>(child->GetClientWindow());
     ASSERT_NE(plan, nullptr);
@@ -925,6 +927,41 @@ TEST_F(Shell, SchedulesAndTheEditorsCommButtonsOpenTheirDialogs) {
     });
     Command(CM_CONFIGURATIONS[0]);
     EXPECT_EQ(opened, 2);
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+// The span and mask panes open Parameters while a plot or the table is
+// active; the site pane opens Point Selection while the plan view is open.
+// Otherwise a click opens nothing.
+TEST_F(Shell, StatusPanesOpenParametersAndPointSelection) {
+    auto& frame = StartOnSample();
+    std::vector<std::string> opened;
+    auto record = [&](TWindow& w) {
+        opened.push_back(dynamic_cast<VSkyvaneParametersDlg*>(&w) ? "parameters" : w.GetCaption());
+        dynamic_cast<TDialog&>(w).CloseWindow(IDCANCEL);
+    };
+    // The project opened with its plan view, which is active: no Parameters
+    // (an unasked dialog would be counted), but Point Selection.
+    TMDIClient& client = *frame.GetMDIClient();
+    ASSERT_NE(dynamic_cast<NPlanView*>(client.GetActiveMDIChild()->GetClientWindow()), nullptr);
+    for (int pane : {IDG_SPAN, IDG_MASK}) Command(pane);
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+    PushModalStep(record);
+    Command(IDG_SITE);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_NE(opened[0], "parameters") << "Point Selection";
+    opened.clear();
+
+    Command(CM_POLARPLOT);
+    for (int pane : {IDG_SPAN, IDG_MASK}) {
+        PushModalStep(record);
+        Command(pane);
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"parameters", "parameters"}));
+    // Without the plan view the site pane opens nothing.
+    for (TMDIChild* c : client.GetMDIChildren())
+        if (dynamic_cast<NPlanView*>(c->GetClientWindow())) c->CloseWindow();
+    Command(IDG_SITE);
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/os/registry.h"
 #include "platform/os/tests/scoped_env.h"
+#include "platform/ui/commondialog.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalscript.h"
@@ -188,7 +189,7 @@ TEST_F(ReceiverCommDialog, FilterShowsSchedulesConfigurationsOrBoth) {
     EXPECT_TRUE(failures.empty()) << failures.front();
 }
 
-TEST_F(ReceiverCommDialog, ReceivesTheScheduleIntoTheFolderAndSendsItBack) {
+TEST_F(ReceiverCommDialog, ReceivedScheduleMeetsAnExistingFileAndIsSavedUnderAnotherName) {
     StartReceiver();
     simrx::SimGroup rover;
     rover.name = "Rover";
@@ -198,6 +199,7 @@ TEST_F(ReceiverCommDialog, ReceivesTheScheduleIntoTheFolderAndSendsItBack) {
     powerup.name = "powerup";
     sim_->AddGroup(powerup);
     sim_->AddSession({"Rover", "ms2200", "0200"});
+    std::ofstream(root_ / "Schedule.sch") << "mine";  // kept: the received one goes elsewhere
     std::vector<std::string> receiver, local;
     const int unscripted = UnscriptedModalCount();
     PushModalStep([&](TWindow& w) {
@@ -208,17 +210,25 @@ TEST_F(ReceiverCommDialog, ReceivesTheScheduleIntoTheFolderAndSendsItBack) {
         Press(w, IDC_QCOMM_RECEIVE);
         local = Texts(dlg.LocalTree());
         sim_->AddSession({"Other", "m0100", "0200"});  // changed on the receiver meanwhile
-        dlg.LocalTree().SetCurSel(IndexOf(dlg.LocalTree(), "Schedule.sch"));
+        dlg.LocalTree().SetCurSel(IndexOf(dlg.LocalTree(), "week.sch"));
         Press(w, IDC_QCOMM_SEND);
         Press(w, IDC_QCOMM_CLOSE);
     });
+    std::string existsText;
+    PushModalStep([&](TWindow& exists) {
+        existsText = exists.GetDlgItemText(IDC_EXISTS_TEXT);
+        Press(exists, IDC_EXISTS_RENAME);
+    });
+    PushModalStep([&](TWindow& save) { dynamic_cast<TOpenSaveDialog&>(save).Choose((root_ / "week.sch").string()); });
     TDialogQuintabeComm dlg(parent_.get(), TDialogQuintabeComm::kSchedules, *store_, settings_, root_.string());
     dlg.SetSessionTiming(Quick());
     dlg.Execute();
     EXPECT_EQ(UnscriptedModalCount(), unscripted);
     EXPECT_NE(std::find(receiver.begin(), receiver.end(), "Schedule.sch"), receiver.end());
-    EXPECT_NE(std::find(local.begin(), local.end(), "Schedule.sch"), local.end());
-    EXPECT_TRUE(fs::exists(root_ / "Schedule.sch"));
+    EXPECT_NE(existsText.find("Schedule.sch' already exists"), std::string::npos) << existsText;
+    EXPECT_NE(std::find(local.begin(), local.end(), "week.sch"), local.end());
+    std::ifstream mine(root_ / "Schedule.sch");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(mine), {}), "mine");
     EXPECT_TRUE(store_->HasGroup("Rover"));
     EXPECT_EQ(sim_->Schedule(), (std::vector<simrx::SimSession>{{"Rover", "ms2200", "0200"}}));
 }

@@ -1,6 +1,7 @@
 #include "win/apps/dunmoth/quintabe/session/testing/simreceiver.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -115,6 +116,16 @@ uint32_t SimReceiver::Baud() const {
     std::lock_guard lock(mutex_);
     return baud_;
 }
+// A pty master reports its slave's settings.
+bool SimReceiver::RtsCtsOn() const {
+    termios t{};
+    return ::tcgetattr(pty_.Master(), &t) == 0 && (t.c_cflag & CRTSCTS);
+}
+bool SimReceiver::XonXoffOn() const {
+    termios t{};
+    return ::tcgetattr(pty_.Master(), &t) == 0 && (t.c_iflag & IXON);
+}
+
 bool SimReceiver::Asleep() const {
     std::lock_guard lock(mutex_);
     return asleep_;

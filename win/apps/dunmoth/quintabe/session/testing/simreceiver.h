@@ -56,6 +56,9 @@ public:
     const std::string& PortPath() const { return pty_.SlavePath(); }
 
     uint32_t Baud() const;
+    // The handshake the PC side set on its line.
+    bool RtsCtsOn() const;
+    bool XonXoffOn() const;
     bool Asleep() const;
     bool ScheduleEnabled() const;
     // Command lines heard (at the receiver's speed), in order.

@@ -3,12 +3,14 @@
 // configurations and sessions the transfer tests send.
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "platform/os/atomicfile.h"
 #include "win/apps/dunmoth/quintabe/dialect.h"
 #include "win/apps/dunmoth/quintabe/grouphlp.h"
 #include "win/apps/dunmoth/quintabe/schedblk.h"
+#include "win/apps/dunmoth/quintabe/schedfile.h"
 #include "win/apps/dunmoth/quintabe/session/tests/sessionfixture.h"
 
 namespace sessiontest {
@@ -97,6 +99,27 @@ protected:
     std::filesystem::path cwd_;
     std::unique_ptr<VDirectoryServer> server_;
     std::unique_ptr<VQuintabeGroupHelper> store_;
+};
+
+// Transfer tests that write schedule files to send.
+class ScheduleTransfer : public TransferTest {
+protected:
+    std::string WriteSchedule(const std::vector<ScheduleInformationBlock>& sessions, int type = 0) {
+        std::string path = (root_ / "up.sch").string();
+        std::string error;
+        EXPECT_TRUE(WriteScheduleFile(path, type ? type : (GetParam() == simrx::Dialect::IS ? 2 : 1), sessions, &error))
+            << error;
+        return path;
+    }
+    // Rewrites the count text after the header as `count`.
+    static void ClaimCount(const std::string& path, size_t count) {
+        std::string bytes = os::ReadWholeFile(path).value_or("");
+        size_t end = 128;
+        while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9')
+            ++end;
+        bytes.replace(128, end - 128, std::to_string(count));
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
 };
 
 }  // namespace sessiontest
