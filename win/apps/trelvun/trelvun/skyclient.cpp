@@ -10,6 +10,7 @@
 #include "indep/orlatec/apphlpa.h"
 #include "indep/orlatec/singletn.h"
 #include "platform/ui/commandenabler.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/messagebox.h"
 #include "win/apps/trelvun/epoch/plots/azelview.h"
 #include "win/apps/trelvun/epoch/plots/plotview.h"
@@ -19,6 +20,7 @@
 #include "win/apps/trelvun/project/settings.h"
 #include "win/apps/trelvun/epoch/plots/plotprint.h"
 #include "win/apps/trelvun/options/optdlg.h"
+#include "win/apps/trelvun/plan/planmenus.h"
 #include "win/apps/trelvun/plan/planview.h"
 #include "win/apps/trelvun/trelvun/about/about.h"
 #include "win/apps/trelvun/trelvun/dlgalimp.h"
@@ -72,6 +74,18 @@ void VSkyvaneMDIClient::RegisterView(unsigned command, TViewMaker maker) { Views
 VSkyvaneMDIClient::VSkyvaneMDIClient(VSkyvaneDecoratedFrame& frame) : frame_(frame) {}
 
 VSkyvaneProjectDocument* VSkyvaneMDIClient::Project() const { return frame_.GetProject(); }
+
+owl::TMenuRes VSkyvaneMDIClient::SpeedMenu() const {
+    if (Project()) return PlanProjectMenu();
+    return {{{"SpeedMenu", 0, {{"New", CM_PROJECTNEW, {}}, {"Open...", CM_PROJECTOPEN, {}}}}}};
+}
+
+void VSkyvaneMDIClient::EvRButtonDown(unsigned modKeys, const owl::TPoint& point) {
+    TMDIClient::EvRButtonDown(modKeys, point);
+    const owl::TMenuRes speed = SpeedMenu();
+    owl::TPopupMenu menu(owl::TMenuRes{speed.Items.front().Popup});
+    menu.TrackPopupMenu(owl::TPM_RIGHTBUTTON, ClientToScreen(point), frame_);
+}
 
 bool VSkyvaneMDIClient::Find(TEventInfo& info) {
     static const TResponseTable table{

@@ -25,6 +25,11 @@ public:
     bool Find(owl::TEventInfo& info) override;
     VSkyvaneDecoratedFrame& GetFrame() const { return frame_; }
 
+    // The menu of a right click on the client: New and Open, or with a
+    // project open its Point Selection, Almanac, Parameters and Save.
+    owl::TMenuRes SpeedMenu() const;
+    void EvRButtonDown(unsigned modKeys, const owl::TPoint& point) override;
+
     void CmAlmanac();
     void CmParameters();
     void CmPoints();

@@ -58,6 +58,7 @@
 #include "platform/os/paths.h"
 #include "platform/ui/help.h"
 #include "indep/orlatec/srvdir.h"
+#include "platform/ui/menu.h"
 
 namespace {
 
@@ -963,6 +964,27 @@ TEST_F(Shell, StatusPanesOpenParametersAndPointSelection) {
         if (dynamic_cast<NPlanView*>(c->GetClientWindow())) c->CloseWindow();
     Command(IDG_SITE);
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+// A right click on the client offers the project's commands, or New and Open
+// without one; each is one the program answers now.
+TEST_F(Shell, ClientSpeedMenuFollowsTheProject) {
+    auto& frame = StartOnSample();
+    auto offered = [&] {
+        const TMenuRes speed = frame.GetClient().SpeedMenu();
+        std::unique_ptr<wxMenu> menu(BuildMenu(speed.Items.front().Popup));
+        UpdateMenuItems(*menu, frame);
+        std::vector<std::string> texts;
+        for (wxMenuItem* item : menu->GetMenuItems()) {
+            EXPECT_TRUE(item->IsEnabled()) << item->GetItemLabelText();
+            texts.push_back(item->GetItemLabelText().ToStdString());
+        }
+        return texts;
+    };
+    EXPECT_EQ(offered(), (std::vector<std::string>{"Point Selection...", "Almanac...", "Parameters...", "Save"}));
+    Command(CM_PROJECTCLOSE);
+    ASSERT_EQ(frame.GetProject(), nullptr);
+    EXPECT_EQ(offered(), (std::vector<std::string>{"New", "Open..."}));
 }
 
 TEST_F(Shell, AboutBoxLicenseSaysWhenThereIsNoLicenseFile) {
