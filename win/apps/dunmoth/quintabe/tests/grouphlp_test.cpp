@@ -10,6 +10,7 @@
 #include "platform/os/atomicfile.h"
 #include "platform/os/tests/child_process.h"
 #include "testsupport/realdata.h"
+#include "win/apps/dunmoth/quintabe/tests/testserver.h"
 #include "win/winext/regist.h"
 
 namespace {
@@ -19,14 +20,7 @@ namespace fs = std::filesystem;
 class GroupStoreTest : public ::testing::Test {
 protected:
     GroupStoreTest() {
-        os::FolderLayout l;
-        l.programFile = root_ / "bin" / "trelvun32";
-        l.shareFolder = root_ / "share";
-        l.userDataFolder = root_ / "data";
-        l.userConfigFolder = root_ / "config";
-        l.tempFolder = root_;
-        fs::create_directories(l.userConfigFolder);
-        server_ = std::make_unique<VDirectoryServer>(l);
+        server_ = quintabetest::MakeServer(root_);
         store_ = std::make_unique<VQuintabeGroupHelper>(server_.get(), registry_);
     }
     void SetConfigType(int32_t type) { PRegistryHelper(registry_, "Software\\Travek\\Orbelle").SetDWord("ConfigType", type); }

@@ -1,28 +1,16 @@
 #pragma once
-// What the communication dialogs' tests share: a directory server and
-// utility settings in a test folder, and the place screenshots go.
+// What the communication dialogs' tests share: utility settings in a test
+// folder, and the place screenshots go.
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "indep/orlatec/srvdir.h"
+#include "win/apps/dunmoth/quintabe/tests/testserver.h"
 #include "win/apps/dunmoth/params/apputsh.h"
 
 namespace commtest {
-
-// Folders of a program under root.
-inline std::unique_ptr<VDirectoryServer> MakeServer(const std::filesystem::path& root) {
-    os::FolderLayout l;
-    l.programFile = root / "bin" / "trelvun32";
-    l.shareFolder = root / "share";
-    l.userDataFolder = root / "data";
-    l.userConfigFolder = root / "config";
-    l.tempFolder = root;
-    std::filesystem::create_directories(l.userConfigFolder);
-    return std::make_unique<VDirectoryServer>(l);
-}
 
 // The utility settings in a given file.
 class TTestSettings : public VUtilityApplicationHelper {

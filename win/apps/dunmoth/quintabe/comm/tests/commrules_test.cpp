@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 class CommRules : public ::testing::Test {
 protected:
     CommRules() {
-        server_ = commtest::MakeServer(root_);
+        server_ = quintabetest::MakeServer(root_);
         store_ = std::make_unique<VQuintabeGroupHelper>(server_.get(), registry_);
         store_->EnsureDefaultGroups();
     }

@@ -41,7 +41,7 @@ protected:
     void SetUp() override {
         GuiTest::SetUp();
         env_.Set("XDG_CONFIG_HOME", (root_ / "xdg").c_str());
-        server_ = commtest::MakeServer(root_);
+        server_ = quintabetest::MakeServer(root_);
         store_ = std::make_unique<VQuintabeGroupHelper>(server_.get(), os::UserRegistry());
         std::ofstream(root_ / "DUNMOTH.INI") << "[COMMUNICATION]\nPcPort=4\nSpeed=9600\n";
         parent_ = std::make_unique<TFrameWindow>(nullptr, "main");

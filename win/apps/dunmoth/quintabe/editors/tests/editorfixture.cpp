@@ -7,17 +7,11 @@
 #include "win/apps/dunmoth/quintabe/editors/groupdlg.h"
 #include "win/apps/dunmoth/quintabe/editors/scheddlg.h"
 #include "win/apps/dunmoth/quintabe/editors/editui.h"
+#include "win/apps/dunmoth/quintabe/tests/testserver.h"
 
 void EditorTest::SetUp() {
     GuiTest::SetUp();
-    os::FolderLayout l;
-    l.programFile = root_ / "bin" / "trelvun32";
-    l.shareFolder = root_ / "share";
-    l.userDataFolder = root_ / "data";
-    l.userConfigFolder = root_ / "config";
-    l.tempFolder = root_;
-    std::filesystem::create_directories(l.userConfigFolder);
-    server_ = std::make_unique<VDirectoryServer>(l);
+    server_ = quintabetest::MakeServer(root_);
     store_ = std::make_unique<VQuintabeGroupHelper>(server_.get(), registry_);
     vAddLogGroupDialogResources(owl::ProgramModule());
     vAddScheduleDialogResources(owl::ProgramModule());

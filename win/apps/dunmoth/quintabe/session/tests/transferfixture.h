@@ -12,6 +12,7 @@
 #include "win/apps/dunmoth/quintabe/schedblk.h"
 #include "win/apps/dunmoth/quintabe/schedfile.h"
 #include "win/apps/dunmoth/quintabe/session/tests/sessionfixture.h"
+#include "win/apps/dunmoth/quintabe/tests/testserver.h"
 
 namespace sessiontest {
 
@@ -58,15 +59,8 @@ class TransferTest : public SessionTest, public ::testing::WithParamInterface<si
 protected:
     void SetUp() override {
         SessionTest::SetUp();
-        os::FolderLayout l;
-        l.programFile = root_ / "bin" / "trelvun32";
-        l.shareFolder = root_ / "share";
-        l.userDataFolder = root_ / "data";
-        l.userConfigFolder = root_ / "config";
-        l.tempFolder = root_;
-        std::filesystem::create_directories(l.userConfigFolder);
         std::filesystem::create_directories(local_);
-        server_ = std::make_unique<VDirectoryServer>(l);
+        server_ = quintabetest::MakeServer(root_);
         store_ = std::make_unique<VQuintabeGroupHelper>(server_.get(), os::UserRegistry());
         Start(GetParam(), 9600, 9600);
         session_->SetGroupStore(store_.get());
