@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <typeinfo>
@@ -239,6 +240,13 @@ bool Screenshot(TWindow& w, const std::string& pngPath) {
     }
     g_object_unref(pixels);
     return saved;
+}
+
+std::string ScreenshotPath(const std::string& name) {
+    const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
+    const std::filesystem::path folder = std::filesystem::path(buildDir ? buildDir : ".") / "screenshots";
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
 }
 
 }  // namespace owl::uitest

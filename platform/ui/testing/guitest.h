@@ -46,4 +46,8 @@ void Drain();
 // shown in it has been painted anew at its final size; false when it cannot.
 bool Screenshot(TWindow& w, const std::string& pngPath);
 
+// Where window tests keep their pictures: <build>/screenshots/name, the folder
+// made when missing (under the working folder when no build folder is set).
+std::string ScreenshotPath(const std::string& name);
+
 }  // namespace owl::uitest

@@ -25,13 +25,6 @@ namespace {
 using namespace owl;
 namespace fs = std::filesystem;
 
-std::string ShotPath(const std::string& name) {
-    const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
-    const fs::path folder = fs::path(buildDir ? buildDir : ".") / "screenshots";
-    fs::create_directories(folder);
-    return (folder / name).string();
-}
-
 const uint16_t kSpeeds[] = {300, 1200, 9600, 38400, 0};
 
 // A window that keeps the transfer settings, as the almanac dialog does.
@@ -122,7 +115,7 @@ TEST_F(TransferDialogs, SetupOffersThePresentPortsAndHandsTheChoiceToItsOwner) {
         speeds = Entries(Combo(w, IDC_SETUP_SPEED));
         port = Combo(w, IDC_SETUP_PORT).GetText();
         speed = Combo(w, IDC_SETUP_SPEED).GetText();
-        EXPECT_TRUE(uitest::Screenshot(w, ShotPath("transfer-setup.png")));
+        EXPECT_TRUE(uitest::Screenshot(w, owl::uitest::ScreenshotPath("transfer-setup.png")));
         dynamic_cast<TDialog&>(w).PressButton(IDOK);
     });
     TDialogCommSetup setup(owner_.get(), "Orbelle", owner_.get());
@@ -206,7 +199,7 @@ TEST_F(TransferDialogs, WaitForACarrierEndsWhenItComesOrTheUserDecides) {
         TCarrierLine line;
         PushModalStep([&](TWindow& w) {
             if (c.action == kCarrier) {
-                EXPECT_TRUE(uitest::Screenshot(w, ShotPath("transfer-connect.png")));
+                EXPECT_TRUE(uitest::Screenshot(w, owl::uitest::ScreenshotPath("transfer-connect.png")));
                 line.carrier = true;  // seen at the next tick
             } else {
                 dynamic_cast<TDialog&>(w).PressButton(c.action == kGo ? IDC_CONNECT_GO : IDCANCEL);
@@ -240,7 +233,7 @@ TEST_F(TransferDialogs, ReceiveFromSzShowsTheFilesAndTheOutcome) {
             listed += list->GetString(i).utf8_string() + ";";
         total = progress->GetDlgItemText(IDC_XFER_TOTAL);
         ownerEnabled = owner_->IsWindowEnabled();
-        EXPECT_TRUE(uitest::Screenshot(*progress, ShotPath("transfer-progress.png")));
+        EXPECT_TRUE(uitest::Screenshot(*progress, owl::uitest::ScreenshotPath("transfer-progress.png")));
         dynamic_cast<TDialog&>(box).PressButton(IDOK);
     });
     TTransferZModemReceive job(owner, windows);

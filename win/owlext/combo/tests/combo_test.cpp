@@ -16,14 +16,6 @@
 
 namespace {
 
-// Where window tests keep their pictures: <build>/screenshots/name.
-std::string ShotPath(const std::string& name) {
-    const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
-    const std::filesystem::path folder = std::filesystem::path(buildDir ? buildDir : ".") / "screenshots";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
-
 using owl::TControlKind;
 constexpr int IDD_FORM = 7400, IDC_MASK = 101, IDC_KIND = 102, IDC_NAME = 103, IDM_CONTEXT = 7401;
 
@@ -197,7 +189,7 @@ TEST_F(Combo, TransferCarriesDataValuesAndTheSelection) {
     EXPECT_THROW(kind.Transfer(&uneven, owl::tdSetData), VXAssert);
     EXPECT_EQ(kind.GetCount(), 2);  // the refused record changed nothing
     EXPECT_THROW(kind.Transfer(nullptr, owl::tdGetData), VXInvalidPtr);
-    EXPECT_TRUE(owl::uitest::Screenshot(*form_, ShotPath("combo-boxes.png")));
+    EXPECT_TRUE(owl::uitest::Screenshot(*form_, owl::uitest::ScreenshotPath("combo-boxes.png")));
 }
 
 TEST_F(Combo, DropDownListHasNoTextToCheck) {

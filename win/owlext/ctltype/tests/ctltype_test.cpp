@@ -189,10 +189,7 @@ TEST_F(SymbolGrid, ClickChoosesTheCellAndHandsTheFocusToTheArrows) {
     ASSERT_TRUE(owl::uitest::WaitUntil([&] { return wxWindow::FindFocus() == d.arrows->GetHandle(); },
                                        "the arrow control's focus"));
 
-    const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
-    const std::filesystem::path folder = std::filesystem::path(buildDir ? buildDir : ".") / "screenshots";
-    std::filesystem::create_directories(folder);
-    const std::string shot = (folder / "symbol-grid.png").string();
+    const std::string shot = owl::uitest::ScreenshotPath("symbol-grid.png");
     ASSERT_TRUE(owl::uitest::Screenshot(d, shot));
     wxImage image;
     ASSERT_TRUE(image.LoadFile(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG));

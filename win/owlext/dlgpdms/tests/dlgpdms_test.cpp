@@ -208,10 +208,7 @@ TEST_F(AnglePage, ScreenshotOfTheTabbedDialog) {
     GPSTEMPS when;
     server_->StringToTime("2026/12/14 12:30:00", VDateTimeServer::kDate | VDateTimeServer::kTime, &when);
     dialog_->time->SetPairDateTime(when, true);
-    const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
-    const std::filesystem::path folder = std::filesystem::path(buildDir ? buildDir : ".") / "screenshots";
-    std::filesystem::create_directories(folder);
-    const std::string shot = (folder / "tabbed-angle-datetime.png").string();
+    const std::string shot = owl::uitest::ScreenshotPath("tabbed-angle-datetime.png");
     ASSERT_TRUE(owl::uitest::WaitUntilPainted(*dialog_->latitude->Degrees()) &&
                 owl::uitest::WaitUntilPainted(*dialog_->time));
     ASSERT_TRUE(owl::uitest::Screenshot(*dialog_, shot));

@@ -17,14 +17,6 @@
 
 namespace {
 
-// Where window tests keep their pictures: <build>/screenshots/name.
-std::string ShotPath(const std::string& name) {
-    const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
-    const std::filesystem::path folder = std::filesystem::path(buildDir ? buildDir : ".") / "screenshots";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
-
 using owl::TControlKind;
 constexpr int IDD_LISTS = 7500, IDC_NATIVE = 101, IDC_DRAWN = 102, IDC_EDIT = 103, IDC_NAME = 201,
               IDC_TYPE = 202, IDC_ZONE = 203;
@@ -132,7 +124,7 @@ TEST_F(ListBoxes, ColumnsStartUnderTheControlsTheTabStopsName) {
     for (const char* line : {"Bern\tPoint\tCH1903", "Aarau\tControl\tUTM 32", "Chur\tPoint\tUTM 32"})
         list.AddString(line);
     list.SetSelIndex(1);
-    EXPECT_TRUE(owl::uitest::Screenshot(list, ShotPath("list-tab-stops.png")));
+    EXPECT_TRUE(owl::uitest::Screenshot(list, owl::uitest::ScreenshotPath("list-tab-stops.png")));
     for (std::size_t i = 0; i < 2; ++i) {
         const wxPoint title = dialog_->GetDlgItem(ids[i])->GetScreenPosition();
         EXPECT_EQ(list.GetHandle()->ScreenToClient(title).x, columns[i]);

@@ -13,14 +13,6 @@
 
 namespace {
 
-// Where window tests keep their pictures: <build>/screenshots/name.
-std::string ShotPath(const std::string& name) {
-    const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
-    const std::filesystem::path folder = std::filesystem::path(buildDir ? buildDir : ".") / "screenshots";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
-
 using owl::TControlKind;
 constexpr int IDD_TOOLBAR = 7600, IDC_LIST = 101, IDC_TITLE = 201, IDC_KEY = 202;
 const owl::TColor kRed(255, 0, 0);
@@ -151,7 +143,7 @@ TEST_F(OwnerDraw, ListDeletesItsDataObjectsAndMeasuresTheirTexts) {
         ASSERT_TRUE(owl::uitest::WaitUntilPainted(list));
         list.GetData(0)->SetDib(Solid(16, 16, 0x2060C0));
         list.GetData(1)->SetDib(Solid(40, 33, 0xC02020));
-        EXPECT_TRUE(owl::uitest::Screenshot(list, ShotPath("owner-drawn-list.png")));
+        EXPECT_TRUE(owl::uitest::Screenshot(list, owl::uitest::ScreenshotPath("owner-drawn-list.png")));
         EXPECT_THROW(list.SetColumns(&dialog, &list, 0, ids), VXAssert);
     }
     EXPECT_EQ(deleted, 3);

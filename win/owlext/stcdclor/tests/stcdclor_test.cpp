@@ -12,14 +12,6 @@
 
 namespace {
 
-// Where window tests keep their pictures: <build>/screenshots/name.
-std::string ShotPath(const std::string& name) {
-    const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
-    const std::filesystem::path folder = std::filesystem::path(buildDir ? buildDir : ".") / "screenshots";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
-
 using owl::TControlKind;
 constexpr int IDD_COLOURS = 7700, IDC_OWN = 101, IDC_ANIMATED = 102, IDC_SELECT = 103;
 const owl::TColor kOrange(255, 128, 0), kTeal(0, 128, 128), kNavy(0, 0, 128);
@@ -83,7 +75,7 @@ TEST_F(Swatches, EachShowsItsColourAndAShareOfThePalette) {
     EXPECT_EQ(palette.Color(3), kTeal);
     dialog.select->Select(255);
     EXPECT_EQ(Painted(*dialog.select), kOrange);
-    EXPECT_TRUE(owl::uitest::Screenshot(dialog, ShotPath("colour-swatches.png")));
+    EXPECT_TRUE(owl::uitest::Screenshot(dialog, owl::uitest::ScreenshotPath("colour-swatches.png")));
 }
 
 TEST_F(Swatches, PaletteIndexMustLieInsideThePalette) {

@@ -146,9 +146,7 @@ TEST_F(CoordinatePage, PictureIsTaken) {
     ASSERT_TRUE(uitest::WaitUntilPainted(*host->page));
     host->page->SetCoordinate(VCoordinate(9.5 * kDeg, 48.25 * kDeg, 312.5));
     ASSERT_TRUE(uitest::WaitUntilPainted(*host->page->Shown()));
-    const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
-    const fs::path png = fs::path(buildDir ? buildDir : ".") / "screenshots" / "coordinate-page.png";
-    fs::create_directories(png.parent_path());
+    const fs::path png = uitest::ScreenshotPath("coordinate-page.png");
     EXPECT_TRUE(uitest::Screenshot(*host, png.string()));
     EXPECT_GT(fs::file_size(png), 1000u);
 }

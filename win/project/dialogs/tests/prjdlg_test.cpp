@@ -32,13 +32,6 @@ using namespace owl;
 
 namespace {
 
-std::string PicturePath(const std::string& name) {
-    const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
-    const fs::path folder = fs::path(buildDir ? buildDir : ".") / "screenshots";
-    fs::create_directories(folder);
-    return (folder / name).string();
-}
-
 int RowStartingWith(TListBox& list, const std::string& text) {
     for (int i = 0; i < list.GetCount(); ++i)
         if (list.GetString(i).starts_with(text)) return i;
@@ -280,7 +273,7 @@ TEST_F(ProjectionDialogs, LocalGridDialogAddsAndComputesPoints) {
         ASSERT_TRUE(d.Table().GetParameters().GetShifts(&sx, &sy, &sh));
         EXPECT_DOUBLE_EQ(sh, 2.5);
         EXPECT_NEAR(sx, x0, 1e-6) << "an untouched shift stays";
-        EXPECT_TRUE(uitest::Screenshot(modal, PicturePath("local-grid.png")));
+        EXPECT_TRUE(uitest::Screenshot(modal, owl::uitest::ScreenshotPath("local-grid.png")));
         d.PressButton(IDOK);
     });
     EXPECT_EQ(iExecuteLocalGridDialog(nullptr, owner, links, *file), IDOK);
@@ -351,7 +344,7 @@ TEST_F(ProjectionDialogs, DatumButtonOpensTheDatumSelectionOnCopies) {
             ASSERT_GE(row, 0);
             s.List()->SetSelIndex(row);
             s.Rules().Select(row);
-            EXPECT_TRUE(uitest::Screenshot(selection, PicturePath("datum-selection.png")));
+            EXPECT_TRUE(uitest::Screenshot(selection, owl::uitest::ScreenshotPath("datum-selection.png")));
             s.PressButton(IDOK);
         });
         e.PressButton(101);
@@ -373,7 +366,7 @@ TEST_F(ProjectionDialogs, PicturesAreTaken) {
         def.params[7] = 1;
         std::snprintf(def.name, sizeof def.name, "T%d", type);
         std::snprintf(def.description, sizeof def.description, "Type %d", type);
-        const std::string png = PicturePath("projection-edit-" + std::to_string(type) + ".png");
+        const std::string png = owl::uitest::ScreenshotPath("projection-edit-" + std::to_string(type) + ".png");
         PushModalStep([&](TWindow& modal) {
             auto& e = dynamic_cast<VProjectionEditDlg&>(modal);
             ASSERT_TRUE(uitest::WaitUntilPainted(*e.Page()));
@@ -384,7 +377,7 @@ TEST_F(ProjectionDialogs, PicturesAreTaken) {
         EXPECT_GT(fs::file_size(png), 1000u) << png;
     }
     // The local-grid and datum selection pictures are taken by their tests.
-    const std::string selection = PicturePath("projection-selection.png");
+    const std::string selection = owl::uitest::ScreenshotPath("projection-selection.png");
     PushModalStep([&](TWindow& modal) {
         ASSERT_TRUE(uitest::WaitUntilPainted(modal));
         EXPECT_TRUE(uitest::Screenshot(modal, selection));

@@ -190,10 +190,7 @@ TEST_F(AlmanacDialogTest, ReceivesAnAlmanacFromAReceiverAndOpensIt) {
     data.FilterIndex = 5;
     std::string port, outcome;
     PushModalStep([](TWindow& chooser) {
-        const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
-        const auto shots = std::filesystem::path(buildDir ? buildDir : ".") / "screenshots";
-        std::filesystem::create_directories(shots);
-        EXPECT_TRUE(uitest::Screenshot(chooser, (shots / "almanac-open-receive.png").string()));
+        EXPECT_TRUE(uitest::Screenshot(chooser, uitest::ScreenshotPath("almanac-open-receive.png")));
         chooser.HandleMessage(WM_COMMAND, MakeParam1(CM_ALMANAC_RECEIVE, 0));  // the Receive button
     });
     PushModalStep([&](TWindow& setup) {

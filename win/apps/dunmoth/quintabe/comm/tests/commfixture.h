@@ -22,11 +22,4 @@ private:
     std::string ini_;
 };
 
-inline std::string ShotPath(const std::string& name) {
-    const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
-    const std::filesystem::path folder = std::filesystem::path(buildDir ? buildDir : ".") / "screenshots";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
-
 }  // namespace commtest

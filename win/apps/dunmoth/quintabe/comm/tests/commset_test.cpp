@@ -58,7 +58,7 @@ TEST_F(ReceiverCommSettings, OkStoresTheChoicesAndCancelNothing) {
             shown.push_back(dynamic_cast<TComboBox*>(w.ChildWithId(id))->GetText());
         dynamic_cast<TComboBox*>(w.ChildWithId(IDC_COMM_FLOW))->SetSelIndex(1);
         dynamic_cast<TComboBox*>(w.ChildWithId(IDC_COMM_PCPORT))->SetSelIndex(3);
-        EXPECT_TRUE(uitest::Screenshot(w, commtest::ShotPath("receiver-comm-settings.png")));
+        EXPECT_TRUE(uitest::Screenshot(w, uitest::ScreenshotPath("receiver-comm-settings.png")));
         dynamic_cast<TDialog&>(w).PressButton(IDOK);
     });
     EXPECT_EQ(VCommDialog(parent.get(), settings_).Execute(), IDOK);

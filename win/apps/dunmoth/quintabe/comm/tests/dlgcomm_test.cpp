@@ -124,7 +124,7 @@ TEST_F(ReceiverCommDialog, ConnectsSendsFetchesAndDeletesOnTheReceiverAndRenames
         Press(w, IDC_QCOMM_RENAME);
         dlg.LocalTree().SetCurSel(IndexOf(dlg.LocalTree(), "Static"));
         Press(w, IDC_QCOMM_RENAME);
-        EXPECT_TRUE(uitest::Screenshot(w, commtest::ShotPath("receiver-communication.png")));
+        EXPECT_TRUE(uitest::Screenshot(w, uitest::ScreenshotPath("receiver-communication.png")));
         Press(w, IDC_QCOMM_CLOSE);
         stillConnected = dlg.Session().Connected();
     });

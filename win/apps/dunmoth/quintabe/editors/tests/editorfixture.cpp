@@ -33,10 +33,7 @@ std::vector<std::string> EditorTest::TakeMessages() {
 }
 
 void EditorTest::Shot(owl::TWindow& w, const std::string& name) {
-    const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
-    const std::filesystem::path folder = std::filesystem::path(buildDir ? buildDir : ".") / "screenshots";
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(owl::uitest::Screenshot(w, (folder / name).string())) << name;
+    EXPECT_TRUE(owl::uitest::Screenshot(w, owl::uitest::ScreenshotPath(name))) << name;
 }
 
 void EditorTest::Click(owl::TWindow& dialog, int id) {

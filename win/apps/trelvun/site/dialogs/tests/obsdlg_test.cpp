@@ -11,7 +11,6 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/module.h"
 #include "platform/ui/testing/guitest.h"
-#include "win/apps/trelvun/site/dialogs/tests/picture.h"
 #include "win/winext/msgboxr.h"
 
 namespace {
@@ -175,7 +174,7 @@ TEST_P(ObstructionPicture, IsTaken) {
     Click(150, 30);
     Click(180, 45);
     Click(200, 20);
-    const std::string png = sPicturePath(polar ? "obstructions-polar.png" : "obstructions-rectangular.png");
+    const std::string png = owl::uitest::ScreenshotPath(polar ? "obstructions-polar.png" : "obstructions-rectangular.png");
     ASSERT_TRUE(uitest::Screenshot(*dialog, png)) << png;
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
     dialog->PressButton(IDCANCEL);

@@ -17,7 +17,6 @@
 #include "platform/ui/modalscript.h"
 #include "platform/ui/module.h"
 #include "platform/ui/testing/guitest.h"
-#include "win/apps/trelvun/site/dialogs/tests/picture.h"
 #include "testsupport/realdata.h"
 #include "win/apps/trelvun/site/dialogs/obsdlg.h"
 #include "win/apps/trelvun/site/dialogs/tests/tablecheck.h"
@@ -151,7 +150,7 @@ TEST_F(PointEditorDialog, HelpOpensItsContext) {
 
 // The dialog as the user sees it, kept under the build tree.
 TEST_F(PointEditorDialog, PictureIsTaken) {
-    const std::string png = sPicturePath("point-editor.png");
+    const std::string png = owl::uitest::ScreenshotPath("point-editor.png");
     PushModalStep([&](TWindow& modal) {
         ASSERT_TRUE(uitest::WaitUntilPainted(modal));
         EXPECT_TRUE(uitest::Screenshot(modal, png)) << png;

@@ -14,7 +14,6 @@
 #include "platform/ui/modalscript.h"
 #include "platform/ui/module.h"
 #include "platform/ui/testing/guitest.h"
-#include "win/apps/trelvun/site/dialogs/tests/picture.h"
 #include "testsupport/realdata.h"
 #include "toolkits/sfttree/sfttable.h"
 #include "win/apps/trelvun/epoch/tests/displayprojection.h"
@@ -154,7 +153,7 @@ TEST_F(PointSelection, ObstructionsOfTheSelectedRowsAreShownTogetherReadOnly) {
 }
 
 TEST_F(PointSelection, PictureIsTaken) {
-    const std::string png = sPicturePath("point-selection.png");
+    const std::string png = owl::uitest::ScreenshotPath("point-selection.png");
     PushModalStep([&](TWindow& modal) {
         ASSERT_TRUE(uitest::WaitUntilPainted(*Dialog(modal).Table()));
         EXPECT_TRUE(uitest::Screenshot(modal, png)) << png;

@@ -17,13 +17,6 @@ namespace {
 
 using namespace owl;
 
-std::string PicturePath(const std::string& name) {
-    const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
-    const auto folder = std::filesystem::path(buildDir ? buildDir : ".") / "screenshots";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
-
 class AboutBox : public uitest::GuiTest {
 protected:
     void SetUp() override {
@@ -42,10 +35,7 @@ TEST_F(AboutBox, ShowsTheVersionOfTheBuild) {
     PushModalStep([&](TWindow& modal) {
         version = modal.GetDlgItemText(IDC_ABOUT_VERSION);
         build = modal.GetDlgItemText(IDC_ABOUT_BUILD);
-        const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
-        const auto folder = std::filesystem::path(buildDir ? buildDir : ".") / "screenshots";
-        std::filesystem::create_directories(folder);
-        EXPECT_TRUE(uitest::Screenshot(modal, (folder / "about.png").string()));
+        EXPECT_TRUE(uitest::Screenshot(modal, uitest::ScreenshotPath("about.png")));
         dynamic_cast<TDialog&>(modal).PressButton(IDOK);
     });
     EXPECT_EQ(iExecuteAboutBox(nullptr), IDOK);
@@ -82,7 +72,7 @@ TEST_F(AboutBox, LicenseShowsTheWholeFileOrSaysItIsMissing) {
             auto* box = dynamic_cast<wxTextCtrl*>(license.Text()->GetHandle());
             readOnly = box && !box->IsEditable() && box->IsMultiLine();
             if (!text.empty()) {
-                EXPECT_TRUE(uitest::Screenshot(modal, PicturePath("license.png")));
+                EXPECT_TRUE(uitest::Screenshot(modal, uitest::ScreenshotPath("license.png")));
             }
             license.PressButton(IDOK);
         });

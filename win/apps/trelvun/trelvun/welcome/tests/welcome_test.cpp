@@ -49,10 +49,7 @@ TEST_F(Welcome, WithoutARecentProjectReopenIsOff) {
         reopenEnabled = modal.ChildWithId(IDC_WELCOME_REOPEN)->IsWindowEnabled();
         labelShown = modal.ChildWithId(IDC_WELCOME_REOPEN_LABEL)->IsWindowVisible();
         boxChecked = dynamic_cast<TCheckBox*>(modal.ChildWithId(IDC_WELCOME_SHOW))->GetCheck() == TCheckBox::BF_CHECKED;
-        const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
-        const auto folder = std::filesystem::path(buildDir ? buildDir : ".") / "screenshots";
-        std::filesystem::create_directories(folder);
-        EXPECT_TRUE(uitest::Screenshot(modal, (folder / "welcome.png").string()));
+        EXPECT_TRUE(uitest::Screenshot(modal, uitest::ScreenshotPath("welcome.png")));
         Click(modal, IDC_WELCOME_NEW);
     });
     EXPECT_EQ(iRunWelcomeDialog(nullptr, ""), PWelcomeDlg::kNewProject);
