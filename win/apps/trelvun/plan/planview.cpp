@@ -528,19 +528,8 @@ void NPlanView::EvRButtonDown(unsigned modKeys, const owl::TPoint& point) {
 }
 
 void NPlanView::TrackMenu(const owl::TMenuRes& menu, const owl::TPoint& at, owl::TWindow& owner) {
-    owl::TPopupMenu popup;
-    for (const owl::TMenuItemRes& item : menu.Items.front().Popup) {
-        if (item.Id == 0) {
-            popup.AppendMenu(owl::MF_SEPARATOR, 0, "");
-            continue;
-        }
-        owl::TCommandEnabler ce(item.Id);
-        owner.EvCommandEnable(ce);
-        unsigned flags = owl::MF_STRING;
-        if (!ce.IsEnabled()) flags |= owl::MF_GRAYED;
-        if (ce.GetCheck() == owl::TCommandEnabler::Checked) flags |= owl::MF_CHECKED;
-        popup.AppendMenu(flags, item.Id, item.Text);
-    }
+    // The pop-up asks owner's enablers for greying and checks as it opens.
+    owl::TPopupMenu popup(owl::TMenuRes{menu.Items.front().Popup});
     popup.TrackPopupMenu(owl::TPM_RIGHTBUTTON, ClientToScreen(at), owner);
 }
 
