@@ -53,7 +53,10 @@ function(orbelle_check_target_name name)
 endfunction()
 
 # orbelle_library(NAME [SHARED] SOURCES ... [DEPS ...])
-# A module of the system. Static unless SHARED (deliverables loaded by name).
+# A module of the system. Static unless SHARED: a library that programs and
+# the libraries they load link at start-up, so that a store it keeps for the
+# whole process (the platform's) exists once. A library loaded by name is
+# orbelle_loadable_library, a COM-style server orbelle_com_server.
 function(orbelle_library name)
   orbelle_check_target_name(${name})
   cmake_parse_arguments(A "SHARED" "" "SOURCES;DEPS" ${ARGN})
@@ -204,4 +207,52 @@ function(orbelle_ui_test name)
       "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/platform/ui/lsan-gui.supp:print_suppressions=0")
     set_property(TEST ${name} APPEND PROPERTY LABELS gui)
   endif()
+endfunction()
+
+# orbelle_loadable_library(NAME FILE <name the code loads> SOURCES ... [DEPS ...])
+# A deliverable that a program opens by name (os::Library): FILE is the
+# Windows name ("kestrova.dll"), which becomes the file os::MapLibraryName
+# finds ("libkestrova.so") in the programs' folder <build>/bin. It takes the
+# platform from the shared platform libraries, so host and library use one
+# copy of each process-wide store. Only what its own sources export
+# (__attribute__((visibility("default")))) is visible: the code it takes
+# from the project's static libraries stays its own.
+function(orbelle_loadable_library name)
+  cmake_parse_arguments(A "" "FILE;OUTPUT_DIRECTORY" "SOURCES;DEPS" ${ARGN})
+  if(NOT A_FILE)
+    message(FATAL_ERROR "orbelle_loadable_library(${name}) needs FILE, the name the code loads")
+  endif()
+  orbelle_check_target_name(${name})
+  # The one naming rule of os::MapLibraryName.
+  get_filename_component(_stem "${A_FILE}" NAME)
+  string(REGEX REPLACE "\\.[dD][lL][lL]$" "" _stem "${_stem}")
+  string(TOLOWER "${_stem}" _stem)
+  if(NOT A_OUTPUT_DIRECTORY)
+    set(A_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin")
+  endif()
+  add_library(${name} MODULE ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  set_target_properties(${name} PROPERTIES OUTPUT_NAME ${_stem} PREFIX "lib" SUFFIX ".so"
+                        LIBRARY_OUTPUT_DIRECTORY "${A_OUTPUT_DIRECTORY}")
+  target_link_options(${name} PRIVATE "LINKER:--exclude-libs,ALL")
+  orbelle_uses_wx(${name} _wx)
+  if(_wx)
+    orbelle_ui_pch(${name})
+  endif()
+endfunction()
+
+# orbelle_com_server(NAME FILE <name the code loads> SOURCES ... [DEPS ...])
+# A loadable library that is a COM-style in-process server: it must define
+# and export the four entries the COM layer calls, and nothing else.
+set(ORBELLE_COM_ENTRIES DllGetClassObject DllCanUnloadNow DllRegisterServer DllUnregisterServer)
+function(orbelle_com_server name)
+  orbelle_loadable_library(${name} ${ARGN})
+  set(_script "${CMAKE_CURRENT_BINARY_DIR}/${name}.exports")
+  list(JOIN ORBELLE_COM_ENTRIES "; " _globals)
+  file(WRITE "${_script}" "{ global: ${_globals}; local: *; };\n")
+  target_link_options(${name} PRIVATE "LINKER:--version-script=${_script}")
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${_script}")
+  foreach(entry IN LISTS ORBELLE_COM_ENTRIES)
+    target_link_options(${name} PRIVATE "LINKER:--require-defined=${entry}")
+  endforeach()
 endfunction()

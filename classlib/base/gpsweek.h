@@ -27,4 +27,18 @@ int NotAfter(int week10, int latestWeek);
 // gives one (>= 0), else NotAfter(currentWeek + kWeeksAheadOfToday).
 int Resolve(int week10, int referenceWeek, int currentWeek);
 
+constexpr double kHalfWeekSeconds = 302400.0;
+
+// The full week of a time of week `seconds` that lies within half a week of
+// the time `referenceSeconds` of `referenceWeek`: an ephemeris' reference
+// time beside the time it was sent, a first observation beside its
+// ephemeris. Across the start of a week it is the week after or before;
+// never before week 0.
+constexpr int WeekNear(int referenceWeek, double referenceSeconds, double seconds)
+{
+    const double d = seconds - referenceSeconds;
+    const int week = d > kHalfWeekSeconds ? referenceWeek - 1 : d < -kHalfWeekSeconds ? referenceWeek + 1 : referenceWeek;
+    return week < 0 ? 0 : week;
+}
+
 }  // namespace gpsweek

@@ -4,13 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "classlib/base/entryguard.h"
 #include "kestrova/convert/converter.h"
 #include "kestrova/convert/driver.h"
 #include "kestrova/convert/inputheader.h"
 
 using namespace kestrova;
 
-int main(int argc, char** argv)
+static int RunProgram(int argc, char** argv)
 {
     if (argc < 5) {
         std::fprintf(stderr, "usage: %s INPUT OBS NAV GNAV [--gps-only] [--aligned] [--c2]\n", argv[0]);
@@ -40,4 +41,9 @@ int main(int argc, char** argv)
     const ConvertResult r = converter.Convert(options, files, counts, nullptr);
     std::printf("%s\nresult %d\n", ConversionDriver::ResultText(counts).c_str(), static_cast<int>(r));
     return r == kConverted || r == kNoGpsOrbits || r == kNoGloOrbits ? 0 : 1;
+}
+
+int main(int argc, char** argv)
+{
+    return entryguard::Main("kestrova-convert", [&] { return RunProgram(argc, argv); });
 }

@@ -1,14 +1,18 @@
 // The host's call: the library loaded by its name, the export resolved by
-// name, the conversion dialog shown and closed.
+// name, the conversion dialog shown and closed; a failure inside the call
+// comes back as the entry's failure value.
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "kestrova/convert/records.h"
+#include "platform/os/debugout.h"
 #include "platform/os/library.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/modalscript.h"
@@ -26,12 +30,21 @@ std::filesystem::path BuildDir()
 
 class KestrovaExport : public owl::uitest::GuiTest {};
 
+kestrova::PKestrovaProgramID HostId()
+{
+    kestrova::PKestrovaProgramID id;
+    std::memcpy(id.name, "Orbelle ", 9);
+    id.major = 3;
+    id.minor = 1;
+    return id;
+}
+
 }  // namespace
 
 TEST_F(KestrovaExport, ShowsTheConversionDialogWhenLoadedByName)
 {
     std::string error;
-    auto library = os::Library::Load("kestrova.dll", &error, BuildDir() / "kestrova");
+    auto library = os::Library::Load("kestrova.dll", &error, BuildDir() / "bin");
     ASSERT_TRUE(library) << error;
     auto show = library->Function<ShowFn>("ShowRinexConversionDlg");
     ASSERT_TRUE(show);
@@ -46,14 +59,34 @@ TEST_F(KestrovaExport, ShowsTheConversionDialogWhenLoadedByName)
         shot = owl::uitest::Screenshot(w, png.string());
         dynamic_cast<owl::TDialog&>(w).PressButton(owl::IDCANCEL);
     });
-    kestrova::PKestrovaProgramID id;
-    std::memcpy(id.name, "Orbelle ", 9);
-    id.major = 3;
-    id.minor = 1;
-    EXPECT_EQ(show((BuildDir() / "kestrova").c_str(), id, 0), 1);
+    EXPECT_EQ(show((BuildDir() / "bin").c_str(), HostId(), 0), 1);
     EXPECT_EQ(caption, "Conversion to RINEX V2.11");
     EXPECT_TRUE(painted);
     EXPECT_TRUE(shot);
     EXPECT_TRUE(std::filesystem::exists(png));
+    EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+}
+
+// The dialog's first modal step throws, as a fault inside the library would:
+// the host gets the entry's failure value and the library's account of it
+// arrives through the host's own debug-output sink, which it can only reach
+// when host and library share the one platform library.
+TEST_F(KestrovaExport, AnExceptionInsideTheCallReachesTheHostAsTheFailureValue)
+{
+    std::string error;
+    auto library = os::Library::Load("kestrova.dll", &error, BuildDir() / "bin");
+    ASSERT_TRUE(library) << error;
+    auto show = library->Function<ShowFn>("ShowRinexConversionDlg");
+    ASSERT_TRUE(show);
+
+    std::string logged;
+    const os::DebugOutputSink previous = os::SetDebugOutputSink([&](std::string_view text) { logged += text; });
+    owl::PushModalStep([](owl::TWindow&) { throw std::runtime_error("the form failed"); });
+    const int result = show((BuildDir() / "bin").c_str(), HostId(), 0);
+    os::SetDebugOutputSink(previous);
+
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(logged, "ShowRinexConversionDlg: the form failed\n");
+    EXPECT_EQ(owl::PendingModalSteps(), 0);
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);
 }

@@ -33,4 +33,25 @@ TEST(GpsWeekRule, NearestNotAfterAndTheRule) {
     EXPECT_FALSE(gpsweek::IsTenBit(-1));
 }
 
+// An ephemeris' reference time (toe) taken in the week of the time it was
+// sent, and a first observation in the week of its ephemeris.
+TEST(GpsWeekRule, WeekNearCrossesTheStartOfAWeek) {
+    struct Case {
+        int week;
+        double reference, seconds;
+        int want;
+    };
+    const Case cases[] = {
+        {1525, 7200, 14400, 1525},       // same week
+        {1525, 597600, 3600, 1526},      // sent late Saturday, toe early next week
+        {1525, 3600, 601200, 1524},      // sent early Sunday, toe late last week
+        {1525, 0, 302400, 1525},         // exactly half a week: same week
+        {1525, 0, 302401, 1524},
+        {0, 0, 600000, 0},               // never before week 0
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(gpsweek::WeekNear(c.week, c.reference, c.seconds), c.want)
+            << c.week << " " << c.reference << " " << c.seconds;
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "classlib/base/geoconst.h"
 #include "classlib/log/nbits.h"
 
 namespace kestrova {
@@ -35,7 +36,7 @@ private:
     unsigned offset_ = 0;
 };
 
-constexpr double kSpeedOfLight = 299792458.0;
+using geoconst::kSpeedOfLight;
 constexpr int kUnusable = AshtechPackedSat::kUnusable;
 constexpr int kWarning = AshtechPackedSat::kWarning;
 // C1 from the C/A transit time alone, P1 being unusable.

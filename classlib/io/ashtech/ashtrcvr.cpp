@@ -7,6 +7,7 @@
 #include <new>
 
 #include "classlib/base/bytefield.h"
+#include "classlib/base/geoconst.h"
 #include "classlib/io/ashtech/ashtorb.h"
 #include "classlib/io/ncolumns.h"
 #include "classlib/io/nepochspan.h"
@@ -17,7 +18,7 @@ namespace {
 
 using bytefield::GetLE;
 
-constexpr double kSpeedOfLight = 299792458.0;
+using geoconst::kSpeedOfLight;
 constexpr int kUsableQuality = 22;  // a code above it, a phase from it
 constexpr int kMaxSiteLine = 1024;
 constexpr int kFactoryLine = 212;

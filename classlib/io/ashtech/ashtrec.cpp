@@ -96,8 +96,7 @@ bool AshtechEphemerisToOrbit(const AshtechEphemerisRecord& r, NGPSOrbit& orbit, 
     if (r.week < 1 || r.week > 6000 || r.toe < 0 || r.toe > 604800 || r.timeOfWeek < 0 ||
         r.timeOfWeek > 700000 || r.health != 0 || (r.iode & 0xFF) != (r.iodc & 0xFF))
         return false;
-    const int d = r.toe - r.timeOfWeek;
-    const int week = d > 302400 ? r.week - 1 : d < -302400 ? r.week + 1 : r.week;
+    const int week = gpsweek::WeekNear(r.week, r.timeOfWeek, r.toe);
     orbit.satellite = satellite;
     orbit.referenceTime = NGPSTime(week, r.toe);
     orbit.clockTime = orbit.referenceTime;

@@ -6,11 +6,13 @@
 #include <new>
 
 #include "classlib/base/bytefield.h"
+#include "classlib/base/geoconst.h"
+#include "classlib/base/gpsweek.h"
 
 namespace kestrova {
 namespace {
 
-constexpr double kSpeedOfLight = 299792458.0;
+using geoconst::kSpeedOfLight;
 constexpr int kEphemerisLength = 73;
 constexpr int kIonoUtcLength = 20;
 
@@ -122,12 +124,7 @@ void NCMCReceiver::FindReferenceTime()
         throw NXReceiver(NXReceiver::kCannotRead);
     // The first observation may lie in the week before or after the
     // ephemeris.
-    int week = e.toe.Week();
-    if (receiveTime - e.toe.Seconds() < -302400)
-        ++week;
-    else if (receiveTime - e.toe.Seconds() > 302400 && week > 0)
-        --week;
-    referenceTime = NGPSTime(week, receiveTime);
+    referenceTime = NGPSTime(gpsweek::WeekNear(e.toe.Week(), e.toe.Seconds(), receiveTime), receiveTime);
 }
 
 void NCMCReceiver::ScanFileTimes()

@@ -3,13 +3,15 @@
 #include <cmath>
 #include <new>
 
+#include "classlib/base/geoconst.h"
+#include "classlib/base/gpsweek.h"
 #include "classlib/io/gpseph/nsubframeeph.h"
 #include "classlib/io/nepochspan.h"
 
 namespace kestrova {
 namespace {
 
-constexpr double kSpeedOfLight = 299792458.0;
+using geoconst::kSpeedOfLight;
 constexpr double kL1 = 1575.42e6;
 constexpr double kInterfacePi = 3.1415926535898;
 
@@ -155,10 +157,7 @@ bool NQNTOrbitLoader::MakeOrbit(const QNTEphemeris& e, NGPSOrbit& orbit, int wee
     if (!(week > 0 && week <= 6000 && e.toe >= 0 && e.toe <= 604800 && e.time >= 0 && e.time <= 700000 &&
           e.iode2 == e.iode3 && e.iode2 == (e.iodc & 0xFF) && e.health == 0 && e.sqrtA > 0))
         return false;
-    if (e.toe - e.time > 302400)
-        --week;
-    else if (e.toe - e.time < -302400)
-        ++week;
+    week = gpsweek::WeekNear(week, e.time, e.toe);
     orbit.satellite = e.satellite;
     orbit.referenceTime = timeOf(week, e.toe);
     orbit.clockTime = timeOf(week, e.toc);

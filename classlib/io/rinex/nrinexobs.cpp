@@ -4,12 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "classlib/base/geoconst.h"
 #include "classlib/io/ncolumns.h"
 
 namespace kestrova {
 namespace {
 
-constexpr double kSpeedOfLight = 299792458.0;
+using geoconst::kSpeedOfLight;
 constexpr int kTypesPerLine = 9;
 constexpr int kObsPerLine = 5;
 constexpr int kSatsPerLine = 12;

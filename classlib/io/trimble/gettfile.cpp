@@ -7,6 +7,7 @@
 #include <string>
 
 #include "classlib/base/bytefield.h"
+#include "classlib/base/gpsweek.h"
 #include "classlib/io/nepochspan.h"
 
 namespace kestrova {
@@ -370,10 +371,7 @@ bool NTrimbleGPSOrbitLoader::ConvertEphemeris(const unsigned char* b, NGPSOrbit&
           tow <= 700000 && iodc >= 0 && iodc <= 1024 && health == 0 && iode == (iodc & 0xFF) && sqrtA >= 4000 &&
           sqrtA <= 6000))
         return false;
-    if (toe - tow > 302400)
-        --week;
-    else if (toe - tow < -302400)
-        ++week;
+    week = gpsweek::WeekNear(week, tow, toe);
     orbit.satellite = b[0];
     orbit.referenceTime = timeOf(week, toe);
     orbit.clockTime = timeOf(week, toc);

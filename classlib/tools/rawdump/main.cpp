@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "classlib/base/entryguard.h"
 #include "classlib/tools/rawdump/rawdump.h"
 
 namespace {
@@ -30,7 +31,7 @@ int usage()
 
 }  // namespace
 
-int main(int argc, char** argv)
+static int RunProgram(int argc, char** argv)
 {
     unsigned sections = 0;
     int first = 1;
@@ -59,4 +60,9 @@ int main(int argc, char** argv)
             status = s;
     }
     return status;
+}
+
+int main(int argc, char** argv)
+{
+    return entryguard::Main("rawdump", [&] { return RunProgram(argc, argv); });
 }

@@ -11,23 +11,14 @@
 
 #include "classlib/bufstr/nstring.h"
 #include "classlib/gnss/nmodel.h"
+#include "classlib/io/dispatch/families.h"
 
 namespace rawdump {
 
-// One reader family: its type tests and factories. A null entry means the
-// family has no reader of that kind. Factories run their own type test and
-// answer null for a file that is not theirs.
-struct Family {
-    const char* name;
-    int (*receiverType)(const NString& file);
-    int (*orbitType)(const NString& file);
-    int (*posType)(const NString& file);
-    kestrova::NReceiver* (*receiver)(const NString& file);
-    kestrova::NOrbitLoader* (*orbitLoader)(const NString& file);
-    kestrova::NPosReader* (*posReader)(const NString& file);
-};
+// One reader family: the conversion library's own row (families.h).
+using Family = kestrova::ReaderFamily;
 
-// Every family the tool knows, in the order they are asked (families.cpp).
+// Every family, in the order the conversion's dispatch asks them.
 std::span<const Family> Families();
 
 enum Section : unsigned {

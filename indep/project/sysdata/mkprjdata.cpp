@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "classlib/base/entryguard.h"
 #include "indep/project/binrec.h"
 #include "indep/project/datum.h"
 #include "indep/project/ellips.h"
@@ -73,7 +74,7 @@ bool writeDatums(const std::string& path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int RunProgram(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: mkprjdata <folder>\n");
         return 2;
@@ -107,4 +108,8 @@ int main(int argc, char** argv) {
     ok = writeZones(dir + "STATN27.DAT", 27) && ok;
     ok = writeZones(dir + "STATN83.DAT", 83) && ok;
     return ok ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    return entryguard::Main("mkprjdata", [&] { return RunProgram(argc, argv); });
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "classlib/base/entryguard.h"
 #include "indep/worldmap/gobfile.h"
 
 using namespace worldmap;
@@ -127,7 +128,7 @@ void AddTiles(GobWriter& writer, int type, const std::vector<Segment>& segments,
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int RunProgram(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: mkworld OUTPUT\n";
         return 2;
@@ -157,4 +158,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return entryguard::Main("mkworld", [&] { return RunProgram(argc, argv); });
 }

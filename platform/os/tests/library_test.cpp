@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/os/stringtable.h"
+
 namespace {
 
 TEST(LibraryName, OneRuleMapsEveryWindowsName) {
@@ -22,6 +24,30 @@ TEST(Library, LoadsFromTheProgramFolderAndResolvesByName) {
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer(20), 41);
     EXPECT_EQ(lib->Symbol("NoSuchEntry"), nullptr);
+}
+
+// A store of the platform set by the program is the one the library reads:
+// both use the shared platform library, not a copy each.
+TEST(Library, ALoadedLibrarySeesTheProgramsProcessWideState) {
+    static const os::StringEntry kEntries[] = {{1, "probe"}};
+    static const os::ResourceModule module{"probe host", kEntries};
+    const os::ResourceModule* before = os::ProgramModule();
+    os::SetProgramModule(&module);
+    auto lib = os::Library::Load("OsProbe.dll");
+    ASSERT_NE(lib, nullptr);
+    auto seen = lib->Function<const os::ResourceModule* (*)()>("ProbeProgramModule");
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen(), &module);
+    os::SetProgramModule(before);
+}
+
+TEST(Library, AComServerExportsItsFourEntriesAndNothingElse) {
+    std::string error;
+    auto lib = os::Library::Load("OsComProbe.dll", &error);
+    ASSERT_NE(lib, nullptr) << error;
+    for (const char* entry : {"DllGetClassObject", "DllCanUnloadNow", "DllRegisterServer", "DllUnregisterServer"})
+        EXPECT_NE(lib->Symbol(entry), nullptr) << entry;
+    EXPECT_EQ(lib->Symbol("ProbeNotAnEntry"), nullptr);
 }
 
 TEST(Library, MissingLibraryIsReportedWithItsNames) {

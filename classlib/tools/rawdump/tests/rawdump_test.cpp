@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "classlib/io/dispatch/ncgetfile.h"
 #include "classlib/tools/rawdump/rawdump.h"
 #include "testsupport/realdata.h"
 
@@ -167,4 +168,38 @@ TEST(RawDump, EveryFamilyOfTheTableHasANameAndATest)
         EXPECT_EQ(!f.orbitLoader, !f.orbitType) << f.name;
         EXPECT_EQ(!f.posReader, !f.posType) << f.name;
     }
+}
+
+// The tool and the conversion's dispatch ask one table, so they name the same
+// types for every real log.
+TEST(RawDump, NamesTheTypesTheConversionUsesForEveryRealLog)
+{
+    for (const char* file : {"rcvraw/oemv_200911218.gps", "rcvraw/oem3_20090410.gps", "rcvraw/ss2_20080517.log",
+                             "rcvraw/cres_20080526.bin"}) {
+        ORBELLE_REAL_DATA(path, file);
+        const NString name(path.c_str());
+        std::ostringstream out, err;
+        ASSERT_EQ(rawdump::Dump(out, err, path.string(), rawdump::kTypes, rawdump::Families()), 0) << err.str();
+        EXPECT_EQ(out.str().rfind("types receiver " + std::to_string(GetReceiverType(name)) + " orbit " +
+                                      std::to_string(GetOrbitType(name)) + " ",
+                                  0),
+                  0u)
+            << file << ": " << out.str();
+    }
+}
+
+// The OEM4-style log logs its first ephemeris past the family's window (at
+// byte 47085): it still counts as a file of ephemerides (11), and the tool
+// reads its orbits as the conversion does.
+TEST(RawDump, TheOem4LogIsAFileOfObservationsAndOfEphemerides)
+{
+    ORBELLE_REAL_DATA(path, "rcvraw/oemv_200911218.gps");
+    const NString name(path.c_str());
+    EXPECT_EQ(GetReceiverType(name), 10);
+    EXPECT_EQ(GetOrbitType(name), 11);
+    std::ostringstream out, err;
+    ASSERT_EQ(rawdump::Dump(out, err, path.string(), rawdump::kTypes | rawdump::kOrbits, rawdump::Families()), 0)
+        << err.str();
+    EXPECT_EQ(out.str().rfind("types receiver 10 orbit 11 ", 0), 0u) << out.str().substr(0, 200);
+    EXPECT_NE(out.str().find("\ngps G"), std::string::npos) << out.str().substr(0, 400);
 }

@@ -4,12 +4,9 @@
 #include <vector>
 
 #include "platform/ui/mdi.h"
+#include "win/apps/trelvun/cmdids.h"
 #include "win/apps/trelvun/plan/planview.h"
 
-namespace {
-// The project's commands, handled by the program's main window.
-constexpr unsigned kCmPointSelection = 138, kCmAlmanac = 110, kCmParameters = 133, kCmSave = 24333;
-}  // namespace
 
 owl::TMenuRes PlanViewMenu() {
     const owl::TMenuItemRes separator{};
@@ -42,8 +39,8 @@ owl::TMenuRes PlanGlobeMenu() {
 owl::TMenuRes PlanProjectMenu() {
     return {{{"SpeedMenu",
               0,
-              {{"Point Selection...", kCmPointSelection, {}},
-               {"Almanac...", kCmAlmanac, {}},
-               {"Parameters...", kCmParameters, {}},
-               {"Save", kCmSave, {}}}}}};
+              {{"Point Selection...", CM_POINTSELECTION, {}},
+               {"Almanac...", CM_ALMANAC, {}},
+               {"Parameters...", CM_PARAMETERS, {}},
+               {"Save", CM_PROJECTSAVE, {}}}}}};
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "classlib/base/entryguard.h"
 #include "indep/almanac/factory/fctalm.h"
 #include "win/apps/trelvun/project/projdoc.h"
 #include "win/apps/trelvun/project/projhost.h"
@@ -79,7 +80,7 @@ void AddObstructions(VSite& site) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int RunProgram(int argc, char** argv) {
     if (argc != 3) {
         std::cerr << "usage: mksample <sample almanac> <project file to write>\n";
         return 2;
@@ -120,4 +121,8 @@ int main(int argc, char** argv) {
     if (!project.Commit(true) || host.said != 0) return 1;
     project.Close();
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return entryguard::Main("mksample", [&] { return RunProgram(argc, argv); });
 }

@@ -5,10 +5,11 @@
 #include <cstring>
 #include <iostream>
 
+#include "classlib/base/entryguard.h"
 #include "platform/os/paths.h"
 #include "win/apps/dunmoth/quintabe/tools/dumps.h"
 
-int main(int argc, char** argv) {
+static int RunProgram(int argc, char** argv) {
     os::FolderLayout layout = os::FolderLayout::Current();
     std::filesystem::path registry = os::RegistryStore::UserFile();
     int i = 1;
@@ -35,4 +36,8 @@ int main(int argc, char** argv) {
     else
         std::cout << ListGroups(store);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return entryguard::Main("groups", [&] { return RunProgram(argc, argv); });
 }

@@ -5,10 +5,11 @@
 #include <cstring>
 #include <iostream>
 
+#include "classlib/base/entryguard.h"
 #include "platform/os/atomicfile.h"
 #include "win/apps/dunmoth/quintabe/tools/dumps.h"
 
-int main(int argc, char** argv) {
+static int RunProgram(int argc, char** argv) {
     if (argc != 3 || (std::strcmp(argv[1], "dump") != 0 && std::strcmp(argv[1], "roundtrip") != 0)) {
         std::cerr << "usage: schedtool dump|roundtrip FILE.SCH\n";
         return 2;
@@ -33,4 +34,8 @@ int main(int argc, char** argv) {
     }
     std::cout << argv[2] << ": round trip holds (" << bytes.size() << " bytes)\n";
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return entryguard::Main("schedtool", [&] { return RunProgram(argc, argv); });
 }

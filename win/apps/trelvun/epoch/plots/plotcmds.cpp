@@ -1,11 +1,6 @@
 #include "win/apps/trelvun/epoch/plots/plotcmds.h"
 
-namespace {
-constexpr unsigned kCmAlmanac = 110;
-constexpr unsigned kCmParameters = 133;
-constexpr unsigned kCmSaveAs = 24334;
-constexpr unsigned kCmPlanView = 143;
-}  // namespace
+#include "win/apps/trelvun/cmdids.h"
 
 owl::TMenuRes PlotFrameMenu(unsigned id) {
     using Item = owl::TMenuItemRes;
@@ -15,7 +10,7 @@ owl::TMenuRes PlotFrameMenu(unsigned id) {
         items = {{"&GDOP", CM_GDOP, {}}, {"&PDOP", CM_PDOP, {}}, {"&HDOP", CM_HDOP, {}},
                  {"&VDOP", CM_VDOP, {}}, {"T&DOP", CM_TDOP, {}}, Item{}};
         break;
-    case IDM_COUNTSANDTABLE: items = {{"&Plan View", kCmPlanView, {}}}; break;
+    case IDM_COUNTSANDTABLE: items = {{"&Plan View", CM_PLANVIEW, {}}}; break;
     case IDM_POLARPLOT:
     case IDM_RECTPLOT: break;
     default: return {};
@@ -31,8 +26,8 @@ owl::TMenuRes SpeedMenu(unsigned id) {
     switch (id) {
     case IDM_PLOTSPEED:
     case IDM_DOPSPEED:
-        items = {{"Parameters...", kCmParameters, {}},
-                 {"Almanac...", kCmAlmanac, {}},
+        items = {{"Parameters...", CM_PARAMETERS, {}},
+                 {"Almanac...", CM_ALMANAC, {}},
                  separator,
                  {id == IDM_DOPSPEED ? "&Obstructions" : "Obstructions", CM_OBSTRUCTIONS, {}},
                  separator,
@@ -45,7 +40,7 @@ owl::TMenuRes SpeedMenu(unsigned id) {
         }
         break;
     case IDM_AZELSPEED:
-        items = {{"Parameters...", kCmParameters, {}}, {"Almanac...", kCmAlmanac, {}}, {"Save As...", kCmSaveAs, {}},
+        items = {{"Parameters...", CM_PARAMETERS, {}}, {"Almanac...", CM_ALMANAC, {}}, {"Save As...", CM_PROJECTSAVEAS, {}},
                  {"Obstructions", CM_OBSTRUCTIONS, {}}, {"Print...", CM_PRINT, {}}};
         break;
     default: return {};

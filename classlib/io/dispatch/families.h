@@ -1,0 +1,33 @@
+#pragma once
+// The reader families of the conversion library in the order the file-type
+// dispatch asks them: the one table behind GetReceiverType, GetOrbitType,
+// GetPosReader and their factories, and the one the dump tool walks, so that
+// the tool shows what a conversion makes of a file. Adding a family is one
+// row here.
+
+#include <span>
+
+#include "classlib/bufstr/nstring.h"
+#include "classlib/gnss/nmodel.h"
+
+namespace kestrova {
+
+// One family: its type tests and factories, null where it has no reader of
+// that kind. A factory runs its own type test and answers null for a file that
+// is not its family's. `receiver` builds with the conversion's options (GPS
+// and GLONASS measurements kept, no reference week); a family whose receiver
+// takes options also gives `receiverWithOptions`.
+struct ReaderFamily {
+    const char* name;
+    int (*receiverType)(const NString& file);
+    int (*orbitType)(const NString& file);
+    int (*posType)(const NString& file);
+    NReceiver* (*receiver)(const NString& file);
+    NOrbitLoader* (*orbitLoader)(const NString& file);
+    NPosReader* (*posReader)(const NString& file);
+    NReceiver* (*receiverWithOptions)(const NString& file, int gpsOption, int gloOption, int cmcWeek) = nullptr;
+};
+
+std::span<const ReaderFamily> ReaderFamilies();
+
+}  // namespace kestrova
