@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "classlib/base/numparse.h"
 #include "win/options/opttexts.h"
 #include "win/owlext/validatr/valtexts.h"
 
@@ -89,7 +90,12 @@ std::vector<int> ParseToolbarList(const std::optional<std::string>& main, std::s
         const bool number = piece.size() < 7 && std::all_of(piece.begin(), piece.end(), [](char d) {
             return std::isdigit(static_cast<unsigned char>(d));
         });
-        const int value = number ? std::stoi(piece) : -1;
+        long read = -1;
+        if (number) {
+            const char* p = piece.c_str();
+            boScanInt(p, read);
+        }
+        const int value = static_cast<int>(read);
         piece.clear();
         if (!number)
             continue;

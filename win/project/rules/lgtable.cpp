@@ -25,8 +25,15 @@ std::string DmsText(double radians, bool latitude) {
     const VDMSFields f = vRadToDMSFields(radians, latitude ? kDMSLatitude : kDMSLongitude, 5);
     char buffer[96];
     const char* hemisphere = latitude ? (f.hemisphere == 1 ? "S" : "N") : (f.hemisphere == 1 ? "W" : "E");
-    std::snprintf(buffer, sizeof buffer, "%d\xC2\xB0 %d' %0.5f\"%s", std::atoi(f.degrees.c_str()),
-                  std::atoi(f.minutes.c_str()), std::atof(f.seconds.c_str()), hemisphere);
+    long degrees = 0, minutes = 0;
+    double seconds = 0;
+    const char* p = f.degrees.c_str();
+    boScanInt(p, degrees);
+    p = f.minutes.c_str();
+    boScanInt(p, minutes);
+    p = f.seconds.c_str();
+    boScanDouble(p, seconds);
+    std::snprintf(buffer, sizeof buffer, "%ld\xC2\xB0 %ld' %0.5f\"%s", degrees, minutes, seconds, hemisphere);
     return buffer;
 }
 

@@ -8,11 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "classlib/base/numparse.h"
 #include "classlib/graphics/3d/n3dutil.h"
 #include "indep/convert/hlpangle.h"
 #include "indep/worldmap/worldview.h"
-#include "platform/ui/commandenabler.h"
 #include "platform/ui/application.h"
+#include "platform/ui/commandenabler.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/mdi.h"
 #include "platform/ui/menu.h"
@@ -148,7 +149,9 @@ void NPlanView::LoadCamera() {
     for (int i = 0; i < 4; ++i) {
         char text[51] = {};
         if (!config->GetString(kCameraKeys[i], text, sizeof text)) return;
-        values[i] = std::atof(text);
+        const char* p = text;
+        values[i] = 0;
+        boScanDouble(p, values[i]);
     }
     N3DView& view = map_->GetView();
     view.SetOrientation(N3DPoint(values[0], values[1], values[2]));

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "classlib/base/numparse.h"
 #include "indep/almanac/factory/fctalm.h"
 #include "indep/except/pointer.h"
 #include "indep/orlatec/apphlpa.h"
@@ -122,9 +123,9 @@ TResult VAlmanacOpenDialog::EvGetSpeed(TParam1, TParam2) {
     char text[32] = "";
     if (!Download()->GetString("Speed", text, sizeof text))
         return kDefaultSpeed;
-    char* end = nullptr;
-    long baud = std::strtol(text, &end, 10);
-    return ValidSpeed(end != text && baud > 0 && baud < 1000000 ? static_cast<int>(baud) : kDefaultSpeed);
+    const char* p = text;
+    long baud = 0;
+    return ValidSpeed(boScanInt(p, baud) && baud > 0 && baud < 1000000 ? static_cast<int>(baud) : kDefaultSpeed);
 }
 
 TResult VAlmanacOpenDialog::EvGetPort(TParam1, TParam2) {

@@ -3,13 +3,14 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "classlib/base/numparse.h"
 #include "indep/orlatec/singletn.h"
 #include "indep/orlatec/srvdir.h"
 #include "platform/ui/controls.h"
 #include "toolkits/sfttree/sfttable.h"
 #include "win/apps/dunmoth/quintabe/editors/cfgopt.h"
-#include "win/apps/dunmoth/quintabe/editors/editui.h"
 #include "win/apps/dunmoth/quintabe/editors/edittexts.h"
+#include "win/apps/dunmoth/quintabe/editors/editui.h"
 #include "win/apps/dunmoth/quintabe/editors/groupdlg.h"
 #include "win/apps/dunmoth/quintabe/editors/logoutput.h"
 #include "win/apps/dunmoth/quintabe/editors/schedrules.h"
@@ -252,8 +253,12 @@ void TDialogDisplaySchedules::CmAdd() {
 }
 
 int TDialogDisplaySchedules::SessionIndex(int row) const {
-    const int index = std::atoi(tree_->GetColumnText(row, 0).c_str()) - 1;
-    return index >= 0 && index < static_cast<int>(sessions_.size()) ? index : -1;
+    const std::string number = tree_->GetColumnText(row, 0);
+    const char* p = number.c_str();
+    long index = 0;
+    if (!boScanInt(p, index))
+        return -1;
+    return index >= 1 && index <= static_cast<long>(sessions_.size()) ? static_cast<int>(index - 1) : -1;
 }
 
 int TDialogDisplaySchedules::CurrentSession(unsigned noneMessage, int& row) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "classlib/base/numparse.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/module.h"
 #include "win/apps/trelvun/site/dialogs/obsdlg.h"
@@ -38,8 +39,11 @@ bool VGeographicEntry::GetCoordinate(VCoordinate& c) {
             return false;
         }
     }
-    c = VCoordinate(std::stod(longitude_->GetText()) * M_PI / 180, std::stod(latitude_->GetText()) * M_PI / 180,
-                    std::stod(height_->GetText()));
+    double longitude = 0, latitude = 0, height = 0;
+    if (!boParseDouble(longitude_->GetText().c_str(), &longitude) ||
+        !boParseDouble(latitude_->GetText().c_str(), &latitude) || !boParseDouble(height_->GetText().c_str(), &height))
+        return false;
+    c = VCoordinate(longitude * M_PI / 180, latitude * M_PI / 180, height);
     return true;
 }
 
