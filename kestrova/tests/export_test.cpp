@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,7 +29,22 @@ std::filesystem::path BuildDir()
     return dir ? dir : ".";
 }
 
-class KestrovaExport : public owl::uitest::GuiTest {};
+// The library loaded by its name and its export resolved by name, as the host does.
+class KestrovaExport : public owl::uitest::GuiTest {
+protected:
+    void SetUp() override
+    {
+        owl::uitest::GuiTest::SetUp();
+        std::string error;
+        library_ = os::Library::Load("kestrova.dll", &error, BuildDir() / "bin");
+        ASSERT_TRUE(library_) << error;
+        show_ = library_->Function<ShowFn>("ShowRinexConversionDlg");
+        ASSERT_TRUE(show_);
+    }
+
+    std::unique_ptr<os::Library> library_;
+    ShowFn show_ = nullptr;
+};
 
 kestrova::PKestrovaProgramID HostId()
 {
@@ -43,12 +59,6 @@ kestrova::PKestrovaProgramID HostId()
 
 TEST_F(KestrovaExport, ShowsTheConversionDialogWhenLoadedByName)
 {
-    std::string error;
-    auto library = os::Library::Load("kestrova.dll", &error, BuildDir() / "bin");
-    ASSERT_TRUE(library) << error;
-    auto show = library->Function<ShowFn>("ShowRinexConversionDlg");
-    ASSERT_TRUE(show);
-
     const std::filesystem::path png = BuildDir() / "kestrova" / "conversion-dialog.png";
     std::filesystem::remove(png);
     std::string caption;
@@ -59,7 +69,7 @@ TEST_F(KestrovaExport, ShowsTheConversionDialogWhenLoadedByName)
         shot = owl::uitest::Screenshot(w, png.string());
         dynamic_cast<owl::TDialog&>(w).PressButton(owl::IDCANCEL);
     });
-    EXPECT_EQ(show((BuildDir() / "bin").c_str(), HostId(), 0), 1);
+    EXPECT_EQ(show_((BuildDir() / "bin").c_str(), HostId(), 0), 1);
     EXPECT_EQ(caption, "Conversion to RINEX V2.11");
     EXPECT_TRUE(painted);
     EXPECT_TRUE(shot);
@@ -73,16 +83,10 @@ TEST_F(KestrovaExport, ShowsTheConversionDialogWhenLoadedByName)
 // when host and library share the one platform library.
 TEST_F(KestrovaExport, AnExceptionInsideTheCallReachesTheHostAsTheFailureValue)
 {
-    std::string error;
-    auto library = os::Library::Load("kestrova.dll", &error, BuildDir() / "bin");
-    ASSERT_TRUE(library) << error;
-    auto show = library->Function<ShowFn>("ShowRinexConversionDlg");
-    ASSERT_TRUE(show);
-
     std::string logged;
     const os::DebugOutputSink previous = os::SetDebugOutputSink([&](std::string_view text) { logged += text; });
     owl::PushModalStep([](owl::TWindow&) { throw std::runtime_error("the form failed"); });
-    const int result = show((BuildDir() / "bin").c_str(), HostId(), 0);
+    const int result = show_((BuildDir() / "bin").c_str(), HostId(), 0);
     os::SetDebugOutputSink(previous);
 
     EXPECT_EQ(result, 0);
