@@ -209,10 +209,12 @@ function(orbelle_ui_test name)
   endif()
 endfunction()
 
-# orbelle_loadable_library(NAME FILE <name the code loads> SOURCES ... [DEPS ...])
+# orbelle_loadable_library(NAME FILE <name the code loads> SOURCES ... [DEPS ...]
+#                          [OUTPUT_DIRECTORY dir])
 # A deliverable that a program opens by name (os::Library): FILE is the
 # Windows name ("kestrova.dll"), which becomes the file os::MapLibraryName
-# finds ("libkestrova.so") in the programs' folder <build>/bin. It takes the
+# finds ("libkestrova.so") in the programs' folder <build>/bin (a test's
+# stand-in goes beside its test with OUTPUT_DIRECTORY). It takes the
 # platform from the shared platform libraries, so host and library use one
 # copy of each process-wide store. Only what its own sources export
 # (__attribute__((visibility("default")))) is visible: the code it takes
@@ -241,7 +243,8 @@ function(orbelle_loadable_library name)
   endif()
 endfunction()
 
-# orbelle_com_server(NAME FILE <name the code loads> SOURCES ... [DEPS ...])
+# orbelle_com_server(NAME FILE <name the code loads> SOURCES ... [DEPS ...]
+#                    [OUTPUT_DIRECTORY dir])
 # A loadable library that is a COM-style in-process server: it must define
 # and export the four entries the COM layer calls, and nothing else.
 set(ORBELLE_COM_ENTRIES DllGetClassObject DllCanUnloadNow DllRegisterServer DllUnregisterServer)
