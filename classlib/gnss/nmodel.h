@@ -5,6 +5,7 @@
 // reader family implements.
 
 #include <cstdint>
+#include <istream>
 #include <memory>
 
 #include "classlib/base/ncexception.h"
@@ -151,6 +152,11 @@ class NSiteObs {
 public:
     NSiteObs() = default;
     virtual ~NSiteObs() = default;
+
+    // Hooks for occupation kinds that read a record of their own; the plain
+    // occupation has none.
+    virtual void ReadFrom(std::istream&) {}
+    virtual void Refresh() {}
 
     // Whether the antenna height is reduced with SlantToVertical.
     virtual bool UsesAntennaModel() const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 
@@ -412,6 +413,8 @@ const nLogTableEntry kSetRows[] = {
 
 const nLogTableEntry kUnset = {0, "NOTSET", "NOTSET"};
 
+// The rows as the scanner fills them; the classifiers' name lists below are
+// built from these constant rows, so a row set later changes no classifier.
 const std::array<const nLogTableEntry*, N_LOG_CODE_COUNT>& table()
 {
     static const auto rows = [] {
@@ -423,6 +426,15 @@ const std::array<const nLogTableEntry*, N_LOG_CODE_COUNT>& table()
     }();
     return rows;
 }
+
+// The documented table, which a program may change row by row.
+std::mutex gLogTableLock;
+std::array<nLogTableEntry, N_LOG_CODE_COUNT> gLogTable = [] {
+    std::array<nLogTableEntry, N_LOG_CODE_COUNT> t;
+    for (size_t i = 0; i < t.size(); ++i)
+        t[i] = *table()[i];
+    return t;
+}();
 
 const char* nameOf(int code)
 {
@@ -519,11 +531,27 @@ int lookup(const std::pair<Id, int> (&rows)[N], Id id, int otherwise)
 
 }  // namespace
 
-const nLogTableEntry& nGetLogTableEntry(int code)
+nLogTableEntry nGetLogTableEntry(int code)
 {
     if (code < 0 || code >= N_LOG_CODE_COUNT)
         return kUnset;
-    return *table()[static_cast<size_t>(code)];
+    std::lock_guard<std::mutex> hold(gLogTableLock);
+    return gLogTable[static_cast<size_t>(code)];
+}
+
+void nSetLogTableEntry(int code, const char* name, const char* description)
+{
+    if (code < 0 || code >= N_LOG_CODE_COUNT || !name || !description)
+        return;
+    std::lock_guard<std::mutex> hold(gLogTableLock);
+    gLogTable[static_cast<size_t>(code)] = {code, name, description};
+}
+
+void nFillLogTable()
+{
+    std::lock_guard<std::mutex> hold(gLogTableLock);
+    for (size_t i = 0; i < gLogTable.size(); ++i)
+        gLogTable[i] = *table()[i];
 }
 
 int nOem3AsciiCode(std::string_view name, std::string_view second, int& cls)

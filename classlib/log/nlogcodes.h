@@ -65,8 +65,14 @@ struct nLogTableEntry {
 };
 
 // Row `code` of the log-code table; a row that is not set (or a code outside
-// 0..793) reads code 0, "NOTSET", "NOTSET". The table is constant.
-const nLogTableEntry& nGetLogTableEntry(int code);
+// 0..793) reads code 0, "NOTSET", "NOTSET". The table documents the codes;
+// the classifiers below keep their own lists and never read it.
+nLogTableEntry nGetLogTableEntry(int code);
+// Stores a row; the texts are not copied and must outlive the table. A code
+// outside 0..793 is ignored.
+void nSetLogTableEntry(int code, const char* name, const char* description);
+// Every row back to its documented content; each scanner does this when made.
+void nFillLogTable();
 
 // Code and class of a "$" line's name, code 0 when the name is not known.
 // `second` is the line's second field (for the PASHR and PTNL sentences).

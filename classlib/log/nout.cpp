@@ -40,6 +40,7 @@ bool equals(const unsigned char* p, int n, std::string_view text)
 NOutUnknown::NOutUnknown()
 {
     message_[0] = 0;
+    nFillLogTable();
     Reset();
 }
 

@@ -7,6 +7,7 @@
 
 #include "classlib/base/ncexception.h"
 #include "classlib/bufstr/ncstring.h"
+#include "classlib/list/nclist.h"
 #include "classlib/math/ncmatrix.h"
 #include "classlib/math/ncvector.h"
 
@@ -56,6 +57,8 @@ public:
     virtual ~NCGeoid() = default;
     // Geoid height at a position; -9999 when no undulation is known.
     virtual double GetHeight(double, double) const { return -9999.0; }
+    // Kind of model; the fixed geoid is 0.
+    virtual int GetKind() const { return 0; }
 
     NCString name;
     NCString code;
@@ -69,6 +72,12 @@ public:
     virtual ~NCCoordSys();
 
     virtual void SetDatum(const NCDatum& datum) { datum_ = datum; }
+    // Hooks for projected systems; a geographic system has no projection,
+    // so no zone and no hemisphere (-99) and no projection parameters.
+    virtual void UpdateProjection() {}
+    virtual int GetZone() const { return -99; }
+    virtual int GetHemisphere() const { return -99; }
+    virtual NCPTList<NCString> GetParameterNames() const { return {}; }
     // Earth-centred WGS84 position -> the kind (NXCoord 1203 for GRID or other).
     virtual NCVector ToKind(const NCVector& wgs84, int kind) const;
     // The kind -> earth-centred WGS84 (NXCoord 1203 for a kind that is no input).

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "classlib/io/dispatch/ncgetfile.h"
+#include "classlib/io/pellion/getpellionfile.h"
+#include "kestrova/xml/jobreader.h"
 
 namespace kestrova {
 
@@ -29,6 +31,25 @@ std::string Height(double h)
     return Bounded(buf, field::kOffset);
 }
 
+// A Pellion data file's job file may list more occupations than the file's
+// own site record; then the job's take their place.
+void TakeJobOccupations(NReceiver& receiver, const char* path, NCPTList<NSiteObs>& local)
+{
+    const int type = GetReceiverType(NString(path));
+    if ((type != 47 && type != 48) || !dynamic_cast<NPellionReceiver*>(&receiver))
+        return;
+    XercesSession xerces;
+    PellionXMLReader jobs;
+    if (!jobs.FindFileInfo(path))
+        return;
+    const std::vector<PellionSiteObs>& listed = jobs.GetSiteObsList(jobs.FindEntry(path));
+    if (listed.size() <= 1)
+        return;
+    local.Clear();
+    for (const PellionSiteObs& o : listed)
+        local.Append(PlainCopy(o));
+}
+
 }  // namespace
 
 bool ReadInputHeader(PKestrovaOptions& options, const char* path)
@@ -45,6 +66,7 @@ bool ReadInputHeader(PKestrovaOptions& options, const char* path)
         NCPTList<NSiteObs>& own = receiver->GetSiteObsList();
         for (int i = 0; i < own.Count(); ++i)
             local.Append(PlainCopy(*own.At(i)));
+        TakeJobOccupations(*receiver, path, local);
 
         double h = header.antennaHeight;
         if (local.Count() == 1) {

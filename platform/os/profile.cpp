@@ -67,16 +67,25 @@ int32_t GetPrivateProfileInt(std::string_view section, std::string_view key,
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, const std::filesystem::path& file,
                                std::string* error) {
-    if (!IniDocument::IsWritableSection(section) || !IniDocument::IsWritableKey(key) ||
-        !IniDocument::IsWritableValue(value)) {
-        if (error)
-            *error = "The setting [" + std::string(section) + "] " + std::string(key) +
-                     " cannot be stored in \"" + file.string() +
-                     "\": names must not be empty, and names and values must fit on one line.";
-        return false;
+    return WritePrivateProfileStrings({{std::string(section), std::string(key), std::string(value)}},
+                                      file, error);
+}
+
+bool WritePrivateProfileStrings(const std::vector<ProfileEntry>& entries,
+                                const std::filesystem::path& file, std::string* error) {
+    for (const ProfileEntry& e : entries) {
+        if (!IniDocument::IsWritableSection(e.section) || !IniDocument::IsWritableKey(e.key) ||
+            !IniDocument::IsWritableValue(e.value)) {
+            if (error)
+                *error = "The setting [" + e.section + "] " + e.key + " cannot be stored in \"" +
+                         file.string() +
+                         "\": names must not be empty, and names and values must fit on one line.";
+            return false;
+        }
     }
     return Update(file, error, [&](IniDocument& doc) {
-        doc.Set(section, key, value);
+        for (const ProfileEntry& e : entries)
+            doc.Set(e.section, e.key, e.value);
         return true;
     });
 }

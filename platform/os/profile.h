@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace os {
 
@@ -40,6 +41,13 @@ int32_t ProfileTextToInt(std::string_view text);
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, const std::filesystem::path& file,
                                std::string* error = nullptr);
+
+// Writes several keys in one save: all of them or, on failure, none.
+struct ProfileEntry {
+    std::string section, key, value;
+};
+bool WritePrivateProfileStrings(const std::vector<ProfileEntry>& entries,
+                                const std::filesystem::path& file, std::string* error = nullptr);
 
 // Removes the key, or the whole section. True also when there was nothing to
 // remove; false when the file cannot be saved.

@@ -22,6 +22,10 @@ public:
     // when it cannot be read, 4 or 5 without a usable observation log.
     NCorvaleQRcvr(const NString& name, int optionA, int optionB);
     void Open(const NString& name) override;
+    // The first epoch at or after `wanted` and not after `limit`, found by
+    // interpolating the file offset over the header's span. The epoch loop
+    // starts again with kReadFirst afterwards.
+    bool FindEpoch(const NGPSTime& wanted, const NGPSTime& limit, NReceiverEpoch& epoch) override;
 
 private:
     NCorvaleQFile& File();

@@ -196,6 +196,8 @@ void NRinexObsFile::ReadHeader()
     try {
         Seek(0, 0, true);
         header.Read(*this);
+        clockStates_.clear();
+        clockStatesBuilt_ = false;
         obsHeader_ = NRinexObsHeader();
         obsHeader_.Read(*this);
     } catch (const NXRinexObsHeader&) {
@@ -224,10 +226,62 @@ int NRinexObsFile::LinesPerRecord() const
 void NRinexObsFile::ParseEvent(const NCString& line, NRinexObsEvent& event)
 {
     event.Read(*this, line);
-    if (event.valid)
-        TrackClockJumps(event);
-    else
+    if (!event.valid) {
         event.time = NGPSTime();
+        return;
+    }
+    if (clockStatesBuilt_) {
+        const auto it = clockStates_.find(eventStart_);
+        if (it != clockStates_.end()) {
+            clockOffset_ = it->second.offsetMs;
+            firstEpoch_ = it->second.firstEpoch;
+            previous_ = it->second.previous;
+            event.time = event.time + (-clockOffset_ * 0.001);
+            return;
+        }
+    }
+    TrackClockJumps(event);
+}
+
+void NRinexObsFile::BuildClockStates()
+{
+    const long at = Position();
+    const long event = eventStart_;
+    const ClockState now{clockOffset_, firstEpoch_, previous_};
+    clockStates_.clear();
+    clockOffset_ = 0;
+    firstEpoch_ = true;
+    previous_ = NGPSTime();
+    clear();
+    Seek(dataStart_, 0, true);
+    NCString line;
+    for (;;) {
+        const long start = Position();
+        if (!ReadLine(line))
+            break;
+        if (!IsRinexEpochLine(line))
+            continue;
+        NRinexObsEvent e;
+        try {
+            e.Read(*this, line);
+        } catch (const NCException&) {
+            continue;  // the forward reading fails on it too and tracks nothing
+        }
+        if (e.valid) {
+            TrackClockJumps(e);
+            clockStates_[start] = {clockOffset_, firstEpoch_, previous_};
+        }
+        // The event's own continuation lines were read with it.
+        if (eof())
+            break;
+    }
+    clockStatesBuilt_ = true;
+    clear();
+    Seek(at, 0, true);
+    eventStart_ = event;
+    clockOffset_ = now.offsetMs;
+    firstEpoch_ = now.firstEpoch;
+    previous_ = now.previous;
 }
 
 bool NRinexObsFile::ReadNextEvent(NRinexObsEvent& event)
@@ -250,6 +304,8 @@ bool NRinexObsFile::ReadNextEvent(NRinexObsEvent& event)
 
 bool NRinexObsFile::ReadPreviousEvent(NRinexObsEvent& event, bool skipCurrent)
 {
+    if (!clockStatesBuilt_)
+        BuildClockStates();
     // Leaving an epoch starts the search right before its line.
     if (skipCurrent && eventStart_ >= 0)
         Seek(eventStart_, 0, true);

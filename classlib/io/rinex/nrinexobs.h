@@ -3,6 +3,7 @@
 // (events), observation records, and the removal of the receiver's
 // millisecond clock steps from epoch times and pseudoranges.
 
+#include <map>
 #include <cstdint>
 #include <vector>
 
@@ -123,12 +124,25 @@ private:
     // it, when it is an epoch line.
     bool ReadRecordLine(NCString& line);
 
+    // The clock steps accumulate in file order. A backward reading takes the
+    // offset each epoch had in one forward pass, so both directions agree.
+    struct ClockState {
+        double offsetMs = 0;
+        bool firstEpoch = true;
+        NGPSTime previous;
+    };
+    void BuildClockStates();
+
     long eventStart_ = -1;    // file offset of the last event's line
     long dataStart_ = 0;      // file offset of the first line after the header
     double clockOffset_ = 0;  // ms
     bool firstEpoch_ = true;
     NGPSTime previous_;
     NRinexObsHeader obsHeader_;
+    // After each event, by the offset of its line; built on the first
+    // backward reading.
+    std::map<long, ClockState> clockStates_;
+    bool clockStatesBuilt_ = false;
 };
 
 }  // namespace kestrova

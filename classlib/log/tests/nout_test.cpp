@@ -263,3 +263,32 @@ TEST_F(Scanner, RandomBytesNeverEscape)
 }
 
 }  // namespace
+
+TEST(LogTable, RowsCanBeSetAndEveryScannerRestoresThem)
+{
+    const struct {
+        int code;
+        const char* name;
+    } documented[] = {{0, "UNKNOWN"}, {386, "RANGEA"}, {791, "ASCII_RESPONSE"}, {1, "NOTSET"}, {793, "NOTSET"}};
+    for (const auto& d : documented)
+        EXPECT_STREQ(nGetLogTableEntry(d.code).name, d.name) << d.code;
+    EXPECT_EQ(nGetLogTableEntry(1).code, 0);
+    EXPECT_STREQ(nGetLogTableEntry(794).name, "NOTSET");
+
+    nSetLogTableEntry(1, "MINE", "a log of our own");
+    nSetLogTableEntry(794, "OUTSIDE", "ignored");
+    nSetLogTableEntry(-1, "OUTSIDE", "ignored");
+    EXPECT_EQ(nGetLogTableEntry(1).code, 1);
+    EXPECT_STREQ(nGetLogTableEntry(1).description, "a log of our own");
+    EXPECT_STREQ(nGetLogTableEntry(794).name, "NOTSET");
+
+    // A set row changes no classifier: codes are compared as numbers.
+    NOut scanner;
+    EXPECT_STREQ(nGetLogTableEntry(1).name, "NOTSET");
+    nSetLogTableEntry(386, "RENAMED", "x");
+    int cls = 0;
+    EXPECT_EQ(nOem3AsciiCode("RANGEA", "", cls), 0);
+    EXPECT_EQ(nOem4AsciiCode("RANGEA"), 386);
+    nFillLogTable();
+    EXPECT_STREQ(nGetLogTableEntry(386).name, "RANGEA");
+}

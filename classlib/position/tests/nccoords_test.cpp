@@ -144,3 +144,13 @@ TEST(NCCoordSys, DmsAndGeoid)
 }
 
 }  // namespace
+
+TEST(NCCoordSys, AGeographicSystemAnswersTheProjectionHooksWithNothing)
+{
+    NCCoordSys geographic;
+    geographic.UpdateProjection();
+    EXPECT_EQ(geographic.GetZone(), -99);
+    EXPECT_EQ(geographic.GetHemisphere(), -99);
+    EXPECT_EQ(geographic.GetParameterNames().Count(), 0);
+    EXPECT_EQ(NCGeoid().GetKind(), 0);
+}

@@ -517,3 +517,36 @@ TEST_F(CorvaleQTest, DispatchFindsEphemeridesLoggedLate)
     NVavUzodOrbitLoader plain(NString(path_.c_str()));
     EXPECT_TRUE(Orbits(*loader) == Orbits(plain));
 }
+
+TEST_F(CorvaleQTest, FindEpochGivesTheFirstEpochNotBeforeTheWantedTime)
+{
+    NCorvaleQRcvr all(file(fullLayout()).c_str(), 1, 1);
+    std::vector<kestrova::NGPSTime> times;
+    NReceiverEpoch e;
+    for (int mode = kReadFirst; all.ReadEpoch(mode, e); mode = kReadNext)
+        times.push_back(e.time);
+    ASSERT_GT(times.size(), 10u);
+    const kestrova::NGPSTime last = times.back();
+
+    NCorvaleQRcvr r(file(fullLayout(), "find.cq").c_str(), 1, 1);
+    // Epochs met on the way in and out of the interpolation, and a time
+    // between two epochs, which gives the later one.
+    for (size_t i : {size_t{1}, times.size() / 3, times.size() / 2, times.size() - 1}) {
+        SCOPED_TRACE(i);
+        NReceiverEpoch found;
+        ASSERT_TRUE(r.FindEpoch(times[i], last, found));
+        EXPECT_EQ(found.time, times[i]);
+        kestrova::NGPSTime between = times[i - 1];
+        between += (times[i] - times[i - 1]) / 2;
+        ASSERT_TRUE(r.FindEpoch(between, last, found));
+        EXPECT_EQ(found.time, times[i]);
+        // The limit holds: nothing at or after the wanted time before it.
+        EXPECT_FALSE(r.FindEpoch(between, times[i - 1], found));
+    }
+    NReceiverEpoch untouched;
+    EXPECT_TRUE(r.FindEpoch(times.front(), last, untouched));
+    EXPECT_EQ(untouched.Count(), 0);
+    kestrova::NGPSTime after = last;
+    after += 3600.0;
+    EXPECT_FALSE(r.FindEpoch(after, after, untouched));
+}

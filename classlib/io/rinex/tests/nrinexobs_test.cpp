@@ -7,6 +7,7 @@
 
 #include "classlib/io/rinex/getrfile.h"
 #include "classlib/io/rinex/tests/rinextext.h"
+#include "testsupport/realdata.h"
 
 namespace kestrova {
 namespace {
@@ -164,6 +165,9 @@ TEST_F(RinexObsTest, MillisecondClockStepsLeaveTimesAndRanges)
         {"    30.000", {"05  4  2 12  0 15.0000000", "05  4  2 12  0 45.0000000"}, {0, 0}},
         {"     0.500", {"05  4  2 12  0  0.5010000", "05  4  2 12  0  1.0010000", "05  4  2 12  0  1.5000000"}, {1, 1, 0}},
         {"", {"05  4  2 12  0  0.0020000", "05  4  2 12  0  0.2000000"}, {0, 0}},
+        // A step that is no clock step keeps the offset reached so far, in
+        // either direction of reading.
+        {"    30.000", {"05  4  2 12  0 30.0010000", "05  4  2 12  0 45.0000000"}, {1, 1}},
     };
     for (const Case& c : cases) {
         auto lines = obsHeader("     2    C1    L1", c.interval);
@@ -171,9 +175,12 @@ TEST_F(RinexObsTest, MillisecondClockStepsLeaveTimesAndRanges)
             addEpoch(lines, t, 0, {"G01"});
             lines.push_back(obs({20000000.0, 1000.0}));
         }
-        NRinexRcvr r(rinextest::writeLines(dir_, "c.05o", lines), 1, 1);
+        const NCString name = rinextest::writeLines(dir_, "c.05o", lines);
+        NRinexRcvr r(name, 1, 1);
         const auto fwd = readAll(r);
-        const auto bwd = readAll(r, true);
+        // A reader that starts at the end knows nothing of the epochs before.
+        NRinexRcvr fresh(name, 1, 1);
+        const auto bwd = readAll(fresh, true);
         ASSERT_EQ(fwd.size(), c.times.size());
         ASSERT_EQ(bwd.size(), c.times.size());
         for (size_t i = 0; i < c.times.size(); ++i) {
@@ -262,6 +269,32 @@ TEST_F(RinexObsTest, HeaderProblemsAreReported)
 
 // Cut files, flipped bytes and lying counts end in an exception of the
 // library or in fewer epochs, never in a crash or an endless loop.
+TEST_F(RinexObsTest, ADamagedFileReadsTheSameEpochsEitherWay)
+{
+    // Its first epoch lies 1 ms off the grid: the clock step carries to the
+    // later epochs whichever way the file is read.
+    const NCString name((testsupport::testdataRoot() / "rinex" / "clockstep-damaged.05o").c_str());
+    NRinexRcvr forwardReader(name, 1, 1);
+    NRinexRcvr backwardReader(name, 1, 1);
+    const auto forward = readAll(forwardReader);
+    const auto backward = readAll(backwardReader, true);
+    ASSERT_FALSE(forward.empty());
+    ASSERT_EQ(backward.size(), forward.size());
+    for (size_t i = 0; i < forward.size(); ++i) {
+        const NReceiverEpoch& a = *forward[i];
+        const NReceiverEpoch& b = *backward[forward.size() - 1 - i];
+        EXPECT_EQ(a.time, b.time) << i;
+        ASSERT_EQ(a.Count(), b.Count()) << i;
+        for (int s = 0; s < a.Count(); ++s) {
+            NSatMeas x, y;
+            ASSERT_TRUE(a.GetSatMeasAt(s, x));
+            ASSERT_TRUE(b.GetSatMeasAt(s, y));
+            EXPECT_EQ(x.satellite, y.satellite) << i << " " << s;
+            EXPECT_DOUBLE_EQ(x.C1, y.C1) << i << " " << s;
+        }
+    }
+}
+
 TEST_F(RinexObsTest, DamagedFilesNeverCrashOrLoop)
 {
     auto lines = obsHeader("     4    C1    L1    L2    P2");

@@ -240,6 +240,42 @@ TEST(NStat, AddTellsFirstNewMaximumAndNewMinimum)
     s.Reset();
     EXPECT_EQ(s.Add(10), nStat::kFirst);
     EXPECT_DOUBLE_EQ(s.Minimum(), 10);
+    // Without bins there is nothing above or below.
+    EXPECT_EQ(s.BinCount(), 0);
+    EXPECT_EQ(s.Above(), -1);
+    EXPECT_EQ(s.Below(), -1);
+}
+
+TEST(NStat, HistogramCountsEdgesByTheirSideAndCopiesDeeply)
+{
+    // Bins of 5 from 0 to 20; samples on every edge and outside.
+    const double samples[] = {-1, 0, 2.5, 5, 10, 19.9, 20, 25};
+    const struct {
+        bool inclusiveUpper;
+        int bins[4], above, below;
+    } cases[] = {
+        {false, {2, 1, 1, 1}, 2, 1},  // [0,5) [5,10) [10,15) [15,20)
+        {true, {2, 1, 0, 2}, 1, 2},   // (0,5] (5,10] (10,15] (15,20]
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inclusiveUpper);
+        nStat s(0, 5, 4, c.inclusiveUpper);
+        for (double x : samples)
+            s.Add(x);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(s.Bin(i), c.bins[i]) << i;
+        EXPECT_EQ(s.Above(), c.above);
+        EXPECT_EQ(s.Below(), c.below);
+
+        nStat copy;
+        copy = s;
+        s.Reset();
+        EXPECT_EQ(s.Bin(0), 0);
+        EXPECT_EQ(s.Above(), 0);
+        EXPECT_EQ(copy.Bin(0), c.bins[0]);
+        EXPECT_EQ(copy.Count(), 8);
+        EXPECT_DOUBLE_EQ(copy.Maximum(), 25);
+    }
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <span>
+#include <vector>
 
 #include "classlib/base/numparse.h"
 #include "indep/except/pointer.h"
 #include "indep/strutil/numtext.h"
+#include "platform/os/profile.h"
 #include "platform/os/textcase.h"
 #include "win/owlext/config/cfgmng.h"
 
@@ -247,13 +249,16 @@ int VQuintabeGroupHelper::EnsureDefaultGroups() {
     const QuintabeDialect dialect = SelectFormats();
     bool listed[std::size(kBuiltInGroups)] = {};
     std::string value;
-    for (int n = 1; GetGroupNameByKey(value, GroupKey(n).c_str()); ++n)
+    int count = 0;
+    for (int n = 1; GetGroupNameByKey(value, GroupKey(n).c_str()); ++n, ++count)
         for (size_t g = 0; g < std::size(kBuiltInGroups); ++g)
             if (os::EqualsNoCase(value, kBuiltInGroups[g].name)) listed[g] = true;
+    // Every missing group in one save: another program sees all of them or none.
+    std::vector<os::ProfileEntry> entries;
     for (size_t g = 0; g < std::size(kBuiltInGroups); ++g) {
         if (listed[g]) continue;
         const BuiltInGroup& group = kBuiltInGroups[g];
-        WriteKey(kListSection, GroupKey(GetGroupCount() + 1).c_str(), group.name);
+        entries.push_back({kListSection, GroupKey(++count), group.name});
         const std::string section = GroupSection(group.name);
         const KeyValue keys[] = {
             {"Latitude", "0"},      {"Longitude", "0"},      {"Height", "0"},
@@ -262,10 +267,11 @@ int VQuintabeGroupHelper::EnsureDefaultGroups() {
             {"AntennaNumber", "0"}, {"MinSats", "4"},        {"ECutoff", "0"},
             {"SiteStatus", "0"},    {"AutoLogSite", group.autoLogSite}, {"PositionStatus", group.positionStatus},
         };
-        for (const KeyValue& kv : keys) WriteKey(section, kv.key, kv.value);
+        for (const KeyValue& kv : keys) entries.push_back({section, kv.key, kv.value});
         auto logs = dialect == QuintabeDialect::Plain ? group.plainLogs : group.isLogs;
-        for (size_t i = 0; i < logs.size(); ++i) WriteKey(section, LogKey(static_cast<int>(i) + 1).c_str(), logs[i]);
+        for (size_t i = 0; i < logs.size(); ++i) entries.push_back({section, LogKey(static_cast<int>(i) + 1), logs[i]});
     }
+    if (!entries.empty()) os::WritePrivateProfileStrings(entries, IniPath());
     return 1;
 }
 

@@ -22,6 +22,25 @@ std::string Number(double value) {
 
 bool InRange(double value, double low, double high) { return value >= low && value <= high; }
 
+// A stop before the start ends the next day; the time of week is not
+// normalised. A session that starts more than a day after its stop is
+// refused: taking it as ending a day later would move it at every read.
+bool ReadStop(ScheduleInformationBlock& session, const char*& why) {
+    if (!(session.start > session.stop)) return true;
+    const int64_t stop = int64_t{session.stop.GetTimeOfWeek()} + kTicksPerDay;
+    if (stop > INT32_MAX) {
+        why = "has a stop time out of range";
+        return false;
+    }
+    const GPSTEMPS nextDay(session.stop.GetWeek(), static_cast<int32_t>(stop));
+    if (session.start > nextDay) {
+        why = "starts more than a day after it stops";
+        return false;
+    }
+    session.stop = nextDay;
+    return true;
+}
+
 // The count as the stream's formatted input of a short reads it: blanks, a
 // sign, the longest run of digits. The stream stays usable at its end.
 bool ReadCountText(std::istream& in, long& count) {
@@ -94,12 +113,8 @@ bool ReadScheduleBlock(std::istream& in, ScheduleInformationBlock& session, std:
     session.reserved1 = GetLE<int32_t>(fixed + 190);
     session.reserved2 = GetLE<int32_t>(fixed + 194);
     session.logs.clear();
-    if (session.start > session.stop) {
-        // The session ends on the next day; the time of week is not normalised.
-        const int64_t stop = int64_t{session.stop.GetTimeOfWeek()} + kTicksPerDay;
-        if (stop > INT32_MAX) return fail("has a stop time out of range");
-        session.stop = GPSTEMPS(session.stop.GetWeek(), static_cast<int32_t>(stop));
-    }
+    const char* bad = nullptr;
+    if (!ReadStop(session, bad)) return fail(bad);
     if (session.logCount < 0) return fail("has a negative log count (" + std::to_string(session.logCount) + ")");
     if (session.logCount > maxLogs)
         return fail("claims " + std::to_string(session.logCount) + " logs but the file ends before them");
@@ -165,6 +180,12 @@ bool TFileSchedule::WriteBlocks(std::span<const ScheduleInformationBlock> sessio
         return false;
     }
     for (short i = 0; i < count_; ++i) {
+        ScheduleInformationBlock readBack = sessions[i];
+        const char* bad = nullptr;
+        if (!ReadStop(readBack, bad)) {
+            Fail("Session " + std::to_string(i + 1) + " " + bad);
+            return false;
+        }
         if (sessions[i].name[0] >= '0' && sessions[i].name[0] <= '9') {
             Fail("Session " + std::to_string(i + 1) + " is named \"" + std::string(FieldText(sessions[i].name)) +
                  "\": a configuration name must not begin with a digit");

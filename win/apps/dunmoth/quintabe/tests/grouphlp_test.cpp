@@ -1,6 +1,8 @@
 #include "win/apps/dunmoth/quintabe/grouphlp.h"
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -82,6 +84,28 @@ TEST_F(GroupStoreTest, DefaultGroupsMatchTheGoldenFiles) {
         EXPECT_EQ(Inode(), before) << c.golden;
         EXPECT_EQ(store_->GetGroupCount(), 6);
     }
+}
+
+TEST_F(GroupStoreTest, DefaultGroupsAreWrittenInOneSave) {
+    SetConfigType(3);
+    WriteIni("[LOGGROUPS]\n1=Mine\n");
+    // Every save writes a new file beside the old one, then renames it over.
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, ini_.parent_path().c_str(), IN_CREATE), 0);
+    store_->EnsureDefaultGroups();
+    int saves = 0;
+    alignas(inotify_event) char events[64 * 1024];
+    for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
+        for (char* p = events; p < events + n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(p);
+            if (e->len && std::string(e->name).rfind("." + ini_.filename().string() + ".", 0) == 0) ++saves;
+            p += sizeof(inotify_event) + e->len;
+        }
+    close(watch);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(store_->GetGroupCount(), 7);
+    EXPECT_EQ(Crudini("LOGGROUPS 2"), "Powerup");
 }
 
 TEST_F(GroupStoreTest, DefaultGroupsReadBackWithCrudini) {

@@ -30,6 +30,12 @@ ScheduleInformationBlock Session(const char* name, int logs) {
     return s;
 }
 
+ScheduleInformationBlock FarStart() {
+    ScheduleInformationBlock s = Session("Static", 0);
+    s.start = GPSTEMPS(0, 2 * 24 * 360000 + 10 * 360000);
+    return s;
+}
+
 // A schedule's bytes: the header of the given revision, the count text as
 // given and the sessions.
 std::string ScheduleBytes(int receiverType, const std::string& countText,
@@ -157,6 +163,14 @@ TEST(ScheduleFileTest, StopBeforeStartEndsTheNextDay) {
     night.stop = GPSTEMPS(0, INT32_MAX - 10);
     night.start = GPSTEMPS(100, 0);
     EXPECT_FALSE(Read(ScheduleBytes(1, "1", {night})).valid);  // would leave the 32-bit time
+
+    // Ending a day later would still be before the start: refused, not moved
+    // by a day at every read.
+    night.start = GPSTEMPS(0, 3 * 24 * 360000 + 22 * 360000);
+    night.stop = GPSTEMPS(0, 2 * 360000);
+    const ScheduleFileContents far = Read(ScheduleBytes(1, "1", {night}));
+    EXPECT_FALSE(far.valid);
+    EXPECT_NE(far.error.find("starts more than a day after it stops"), std::string::npos) << far.error;
 }
 
 TEST(ScheduleFileTest, EverySessionIsCheckedInTheFilesDialect) {
@@ -244,6 +258,7 @@ TEST(ScheduleFileTest, WriterRefusesWhatCouldNotBeReadBack) {
          "Session 2 is named \"2STATIC\": a configuration name must not begin with a digit"},
         {"receiver type 8", {Session("Static", 0)}, 1, 8,
          "The receiver type is not one of 1 to 7, so the schedule could not be read back"},
+        {"start two days after the stop", {FarStart()}, 1, 1, "Session 1 starts more than a day after it stops"},
     };
     for (const auto& c : cases) {
         TFileSchedule file(path, std::ios::out);
