@@ -34,13 +34,16 @@ struct RealFile {
     // compared there), and truncates Doltrak's range-rate word (1.3e-3 Hz).
     bool receiveTimeRounded;
     double dopplerTolerance;
+    // RTKLIB's loss-of-lock rule is the receiver's lock counter (compared
+    // where a satellite continues from the previous epoch, and at the first).
+    bool compareLli;
 };
 
 const RealFile kFiles[] = {
-    {"rcvraw/oem3_20090410.gps", "oem3", "2009-04-11 00:00:00", false, false, 0.0015},
-    {"rcvraw/oemv_200911218.gps", "nov", "2009-12-19 00:00:00", true, false, 0.0015},
-    {"rcvraw/ss2_20080517.log", "ss2", "2008-05-20 00:00:00", false, true, 0.0015},
-    {"rcvraw/cres_20080526.bin", "hemis", "2008-05-28 00:00:00", false, false, 0.003},
+    {"rcvraw/oem3_20090410.gps", "oem3", "2009-04-11 00:00:00", false, false, 0.0015, false},
+    {"rcvraw/oemv_200911218.gps", "nov", "2009-12-19 00:00:00", true, false, 0.0015, false},
+    {"rcvraw/ss2_20080517.log", "ss2", "2008-05-20 00:00:00", false, true, 0.0015, false},
+    {"rcvraw/cres_20080526.bin", "hemis", "2008-05-28 00:00:00", false, false, 0.003, true},
 };
 
 struct Converted {
@@ -108,9 +111,10 @@ TEST_P(ConverterRealFile, RtklibReadsBackWhatConvbinMakesOfTheRawFile)
 
     // Observations: every epoch and satellite of convbin's file is ours, with
     // the same values to the last printed digit.
-    const auto theirs = readRinexObs(dir / "convbin" / "obs.rnx");
+    std::map<ObsKey, ObsValues> theirLli, backLli;
+    const auto theirs = readRinexObs(dir / "convbin" / "obs.rnx", &theirLli);
     const auto backFile = ReadBack(ours.files.obsOutput, "obs", f.fakeDate, dir, "obs.rnx");
-    const auto back = readRinexObs(backFile);
+    const auto back = readRinexObs(backFile, &backLli);
     ASSERT_FALSE(theirs.empty());
     std::set<long long> theirEpochs, ourEpochs;
     for (const auto& [key, v] : back)
@@ -153,6 +157,31 @@ TEST_P(ConverterRealFile, RtklibReadsBackWhatConvbinMakesOfTheRawFile)
         }
     }
     EXPECT_GT(compared, 100);
+    if (f.compareLli) {
+        int flags = 0;
+        long long previous = -1;
+        std::set<std::string> seen;  // satellites of the previous epoch
+        std::set<std::string> now;
+        for (const auto& [key, values] : theirs) {
+            if (key.msOfWeek != previous) {
+                if (previous >= 0)
+                    seen = now;
+                now.clear();
+                previous = key.msOfWeek;
+            }
+            now.insert(key.sat);
+            const bool first = key.msOfWeek == theirs.begin()->first.msOfWeek;
+            if (!values.count("L1") || (!first && !seen.count(key.sat)))
+                continue;
+            auto lli = [](const std::map<ObsKey, ObsValues>& m, const ObsKey& k) {
+                auto it = m.find(k);
+                return it == m.end() || !it->second.count("L1") ? 0 : static_cast<int>(it->second.at("L1")) & 1;
+            };
+            EXPECT_EQ(lli(backLli, key), lli(theirLli, key)) << key.sat << " at " << key.msOfWeek;
+            ++flags;
+        }
+        EXPECT_GT(flags, 100);
+    }
     // RTKLIB may leave out epochs before its first ephemeris, nothing else.
     for (long long ms : theirEpochs)
         EXPECT_TRUE(ourEpochs.count(ms)) << ms;
@@ -170,9 +199,9 @@ TEST_P(ConverterRealFile, RtklibReadsBackWhatConvbinMakesOfTheRawFile)
         mine[{r.prn, r.tocOfWeek}] = r.v;
     // v: af0 af1 af2 IODE Crs dn M0 Cuc e Cus sqrtA toe Cic OMEGA0 Cis i0 Crc
     // omega OMEGADOT IDOT L2codes week L2P URA health TGD IODC ttm fit
-    // RTKLIB writes the L2 code flags and the L2 P flag, which raw files do
-    // not carry, and dates the transmission by the end of the subframe.
-    const std::set<int> conventions = {20, 22, 27};
+    // RTKLIB dates the transmission by the end of the subframe. The codes
+    // on L2 and the L2 P flag are broadcast in subframe 1: both compared.
+    const std::set<int> conventions = {27};
     for (const NavRecord& r : theirNav) {
         SCOPED_TRACE("G" + std::to_string(r.prn) + " toc " + std::to_string(r.tocOfWeek));
         auto it = mine.find({r.prn, r.tocOfWeek});
