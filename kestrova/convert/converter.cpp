@@ -230,6 +230,7 @@ ConvertResult PRinexConverter::ConvertObservations(const PKestrovaOptions& opt,
                 if (!IsWrittenSatellite(m.satellite, opt.gpsOnly))
                     continue;
                 ++stats.satEpochs[m.satellite - 1];
+                CountObsValues(m, stats.satValues[m.satellite - 1]);
                 if (NSatMeas::IsGps(m.satellite))
                     content.hasGPS = true;
                 else if (NSatMeas::IsGlonass(m.satellite))

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,31 @@ TEST_P(ConverterRealFile, EveryOutputPassesTheStructuralCheck)
     EXPECT_EQ(rinexcheck::Check(ours.files.obsOutput, rinexcheck::Kind::Observation), "");
     EXPECT_EQ(rinexcheck::Check(ours.files.gpsNavOutput, rinexcheck::Kind::GpsNavigation), "");
     EXPECT_EQ(rinexcheck::Check(ours.files.gloNavOutput, rinexcheck::Kind::GlonassNavigation), "");
+
+    // PRN / # OF OBS counts the values of each type the records hold.
+    std::map<std::string, std::map<std::string, int>> counted;
+    for (const auto& [key, values] : readRinexObs(ours.files.obsOutput))
+        for (const auto& [type, v] : values)
+            counted[key.sat][type] += v != 0.0;
+    std::ifstream in(ours.files.obsOutput);
+    std::vector<std::string> types;
+    int lines = 0;
+    for (std::string line; std::getline(in, line) && line.find("END OF HEADER") == std::string::npos;) {
+        if (line.find("# / TYPES OF OBSERV") != std::string::npos) {
+            std::istringstream is(line.substr(6, 54));
+            for (std::string t; is >> t;)
+                types.push_back(t);
+        }
+        if (line.find("PRN / # OF OBS") == std::string::npos)
+            continue;
+        std::string sat = line.substr(3, 3);
+        if (sat[1] == ' ')
+            sat[1] = '0';
+        for (size_t t = 0; t < types.size(); ++t)
+            EXPECT_EQ(std::atoi(line.substr(6 + 6 * t, 6).c_str()), counted[sat][types[t]]) << sat << " " << types[t];
+        ++lines;
+    }
+    EXPECT_GT(lines, 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Raw, ConverterRealFile, ::testing::ValuesIn(kFiles),
