@@ -226,8 +226,10 @@ void NRinexOrbFile::ReadHeader()
     try {
         Seek(0, 0, true);
         orbHeader = NRinexOrbHeader();
-        if (header.Read(*this))
+        if (header.Read(*this)) {
+            header.RequireVersion2();
             orbHeader.Read(*this);
+        }
     } catch (const NXRinexOrbHeader&) {
         throw NXRinexOrbFile(NXRinexOrbFile::kBadHeader);
     } catch (const NXRinexDataFile&) {
@@ -241,6 +243,7 @@ void NRinexGlonassOrbFile::ReadHeader()
         Seek(0, 0, true);
         orbHeader = NRinexGlonassOrbHeader();
         header.Read(*this);
+        header.RequireVersion2();
         orbHeader.Read(*this);
     } catch (const NXRinexOrbHeader&) {
         throw NXRinexOrbFile(NXRinexOrbFile::kBadHeader);

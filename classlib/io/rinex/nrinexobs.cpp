@@ -195,6 +195,7 @@ void NRinexObsFile::ReadHeader()
     try {
         Seek(0, 0, true);
         header.Read(*this);
+        header.RequireVersion2();
         obsHeader_ = NRinexObsHeader();
         obsHeader_.Read(*this);
     } catch (const NXRinexObsHeader&) {

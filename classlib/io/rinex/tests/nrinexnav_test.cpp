@@ -301,3 +301,54 @@ TEST_F(RinexNavTest, TypeTestsAndDamagedFiles)
 
 }  // namespace
 }  // namespace kestrova
+
+namespace kestrova {
+namespace {
+
+// Version 3 files are recognised and refused with a message that says so:
+// an observation file was refused as a bad header without one, and a 3.03
+// navigation file read as one without orbits.
+TEST(RinexVersion3, RefusedWithAMessage)
+{
+    testsupport::TempDir dir;
+    const std::string pgm = labelled("sbf2rin-13.4.5                          20180114 000000 UTC", "PGM / RUN BY / DATE");
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        bool observations;
+    } cases[] = {
+        {"o.18o",
+         {labelled("     3.02           OBSERVATION DATA    M", "RINEX VERSION / TYPE"), pgm,
+          labelled("G    4 C1C L1C D1C S1C", "SYS / # / OBS TYPES"), labelled("", "END OF HEADER"),
+          "> 2018 01 14 00 00  0.0000000  0  1", "G05  22713931.387   119361999.117"},
+         true},
+        {"e.18o",
+         {labelled("     3.04           OBSERVATION DATA    E", "RINEX VERSION / TYPE"), pgm,
+          labelled("", "END OF HEADER")},
+         true},
+        {"n.18n",
+         {labelled("     3.03           N: GNSS NAV DATA    M: Mixed", "RINEX VERSION / TYPE"), pgm,
+          labelled("", "END OF HEADER"),
+          "G05 2018 01 14 00 00 00 1.500000000000E-05-1.500000000000E-11 0.000000000000E+00"},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NCString name = rinextest::writeLines(dir, c.name, c.lines);
+        try {
+            if (c.observations) {
+                EXPECT_EQ(GetRinexReceiverType(name), NRinexRcvr::kTypeCode);
+                std::unique_ptr<NRinexRcvr> r(GetRinexReceiver(name, 1, 1));
+            } else {
+                EXPECT_EQ(GetRinexOrbitType(name), NRinexOrbitLoader::kTypeCode);
+                std::unique_ptr<NOrbitLoader> l(GetRinexOrbitLoader(name));
+            }
+            ADD_FAILURE() << "read as RINEX 2";
+        } catch (const NCException& e) {
+            EXPECT_NE(e.Describe().find("RINEX 3 is not read"), std::string::npos) << e.Describe();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kestrova
