@@ -27,7 +27,10 @@ bool pseudorangeAccepted(const nTrStat& s, double range, double sigma)
     return s.flagC && range >= -4000000.0 && range <= 56000000.0 && sigma < 200.0;
 }
 
-bool phaseAccepted(const nTrStat& s, double lockTime)
+// A phase lock that has resolved its half cycle and held a second; before
+// that a relocking channel's phase and Doppler are written with a loss of
+// lock.
+bool phaseSettled(const nTrStat& s, double lockTime)
 {
     return s.flagA && s.flagB && lockTime >= 1.0;
 }
@@ -283,7 +286,7 @@ bool NVavUzodRcvr::TakeSignal(NObs& d, int j, int satellite, bool l2, bool negat
     (l2 ? m.L2CodeSigma : m.C1Sigma) = static_cast<float>(d.GetPseudorangeStdDev(j));
     m.flags |= l2 ? NSatMeas::kL2Code : NSatMeas::kC1;
     const double lockTime = d.GetLockTime(j);
-    if (!phaseAccepted(s, lockTime)) {
+    if (!s.flagA) {
         lock = kNoLock;
         return true;
     }
@@ -299,9 +302,10 @@ bool NVavUzodRcvr::TakeSignal(NObs& d, int j, int satellite, bool l2, bool negat
         m.D1 = static_cast<float>(doppler);
         m.flags |= NSatMeas::kL1 | NSatMeas::kD1;
     }
-    if (lockTime > lock)
+    const bool settled = phaseSettled(s, lockTime);
+    if (settled && lockTime > lock)
         m.flags |= l2 ? NSatMeas::kL2Continuous : NSatMeas::kL1Continuous;
-    lock = lockTime;
+    lock = settled ? lockTime : kNoLock;
     return true;
 }
 

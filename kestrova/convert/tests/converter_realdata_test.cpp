@@ -145,11 +145,15 @@ TEST_P(ConverterRealFile, RtklibReadsBackWhatConvbinMakesOfTheRawFile)
         }
         const double shift = f.receiveTimeRounded ? shiftOf[key.msOfWeek] : 0.0;
         for (const std::string type : {"C1", "P2", "L1", "L2", "D1", "D2"}) {
-            if (!values.count(type) || !it->second.count(type) || it->second.at(type) == 0.0)
+            if (!values.count(type) || (f.receiveTimeRounded && type[0] == 'L'))
                 continue;
+            // A value convbin writes is ours too (a relocking channel's
+            // phase and Doppler were dropped).
+            if (!it->second.count(type) || it->second.at(type) == 0.0) {
+                EXPECT_EQ(values.at(type), 0.0) << type << " dropped";
+                continue;
+            }
             const bool code = type[0] != 'L' && type[0] != 'D';
-            if (f.receiveTimeRounded && type[0] == 'L')
-                continue;
             const double expected = values.at(type) + (code ? shift : 0.0);
             const double tolerance =
                 type[0] == 'D' ? f.dopplerTolerance : f.receiveTimeRounded ? 0.0025 : 0.0015;
