@@ -1,13 +1,14 @@
 #pragma once
-// Carrier-lock continuity from one epoch to the next within one reading pass.
-// Receivers report lock per satellite and signal as a counter that changes at
-// every loss of lock; the phase of an epoch is continuous when the counter is
-// the one of the same satellite's previous epoch in this pass. Nothing is
-// carried from one pass to the next: a reader calls Reset() whenever it
-// starts reading again (first or last epoch, or a change of direction), so
-// what an epoch says never depends on where the previous pass ended.
+// Carrier-lock continuity from one epoch to the next within one reading pass,
+// for every reader whose receiver reports lock per satellite and signal:
+// either as a counter that changes at each loss of lock, or as a lock time
+// that grows while the lock holds. Nothing is carried from one pass to the
+// next: a reader calls Reset() whenever it starts reading again (first or
+// last epoch, or a change of direction), so what an epoch says never
+// depends on where an earlier pass ended.
 
-#include <cstdint>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace kestrova {
@@ -19,30 +20,49 @@ public:
 
     void Reset() { last_.assign(last_.size(), kUnknown); }
 
-    // Whether the phase continues the satellite's previous epoch of this pass
-    // (a satellite not yet seen in the pass has nothing to contradict); the
-    // counter becomes the one the next epoch is compared with.
-    bool Continues(int satellite, int64_t counter)
+    // Lock counter: continuous when it is the one of the satellite's previous
+    // epoch in this pass, or the satellite is not yet seen in the pass
+    // (nothing contradicts it).
+    bool SameCounter(int satellite, double counter)
     {
-        if (satellite < 0 || static_cast<size_t>(satellite) >= last_.size())
+        double* last = slot(satellite);
+        if (!last)
             return false;
-        int64_t& last = last_[static_cast<size_t>(satellite)];
-        const bool continuous = last == kUnknown || last == counter;
-        last = counter;
+        const bool continuous = std::isnan(*last) || *last == counter;
+        *last = counter;
         return continuous;
     }
 
-    // The satellite's phase was not tracked: its next one starts a new lock.
+    // Lock time: continuous when it grew since the satellite's previous epoch
+    // in this pass; a first reading cannot tell an old lock from a new one.
+    bool TimeGrew(int satellite, double lockTime)
+    {
+        double* last = slot(satellite);
+        if (!last)
+            return false;
+        const bool continuous = !std::isnan(*last) && *last != kLost && lockTime > *last;
+        *last = lockTime;
+        return continuous;
+    }
+
+    // The phase was not tracked: the satellite's next one starts a new lock.
     void Lose(int satellite)
     {
-        if (satellite >= 0 && static_cast<size_t>(satellite) < last_.size())
-            last_[static_cast<size_t>(satellite)] = kLost;
+        if (double* last = slot(satellite))
+            *last = kLost;
     }
 
 private:
-    static constexpr int64_t kUnknown = INT64_MIN;
-    static constexpr int64_t kLost = INT64_MIN + 1;
-    std::vector<int64_t> last_;
+    static constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
+    static constexpr double kLost = std::numeric_limits<double>::infinity();
+
+    double* slot(int satellite)
+    {
+        return satellite >= 0 && static_cast<size_t>(satellite) < last_.size() ? &last_[static_cast<size_t>(satellite)]
+                                                                                : nullptr;
+    }
+
+    std::vector<double> last_;
 };
 
 }  // namespace kestrova

@@ -110,7 +110,7 @@ bool NDoltrakReceiver::Convert(NReceiverEpoch& out)
         if (status & 1) {
             m.L1 = nLeF64(e + 16) * kCyclesPerMetre;
             m.flags |= NSatMeas::kL1;
-            if (lock_.Continues(prn, e[3]))
+            if (lock_.SameCounter(prn, e[3]))
                 m.flags |= NSatMeas::kL1Continuous;
             // The word holds the range rate (signed, 2^-12 m/s) in bits 4-31:
             // an approaching satellite has a positive Doppler.

@@ -86,8 +86,8 @@ bool NVavUzodRcvr::IsAcceptedLog(int code) const
 
 void NVavUzodRcvr::ResetLockTimes()
 {
-    for (auto& table : lock_)
-        std::fill(std::begin(table), std::end(table), kNoLock);
+    for (NLockContinuity& l : lock_)
+        l.Reset();
 }
 
 void NVavUzodRcvr::Restart()
@@ -275,11 +275,11 @@ bool NVavUzodRcvr::StartEpoch(const NGPSTime& t, NReceiverEpoch& epoch)
 bool NVavUzodRcvr::TakeSignal(NObs& d, int j, int satellite, bool l2, bool negateDoppler,
                               NSatMeas& m)
 {
-    double& lock = lock_[l2 ? 1 : 0][satellite];
+    NLockContinuity& lock = lock_[l2 ? 1 : 0];
     const nTrStat s = d.GetTrackingStatus(j);
     const double range = d.GetPseudorange(j);
     if (!pseudorangeAccepted(s, range, d.GetPseudorangeStdDev(j))) {
-        lock = kNoLock;
+        lock.Lose(satellite);
         return false;
     }
     (l2 ? m.L2Code : m.C1) = range;
@@ -287,7 +287,7 @@ bool NVavUzodRcvr::TakeSignal(NObs& d, int j, int satellite, bool l2, bool negat
     m.flags |= l2 ? NSatMeas::kL2Code : NSatMeas::kC1;
     const double lockTime = d.GetLockTime(j);
     if (!s.flagA) {
-        lock = kNoLock;
+        lock.Lose(satellite);
         return true;
     }
     const double doppler = negateDoppler ? -d.GetDoppler(j) : d.GetDoppler(j);
@@ -302,10 +302,10 @@ bool NVavUzodRcvr::TakeSignal(NObs& d, int j, int satellite, bool l2, bool negat
         m.D1 = static_cast<float>(doppler);
         m.flags |= NSatMeas::kL1 | NSatMeas::kD1;
     }
-    const bool settled = phaseSettled(s, lockTime);
-    if (settled && lockTime > lock)
+    if (!phaseSettled(s, lockTime))
+        lock.Lose(satellite);
+    else if (lock.TimeGrew(satellite, lockTime))
         m.flags |= l2 ? NSatMeas::kL2Continuous : NSatMeas::kL1Continuous;
-    lock = settled ? lockTime : kNoLock;
     return true;
 }
 
@@ -348,7 +348,7 @@ bool NVavUzodRcvr::AssembleChannels(NObs& d, NReceiverEpoch& epoch, Channels kin
                 m.flags |= NSatMeas::kL2CivilCode;
             TakeSignal(d, l2, satellite, true, zeiss, m);
         } else {
-            lock_[1][satellite] = kNoLock;
+            lock_[1].Lose(satellite);
         }
         if (m.flags & (NSatMeas::kC1 | NSatMeas::kL2Code))
             epoch.AddSatMeas(m);
