@@ -117,8 +117,6 @@ bool NDoltrakReceiver::Convert(NReceiverEpoch& out)
             const double rate = static_cast<float>((static_cast<int32_t>(status) >> 4) * std::ldexp(1.0, -12));
             m.D1 = static_cast<float>(-rate * kCyclesPerMetre);
             m.flags |= NSatMeas::kD1;
-        } else {
-            lock_.Lose(prn);
         }
         out.AddSatMeas(m);
     }
