@@ -150,7 +150,11 @@ TEST_P(ConverterRealFile, RtklibReadsBackWhatConvbinMakesOfTheRawFile)
             // A value convbin writes is ours too (a relocking channel's
             // phase and Doppler were dropped).
             if (!it->second.count(type) || it->second.at(type) == 0.0) {
-                EXPECT_EQ(values.at(type), 0.0) << type << " dropped";
+                // The Doltrak receiver's Doppler goes with its phase; RTKLIB
+                // writes the range-rate word without one too.
+                const bool noPhase = !it->second.count("L1") || it->second.at("L1") == 0.0;
+                if (!(std::string(f.format) == "hemis" && type == "D1" && noPhase))
+                    EXPECT_EQ(values.at(type), 0.0) << type << " dropped";
                 continue;
             }
             const bool code = type[0] != 'L' && type[0] != 'D';
@@ -176,8 +180,8 @@ TEST_P(ConverterRealFile, RtklibReadsBackWhatConvbinMakesOfTheRawFile)
             }
             now.insert(key.sat);
             const bool first = key.msOfWeek == theirs.begin()->first.msOfWeek;
-            if (!values.count("L1") || (!first && !seen.count(key.sat)))
-                continue;
+            if (key.sat[0] != 'G' || !values.count("L1") || (!first && !seen.count(key.sat)))
+                continue;  // SBAS is not read
             auto lli = [](const std::map<ObsKey, ObsValues>& m, const ObsKey& k) {
                 auto it = m.find(k);
                 return it == m.end() || !it->second.count("L1") ? 0 : static_cast<int>(it->second.at("L1")) & 1;

@@ -175,8 +175,22 @@ TEST(AshtechRealData, PhasesAndDopplersFollowTheRangeInRinexSigns)
     NReceiverEpoch previous, e;
     int compared = 0;
     double worstPhase = 0, worstDoppler = 0;
+    // Each epoch's residuals about their median: the receiver clock moves
+    // every range of an epoch alike (including its millisecond steps).
+    auto worstAboutMedian = [](std::vector<double> v) {
+        if (v.size() < 3)
+            return 0.0;
+        std::vector<double> sorted = v;
+        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+        const double median = sorted[sorted.size() / 2];
+        double worst = 0;
+        for (double x : v)
+            worst = std::max(worst, std::fabs(x - median));
+        return worst;
+    };
     for (int mode = kReadFirst; r->ReadEpoch(mode, e); mode = kReadNext) {
         const double dt = e.time - previous.time;
+        std::vector<double> phase1, phase2, doppler;
         for (int i = 0; previous.Count() > 0 && dt > 0 && dt <= 60 && i < e.Count(); ++i) {
             NSatMeas now, before;
             e.GetSatMeasAt(i, now);
@@ -185,11 +199,13 @@ TEST(AshtechRealData, PhasesAndDopplersFollowTheRangeInRinexSigns)
                 continue;
             const double rate = (now.C1 - before.C1) / dt;  // m/s, with the receiver clock
             const double rate2 = (now.L2Code - before.L2Code) / dt;
-            worstPhase = std::max({worstPhase, std::fabs((now.L1 - before.L1) / dt - rate / kL1),
-                                   std::fabs((now.L2 - before.L2) / dt - rate2 / kL2)});
-            worstDoppler = std::max(worstDoppler, std::fabs(now.D1 + rate / kL1));
+            phase1.push_back((now.L1 - before.L1) / dt - rate / kL1);
+            phase2.push_back((now.L2 - before.L2) / dt - rate2 / kL2);
+            doppler.push_back(now.D1 + rate / kL1);
             ++compared;
         }
+        worstPhase = std::max({worstPhase, worstAboutMedian(phase1), worstAboutMedian(phase2)});
+        worstDoppler = std::max(worstDoppler, worstAboutMedian(doppler));
         previous = e;
     }
     EXPECT_GT(compared, 5000);

@@ -80,8 +80,10 @@ TEST(AshtechEFile, LoaderWalksRecordsBehindGarbageAndKeepsTheLeapSeconds)
             break;
         gps.push_back(o->satellite);
         EXPECT_EQ(o->referenceTime.Week(), 1547);
+        EXPECT_EQ(o->Ephemeris().health, o->satellite == 6 ? 1 : 0);
     }
-    EXPECT_EQ(gps, (std::vector<int>{5, 7}));
+    // The unhealthy PRN 6 is kept with its health.
+    EXPECT_EQ(gps, (std::vector<int>{5, 6, 7}));
     NGPSUTCModel utc;
     EXPECT_FALSE(loader->GetGPSUTCModel(&utc));  // no GLONASS record converted yet
 
@@ -106,7 +108,7 @@ TEST(AshtechEFile, LoaderWalksRecordsBehindGarbageAndKeepsTheLeapSeconds)
             break;
         all.push_back(o->satellite);
     }
-    EXPECT_EQ(all, (std::vector<int>{5, 41, 7}));
+    EXPECT_EQ(all, (std::vector<int>{5, 41, 6, 7}));
 }
 
 TEST(AshtechEFile, FilesThatAreNotEFiles)
