@@ -153,8 +153,9 @@ TEST_P(ConverterRealFile, RtklibReadsBackWhatConvbinMakesOfTheRawFile)
                 // The Doltrak receiver's Doppler goes with its phase; RTKLIB
                 // writes the range-rate word without one too.
                 const bool noPhase = !it->second.count("L1") || it->second.at("L1") == 0.0;
-                if (!(std::string(f.format) == "hemis" && type == "D1" && noPhase))
+                if (!(std::string(f.format) == "hemis" && type == "D1" && noPhase)) {
                     EXPECT_EQ(values.at(type), 0.0) << type << " dropped";
+                }
                 continue;
             }
             const bool code = type[0] != 'L' && type[0] != 'D';

@@ -184,8 +184,9 @@ TEST(RinexNavRealData, GpsRecordsAsTheFileWritesThem)
             EXPECT_EQ(e.l2PDataFlag, static_cast<int>(r.v[22]));
             EXPECT_DOUBLE_EQ(e.accuracy, r.v[23]);
             EXPECT_EQ(e.health, static_cast<int>(r.v[24]));
-            if (!std::isnan(r.v[27]))
+            if (!std::isnan(r.v[27])) {
                 EXPECT_DOUBLE_EQ(e.transmissionTime, r.v[27]);
+            }
             unhealthy += e.health != 0;
         }
         EXPECT_EQ(n, records.size()) << file;
