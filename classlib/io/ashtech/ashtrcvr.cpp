@@ -265,9 +265,10 @@ void NAshtechReceiver::Convert(const NAshtechEpoch& in, NReceiverEpoch& out) con
         if (l1.quality > kUsableQuality) {
             m.C1 = l1.transitTime * kSpeedOfLight;
             m.C1Sigma = static_cast<float>(l1Code.Sigma(e));
-            // The file's phase and Doppler have the opposite of the RINEX
-            // signs: its Doppler is positive for receding satellites.
-            m.L1 = -l1.phase;
+            // The file's Doppler has the opposite of the RINEX sign: it is
+            // positive for receding satellites (its phase grows with the
+            // range, as RINEX's does).
+            m.L1 = l1.phase;
             m.L1Sigma = static_cast<float>(l1Phase.Sigma(e));
             m.D1 = -static_cast<float>(l1.doppler) * 0.0001f;
             m.flags |= NSatMeas::kC1 | NSatMeas::kL1 | NSatMeas::kD1;
@@ -283,7 +284,7 @@ void NAshtechReceiver::Convert(const NAshtechEpoch& in, NReceiverEpoch& out) con
                 m.flags |= NSatMeas::kL2Code;
             }
             if (p2.quality >= kUsableQuality) {
-                m.L2 = -p2.phase;
+                m.L2 = p2.phase;
                 m.L2Sigma = static_cast<float>(l2Phase.Sigma(e));
                 m.D2 = -static_cast<float>(p2.doppler) * 0.0001f;
                 m.flags |= NSatMeas::kL2 | NSatMeas::kD2;

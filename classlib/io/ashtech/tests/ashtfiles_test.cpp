@@ -302,8 +302,8 @@ TEST(AshtechReceiver, MeasurementsComeFromTheObservationsTheQualityAllows)
         ASSERT_TRUE(out.FindSatMeas(38, m)) << c.what;
         EXPECT_EQ(m.flags, c.expectedFlags) << c.what;
         EXPECT_DOUBLE_EQ(m.C1, s.obs[c.l1From].transit * 299792458.0) << c.what;
-        // RINEX signs: the file's phase and Doppler negated.
-        EXPECT_EQ(m.L1, -s.obs[c.l1From].phase) << c.what;
+        // RINEX signs: the file's Doppler negated, its phase as it is.
+        EXPECT_EQ(m.L1, s.obs[c.l1From].phase) << c.what;
         EXPECT_FLOAT_EQ(m.D1, -s.obs[c.l1From].doppler * 0.0001f) << c.what;
         EXPECT_NEAR(m.C1Sigma, 0.25 + 10 * std::exp(-30 * 0.125), 1e-6) << c.what;  // elevation 30
     }
