@@ -350,8 +350,9 @@ bool NRinexOrbitLoader::MakeOrbit(const NRinexOrbRecord& r, NGPSOrbit& orbit)
     e.health = static_cast<int32_t>(r.health);
     e.accuracy = r.accuracy;
     e.transmissionTime = r.transmissionTime;
-    e.codesOnL2 = static_cast<int32_t>(r.codesL2);
-    e.l2PDataFlag = static_cast<int32_t>(r.L2PFlag);
+    // Two-bit and one-bit broadcast fields; anything else was no flag.
+    e.codesOnL2 = r.codesL2 >= 0 && r.codesL2 <= 3 ? static_cast<int32_t>(r.codesL2) : 0;
+    e.l2PDataFlag = r.L2PFlag == 1 ? 1 : 0;
     // RINEX gives the fit interval in hours; 4 h is the flag's 0.
     e.fitInterval = r.fitHours > 4 ? 1 : 0;
     orbit.AssignEphemeris(e);
