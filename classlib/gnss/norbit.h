@@ -51,6 +51,8 @@ struct NGPSEphemeris {
     int32_t health = 0;             // as broadcast (6 bits)
     double accuracy = 0;            // nominal user range accuracy, m
     double transmissionTime = -1;   // s of week; below 0 when not known
+    int32_t codesOnL2 = 0;          // as broadcast: 1 P code, 2 C/A code
+    int32_t l2PDataFlag = 0;        // as broadcast: 1 = no navigation data on L2 P
 };
 
 class NGPSOrbit : public NOrbit {

@@ -30,7 +30,7 @@ void NPreciseOrbit::SetEpochPosition(const NGPSTime& t, double px, double py, do
     x = px;
     y = py;
     z = pz;
-    flags |= kPositionValid;
+    flags |= kPositionValid | kClockValid;
     a0 = clock;
     a1 = a2 = 0;
 }

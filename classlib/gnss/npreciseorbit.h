@@ -11,7 +11,7 @@ namespace kestrova {
 
 class NPreciseOrbit : public NOrbit {
 public:
-    enum Flags : uint8_t { kPositionValid = 0x01, kVelocityValid = 0x02 };
+    enum Flags : uint8_t { kPositionValid = 0x01, kVelocityValid = 0x02, kClockValid = 0x04 };
 
     // bias = a0, drift = a1.
     void ComputeClock(const NGPSTime& t, double& bias, double& drift) override;
@@ -19,7 +19,8 @@ public:
     void ComputePosVel(const NGPSTime& t, double position[4], double velocity[4]) override;
 
     // Sets the position, marks it valid, and makes t the reference time, the
-    // clock time and both ends of the validity window.
+    // clock time and both ends of the validity window. The clock is marked
+    // valid too; a caller without a clock clears kClockValid (a0 stays 0).
     void SetEpochPosition(const NGPSTime& t, double x, double y, double z, double clock);
 
     double x = 0, y = 0, z = 0;     // m, earth-fixed

@@ -1,6 +1,7 @@
 #include "kestrova/convert/converter.h"
 
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -46,6 +47,20 @@ void RemoveFile(const std::string& path)
 {
     std::error_code ec;
     fs::remove(path, ec);
+}
+
+// Whether the output can be written, without touching a file that exists.
+bool CanWrite(const std::string& path)
+{
+    std::error_code ec;
+    if (fs::exists(path, ec))
+        return ::access(path.c_str(), W_OK) == 0;
+    RinexTextFile probe;
+    if (!probe.Create(path))
+        return false;
+    probe.Close();
+    RemoveFile(path);
+    return true;
 }
 
 template <class Make>
@@ -157,12 +172,10 @@ ConvertResult PRinexConverter::Convert(const PKestrovaOptions& opt, const Conver
     counts = ConversionCounts();
     if (HasNameConflict(files))
         return Fail(kCannotCreateOutput);
-    {
-        // Created (or emptied) now, written after the observation file.
-        RinexTextFile gps, glo;
-        if (!gps.Create(files.gpsNavOutput) || (!opt.gpsOnly && !glo.Create(files.gloNavOutput)))
-            return Fail(kCannotCreateOutput);
-    }
+    // Asked now, written after the observation file: a conversion that
+    // fails leaves no empty navigation file, nor empties an earlier one.
+    if (!CanWrite(files.gpsNavOutput) || (!opt.gpsOnly && !CanWrite(files.gloNavOutput)))
+        return Fail(kCannotCreateOutput);
     RinexHeaderInfo info;
     const ConvertResult r = ConvertObservations(opt, files, info, counts, progress);
     if (r != kConverted)
@@ -230,6 +243,7 @@ ConvertResult PRinexConverter::ConvertObservations(const PKestrovaOptions& opt,
                 if (!IsWrittenSatellite(m.satellite, opt.gpsOnly))
                     continue;
                 ++stats.satEpochs[m.satellite - 1];
+                CountObsValues(m, stats.satValues[m.satellite - 1]);
                 if (NSatMeas::IsGps(m.satellite))
                     content.hasGPS = true;
                 else if (NSatMeas::IsGlonass(m.satellite))

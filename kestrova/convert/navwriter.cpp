@@ -170,7 +170,7 @@ void FormatGPSNavRecord(std::string& out, const NGPSOrbit& orbit)
     OrbitLine(out, orbit.referenceTime.Seconds(), e.Cic, e.Omega0, e.Cis);
     OrbitLine(out, e.i0, e.Crc, e.omega, e.OmegaDot);
     // The week goes with toe, as RINEX defines it.
-    OrbitLine(out, e.IDOT, 0.0, orbit.referenceTime.Week(), 0.0);
+    OrbitLine(out, e.IDOT, e.codesOnL2, orbit.referenceTime.Week(), e.l2PDataFlag);
     OrbitLine(out, e.accuracy, e.health, e.TGD, e.IODC);
     const double sent = e.transmissionTime >= 0 ? e.transmissionTime : orbit.clockTime.Seconds();
     OrbitLine(out, sent, FitIntervalHours(e.fitInterval, e.IODC), 0, 0, 2);

@@ -57,6 +57,16 @@ void AppendFixed14_3(std::string& out, double value)
     out.append(buf, n);
 }
 
+void CountObsValues(const NSatMeas& m, int32_t counts[kValueKinds])
+{
+    auto given = [](double v) { return std::fabs(v) < 9999999999.9995 && std::round(v * 1000.0) != 0.0; };
+    const bool civil = (m.flags & NSatMeas::kL2CivilCode) != 0;
+    const double values[kValueKinds] = {m.L1, m.L2, m.C1, civil ? m.L2Code : 0.0, civil ? 0.0 : m.L2Code,
+                                        m.D1, m.D2};
+    for (int k = 0; k < kValueKinds; ++k)
+        counts[k] += given(values[k]) ? 1 : 0;
+}
+
 void FormatEventLine(std::string& out, const NGPSTime& time, int flag, int records)
 {
     AppendEpochTime(out, time);

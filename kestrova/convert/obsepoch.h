@@ -30,4 +30,11 @@ void FormatEventLine(std::string& out, const NGPSTime& time, int flag, int recor
 // wide for the field is left blank (RINEX's "not observed").
 void AppendFixed14_3(std::string& out, double value);
 
+// The kinds of value a record may carry; the L2 code is C2 or P2 by its kind
+// (with "no C2" every L2 code is written as P2).
+enum ObsValueKind : int { kValueL1, kValueL2, kValueC1, kValueC2, kValueP2, kValueD1, kValueD2, kValueKinds };
+// Adds one to every kind the measurement gives a value for (neither blank
+// nor 0.000 when written).
+void CountObsValues(const NSatMeas& m, int32_t counts[kValueKinds]);
+
 }  // namespace kestrova

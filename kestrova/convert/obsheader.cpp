@@ -1,10 +1,13 @@
 #include "kestrova/convert/obsheader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <locale.h>
 
 #include "classlib/base/numparse.h"
+#include "kestrova/convert/obsepoch.h"
 
 namespace kestrova {
 
@@ -159,14 +162,24 @@ void WriteObsHeader(RinexTextFile& file, const RinexHeaderInfo& info, const Rine
     TimeLine(file, stats.lastEpoch, "TIME OF LAST OBS");
     std::snprintf(buf, sizeof buf, "%6d", count);
     file.HeaderLine(buf, "# OF SATELLITES");
-    // The count of records written stands in the field of every type.
+    // The values of each type written for the satellite, in the order of
+    // the types line.
     for (int j = 0; j < count; ++j) {
         const int n = listed[j];
+        const int32_t* v = stats.satValues[n - 1];
+        int32_t perType[7] = {v[kValueL1], v[kValueC1], v[kValueD1]};
+        if (types == 6) {
+            const int32_t six[6] = {v[kValueL1], v[kValueL2], v[kValueC1], v[kValueC2] + v[kValueP2],
+                                    v[kValueD1], v[kValueD2]};
+            std::copy(std::begin(six), std::end(six), perType);
+        } else if (types == 7) {
+            std::copy(v, v + 7, perType);
+        }
         std::string line;
         std::snprintf(buf, sizeof buf, "   %c%2d", SatelliteSystem(n), SatelliteLabelNumber(n));
         line = buf;
         for (int t = 0; t < types; ++t) {
-            std::snprintf(buf, sizeof buf, "%6d", std::min(stats.satEpochs[n - 1], 999999));
+            std::snprintf(buf, sizeof buf, "%6d", std::min(perType[t], 999999));
             line += buf;
         }
         file.HeaderLine(line, "PRN / # OF OBS");

@@ -89,6 +89,9 @@ struct RinexObsStats {
     NGPSTime firstEpoch;
     NGPSTime lastEpoch;
     int32_t satEpochs[kSatelliteSlots] = {};
+    // Values written per satellite and kind (ObsValueKind), blanks and
+    // zeros not counted.
+    int32_t satValues[kSatelliteSlots][7] = {};
 };
 
 // Result codes of one conversion.

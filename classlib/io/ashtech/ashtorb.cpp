@@ -198,7 +198,8 @@ NOrbit* NAshtechOrbitLoader::NextOrbit(int mode, System system)
             std::unique_ptr<NGPSOrbit> o(new (std::nothrow) NGPSOrbit);
             if (!o)
                 noMemory(kModuleLineGps);
-            if (AshtechEphemerisToOrbit(rec, *o, prn, std::numbers::pi))
+            // Unhealthy ephemerides are kept with their health.
+            if (AshtechEphemerisToOrbit(rec, *o, prn, std::numbers::pi, true))
                 return o.release();
         } else if (r == NAshtechEFile::kGlonass && system != kGpsOnly) {
             AshtechEFileGlonassRecord rec;

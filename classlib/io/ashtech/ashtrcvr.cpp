@@ -100,6 +100,17 @@ bool NAshtechBFile::IsEpochStart(int64_t p, bool forward) const
            p + EpochLength(count) <= view_.Size();
 }
 
+bool NAshtechBFile::IsCutEpoch(int64_t p) const
+{
+    const unsigned char* b = view_.At(p, kNavigationSize);
+    if (!b)
+        return false;  // the search below does not reach past the end either
+    const double t = GetLE<double>(b + 4);
+    const int count = static_cast<int8_t>(b[66]);
+    return isSiteCharacter(b[0]) && t >= 0 && t < 604800 && count >= 1 && count <= kMaxSatellites &&
+           p + EpochLength(count) > view_.Size();
+}
+
 bool NAshtechBFile::FindNext()
 {
     if (found_ && !consumed_) {
@@ -107,6 +118,12 @@ bool NAshtechBFile::FindNext()
         position_ += b ? EpochLength(b[66]) : 1;
     }
     found_ = consumed_ = false;
+    if (IsCutEpoch(position_)) {
+        // A record cut short by the end of the file is dropped; searching
+        // on inside it would take its measurements for an epoch.
+        position_ = view_.Size();
+        return false;
+    }
     // Every offset is a candidate, to the end of the file.
     for (int64_t p = position_; p + kNavigationSize <= view_.Size(); ++p)
         if (IsEpochStart(p, true)) {
@@ -147,10 +164,23 @@ bool NAshtechBFile::FindEpoch(int mode)
     switch (mode) {
     case kReadFirst: Rewind(); return FindNext();
     case kReadNext: return FindNext();
-    case kReadLast:
-        position_ = view_.Size();
-        found_ = consumed_ = false;
-        return FindPrevious();
+    case kReadLast: {
+        // The last epoch of the forward walk: searching back from the end
+        // would take the bytes of a record cut short for an epoch.
+        Rewind();
+        int64_t last = -1;
+        while (FindNext())
+            last = position_;
+        if (last < 0) {
+            position_ = view_.Size();
+            found_ = consumed_ = false;
+            return FindPrevious();
+        }
+        position_ = last;
+        found_ = true;
+        consumed_ = false;
+        return true;
+    }
     case kReadPrevious: return FindPrevious();
     default: return true;
     }
@@ -236,9 +266,12 @@ void NAshtechReceiver::Convert(const NAshtechEpoch& in, NReceiverEpoch& out) con
         if (l1.quality > kUsableQuality) {
             m.C1 = l1.transitTime * kSpeedOfLight;
             m.C1Sigma = static_cast<float>(l1Code.Sigma(e));
+            // The file's Doppler has the opposite of the RINEX sign: it is
+            // positive for receding satellites (its phase grows with the
+            // range, as RINEX's does).
             m.L1 = l1.phase;
             m.L1Sigma = static_cast<float>(l1Phase.Sigma(e));
-            m.D1 = static_cast<float>(l1.doppler) * 0.0001f;
+            m.D1 = -static_cast<float>(l1.doppler) * 0.0001f;
             m.flags |= NSatMeas::kC1 | NSatMeas::kL1 | NSatMeas::kD1;
             if (!(l1.warning & 0xC0))
                 m.flags |= NSatMeas::kL1Continuous;
@@ -254,7 +287,7 @@ void NAshtechReceiver::Convert(const NAshtechEpoch& in, NReceiverEpoch& out) con
             if (p2.quality >= kUsableQuality) {
                 m.L2 = p2.phase;
                 m.L2Sigma = static_cast<float>(l2Phase.Sigma(e));
-                m.D2 = static_cast<float>(p2.doppler) * 0.0001f;
+                m.D2 = -static_cast<float>(p2.doppler) * 0.0001f;
                 m.flags |= NSatMeas::kL2 | NSatMeas::kD2;
                 if (!(p2.warning & 0xC0))
                     m.flags |= NSatMeas::kL2Continuous;

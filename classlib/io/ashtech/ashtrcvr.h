@@ -80,6 +80,8 @@ private:
     bool FindNext();
     bool FindPrevious();
     bool IsEpochStart(int64_t p, bool forward) const;
+    // Whether an epoch begins at p but passes the end of the file.
+    bool IsCutEpoch(int64_t p) const;
     void ReadSiteFile(const std::string& bfile);
 
     mutable NAshtechFileView view_;

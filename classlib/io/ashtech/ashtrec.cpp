@@ -10,6 +10,7 @@
 #include "classlib/base/geoconst.h"
 #include "classlib/base/gpsweek.h"
 #include "classlib/log/ntime.h"
+#include "classlib/log/obsnav/nephem.h"
 
 namespace kestrova {
 namespace {
@@ -74,6 +75,7 @@ AshtechEphemerisRecord DecodeAshtechEphemeris(const unsigned char* body, bool bi
     r.i0 = f.At<double>(106);
     r.omegaDot = f.At<float>(114);
     r.idot = f.At<float>(118);
+    r.uraIndex = f.At<int16_t>(122);
     r.health = f.At<int16_t>(124);
     return r;
 }
@@ -91,10 +93,11 @@ bool ReadAshtechEphemeris(AshtechEphemerisRecord& record, std::istream& in, int 
 }
 
 bool AshtechEphemerisToOrbit(const AshtechEphemerisRecord& r, NGPSOrbit& orbit, int satellite,
-                             double pi)
+                             double pi, bool keepUnhealthy)
 {
     if (r.week < 1 || r.week > 6000 || r.toe < 0 || r.toe > 604800 || r.timeOfWeek < 0 ||
-        r.timeOfWeek > 700000 || r.health != 0 || (r.iode & 0xFF) != (r.iodc & 0xFF))
+        r.timeOfWeek > 700000 || (r.health != 0 && !keepUnhealthy) || r.health < 0 || r.health > 63 ||
+        (r.iode & 0xFF) != (r.iodc & 0xFF))
         return false;
     const int week = gpsweek::WeekNear(r.week, r.timeOfWeek, r.toe);
     orbit.satellite = satellite;
@@ -126,6 +129,11 @@ bool AshtechEphemerisToOrbit(const AshtechEphemerisRecord& r, NGPSOrbit& orbit, 
     k.Cic = r.cic;
     k.Cis = r.cis;
     k.TGD = r.tgd;
+    k.health = r.health;
+    k.accuracy = r.uraIndex >= 0 && r.uraIndex <= 15 ? std::sqrt(nUraVariance(static_cast<unsigned>(r.uraIndex)))
+                                                     : 0.0;
+    // The record's own time, in seconds of the week of toe.
+    k.transmissionTime = r.timeOfWeek + (r.week - week) * NGPSTime::kSecondsPerWeek;
     orbit.AssignEphemeris(k);
     orbit.validity.begin = orbit.referenceTime + (-7200.0);
     orbit.validity.end = orbit.referenceTime + 14400.0;

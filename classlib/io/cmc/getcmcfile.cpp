@@ -125,6 +125,27 @@ void NCMCReceiver::FindReferenceTime()
     // The first observation may lie in the week before or after the
     // ephemeris.
     referenceTime = NGPSTime(gpsweek::WeekNear(e.toe.Week(), e.toe.Seconds(), receiveTime), receiveTime);
+    IndexClockTerms();
+}
+
+void NCMCReceiver::IndexClockTerms()
+{
+    clockPhase_.clear();
+    unsigned char p[NCMCFile::kMaxPayload];
+    double sum = 0;
+    for (bool more = file_.ReadMessage(kReadFirst); more; more = file_.ReadMessage(kReadNext)) {
+        if (file_.Id() != 23 || !file_.ReadBody(p, sizeof p) || file_.Length() < 11)
+            continue;
+        const double receive = nLeF64(p + 3);
+        if (!(receive >= 0 && receive < 604800))
+            continue;
+        NGPSTime t(referenceTime.Week(), receive);
+        if (t < referenceTime)
+            t = t + 604800.0;
+        const double slew = static_cast<int8_t>(p[0]) * kSlewUnit;
+        sum += kL1Frequency * kClockStepPerEpoch - (kIntermediateFrequency + kL1Frequency) * slew;
+        clockPhase_[t - referenceTime] = sum;
+    }
 }
 
 void NCMCReceiver::ScanFileTimes()
@@ -170,7 +191,8 @@ bool NCMCReceiver::DecodeEpoch(NReceiverEpoch& epoch)
     if (t < referenceTime)
         t = t + 604800.0;
     const double fracSec = receive - std::trunc(receive);
-    const double drift = 4.57 * (t - referenceTime);
+    const auto clock = clockPhase_.find(t - referenceTime);
+    const double drift = 4.57 * (t - referenceTime) + (clock != clockPhase_.end() ? clock->second : 0.0);
 
     epoch.Clear();
     NGPSTime tagged = t;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include <map>
+
 #include "classlib/gnss/nmodel.h"
 #include "classlib/io/cmc/ncmcfile.h"
 #include "classlib/io/gpseph/nsubframeeph.h"
@@ -31,6 +33,14 @@ public:
     static constexpr double kTransitUnit = 4.773032746823069e-10;  // s
     static constexpr double kCyclesPerMetre = 5.255035468570727;   // L1
     static constexpr double kPhaseWrap = 1048576.0;
+    // The clock terms of message 23: the receiver's clock runs 1 us per
+    // epoch away from GPS time and is slewed back by the message's first
+    // byte (signed, 175 ns units); both move the carrier phase of the
+    // intermediate frequency and of L1.
+    static constexpr double kSlewUnit = 1.75e-7;                 // s
+    static constexpr double kClockStepPerEpoch = 1e-6;           // s
+    static constexpr double kIntermediateFrequency = 1.405396825e6;  // Hz
+    static constexpr double kL1Frequency = 1575.42e6;            // Hz
 
     // NXReceiver 4 when the file holds no observation or no ephemeris.
     NCMCReceiver(const NString& name, int unused);
@@ -60,6 +70,11 @@ private:
     void FindReferenceTime();
     bool DecodeEpoch(NReceiverEpoch& epoch);
     void ResetPhaseTracking();
+    // The carrier-phase clock correction of every observation message, summed
+    // from the file's first one (cycles), by receive time; read once so that
+    // epochs read in any order get the same phases.
+    void IndexClockTerms();
+    std::map<double, double> clockPhase_;  // key: seconds after the reference time
 
     NGPSTime lastTime_[33];
     double lastPhaseMinusRange_[33] = {};

@@ -70,8 +70,6 @@ int GetDoltrakOrbitType(const NString& name) { return IsDoltrakOrbitFile(name) ?
 
 NDoltrakReceiver::NDoltrakReceiver(const NString& name)
 {
-    for (int32_t& l : lock_)
-        l = -1;
     file_.Open(name);
     bool found = false;
     for (bool more = file_.FindMessage(1); more && !found; more = file_.FindMessage(2))
@@ -112,9 +110,8 @@ bool NDoltrakReceiver::Convert(NReceiverEpoch& out)
         if (status & 1) {
             m.L1 = nLeF64(e + 16) * kCyclesPerMetre;
             m.flags |= NSatMeas::kL1;
-            if (lock_[prn] < 0 || lock_[prn] == e[3])
+            if (lock_.SameCounter(prn, e[3]))
                 m.flags |= NSatMeas::kL1Continuous;
-            lock_[prn] = e[3];
             // The word holds the range rate (signed, 2^-12 m/s) in bits 4-31:
             // an approaching satellite has a positive Doppler.
             const double rate = static_cast<float>((static_cast<int32_t>(status) >> 4) * std::ldexp(1.0, -12));
@@ -129,6 +126,9 @@ bool NDoltrakReceiver::Convert(NReceiverEpoch& out)
 bool NDoltrakReceiver::ReadEpoch(int mode, NReceiverEpoch& epoch)
 {
     const bool forward = mode == kReadFirst || mode == kReadNext;
+    // Lock is compared only from epoch to epoch of one forward pass.
+    if (mode != kReadNext)
+        lock_.Reset();
     for (bool more = file_.FindMessage(mode); more;
          more = file_.FindMessage(forward ? kReadNext : kReadPrevious))
         if (file_.Id() == 96 && Convert(epoch))

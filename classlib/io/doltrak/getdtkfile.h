@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "classlib/gnss/nlockcontinuity.h"
 #include "classlib/gnss/nmodel.h"
 #include "classlib/io/doltrak/ndoltrakfile.h"
 #include "classlib/io/gpseph/nsubframeeph.h"
@@ -46,7 +47,7 @@ private:
     bool Convert(NReceiverEpoch& epoch);
 
     NDoltrakFile file_;
-    int32_t lock_[33];
+    NLockContinuity lock_{32};
 };
 
 class NDoltrakOrbitLoader : public NOrbitLoader {

@@ -50,6 +50,8 @@ void DecodeSubframes(const NSubframes& sf, NBroadcastEphemeris& eph, const NGPST
     eph.PRN = prn;
     eph.health = static_cast<int>(s1.U(3, 17, 6));
     eph.uraIndex = static_cast<int>(s1.U(3, 13, 4));
+    eph.codesOnL2 = static_cast<int>(s1.U(3, 11, 2));
+    eph.l2PDataFlag = static_cast<int>(s1.U(4, 1, 1));
     eph.IODE = static_cast<int>(s3.U(10, 1, 8));
     eph.IODC = static_cast<int>(s1.U(3, 23, 2) << 8 | s1.U(8, 1, 8));
     const double toe = s2.U(10, 1, 16) * 16.0;
@@ -123,6 +125,8 @@ bool BroadcastToOrbit(const NBroadcastEphemeris& e, NGPSOrbit& orbit)
     k.TGD = e.TGD;
     k.fitInterval = e.fitInterval;
     k.health = e.health;
+    k.codesOnL2 = e.codesOnL2;
+    k.l2PDataFlag = e.l2PDataFlag;
     k.accuracy = std::sqrt(nUraVariance(static_cast<unsigned>(e.uraIndex)));
     orbit.AssignEphemeris(k);
     orbit.validity.begin = e.toe + (-7200.0);

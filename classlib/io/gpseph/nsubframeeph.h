@@ -20,6 +20,8 @@ struct NBroadcastEphemeris {
     double Cuc = 0, Cus = 0, Crc = 0, Crs = 0, Cic = 0, Cis = 0, TGD = 0;
     double af0 = 0, af1 = 0, af2 = 0;
     int fitInterval = 0;
+    int codesOnL2 = 0;    // 1 P code, 2 C/A code
+    int l2PDataFlag = 0;  // 1: no navigation data on L2 P
 };
 
 // Three subframes, words 1 to 10 packed 3 bytes each (words 1 and 2 may be

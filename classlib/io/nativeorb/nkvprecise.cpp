@@ -61,6 +61,7 @@ bool NKelvanePreciseOrbitLoader::ConvertRecord(const unsigned char* r, const NGP
     // Only the first byte of a clock value lies in the record: the clock is
     // not stored, and the orbit carries none (0).
     o.SetEpochPosition(epoch, xyz[0], xyz[1], xyz[2], 0.0);
+    o.flags &= static_cast<uint8_t>(~NPreciseOrbit::kClockValid);
     return true;
 }
 

@@ -116,7 +116,8 @@ bool NRinexHeader::Read(NRinexDataFile& file)
     if (fileType != 'G' && fileType != 'M' && fileType != 'N' && fileType != 'O')
         return false;
     system = column(l, 41) == ' ' ? 'G' : column(l, 41);
-    if (system != 'G' && system != 'M' && system != 'R' && system != 'T')
+    const bool version3 = version >= 3 && column(l, 41) >= 'A' && column(l, 41) <= 'Z';
+    if (system != 'G' && system != 'M' && system != 'R' && system != 'T' && !version3)
         return false;
     do {
         if (!file.ReadLine(line))

@@ -72,6 +72,15 @@ NGPSTime RinexCalendarTime(std::string_view line);
 
 class NRinexDataFile;
 
+// A file of RINEX version 3 or later: recognised by the type tests, so that
+// its reader can say why it refuses it.
+class NXRinexVersion : public NCException {
+public:
+    static constexpr int kCode = 6;
+    static constexpr const char* kMessage = "RINEX 3 is not read: convert the file to RINEX 2.11 first.";
+    NXRinexVersion() : NCException(kCode, "", -1, nullptr, nullptr, kMessage) {}
+};
+
 // What every RINEX file starts with.
 class NRinexHeader {
 public:
@@ -81,8 +90,14 @@ public:
     virtual bool Read(NRinexDataFile& file);
 
     char fileType = 0;   // 'O', 'N', 'G' or 'M'
-    char system = 'G';   // 'G', 'M', 'R' or 'T'
+    char system = 'G';   // 'G', 'M', 'R' or 'T' (version 3: any system letter)
     float version = 0;
+    // NXRinexVersion for version 3 and later.
+    void RequireVersion2() const
+    {
+        if (version >= 3)
+            throw NXRinexVersion();
+    }
     NCString program;
     NCString runBy;
     NCString date;

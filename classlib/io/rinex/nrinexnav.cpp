@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "classlib/base/gpsweek.h"
 #include "classlib/io/ncolumns.h"
 #include "classlib/log/ntime.h"
 
@@ -180,7 +181,8 @@ bool NRinexOrbRecord::Read(NRinexDataFile& file)
         fields(line, false, row[0], row[1], row[2], row[3]);
     }
     // Line 8 is optional: the next record starts with its number ("12", " 5").
-    transmissionTime = 0;
+    transmissionTime = -1;
+    fitHours = 0;
     const int a = file.peek();
     if (a != EOF) {
         file.get();
@@ -190,7 +192,7 @@ bool NRinexOrbRecord::Read(NRinexDataFile& file)
             if (!file.ReadLine(line))
                 throw NXRinexOrbFile(NXRinexOrbFile::kRecordCut);
             double unused = 0;
-            fields(line, false, &transmissionTime, &unused, &unused, &unused);
+            fields(line, false, &transmissionTime, &fitHours, &unused, &unused);
         }
     }
     file.clear(file.rdstate() & ~std::ios::failbit);
@@ -224,8 +226,10 @@ void NRinexOrbFile::ReadHeader()
     try {
         Seek(0, 0, true);
         orbHeader = NRinexOrbHeader();
-        if (header.Read(*this))
+        if (header.Read(*this)) {
+            header.RequireVersion2();
             orbHeader.Read(*this);
+        }
     } catch (const NXRinexOrbHeader&) {
         throw NXRinexOrbFile(NXRinexOrbFile::kBadHeader);
     } catch (const NXRinexDataFile&) {
@@ -239,6 +243,7 @@ void NRinexGlonassOrbFile::ReadHeader()
         Seek(0, 0, true);
         orbHeader = NRinexGlonassOrbHeader();
         header.Read(*this);
+        header.RequireVersion2();
         orbHeader.Read(*this);
     } catch (const NXRinexOrbHeader&) {
         throw NXRinexOrbFile(NXRinexOrbFile::kBadHeader);
@@ -259,8 +264,9 @@ NRinexOrbitLoader::NRinexOrbitLoader(const NString& name)
         if (h.hasLeapSeconds) {
             gpsUtc = NGPSUTCModel();
             gpsUtc.leapSeconds = h.leapSeconds;
-            if (h.hasDeltaUtc && ::NGPSTime::IsValid(h.W, h.T)) {
-                gpsUtc.referenceTime = NGPSTime(h.W, h.T);
+            const int week = DeltaUtcWeek(h.W);
+            if (h.hasDeltaUtc && ::NGPSTime::IsValid(week, h.T)) {
+                gpsUtc.referenceTime = NGPSTime(week, h.T);
                 gpsUtc.A0 = h.A0;
                 gpsUtc.A1 = h.A1;
             }
@@ -268,6 +274,24 @@ NRinexOrbitLoader::NRinexOrbitLoader(const NString& name)
         }
         file_.RewindToData();
     });
+}
+
+int NRinexOrbitLoader::DeltaUtcWeek(int week)
+{
+    if (!gpsweek::IsTenBit(week))
+        return week;
+    // Some writers keep the broadcast 10 bits: the first record's clock
+    // time, a calendar date, tells the period.
+    file_.RewindToData();
+    NRinexOrbRecord first;
+    int reference = gpsweek::kNoReference;
+    try {
+        if (first.Read(file_) && !first.toc.IsZero())
+            reference = first.toc.Week();
+    } catch (const NCException&) {
+    }
+    file_.clear();
+    return gpsweek::Resolve(week, reference, nTime::Now().GetGPSWeek());
 }
 
 bool NRinexOrbitLoader::MakeOrbit(const NRinexOrbRecord& r, NGPSOrbit& orbit)
@@ -278,7 +302,8 @@ bool NRinexOrbitLoader::MakeOrbit(const NRinexOrbRecord& r, NGPSOrbit& orbit)
         return false;
     const int iode = static_cast<int>(r.IODE);
     int iodc = static_cast<int>(r.IODC);
-    if (r.prn < 1 || r.prn > 32 || r.health > 0.01 || !(r.sqrtA > 0))
+    // Unhealthy records are kept with their health, as the file says.
+    if (r.prn < 1 || r.prn > 32 || !(r.health >= 0 && r.health <= 63) || !(r.sqrtA > 0))
         return false;
     if (iodc == 0)
         iodc = iode;
@@ -322,6 +347,14 @@ bool NRinexOrbitLoader::MakeOrbit(const NRinexOrbRecord& r, NGPSOrbit& orbit)
     e.Cic = r.Cic;
     e.Cis = r.Cis;
     e.TGD = r.TGD;
+    e.health = static_cast<int32_t>(r.health);
+    e.accuracy = r.accuracy;
+    e.transmissionTime = r.transmissionTime;
+    // Two-bit and one-bit broadcast fields; anything else was no flag.
+    e.codesOnL2 = r.codesL2 >= 0 && r.codesL2 <= 3 ? static_cast<int32_t>(r.codesL2) : 0;
+    e.l2PDataFlag = r.L2PFlag == 1 ? 1 : 0;
+    // RINEX gives the fit interval in hours; 4 h is the flag's 0.
+    e.fitInterval = r.fitHours > 4 ? 1 : 0;
     orbit.AssignEphemeris(e);
     orbit.validity.begin = orbit.referenceTime + (-7200.0);
     orbit.validity.end = orbit.referenceTime + 14400.0;

@@ -48,7 +48,8 @@ struct NRinexOrbRecord {
     double i0 = 0, Crc = 0, omega = 0, OmegaDot = 0;
     double IDOT = 0, codesL2 = 0, week = 0, L2PFlag = 0;
     double accuracy = 0, health = 0, TGD = 0, IODC = 0;
-    double transmissionTime = 0;
+    double transmissionTime = -1;  // below 0 when the record has no line 8
+    double fitHours = 0;           // 0 when not given
 };
 
 struct NRinexGlonassOrbHeader {
@@ -99,6 +100,9 @@ public:
     static bool MakeOrbit(const NRinexOrbRecord& record, NGPSOrbit& orbit);
 
 private:
+    // The full week of the DELTA-UTC week (10-bit weeks resolved).
+    int DeltaUtcWeek(int week);
+
     NRinexOrbFile file_;
     NRinexOrbRecord record_;
 };

@@ -196,6 +196,7 @@ void NRinexObsFile::ReadHeader()
     try {
         Seek(0, 0, true);
         header.Read(*this);
+        header.RequireVersion2();
         clockStates_.clear();
         clockStatesBuilt_ = false;
         obsHeader_ = NRinexObsHeader();

@@ -111,23 +111,26 @@ NPreciseOrbit* NSP3PreciseOrbitLoader::ConvertPosition(const NString& line) cons
     int satellite = 0;
     if ((system == ' ' || system == 'G') && number >= 1 && number <= 32)
         satellite = number;
-    else if (system == 'R' && number >= 1 && number <= 48)
-        satellite = number + 37;
+    else if (system == 'R' && number >= 1 && number <= 24)
+        satellite = number + 37;  // higher slots have no GLONASS number here
     else
         return nullptr;
     double x = 0, y = 0, z = 0, clock = 0;
     if (!ColumnReal(ColumnField(l, 5, 14), &x) || !ColumnReal(ColumnField(l, 19, 14), &y) ||
         !ColumnReal(ColumnField(l, 33, 14), &z) || !ColumnReal(ColumnField(l, 47, 14), &clock))
         return nullptr;
-    // Zeros and 1e9 mark a missing position; 999999.999999 us a missing clock.
-    if (isMissing(x * 1000) || isMissing(y * 1000) || isMissing(z * 1000) ||
-        std::fabs(clock * 1e-6 - 1.0) <= 0.0001)
+    // Zeros and 1e9 mark a missing position; 999999.999999 us a missing
+    // clock, which leaves the position good.
+    if (isMissing(x * 1000) || isMissing(y * 1000) || isMissing(z * 1000))
         return nullptr;
+    const bool clockMissing = std::fabs(clock * 1e-6 - 1.0) <= 0.0001;
     auto* orbit = new (std::nothrow) NPreciseOrbit;
     if (!orbit)
         throw NXOrbitLoader(1);
     orbit->satellite = satellite;
-    orbit->SetEpochPosition(epoch_, x * 1000, y * 1000, z * 1000, clock * 1e-6);
+    orbit->SetEpochPosition(epoch_, x * 1000, y * 1000, z * 1000, clockMissing ? 0.0 : clock * 1e-6);
+    if (clockMissing)
+        orbit->flags &= static_cast<uint8_t>(~NPreciseOrbit::kClockValid);
     return orbit;
 }
 

@@ -223,6 +223,8 @@ bool SetGPSOrbitFromSubframes(const NEphemData& d, int prn, NGPSOrbit& orbit)
     e.health = k.health;
     e.accuracy = std::sqrt(k.accuracyVariance);
     e.transmissionTime = k.transmissionTime;
+    e.codesOnL2 = k.codesOnL2;
+    e.l2PDataFlag = k.l2PDataFlag;
     orbit.AssignEphemeris(e);
     orbit.validity.begin = orbit.referenceTime + -7200.0;
     orbit.validity.end = orbit.referenceTime + 14400.0;

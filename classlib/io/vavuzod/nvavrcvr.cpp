@@ -27,7 +27,10 @@ bool pseudorangeAccepted(const nTrStat& s, double range, double sigma)
     return s.flagC && range >= -4000000.0 && range <= 56000000.0 && sigma < 200.0;
 }
 
-bool phaseAccepted(const nTrStat& s, double lockTime)
+// A phase lock that has resolved its half cycle and held a second; before
+// that a relocking channel's phase and Doppler are written with a loss of
+// lock.
+bool phaseSettled(const nTrStat& s, double lockTime)
 {
     return s.flagA && s.flagB && lockTime >= 1.0;
 }
@@ -83,8 +86,8 @@ bool NVavUzodRcvr::IsAcceptedLog(int code) const
 
 void NVavUzodRcvr::ResetLockTimes()
 {
-    for (auto& table : lock_)
-        std::fill(std::begin(table), std::end(table), kNoLock);
+    for (NLockContinuity& l : lock_)
+        l.Reset();
 }
 
 void NVavUzodRcvr::Restart()
@@ -272,19 +275,19 @@ bool NVavUzodRcvr::StartEpoch(const NGPSTime& t, NReceiverEpoch& epoch)
 bool NVavUzodRcvr::TakeSignal(NObs& d, int j, int satellite, bool l2, bool negateDoppler,
                               NSatMeas& m)
 {
-    double& lock = lock_[l2 ? 1 : 0][satellite];
+    NLockContinuity& lock = lock_[l2 ? 1 : 0];
     const nTrStat s = d.GetTrackingStatus(j);
     const double range = d.GetPseudorange(j);
     if (!pseudorangeAccepted(s, range, d.GetPseudorangeStdDev(j))) {
-        lock = kNoLock;
+        lock.Lose(satellite);
         return false;
     }
     (l2 ? m.L2Code : m.C1) = range;
     (l2 ? m.L2CodeSigma : m.C1Sigma) = static_cast<float>(d.GetPseudorangeStdDev(j));
     m.flags |= l2 ? NSatMeas::kL2Code : NSatMeas::kC1;
     const double lockTime = d.GetLockTime(j);
-    if (!phaseAccepted(s, lockTime)) {
-        lock = kNoLock;
+    if (!s.flagA) {
+        lock.Lose(satellite);
         return true;
     }
     const double doppler = negateDoppler ? -d.GetDoppler(j) : d.GetDoppler(j);
@@ -299,9 +302,10 @@ bool NVavUzodRcvr::TakeSignal(NObs& d, int j, int satellite, bool l2, bool negat
         m.D1 = static_cast<float>(doppler);
         m.flags |= NSatMeas::kL1 | NSatMeas::kD1;
     }
-    if (lockTime > lock)
+    if (!phaseSettled(s, lockTime))
+        lock.Lose(satellite);
+    else if (lock.TimeGrew(satellite, lockTime))
         m.flags |= l2 ? NSatMeas::kL2Continuous : NSatMeas::kL1Continuous;
-    lock = lockTime;
     return true;
 }
 
@@ -344,7 +348,7 @@ bool NVavUzodRcvr::AssembleChannels(NObs& d, NReceiverEpoch& epoch, Channels kin
                 m.flags |= NSatMeas::kL2CivilCode;
             TakeSignal(d, l2, satellite, true, zeiss, m);
         } else {
-            lock_[1][satellite] = kNoLock;
+            lock_[1].Lose(satellite);
         }
         if (m.flags & (NSatMeas::kC1 | NSatMeas::kL2Code))
             epoch.AddSatMeas(m);

@@ -12,6 +12,7 @@
 #include "classlib/io/vavuzod/ndatafile.h"
 #include "classlib/log/obsnav/nlogkvobs.h"
 #include "classlib/log/obsnav/nlogrange.h"
+#include "classlib/gnss/nlockcontinuity.h"
 #include "classlib/log/obsnav/nlogrge.h"
 #include "classlib/log/obsnav/nlogzmes.h"
 
@@ -19,7 +20,6 @@ namespace kestrova {
 
 class NVavUzodRcvr : public NReceiver {
 public:
-    static constexpr double kNoLock = 99999999.99;
     static constexpr int kTableSize = 62;
     // The observation logs a receiver may accept, in the family's order.
     static const std::vector<int>& ObservationLogs();
@@ -79,7 +79,7 @@ private:
 
     std::unique_ptr<NVavUzodDataFile> file_;
     std::vector<int> accepted_;
-    double lock_[2][kTableSize];
+    NLockContinuity lock_[2] = {NLockContinuity(kTableSize - 1), NLockContinuity(kTableSize - 1)};  // L1, L2
     NGPSTime lastEpoch_;
 
     nLogKVOBS kvobs_;

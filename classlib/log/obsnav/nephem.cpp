@@ -37,6 +37,8 @@ int nKepler::Decode(const unsigned char* d)
     transmissionTime = (static_cast<int>(u(d, 24, 17)) - 1) * 6;
     accuracyVariance = nUraVariance(static_cast<unsigned>(u(d, 60, 4)));
     health = static_cast<uint16_t>(u(d, 64, 6));
+    codesOnL2 = static_cast<int>(u(d, 58, 2));
+    l2PDataFlag = static_cast<int>(u(d, 72, 1));
     iode2 = static_cast<uint8_t>(u(d, 288, 8));
     crs = s(d, 296, 16) * std::ldexp(1.0, -5);
     deltaN = s(d, 312, 16) * kPiScale43;

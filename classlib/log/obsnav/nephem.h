@@ -21,6 +21,8 @@ struct NEPHEMERIS {
     double meanMotion = 0;         // rad/s
     int antiSpoof = 0;
     uint16_t fitInterval = 0;
+    int codesOnL2 = 0;    // subframe 1 word 3: 1 P code, 2 C/A code
+    int l2PDataFlag = 0;  // subframe 1 word 4: 1 = no data on L2 P
 };
 
 struct EPHEM_CLOCK {

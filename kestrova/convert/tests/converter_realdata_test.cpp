@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -34,13 +35,16 @@ struct RealFile {
     // compared there), and truncates Doltrak's range-rate word (1.3e-3 Hz).
     bool receiveTimeRounded;
     double dopplerTolerance;
+    // RTKLIB's loss-of-lock rule is the receiver's lock counter (compared
+    // where a satellite continues from the previous epoch, and at the first).
+    bool compareLli;
 };
 
 const RealFile kFiles[] = {
-    {"rcvraw/oem3_20090410.gps", "oem3", "2009-04-11 00:00:00", false, false, 0.0015},
-    {"rcvraw/oemv_200911218.gps", "nov", "2009-12-19 00:00:00", true, false, 0.0015},
-    {"rcvraw/ss2_20080517.log", "ss2", "2008-05-20 00:00:00", false, true, 0.0015},
-    {"rcvraw/cres_20080526.bin", "hemis", "2008-05-28 00:00:00", false, false, 0.003},
+    {"rcvraw/oem3_20090410.gps", "oem3", "2009-04-11 00:00:00", false, false, 0.0015, false},
+    {"rcvraw/oemv_200911218.gps", "nov", "2009-12-19 00:00:00", true, false, 0.0015, false},
+    {"rcvraw/ss2_20080517.log", "ss2", "2008-05-20 00:00:00", false, true, 0.0015, false},
+    {"rcvraw/cres_20080526.bin", "hemis", "2008-05-28 00:00:00", false, false, 0.003, true},
 };
 
 struct Converted {
@@ -108,9 +112,10 @@ TEST_P(ConverterRealFile, RtklibReadsBackWhatConvbinMakesOfTheRawFile)
 
     // Observations: every epoch and satellite of convbin's file is ours, with
     // the same values to the last printed digit.
-    const auto theirs = readRinexObs(dir / "convbin" / "obs.rnx");
+    std::map<ObsKey, ObsValues> theirLli, backLli;
+    const auto theirs = readRinexObs(dir / "convbin" / "obs.rnx", &theirLli);
     const auto backFile = ReadBack(ours.files.obsOutput, "obs", f.fakeDate, dir, "obs.rnx");
-    const auto back = readRinexObs(backFile);
+    const auto back = readRinexObs(backFile, &backLli);
     ASSERT_FALSE(theirs.empty());
     std::set<long long> theirEpochs, ourEpochs;
     for (const auto& [key, v] : back)
@@ -140,11 +145,20 @@ TEST_P(ConverterRealFile, RtklibReadsBackWhatConvbinMakesOfTheRawFile)
         }
         const double shift = f.receiveTimeRounded ? shiftOf[key.msOfWeek] : 0.0;
         for (const std::string type : {"C1", "P2", "L1", "L2", "D1", "D2"}) {
-            if (!values.count(type) || !it->second.count(type) || it->second.at(type) == 0.0)
+            if (!values.count(type) || (f.receiveTimeRounded && type[0] == 'L'))
                 continue;
+            // A value convbin writes is ours too (a relocking channel's
+            // phase and Doppler were dropped).
+            if (!it->second.count(type) || it->second.at(type) == 0.0) {
+                // The Doltrak receiver's Doppler goes with its phase; RTKLIB
+                // writes the range-rate word without one too.
+                const bool noPhase = !it->second.count("L1") || it->second.at("L1") == 0.0;
+                if (!(std::string(f.format) == "hemis" && type == "D1" && noPhase)) {
+                    EXPECT_EQ(values.at(type), 0.0) << type << " dropped";
+                }
+                continue;
+            }
             const bool code = type[0] != 'L' && type[0] != 'D';
-            if (f.receiveTimeRounded && type[0] == 'L')
-                continue;
             const double expected = values.at(type) + (code ? shift : 0.0);
             const double tolerance =
                 type[0] == 'D' ? f.dopplerTolerance : f.receiveTimeRounded ? 0.0025 : 0.0015;
@@ -153,6 +167,31 @@ TEST_P(ConverterRealFile, RtklibReadsBackWhatConvbinMakesOfTheRawFile)
         }
     }
     EXPECT_GT(compared, 100);
+    if (f.compareLli) {
+        int flags = 0;
+        long long previous = -1;
+        std::set<std::string> seen;  // satellites of the previous epoch
+        std::set<std::string> now;
+        for (const auto& [key, values] : theirs) {
+            if (key.msOfWeek != previous) {
+                if (previous >= 0)
+                    seen = now;
+                now.clear();
+                previous = key.msOfWeek;
+            }
+            now.insert(key.sat);
+            const bool first = key.msOfWeek == theirs.begin()->first.msOfWeek;
+            if (key.sat[0] != 'G' || !values.count("L1") || (!first && !seen.count(key.sat)))
+                continue;  // SBAS is not read
+            auto lli = [](const std::map<ObsKey, ObsValues>& m, const ObsKey& k) {
+                auto it = m.find(k);
+                return it == m.end() || !it->second.count("L1") ? 0 : static_cast<int>(it->second.at("L1")) & 1;
+            };
+            EXPECT_EQ(lli(backLli, key), lli(theirLli, key)) << key.sat << " at " << key.msOfWeek;
+            ++flags;
+        }
+        EXPECT_GT(flags, 100);
+    }
     // RTKLIB may leave out epochs before its first ephemeris, nothing else.
     for (long long ms : theirEpochs)
         EXPECT_TRUE(ourEpochs.count(ms)) << ms;
@@ -170,9 +209,9 @@ TEST_P(ConverterRealFile, RtklibReadsBackWhatConvbinMakesOfTheRawFile)
         mine[{r.prn, r.tocOfWeek}] = r.v;
     // v: af0 af1 af2 IODE Crs dn M0 Cuc e Cus sqrtA toe Cic OMEGA0 Cis i0 Crc
     // omega OMEGADOT IDOT L2codes week L2P URA health TGD IODC ttm fit
-    // RTKLIB writes the L2 code flags and the L2 P flag, which raw files do
-    // not carry, and dates the transmission by the end of the subframe.
-    const std::set<int> conventions = {20, 22, 27};
+    // RTKLIB dates the transmission by the end of the subframe. The codes
+    // on L2 and the L2 P flag are broadcast in subframe 1: both compared.
+    const std::set<int> conventions = {27};
     for (const NavRecord& r : theirNav) {
         SCOPED_TRACE("G" + std::to_string(r.prn) + " toc " + std::to_string(r.tocOfWeek));
         auto it = mine.find({r.prn, r.tocOfWeek});
@@ -211,6 +250,31 @@ TEST_P(ConverterRealFile, EveryOutputPassesTheStructuralCheck)
     EXPECT_EQ(rinexcheck::Check(ours.files.obsOutput, rinexcheck::Kind::Observation), "");
     EXPECT_EQ(rinexcheck::Check(ours.files.gpsNavOutput, rinexcheck::Kind::GpsNavigation), "");
     EXPECT_EQ(rinexcheck::Check(ours.files.gloNavOutput, rinexcheck::Kind::GlonassNavigation), "");
+
+    // PRN / # OF OBS counts the values of each type the records hold.
+    std::map<std::string, std::map<std::string, int>> counted;
+    for (const auto& [key, values] : readRinexObs(ours.files.obsOutput))
+        for (const auto& [type, v] : values)
+            counted[key.sat][type] += v != 0.0;
+    std::ifstream in(ours.files.obsOutput);
+    std::vector<std::string> types;
+    int lines = 0;
+    for (std::string line; std::getline(in, line) && line.find("END OF HEADER") == std::string::npos;) {
+        if (line.find("# / TYPES OF OBSERV") != std::string::npos) {
+            std::istringstream is(line.substr(6, 54));
+            for (std::string t; is >> t;)
+                types.push_back(t);
+        }
+        if (line.find("PRN / # OF OBS") == std::string::npos)
+            continue;
+        std::string sat = line.substr(3, 3);
+        if (sat[1] == ' ')
+            sat[1] = '0';
+        for (size_t t = 0; t < types.size(); ++t)
+            EXPECT_EQ(std::atoi(line.substr(6 + 6 * t, 6).c_str()), counted[sat][types[t]]) << sat << " " << types[t];
+        ++lines;
+    }
+    EXPECT_GT(lines, 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Raw, ConverterRealFile, ::testing::ValuesIn(kFiles),

@@ -112,6 +112,9 @@ TEST(Converter, RefusesAnInputNoReaderRecognises)
     EXPECT_EQ(c.Convert(opt, out.Names(input), counts, nullptr), kInvalidInput);
     EXPECT_EQ(c.Status(), kInvalidInput);
     EXPECT_EQ(fs::file_size(out.dir / "ours.09O"), 0u);
+    // No empty navigation files are left behind.
+    EXPECT_FALSE(fs::exists(out.dir / "ours.09N"));
+    EXPECT_FALSE(fs::exists(out.dir / "ours.09G"));
     EXPECT_EQ(counts.observations, 0);
     PKestrovaOptions untouched;
     EXPECT_FALSE(ReadInputHeader(untouched, input.c_str()));
@@ -150,8 +153,12 @@ TEST(Converter, CancelInTheFirstPassLeavesAnEmptyObservationFile)
     RecordingProgress progress(1000);
     PRinexConverter c(MakeProgramId("orbelle", 3, 1));
     ConversionCounts counts;
+    // A navigation file of an earlier run stays as it was.
+    std::ofstream(out.dir / "ours.09N") << "earlier\n";
     EXPECT_EQ(c.Convert(OptionsFor(input), out.Names(input), counts, &progress), kCancelled);
     EXPECT_EQ(fs::file_size(out.dir / "ours.09O"), 0u);
+    EXPECT_EQ(Slurp(out.dir / "ours.09N"), "earlier\n");
+    EXPECT_FALSE(fs::exists(out.dir / "ours.09G"));
     EXPECT_EQ(progress.title, "OEMV_200911218.GPS -> OURS.09O");
     EXPECT_EQ(progress.size, 2 * static_cast<int64_t>(fs::file_size(input)));
     EXPECT_TRUE(progress.closed);

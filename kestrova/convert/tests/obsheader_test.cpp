@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -40,8 +42,12 @@ Header Write(const RinexObsStats& stats, const ObsHeaderContent& content,
 RinexObsStats Seen(const std::vector<int>& sats)
 {
     RinexObsStats s;
-    for (int n : sats)
+    for (int n : sats) {
         s.satEpochs[n - 1] = 100 + n;
+        // L1 L2 C1 C2 P2 D1 D2: fewer values than epochs where signals drop.
+        const int32_t values[7] = {100 + n, 90 + n, 100 + n, 3, 80 + n, 70 + n, 60 + n};
+        std::copy(std::begin(values), std::end(values), s.satValues[n - 1]);
+    }
     s.firstEpoch = kestrova::NGPSTime(1562, 515220.0);
     s.lastEpoch = kestrova::NGPSTime(1562, 515265.0);
     s.interval = 1.0;
@@ -110,14 +116,16 @@ TEST(ObsHeader, SatelliteWavelengthLinesHoldSevenEach)
     EXPECT_EQ(none.With("# / TYPES OF OBSERV").at(0).substr(0, 24), "     3    L1    C1    D1");
 }
 
-TEST(ObsHeader, CountsStandInTheFieldOfEveryType)
+// Each type's field holds the values of that type, not the epochs; with
+// "no C2" the P2 field counts every L2 code.
+TEST(ObsHeader, CountsAreTheValuesOfEachType)
 {
     ObsHeaderContent content{true, true, true, false, true};
     const Header h = Write(Seen({5, 40}), content);
     const auto prn = h.With("PRN / # OF OBS");
     ASSERT_EQ(prn.size(), 2u);
-    EXPECT_EQ(prn[0], "   G 5   105   105   105   105   105   105                  ");
-    EXPECT_EQ(prn[1], "   R 3   140   140   140   140   140   140                  ");
+    EXPECT_EQ(prn[0], "   G 5   105    95   105    88    75    65                  ");
+    EXPECT_EQ(prn[1], "   R 3   140   130   140   123   110   100                  ");
     EXPECT_EQ(h.With("# / TYPES OF OBSERV").at(0).substr(0, 42),
               "     6    L1    L2    C1    P2    D1    D2");
 }

@@ -80,8 +80,10 @@ TEST(AshtechEFile, LoaderWalksRecordsBehindGarbageAndKeepsTheLeapSeconds)
             break;
         gps.push_back(o->satellite);
         EXPECT_EQ(o->referenceTime.Week(), 1547);
+        EXPECT_EQ(o->Ephemeris().health, o->satellite == 6 ? 1 : 0);
     }
-    EXPECT_EQ(gps, (std::vector<int>{5, 7}));
+    // The unhealthy PRN 6 is kept with its health.
+    EXPECT_EQ(gps, (std::vector<int>{5, 6, 7}));
     NGPSUTCModel utc;
     EXPECT_FALSE(loader->GetGPSUTCModel(&utc));  // no GLONASS record converted yet
 
@@ -106,7 +108,7 @@ TEST(AshtechEFile, LoaderWalksRecordsBehindGarbageAndKeepsTheLeapSeconds)
             break;
         all.push_back(o->satellite);
     }
-    EXPECT_EQ(all, (std::vector<int>{5, 41, 7}));
+    EXPECT_EQ(all, (std::vector<int>{5, 41, 6, 7}));
 }
 
 TEST(AshtechEFile, FilesThatAreNotEFiles)
@@ -300,8 +302,9 @@ TEST(AshtechReceiver, MeasurementsComeFromTheObservationsTheQualityAllows)
         ASSERT_TRUE(out.FindSatMeas(38, m)) << c.what;
         EXPECT_EQ(m.flags, c.expectedFlags) << c.what;
         EXPECT_DOUBLE_EQ(m.C1, s.obs[c.l1From].transit * 299792458.0) << c.what;
+        // RINEX signs: the file's Doppler negated, its phase as it is.
         EXPECT_EQ(m.L1, s.obs[c.l1From].phase) << c.what;
-        EXPECT_FLOAT_EQ(m.D1, s.obs[c.l1From].doppler * 0.0001f) << c.what;
+        EXPECT_FLOAT_EQ(m.D1, -s.obs[c.l1From].doppler * 0.0001f) << c.what;
         EXPECT_NEAR(m.C1Sigma, 0.25 + 10 * std::exp(-30 * 0.125), 1e-6) << c.what;  // elevation 30
     }
 }

@@ -2,7 +2,9 @@
 // rounds the receive time to 1 ms), the same C1 once that rounding is put
 // into the ranges, and the same ephemerides.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -49,7 +51,10 @@ TEST(CMCRealData, EpochsAndOrbitsAsRtklibReadsThem)
     std::unique_ptr<NReceiver> r(GetCMCReceiver(path.c_str(), 0));
     ASSERT_TRUE(r);
     auto* cmc = dynamic_cast<NCMCReceiver*>(r.get());
-    size_t epochs = 0, compared = 0;
+    size_t epochs = 0, compared = 0, phases = 0;
+    std::map<int, double> phaseOffset;
+    std::map<int, std::vector<std::pair<double, double>>> arcs;  // time, L1 - C1 (m)
+    double worstPhase = 0;
     NReceiverEpoch e;
     for (int mode = kReadFirst; r->ReadEpoch(mode, e); mode = kReadNext) {
         const double receive = cmc->LastReceiveTime();
@@ -73,11 +78,49 @@ TEST(CMCRealData, EpochsAndOrbitsAsRtklibReadsThem)
             const double rounding = kC * (receive - ms / 1000.0);
             EXPECT_NEAR(m.C1 - rounding, it->second.at("C1"), 1e-3) << sat << " " << receive;
             ++compared;
+            // L1 against RTKLIB's: both apply the message's clock terms, RTKLIB
+            // 4.5803 cycles an epoch where we take 4.57 a second; what is left
+            // is one constant per satellite.
+            if (it->second.count("L1") && it->second.at("L1") != 0 && (m.flags & NSatMeas::kL1)) {
+                const double left = m.L1 - it->second.at("L1") - 4.57 * (e.time - r->referenceTime) +
+                                    4.5803 * static_cast<double>(epochs);
+                if (!phaseOffset.count(m.satellite))
+                    phaseOffset[m.satellite] = left;
+                worstPhase = std::max(worstPhase, std::fabs(left - phaseOffset[m.satellite]));
+                ++phases;
+            }
+            // Phase and code move together: no drift of L1 against C1.
+            if (m.flags & NSatMeas::kL1) {
+                auto& arc = arcs[m.satellite];
+                arc.push_back({e.time - r->referenceTime, m.L1 * kC / 1575.42e6 - m.C1});
+            }
         }
         ++epochs;
     }
     EXPECT_EQ(epochs, oracleEpochs.size() + 1);
     EXPECT_GT(compared, 5000u);
+    EXPECT_GT(phases, 5000u);
+    EXPECT_LT(worstPhase, 2e-3);
+    // The least-squares slope of L1 - C1 over each satellite's epochs:
+    // ionosphere and multipath leave centimetres a second.
+    double worstSlope = 0;
+    for (const auto& [sat, arc] : arcs) {
+        if (arc.size() < 60)
+            continue;
+        double st = 0, sv = 0, stt = 0, stv = 0;
+        for (const auto& [t, v] : arc) {
+            st += t;
+            sv += v;
+            stt += t * t;
+            stv += t * v;
+        }
+        const double n = static_cast<double>(arc.size());
+        const double slope = (n * stv - st * sv) / (n * stt - st * st);
+        worstSlope = std::max(worstSlope, std::fabs(slope));
+    }
+    EXPECT_LT(worstSlope, 0.05);
+    std::printf("L1 against RTKLIB within %.4f cycles; worst L1 - C1 slope %.4f m/s\n", worstPhase,
+                worstSlope);
 
     obsnavtest::NavHeader h;
     const auto nav = obsnavtest::readRinexNav(dir / "nav.rnx", h);

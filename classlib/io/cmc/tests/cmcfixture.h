@@ -38,9 +38,11 @@ struct Sat {
     uint32_t phaseWord;
 };
 
-inline Bytes observation(double receive, const std::vector<Sat>& sats, int count = -1)
+// `slew`: the message's first byte, the receiver's time slew (175 ns units).
+inline Bytes observation(double receive, const std::vector<Sat>& sats, int count = -1, int8_t slew = 0)
 {
     Bytes p(11 + 11 * sats.size(), 0);
+    p[0] = static_cast<unsigned char>(slew);
     p[2] = static_cast<unsigned char>(count < 0 ? sats.size() : static_cast<size_t>(count));
     uint64_t bits;
     std::memcpy(&bits, &receive, 8);

@@ -165,9 +165,37 @@ TEST_F(CMCTest, PhaseRolloverWithinOneHundredSeconds)
         NSatMeas ma, mb;
         a.GetSatMeasAt(0, ma);
         b.GetSatMeasAt(0, mb);
-        const double step = (mb.L1 - 4.57 * c.gap) - ma.L1;
+        // Each message adds its clock step of 1 us at L1 (1575.42 cycles).
+        const double step = (mb.L1 - 4.57 * c.gap - 1575.42) - ma.L1;
         EXPECT_NEAR(step, c.corrected ? 3.5 : -1048572.5, 1e-6) << c.gap << " " << c.statusBits;
     }
+}
+
+// The message's clock terms move every later phase: its clock step of 1 us
+// and its time slew at the intermediate frequency and L1, summed from the
+// file's first message whatever order the epochs are read in.
+TEST_F(CMCTest, PhasesTakeTheMessagesClockTerms)
+{
+    const uint32_t word = 1000u << 12;  // 1000 cycles, status 0
+    NCString name = write({ephemeris(), observation(1000, {{4, 5, word}}, -1, 0),
+                           observation(1001, {{4, 5, word}}, -1, 2), observation(1002, {{4, 5, word}}, -1, -3)});
+    const double slew = (NCMCReceiver::kIntermediateFrequency + NCMCReceiver::kL1Frequency) * 1.75e-7;
+    const double expected[] = {1000 + 1575.42, 1000 + 4.57 + 2 * 1575.42 - 2 * slew,
+                               1000 + 2 * 4.57 + 3 * 1575.42 + slew};
+    NCMCReceiver r(name, 0);
+    NReceiverEpoch e;
+    NSatMeas m;
+    int i = 0;
+    for (int mode = kReadFirst; r.ReadEpoch(mode, e); mode = kReadNext, ++i) {
+        ASSERT_TRUE(e.GetSatMeasAt(0, m));
+        EXPECT_NEAR(m.L1, expected[i], 1e-6) << i;
+    }
+    EXPECT_EQ(i, 3);
+    for (int mode = kReadLast; r.ReadEpoch(mode, e); mode = kReadPrevious) {
+        ASSERT_TRUE(e.GetSatMeasAt(0, m));
+        EXPECT_NEAR(m.L1, expected[--i], 1e-6) << i;
+    }
+    EXPECT_EQ(i, 0);
 }
 
 TEST_F(CMCTest, OrbitsModelsAndTypes)

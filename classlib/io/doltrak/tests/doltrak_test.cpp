@@ -162,6 +162,27 @@ TEST_F(DoltrakTest, ObservationsLockFlagsAndDoppler)
     EXPECT_DOUBLE_EQ(h.lastEpoch - h.firstEpoch, 3.0);
 }
 
+// The first epoch's flag is the same whatever was read before: the lock
+// counters of a pass that ended at the last epoch are not compared with it.
+TEST_F(DoltrakTest, LockStartsAgainWithEveryPass)
+{
+    NDoltrakReceiver r(write({observation(100, {{5, 7, 1}}), observation(101, {{5, 9, 1}})}));
+    r.GetHeader();  // reads the first and the last epoch
+    NReceiverEpoch e;
+    NSatMeas m;
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(r.ReadEpoch(kReadFirst, e));
+        ASSERT_TRUE(e.GetSatMeasAt(0, m));
+        EXPECT_TRUE(m.flags & NSatMeas::kL1Continuous) << pass;
+        ASSERT_TRUE(r.ReadEpoch(kReadNext, e));
+        ASSERT_TRUE(e.GetSatMeasAt(0, m));
+        EXPECT_FALSE(m.flags & NSatMeas::kL1Continuous) << pass;  // the counter moved: a slip
+    }
+    ASSERT_TRUE(r.ReadEpoch(kReadLast, e));
+    ASSERT_TRUE(e.GetSatMeasAt(0, m));
+    EXPECT_TRUE(m.flags & NSatMeas::kL1Continuous);
+}
+
 TEST_F(DoltrakTest, EphemeridesAndTypes)
 {
     Bytes iono(96, 0);

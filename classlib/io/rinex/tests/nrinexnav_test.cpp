@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -42,7 +43,7 @@ std::vector<std::string> gpsRecord(const char* prn, const char* iode, const char
     return r;
 }
 
-std::vector<std::string> gpsHeader(bool beta = true, bool leap = true)
+std::vector<std::string> gpsHeader(bool beta = true, bool leap = true, const char* utcWeek = "1590")
 {
     std::vector<std::string> h = {
         labelled("     2              NAVIGATION DATA", "RINEX VERSION / TYPE"),
@@ -51,7 +52,9 @@ std::vector<std::string> gpsHeader(bool beta = true, bool leap = true)
     };
     if (beta)
         h.push_back(labelled("    0.1208D+06  0.1310D+06 -0.1310D+06 -0.1966D+06", "ION BETA"));
-    h.push_back(labelled("    0.133179128170D-06 0.107469588780D-12   552960     1590", "DELTA-UTC: A0,A1,T,W"));
+    h.push_back(labelled(std::string("    0.133179128170D-06 0.107469588780D-12   552960") +
+                             std::string(9 - std::strlen(utcWeek), ' ') + utcWeek,
+                         "DELTA-UTC: A0,A1,T,W"));
     if (leap)
         h.push_back(labelled("    15", "LEAP SECONDS"));
     h.push_back(labelled("", "END OF HEADER"));
@@ -88,11 +91,16 @@ TEST_F(RinexNavTest, RecordsBecomeOrbitsOrAreStepped)
                             gpsRecord("12", "37.0", "37.0", "0.0", "566.0")})
         lines.insert(lines.end(), rec.begin(), rec.end());
     const auto orbits = gps(lines);
-    ASSERT_EQ(orbits.size(), 3u);
+    // The unhealthy PRN 6 is kept with its health.
+    ASSERT_EQ(orbits.size(), 4u);
     EXPECT_EQ(orbits[0]->satellite, 5);
     EXPECT_EQ(orbits[0]->Ephemeris().IODC, 37);  // IODC 0 takes the IODE
-    EXPECT_EQ(orbits[1]->satellite, 8);
-    EXPECT_EQ(orbits[1]->Ephemeris().IODC, 293);
+    EXPECT_EQ(orbits[1]->satellite, 6);
+    EXPECT_EQ(orbits[1]->Ephemeris().health, 1);
+    EXPECT_EQ(orbits[0]->Ephemeris().health, 0);
+    const auto& eight = orbits[2];
+    EXPECT_EQ(eight->satellite, 8);
+    EXPECT_EQ(eight->Ephemeris().IODC, 293);
     EXPECT_DOUBLE_EQ(orbits[0]->a0, 1.5e-05);
     EXPECT_DOUBLE_EQ(orbits[0]->a1, -1.5e-11);
     EXPECT_DOUBLE_EQ(orbits[0]->Ephemeris().A, 5153.7 * 5153.7);
@@ -101,8 +109,41 @@ TEST_F(RinexNavTest, RecordsBecomeOrbitsOrAreStepped)
     EXPECT_DOUBLE_EQ(orbits[0]->validity.begin.Seconds(), 432000.0 - 7200);
     EXPECT_DOUBLE_EQ(orbits[0]->validity.end.Seconds(), 432000.0 + 14400);
     // A 10-bit week is put right by the record's date (2010: 566 + 1024).
-    EXPECT_EQ(orbits[2]->satellite, 12);
-    EXPECT_EQ(orbits[2]->referenceTime.Week(), 1590);
+    EXPECT_EQ(orbits[3]->satellite, 12);
+    EXPECT_EQ(orbits[3]->referenceTime.Week(), 1590);
+}
+
+// Accuracy, transmission time, codes on L2, the L2 P flag and the fit
+// interval as the file writes them; a record without line 8 has no
+// transmission time. A DELTA-UTC week of 10 bits takes the records' period.
+TEST_F(RinexNavTest, RecordsKeepWhatTheFileSays)
+{
+    auto lines = gpsHeader(true, true, "566");
+    auto rec = gpsRecord(" 5", "37.0", "37.0", "0.0", "1590.0");
+    rec[5] = navLine("   ", {"1.0E-10", "2.0", "1590.0", "1.0"});
+    rec[6] = navLine("   ", {"4.7", "0.0", "-1.0E-08", "37.0"});
+    rec[7] = navLine("   ", {"430218.0", "6.0"});
+    lines.insert(lines.end(), rec.begin(), rec.end());
+    auto bare = gpsRecord(" 7", "37.0", "37.0", "0.0", "1590.0", false);
+    lines.insert(lines.end(), bare.begin(), bare.end());
+    const auto orbits = gps(lines);
+    ASSERT_EQ(orbits.size(), 2u);
+    const NGPSEphemeris& e = orbits[0]->Ephemeris();
+    EXPECT_DOUBLE_EQ(e.accuracy, 4.7);
+    EXPECT_DOUBLE_EQ(e.transmissionTime, 430218.0);
+    EXPECT_EQ(e.codesOnL2, 2);
+    EXPECT_EQ(e.l2PDataFlag, 1);
+    EXPECT_EQ(e.fitInterval, 1);
+    EXPECT_DOUBLE_EQ(orbits[1]->Ephemeris().accuracy, 2.0);
+    EXPECT_LT(orbits[1]->Ephemeris().transmissionTime, 0.0);
+    EXPECT_EQ(orbits[1]->Ephemeris().fitInterval, 0);
+
+    std::unique_ptr<NOrbitLoader> loader(GetRinexOrbitLoader(rinextest::writeLines(dir_, "w.10n", lines)));
+    ASSERT_TRUE(loader);
+    NGPSUTCModel utc;
+    ASSERT_TRUE(loader->GetGPSUTCModel(&utc));
+    EXPECT_EQ(utc.referenceTime.Week(), 1590);
+    EXPECT_DOUBLE_EQ(utc.referenceTime.Seconds(), 552960);
 }
 
 // Values no broadcast field can hold were converted to integers unchecked.
@@ -254,6 +295,57 @@ TEST_F(RinexNavTest, TypeTestsAndDamagedFiles)
             }
             EXPECT_LE(n, 3);
         } catch (const NCException&) {
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kestrova
+
+namespace kestrova {
+namespace {
+
+// Version 3 files are recognised and refused with a message that says so:
+// an observation file was refused as a bad header without one, and a 3.03
+// navigation file read as one without orbits.
+TEST(RinexVersion3, RefusedWithAMessage)
+{
+    testsupport::TempDir dir;
+    const std::string pgm = labelled("sbf2rin-13.4.5                          20180114 000000 UTC", "PGM / RUN BY / DATE");
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        bool observations;
+    } cases[] = {
+        {"o.18o",
+         {labelled("     3.02           OBSERVATION DATA    M", "RINEX VERSION / TYPE"), pgm,
+          labelled("G    4 C1C L1C D1C S1C", "SYS / # / OBS TYPES"), labelled("", "END OF HEADER"),
+          "> 2018 01 14 00 00  0.0000000  0  1", "G05  22713931.387   119361999.117"},
+         true},
+        {"e.18o",
+         {labelled("     3.04           OBSERVATION DATA    E", "RINEX VERSION / TYPE"), pgm,
+          labelled("", "END OF HEADER")},
+         true},
+        {"n.18n",
+         {labelled("     3.03           N: GNSS NAV DATA    M: Mixed", "RINEX VERSION / TYPE"), pgm,
+          labelled("", "END OF HEADER"),
+          "G05 2018 01 14 00 00 00 1.500000000000E-05-1.500000000000E-11 0.000000000000E+00"},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NCString name = rinextest::writeLines(dir, c.name, c.lines);
+        try {
+            if (c.observations) {
+                EXPECT_EQ(GetRinexReceiverType(name), NRinexRcvr::kTypeCode);
+                std::unique_ptr<NRinexRcvr> r(GetRinexReceiver(name, 1, 1));
+            } else {
+                EXPECT_EQ(GetRinexOrbitType(name), NRinexOrbitLoader::kTypeCode);
+                std::unique_ptr<NOrbitLoader> l(GetRinexOrbitLoader(name));
+            }
+            ADD_FAILURE() << "read as RINEX 2";
+        } catch (const NCException& e) {
+            EXPECT_NE(e.Describe().find("RINEX 3 is not read"), std::string::npos) << e.Describe();
         }
     }
 }

@@ -153,14 +153,13 @@ TEST(RinexNavRealData, GpsRecordsAsTheFileWritesThem)
         std::unique_ptr<NOrbitLoader> loader(GetRinexOrbitLoader(path.c_str()));
         ASSERT_TRUE(loader) << file;
         size_t n = 0;
+        int unhealthy = 0;
         for (int i = kReadFirst;; i = kReadNext, ++n) {
             std::unique_ptr<NGPSOrbit> o(loader->GetGPSOrbit(i));
             if (!o)
                 break;
             ASSERT_LT(n, records.size());
-            // Records come out in file order; healthy ones only.
-            while (records[n].v[24] != 0 && n + 1 < records.size())
-                ++n;
+            // Every record in file order, the unhealthy ones too.
             const auto& r = records[n];
             EXPECT_EQ(o->satellite, r.prn);
             EXPECT_DOUBLE_EQ(o->clockTime.Seconds(), r.tocOfWeek);
@@ -179,8 +178,20 @@ TEST(RinexNavRealData, GpsRecordsAsTheFileWritesThem)
             EXPECT_DOUBLE_EQ(e.omega, r.v[17]);
             EXPECT_DOUBLE_EQ(e.IDOT, r.v[19]);
             EXPECT_DOUBLE_EQ(e.TGD, r.v[25]);
+            // Kept as written: codes on L2, L2 P flag, accuracy, health and
+            // the transmission time.
+            EXPECT_EQ(e.codesOnL2, static_cast<int>(r.v[20]));
+            EXPECT_EQ(e.l2PDataFlag, static_cast<int>(r.v[22]));
+            EXPECT_DOUBLE_EQ(e.accuracy, r.v[23]);
+            EXPECT_EQ(e.health, static_cast<int>(r.v[24]));
+            if (!std::isnan(r.v[27])) {
+                EXPECT_DOUBLE_EQ(e.transmissionTime, r.v[27]);
+            }
+            unhealthy += e.health != 0;
         }
+        EXPECT_EQ(n, records.size()) << file;
         EXPECT_GT(n, 10u) << file;
+        std::printf("%s: %zu records, %d unhealthy\n", file, n, unhealthy);
         if (h.alpha && h.beta) {
             NGPSIonoModel iono;
             ASSERT_TRUE(loader->GetIonoModel(&iono));

@@ -128,28 +128,34 @@ TEST_F(SP3Test, PositionsInMetresAndClocksInSeconds)
                                           "PG05  15000.000000 -20000.000000   5000.000000     12.345678\n"
                                           "PG06  15000.000000 -20000.000000   5000.000000 999999.999999\n"
                                           "PG07  15000.000000 -20000.000000   5000.000000     -1.000000\n")));
-    ASSERT_EQ(orbits.size(), 2u);  // G06 has no clock
+    // G06's clock is missing: its position stays, its clock is not valid.
+    ASSERT_EQ(orbits.size(), 3u);
     const NPreciseOrbit& o = *orbits[0];
     EXPECT_EQ(o.satellite, 5);
     EXPECT_DOUBLE_EQ(o.x, 15000000.0);
     EXPECT_DOUBLE_EQ(o.y, -20000000.0);
     EXPECT_DOUBLE_EQ(o.z, 5000000.0);
     EXPECT_DOUBLE_EQ(o.a0, 1.2345678e-5);
-    EXPECT_EQ(o.flags, NPreciseOrbit::kPositionValid);
+    EXPECT_EQ(o.flags, NPreciseOrbit::kPositionValid | NPreciseOrbit::kClockValid);
+    EXPECT_EQ(orbits[1]->satellite, 6);
+    EXPECT_DOUBLE_EQ(orbits[1]->x, 15000000.0);
+    EXPECT_EQ(orbits[1]->a0, 0.0);
+    EXPECT_EQ(orbits[1]->flags, NPreciseOrbit::kPositionValid);
     // Seconds are cut to whole seconds: 2009-04-01 is day 3 of week 1525.
     EXPECT_EQ(o.referenceTime.Week(), 1525);
     EXPECT_DOUBLE_EQ(o.referenceTime.Seconds(), 3 * 86400.0 + 30);
     EXPECT_EQ(o.validity.begin, o.referenceTime);
     EXPECT_EQ(o.validity.end, o.referenceTime);
-    EXPECT_EQ(orbits[1]->satellite, 7);
+    EXPECT_EQ(orbits[2]->satellite, 7);
     double pos[4], vel[4];
-    orbits[1]->ComputePosVel(NGPSTime(1600, 0), pos, vel);
+    orbits[2]->ComputePosVel(NGPSTime(1600, 0), pos, vel);
     EXPECT_DOUBLE_EQ(pos[3], -1e-6);
 }
 
 TEST_F(SP3Test, MultiSystemEpochsKeepEveryRecordOfTheirSystem)
 {
-    // GLONASS records are GLONASS, Galileo ones are stepped over, zero
+    // GLONASS records are GLONASS (slots above 24 have no number in the
+    // GLONASS range and are stepped over), Galileo ones are stepped over, zero
     // positions are missing, and velocity and correlation lines do not end
     // the epoch; the second epoch follows.
     const auto orbits = readAll(write(sp3('c', 4,
@@ -161,6 +167,8 @@ TEST_F(SP3Test, MultiSystemEpochsKeepEveryRecordOfTheirSystem)
                                           "PE11  20000.000000  10000.000000   5000.000000      1.000000\n"
                                           "PR07      0.000000      0.000000      0.000000      1.000000\n"
                                           "PR24  20000.000000  10000.000000   5000.000000      1.000000\n"
+                                          "PR25  20000.000000  10000.000000   5000.000000      1.000000\n"
+                                          "PR48  20000.000000  10000.000000   5000.000000      1.000000\n"
                                           "*  2009  4  1  0 15  0.00000000\n"
                                           "PR06  20001.000000  10000.000000   5000.000000    -34.000000\n")));
     std::vector<int> sats;

@@ -1,6 +1,6 @@
 // The real SP3 files read record for record as a plain column reading of the
-// SP3 layout gives them: every GPS and GLONASS position with a clock, to the
-// file's last digit (1 mm, 1e-12 s).
+// SP3 layout gives them: every GPS and GLONASS position, with its clock where
+// the file gives one, to the file's last digit (1 mm, 1e-12 s).
 
 #include <cmath>
 #include <cstdlib>
@@ -21,6 +21,7 @@ namespace {
 using Key = std::tuple<int, long, int>;  // week, second of week, satellite
 struct Pos {
     double x, y, z, clock;
+    bool clockValid;
 };
 
 double col(const std::string& l, size_t from, size_t len) { return std::strtod(l.substr(from, len).c_str(), nullptr); }
@@ -37,10 +38,12 @@ std::map<Key, Pos> oracle(const std::filesystem::path& p, int* glonass)
                           std::atoi(l.substr(17, 2).c_str()), std::floor(col(l, 20, 11)));
         } else if (l.size() >= 60 && l[0] == 'P' && (l[1] == 'G' || l[1] == 'R' || l[1] == ' ')) {
             const int prn = std::atoi(l.substr(2, 2).c_str());
-            const Pos v{col(l, 4, 14) * 1000, col(l, 18, 14) * 1000, col(l, 32, 14) * 1000,
-                        col(l, 46, 14) * 1e-6};
-            if (v.x == 0 || v.y == 0 || v.z == 0 || std::fabs(v.clock - 1.0) < 1e-4)
+            Pos v{col(l, 4, 14) * 1000, col(l, 18, 14) * 1000, col(l, 32, 14) * 1000,
+                  col(l, 46, 14) * 1e-6, true};
+            if (v.x == 0 || v.y == 0 || v.z == 0 || (l[1] == 'R' && prn > 24))
                 continue;
+            if (std::fabs(v.clock - 1.0) < 1e-4)
+                v = {v.x, v.y, v.z, 0.0, false};
             const int sat = l[1] == 'R' ? prn + 37 : prn;
             *glonass += l[1] == 'R';
             out[{t.Week(), std::lround(t.Seconds()), sat}] = v;
@@ -75,6 +78,7 @@ TEST_P(SP3RealData, EveryRecordAsTheFileWritesIt)
         EXPECT_NEAR(p->y, it->second.y, 1e-3);
         EXPECT_NEAR(p->z, it->second.z, 1e-3);
         EXPECT_NEAR(p->a0, it->second.clock, 1e-12);
+        EXPECT_EQ((p->flags & NPreciseOrbit::kClockValid) != 0, it->second.clockValid);
         gotGlonass += NSatMeas::IsGlonass(p->satellite);
         ++n;
     }

@@ -71,7 +71,7 @@ int fullYear(int yy) { return yy < 80 ? 2000 + yy : 1900 + yy; }
 
 }  // namespace
 
-std::map<ObsKey, ObsValues> readRinexObs(const std::filesystem::path& file)
+std::map<ObsKey, ObsValues> readRinexObs(const std::filesystem::path& file, std::map<ObsKey, ObsValues>* lli)
 {
     std::ifstream in(file);
     std::string line;
@@ -107,7 +107,7 @@ std::map<ObsKey, ObsValues> readRinexObs(const std::filesystem::path& file)
         }
         long long ms = msOfWeek(fullYear(yy), mo, d, h, mi, s);
         for (const std::string& sat : sats) {
-            ObsValues v;
+            ObsValues v, flags;
             std::string obsLine;
             for (size_t k = 0; k < types.size(); ++k) {
                 if (k % 5 == 0)
@@ -115,8 +115,13 @@ std::map<ObsKey, ObsValues> readRinexObs(const std::filesystem::path& file)
                 double x = num(obsLine, 16 * (k % 5), 14);
                 if (!std::isnan(x))
                     v[types[k]] = x;
+                const size_t at = 16 * (k % 5) + 14;
+                if (at < obsLine.size() && obsLine[at] >= '0' && obsLine[at] <= '9')
+                    flags[types[k]] = obsLine[at] - '0';
             }
             out[ObsKey{ms, sat}] = v;
+            if (lli)
+                (*lli)[ObsKey{ms, sat}] = flags;
         }
     }
     return out;

@@ -36,7 +36,9 @@ struct ObsKey {
         return msOfWeek != o.msOfWeek ? msOfWeek < o.msOfWeek : sat < o.sat;
     }
 };
-std::map<ObsKey, ObsValues> readRinexObs(const std::filesystem::path& file);
+// With `lli`, also the loss-of-lock digit of every value that has one.
+std::map<ObsKey, ObsValues> readRinexObs(const std::filesystem::path& file,
+                                         std::map<ObsKey, ObsValues>* lli = nullptr);
 
 // GPS navigation record: satellite, toc (time of week, s), and the 29
 // broadcast values in RINEX order (af0 af1 af2 IODE Crs dn M0 Cuc e Cus sqrtA
