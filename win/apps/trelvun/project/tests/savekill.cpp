@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
     }
     std::mt19937 random(seed);
     std::map<std::string, int> last{{"project", 0}, {"sites", 0}, {"settings", 0}};
-    int failures = 0, cutInside = 0;
+    int failures = 0, cutInside = 0, mixed = 0, saves = 0;
     for (int round = 1; round <= rounds; ++round) {
         int out[2];
         if (::pipe(out) != 0) return 1;
@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
         char buf[256];
         ssize_t n = ::read(out[0], buf, sizeof buf);
         if (n > 0) reported.append(buf, static_cast<size_t>(n));
-        ::usleep(std::uniform_int_distribution<unsigned>(0, 150000)(random));
+        ::usleep(std::uniform_int_distribution<unsigned>(0, 600000)(random));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
@@ -239,7 +239,10 @@ int main(int argc, char** argv) {
         std::istringstream lines(reported);
         std::string what;
         int g = 0;
-        while (lines >> what >> g) last[what] = g;
+        while (lines >> what >> g) {
+            last[what] = g;
+            ++saves;
+        }
         std::string why;
         const auto found = Generations(f, why);
         bool good = why.empty();
@@ -250,6 +253,7 @@ int main(int argc, char** argv) {
             if (generation == last[file] + 1) inside = true;
         }
         cutInside += inside;
+        mixed += found.at("project") != found.at("settings");
         if (!good) {
             ++failures;
             std::cout << "round " << round << ": " << why;
@@ -259,7 +263,9 @@ int main(int argc, char** argv) {
         }
         for (const auto& [file, generation] : found) last[file] = std::max(generation, 0);
     }
-    std::cout << "savekill: " << rounds << " rounds (seed " << seed << "), " << failures << " broken, " << cutInside
-              << " killed while a file was being replaced, generation " << last["project"] << " reached\n";
+    std::cout << "savekill: " << rounds << " rounds (seed " << seed << "), " << failures << " with a broken file; "
+              << saves << " saves finished; " << mixed << " kills fell between the project's and the settings' save, "
+              << cutInside << " after a file was replaced and before the saver could tell; generation "
+              << last["project"] << " reached\n";
     return failures == 0 ? 0 : 1;
 }
