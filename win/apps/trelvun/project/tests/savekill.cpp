@@ -26,29 +26,16 @@
 #include "platform/dbase/dbase.h"
 #include "platform/os/profile.h"
 #include "win/apps/trelvun/project/projdoc.h"
-#include "win/apps/trelvun/project/projhost.h"
+#include "win/apps/trelvun/project/tests/recordinghost.h"
 
 namespace {
 
-class QuietHost : public VProjectHostAbstract {
-public:
-    std::unique_ptr<VEpochProgressAbstract> CreateProgress(const std::string&, int64_t) override { return nullptr; }
-    void ShowWarning(const std::string& text) override { said += text + "\n"; }
-    void SetWaitCursor(bool) override {}
-    bool Ask(const VOpenQuestion&, const std::string& text) override {
-        said += text + "\n";
-        return false;
-    }
-    void Report(const std::string& text, int) override { said += text + "\n"; }
-    void ShowMessage(const std::string& text, bool) override { said += text + "\n"; }
-    void SetAlmanacPane(const std::string&) override {}
-    void SetDocumentTitle(const std::string&) override {}
-    GPSTEMPS CurrentTime() override { return GPSTEMPS(2400, 0); }
-    int GetTimeFormat() override { return 1; }
-    int32_t GetLocalOffset() override { return 0; }
-    int GetDopAxis() override { return 100; }
-    std::string said;
-};
+// What the documents would show, in one text.
+std::string Said(const RecordingHost& host) {
+    std::string all;
+    for (const auto& m : host.messages) all += m + "\n";
+    return all;
+}
 
 struct Files {
     std::filesystem::path folder;
@@ -86,11 +73,11 @@ bool Report(const char* what, int generation) {
 
 // The saver: continues from the generation the settings name.
 int Saver(const Files& f) {
-    QuietHost host;
+    RecordingHost host;
     VSkyvaneProjectDocument project(host, f.controlPoints());
     project.SetDocPath(f.project().string());
     if (!project.InitDocument()) {
-        std::cerr << "saver: project does not open: " << host.said;
+        std::cerr << "saver: project does not open: " << Said(host);
         return 1;
     }
     for (int g = os::GetPrivateProfileInt("KILL", "GEN", 0, f.settings()) + 1;; ++g) {
@@ -117,15 +104,15 @@ std::map<std::string, int> Generations(const Files& f, std::string& why) {
         found["settings"] = std::stoi(*ini);
     else
         why += "settings without a generation; ";
-    QuietHost host;
+    RecordingHost host;
     {
         VSkyvaneProjectDocument project(host, f.controlPoints());
         project.SetDocPath(f.project().string());
-        if (project.InitDocument() && host.said.empty()) {
+        if (project.InitDocument() && host.messages.empty()) {
             const int64_t ticks = project.Parameters().GetParameters().begin.Ticks() - kFirstHour;
             if (ticks >= 0 && ticks % 360000 == 0) found["project"] = static_cast<int>(ticks / 360000);
         } else {
-            why += "project: " + host.said + "; ";
+            why += "project: " + Said(host) + "; ";
         }
         project.Close();
     }
@@ -172,7 +159,7 @@ bool Setup(const Files& f) {
     std::error_code ec;
     std::filesystem::remove_all(f.folder, ec);
     std::filesystem::create_directories(f.folder / "tmp");
-    QuietHost host;
+    RecordingHost host;
     VSkyvaneProjectDocument project(host, f.controlPoints());
     if (!project.InitDocument()) return false;
     project.SetDocPath(f.project().string());
@@ -186,7 +173,7 @@ bool Setup(const Files& f) {
     if (!project.Sites().Add(base) || !project.Sites().Add(PointOf(0))) return false;
     if (!project.Commit(true)) return false;
     project.Close();
-    return os::WritePrivateProfileString("KILL", "GEN", "0", f.settings()) && host.said.empty();
+    return os::WritePrivateProfileString("KILL", "GEN", "0", f.settings()) && host.messages.empty();
 }
 
 }  // namespace
