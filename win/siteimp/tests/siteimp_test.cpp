@@ -112,6 +112,14 @@ TEST_F(SiteImport, OtherProjectsSiteTableAndItsEmptyCase) {
     auto candidates = ReadAll(source);
     ASSERT_EQ(candidates.size(), 1u);
     EXPECT_EQ(candidates[0].name, "Rover");
+    {
+        // Another program (that project, open for editing) holds its table:
+        // the table is busy, not damaged.
+        Code4 code;
+        Data4 holder;
+        ASSERT_EQ(holder.Open(code, dir / "JOB.DBF"), 0);
+        EXPECT_EQ(SourceError([&] { VSiteBrowserOvbBridge(dir / "JOB.OVB"); }), VXSiteBrowser::AccessDenied);
+    }
     MakeTable(dir / "EMPTY.DBF", "NAME", "HGT", {"*Gone"});
     EXPECT_EQ(SourceError([&] { VSiteBrowserOvbBridge(dir / "EMPTY.OVB"); }), VXSiteBrowser::EmptyDatabase);
     EXPECT_EQ(SourceError([&] { VSiteBrowserOvbBridge(dir / "NONE.OVB"); }), VXSiteBrowser::NotFound);
