@@ -108,10 +108,6 @@ TEST_F(SiteImport, ControlPointTableIntoTheSiteTable) {
 TEST_F(SiteImport, OtherProjectsSiteTableAndItsEmptyCase) {
     MakeTable(dir / "JOB.DBF", "NAME", "HGT", {"Rover"});
     std::ofstream(dir / "JOB.OVB") << "project";
-    VSiteBrowserOvbBridge source(dir / "JOB.OVB");
-    auto candidates = ReadAll(source);
-    ASSERT_EQ(candidates.size(), 1u);
-    EXPECT_EQ(candidates[0].name, "Rover");
     {
         // Another program (that project, open for editing) holds its table:
         // the table is busy, not damaged.
@@ -120,6 +116,10 @@ TEST_F(SiteImport, OtherProjectsSiteTableAndItsEmptyCase) {
         ASSERT_EQ(holder.Open(code, dir / "JOB.DBF"), 0);
         EXPECT_EQ(SourceError([&] { VSiteBrowserOvbBridge(dir / "JOB.OVB"); }), VXSiteBrowser::AccessDenied);
     }
+    VSiteBrowserOvbBridge source(dir / "JOB.OVB");
+    auto candidates = ReadAll(source);
+    ASSERT_EQ(candidates.size(), 1u);
+    EXPECT_EQ(candidates[0].name, "Rover");
     MakeTable(dir / "EMPTY.DBF", "NAME", "HGT", {"*Gone"});
     EXPECT_EQ(SourceError([&] { VSiteBrowserOvbBridge(dir / "EMPTY.OVB"); }), VXSiteBrowser::EmptyDatabase);
     EXPECT_EQ(SourceError([&] { VSiteBrowserOvbBridge(dir / "NONE.OVB"); }), VXSiteBrowser::NotFound);
