@@ -62,6 +62,6 @@ private:
 // so a lock never stops a read of the data itself.
 inline constexpr int64_t kLockOpen = 0x7FFFFFFF;       // shared by every user, exclusive for exclusive opens
 inline constexpr int64_t kLockAppend = 0x7FFFFFFE;     // header and appends
-inline constexpr int64_t kLockAll = 0x7FFFFFFD;        // Data4::LockAll
+inline constexpr int64_t kLockAll = 0x7FFFFFFD;        // Data4::LockAll, Pack, saves over the table
 
 }  // namespace dbase
