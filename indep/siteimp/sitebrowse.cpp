@@ -38,9 +38,10 @@ bool VSiteBrowserDBFAbstractBridge::Open(const std::filesystem::path& path) {
     if (fd < 0) throw VXSiteBrowser(errno == ENOENT ? VXSiteBrowser::NotFound : VXSiteBrowser::AccessDenied);
     ::close(fd);
     table_ = std::make_unique<Data4>();
-    if (table_->Open(code_, path) != 0) {
+    if (const int rc = table_->Open(code_, path); rc != 0) {
         table_.reset();
-        throw VXSiteBrowser(VXSiteBrowser::CorruptedFile);
+        // Another program has the table open (a project editing it): not damaged.
+        throw VXSiteBrowser(rc == dbase::kErrLock ? VXSiteBrowser::AccessDenied : VXSiteBrowser::CorruptedFile);
     }
     table_->LockAll();
     First();

@@ -24,27 +24,56 @@ std::filesystem::path Sibling(const std::filesystem::path& preferred) {
     return std::filesystem::exists(other, ec) ? other : preferred;
 }
 
-bool MemoBlockOf(const std::string& text, uint32_t& block) {
-    block = 0;
-    bool digits = false;
-    for (char c : text) {
-        if (c == ' ') {
-            if (digits) return false;
-            continue;
-        }
-        if (c < '0' || c > '9') return false;
-        if (block > 429496728u) return false;
-        block = block * 10 + static_cast<uint32_t>(c - '0');
-        digits = true;
-    }
-    return true;
-}
-
 }  // namespace
 
 int Data4::Fail(int code) {
     if (code_ && code < 0) code_->error_ = code;
     return code;
+}
+
+int Data4::WriteRefused() { return Fail(table_.ReadOnlyKind() ? kErrReadOnlyKind : kErrWrite); }
+
+int Data4::SharedWriteCheck() {
+    if (!exclusive_ && table_.Replaced()) return Fail(kErrReplaced);
+    return kSuccess;
+}
+
+int Data4::CheckUnique(const std::string& record, int32_t recno, const std::string* before) {
+    if (!indexOpen_) return kSuccess;
+    std::vector<const Tag*> tags;
+    for (const auto& t : index_.Tags()) {
+        if (t.Info().unique != kUnique) continue;
+        const std::string key = t.Expression().KeyOf(record);
+        if (before && key == t.Expression().KeyOf(*before)) continue;
+        // Only this program writes an exclusive table: its index is the file's.
+        if (exclusive_) {
+            if (t.CanInsert(key, recno) == kUnique) return kUnique;
+            continue;
+        }
+        tags.push_back(&t);
+    }
+    if (tags.empty()) return kSuccess;
+    // Shared: other programs' appends and edits are in the file, not in this
+    // index, so the records themselves are compared.
+    std::string bytes;
+    const int32_t count = table_.RecCount();
+    if (int rc = table_.ReadRange(1, count, bytes); rc != kSuccess) return Fail(rc);
+    const size_t length = static_cast<size_t>(table_.RecordLength());
+    for (const Tag* t : tags) {
+        const std::string key = t->Expression().KeyOf(record);
+        for (int32_t r = 1; r <= count; ++r)
+            if (r != recno &&
+                t->Expression().KeyOf(bytes.substr(static_cast<size_t>(r - 1) * length, length)) == key)
+                return kUnique;
+    }
+    return kSuccess;
+}
+
+void Data4::IndexOthersAppends() {
+    if (!indexOpen_ || exclusive_) return;
+    std::string rec;
+    for (int32_t count = table_.RecCount(); indexedCount_ < count; ++indexedCount_)
+        if (table_.Read(indexedCount_ + 1, rec) == kSuccess) IndexInsert(rec, indexedCount_ + 1);
 }
 
 int Data4::OpenFiles(const std::filesystem::path& path) {
@@ -88,6 +117,7 @@ int Data4::Open(Code4& code, const std::filesystem::path& path) {
         std::vector<TagInfo> stored;
         if (index_.Load(Sibling(IndexPathFor(path_)), table_, &stored) == kSuccess) {
             indexOpen_ = true;
+            indexedCount_ = table_.RecCount();
         } else if (!stored.empty() && table_.Writable()) {
             // A stale index of ours is rebuilt from its own tag list.
             if (IndexCreate(stored) != kSuccess) {
@@ -179,6 +209,7 @@ int Data4::LoadRecord(int32_t recno) {
     std::string rec;
     if (int rc = table_.Read(recno, rec); rc != kSuccess) return Fail(rc);
     record_ = std::move(rec);
+    loaded_ = record_;
     recno_ = recno;
     eof_ = bof_ = false;
     pendingMemos_.clear();
@@ -317,7 +348,7 @@ void Data4::SetDeletedMark(char mark) {
 
 int Data4::AppendStart(bool blank) {
     if (int rc = FlushIfChanged(); rc < 0) return rc;
-    if (!table_.Writable()) return Fail(kErrWrite);
+    if (!table_.Writable()) return WriteRefused();
     if (blank || recno_ <= 0 || eof_) record_ = table_.BlankRecord();
     record_[0] = ' ';
     pendingMemos_.clear();
@@ -343,9 +374,13 @@ int Data4::WritePendingMemos(std::string& record) {
 
 int Data4::Append() {
     if (!appending_) return Fail(kErrEntry);
-    if (indexOpen_)
-        for (const auto& t : index_.Tags())
-            if (t.CanInsert(t.Expression().KeyOf(record_), 0) == kUnique) return kUnique;
+    // The header lock is held from the check of the keys to the record's
+    // write, so another program's append cannot slip in between.
+    TableFile::HeaderLock lock(table_);
+    if (!lock.Held()) return Fail(kErrLock);
+    if (int rc = SharedWriteCheck(); rc != kSuccess) return rc;
+    IndexOthersAppends();
+    if (int rc = CheckUnique(record_, 0, nullptr); rc != kSuccess) return rc;
     std::string rec = record_;
     if (int rc = WritePendingMemos(rec); rc != kSuccess) return rc;
     int32_t recno = 0;
@@ -357,10 +392,12 @@ int Data4::Append() {
         }
     }
     IndexInsert(rec, recno);
+    indexedCount_ = std::max(indexedCount_, recno);
     appending_ = false;
     changed_ = false;
     pendingMemos_.clear();
     record_ = rec;
+    loaded_ = rec;
     recno_ = recno;
     eof_ = bof_ = false;
     return kSuccess;
@@ -369,21 +406,27 @@ int Data4::Append() {
 int Data4::Flush() {
     if (appending_) return Append();
     if (!changed_ || recno_ <= 0 || eof_) return kSuccess;
-    if (!table_.Writable()) return Fail(kErrWrite);
+    if (!table_.Writable()) return WriteRefused();
+    TableFile::HeaderLock lock(table_);
+    if (!lock.Held()) return Fail(kErrLock);
+    if (int rc = SharedWriteCheck(); rc != kSuccess) return rc;
     std::string before;
     if (int rc = table_.Read(recno_, before); rc != kSuccess) return Fail(rc);
-    std::string rec = record_;
-    if (indexOpen_) {
-        for (const auto& t : index_.Tags()) {
-            std::string key = t.Expression().KeyOf(rec);
-            if (key != t.Expression().KeyOf(before) && t.CanInsert(key, recno_) == kUnique) {
-                record_ = before;
-                pendingMemos_.clear();
-                changed_ = false;
-                return kUnique;
-            }
-        }
+    // Compare before writing: a record another program changed since it was
+    // read here is not overwritten with this program's older picture of it.
+    if (before != loaded_) {
+        LoadRecord(recno_);
+        return Fail(kErrChanged);
     }
+    std::string rec = record_;
+    const int unique = CheckUnique(rec, recno_, &before);
+    if (unique == kUnique) {
+        record_ = before;
+        pendingMemos_.clear();
+        changed_ = false;
+        return kUnique;
+    }
+    if (unique < 0) return unique;
     if (int rc = WritePendingMemos(rec); rc != kSuccess) return rc;
     if (logging_)
         if (int rc = code_->LogRecord(this, kLogWrite, recno_, before); rc != kSuccess) return rc;
@@ -391,6 +434,7 @@ int Data4::Flush() {
     IndexRemove(before, recno_);
     IndexInsert(rec, recno_);
     record_ = rec;
+    loaded_ = rec;
     pendingMemos_.clear();
     changed_ = false;
     return kSuccess;
@@ -420,6 +464,7 @@ int Data4::UndoWrite(int32_t recno, const std::string& before) {
     IndexInsert(before, recno);
     if (recno_ == recno) {
         record_ = before;
+        loaded_ = before;
         pendingMemos_.clear();
         changed_ = false;
     }
@@ -432,6 +477,7 @@ int Data4::UndoAppend(int32_t recno) {
     if (int rc = table_.Read(recno, now); rc != kSuccess) return Fail(rc);
     if (int rc = table_.Shrink(recno - 1); rc != kSuccess) return Fail(rc);
     IndexRemove(now, recno);
+    indexedCount_ = std::min(indexedCount_, recno - 1);
     if (recno_ >= recno) ClearPosition();
     return kSuccess;
 }
@@ -452,10 +498,8 @@ int Data4::ReadMemo(int field, std::string& bytes) {
         return kSuccess;
     }
     if (recno_ <= 0 || eof_) return kSuccess;
-    const FieldDesc& f = FieldDescAt(field);
     uint32_t block = 0;
-    if (!MemoBlockOf(record_.substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.length)), block))
-        return Fail(kErrMemoBlock);
+    if (!table_.MemoBlock(record_, FieldDescAt(field), block)) return Fail(kErrMemoBlock);
     if (block == 0) return kSuccess;
     if (!memo_.IsOpen()) return Fail(kErrMemoBlock);
     if (int rc = memo_.Read(block, bytes, NextMemoEntry(block)); rc != kSuccess) return Fail(rc);
@@ -470,8 +514,7 @@ const std::vector<uint32_t>& Data4::MemoBlocks() {
     for (int32_t r = 1; r <= count && table_.Read(r, rec) == kSuccess; ++r)
         for (const auto& f : table_.Fields()) {
             uint32_t block = 0;
-            if (f.type == 'M' &&
-                MemoBlockOf(rec.substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.length)), block) && block)
+            if (f.type == 'M' && table_.MemoBlock(rec, f, block) && block)
                 memoBlocks_.push_back(block);
         }
     std::sort(memoBlocks_.begin(), memoBlocks_.end());
@@ -484,9 +527,7 @@ void Data4::AddMemoBlocks(const std::string& record) {
     if (!memoBlocksRead_) return;  // the first use reads them all
     for (const auto& f : table_.Fields()) {
         uint32_t block = 0;
-        if (f.type != 'M' ||
-            !MemoBlockOf(record.substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.length)), block) || !block)
-            continue;
+        if (f.type != 'M' || !table_.MemoBlock(record, f, block) || !block) continue;
         auto at = std::lower_bound(memoBlocks_.begin(), memoBlocks_.end(), block);
         if (at == memoBlocks_.end() || *at != block) memoBlocks_.insert(at, block);
     }
@@ -522,11 +563,18 @@ int Data4::MemoCompress() { return Rewrite(false); }
 
 int Data4::Rewrite(bool dropDeleted) {
     if (int rc = FlushIfChanged(); rc < 0) return rc;
-    if (!table_.Writable()) return Fail(kErrWrite);
+    if (!table_.Writable()) return WriteRefused();
     // Before-images in the log point at the present memo blocks.
     if (code_->log_.References(this)) return Fail(kErrTransBusy);
+    // The new files are renamed over the old ones: a program that still had
+    // the old ones open would write into files no one reads any more. So the
+    // table is taken exclusively, which fails while another program has it open.
+    if (!exclusive_ && !table_.Handle().Lock(kLockOpen, 1, true, false)) return Fail(kErrLock);
     bool hadLock = lockedAll_;
-    if (int rc = LockAll(); rc != kSuccess) return rc;
+    if (int rc = LockAll(); rc != kSuccess) {
+        if (!exclusive_) table_.Handle().Lock(kLockOpen, 1, false, false);
+        return rc;
+    }
     std::filesystem::path tmpTable = path_.string() + ".new";
     std::filesystem::path memoPath = memo_.IsOpen() ? Sibling(MemoPathFor(path_, memo_.GetKind())) : std::filesystem::path();
     std::filesystem::path tmpMemo = memoPath.string() + ".new";
@@ -535,6 +583,7 @@ int Data4::Rewrite(bool dropDeleted) {
         std::filesystem::remove(tmpTable, ec);
         if (!memoPath.empty()) std::filesystem::remove(tmpMemo, ec);
         if (!hadLock) Unlock();
+        if (!exclusive_) table_.Handle().Lock(kLockOpen, 1, false, false);
         return Fail(rc);
     };
 
@@ -558,8 +607,7 @@ int Data4::Rewrite(bool dropDeleted) {
                 if (f.type != 'M') continue;
                 uint32_t block = 0;
                 // A memo that cannot be read is emptied rather than copied.
-                if (!MemoBlockOf(rec.substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.length)), block) ||
-                    memo_.Read(block, bytes, NextMemoEntry(block)) != kSuccess)
+                if (!table_.MemoBlock(rec, f, block) || memo_.Read(block, bytes, NextMemoEntry(block)) != kSuccess)
                     bytes.clear();
                 uint32_t nb = 0;
                 if (newMemo.Write(bytes, nb) != kSuccess) return cleanup(kErrWrite);
@@ -624,6 +672,7 @@ int Data4::IndexOpen() {
         return Fail(rc);
     }
     indexOpen_ = true;
+    indexedCount_ = table_.RecCount();
     return kSuccess;
 }
 
@@ -636,6 +685,7 @@ int Data4::IndexCreate(const std::vector<Tag4info>& tags) {
         return Fail(rc);
     }
     indexOpen_ = true;
+    indexedCount_ = table_.RecCount();
     indexChanged_ = true;
     if (table_.Writable())
         if (int rc = SaveIndex(); rc != kSuccess) return Fail(rc);

@@ -132,6 +132,9 @@ public:
     Code4& Context() { return *code_; }
     const std::filesystem::path& FileName() const { return path_; }
     bool Writable() const { return table_.Writable(); }
+    // A table kind the engine reads but does not write (Visual FoxPro,
+    // dBASE IV): open read only, writes fail with kErrReadOnlyKind.
+    bool ReadOnlyKind() const { return table_.ReadOnlyKind(); }
 
     int32_t RecCount() const { return table_.RecCount(); }
     int Top();
@@ -149,13 +152,17 @@ public:
     void Recall() { SetDeletedMark(' '); }
 
     // Starts a new record (blank, or a copy of the current one); Append
-    // writes it at the end of the table.
+    // writes it at the end of the table. Both hold the header lock from the
+    // check of unique keys (against the file when the table is shared) to
+    // the write. Flush writes nothing and reloads the record when another
+    // program changed it since it was read (kErrChanged).
     int AppendStart(bool blank = true);
     int Append();
     int Flush();
 
     // Rewrite the files without deleted records and with the memo file
-    // compacted; refused while a transaction logs the table.
+    // compacted; refused while a transaction logs the table, and with
+    // kErrLock while another program has the table open.
     int Pack();
     int MemoCompress();
     int LockAll();
@@ -196,6 +203,14 @@ public:
 private:
     friend class Code4;
     int Fail(int code);
+    int WriteRefused();
+    // Under the header lock, before a write of a shared table.
+    int SharedWriteCheck();
+    // kUnique when a unique tag's key of `record` (changed from `before`,
+    // when given) belongs to another record than `recno`.
+    int CheckUnique(const std::string& record, int32_t recno, const std::string* before);
+    // Adds other programs' appends to this table's index.
+    void IndexOthersAppends();
     int LoadRecord(int32_t recno);
     int FlushIfChanged();
     int WritePendingMemos(std::string& record);
@@ -230,6 +245,8 @@ private:
     bool lockedAll_ = false;
 
     std::string record_;
+    std::string loaded_;  // the record as last read from or written to the file
+    int32_t indexedCount_ = 0;
     int32_t recno_ = 0;
     bool eof_ = true;
     bool bof_ = true;

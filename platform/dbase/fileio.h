@@ -23,6 +23,7 @@ public:
     bool Open(const std::filesystem::path& path, bool write, bool create = false);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
+    int Descriptor() const { return fd_; }
 
     bool ReadAt(int64_t offset, void* into, size_t size) const;
     bool WriteAt(int64_t offset, const void* from, size_t size);
@@ -61,6 +62,6 @@ private:
 // so a lock never stops a read of the data itself.
 inline constexpr int64_t kLockOpen = 0x7FFFFFFF;       // shared by every user, exclusive for exclusive opens
 inline constexpr int64_t kLockAppend = 0x7FFFFFFE;     // header and appends
-inline constexpr int64_t kLockAll = 0x7FFFFFFD;        // Data4::LockAll and Pack
+inline constexpr int64_t kLockAll = 0x7FFFFFFD;        // Data4::LockAll, Pack, saves over the table
 
 }  // namespace dbase

@@ -18,6 +18,15 @@ std::string ErrorText(int code) {
     case kErrField: return "The table has no field of that name.";
     case kErrFieldType: return "The field has the wrong type for this operation.";
     case kErrEntry: return "There is no such record in the table.";
+    case kErrChanged:
+        return "Another program changed this record after it was read here, so the change was not saved. Read the "
+               "record again and repeat the change.";
+    case kErrReplaced:
+        return "Another program replaced the table after it was opened here, so the change was not saved. Close the "
+               "table, open it again and repeat the change.";
+    case kErrReadOnlyKind:
+        return "This kind of table (Visual FoxPro or dBASE IV) is read but not written here. To change it, save it "
+               "as a dBASE III or FoxPro 2 table in the program that made it.";
     case kErrIndex: return "The index file is missing, damaged or does not match the table.";
     case kErrTagName: return "The index has no tag of that name.";
     case kErrExpression: return "The index key expression is not supported.";

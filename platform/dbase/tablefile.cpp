@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include <sys/stat.h>
+
 #include "classlib/base/bytefield.h"
 #include "platform/dbase/results.h"
 
@@ -26,6 +28,18 @@ bool ValidType(char t) {
     }
 }
 
+// The kinds written here: dBASE III without and with memos, FoxPro 2 with
+// memos. Others keep structures (Visual FoxPro's binary memo pointers and
+// null flags, dBASE IV's memo blocks) that a write from here would break.
+bool WrittenKind(uint8_t version) {
+    return version == kVersionDbase3 || version == kVersionDbase3Memo || version == kVersionFoxPro2Memo;
+}
+
+bool VisualFoxPro(uint8_t version) {
+    return version == kVersionVisualFoxPro || version == kVersionVisualFoxProAuto ||
+           version == kVersionVisualFoxProVar;
+}
+
 }  // namespace
 
 bool TableFile::HasMemoField() const {
@@ -36,11 +50,19 @@ bool TableFile::HasMemoField() const {
 
 int TableFile::Open(const std::filesystem::path& path, bool write) {
     fields_.clear();
+    path_ = path;
+    headerLocks_ = 0;
+    readOnlyKind_ = false;
     if (!file_.Open(path, write)) return kErrOpen;
     writable_ = write;
     unsigned char head[32];
     if (!file_.ReadAt(0, head, sizeof head)) return kErrData;
     version_ = head[0];
+    if (!WrittenKind(version_)) {
+        readOnlyKind_ = true;
+        if (writable_ && !file_.Open(path, false)) return kErrOpen;
+        writable_ = false;
+    }
     headerLength_ = GetLE<uint16_t>(head + 8);
     recordLength_ = GetLE<uint16_t>(head + 10);
     // The count is read before the size: another program appends the record
@@ -119,6 +141,45 @@ int TableFile::Create(const std::filesystem::path& path, std::vector<FieldDesc>&
     return kSuccess;
 }
 
+bool TableFile::MemoBlock(const std::string& record, const FieldDesc& field, uint32_t& block) const {
+    block = 0;
+    if (field.offset + field.length > static_cast<int>(record.size())) return false;
+    const char* at = record.data() + field.offset;
+    if (VisualFoxPro(version_) && field.length == 4) {
+        block = GetLE<uint32_t>(at);
+        return true;
+    }
+    bool digits = false;
+    for (int i = 0; i < field.length; ++i) {
+        const char c = at[i];
+        if (c == ' ') {
+            if (digits) return false;
+            continue;
+        }
+        if (c < '0' || c > '9') return false;
+        if (block > 429496728u) return false;
+        block = block * 10 + static_cast<uint32_t>(c - '0');
+        digits = true;
+    }
+    return true;
+}
+
+bool TableFile::Replaced() const {
+    struct stat byName {}, open {};
+    if (::stat(path_.c_str(), &byName) != 0) return true;
+    if (::fstat(file_.Descriptor(), &open) != 0) return true;
+    return byName.st_dev != open.st_dev || byName.st_ino != open.st_ino;
+}
+
+TableFile::HeaderLock::HeaderLock(TableFile& table) : table_(table), held_(true) {
+    if (table_.headerLocks_ == 0) held_ = table_.file_.Lock(kLockAppend, 1, true, true);
+    if (held_) ++table_.headerLocks_;
+}
+
+TableFile::HeaderLock::~HeaderLock() {
+    if (held_ && --table_.headerLocks_ == 0) table_.file_.Unlock(kLockAppend, 1);
+}
+
 int32_t TableFile::RecCount() const {
     unsigned char b[4];
     if (!file_.ReadAt(4, b, 4)) return -1;
@@ -131,6 +192,15 @@ int TableFile::Read(int32_t recno, std::string& record) const {
     record.resize(static_cast<size_t>(recordLength_));
     int64_t at = headerLength_ + static_cast<int64_t>(recno - 1) * recordLength_;
     return file_.ReadAt(at, record.data(), record.size()) ? kSuccess : kErrRead;
+}
+
+int TableFile::ReadRange(int32_t first, int32_t count, std::string& bytes) const {
+    bytes.clear();
+    if (count <= 0) return kSuccess;
+    if (first < 1 || first - 1 + static_cast<int64_t>(count) > RecCount()) return kErrEntry;
+    bytes.resize(static_cast<size_t>(count) * static_cast<size_t>(recordLength_));
+    int64_t at = headerLength_ + static_cast<int64_t>(first - 1) * recordLength_;
+    return file_.ReadAt(at, bytes.data(), bytes.size()) ? kSuccess : kErrRead;
 }
 
 int TableFile::Write(int32_t recno, const std::string& record) {
@@ -149,7 +219,7 @@ int TableFile::WriteCount(int32_t count) {
 int TableFile::Append(const std::string& record, int32_t& recno) {
     if (!writable_) return kErrWrite;
     if (static_cast<int>(record.size()) != recordLength_) return kErrParameter;
-    ScopedLock lock(file_, kLockAppend, 1);
+    HeaderLock lock(*this);
     if (!lock.Held()) return kErrLock;
     int32_t count = RecCount();
     if (count < 0 || count == 0x7FFFFFFF) return kErrData;
@@ -164,7 +234,7 @@ int TableFile::Append(const std::string& record, int32_t& recno) {
 
 int TableFile::Shrink(int32_t count) {
     if (!writable_) return kErrWrite;
-    ScopedLock lock(file_, kLockAppend, 1);
+    HeaderLock lock(*this);
     if (!lock.Held()) return kErrLock;
     if (count < 0 || count > RecCount()) return kErrEntry;
     int64_t end = headerLength_ + static_cast<int64_t>(count) * recordLength_;

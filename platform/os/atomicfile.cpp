@@ -86,6 +86,47 @@ bool SaveFileAtomically(const std::filesystem::path& file, const std::string& by
     return true;
 }
 
+namespace {
+
+std::filesystem::path Staged(const std::filesystem::path& file) { return file.string() + ".new"; }
+
+}  // namespace
+
+bool SaveFileGroupAtomically(const std::filesystem::path& journal,
+                             const std::vector<std::pair<std::filesystem::path, std::string>>& files,
+                             std::string* error) {
+    // A group an earlier save left half done is completed first: its journal
+    // would otherwise rename this save's staged files later.
+    FinishFileGroup(journal);
+    std::string names;
+    auto fail = [&] {
+        std::error_code ec;
+        for (const auto& entry : files) std::filesystem::remove(Staged(entry.first), ec);
+        return false;
+    };
+    for (const auto& [file, bytes] : files) {
+        if (!SaveFileAtomically(Staged(file), bytes, error)) return fail();
+        names += file.string() + "\n";
+    }
+    if (!SaveFileAtomically(journal, names, error)) return fail();
+    FinishFileGroup(journal);
+    return true;
+}
+
+void FinishFileGroup(const std::filesystem::path& journal) {
+    auto names = ReadWholeFile(journal);
+    if (!names) return;
+    std::error_code ec;
+    size_t at = 0;
+    for (size_t end; (end = names->find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::filesystem::path file = names->substr(at, end - at);
+        if (std::filesystem::exists(Staged(file), ec)) std::filesystem::rename(Staged(file), file, ec);
+    }
+    SyncFolder(journal.parent_path());
+    std::filesystem::remove(journal, ec);
+    SyncFolder(journal.parent_path());
+}
+
 FileLock::FileLock(const std::filesystem::path& lockFile) {
     for (;;) {
         int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);

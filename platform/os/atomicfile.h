@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace os {
 
@@ -19,6 +21,20 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
 // `error` (when given) to a sentence for the user and leaves the old file.
 bool SaveFileAtomically(const std::filesystem::path& file, const std::string& bytes,
                         std::string* error = nullptr);
+
+// Replaces several files that belong together (a table and its memo and
+// index files) as one: each new content is first saved beside its file
+// (NAME.new), then the journal names the files, then each NAME.new is
+// renamed over its file and the journal is removed. A save cut short before
+// the journal is written leaves the old files; one cut short after it is
+// completed by FinishFileGroup, which whoever opens the files calls first.
+// False, with a sentence in `error`, when a new content cannot be saved
+// (the old files are then untouched).
+bool SaveFileGroupAtomically(const std::filesystem::path& journal,
+                             const std::vector<std::pair<std::filesystem::path, std::string>>& files,
+                             std::string* error = nullptr);
+// Completes a group save the journal tells of, if any.
+void FinishFileGroup(const std::filesystem::path& journal);
 
 // Holds an exclusive flock on `lockFile` (created when missing) from
 // construction to destruction. Writers that read, change and save a shared

@@ -108,6 +108,14 @@ TEST_F(SiteImport, ControlPointTableIntoTheSiteTable) {
 TEST_F(SiteImport, OtherProjectsSiteTableAndItsEmptyCase) {
     MakeTable(dir / "JOB.DBF", "NAME", "HGT", {"Rover"});
     std::ofstream(dir / "JOB.OVB") << "project";
+    {
+        // Another program (that project, open for editing) holds its table:
+        // the table is busy, not damaged.
+        Code4 code;
+        Data4 holder;
+        ASSERT_EQ(holder.Open(code, dir / "JOB.DBF"), 0);
+        EXPECT_EQ(SourceError([&] { VSiteBrowserOvbBridge(dir / "JOB.OVB"); }), VXSiteBrowser::AccessDenied);
+    }
     VSiteBrowserOvbBridge source(dir / "JOB.OVB");
     auto candidates = ReadAll(source);
     ASSERT_EQ(candidates.size(), 1u);

@@ -53,7 +53,9 @@ bool FieldsMatch(Data4& table, const std::vector<Field4info>& wanted) {
         int i = table.FieldIndex(f.name);
         if (i < 0) return false;
         const FieldDesc& d = table.FieldDescAt(i);
-        if (d.type != f.type || d.length != f.length || d.decimals != f.decimals) return false;
+        // A memo field's width is the kind's own (4 bytes in Visual FoxPro).
+        const bool anyWidth = d.type == 'M' && table.ReadOnlyKind();
+        if (d.type != f.type || (!anyWidth && (d.length != f.length || d.decimals != f.decimals))) return false;
     }
     return true;
 }
@@ -113,6 +115,21 @@ int OpenTableInner(const VOpenParameters& params, const std::filesystem::path& p
     }
     VXDatabaseCloser closer(*table, useWorkingCopy);
     if (rc < 0 && !IsMemoError(rc)) return kOpenTableCorrupted;
+    // A kind the engine does not write is neither repaired nor converted: it
+    // is used read only, with its index built in memory.
+    const bool readOnlyKind = rc == kSuccess && table->ReadOnlyKind();
+    if (readOnlyKind) {
+        if (!FieldsMatch(*table, params.fields)) return kOpenTableRepairFailed;
+        if (!params.tags.empty() && !IndexMatches(*table, params.tags) && table->IndexCreate(params.tags) != kSuccess)
+            return kOpenTableRepairFailed;
+        code.SetErrorCode(0);
+        if (params.ui)
+            params.ui->Report("Database table " + path.string() + " is opened read only.\n\n" +
+                                  Code4::ErrorText(kErrReadOnlyKind),
+                              params.captionId);
+        closer.Release();
+        return kOpenTableReadOnly;
+    }
     if (rc < 0) {
         if (inPlaceReadOnly) return kOpenTableRepairFailed;
         if (!Ask(params, params.damagedMemo, path.string())) return kOpenTableAborted;

@@ -50,6 +50,31 @@ std::vector<Field4info> SiteFieldList() {
 
 std::vector<Tag4info> SiteTagList() { return {{"NAME_TAG", "UPPER(NAME)", "", kUnique}}; }
 
+// The files whose contents tell whether another program saved the table:
+// the table and its memo file (an index is only ever rebuilt from them).
+std::vector<std::filesystem::path> WatchedFiles(const std::filesystem::path& table) {
+    std::vector<std::filesystem::path> files = TableFiles(table);
+    std::erase_if(files, [&](const std::filesystem::path& f) {
+        return os::EqualsNoCase(f.extension().string(), std::string(".") + Code4::IndexExtension());
+    });
+    return files;
+}
+
+// Beside the user's table while its files are replaced.
+std::filesystem::path SaveJournal(const std::filesystem::path& table) { return table.string() + ".journal"; }
+
+// The working copy's files over the user's, as one.
+bool ReplaceTableFiles(const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& moves,
+                       const std::filesystem::path& target) {
+    std::vector<std::pair<std::filesystem::path, std::string>> files;
+    for (const auto& [src, to] : moves) {
+        auto bytes = os::ReadWholeFile(src);
+        if (!bytes) return false;
+        files.emplace_back(to, std::move(*bytes));
+    }
+    return os::SaveFileGroupAtomically(SaveJournal(target), files);
+}
+
 bool Writable(const std::filesystem::path& p) {
     struct stat st {};
     return ::stat(p.c_str(), &st) != 0 || (st.st_mode & S_IWUSR);
@@ -147,10 +172,21 @@ bool VLocationFileLayerDocument::Open(int mode, const char* path) {
     std::string docPath = path ? path : GetDocPath();
     if (!docPath.empty()) {
         VOpenParameters params = GetOpenParameters();
+        // A save cut short is completed first. The files are noted before the
+        // copy is made: a save by another program in between then shows as a
+        // change, never slips by.
+        os::FinishFileGroup(SaveJournal(docPath));
+        std::error_code ec;
+        if (std::filesystem::exists(docPath, ec) && watch_.Watch(WatchedFiles(docPath)) == kErrLock) {
+            Report("Unable to open database table " + docPath + ".\n\n" + Code4::ErrorText(kErrLock) +
+                   " Close it there and try again.");
+            return false;
+        }
         bool repaired = false;
         std::filesystem::path working;
         int rc = OpenTable(params, docPath, table_, repaired, true, working);
         if (rc >= kOpenTableMissing) {
+            watch_.Close();
             ReportOpenError(params, rc, docPath);
             return false;
         }
@@ -180,6 +216,7 @@ bool VLocationFileLayerDocument::Close() {
         std::error_code ec;
         std::filesystem::remove(logPath_, ec);
     }
+    watch_.Close();
     return owl::TDocument::Close();
 }
 
@@ -207,29 +244,25 @@ bool VLocationFileLayerDocument::Commit(bool force) {
             Report("Database file \"" + target.string() + "\" or its index cannot be saved!  Permission denied!");
             saved = false;
         } else {
-            // Every new file is complete beside its target before the first
-            // one replaces the user's file.
-            std::vector<std::filesystem::path> staged;
-            for (const auto& [src, to] : moves) {
-                std::filesystem::path stage = to.string() + ".new";
-                auto bytes = os::ReadWholeFile(src);
-                if (!bytes || !os::SaveFileAtomically(stage, *bytes)) {
-                    saved = false;
-                    break;
+            // Savers of the table take turns; the files are compared under
+            // the lock, so two programs never both save over the same state.
+            const bool watched = watch_.IsWatching() && watch_.Table() == target;
+            dbase::TableWatch::SaveLock turn(watch_);
+            if (watched && !watch_.Unchanged()) {
+                Report("Database file \"" + target.string() +
+                       "\" was saved by another program after it was opened here, so your changes are not saved: "
+                       "saving them would lose that program's changes.\n\nClose this project without saving, "
+                       "open it again and repeat your changes.");
+                saved = false;
+            } else {
+                saved = ReplaceTableFiles(moves, target);
+                if (saved) {
+                    openMode_ |= kDocModeWrite;
+                    watch_.Watch(WatchedFiles(target));
+                } else {
+                    Report("Database file \"" + target.string() + "\" or its index cannot be saved!");
                 }
-                staged.push_back(stage);
             }
-            std::error_code ec;
-            if (saved)
-                for (size_t i = 0; i < moves.size() && saved; ++i) {
-                    std::filesystem::rename(staged[i], moves[i].second, ec);
-                    if (ec) saved = false;
-                }
-            for (const auto& s : staged) std::filesystem::remove(s, ec);
-            if (saved)
-                openMode_ |= kDocModeWrite;
-            else
-                Report("Database file \"" + target.string() + "\" or its index cannot be saved!");
         }
     }
     owl::TDocument::Commit(force);

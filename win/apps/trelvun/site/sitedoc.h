@@ -1,12 +1,16 @@
 #pragma once
 // Location table documents: a table of sites (or control points) edited in a
 // working copy inside a transaction, reached through named properties. The
-// user's files change only when the document is saved.
+// user's files change only when the document is saved. The user's table is
+// kept open (shared) meanwhile, and a save is refused, with a message, when
+// another program saved the table after it was opened here: saving would
+// throw away that program's changes.
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "platform/dbase/tablewatch.h"
 #include "platform/ui/docview.h"
 #include "toolkits/codebase/cpp/source/mgrdb.h"
 #include "toolkits/codebase/cpp/source/opentable.h"
@@ -94,6 +98,7 @@ protected:
     int openMode_ = 0;
     VOpenTableUi* ui_ = nullptr;
     std::filesystem::path logPath_;
+    dbase::TableWatch watch_;
 };
 
 class VSiteFileLayerDocument : public VLocationFileLayerDocument {

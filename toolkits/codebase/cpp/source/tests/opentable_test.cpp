@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dbase/tests/testtables.h"
+#include "platform/os/atomicfile.h"
 #include "testsupport/realdata.h"
 #include "toolkits/codebase/cpp/source/mgrdb.h"
 #include "toolkits/codebase/cpp/source/opentable.h"
@@ -143,6 +144,38 @@ TEST_F(OpenTableCodes, MissingIndexIsRebuiltSilently) {
     EXPECT_TRUE(ui.asked.empty());
     ASSERT_EQ(opened->Select("NAME_TAG"), 0);
     EXPECT_EQ(opened->Seek("ONE"), 0);
+}
+
+TEST_F(OpenTableCodes, AVisualFoxProTableIsUsedReadOnlyWithAMessageAndNeverRewritten) {
+    for (const char* f : {"VFPSITES.DBF", "VFPSITES.FPT"})
+        std::filesystem::copy_file(testsupport::testdataRoot() / "dbase" / f, dir / f);
+    table = dir / "VFPSITES.DBF";
+    const auto tableBytes = os::ReadWholeFile(table), memoBytes = os::ReadWholeFile(dir / "VFPSITES.FPT");
+    for (bool workingCopy : {true, false}) {
+        SCOPED_TRACE(workingCopy ? "working copy" : "in place");
+        ui.reported.clear();
+        ASSERT_EQ(Open(workingCopy), kOpenTableReadOnly);
+        ASSERT_TRUE(opened && opened->IsValid());
+        EXPECT_FALSE(repaired);
+        EXPECT_TRUE(ui.asked.empty()) << "nothing to repair or convert";
+        ASSERT_EQ(ui.reported.size(), 1u);
+        EXPECT_NE(ui.reported[0].find("is opened read only"), std::string::npos) << ui.reported[0];
+        EXPECT_NE(ui.reported[0].find("FoxPro 2"), std::string::npos) << ui.reported[0];
+        // Seeks work over the index built in memory; memos read.
+        ASSERT_EQ(opened->Select("NAME_TAG"), 0);
+        ASSERT_EQ(opened->Seek("ALPHA"), 0);
+        EXPECT_EQ(Field4memo(*opened, "OBSTR").Bytes(), "first memo");
+        EXPECT_EQ(AddSite(*opened, "NEW", 1, 1), dbase::kErrReadOnlyKind);
+        code.SetErrorCode(0);
+        if (workingCopy)
+            opened->CloseAndRemove();
+        else
+            opened->Close();
+        opened.reset();
+    }
+    EXPECT_EQ(os::ReadWholeFile(table), tableBytes);
+    EXPECT_EQ(os::ReadWholeFile(dir / "VFPSITES.FPT"), memoBytes);
+    EXPECT_FALSE(std::filesystem::exists(dbase::IndexPathFor(table)));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dbase/tests/testtables.h"
+#include "platform/os/tests/child_process.h"
 #include "testsupport/realdata.h"
 #include "toolkits/codebase/cpp/source/vxdatabase.h"
 #include "win/apps/trelvun/site/sitedoc.h"
@@ -168,6 +169,46 @@ TEST_F(SiteDocument, FailedSaveKeepsTheDocumentDirty) {
     EXPECT_TRUE(doc.Commit(false));
     EXPECT_FALSE(doc.IsDirty());
     EXPECT_NE(Dump().find(Hex("West")), std::string::npos);
+}
+
+TEST_F(SiteDocument, ASaveOverAnotherInstancesSaveIsRefusedWithWhatToDo) {
+    // Another instance of the program opens the same table after this one,
+    // adds a point and saves.
+    const std::filesystem::path table = path;
+    pid_t other = ostest::StartChild([table] {
+        RecordingUi otherUi;
+        VSiteFileLayerDocument second;
+        second.SetUi(&otherUi);
+        if (!second.Open(kDocModeWrite, table.c_str()) || !second.Add(MakeSite("East", 1, 90)) ||
+            !second.Commit(false))
+            throw std::runtime_error("the other instance could not save");
+    });
+    ASSERT_TRUE(ostest::ChildSucceeded(other));
+    ASSERT_NE(Dump().find(Hex("East")), std::string::npos);
+
+    ASSERT_TRUE(doc.Add(MakeSite("West", 0, -90)));
+    ui.messages.clear();
+    EXPECT_FALSE(doc.Commit(false));
+    EXPECT_TRUE(doc.IsDirty());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("was saved by another program after it was opened here"), std::string::npos)
+        << ui.messages[0];
+    EXPECT_NE(ui.messages[0].find("open it again and repeat your changes"), std::string::npos) << ui.messages[0];
+    std::string saved = Dump();
+    EXPECT_NE(saved.find(Hex("East")), std::string::npos) << "the other instance's point is kept";
+    EXPECT_EQ(saved.find(Hex("West")), std::string::npos);
+
+    // Opened again, the change is repeated and saved beside the other's.
+    ASSERT_TRUE(doc.Close());
+    ASSERT_TRUE(doc.Open(kDocModeWrite, path.c_str()));
+    ASSERT_TRUE(doc.Add(MakeSite("West", 0, -90)));
+    ASSERT_TRUE(doc.Commit(false));
+    saved = Dump();
+    EXPECT_NE(saved.find(Hex("East")), std::string::npos);
+    EXPECT_NE(saved.find(Hex("West")), std::string::npos);
+    // This instance's own saves follow one another freely.
+    ASSERT_TRUE(doc.Add(MakeSite("South", -5, 0)));
+    EXPECT_TRUE(doc.Commit(false));
 }
 
 TEST_F(SiteDocument, SelectedSiteIsTheMeanOfSeveralWithAllTheirObstructions) {
