@@ -11,43 +11,52 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <thread>
 
+#include "platform/os/clock.h"
 #include "platform/os/registry.h"
 
 namespace serial {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using TimePoint = std::chrono::steady_clock::time_point;
 
 const char* const kPortsKey = "Software\\Travek\\Orbelle\\Ports";
 
-int RemainingMs(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now()).count();
-    if (left <= 0)
-        return 0;
-    return left > 60'000 ? 60'000 : static_cast<int>(left);
+TimePoint DeadlineAfter(Millis wait) { return os::CurrentClock().Monotonic() + wait; }
+
+Millis RemainingMs(TimePoint deadline) {
+    auto left = std::chrono::duration_cast<Millis>(deadline - os::CurrentClock().Monotonic());
+    return std::clamp(left, Millis(0), Millis(60'000));
 }
 
-// Waits for `events` on fd until the deadline; the revents, 0 on time-out,
-// -1 on failure.
-int WaitFor(int fd, short events, Clock::time_point deadline) {
+// Waits for `events` on fd until the deadline of the os clock; the revents,
+// 0 on time-out, -1 on failure.
+int WaitFor(int fd, short events, TimePoint deadline) {
+    os::Clock& clock = os::CurrentClock();
     for (;;) {
-        pollfd p{fd, events, 0};
-        int n = ::poll(&p, 1, RemainingMs(deadline));
-        if (n > 0)
-            return p.revents;
-        if (n == 0) {
-            if (Clock::now() >= deadline)
-                return 0;
-            continue;  // a wait longer than one poll slice
-        }
-        if (errno != EINTR)
+        int revents = 0;
+        bool failed = false;
+        bool ready = clock.AwaitFor(RemainingMs(deadline), [&](Millis wait) {
+            pollfd p{fd, events, 0};
+            int n = ::poll(&p, 1, static_cast<int>(wait.count()));
+            if (n > 0)
+                revents = p.revents;
+            else if (n < 0 && errno != EINTR)
+                failed = true;
+            return n > 0 || failed;
+        });
+        if (failed)
             return -1;
+        if (ready)
+            return revents;
+        if (clock.Monotonic() >= deadline)
+            return 0;  // else a wait longer than one poll slice, or EINTR
     }
 }
 
@@ -256,7 +265,7 @@ std::optional<uint32_t> Port::DeviceBaud() const { return SpeedOf(fd_); }
 long Port::Read(void* buffer, size_t max, Millis wait) {
     if (max == 0)
         return 0;
-    auto deadline = Clock::now() + wait;
+    auto deadline = DeadlineAfter(wait);
     for (;;) {
         ssize_t n = ::read(fd_, buffer, max);
         if (n > 0)
@@ -274,7 +283,7 @@ long Port::Read(void* buffer, size_t max, Millis wait) {
 }
 
 long Port::Write(const void* data, size_t length, Millis wait) {
-    auto deadline = Clock::now() + wait;
+    auto deadline = DeadlineAfter(wait);
     const auto* p = static_cast<const char*>(data);
     size_t done = 0;
     while (done < length) {
@@ -295,14 +304,20 @@ long Port::Write(const void* data, size_t length, Millis wait) {
 }
 
 bool Port::Drain(Millis wait) {
-    auto deadline = Clock::now() + wait;
+    auto deadline = DeadlineAfter(wait);
+    os::Clock& clock = os::CurrentClock();
+    auto empty = [&] { return OutputCount() <= 0; };
     for (;;) {
-        int queued = OutputCount();
-        if (queued <= 0)
+        if (empty())
             return true;
-        if (Clock::now() >= deadline)
+        if (clock.Monotonic() >= deadline)
             return false;
-        std::this_thread::sleep_for(Millis(1));
+        // No poll wakes when the output queue empties: look again shortly.
+        clock.AwaitFor(std::min(RemainingMs(deadline), Millis(1)), [&](Millis real) {
+            if (!empty() && real.count() > 0)
+                std::this_thread::sleep_for(real);
+            return empty();
+        });
     }
 }
 
@@ -329,7 +344,7 @@ bool Port::Carrier() {
 bool Port::SendBreak(Millis length) {
     if (!lines_->SetBreak(true))
         return false;
-    std::this_thread::sleep_for(length);
+    os::CurrentClock().SleepFor(length);
     return lines_->SetBreak(false);
 }
 
