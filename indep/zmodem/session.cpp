@@ -152,8 +152,9 @@ int ZmodemSession::FlushInput(int seconds) {
         return kDone;
     }
     // A line that never falls silent must not hold us for ever.
-    auto until = std::chrono::steady_clock::now() + milliseconds(seconds * 10'000);
-    while (std::chrono::steady_clock::now() < until) {
+    os::Clock& clock = channel_.Clock();
+    auto until = clock.Monotonic() + milliseconds(seconds * 10'000);
+    while (clock.Monotonic() < until) {
         inPos_ = inEnd_ = 0;
         int r = Fill(milliseconds(seconds * 1000));
         if (r == kTimeout)
