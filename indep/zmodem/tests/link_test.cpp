@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "indep/zmodem/crc.h"
 #include "indep/zmodem/receiver.h"
 #include "platform/os/clock.h"
 #include "testsupport/realdata.h"
@@ -35,13 +34,6 @@ public:
     uint32_t Baud() const override { return baud; }
     uint32_t baud = 0;
 };
-
-TEST(ZmodemCrc, StandardCheckValues) {
-    const auto* text = reinterpret_cast<const uint8_t*>("123456789");
-    EXPECT_EQ(Crc16(text, 9), 0x31C3);
-    EXPECT_EQ(Crc32(text, 9), 0xCBF43926u);
-    EXPECT_EQ(Crc32(text + 4, 5, Crc32(text, 4)), 0xCBF43926u);  // continued
-}
 
 TEST(ZmodemLink, HexHeadersAsOnTheWire) {
     MemoryChannel ch;

@@ -1,5 +1,6 @@
 #include "win/comm/portdrv/portdrv.h"
 
+#include "platform/protocol/lineassembler.h"
 #include "win/comm/portdrv/portinit.h"
 #include "win/comm/portdrv/portw32.h"
 
@@ -129,28 +130,18 @@ int PortReadCharTimed(PortObject* p, int timeoutMs) {
 int PortReadLine(PortObject* p, char* buffer, unsigned size, int terminator, int timeoutMs) {
     if (size < 2 || terminator > 255 || terminator < -2)
         return Record(p, kPortInvalidArgument);
-    const unsigned room = size - 1;
     auto deadline = DeadlineOf(p, timeoutMs);
-    unsigned stored = 0;
-    bool pendingCr = false;
+    protocol::LineAssembler line(terminator < 0 ? protocol::LineAssembler::kCrLf : terminator, size - 1);
+    using Step = protocol::LineAssembler::Step;
     int result = 0;
     bool useStatus = true;
-    // Stores one byte; false (with -31 recorded) when there is no room.
-    auto store = [&](char c) {
-        if (stored >= room) {
-            result = Record(p, kPortLineFull);
-            return false;
-        }
-        buffer[stored++] = c;
-        return true;
-    };
     for (;;) {
         int c = p->ReadChar();
         if (c == kPortNothingReceived) {
             if (Passed(p, deadline)) {
-                if (pendingCr && terminator >= 0) {
-                    if (!store('\r'))
-                        break;
+                if (line.AtDeadline() == Step::Full) {
+                    Record(p, kPortLineFull);
+                    break;
                 }
                 result = kPortNothingReceived;
                 useStatus = false;
@@ -166,27 +157,21 @@ int PortReadLine(PortObject* p, char* buffer, unsigned size, int terminator, int
             continue;
         }
         if (c < 0) {
-            result = Record(p, c);
+            Record(p, c);
             break;
         }
-        if (pendingCr && c == '\n' && terminator < 0)
-            break;  // CR LF: neither byte is kept
-        if (pendingCr) {
-            pendingCr = false;
-            if (!store('\r'))
-                break;
-        }
-        if (c == terminator)
+        Step step = line.Take(static_cast<unsigned char>(c));
+        if (step == Step::Ended)
             break;
-        if (c == '\r') {
-            pendingCr = true;
-            continue;
-        }
-        if (!store(static_cast<char>(c)))
+        if (step == Step::Full) {
+            Record(p, kPortLineFull);
             break;
+        }
     }
-    buffer[stored] = '\0';
-    p->count = static_cast<int>(stored);
+    const std::string& text = line.Text();
+    text.copy(buffer, text.size());
+    buffer[text.size()] = '\0';
+    p->count = static_cast<int>(text.size());
     return useStatus ? p->status : result;
 }
 
