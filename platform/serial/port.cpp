@@ -5,17 +5,14 @@
 #include <asm/termbits.h>
 #include <fcntl.h>
 #include <linux/serial.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
 #include "platform/os/clock.h"
 #include "platform/os/registry.h"
@@ -24,41 +21,7 @@ namespace serial {
 
 namespace {
 
-using TimePoint = std::chrono::steady_clock::time_point;
-
 const char* const kPortsKey = "Software\\Travek\\Orbelle\\Ports";
-
-TimePoint DeadlineAfter(Millis wait) { return os::CurrentClock().Monotonic() + wait; }
-
-Millis RemainingMs(TimePoint deadline) {
-    auto left = std::chrono::duration_cast<Millis>(deadline - os::CurrentClock().Monotonic());
-    return std::clamp(left, Millis(0), Millis(60'000));
-}
-
-// Waits for `events` on fd until the deadline of the os clock; the revents,
-// 0 on time-out, -1 on failure.
-int WaitFor(int fd, short events, TimePoint deadline) {
-    os::Clock& clock = os::CurrentClock();
-    for (;;) {
-        int revents = 0;
-        bool failed = false;
-        bool ready = clock.AwaitFor(RemainingMs(deadline), [&](Millis wait) {
-            pollfd p{fd, events, 0};
-            int n = ::poll(&p, 1, static_cast<int>(wait.count()));
-            if (n > 0)
-                revents = p.revents;
-            else if (n < 0 && errno != EINTR)
-                failed = true;
-            return n > 0 || failed;
-        });
-        if (failed)
-            return -1;
-        if (ready)
-            return revents;
-        if (clock.Monotonic() >= deadline)
-            return 0;  // else a wait longer than one poll slice, or EINTR
-    }
-}
 
 class TtyLineControl final : public LineControl {
 public:
@@ -261,78 +224,6 @@ std::optional<uint32_t> SpeedOf(int fd) {
 }
 
 std::optional<uint32_t> Port::DeviceBaud() const { return SpeedOf(fd_); }
-
-long Port::Read(void* buffer, size_t max, Millis wait) {
-    if (max == 0)
-        return 0;
-    auto deadline = DeadlineAfter(wait);
-    for (;;) {
-        ssize_t n = ::read(fd_, buffer, max);
-        if (n > 0)
-            return static_cast<long>(n);
-        if (n == 0 || (errno != EAGAIN && errno != EINTR))
-            return -1;  // the other end is gone (EIO on a pty) or the line failed
-        int ev = WaitFor(fd_, POLLIN, deadline);
-        if (ev < 0)
-            return -1;
-        if (ev == 0)
-            return 0;
-        if ((ev & (POLLHUP | POLLERR)) && !(ev & POLLIN))
-            return -1;
-    }
-}
-
-long Port::Write(const void* data, size_t length, Millis wait) {
-    auto deadline = DeadlineAfter(wait);
-    const auto* p = static_cast<const char*>(data);
-    size_t done = 0;
-    while (done < length) {
-        ssize_t n = ::write(fd_, p + done, length - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EINTR)
-            return -1;
-        int ev = WaitFor(fd_, POLLOUT, deadline);
-        if (ev < 0 || (ev & (POLLHUP | POLLERR)))
-            return -1;
-        if (ev == 0)
-            break;
-    }
-    return static_cast<long>(done);
-}
-
-bool Port::Drain(Millis wait) {
-    auto deadline = DeadlineAfter(wait);
-    os::Clock& clock = os::CurrentClock();
-    auto empty = [&] { return OutputCount() <= 0; };
-    for (;;) {
-        if (empty())
-            return true;
-        if (clock.Monotonic() >= deadline)
-            return false;
-        // No poll wakes when the output queue empties: look again shortly.
-        clock.AwaitFor(std::min(RemainingMs(deadline), Millis(1)), [&](Millis real) {
-            if (!empty() && real.count() > 0)
-                std::this_thread::sleep_for(real);
-            return empty();
-        });
-    }
-}
-
-void Port::PurgeInput() { ::ioctl(fd_, TCFLSH, TCIFLUSH); }
-void Port::PurgeOutput() { ::ioctl(fd_, TCFLSH, TCOFLUSH); }
-
-int Port::InputCount() const {
-    int n = 0;
-    return ::ioctl(fd_, FIONREAD, &n) == 0 ? n : -1;
-}
-
-int Port::OutputCount() const {
-    int n = 0;
-    return ::ioctl(fd_, TIOCOUTQ, &n) == 0 ? n : -1;
-}
 
 std::optional<unsigned> Port::ModemStatus() { return lines_->ModemStatus(); }
 
