@@ -142,7 +142,9 @@ int Receiver::AfterZfin() {
         if (left.count() <= 0)
             return kEndOfBatch;
         int c = s_.ReadByte(left);
-        if (c == -kTimeout || c == -kBadData)
+        if (c == -kTimeout)
+            return kEndOfBatch;
+        if (c == -kBadData)
             continue;
         if (c < 0)
             return -c;

@@ -70,7 +70,11 @@ int Delay(transport::WaitContext& waits, const Deadline& deadline) {
 }  // namespace
 
 PortObject::PortObject() = default;
-PortObject::~PortObject() = default;
+// A holder that forgets Close still lowers the lines and frees the device.
+PortObject::~PortObject() {
+    if (record)
+        Close();
+}
 
 void PortFillDefaults(PortObject* p) {
     PortOps& o = p->ops;

@@ -133,6 +133,7 @@ public:
     zmodem::IoStatus Drain() override;
     void PurgeInput() override { comm_.PurgeInput(); }
     uint32_t Baud() const override { return comm_.Settings().baud; }
+    os::Clock& Clock() const override { return comm_.Waits().Clock(); }
 
 private:
     zmodem::IoStatus Map(unsigned short word) const;
