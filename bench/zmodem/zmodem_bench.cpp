@@ -11,7 +11,8 @@
 
 #include "indep/zmodem/receiver.h"
 #include "indep/zmodem/sender.h"
-#include "indep/zmodem/testing/portchannel.h"
+#include "indep/zmodem/transportchannel.h"
+#include "platform/transport/fdtransport.h"
 #include "platform/serial/testing/pty.h"
 
 namespace {
@@ -78,11 +79,12 @@ void BM_OursToRz(benchmark::State& state) {
     for (auto _ : state) {
         Data().Clear();
         Relay relay;
-        auto port = serial::Port::Open(relay.PathA());
-        port->Configure({115200, 8, serial::Parity::None, 1, serial::FlowControl::None});
+        auto port = transport::SerialTransport::Open(relay.PathA());
+        port->Device().Configure({115200, 8, serial::Parity::None, 1, serial::FlowControl::None});
         ChildOnTty rz({"rz", "-q"}, relay.SlaveB(), Data().dst.string());
         WaitForSpeech(relay);
-        zmodem::testing::PortChannel channel(*port);
+        transport::WaitContext waits;
+        zmodem::TransportChannel channel(*port, waits);
         zmodem::ZmodemSession session(channel);
         ok = zmodem::ZmodemSendFiles(session, {Data().src / "big.bin"}) == 0 && rz.Wait() == 0 && ok;
     }
@@ -94,11 +96,12 @@ void BM_SzToOurs(benchmark::State& state) {
     for (auto _ : state) {
         Data().Clear();
         Relay relay;
-        auto port = serial::Port::Open(relay.PathA());
-        port->Configure({115200, 8, serial::Parity::None, 1, serial::FlowControl::None});
+        auto port = transport::SerialTransport::Open(relay.PathA());
+        port->Device().Configure({115200, 8, serial::Parity::None, 1, serial::FlowControl::None});
         ChildOnTty sz({"sz", "-q", "big.bin"}, relay.SlaveB(), Data().src.string());
         WaitForSpeech(relay);
-        zmodem::testing::PortChannel channel(*port);
+        transport::WaitContext waits;
+        zmodem::TransportChannel channel(*port, waits);
         zmodem::ZmodemSession session(channel);
         session.timeoutSeconds = 2;  // sz discards its own closing "OO" on a pty
         ok = zmodem::ZmodemReceive(session, Data().dst) == 0 && sz.Wait() == 0 && ok;

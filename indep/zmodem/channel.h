@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/os/clock.h"
+
 namespace zmodem {
 
 enum class IoStatus : uint8_t {
@@ -29,6 +31,9 @@ public:
     // The line speed in bits per second (0 when it has none); the engine
     // scales its time-outs to it.
     virtual uint32_t Baud() const = 0;
+    // The clock the session's own deadlines come from (the one the waits of
+    // Read use).
+    virtual os::Clock& Clock() const { return os::CurrentClock(); }
 };
 
 }  // namespace zmodem

@@ -14,6 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::chrono::milliseconds kOverAndOutWait{2000};
+
 class Receiver {
 public:
     Receiver(ZmodemSession& s, fs::path folder, std::vector<fs::path>* received)
@@ -104,12 +106,7 @@ int Receiver::Loop() {
             break;
         }
         case ZFIN:
-            r = AfterZfin();
-            if (r == kTimeout)  // a '*': another header is coming
-                r = kDone;
-            else
-                return r;
-            break;
+            return AfterZfin();
         case ZCAN:
             return kFatal;
         case ZFREECNT:
@@ -129,29 +126,31 @@ int Receiver::Loop() {
     }
 }
 
-// After the sender's ZFIN: kEndOfBatch when the session is over, kTimeout
-// when a new header begins, else a failure.
+// After the sender's ZFIN: answers it and takes the sender's "OO" within
+// one short deadline. The batch has ended whatever comes instead: silence,
+// line noise or a receiver's own output (NMEA sentences, whose '*' once
+// led into a header search that failed a completed transfer).
 int Receiver::AfterZfin() {
     int r = s_.SendHexHeader(ZFIN, 0);
     if (r != kDone)
         return r;
-    int os = 0;
+    os::Clock& clock = s_.Line().Clock();
+    const auto until = clock.Monotonic() + std::min(kOverAndOutWait, s_.Scaled(s_.timeoutSeconds));
+    int overs = 0;
     for (;;) {
-        int c = s_.ReadByte(s_.Scaled(s_.timeoutSeconds));
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - clock.Monotonic());
+        if (left.count() <= 0)
+            return kEndOfBatch;
+        int c = s_.ReadByte(left);
         if (c == -kTimeout)
             return kEndOfBatch;
         if (c == -kBadData)
             continue;
         if (c < 0)
             return -c;
-        if (c == 'O') {
-            if (++os == 2)
-                return kEndOfBatch;
-        } else if (c == ZPAD) {
-            return kTimeout;
-        } else {
-            os = 0;
-        }
+        overs = c == 'O' ? overs + 1 : 0;
+        if (overs == 2)
+            return kEndOfBatch;
     }
 }
 
@@ -172,10 +171,8 @@ int Receiver::Command() {
         if ((r = s_.SendHexHeader(ZCOMPL, status)) != kDone)
             return r;
         r = s_.ReadHeader(s_.timeoutSeconds);
-        if (r == kDone && s_.lastType == ZFIN) {
-            r = AfterZfin();
-            return r == kTimeout ? kDone : r;
-        }
+        if (r == kDone && s_.lastType == ZFIN)
+            return AfterZfin();
         if (r != kDone && r != kBadData && r != kTimeout)
             return r;
     }

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "indep/zmodem/crc.h"
+#include "platform/protocol/checksum.h"
 
 namespace zmodem {
 
@@ -208,7 +208,7 @@ int Sender::SendFile(const fs::path& path) {
         if (r == kDone && s_.lastType == ZCRC) {
             uint32_t n = std::min(s_.lastValue, srcHolder_->Length());
             const uint8_t* data = nullptr;
-            uint32_t crc = srcHolder_->Get(0, n, &data) ? Crc32(data, n) : 0;
+            uint32_t crc = srcHolder_->Get(0, n, &data) ? checksum::Crc32(data, n) : 0;
             if ((r = s_.SendHexHeader(ZCRC, crc)) != kDone)
                 return r;
             continue;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
-#include "indep/zmodem/crc.h"
+#include "platform/protocol/checksum.h"
 
 namespace zmodem {
 
@@ -152,8 +152,9 @@ int ZmodemSession::FlushInput(int seconds) {
         return kDone;
     }
     // A line that never falls silent must not hold us for ever.
-    auto until = std::chrono::steady_clock::now() + milliseconds(seconds * 10'000);
-    while (std::chrono::steady_clock::now() < until) {
+    os::Clock& clock = channel_.Clock();
+    auto until = clock.Monotonic() + milliseconds(seconds * 10'000);
+    while (clock.Monotonic() < until) {
         inPos_ = inEnd_ = 0;
         int r = Fill(milliseconds(seconds * 1000));
         if (r == kTimeout)
@@ -210,7 +211,7 @@ int ZmodemSession::SendHexHeader(int type, uint32_t value) {
     static const char kHex[] = "0123456789abcdef";
     uint8_t raw[7] = {static_cast<uint8_t>(type), static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
                       static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-    uint16_t crc = Crc16(raw, 5);
+    uint16_t crc = checksum::Crc16Xmodem(raw, 5);
     raw[5] = static_cast<uint8_t>(crc >> 8);
     raw[6] = static_cast<uint8_t>(crc);
     uint8_t out[22] = {ZPAD, ZPAD, ZDLE, ZHEX};
@@ -236,11 +237,11 @@ int ZmodemSession::SendBinaryHeader(int type, uint32_t value) {
                       static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
     size_t n = 5;
     if (sendingCrc32) {
-        uint32_t crc = Crc32(raw, 5);
+        uint32_t crc = checksum::Crc32(raw, 5);
         for (int i = 0; i < 4; ++i)
             raw[n++] = static_cast<uint8_t>(crc >> (8 * i));
     } else {
-        uint16_t crc = Crc16(raw, 5);
+        uint16_t crc = checksum::Crc16Xmodem(raw, 5);
         raw[n++] = static_cast<uint8_t>(crc >> 8);
         raw[n++] = static_cast<uint8_t>(crc);
     }
@@ -259,11 +260,11 @@ int ZmodemSession::SendSubpacket(const uint8_t* data, size_t n, uint8_t end) {
     staging_.push_back(ZDLE);
     staging_.push_back(end);
     if (sendingCrc32) {
-        uint32_t crc = Crc32(&end, 1, Crc32(data, n));
+        uint32_t crc = checksum::Crc32(&end, 1, checksum::Crc32(data, n));
         for (int i = 0; i < 4; ++i)
             PutEscaped(staging_, static_cast<uint8_t>(crc >> (8 * i)), *this);
     } else {
-        uint16_t crc = Crc16Byte(end, Crc16(data, n));
+        uint16_t crc = checksum::Crc16XmodemByte(end, checksum::Crc16Xmodem(data, n));
         PutEscaped(staging_, static_cast<uint8_t>(crc >> 8), *this);
         PutEscaped(staging_, static_cast<uint8_t>(crc), *this);
     }
@@ -388,12 +389,12 @@ int ZmodemSession::ReadHeaderMs(milliseconds wait) {
     }
     receivingCrc32 = format == ZBIN32;
     if (receivingCrc32) {
-        uint32_t crc = Crc32(raw, 5);
+        uint32_t crc = checksum::Crc32(raw, 5);
         uint32_t got = raw[5] | raw[6] << 8 | raw[7] << 16 | static_cast<uint32_t>(raw[8]) << 24;
         if (crc != got)
             return kBadData;
     } else {
-        uint16_t crc = Crc16(raw, 5);
+        uint16_t crc = checksum::Crc16Xmodem(raw, 5);
         if (crc != (raw[5] << 8 | raw[6]))
             return kBadData;
     }
@@ -422,12 +423,12 @@ int ZmodemSession::ReadSubpacket(std::vector<uint8_t>& out, uint8_t* end) {
                 crcBytes[i] = static_cast<uint8_t>(b);
             }
             if (receivingCrc32) {
-                uint32_t crc = Crc32(end, 1, Crc32(out.data(), out.size()));
+                uint32_t crc = checksum::Crc32(end, 1, checksum::Crc32(out.data(), out.size()));
                 uint32_t got = crcBytes[0] | crcBytes[1] << 8 | crcBytes[2] << 16 |
                                static_cast<uint32_t>(crcBytes[3]) << 24;
                 return crc == got ? kDone : kBadData;
             }
-            uint16_t crc = Crc16Byte(*end, Crc16(out.data(), out.size()));
+            uint16_t crc = checksum::Crc16XmodemByte(*end, checksum::Crc16Xmodem(out.data(), out.size()));
             return crc == (crcBytes[0] << 8 | crcBytes[1]) ? kDone : kBadData;
         }
         if (out.size() >= static_cast<size_t>(kMaxSubpacket))

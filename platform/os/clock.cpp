@@ -15,6 +15,25 @@ std::chrono::steady_clock::time_point SystemClock::Monotonic() const {
 
 void SystemClock::SleepFor(std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }
 
+bool Clock::AwaitFor(std::chrono::milliseconds d, const std::function<bool(std::chrono::milliseconds)>& ready) {
+    return ready(d);
+}
+
+bool ManualClock::AwaitFor(std::chrono::milliseconds d,
+                           const std::function<bool(std::chrono::milliseconds)>& ready) {
+    if (ready(std::chrono::milliseconds(0)))
+        return true;
+    if (settle_) {
+        settle_();
+        if (ready(std::chrono::milliseconds(0)))
+            return true;
+    }
+    Advance(d);
+    return false;
+}
+
+void ManualClock::SetSettle(std::function<void()> settle) { settle_ = std::move(settle); }
+
 ManualClock::ManualClock(std::chrono::system_clock::time_point start) : now_(start) {}
 
 std::chrono::system_clock::time_point ManualClock::Now() const {

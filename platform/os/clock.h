@@ -3,6 +3,7 @@
 // and let long time-outs pass at once.
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 
 namespace os {
@@ -15,6 +16,11 @@ public:
     // Time for measuring intervals; never goes back.
     virtual std::chrono::steady_clock::time_point Monotonic() const = 0;
     virtual void SleepFor(std::chrono::milliseconds d) = 0;
+    // Lets up to `d` of this clock's time pass until `ready` says a device is
+    // ready; `ready(w)` looks, waiting at most `w` of real time. True when
+    // ready. The system clock gives `ready` the whole span.
+    virtual bool AwaitFor(std::chrono::milliseconds d,
+                          const std::function<bool(std::chrono::milliseconds)>& ready);
 };
 
 // The machine's clocks.
@@ -32,10 +38,19 @@ public:
     std::chrono::system_clock::time_point Now() const override;
     std::chrono::steady_clock::time_point Monotonic() const override;
     void SleepFor(std::chrono::milliseconds d) override { Advance(d); }
+    // Looks once; when not ready, lets the peers settle, looks again and then
+    // moves on by `d`, so that a time-out passes at once but a reply the peer
+    // is about to give is never missed.
+    bool AwaitFor(std::chrono::milliseconds d,
+                  const std::function<bool(std::chrono::milliseconds)>& ready) override;
     void Advance(std::chrono::milliseconds d);
     void Set(std::chrono::system_clock::time_point t);
+    // `settle` returns once every peer of the test (a simulated device on
+    // another thread) has handled its input and has nothing left to send.
+    void SetSettle(std::function<void()> settle);
 
 private:
+    std::function<void()> settle_;
     mutable std::mutex mutex_;
     std::chrono::system_clock::time_point now_;
     std::chrono::steady_clock::duration elapsed_{};

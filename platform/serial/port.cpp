@@ -5,7 +5,6 @@
 #include <asm/termbits.h>
 #include <fcntl.h>
 #include <linux/serial.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -14,42 +13,15 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
+#include "platform/os/clock.h"
 #include "platform/os/registry.h"
 
 namespace serial {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 const char* const kPortsKey = "Software\\Travek\\Orbelle\\Ports";
-
-int RemainingMs(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now()).count();
-    if (left <= 0)
-        return 0;
-    return left > 60'000 ? 60'000 : static_cast<int>(left);
-}
-
-// Waits for `events` on fd until the deadline; the revents, 0 on time-out,
-// -1 on failure.
-int WaitFor(int fd, short events, Clock::time_point deadline) {
-    for (;;) {
-        pollfd p{fd, events, 0};
-        int n = ::poll(&p, 1, RemainingMs(deadline));
-        if (n > 0)
-            return p.revents;
-        if (n == 0) {
-            if (Clock::now() >= deadline)
-                return 0;
-            continue;  // a wait longer than one poll slice
-        }
-        if (errno != EINTR)
-            return -1;
-    }
-}
 
 class TtyLineControl final : public LineControl {
 public:
@@ -253,72 +225,6 @@ std::optional<uint32_t> SpeedOf(int fd) {
 
 std::optional<uint32_t> Port::DeviceBaud() const { return SpeedOf(fd_); }
 
-long Port::Read(void* buffer, size_t max, Millis wait) {
-    if (max == 0)
-        return 0;
-    auto deadline = Clock::now() + wait;
-    for (;;) {
-        ssize_t n = ::read(fd_, buffer, max);
-        if (n > 0)
-            return static_cast<long>(n);
-        if (n == 0 || (errno != EAGAIN && errno != EINTR))
-            return -1;  // the other end is gone (EIO on a pty) or the line failed
-        int ev = WaitFor(fd_, POLLIN, deadline);
-        if (ev < 0)
-            return -1;
-        if (ev == 0)
-            return 0;
-        if ((ev & (POLLHUP | POLLERR)) && !(ev & POLLIN))
-            return -1;
-    }
-}
-
-long Port::Write(const void* data, size_t length, Millis wait) {
-    auto deadline = Clock::now() + wait;
-    const auto* p = static_cast<const char*>(data);
-    size_t done = 0;
-    while (done < length) {
-        ssize_t n = ::write(fd_, p + done, length - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EINTR)
-            return -1;
-        int ev = WaitFor(fd_, POLLOUT, deadline);
-        if (ev < 0 || (ev & (POLLHUP | POLLERR)))
-            return -1;
-        if (ev == 0)
-            break;
-    }
-    return static_cast<long>(done);
-}
-
-bool Port::Drain(Millis wait) {
-    auto deadline = Clock::now() + wait;
-    for (;;) {
-        int queued = OutputCount();
-        if (queued <= 0)
-            return true;
-        if (Clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(Millis(1));
-    }
-}
-
-void Port::PurgeInput() { ::ioctl(fd_, TCFLSH, TCIFLUSH); }
-void Port::PurgeOutput() { ::ioctl(fd_, TCFLSH, TCOFLUSH); }
-
-int Port::InputCount() const {
-    int n = 0;
-    return ::ioctl(fd_, FIONREAD, &n) == 0 ? n : -1;
-}
-
-int Port::OutputCount() const {
-    int n = 0;
-    return ::ioctl(fd_, TIOCOUTQ, &n) == 0 ? n : -1;
-}
-
 std::optional<unsigned> Port::ModemStatus() { return lines_->ModemStatus(); }
 
 bool Port::Carrier() {
@@ -329,7 +235,7 @@ bool Port::Carrier() {
 bool Port::SendBreak(Millis length) {
     if (!lines_->SetBreak(true))
         return false;
-    std::this_thread::sleep_for(length);
+    os::CurrentClock().SleepFor(length);
     return lines_->SetBreak(false);
 }
 

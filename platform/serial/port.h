@@ -1,6 +1,7 @@
 #pragma once
 // A serial port over termios: the device a COM name stands for, opened for
-// exclusive use, in raw mode, with every wait bounded by a monotonic deadline.
+// exclusive use, in raw mode. Bytes move through the byte transport over it
+// (platform/transport), which holds every wait with a deadline.
 //
 // Modem lines, breaks and line-error counters go through a LineControl, so
 // that a test can give a port lines that a pseudo-terminal does not have.
@@ -104,21 +105,6 @@ public:
     const LineSettings& Settings() const { return settings_; }
     // The speed the device reports now.
     std::optional<uint32_t> DeviceBaud() const;
-
-    // Waits at most `wait` for input, then reads what is there (up to max).
-    // Returns the count (0 when the time ran out), or -1 when the line is
-    // gone or failed.
-    long Read(void* buffer, size_t max, Millis wait);
-    // Writes everything unless `wait` runs out first; returns the count
-    // written, or -1 when the line is gone or failed.
-    long Write(const void* data, size_t length, Millis wait);
-    // Waits until the output queue is empty; false when `wait` ran out.
-    bool Drain(Millis wait);
-    void PurgeInput();
-    void PurgeOutput();
-    // Bytes queued in the kernel; -1 when the device cannot say.
-    int InputCount() const;
-    int OutputCount() const;
 
     // Modem lines: nullopt when the device has none.
     std::optional<unsigned> ModemStatus();

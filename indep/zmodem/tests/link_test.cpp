@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "indep/zmodem/crc.h"
 #include "indep/zmodem/receiver.h"
+#include "platform/os/clock.h"
 #include "testsupport/realdata.h"
 
 namespace {
@@ -34,13 +34,6 @@ public:
     uint32_t Baud() const override { return baud; }
     uint32_t baud = 0;
 };
-
-TEST(ZmodemCrc, StandardCheckValues) {
-    const auto* text = reinterpret_cast<const uint8_t*>("123456789");
-    EXPECT_EQ(Crc16(text, 9), 0x31C3);
-    EXPECT_EQ(Crc32(text, 9), 0xCBF43926u);
-    EXPECT_EQ(Crc32(text + 4, 5, Crc32(text, 4)), 0xCBF43926u);  // continued
-}
 
 TEST(ZmodemLink, HexHeadersAsOnTheWire) {
     MemoryChannel ch;
@@ -206,6 +199,79 @@ TEST(ZmodemReceive, DataRightAfterAHexHeaderStartsPastItsLineEnd) {
         EXPECT_EQ(got[0], dir / "week862.alm");
         std::ifstream in(got[0], std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), content);
+    }
+}
+
+// After its script, a line that goes on with `tail` for ever (or is silent
+// when it is empty) at about one byte a millisecond of a manual clock; it
+// gives up after 200 s so that a receiver that never stops still ends.
+class EndlessLine final : public Channel {
+public:
+    EndlessLine(std::string script, std::string tail) : in_(std::move(script)), tail_(std::move(tail)) {}
+    IoStatus Read(uint8_t* buffer, size_t max, size_t* got, std::chrono::milliseconds wait) override {
+        *got = 0;
+        if (clock_.Monotonic() - start_ > std::chrono::seconds(200))
+            return IoStatus::Failed;
+        if (!in_.empty()) {
+            *got = std::min(max, in_.size());
+            std::copy(in_.begin(), in_.begin() + static_cast<long>(*got), buffer);
+            in_.erase(0, *got);
+            return IoStatus::Ok;
+        }
+        if (tail_.empty()) {
+            clock_.Advance(wait);
+            return IoStatus::Ok;
+        }
+        *got = std::min<size_t>(max, 64);
+        for (size_t i = 0; i < *got; ++i)
+            buffer[i] = static_cast<uint8_t>(tail_[next_++ % tail_.size()]);
+        clock_.Advance(std::chrono::milliseconds(*got));
+        return IoStatus::Ok;
+    }
+    IoStatus Write(const uint8_t*, size_t) override { return IoStatus::Ok; }
+    IoStatus Drain() override { return IoStatus::Ok; }
+    void PurgeInput() override {}
+    uint32_t Baud() const override { return 9600; }
+    os::Clock& Clock() const override { return clock_; }
+
+    std::chrono::steady_clock::duration Elapsed() const { return clock_.Monotonic() - start_; }
+
+private:
+    mutable os::ManualClock clock_;
+    const std::chrono::steady_clock::time_point start_ = clock_.Monotonic();
+    std::string in_, tail_;
+    size_t next_ = 0;
+};
+
+// The sender's ZFIN ends the batch: whatever follows it, "OO", silence, line
+// noise or a receiver's NMEA output, the transfer has succeeded, and the
+// receiver is done within one short deadline.
+TEST(ZmodemReceive, AfterTheSendersZfinTheBatchEndsWithinOneShortDeadline) {
+    struct Case {
+        const char* what;
+        std::string tail;
+    } cases[] = {
+        {"over and out", "OO"},
+        {"silence", ""},
+        {"line noise", "\x5a\x13\xa7\x01q"s},
+        {"NMEA sentences", "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryChannel wire;
+        ZmodemSession sender(wire);
+        sender.SendHexHeader(ZFIN, 0);
+        std::string script = wire.out;
+        std::string tail = c.tail;
+        if (tail == "OO") {
+            script += tail;
+            tail.clear();
+        }
+        EndlessLine line(script, tail);
+        ZmodemSession receiver(line);
+        testsupport::TempDir dir;
+        EXPECT_EQ(ZmodemReceive(receiver, dir.path()), 0);
+        EXPECT_LE(line.Elapsed(), std::chrono::seconds(3));
     }
 }
 

@@ -9,7 +9,8 @@
 
 #include "indep/zmodem/receiver.h"
 #include "indep/zmodem/sender.h"
-#include "indep/zmodem/testing/portchannel.h"
+#include "indep/zmodem/transportchannel.h"
+#include "platform/transport/fdtransport.h"
 #include "platform/serial/testing/pty.h"
 #include "testsupport/realdata.h"
 
@@ -85,16 +86,17 @@ protected:
                       ZmodemObserver* observer = nullptr, int timeoutSeconds = 2,
                       ChildOnTty** childOut = nullptr) {
         Run run;
-        auto port = serial::Port::Open(relay.PathA());
+        auto port = transport::SerialTransport::Open(relay.PathA());
         EXPECT_TRUE(port);
-        port->Configure({115200, 8, serial::Parity::None, 1, serial::FlowControl::None});
+        port->Device().Configure({115200, 8, serial::Parity::None, 1, serial::FlowControl::None});
         std::vector<std::string> argv = {"sz", "-q"};
         argv.insert(argv.end(), options.begin(), options.end());
         argv.insert(argv.end(), files.begin(), files.end());
         ChildOnTty sz(argv, relay.SlaveB(), Src().string());
         if (childOut) *childOut = &sz;
         WaitForPeer(relay);
-        zmodem::testing::PortChannel channel(*port);
+        transport::WaitContext waits;
+        zmodem::TransportChannel channel(*port, waits);
         ZmodemSession session(channel, observer);
         session.timeoutSeconds = timeoutSeconds;
         run.result = ZmodemReceive(session, Dst(), &run.received);
@@ -109,12 +111,13 @@ protected:
     // Our sender on side A, `rz` on side B.
     Run SendToRz(Relay& relay, const std::vector<fs::path>& files) {
         Run run;
-        auto port = serial::Port::Open(relay.PathA());
+        auto port = transport::SerialTransport::Open(relay.PathA());
         EXPECT_TRUE(port);
-        port->Configure({115200, 8, serial::Parity::None, 1, serial::FlowControl::None});
+        port->Device().Configure({115200, 8, serial::Parity::None, 1, serial::FlowControl::None});
         ChildOnTty rz({"rz", "-q"}, relay.SlaveB(), Dst().string());
         WaitForPeer(relay);
-        zmodem::testing::PortChannel channel(*port);
+        transport::WaitContext waits;
+        zmodem::TransportChannel channel(*port, waits);
         ZmodemSession session(channel);
         run.result = ZmodemSendFiles(session, files);
         run.peerExit = rz.Wait(60);

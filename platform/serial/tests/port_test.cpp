@@ -22,54 +22,6 @@ using namespace std::chrono_literals;
 using serial::Port;
 using serial::testing::Relay;
 
-// Reads exactly n bytes from a descriptor, waiting for each piece.
-std::string ReadFd(int fd, size_t n) {
-    std::string out;
-    while (out.size() < n) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 10'000) <= 0)
-            break;
-        char buf[256];
-        ssize_t got = ::read(fd, buf, std::min(sizeof buf, n - out.size()));
-        if (got > 0)
-            out.append(buf, static_cast<size_t>(got));
-    }
-    return out;
-}
-
-TEST(SerialPort, MovesBytesBothWaysInRawMode) {
-    Relay relay;
-    auto port = Port::Open(relay.PathA());
-    ASSERT_TRUE(port);
-    // Every byte value, CR and LF and ^C included, arrives unchanged.
-    std::string all;
-    for (int i = 0; i < 256; ++i)
-        all.push_back(static_cast<char>(i));
-    ASSERT_EQ(port->Write(all.data(), all.size(), 5s), 256);
-    EXPECT_EQ(ReadFd(relay.SlaveB(), 256), all);
-
-    ASSERT_EQ(::write(relay.SlaveB(), "\r\nOK\x03", 5), 5);
-    std::string got;
-    while (got.size() < 5) {
-        char buf[16];
-        long n = port->Read(buf, sizeof buf, 10s);
-        ASSERT_GT(n, 0);
-        got.append(buf, static_cast<size_t>(n));
-    }
-    EXPECT_EQ(got, "\r\nOK\x03");
-    EXPECT_EQ(port->InputCount(), 0);
-}
-
-TEST(SerialPort, ReadWithNothingQueuedEndsEmpty) {
-    Relay relay;
-    auto port = Port::Open(relay.PathA());
-    ASSERT_TRUE(port);
-    char c;
-    EXPECT_EQ(port->Read(&c, 1, 0ms), 0);
-    EXPECT_EQ(port->Read(&c, 1, 20ms), 0);
-    EXPECT_TRUE(port->Drain(1s));
-}
-
 TEST(SerialPort, SecondOpenIsRefusedAsInUseEvenForRoot) {
     Relay relay;
     auto first = Port::Open(relay.PathA());
@@ -199,31 +151,6 @@ TEST(SerialPort, ComNamesMapThroughTheRegistryElseToTtyS) {
     auto port = Port::Open(*serial::DevicePathOf("COM5"));
     ASSERT_TRUE(port);
     EXPECT_TRUE(serial::PortPresent(4));  // in use, still present
-}
-
-TEST(SerialRelay, DamagesTheShareOfBytesAskedFor) {
-    Relay relay({false, 1.0, 7});
-    auto port = Port::Open(relay.PathA());
-    ASSERT_TRUE(port);
-    std::string sent(200, 'A');
-    ASSERT_EQ(port->Write(sent.data(), sent.size(), 5s), 200);
-    std::string got = ReadFd(relay.SlaveB(), 200);
-    ASSERT_EQ(got.size(), 200u);
-    for (char c : got)
-        EXPECT_NE(c, 'A');
-    EXPECT_EQ(relay.Damaged(), 200u);
-}
-
-TEST(SerialRelay, PassesNoFasterThanTheSetSpeed) {
-    Relay relay({true, 0, 1});
-    auto port = Port::Open(relay.PathA());
-    ASSERT_TRUE(port);
-    ASSERT_TRUE(port->Configure({4800, 8, serial::Parity::None, 1, serial::FlowControl::None}));
-    std::string sent(480, 'x');  // one second of line at 4800 baud
-    auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(port->Write(sent.data(), sent.size(), 10s), 480);
-    EXPECT_EQ(ReadFd(relay.SlaveB(), 480), sent);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 900ms);
 }
 
 }  // namespace

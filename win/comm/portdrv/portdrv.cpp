@@ -1,26 +1,15 @@
 #include "win/comm/portdrv/portdrv.h"
 
-#include <chrono>
-#include <cstdlib>
-#include <mutex>
-#include <optional>
-
-#include "platform/os/clock.h"
+#include "platform/protocol/lineassembler.h"
 #include "win/comm/portdrv/portinit.h"
 #include "win/comm/portdrv/portw32.h"
 
 namespace {
 
+using transport::Deadline;
 using Ms = std::chrono::milliseconds;
-using TimePoint = std::chrono::steady_clock::time_point;
 
-// Longest sleep between two polls; the hook runs at least this often.
-constexpr int kPollSliceMs = 10;
 constexpr long kDrainLimit = 1L << 20;
-
-PortObject* g_head = nullptr;
-bool g_exitHandlerSet = false;
-PortIdleHook g_hook;
 
 // Records and returns a code, as every not-supported default does.
 int Record(PortObject* p, int code) {
@@ -41,44 +30,51 @@ int NoDump(PortObject* p, const PortDumpLine& line) {
     return Record(p, kPortNotSupported);
 }
 void ClearStatusOp(PortObject* p) { p->status = 0; }
-void SleepWait(PortObject*, int ms, bool) { os::CurrentClock().SleepFor(Ms(ms)); }
 
-int DefaultClose(PortObject* p) {
-    if (p == PortGetDummy())
-        return 0;  // shared and never allocated: nothing to release
-    PortUnlink(p);
-    delete p;
-    return 0;
+// Lets one slice pass (or less, up to the deadline).
+void SleepWait(PortObject* p, const Deadline& deadline, bool) {
+    os::Clock& clock = p->waits->Clock();
+    Ms left = deadline.Left(clock, transport::kSlice);
+    if (left.count() > 0)
+        clock.SleepFor(left);
 }
 
-int CallHook(PortObject* p) { return g_hook ? g_hook(p) : PortPumpMessages(p); }
+int DefaultClose(PortObject*) { return 0; }  // nothing to release
 
-std::optional<TimePoint> DeadlineOf(int timeoutMs) {
-    if (timeoutMs < 0)
-        return std::nullopt;
-    return os::CurrentClock().Monotonic() + Ms(timeoutMs);
+int CallHook(PortObject* p) { return p->waits->Idle(); }
+
+Deadline DeadlineOf(PortObject* p, int timeoutMs) { return p->waits->After(Ms(timeoutMs)); }
+
+bool Passed(PortObject* p, const Deadline& deadline) { return deadline.Passed(p->waits->Clock()); }
+
+void WaitSlice(PortObject* p, const Deadline& deadline, bool forOutput) {
+    if (!Passed(p, deadline))
+        p->ops.WaitReady(p, deadline, forOutput);
 }
 
-bool Passed(const std::optional<TimePoint>& deadline) {
-    return deadline && os::CurrentClock().Monotonic() >= *deadline;
-}
-
-// Sleeps until the port is ready or the deadline or one slice has passed.
-void WaitSlice(PortObject* p, const std::optional<TimePoint>& deadline, bool forOutput) {
-    int ms = kPollSliceMs;
-    if (deadline) {
-        auto left = std::chrono::duration_cast<Ms>(*deadline - os::CurrentClock().Monotonic()).count();
-        if (left < ms)
-            ms = left > 0 ? static_cast<int>(left) : 0;
+// Lets `deadline` come, running the idle work; its negative result ends
+// the wait at once.
+int Delay(transport::WaitContext& waits, const Deadline& deadline) {
+    os::Clock& clock = waits.Clock();
+    while (!deadline.Passed(clock)) {
+        int hook = waits.Idle();
+        if (hook < 0)
+            return hook;
+        Ms left = deadline.Left(clock, transport::kSlice);
+        if (left.count() > 0)
+            clock.SleepFor(left);
     }
-    if (ms > 0)
-        p->ops.WaitReady(p, ms, forOutput);
+    return 0;
 }
 
 }  // namespace
 
 PortObject::PortObject() = default;
-PortObject::~PortObject() = default;
+// A holder that forgets Close still lowers the lines and frees the device.
+PortObject::~PortObject() {
+    if (record)
+        Close();
+}
 
 void PortFillDefaults(PortObject* p) {
     PortOps& o = p->ops;
@@ -97,26 +93,6 @@ void PortFillDefaults(PortObject* p) {
     o.WaitReady = SleepWait;
 }
 
-void PortInitOps(PortObject* p) {
-    if (!g_exitHandlerSet) {
-        g_exitHandlerSet = true;
-        std::atexit(PortCloseAll);
-    }
-    p->next = g_head;
-    g_head = p;
-    PortFillDefaults(p);
-}
-
-void PortUnlink(PortObject* p) {
-    for (PortObject** link = &g_head; *link; link = &(*link)->next) {
-        if (*link == p) {
-            *link = p->next;
-            p->next = nullptr;
-            return;
-        }
-    }
-}
-
 PortObject* PortGetDummy() {
     static PortObject* dummy = [] {
         static PortObject object;
@@ -128,15 +104,6 @@ PortObject* PortGetDummy() {
     dummy->status = kPortNoMemory;
     return dummy;
 }
-
-void PortCloseAll() {
-    while (g_head)
-        g_head->Close();
-}
-
-void PortSetIdleHook(PortIdleHook hook) { g_hook = std::move(hook); }
-
-int PortPumpMessages(PortObject*) { return 0; }
 
 int PortDrainInput(PortObject* p) {
     char scratch[64];
@@ -152,12 +119,12 @@ int PortDrainInput(PortObject* p) {
 }
 
 int PortReadCharTimed(PortObject* p, int timeoutMs) {
-    auto deadline = DeadlineOf(timeoutMs);
+    auto deadline = DeadlineOf(p, timeoutMs);
     while (p->RxCount() == 0) {
         int hook = CallHook(p);
         if (hook < 0)
             return Record(p, hook);
-        if (Passed(deadline))
+        if (Passed(p, deadline))
             return kPortNothingReceived;
         WaitSlice(p, deadline, false);
     }
@@ -167,28 +134,18 @@ int PortReadCharTimed(PortObject* p, int timeoutMs) {
 int PortReadLine(PortObject* p, char* buffer, unsigned size, int terminator, int timeoutMs) {
     if (size < 2 || terminator > 255 || terminator < -2)
         return Record(p, kPortInvalidArgument);
-    const unsigned room = size - 1;
-    auto deadline = DeadlineOf(timeoutMs);
-    unsigned stored = 0;
-    bool pendingCr = false;
+    auto deadline = DeadlineOf(p, timeoutMs);
+    protocol::LineAssembler line(terminator < 0 ? protocol::LineAssembler::kCrLf : terminator, size - 1);
+    using Step = protocol::LineAssembler::Step;
     int result = 0;
     bool useStatus = true;
-    // Stores one byte; false (with -31 recorded) when there is no room.
-    auto store = [&](char c) {
-        if (stored >= room) {
-            result = Record(p, kPortLineFull);
-            return false;
-        }
-        buffer[stored++] = c;
-        return true;
-    };
     for (;;) {
         int c = p->ReadChar();
         if (c == kPortNothingReceived) {
-            if (Passed(deadline)) {
-                if (pendingCr && terminator >= 0) {
-                    if (!store('\r'))
-                        break;
+            if (Passed(p, deadline)) {
+                if (line.AtDeadline() == Step::Full) {
+                    Record(p, kPortLineFull);
+                    break;
                 }
                 result = kPortNothingReceived;
                 useStatus = false;
@@ -204,32 +161,26 @@ int PortReadLine(PortObject* p, char* buffer, unsigned size, int terminator, int
             continue;
         }
         if (c < 0) {
-            result = Record(p, c);
+            Record(p, c);
             break;
         }
-        if (pendingCr && c == '\n' && terminator < 0)
-            break;  // CR LF: neither byte is kept
-        if (pendingCr) {
-            pendingCr = false;
-            if (!store('\r'))
-                break;
-        }
-        if (c == terminator)
+        Step step = line.Take(static_cast<unsigned char>(c));
+        if (step == Step::Ended)
             break;
-        if (c == '\r') {
-            pendingCr = true;
-            continue;
-        }
-        if (!store(static_cast<char>(c)))
+        if (step == Step::Full) {
+            Record(p, kPortLineFull);
             break;
+        }
     }
-    buffer[stored] = '\0';
-    p->count = static_cast<int>(stored);
+    const std::string& text = line.Text();
+    text.copy(buffer, text.size());
+    buffer[text.size()] = '\0';
+    p->count = static_cast<int>(text.size());
     return useStatus ? p->status : result;
 }
 
 int PortWriteBufferTimed(PortObject* p, const char* data, int length, int timeoutMs) {
-    auto deadline = DeadlineOf(timeoutMs);
+    auto deadline = DeadlineOf(p, timeoutMs);
     int remembered = p->status;
     int total = 0;
     const int whole = length > 0 ? length : 0;
@@ -242,7 +193,7 @@ int PortWriteBufferTimed(PortObject* p, const char* data, int length, int timeou
         if (total >= whole && r == 0)
             return 0;
         if (r == kPortTxFull || r == kPortWriteLater) {
-            if (Passed(deadline))
+            if (Passed(p, deadline))
                 return p->status;
         } else if (r < 0) {
             return r;
@@ -255,7 +206,7 @@ int PortWriteBufferTimed(PortObject* p, const char* data, int length, int timeou
 }
 
 int PortWriteCharTimed(PortObject* p, int byte, int timeoutMs) {
-    auto deadline = DeadlineOf(timeoutMs);
+    auto deadline = DeadlineOf(p, timeoutMs);
     for (;;) {
         int remembered = p->status;
         p->status = 0;
@@ -265,7 +216,7 @@ int PortWriteCharTimed(PortObject* p, int byte, int timeoutMs) {
             return 0;
         if (r != kPortTxFull && r != kPortWriteLater)
             return r;
-        if (Passed(deadline))
+        if (Passed(p, deadline))
             return r;
         int hook = CallHook(p);
         if (hook < 0)
@@ -278,7 +229,7 @@ int PortWriteString(PortObject* p, const char* text, int terminator, int timeout
     p->count = 0;
     if (terminator > 255 || terminator < -2)
         return Record(p, kPortInvalidArgument);
-    auto deadline = DeadlineOf(timeoutMs);
+    auto deadline = DeadlineOf(p, timeoutMs);
     int length = 0;
     while (text[length])
         ++length;
@@ -294,7 +245,7 @@ int PortWriteString(PortObject* p, const char* text, int terminator, int timeout
         if (total >= length && r == 0)
             break;
         if (r == kPortTxFull || r == kPortWriteLater) {
-            if (Passed(deadline))
+            if (Passed(p, deadline))
                 return r;
         } else if (r < 0) {
             return r;
@@ -305,11 +256,7 @@ int PortWriteString(PortObject* p, const char* text, int terminator, int timeout
         WaitSlice(p, deadline, true);
     }
     // What remains of the time-out, but at least one attempt.
-    int left = -1;
-    if (deadline) {
-        auto ms = std::chrono::duration_cast<Ms>(*deadline - os::CurrentClock().Monotonic()).count();
-        left = ms > 0 ? static_cast<int>(ms) : 0;
-    }
+    int left = deadline.IsNever() ? -1 : static_cast<int>(deadline.Left(p->waits->Clock(), Ms(INT32_MAX)).count());
     if (terminator >= 0) {
         r = PortWriteCharTimed(p, terminator, left);
         p->count = total;
@@ -320,25 +267,6 @@ int PortWriteString(PortObject* p, const char* text, int terminator, int timeout
     return r;
 }
 
-void PortDelayTicks(int ticks) {
-    auto deadline = DeadlineOf(ticks * 55);
-    while (!Passed(deadline)) {
-        CallHook(nullptr);
-        auto left = std::chrono::duration_cast<Ms>(*deadline - os::CurrentClock().Monotonic()).count();
-        if (left > 0)
-            os::CurrentClock().SleepFor(Ms(left < kPollSliceMs ? left : kPollSliceMs));
-    }
-}
+void PortDelayTicks(transport::WaitContext& waits, int ticks) { Delay(waits, waits.After(Ms(ticks * 55))); }
 
-int PortDelayMs(PortObject* p, int ms) {
-    auto deadline = DeadlineOf(ms < 0 ? 0 : ms);
-    while (!Passed(deadline)) {
-        int hook = CallHook(p);
-        if (hook < 0)
-            return hook;
-        auto left = std::chrono::duration_cast<Ms>(*deadline - os::CurrentClock().Monotonic()).count();
-        if (left > 0)
-            os::CurrentClock().SleepFor(Ms(left < kPollSliceMs ? left : kPollSliceMs));
-    }
-    return 0;
-}
+int PortDelayMs(transport::WaitContext& waits, int ms) { return Delay(waits, waits.After(Ms(ms < 0 ? 0 : ms))); }

@@ -1,12 +1,16 @@
 #pragma once
 // The receiver command port driver: a PortObject whose table of operations a
 // back end fills at open, and timed byte, buffer, string and line I/O on top
-// that uses nothing but the table. Every wait polls with a monotonic deadline
-// and calls the driver-wide idle hook between polls; a negative hook result
-// ends the wait. A time-out of -1 means no limit (only the hook ends it).
+// that uses nothing but the table. The serial back end is a thin adapter on
+// the byte transport. Every wait takes its deadline from the os clock of the
+// session's WaitContext and runs the session's idle work between polls; a
+// negative idle result ends the wait. A time-out of -1 means no limit (only
+// the idle work ends it).
 
 #include <functional>
 #include <memory>
+
+#include "platform/transport/transport.h"
 
 // Status codes: 0 or one of these, kept in the port's sticky status word.
 inline constexpr int kPortOk = 0;
@@ -42,7 +46,6 @@ inline constexpr int kPortDriverDummy = -1;
 struct PortObject;
 struct Win32PortRecord;
 
-using PortIdleHook = std::function<int(PortObject*)>;
 using PortDumpLine = std::function<void(const char*)>;
 
 // The table. An entry a back end leaves alone answers -24 (recorded).
@@ -69,14 +72,17 @@ struct PortOps {
     int (*LineStatus)(PortObject*);
     int (*ClearLineStatus)(PortObject*);
     void (*ClearStatus)(PortObject*);
-    // Sleeps until input is queued (or output has room) or `ms` passed, so
-    // that the polling loops do not spin; the default just sleeps.
-    void (*WaitReady)(PortObject*, int ms, bool forOutput);
+    // Waits until input is queued (or output has room), the deadline or one
+    // slice, so that the polling loops do not spin; the default just lets the
+    // time pass.
+    void (*WaitReady)(PortObject*, const transport::Deadline& deadline, bool forOutput);
 };
 
 struct PortObject {
     std::unique_ptr<Win32PortRecord> record;  // none for the dummy port
-    PortObject* next = nullptr;
+    // The waits of the session that opened the port (its own when none).
+    transport::WaitContext* waits = &ownWaits;
+    transport::WaitContext ownWaits;
     int number = -1;  // 0 is COM1
     int status = 0;
     int driver = kPortDriverDummy;
@@ -88,7 +94,8 @@ struct PortObject {
 
     int ReadChar() { return ops.ReadChar(this); }
     int WriteChar(int byte) { return ops.WriteChar(this, byte); }
-    // The object is gone afterwards (except the shared dummy port).
+    // Releases the device; every operation then answers -24. The holder
+    // still owns the object.
     int Close() { return ops.Close(this); }
     int SetLine(long baud, char parity, int dataBits, int stopBits) {
         return ops.SetLine(this, baud, parity, dataBits, stopBits);
@@ -114,22 +121,16 @@ struct PortObject {
 };
 
 // Opens COM<number + 1> (the device the serial layer maps it to) and sets
-// the line. Always returns a port; status 0 means open and configured, any
-// other status is the failure (the port must still be closed).
-PortObject* PortOpenWin32(int number, long baud, char parity, int dataBits, int stopBits);
+// the line; the port's waits are those of `waits` (the port's own when
+// null). Always returns a port; status 0 means open and configured, any
+// other status is the failure.
+std::unique_ptr<PortObject> PortOpenWin32(int number, long baud, char parity, int dataBits, int stopBits,
+                                          transport::WaitContext* waits = nullptr);
 // Sizes of the queues of ports opened afterwards (1050 each at first).
 void PortSetQueueSizes(int receiveSize, int transmitSize);
-// The shared port handed out when memory runs out: status -5, every
-// operation -24; its Close does nothing, so it can be handed out again.
+// A shared port without a device for a holder that has none: status -5,
+// every operation -24; its Close does nothing, so it can be closed again.
 PortObject* PortGetDummy();
-// Closes every open port, newest first (also run at exit).
-void PortCloseAll();
-
-// Replaces the idle hook (an empty one restores the default).
-void PortSetIdleHook(PortIdleHook hook);
-// The default hook. The driver has no window layer of its own: a program
-// with windows installs a hook that dispatches its pending events.
-int PortPumpMessages(PortObject* port);
 
 int PortDrainInput(PortObject* port);
 int PortReadCharTimed(PortObject* port, int timeoutMs);
@@ -137,5 +138,6 @@ int PortReadLine(PortObject* port, char* buffer, unsigned size, int terminator, 
 int PortWriteBufferTimed(PortObject* port, const char* data, int length, int timeoutMs);
 int PortWriteCharTimed(PortObject* port, int byte, int timeoutMs);
 int PortWriteString(PortObject* port, const char* text, int terminator, int timeoutMs);
-void PortDelayTicks(int ticks);
-int PortDelayMs(PortObject* port, int ms);
+// Pauses that keep the session's idle work running.
+void PortDelayTicks(transport::WaitContext& waits, int ticks);
+int PortDelayMs(transport::WaitContext& waits, int ms);

@@ -3,9 +3,5 @@
 
 #include "win/comm/portdrv/portdrv.h"
 
-// Links a new port at the head of the open ports (registering the exit
-// handler once) and fills its table with the defaults.
-void PortInitOps(PortObject* port);
+// Fills a port's table with the defaults (every operation -24).
 void PortFillDefaults(PortObject* port);
-// Takes a port out of the list of open ports.
-void PortUnlink(PortObject* port);

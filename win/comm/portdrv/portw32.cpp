@@ -1,10 +1,7 @@
 // The serial back end of the port driver, over the serial layer.
 #include "win/comm/portdrv/portw32.h"
 
-#include <poll.h>
-
 #include <cstdio>
-#include <new>
 
 #include "win/comm/portdrv/portdrv.h"
 #include "win/comm/portdrv/portinit.h"
@@ -24,7 +21,8 @@ int Record(PortObject* p, int code) {
 }
 
 Win32PortRecord& Rec(PortObject* p) { return *p->record; }
-serial::Port& Dev(PortObject* p) { return *p->record->device; }
+transport::SerialTransport& Link(PortObject* p) { return *p->record->device; }
+serial::Port& Dev(PortObject* p) { return p->record->device->Device(); }
 
 void CollectErrors(PortObject* p) {
     serial::LineErrors e = Dev(p).TakeErrors();
@@ -37,7 +35,7 @@ void CollectErrors(PortObject* p) {
 }
 
 int Queued(PortObject* p, bool output) {
-    int n = output ? Dev(p).OutputCount() : Dev(p).InputCount();
+    int n = output ? Link(p).OutputCount() : Link(p).InputCount();
     return n < 0 ? 0 : n;
 }
 
@@ -146,14 +144,14 @@ int RxFree(PortObject* p) {
 }
 
 int PurgeTx(PortObject* p) {
-    Dev(p).PurgeOutput();
+    Link(p).PurgeOutput();
     return 0;
 }
 
 int WriteBuffer(PortObject* p, const char* data, unsigned length) {
     unsigned room = static_cast<unsigned>(TxFree(p));
     unsigned chunk = length < room ? length : room;
-    long n = chunk ? Dev(p).Write(data, chunk, std::chrono::milliseconds(0)) : 0;
+    long n = chunk ? Link(p).WriteNow(data, chunk) : 0;
     if (n < 0) {
         CollectErrors(p);
         p->count = 0;
@@ -173,7 +171,7 @@ int ReadBuffer(PortObject* p, char* buffer, unsigned length) {
     unsigned want = queued < length ? queued : length;
     unsigned got = 0;
     while (got < want) {
-        long n = Dev(p).Read(buffer + got, want - got, std::chrono::milliseconds(0));
+        long n = Link(p).ReadNow(buffer + got, want - got);
         if (n < 0)
             return Record(p, kPortSystemError);  // the line is gone
         if (n == 0)
@@ -197,7 +195,7 @@ int WriteChar(PortObject* p, int byte) {
 
 int SendBreak(PortObject* p, int ms) {
     Dev(p).SetBreak(true);
-    PortDelayMs(p, ms);
+    PortDelayMs(*p->waits, ms);
     Dev(p).SetBreak(false);
     return 0;
 }
@@ -278,14 +276,13 @@ int Close(PortObject* p) {
     Dev(p).SetDtr(false);
     Dev(p).SetRts(false);
     p->record.reset();  // closes the device
-    PortUnlink(p);
-    delete p;
+    PortFillDefaults(p);
     return 0;
 }
 
-void WaitReady(PortObject* p, int ms, bool forOutput) {
-    pollfd pfd{Dev(p).Fd(), static_cast<short>(forOutput ? POLLOUT : POLLIN), 0};
-    ::poll(&pfd, 1, ms);
+void WaitReady(PortObject* p, const transport::Deadline& deadline, bool forOutput) {
+    transport::AwaitSlice(Link(p), *p->waits, forOutput ? transport::Direction::Out : transport::Direction::In,
+                          deadline);
 }
 
 // Opens the device; 0, or the mapped error.
@@ -297,7 +294,7 @@ int OpenDevice(PortObject* p) {
     if (p->number < 0)
         return Record(p, kPortInvalidNumber);
     serial::OpenError error = serial::OpenError::None;
-    r.device = serial::Port::Open(serial::DevicePathOfIndex(p->number), &error);
+    r.device = transport::SerialTransport::Open(serial::DevicePathOfIndex(p->number), &error);
     if (!r.device) {
         switch (error) {
         case serial::OpenError::NotFound: return Record(p, kPortNotFound);
@@ -306,8 +303,8 @@ int OpenDevice(PortObject* p) {
         }
     }
     r.dtrControl = r.rtsControl = 1;
-    r.device->SetDtr(true);
-    r.device->SetRts(true);
+    Dev(p).SetDtr(true);
+    Dev(p).SetRts(true);
     return 0;
 }
 
@@ -344,24 +341,20 @@ void PortSetQueueSizes(int receiveSize, int transmitSize) {
     g_transmitSize = transmitSize;
 }
 
-PortObject* PortOpenWin32(int number, long baud, char parity, int dataBits, int stopBits) {
-    auto* p = new (std::nothrow) PortObject;
-    if (!p)
-        return PortGetDummy();
-    PortInitOps(p);
-    p->record.reset(new (std::nothrow) Win32PortRecord);
-    if (!p->record) {
-        PortUnlink(p);
-        delete p;
-        return PortGetDummy();
-    }
+std::unique_ptr<PortObject> PortOpenWin32(int number, long baud, char parity, int dataBits, int stopBits,
+                                          transport::WaitContext* waits) {
+    auto p = std::make_unique<PortObject>();
+    PortFillDefaults(p.get());
+    if (waits)
+        p->waits = waits;
+    p->record = std::make_unique<Win32PortRecord>();
     p->number = number;
     p->driver = kPortDriverSerial;
-    if (OpenDevice(p) != 0) {
+    if (OpenDevice(p.get()) != 0) {
         p->record.reset();
         return p;
     }
-    SetLine(p, baud, parity, dataBits, stopBits);
-    InstallOps(p);
+    SetLine(p.get(), baud, parity, dataBits, stopBits);
+    InstallOps(p.get());
     return p;
 }

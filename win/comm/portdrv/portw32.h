@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/serial/port.h"
+#include "platform/transport/fdtransport.h"
 
 struct Win32PortRecord {
     int receiveSize = 0;
@@ -19,5 +19,5 @@ struct Win32PortRecord {
     int dtrControl = 1, rtsControl = 1;  // 0 off, 1 on, 2 handshake
     unsigned errors = 0;                 // accumulated CE_ bits
     unsigned short baseAddress = 0;
-    std::unique_ptr<serial::Port> device;
+    std::unique_ptr<transport::SerialTransport> device;
 };

@@ -1,7 +1,5 @@
 #include "win/comm/win32/comm_win.h"
 
-#include <poll.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -28,12 +26,13 @@ TCommunicationComWindows::TCommunicationComWindows(const TComPortSettings& setti
 TCommunicationComWindows::~TCommunicationComWindows() { Close(); }
 
 unsigned short TCommunicationComWindows::Open() {
-    if (port_)
+    if (link_)
         return 0;
     serial::OpenError error{};
-    port_ = serial::Port::Open(serial::DevicePathOfIndex(static_cast<int>(settings_.port)), &error, &lastError_);
+    link_ = transport::SerialTransport::Open(serial::DevicePathOfIndex(static_cast<int>(settings_.port)), &error,
+                                             &lastError_);
     int savedErrno = errno;
-    if (!port_)
+    if (!link_)
         return savedErrno == EMFILE || savedErrno == ENFILE ? kCommTooManyFiles : kCommOpenFailed;
     unsigned short word = Configure();
     if (word != 0)
@@ -42,15 +41,15 @@ unsigned short TCommunicationComWindows::Open() {
 }
 
 void TCommunicationComWindows::Close() {
-    if (!port_)
+    if (!link_)
         return;
     PurgeInput();
     PurgeOutput();
-    port_.reset();
+    link_.reset();
 }
 
 unsigned short TCommunicationComWindows::Configure() {
-    if (!port_)
+    if (!link_)
         return kCommNoCarrier;
     if (!StandardBaud(settings_.baud) || settings_.parity > 1 || (settings_.stopBits != 1 && settings_.stopBits != 2) ||
         settings_.handshake > 2) {
@@ -65,54 +64,54 @@ unsigned short TCommunicationComWindows::Configure() {
     s.flow = settings_.handshake == 1   ? serial::FlowControl::XonXoff
              : settings_.handshake == 2 ? serial::FlowControl::RtsCts
                                         : serial::FlowControl::None;
-    if (!port_->Configure(s, &lastError_))
+    if (!link_->Device().Configure(s, &lastError_))
         return kCommOpenFailed;
-    port_->SetDtr(true);
+    link_->Device().SetDtr(true);
     PurgeOutput();
     return 0;
 }
 
 void TCommunicationComWindows::PurgeInput() {
-    if (port_)
-        port_->PurgeInput();
+    if (link_)
+        link_->PurgeInput();
 }
 
 void TCommunicationComWindows::PurgeOutput() {
-    if (port_)
-        port_->PurgeOutput();
+    if (link_)
+        link_->PurgeOutput();
 }
 
 short TCommunicationComWindows::GetStatus() {
-    if (!port_)
+    if (!link_)
         return 0;
     short status = 0;
     if (InputCount() > 0) status |= kCommInputWaiting;
     if (OutputCount() > 0) status |= kCommOutputWaiting;
-    if (port_->Carrier()) status |= kCommCarrier;
+    if (Port()->Carrier()) status |= kCommCarrier;
     return status;
 }
 
 unsigned short TCommunicationComWindows::GetErrors() {
-    if (!port_)
+    if (!link_)
         return kCommNoCarrier;
-    serial::LineErrors e = port_->TakeErrors();
+    serial::LineErrors e = Port()->TakeErrors();
     unsigned short word = 0;
     if (e.overrun) word |= kCommOverrun;
     if (e.parity) word |= kCommParity;
     if (e.framing) word |= kCommFraming;
     if (e.bufferOverrun) word |= kCommRxOverflow;
-    if (!port_->Carrier()) word |= kCommNoCarrier;
+    if (!Port()->Carrier()) word |= kCommNoCarrier;
     return word;
 }
 
 unsigned short TCommunicationComWindows::Read(char* buffer, unsigned short maximum, unsigned short* count) {
     *count = 0;
-    if (!port_)
+    if (!link_)
         return kCommNoCarrier;
     unsigned want = std::min<unsigned>(InputCount(), maximum);
     if (want == 0)
         return 0;
-    long n = port_->Read(buffer, want, milliseconds(0));
+    long n = link_->ReadNow(buffer, want);
     if (n < 0)
         return static_cast<unsigned short>(GetErrors() | kCommNoCarrier);  // the line is gone
     *count = static_cast<unsigned short>(n);
@@ -121,32 +120,31 @@ unsigned short TCommunicationComWindows::Read(char* buffer, unsigned short maxim
 
 unsigned short TCommunicationComWindows::Write(const char* data, unsigned short length, unsigned short* count) {
     *count = 0;
-    if (!port_)
+    if (!link_)
         return kCommNoCarrier;
     milliseconds wait(static_cast<int64_t>(length) * ByteTimeMs() + 1000);
-    long n = port_->Write(data, length, wait);
-    if (n < 0)
+    size_t n = 0;
+    if (transport::Write(*link_, Waits(), data, length, &n, Waits().After(wait)) == transport::Io::Failed)
         return static_cast<unsigned short>(GetErrors() | kCommNoCarrier);
     *count = static_cast<unsigned short>(n);
     return n == length ? 0 : static_cast<unsigned short>(GetErrors() | kCommTxFull);
 }
 
 unsigned TCommunicationComWindows::InputCount() {
-    int n = port_ ? port_->InputCount() : 0;
+    int n = link_ ? link_->InputCount() : 0;
     return n > 0 ? static_cast<unsigned>(n) : 0;
 }
 
 unsigned TCommunicationComWindows::OutputCount() {
-    int n = port_ ? port_->OutputCount() : 0;
+    int n = link_ ? link_->OutputCount() : 0;
     return n > 0 ? static_cast<unsigned>(n) : 0;
 }
 
 bool TCommunicationComWindows::WaitForInput(milliseconds wait) {
-    if (!port_)
+    if (!link_)
         return false;
-    pollfd p{port_->Fd(), POLLIN, 0};
-    int ms = static_cast<int>(std::min<int64_t>(wait.count(), 60'000));
-    return ::poll(&p, 1, ms) > 0 && (p.revents & POLLIN);
+    return transport::Await(*link_, Waits(), transport::Direction::In, Waits().After(wait)) == transport::Io::Ok &&
+           link_->InputCount() > 0;
 }
 
 unsigned short TCommunicationComWindows::Reopen() {
@@ -216,13 +214,14 @@ zmodem::IoStatus TCommunicationZmodemChannel::Read(uint8_t* buffer, size_t max, 
 
 zmodem::IoStatus TCommunicationZmodemChannel::Write(const uint8_t* data, size_t length) {
     // Never more at once than the transmit queue takes.
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    transport::WaitContext& waits = comm_.Waits();
+    const transport::Deadline until = waits.After(std::chrono::seconds(30));
     while (length > 0) {
         unsigned room = comm_.FreeOutputSpace();
         if (room == 0) {
-            if (std::chrono::steady_clock::now() >= until)
+            if (until.Passed(waits.Clock()) || !comm_.IsOpen())
                 return zmodem::IoStatus::Failed;
-            comm_.Port()->Drain(milliseconds(100));
+            transport::Drain(*comm_.Link(), waits, waits.After(milliseconds(100)));
             continue;
         }
         auto n = static_cast<unsigned short>(std::min<size_t>({length, room, 65535}));
@@ -240,5 +239,7 @@ zmodem::IoStatus TCommunicationZmodemChannel::Drain() {
     if (!comm_.IsOpen())
         return zmodem::IoStatus::Failed;
     milliseconds bound(static_cast<int64_t>(comm_.OutputCount() + 1) * comm_.ByteTimeMs() + 1000);
-    return comm_.Port()->Drain(bound) ? zmodem::IoStatus::Ok : zmodem::IoStatus::Failed;
+    return transport::Drain(*comm_.Link(), comm_.Waits(), comm_.Waits().After(bound)) == transport::Io::Ok
+               ? zmodem::IoStatus::Ok
+               : zmodem::IoStatus::Failed;
 }

@@ -1,14 +1,16 @@
 #pragma once
 // The serial channel of the file transfers: a byte channel with 16-bit error
 // words over a COM port, and the port's settings with operations that
-// reconfigure an open port at once.
+// reconfigure an open port at once. A thin adapter on the byte transport:
+// its waits take their deadlines from the os clock of the channel's
+// WaitContext, which also carries the transfer's cancel.
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 
 #include "indep/zmodem/channel.h"
-#include "platform/serial/port.h"
+#include "platform/transport/fdtransport.h"
 
 // Error words.
 inline constexpr unsigned short kCommOpenFailed = 0x01;
@@ -60,6 +62,8 @@ public:
 
     unsigned GetTransmitSize() const { return transmitSize_; }
     unsigned GetReceiveSize() const { return receiveSize_; }
+    // The waits of this channel's session.
+    transport::WaitContext& Waits() { return waits_; }
     void GetBufferSizes(unsigned* receive, unsigned* transmit) const {
         *receive = receiveSize_;
         *transmit = transmitSize_;
@@ -71,6 +75,7 @@ public:
 
 private:
     unsigned transmitSize_, receiveSize_;
+    transport::WaitContext waits_;
 };
 
 // A COM port as a channel. Open opens and configures; the Change operations
@@ -83,7 +88,7 @@ public:
     unsigned short Open() override;  // 0, or 1 (cannot open, in use), 4 (too many files)
     void Close() override;
     unsigned short Configure();  // 0; kCommNoCarrier when not open; 1 for a setting the port cannot take
-    bool IsOpen() override { return port_ != nullptr; }
+    bool IsOpen() override { return link_ != nullptr; }
     void PurgeInput() override;
     void PurgeOutput() override;
     short GetStatus() override;
@@ -106,7 +111,8 @@ public:
     // Milliseconds a byte may take on the line: 10000 / baud + 1.
     unsigned ByteTimeMs() const { return 10000 / settings_.baud + 1; }
     // The serial port while open (for its modem lines in tests).
-    serial::Port* Port() { return port_.get(); }
+    serial::Port* Port() { return link_ ? &link_->Device() : nullptr; }
+    transport::SerialTransport* Link() { return link_.get(); }
     // A sentence saying why the last Open or Configure failed.
     const std::string& LastError() const { return lastError_; }
 
@@ -114,7 +120,7 @@ private:
     unsigned short Reopen();
 
     TComPortSettings settings_;
-    std::unique_ptr<serial::Port> port_;
+    std::unique_ptr<transport::SerialTransport> link_;
     std::string lastError_;
 };
 
@@ -127,6 +133,7 @@ public:
     zmodem::IoStatus Drain() override;
     void PurgeInput() override { comm_.PurgeInput(); }
     uint32_t Baud() const override { return comm_.Settings().baud; }
+    os::Clock& Clock() const override { return comm_.Waits().Clock(); }
 
 private:
     zmodem::IoStatus Map(unsigned short word) const;

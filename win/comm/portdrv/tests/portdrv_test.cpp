@@ -31,20 +31,19 @@ protected:
                                                 os::RegValue::Text(pty_.SlavePath())));
     }
     void TearDown() override {
-        PortSetIdleHook({});
         PortSetQueueSizes(1050, 1050);
         if (port_)
             port_->Close();
     }
     PortObject* Open(long baud = 9600) {
         port_ = PortOpenWin32(kCom7, baud, 'N', 8, 1);
-        return port_;
+        return port_.get();
     }
     // Puts bytes on the line and waits until the port has them all queued.
     void Feed(const std::string& bytes) {
         ASSERT_EQ(::write(pty_.Master(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
         while (port_->RxCount() < static_cast<int>(bytes.size()))
-            PortDelayMs(port_, 1);
+            PortDelayMs(*port_->waits, 1);
     }
     // The next n bytes the port sent (bounded wait).
     std::string Take(size_t n) {
@@ -64,19 +63,19 @@ protected:
     testsupport::TempDir cfg_;
     ostest::ScopedEnv env_;
     PtyPair pty_;
-    PortObject* port_ = nullptr;
+    std::unique_ptr<PortObject> port_;
 };
 
 TEST_F(PortDriver, OpensConfiguredAndMovesBytesBothWays) {
     ASSERT_EQ(Open(19200)->status, 0);
     EXPECT_EQ(port_->driver, kPortDriverSerial);
     EXPECT_EQ(serial::SpeedOf(pty_.Master()), 19200u);
-    ASSERT_EQ(PortWriteString(port_, "group", kPortCrLf, 1000), 0);
+    ASSERT_EQ(PortWriteString(port_.get(), "group", kPortCrLf, 1000), 0);
     EXPECT_EQ(port_->count, 5);
     EXPECT_EQ(Take(7), "group\r\n");
     Feed("<OK\r\n");
     char line[16];
-    EXPECT_EQ(PortReadLine(port_, line, sizeof line, kPortCrLf, 1000), 0);
+    EXPECT_EQ(PortReadLine(port_.get(), line, sizeof line, kPortCrLf, 1000), 0);
     EXPECT_STREQ(line, "<OK");
 }
 
@@ -109,10 +108,10 @@ TEST_F(PortDriver, ReadLineCases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         port_->ClearStatus();
-        PortDrainInput(port_);
+        PortDrainInput(port_.get());
         Feed(c.input);
         char buf[128];
-        EXPECT_EQ(PortReadLine(port_, buf, c.size, c.terminator, 0), c.result);
+        EXPECT_EQ(PortReadLine(port_.get(), buf, c.size, c.terminator, 0), c.result);
         EXPECT_EQ(std::string(buf, static_cast<size_t>(port_->count)), c.stored);
         EXPECT_EQ(buf[port_->count], '\0');
         // -8 is never recorded; -31 is.
@@ -125,27 +124,27 @@ TEST_F(PortDriver, ReadLineRefusesBadArgumentsAndRecordsThem) {
     char buf[8];
     for (auto [size, terminator] : std::vector<std::pair<unsigned, int>>{{0, -2}, {1, -2}, {8, 256}, {8, -3}}) {
         port_->ClearStatus();
-        EXPECT_EQ(PortReadLine(port_, buf, size, terminator, 0), kPortInvalidArgument);
+        EXPECT_EQ(PortReadLine(port_.get(), buf, size, terminator, 0), kPortInvalidArgument);
         EXPECT_EQ(port_->status, kPortInvalidArgument);
     }
     port_->ClearStatus();
-    EXPECT_EQ(PortWriteString(port_, "x", 300, 0), kPortInvalidArgument);
+    EXPECT_EQ(PortWriteString(port_.get(), "x", 300, 0), kPortInvalidArgument);
 }
 
 TEST_F(PortDriver, IdleHookRunsWhileWaitingAndItsAbortIsNotRecorded) {
     ASSERT_EQ(Open()->status, 0);
     int calls = 0;
-    PortSetIdleHook([&](PortObject*) { return ++calls == 3 ? -50 : 0; });
+    port_->waits->SetIdle([&] { return ++calls == 3 ? -50 : 0; });
     char buf[8];
-    EXPECT_EQ(PortReadLine(port_, buf, sizeof buf, kPortCrLf, -1), -50);
+    EXPECT_EQ(PortReadLine(port_.get(), buf, sizeof buf, kPortCrLf, -1), -50);
     EXPECT_EQ(port_->status, 0);
     // A timed byte read calls the hook at least once, even without time.
     calls = 0;
-    PortSetIdleHook([&](PortObject*) { ++calls; return 0; });
-    EXPECT_EQ(PortReadCharTimed(port_, 0), kPortNothingReceived);
+    port_->waits->SetIdle([&] { ++calls; return 0; });
+    EXPECT_EQ(PortReadCharTimed(port_.get(), 0), kPortNothingReceived);
     EXPECT_EQ(calls, 1);
     Feed("Q");
-    EXPECT_EQ(PortReadCharTimed(port_, 0), 'Q');
+    EXPECT_EQ(PortReadCharTimed(port_.get(), 0), 'Q');
 }
 
 TEST_F(PortDriver, SetLineAcceptsAndRefuses) {
@@ -175,10 +174,10 @@ TEST_F(PortDriver, SetLineAcceptsAndRefuses) {
 
 TEST_F(PortDriver, WriteStringTerminators) {
     ASSERT_EQ(Open()->status, 0);
-    EXPECT_EQ(PortWriteString(port_, "", kPortCrLf, 1000), 0);
+    EXPECT_EQ(PortWriteString(port_.get(), "", kPortCrLf, 1000), 0);
     EXPECT_EQ(Take(2), "\r\n");
-    EXPECT_EQ(PortWriteString(port_, "abc", kPortCrLfAlso, 1000), 0);
-    EXPECT_EQ(PortWriteString(port_, "de", 'Z', 1000), 0);
+    EXPECT_EQ(PortWriteString(port_.get(), "abc", kPortCrLfAlso, 1000), 0);
+    EXPECT_EQ(PortWriteString(port_.get(), "de", 'Z', 1000), 0);
     EXPECT_EQ(port_->count, 2);
     EXPECT_EQ(Take(6), "abcdeZ");
 }
@@ -187,18 +186,18 @@ TEST_F(PortDriver, TimedWriteThatNeverDrainsEndsOnlyByTheHook) {
     PortSetQueueSizes(1050, 64);
     ASSERT_EQ(Open()->status, 0);
     int calls = 0;
-    PortSetIdleHook([&](PortObject*) { return ++calls == 5 ? -77 : 0; });
+    port_->waits->SetIdle([&] { return ++calls == 5 ? -77 : 0; });
     std::string big(1 << 20, 'z');  // far more than the line takes without a reader
-    EXPECT_EQ(PortWriteBufferTimed(port_, big.data(), static_cast<int>(big.size()), -1), -77);
+    EXPECT_EQ(PortWriteBufferTimed(port_.get(), big.data(), static_cast<int>(big.size()), -1), -77);
     EXPECT_EQ(calls, 5);
     EXPECT_LT(port_->count, static_cast<int>(big.size()));
 }
 
 TEST_F(PortDriver, DrainInput) {
     ASSERT_EQ(Open()->status, 0);
-    EXPECT_EQ(PortDrainInput(port_), 0);
+    EXPECT_EQ(PortDrainInput(port_.get()), 0);
     Feed(std::string(300, 'q'));
-    EXPECT_EQ(PortDrainInput(port_), 0);
+    EXPECT_EQ(PortDrainInput(port_.get()), 0);
     EXPECT_EQ(port_->RxCount(), 0);
 }
 
@@ -206,33 +205,54 @@ TEST_F(PortDriver, FailedOpensKeepTheDefaultsAndCloseFreesThem) {
     // No such device, and a device another holder has.
     ASSERT_TRUE(os::UserRegistry().SetValue("Software\\Travek\\Orbelle\\Ports", "COM8",
                                             os::RegValue::Text(cfg_.path().string() + "/none")));
-    PortObject* missing = PortOpenWin32(7, 9600, 'N', 8, 1);
+    std::unique_ptr<PortObject> missing = PortOpenWin32(7, 9600, 'N', 8, 1);
     EXPECT_EQ(missing->status, kPortNotFound);
-    EXPECT_EQ(PortDrainInput(missing), kPortNotSupported);
+    EXPECT_EQ(PortDrainInput(missing.get()), kPortNotSupported);
     char buf[4];
-    EXPECT_EQ(PortReadLine(missing, buf, sizeof buf, kPortCrLf, 0), kPortNotSupported);
+    EXPECT_EQ(PortReadLine(missing.get(), buf, sizeof buf, kPortCrLf, 0), kPortNotSupported);
     EXPECT_EQ(missing->Close(), 0);
 
     ASSERT_EQ(Open()->status, 0);
-    PortObject* second = PortOpenWin32(kCom7, 9600, 'N', 8, 1);
+    std::unique_ptr<PortObject> second = PortOpenWin32(kCom7, 9600, 'N', 8, 1);
     EXPECT_EQ(second->status, kPortInUse);
     EXPECT_EQ(second->Close(), 0);
 }
 
 TEST(PortDriverDelays, RunTheHookUntilTheirTimeHasPassed) {
     os::ManualClock clock;
-    os::Clock* before = os::SetClock(&clock);
+    transport::WaitContext waits(&clock);
     int calls = 0;
-    PortSetIdleHook([&](PortObject*) { ++calls; return 0; });
+    waits.SetIdle([&] { ++calls; return 0; });
     const auto start = clock.Monotonic();
-    PortDelayTicks(3);  // 3 x 55 ms
+    PortDelayTicks(waits, 3);  // 3 x 55 ms
     EXPECT_GE(clock.Monotonic() - start, std::chrono::milliseconds(165));
     EXPECT_GT(calls, 0);
     // A negative hook ends a delay at once, with its value.
-    PortSetIdleHook([](PortObject*) { return -9; });
-    EXPECT_EQ(PortDelayMs(nullptr, 1000), -9);
-    PortSetIdleHook({});
-    os::SetClock(before);
+    waits.SetIdle([] { return -9; });
+    EXPECT_EQ(PortDelayMs(waits, 1000), -9);
+}
+
+// Two sessions, each with its own idle work and cancel: a wait runs only its
+// own session's, and a cancel ends only that session's waits; on a manual
+// clock a time-out passes without real waiting.
+TEST_F(PortDriver, IdleWorkAndCancelBelongToTheSession) {
+    os::ManualClock clock;
+    transport::WaitContext first(&clock), second(&clock);
+    int firstCalls = 0, secondCalls = 0;
+    first.SetIdle([&] { ++firstCalls; return 0; });
+    second.SetIdle([&] { ++secondCalls; return 0; });
+    port_ = PortOpenWin32(kCom7, 9600, 'N', 8, 1, &first);
+    ASSERT_EQ(port_->status, 0);
+    const auto start = clock.Monotonic();
+    char line[8];
+    EXPECT_EQ(PortReadLine(port_.get(), line, sizeof line, kPortCrLf, 60'000), kPortNothingReceived);
+    EXPECT_EQ(clock.Monotonic() - start, std::chrono::minutes(1));
+    EXPECT_GT(firstCalls, 0);
+    EXPECT_EQ(secondCalls, 0);
+    first.Cancel();
+    EXPECT_EQ(PortReadLine(port_.get(), line, sizeof line, kPortCrLf, -1), transport::WaitContext::kCancelled);
+    EXPECT_EQ(PortDelayMs(second, 100), 0);
+    EXPECT_GT(secondCalls, 0);
 }
 
 TEST(PortDriverDummy, AnswersNotSupportedAndSurvivesClose) {
@@ -255,7 +275,6 @@ TEST(PortDriverDummy, AnswersNotSupportedAndSurvivesClose) {
     EXPECT_EQ(dummy->Close(), 0);
     EXPECT_EQ(PortGetDummy(), dummy);
     EXPECT_EQ(PortGetDummy()->status, kPortNoMemory);
-    PortCloseAll();
 }
 
 TEST_F(PortDriver, DumpDescribesTheLine) {

@@ -56,7 +56,7 @@ bool ReceiverSession::Command(const std::string& command, int replies, unsigned 
 }
 
 bool ReceiverSession::WriteConfiguration(int a) {
-    PortDrainInput(port_);
+    PortDrainInput(port_.get());
     std::string n;
     if (!NameToSend(a, &n)) {
         Status(SessionText(kTextTooManyConfigurations));
@@ -87,7 +87,7 @@ void ReceiverSession::UploadConfiguration(const std::string& name) {
     if (!connected_ || busy_)
         return;
     busy_ = true;
-    PortDrainInput(port_);
+    PortDrainInput(port_.get());
     const bool is = IsDialect();
     if (!(is ? AskReplaceOnReceiverIS(name) : AskReplaceOnReceiverPlain(name))) {
         busy_ = false;
@@ -212,7 +212,7 @@ bool ReceiverSession::ReadConfiguration(int a) {
     if (!connected_ || busy_)
         return false;
     busy_ = true;
-    PortDrainInput(port_);
+    PortDrainInput(port_.get());
     const bool is = IsDialect();
     bool ok = is ? ReadConfigurationIS(a) : ReadConfigurationPlain(a);
     if (ok)

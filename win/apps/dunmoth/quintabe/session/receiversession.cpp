@@ -19,9 +19,6 @@ constexpr long kBaudList[] = {9600, 19200, 38400};
 constexpr long kHighestSwitchBaud = 38400;
 const char* const kScheduleItem = "Schedule.sch";
 
-// The session whose sink the driver's idle hook calls: the newest one.
-ReceiverSession* g_hookOwner = nullptr;
-
 }  // namespace
 
 char ReceiverSerialSettings::ParityLetter() const {
@@ -54,17 +51,10 @@ ReceiverSerialSettings ReadReceiverSerialSettings(VUtilityApplicationHelper& hel
 
 ReceiverSession::ReceiverSession(ReceiverSessionSink& sink, SettingsSource settings)
     : sink_(sink), settingsSource_(std::move(settings)) {
-    PortSetIdleHook([this](PortObject*) { return sink_.Idle(); });
-    g_hookOwner = this;
+    waits_.SetIdle([this] { return sink_.Idle(); });
 }
 
-ReceiverSession::~ReceiverSession() {
-    ClosePort();
-    if (g_hookOwner == this) {
-        PortSetIdleHook({});
-        g_hookOwner = nullptr;
-    }
-}
+ReceiverSession::~ReceiverSession() { ClosePort(); }
 
 int32_t ReceiverSession::ConfigType() { return ReadConfigType(os::UserRegistry()); }
 
@@ -78,17 +68,17 @@ bool ReceiverSession::ReceiverHolds(const std::string& text) const {
 
 void ReceiverSession::OpenPort(long baud) {
     port_ = PortOpenWin32(settings_.pcPort, baud, settings_.ParityLetter(), settings_.dataBits,
-                          settings_.stopBits);
+                          settings_.stopBits, &waits_);
 }
 
 void ReceiverSession::ClosePort() {
     if (port_)
         port_->Close();
-    port_ = nullptr;
+    port_.reset();
 }
 
 bool ReceiverSession::Send(const std::string& command, int timeoutMs) {
-    return port_ && PortWriteString(port_, command.c_str(), kPortCrLf, timeoutMs) == 0;
+    return port_ && PortWriteString(port_.get(), command.c_str(), kPortCrLf, timeoutMs) == 0;
 }
 
 // Each read is judged by itself: an earlier over-long reply must not make
@@ -97,7 +87,7 @@ std::string ReceiverSession::ReadLine(unsigned size, int timeoutMs, bool* ok) {
     std::vector<char> buffer(size + 1, '\0');
     if (port_)
         port_->ClearStatus();
-    int r = port_ ? PortReadLine(port_, buffer.data(), size, kPortCrLf, timeoutMs) : kPortNotSupported;
+    int r = port_ ? PortReadLine(port_.get(), buffer.data(), size, kPortCrLf, timeoutMs) : kPortNotSupported;
     if (ok)
         *ok = r == 0;
     return port_ ? std::string(buffer.data(), static_cast<size_t>(port_->count)) : std::string();
@@ -117,12 +107,12 @@ std::string ReceiverSession::ReadRaw(unsigned size, int timeoutMs) {
     std::vector<char> buffer(size + 1, '\0');
     if (port_)
         port_->ClearStatus();
-    if (!port_ || PortReadLine(port_, buffer.data(), size, 0, timeoutMs) == kPortNotSupported)
+    if (!port_ || PortReadLine(port_.get(), buffer.data(), size, 0, timeoutMs) == kPortNotSupported)
         return {};
     return std::string(buffer.data(), static_cast<size_t>(port_->count));
 }
 
-void ReceiverSession::Pause(int ms) { PortDelayMs(port_, ms); }
+void ReceiverSession::Pause(int ms) { PortDelayMs(waits_, ms); }
 
 void ReceiverSession::AddItem(const std::string& text, int level, ReceiverItemKind kind) {
     ReceiverItem item{text, level, kind};
@@ -187,7 +177,7 @@ bool ReceiverSession::Connect(bool is) {
 
     Status(SessionText(1547) + at(configured));
     OpenPort(configured);
-    PortDrainInput(port_);
+    PortDrainInput(port_.get());
     port_->PurgeTx();
     long baud = configured;
     for (;;) {
@@ -213,7 +203,7 @@ bool ReceiverSession::Connect(bool is) {
         Status(SessionText(1547) + at(baud));
         ClosePort();
         OpenPort(baud);
-        PortDrainInput(port_);
+        PortDrainInput(port_.get());
         port_->PurgeTx();
     }
     if (!CheckPortStatus(false)) {
@@ -234,7 +224,7 @@ bool ReceiverSession::Connect(bool is) {
         if (!CheckPortStatus(true))
             return false;
     }
-    PortDrainInput(port_);
+    PortDrainInput(port_.get());
     port_->PurgeTx();
     // The configured handshake, not RTS/CTS whatever the setting.
     if (settings_.flowControl == 1)
@@ -319,7 +309,7 @@ bool ReceiverSession::BeginListing(bool is) {
     if (!connected_ || busy_)
         return false;
     busy_ = true;
-    PortDrainInput(port_);
+    PortDrainInput(port_.get());
     if (!Send(is ? "log groupdefa" : "group", 1000)) {
         busy_ = false;
         return false;
@@ -375,7 +365,7 @@ void ReceiverSession::CmDeleteOnReceiver(const std::string& item) {
     if (!connected_ || busy_)
         return;
     busy_ = true;
-    PortDrainInput(port_);
+    PortDrainInput(port_.get());
     if (sink_.Message(SessionText(1570, item), SessionText(220), SinkButtons::YesNoCancel,
                       SinkIcon::Question) != SinkAnswer::Yes) {
         busy_ = false;
@@ -408,7 +398,7 @@ void ReceiverSession::CmDeleteOnReceiver(const std::string& item) {
             ReadReply(128, 5000);
         }
     } else {
-        PortDrainInput(port_);
+        PortDrainInput(port_.get());
         if (!Send("group del " + item, 500))
             failed();
         ReadLine(128, 5000);
@@ -425,7 +415,7 @@ void ReceiverSession::CmDeleteAllOnReceiver() {
     if (!connected_ || busy_)
         return;
     busy_ = true;
-    PortDrainInput(port_);
+    PortDrainInput(port_.get());
     if (!items_.empty() && sink_.Message(SessionText(1571), SessionText(220), SinkButtons::YesNoCancel,
                                          SinkIcon::Question) == SinkAnswer::Yes) {
         for (const char* command : {"schedule clear", "group clear"}) {
@@ -443,7 +433,7 @@ void ReceiverSession::CmResetReceiver() {
     if (!connected_ || busy_)
         return;
     busy_ = true;
-    PortDrainInput(port_);
+    PortDrainInput(port_.get());
     if (sink_.Message(SessionText(1499), SessionText(220), SinkButtons::YesNo, SinkIcon::Warning) !=
         SinkAnswer::Yes) {
         busy_ = false;

@@ -6,8 +6,8 @@
 // transfer and schedule transfer. Headless: everything the user sees or
 // answers goes through a ReceiverSessionSink.
 //
-// One thread. Waits pump the sink's Idle; the busy flag refuses re-entry
-// from inside those waits.
+// One thread. Waits pump the sink's Idle (this session's, whatever other
+// sessions exist); the busy flag refuses re-entry from inside those waits.
 
 #include <array>
 #include <cstdint>
@@ -16,10 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/transport/transport.h"
 #include "win/apps/dunmoth/quintabe/schedblk.h"
 #include "win/apps/dunmoth/quintabe/session/sessionsink.h"
+#include "win/comm/portdrv/portdrv.h"
 
-struct PortObject;
 class VQuintabeGroupHelper;
 class VUtilityApplicationHelper;
 
@@ -90,7 +91,7 @@ public:
     bool Connected() const { return connected_; }
     bool Busy() const { return busy_; }
     long FoundBaud() const { return foundBaud_; }
-    PortObject* Port() const { return port_; }
+    PortObject* Port() const { return port_.get(); }
     const std::vector<ReceiverItem>& ReceiverItems() const { return items_; }
     bool ReceiverHolds(const std::string& text) const;
 
@@ -171,7 +172,8 @@ private:
     ReceiverSessionTiming timing_;
     std::string localFolder_;
 
-    PortObject* port_ = nullptr;
+    transport::WaitContext waits_;
+    std::unique_ptr<PortObject> port_;
     bool connected_ = false;
     bool busy_ = false;
     int searchPosition_ = -1;

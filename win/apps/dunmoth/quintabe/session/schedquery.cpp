@@ -15,7 +15,7 @@ bool ReceiverSession::QuerySchedule(bool is, std::string* reply) {
     if (!connected_ || busy_)
         return false;
     busy_ = true;
-    PortDrainInput(port_);
+    PortDrainInput(port_.get());
     auto fail = [&] {
         busy_ = false;
         return false;

@@ -187,7 +187,7 @@ bool ReceiverSession::UploadSchedule(const std::string& path) {
     UploadProgress progress;
     progress.configurations = distinct;
     progress.entries = n;
-    PortDrainInput(port_);
+    PortDrainInput(port_.get());
     const int replies = is ? 2 : 1;
     const unsigned size = is ? 1000 : 200;
     if (!Send("schedule clear", 1000)) {
@@ -358,7 +358,7 @@ std::string ReceiverSession::ScheduleEntry(int i) const {
 }
 
 bool ReceiverSession::SendScheduleEntry(UploadProgress* progress) {
-    PortDrainInput(port_);
+    PortDrainInput(port_.get());
     for (int i = 1; i <= kSessionSlots && blocks_[static_cast<size_t>(i)].name[0]; ++i) {
         if (!Send("schedule add " + ScheduleEntry(i), 1000))
             return false;
@@ -366,7 +366,7 @@ bool ReceiverSession::SendScheduleEntry(UploadProgress* progress) {
     }
     std::string answer;
     for (;;) {
-        int c = PortReadCharTimed(port_, 500);
+        int c = PortReadCharTimed(port_.get(), 500);
         if (c < 0)
             break;
         if (static_cast<int>(answer.size()) < kAnswerLimit)
@@ -383,7 +383,7 @@ bool ReceiverSession::SendScheduleEntry(UploadProgress* progress) {
 }
 
 bool ReceiverSession::SendScheduleEntryIS(UploadProgress* progress) {
-    PortDrainInput(port_);
+    PortDrainInput(port_.get());
     for (int i = 1; i <= kSessionSlots && blocks_[static_cast<size_t>(i)].name[0]; ++i) {
         if (!Send("scheduleadd " + ScheduleEntry(i), 1000))
             return false;

@@ -73,6 +73,10 @@ public:
     // The next command that begins with `prefix` is refused with `error`.
     void FailNext(const std::string& prefix, int error);
 
+    // Returns once the receiver has handled everything sent to it and is
+    // waiting for more (what a manual clock needs before it moves on).
+    void WaitQuiet() const;
+
     // Waits until `count` commands have been heard; false when the bound ran
     // out first.
     bool WaitForCommands(size_t count, std::chrono::milliseconds bound = std::chrono::seconds(30)) const;
@@ -107,6 +111,8 @@ private:
     serial::testing::PtyPair pty_;
     mutable std::mutex mutex_;
     mutable std::condition_variable heard_;
+    mutable std::condition_variable quiet_;
+    bool waiting_ = false;  // in its wait for input
     uint32_t baud_;
     bool asleep_ = false;
     bool enabled_ = false;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/os/clock.h"
 #include "platform/os/registry.h"
 #include "platform/os/tests/scoped_env.h"
 #include "testsupport/realdata.h"
@@ -82,9 +83,22 @@ public:
 
 constexpr int kCom5 = 4;
 
+// The session runs on a manual clock: its time-outs pass at once, but only
+// after the simulated receiver has answered what it was sent.
 class SessionTest : public ::testing::Test {
 protected:
-    void SetUp() override { env_.Set("XDG_CONFIG_HOME", cfg_.path().c_str()); }
+    void SetUp() override {
+        env_.Set("XDG_CONFIG_HOME", cfg_.path().c_str());
+        clock_.SetSettle([this] {
+            if (sim_)
+                sim_->WaitQuiet();
+        });
+        before_ = os::SetClock(&clock_);
+    }
+    void TearDown() override {
+        session_.reset();
+        os::SetClock(before_);
+    }
 
     // A receiver of the dialect at `receiverBaud`; the PC configured for
     // `configured`.
@@ -125,6 +139,8 @@ protected:
 
     testsupport::TempDir cfg_;
     ostest::ScopedEnv env_;
+    os::ManualClock clock_;
+    os::Clock* before_ = nullptr;
     RecordingSink sink_;
     ReceiverSerialSettings settings_;
     std::unique_ptr<simrx::SimReceiver> sim_;

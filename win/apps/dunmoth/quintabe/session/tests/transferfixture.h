@@ -67,7 +67,10 @@ protected:
         session_->SetLocalFolder(local_.string());
         cwd_ = std::filesystem::current_path();
     }
-    void TearDown() override { EXPECT_EQ(std::filesystem::current_path(), cwd_) << "the process-wide folder changed"; }
+    void TearDown() override {
+        EXPECT_EQ(std::filesystem::current_path(), cwd_) << "the process-wide folder changed";
+        SessionTest::TearDown();
+    }
 
     QuintabeDialect D() const { return GetParam() == simrx::Dialect::IS ? QuintabeDialect::IS : QuintabeDialect::Plain; }
     void Keep(const ScheduleInformationBlock& b) {

@@ -1,0 +1,153 @@
+#include "platform/protocol/linkio.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/protocol/checksum.h"
+#include "platform/serial/testing/pty.h"
+#include "platform/transport/fdtransport.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+using protocol::Exchange;
+using transport::Io;
+
+// The slave of a pty pair is our side; the test plays the instrument on the
+// master, queueing its part before ours runs. Waits run on a manual clock.
+class LinkIo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        link_ = transport::SerialTransport::Open(pty_.SlavePath());
+        ASSERT_TRUE(link_);
+    }
+    // Puts bytes on the line and waits until our side has them queued.
+    void PeerSends(const std::string& bytes) {
+        ASSERT_EQ(::write(pty_.Master(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        for (int polls = 0; link_->InputCount() < static_cast<int>(bytes.size()) && polls < 5000; ++polls) {
+            pollfd pfd{link_->Fd(), POLLIN, 0};
+            ::poll(&pfd, 1, 1);
+        }
+    }
+    // Everything our side has sent so far.
+    std::string PeerHeard() {
+        std::string got;
+        char buf[256];
+        for (;;) {
+            pollfd pfd{pty_.Master(), POLLIN, 0};
+            if (::poll(&pfd, 1, 0) != 1)
+                return got;
+            ssize_t n = ::read(pty_.Master(), buf, sizeof buf);
+            if (n <= 0)
+                return got;
+            got.append(buf, static_cast<size_t>(n));
+        }
+    }
+
+    os::ManualClock clock_;
+    transport::WaitContext waits_{&clock_};
+    serial::testing::PtyPair pty_;
+    std::unique_ptr<transport::SerialTransport> link_;
+};
+
+// The receivers' line rule, with a deadline of the session's clock.
+TEST_F(LinkIo, ReadLineCases) {
+    constexpr int kCrLf = protocol::LineAssembler::kCrLf;
+    struct Case {
+        const char* what;
+        std::string input;
+        int terminator;
+        size_t room;
+        std::string line;
+        Io io;
+        bool full;
+    } cases[] = {
+        {"crlf", "<OK\r\n", kCrLf, 80, "<OK", Io::Ok, false},
+        {"lone cr kept", "A\rB\r\n", kCrLf, 80, "A\rB", Io::Ok, false},
+        {"lf terminator keeps cr", "AB\r\nC", '\n', 80, "AB\r", Io::Ok, false},
+        {"pending cr dropped at deadline", "A\r", kCrLf, 80, "A", Io::Timeout, false},
+        {"pending cr kept at deadline", "A\r", 'Z', 80, "A\r", Io::Timeout, false},
+        {"full", "ABCDEF\r\n", kCrLf, 4, "ABCD", Io::Ok, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        link_->PurgeInput();
+        PeerSends(c.input);
+        const auto start = clock_.Monotonic();
+        std::string line;
+        bool full = false;
+        EXPECT_EQ(protocol::ReadLine(*link_, waits_, c.terminator, c.room, waits_.After(5s), &line, &full), c.io);
+        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(full, c.full);
+        EXPECT_EQ(clock_.Monotonic() - start, c.io == Io::Timeout ? 5s : 0s);
+    }
+    // What follows a line stays queued for the next read.
+    link_->PurgeInput();
+    PeerSends("one\r\ntwo\r\n");
+    std::string line;
+    EXPECT_EQ(protocol::ReadLine(*link_, waits_, kCrLf, 80, waits_.After(1s), &line), Io::Ok);
+    EXPECT_EQ(protocol::ReadLine(*link_, waits_, kCrLf, 80, waits_.After(1s), &line), Io::Ok);
+    EXPECT_EQ(line, "two");
+}
+
+TEST_F(LinkIo, SentBlockIsRepeatedAfterNakOrSilence) {
+    protocol::ExchangeRules rules;
+    rules.tries = 3;
+    rules.replyWait = 2s;
+    // Noise, NAK, NAK, then ACK: sent three times.
+    PeerSends("\x7F"s + char(protocol::kNak) + char(protocol::kNak) + "?" + char(protocol::kAck));
+    EXPECT_EQ(protocol::SendBlock(*link_, waits_, "BLOCK", rules), Exchange::Done);
+    EXPECT_EQ(PeerHeard(), "BLOCKBLOCKBLOCK");
+
+    // Silence: every try waits its reply time on the session's clock.
+    const auto start = clock_.Monotonic();
+    EXPECT_EQ(protocol::SendBlock(*link_, waits_, "B", rules), Exchange::NoAnswer);
+    EXPECT_EQ(clock_.Monotonic() - start, 6s);
+    EXPECT_EQ(PeerHeard(), "BBB");
+
+    PeerSends(std::string(3, char(protocol::kNak)));
+    EXPECT_EQ(protocol::SendBlock(*link_, waits_, "B", rules), Exchange::Refused);
+
+    waits_.Cancel();
+    EXPECT_EQ(protocol::SendBlock(*link_, waits_, "B", rules), Exchange::Stopped);
+}
+
+TEST_F(LinkIo, ReceivedBlockIsAnsweredNakUntilItArrivesWhole) {
+    protocol::Framer::Rules r;
+    r.sync = "\x02";
+    r.headerLength = 2;
+    r.frameLength = [](const uint8_t* h) -> std::optional<size_t> { return size_t{2} + h[1] + 1; };
+    r.check = [](const uint8_t* f, size_t n) { return checksum::Sum8(f + 2, n - 3) == f[n - 1]; };
+    protocol::Framer framer(r);
+    auto block = [](const std::string& payload, uint8_t damage) {
+        uint8_t sum = checksum::Sum8(reinterpret_cast<const uint8_t*>(payload.data()), payload.size());
+        return "\x02"s + char(payload.size()) + payload + char(sum ^ damage);
+    };
+    protocol::ExchangeRules rules;
+    rules.replyWait = 1s;
+    rules.tries = 1;
+    PeerSends(block("DATA", 0x40));
+    protocol::Framer::Frame got;
+    EXPECT_EQ(protocol::ReceiveBlock(*link_, waits_, framer, rules, &got), Exchange::Refused);
+    EXPECT_EQ(PeerHeard(), std::string(1, char(protocol::kNak)));
+    // The peer sends it again after the NAK, behind some noise.
+    PeerSends("\x55\x02"s + block("DATA", 0));
+    EXPECT_EQ(protocol::ReceiveBlock(*link_, waits_, framer, rules, &got), Exchange::Done);
+    EXPECT_EQ(std::string(got.begin(), got.end()), block("DATA", 0));
+    EXPECT_EQ(PeerHeard(), std::string(1, char(protocol::kAck)));
+
+    rules.tries = 3;
+
+    const auto start = clock_.Monotonic();
+    EXPECT_EQ(protocol::ReceiveBlock(*link_, waits_, framer, rules, &got), Exchange::NoAnswer);
+    EXPECT_EQ(clock_.Monotonic() - start, 3s);
+    EXPECT_EQ(PeerHeard(), std::string(3, char(protocol::kNak)));
+}
+
+}  // namespace
