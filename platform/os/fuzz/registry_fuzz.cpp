@@ -1,5 +1,5 @@
-// A registry store file of any bytes: a value written reads back, and every
-// value the file held before reads the same afterwards.
+// A registry store of any bytes, held in memory: a value written reads back,
+// and every value the store held before reads the same afterwards.
 
 #include <map>
 #include <string>
@@ -27,8 +27,7 @@ void Collect(const os::RegistryStore& store, const std::string& key, Values& out
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = fuzzinput::Write("registry.ini", data, size);
-    os::RegistryStore store(path);
+    os::RegistryStore store = os::RegistryStore::InMemory(std::string(reinterpret_cast<const char*>(data), size));
     Values before;
     Collect(store, "", before, 0);
 
