@@ -1,6 +1,8 @@
 #pragma once
-// Helpers of the fuzz targets: the input written to a file of this process
-// (the readers take paths), and a check that stops the run when it fails.
+// Helpers of the fuzz targets: the input written to a file of this process,
+// for the readers that open files by name (and find companion files beside
+// them), and a check that stops the run when it fails. Targets whose parser
+// takes bytes give it the input in memory instead.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,15 +11,22 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include <unistd.h>
 
 namespace fuzzinput {
 
-// A folder of this process under the system's temporary folder.
+// A folder of this process in the memory file system (/dev/shm) where there
+// is one, so that no input reaches a disk; else under the temporary folder.
 inline const std::filesystem::path& Folder() {
     static const std::filesystem::path folder = [] {
-        auto f = std::filesystem::temp_directory_path() / ("orbelle-fuzz-" + std::to_string(getpid()));
+        std::error_code ec;
+        const std::filesystem::path memory = "/dev/shm";
+        const auto base = std::filesystem::is_directory(memory, ec) && access(memory.c_str(), W_OK) == 0
+                              ? memory
+                              : std::filesystem::temp_directory_path();
+        auto f = base / ("orbelle-fuzz-" + std::to_string(getpid()));
         std::filesystem::create_directories(f);
         return f;
     }();

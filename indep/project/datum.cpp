@@ -145,26 +145,22 @@ const std::vector<VDatum>& builtInDatums() {
 
 VDatumManager::VDatumManager() = default;
 
-VDatumManager::VDatumManager(const char* path, int16_t firstId) : firstId_(firstId) {
-    PROJ_ASSERT(path != nullptr, "datum");
-    std::unique_ptr<VDatumFileManager> file;
-    try {
-        file = std::make_unique<VDatumFileManager>(path, ProjFileMode::Read);
-    } catch (...) {
-        throw VXInvalidHeaderRevision(path);
-    }
-    if (!file->IsValid()) throw VXInvalidFile(path, "a datum file");
+VDatumManager::VDatumManager(const char* path, int16_t firstId)
+    : VDatumManager(*openRecordFile<VDatumFileManager>(path), firstId) {}
+
+VDatumManager::VDatumManager(VDatumFileManager& file, int16_t firstId) : firstId_(firstId) {
+    if (!file.IsValid()) throw VXInvalidFile(file.Path(), "a datum file");
     if (firstId == 10001)
         for (const VDatum& d : builtInDatums()) items_.push_back(std::make_unique<VDatum>(d));
-    while (file->Stream().good()) {
+    while (file.Stream().good()) {
         auto d = std::make_unique<VDatum>();
-        if (!d->Read(file->Stream())) break;
+        if (!d->Read(file.Stream())) break;
         if (d->flags & kDatumDeletedFlag) continue;
         if (d->id >= 10001 && d->id <= 10008) continue;
         if (d->name[0] == 0) continue;
         items_.push_back(std::move(d));
     }
-    path_ = path;
+    path_ = file.Path();
 }
 
 VDatumManager& VDatumManager::operator=(const VDatumManager& other) {
@@ -211,10 +207,14 @@ void VDatumManager::AddDatum(VDatum* datum) {
 bool VDatumManager::Save(const char* path) const {
     PROJ_ASSERT(path != nullptr, "datum");
     VDatumFileManager file(path, ProjFileMode::Create);
+    return Write(file) && file.Commit();
+}
+
+bool VDatumManager::Write(VDatumFileManager& file) const {
     if (!file.IsValid()) return false;
     file.SeekPastHeader();
     for (const auto& d : items_) d->Write(file.Stream());
-    return file.Good() && file.Commit();
+    return file.Good();
 }
 
 bool VDatumManager::SaveToOwnFile() const { return path_.empty() ? true : Save(path_.c_str()); }

@@ -55,6 +55,9 @@ class VDatumManager {
 public:
     VDatumManager();
     VDatumManager(const char* path, int16_t firstId);
+    // The datums of a file already opened (or held in memory); its path is
+    // the one a save to its own file writes.
+    VDatumManager(VDatumFileManager& file, int16_t firstId);
     VDatumManager& operator=(const VDatumManager& other);
     VDatumManager(const VDatumManager&) = delete;
 
@@ -63,6 +66,8 @@ public:
     int16_t NextFreeId() const;
     void AddDatum(VDatum* datum);
     bool Save(const char* path) const;
+    // Writes the records into a file created for them (Save commits it).
+    bool Write(VDatumFileManager& file) const;
     bool SaveToOwnFile() const;
 
     std::size_t Count() const { return items_.size(); }

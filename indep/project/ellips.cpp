@@ -45,19 +45,15 @@ bool VEllipsoidFileManager::ReadByCode(int16_t code, VEllipsoid* out) {
     return out->Read(Stream());
 }
 
-VEllipsoidManager::VEllipsoidManager(const char* path) {
-    PROJ_ASSERT(path != nullptr, "ellips");
-    std::unique_ptr<VEllipsoidFileManager> file;
-    try {
-        file = std::make_unique<VEllipsoidFileManager>(path, ProjFileMode::Read);
-    } catch (...) {
-        throw VXInvalidHeaderRevision(path);
-    }
-    if (!file->IsValid()) throw VXInvalidFile(path, "an ellipsoid file");
-    file->Stream().clear();
-    while (file->Stream().good()) {
+VEllipsoidManager::VEllipsoidManager(const char* path)
+    : VEllipsoidManager(*openRecordFile<VEllipsoidFileManager>(path)) {}
+
+VEllipsoidManager::VEllipsoidManager(VEllipsoidFileManager& file) {
+    if (!file.IsValid()) throw VXInvalidFile(file.Path(), "an ellipsoid file");
+    file.Stream().clear();
+    while (file.Stream().good()) {
         auto e = std::make_unique<VEllipsoid>();
-        if (!e->Read(file->Stream())) break;
+        if (!e->Read(file.Stream())) break;
         items_.push_back(std::move(e));
     }
 }

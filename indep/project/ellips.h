@@ -11,6 +11,8 @@
 
 constexpr std::size_t kEllipsoidRecordSize = 120;
 
+class VEllipsoidFileManager;
+
 class VEllipsoid {
 public:
     double a = 0;
@@ -28,6 +30,8 @@ public:
 class VEllipsoidManager {
 public:
     explicit VEllipsoidManager(const char* path);
+    // Every ellipsoid of a file already opened (or held in memory).
+    explicit VEllipsoidManager(VEllipsoidFileManager& file);
 
     int IndexOfCode(int16_t code) const;
     bool GetByCode(int16_t code, VEllipsoid* out) const;

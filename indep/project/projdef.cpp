@@ -155,20 +155,17 @@ VProjectionDef* VProjectionDefManagerArray::FirstThat(bool (*test)(const VProjec
     return nullptr;
 }
 
-VProjectionDefManager::VProjectionDefManager(const char* path, int16_t firstId) {
-    PROJ_ASSERT(path != nullptr, "projdef");
-    std::unique_ptr<VProjectionDefFileManager> file;
-    try {
-        file = std::make_unique<VProjectionDefFileManager>(path, ProjFileMode::Read);
-    } catch (...) {
-        throw VXInvalidHeaderRevision(path);
-    }
-    if (!file->IsValid()) throw VXInvalidFile(path, "a projection definitions file");
+VProjectionDefManager::VProjectionDefManager(const char* path, int16_t firstId)
+    : VProjectionDefManager(*openRecordFile<VProjectionDefFileManager>(path), firstId) {}
+
+VProjectionDefManager::VProjectionDefManager(VProjectionDefFileManager& file, int16_t firstId) {
+    const std::string& path = file.Path();
+    if (!file.IsValid()) throw VXInvalidFile(path, "a projection definitions file");
     lastId_ = static_cast<int16_t>(firstId - 1);
     firstId_ = firstId;
-    while (file->Stream().good()) {
+    while (file.Stream().good()) {
         auto d = std::make_unique<VProjectionDef>();
-        if (!d->Read(file->Stream())) break;
+        if (!d->Read(file.Stream())) break;
         if (d->name[0] == 0) continue;
         // Generated definitions live only in memory and cannot be saved; a
         // file that holds one is damaged.
@@ -240,6 +237,10 @@ void VProjectionDefManager::AddDefinition(VProjectionDef* def, bool keepId) {
 bool VProjectionDefManager::Save(const char* path) const {
     PROJ_ASSERT(path != nullptr, "projdef");
     VProjectionDefFileManager file(path, ProjFileMode::Create);
+    return Write(file) && file.Commit();
+}
+
+bool VProjectionDefManager::Write(VProjectionDefFileManager& file) const {
     if (!file.IsValid()) return false;
     file.SeekPastHeader();
     for (const auto& d : items_) d->Write(file.Stream());
@@ -254,7 +255,7 @@ bool VProjectionDefManager::Save(const char* path) const {
         marker.unitFactor = 1.0;
         marker.Write(file.Stream());
     }
-    return file.Good() && file.Commit();
+    return file.Good();
 }
 
 bool VProjectionDefManager::SaveToOwnFile() const { return path_.empty() ? true : Save(path_.c_str()); }

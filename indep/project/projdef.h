@@ -82,6 +82,9 @@ class VProjectionDefManager : public VProjectionDefManagerArray {
 public:
     VProjectionDefManager() = default;
     VProjectionDefManager(const char* path, int16_t firstId);
+    // The definitions of a file already opened (or held in memory); its path
+    // is the one a save to its own file writes.
+    VProjectionDefManager(VProjectionDefFileManager& file, int16_t firstId);
     VProjectionDefManager& operator=(const VProjectionDefManager& other);
     VProjectionDefManager(const VProjectionDefManager&) = delete;
 
@@ -91,6 +94,8 @@ public:
     int16_t NextId() const { return static_cast<int16_t>(lastId_ + 1); }
     void AddDefinition(VProjectionDef* def, bool keepId);
     bool Save(const char* path) const;
+    // Writes the records into a file created for them (Save commits it).
+    bool Write(VProjectionDefFileManager& file) const;
     bool SaveToOwnFile() const;
     int16_t GetLastId() const { return lastId_; }
     const std::string& GetPath() const { return path_; }

@@ -27,18 +27,14 @@ void VProjectionType::Write(std::ostream& out) const {
     out.write(reinterpret_cast<const char*>(r), sizeof r);
 }
 
-VProjectionTypeManager::VProjectionTypeManager(const char* path) {
-    PROJ_ASSERT(path != nullptr, "projtype");
-    std::unique_ptr<VProjectionTypeFileManager> file;
-    try {
-        file = std::make_unique<VProjectionTypeFileManager>(path, ProjFileMode::Read);
-    } catch (...) {
-        throw VXInvalidHeaderRevision(path);
-    }
-    if (!file->IsValid()) throw VXInvalidFile(path, "a projection types file");
-    while (file->Stream().good()) {
+VProjectionTypeManager::VProjectionTypeManager(const char* path)
+    : VProjectionTypeManager(*openRecordFile<VProjectionTypeFileManager>(path)) {}
+
+VProjectionTypeManager::VProjectionTypeManager(VProjectionTypeFileManager& file) {
+    if (!file.IsValid()) throw VXInvalidFile(file.Path(), "a projection types file");
+    while (file.Stream().good()) {
         auto t = std::make_unique<VProjectionType>();
-        if (!t->Read(file->Stream())) break;
+        if (!t->Read(file.Stream())) break;
         items_.push_back(std::move(t));
     }
 }

@@ -9,6 +9,8 @@
 
 constexpr std::size_t kProjectionTypeRecordSize = 100;
 
+class VProjectionTypeFileManager;
+
 class VProjectionType {
 public:
     char name[12] = {};
@@ -22,6 +24,8 @@ public:
 class VProjectionTypeManager {
 public:
     explicit VProjectionTypeManager(const char* path);
+    // Every type of a file already opened (or held in memory).
+    explicit VProjectionTypeManager(VProjectionTypeFileManager& file);
     bool GetByType(int16_t type, VProjectionType* out) const;
     std::size_t Count() const { return items_.size(); }
     const VProjectionType& At(std::size_t i) const { return *items_.at(i); }

@@ -20,11 +20,22 @@ VGPSProjectionFileManager::VGPSProjectionFileManager(unsigned char type, const s
         return;
     }
     file_.open(path, std::ios::in | std::ios::binary);
+    ReadHeader();
+}
+
+VGPSProjectionFileManager::VGPSProjectionFileManager(unsigned char type, const std::string& name,
+                                                     std::string bytes)
+    : type_(type), path_(name), mode_(ProjFileMode::Read), header_(type), image_(std::move(bytes)),
+      inMemory_(true) {
+    ReadHeader();
+}
+
+void VGPSProjectionFileManager::ReadHeader() {
     // A short or missing file keeps revision 2.1 and only fails the validity test.
-    file_ >> header_;
+    Stream() >> header_;
     unsigned char major = 0, minor = 0;
     header_.GetRevision(major, minor);
-    if (major != 2 || minor < 1) throw VXInvalidHeaderRevision(path);
+    if (major != 2 || minor < 1) throw VXInvalidHeaderRevision(path_);
 }
 
 VGPSProjectionFileManager::~VGPSProjectionFileManager() = default;

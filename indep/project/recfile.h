@@ -6,9 +6,13 @@
 #include <cstdint>
 #include <fstream>
 #include <sstream>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "indep/header/header.h"
+#include "indep/project/projassert.h"
+#include "indep/project/projerr.h"
 
 class VEllipsoid;
 
@@ -26,6 +30,8 @@ constexpr std::size_t kProjFileHeaderSize = VFileHeader::kSize;
 class VGPSProjectionFileManager {
 public:
     VGPSProjectionFileManager(unsigned char type, const std::string& path, ProjFileMode mode);
+    // Reads `bytes` as the file `name` would be read; nothing touches a disk.
+    VGPSProjectionFileManager(unsigned char type, const std::string& name, std::string bytes);
     virtual ~VGPSProjectionFileManager();
     VGPSProjectionFileManager(const VGPSProjectionFileManager&) = delete;
     VGPSProjectionFileManager& operator=(const VGPSProjectionFileManager&) = delete;
@@ -35,22 +41,28 @@ public:
 
     bool IsValid() const;
     bool Good() const { return Stream().good(); }
-    std::iostream& Stream() { return mode_ == ProjFileMode::Create ? static_cast<std::iostream&>(image_) : file_; }
+    std::iostream& Stream() { return InImage() ? static_cast<std::iostream&>(image_) : file_; }
     const std::iostream& Stream() const {
-        return mode_ == ProjFileMode::Create ? static_cast<const std::iostream&>(image_) : file_;
+        return InImage() ? static_cast<const std::iostream&>(image_) : file_;
     }
     const std::string& Path() const { return path_; }
     const VFileHeader& Header() const { return header_; }
     // Flushes a created file and renames it over the target; false on failure.
     bool Commit();
+    // A created file's bytes so far.
+    std::string Image() const { return image_.str(); }
 
 private:
+    bool InImage() const { return mode_ == ProjFileMode::Create || inMemory_; }
+    void ReadHeader();
+
     unsigned char type_;
     std::string path_;
     ProjFileMode mode_;
     VFileHeader header_;
     std::fstream file_;
-    std::stringstream image_;
+    std::stringstream image_;  // a created file, or a file read from memory
+    bool inMemory_ = false;
     bool committed_ = false;
 };
 
@@ -58,6 +70,8 @@ class VEllipsoidFileManager : public VGPSProjectionFileManager {
 public:
     VEllipsoidFileManager(const std::string& path, ProjFileMode mode)
         : VGPSProjectionFileManager(17, path, mode) {}
+    VEllipsoidFileManager(const std::string& name, std::string bytes)
+        : VGPSProjectionFileManager(17, name, std::move(bytes)) {}
     // Reads the ellipsoid whose code is its record position.
     bool ReadByCode(int16_t code, VEllipsoid* out);
 };
@@ -66,19 +80,36 @@ class VDatumFileManager : public VGPSProjectionFileManager {
 public:
     VDatumFileManager(const std::string& path, ProjFileMode mode)
         : VGPSProjectionFileManager(18, path, mode) {}
+    VDatumFileManager(const std::string& name, std::string bytes)
+        : VGPSProjectionFileManager(18, name, std::move(bytes)) {}
 };
 
 class VProjectionTypeFileManager : public VGPSProjectionFileManager {
 public:
     VProjectionTypeFileManager(const std::string& path, ProjFileMode mode)
         : VGPSProjectionFileManager(19, path, mode) {}
+    VProjectionTypeFileManager(const std::string& name, std::string bytes)
+        : VGPSProjectionFileManager(19, name, std::move(bytes)) {}
 };
 
 class VProjectionDefFileManager : public VGPSProjectionFileManager {
 public:
     VProjectionDefFileManager(const std::string& path, ProjFileMode mode)
         : VGPSProjectionFileManager(20, path, mode) {}
+    VProjectionDefFileManager(const std::string& name, std::string bytes)
+        : VGPSProjectionFileManager(20, name, std::move(bytes)) {}
 };
+
+// Opens a record file for reading; any failure is the path's header revision error.
+template <class File>
+std::unique_ptr<File> openRecordFile(const char* path) {
+    PROJ_ASSERT(path != nullptr, "recfile");
+    try {
+        return std::make_unique<File>(path, ProjFileMode::Read);
+    } catch (...) {
+        throw VXInvalidHeaderRevision(path);
+    }
+}
 
 // Binary search by int16 id over a file sorted by ascending unsigned id. On
 // success the file is positioned at the found record; otherwise its previous

@@ -33,7 +33,7 @@ std::string Upper(std::string s) {
 // Bounded reader over the stored index bytes.
 class Reader {
 public:
-    explicit Reader(const std::string& b) : b_(b) {}
+    explicit Reader(std::string_view b) : b_(b) {}
     bool Get(void* into, size_t n) {
         if (n > b_.size() - at_) return false;
         std::copy_n(b_.data() + at_, n, static_cast<char*>(into));
@@ -58,7 +58,7 @@ public:
     size_t Left() const { return b_.size() - at_; }
 
 private:
-    const std::string& b_;
+    std::string_view b_;
     size_t at_ = 0;
 };
 
@@ -172,7 +172,11 @@ int KeyIndex::Build(const std::vector<TagInfo>& tags, const TableFile& table) {
 int KeyIndex::Load(const std::filesystem::path& path, const TableFile& table, std::vector<TagInfo>* defs) {
     auto bytes = os::ReadWholeFile(path);
     if (!bytes) return kErrIndex;
-    Reader in(*bytes);
+    return LoadBytes(*bytes, table, defs);
+}
+
+int KeyIndex::LoadBytes(std::string_view bytes, const TableFile& table, std::vector<TagInfo>* defs) {
+    Reader in(bytes);
     char magic[8];
     uint32_t count = 0, recordLength = 0;
     uint16_t tagCount = 0;
@@ -213,6 +217,10 @@ int KeyIndex::Load(const std::filesystem::path& path, const TableFile& table, st
 }
 
 int KeyIndex::Save(const std::filesystem::path& path, const TableFile& table) const {
+    return os::SaveFileAtomically(path, Bytes(table)) ? kSuccess : kErrWrite;
+}
+
+std::string KeyIndex::Bytes(const TableFile& table) const {
     std::string out(kMagic, 8);
     PutNum<uint32_t>(out, static_cast<uint32_t>(table.RecCount()));
     PutNum<uint32_t>(out, static_cast<uint32_t>(table.RecordLength()));
@@ -229,7 +237,7 @@ int KeyIndex::Save(const std::filesystem::path& path, const TableFile& table) co
             PutNum<int32_t>(out, e.recno);
         }
     }
-    return os::SaveFileAtomically(path, out) ? kSuccess : kErrWrite;
+    return out;
 }
 
 Tag* KeyIndex::Find(const std::string& name) {

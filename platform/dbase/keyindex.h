@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dbase/tablefile.h"
@@ -75,7 +76,11 @@ public:
     // the file is missing, foreign, damaged or stale. The tag definitions read
     // are kept in `defs` (when readable) so a stale index can be rebuilt.
     int Load(const std::filesystem::path& path, const TableFile& table, std::vector<TagInfo>* defs);
+    // The same on the stored index's bytes.
+    int LoadBytes(std::string_view bytes, const TableFile& table, std::vector<TagInfo>* defs);
     int Save(const std::filesystem::path& path, const TableFile& table) const;
+    // The bytes Save stores.
+    std::string Bytes(const TableFile& table) const;
 
     std::vector<Tag>& Tags() { return tags_; }
     const std::vector<Tag>& Tags() const { return tags_; }

@@ -71,8 +71,14 @@ IniDocument::IniDocument(std::string_view text) {
 }
 
 void IniDocument::Insert(size_t at, std::string text) {
-    // A line that ended the file without a line end gets one when a line follows it.
-    if (at > 0 && lines_[at - 1].eol.empty()) lines_[at - 1].eol = eol_;
+    // A line that ended the file without a line end gets one when a line
+    // follows it. A CR that ended such a line belongs to its text, and it
+    // stays there only with a CRLF after it (a bare LF would make the pair a
+    // line end).
+    if (at > 0 && lines_[at - 1].eol.empty()) {
+        TextLine& last = lines_[at - 1];
+        last.eol = !last.text.empty() && last.text.back() == '\r' ? "\r\n" : eol_;
+    }
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), TextLine{std::move(text), eol_});
 }
 

@@ -212,7 +212,8 @@ std::string Serialize(const Tree& t) {
     return out;
 }
 
-Tree Load(const std::filesystem::path& file) {
+Tree Load(const std::filesystem::path& file, const std::shared_ptr<std::string>& memory) {
+    if (memory) return Parse(*memory);
     auto text = ReadWholeFile(file);
     return text ? Parse(*text) : Tree{};
 }
@@ -223,8 +224,13 @@ bool IsUnder(std::string_view path, std::string_view key) {
             EqualsNoCase(path.substr(0, key.size()), key));
 }
 
-bool Update(const std::filesystem::path& file, std::string* error,
-            const std::function<bool(Tree&)>& change) {
+bool Update(const std::filesystem::path& file, const std::shared_ptr<std::string>& memory,
+            std::string* error, const std::function<bool(Tree&)>& change) {
+    if (memory) {
+        Tree t = Parse(*memory);
+        if (change(t)) *memory = Serialize(t);
+        return true;
+    }
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     auto lockFile = file;
@@ -277,20 +283,26 @@ std::optional<uint32_t> RegValue::AsDWord() const {
 
 RegistryStore::RegistryStore(std::filesystem::path file) : file_(std::move(file)) {}
 
+RegistryStore RegistryStore::InMemory(std::string text) {
+    RegistryStore store({});
+    store.memory_ = std::make_shared<std::string>(std::move(text));
+    return store;
+}
+
 std::filesystem::path RegistryStore::UserFile() { return UserConfigFolder() / "registry.ini"; }
 
 RegistryStore UserRegistry() { return RegistryStore(RegistryStore::UserFile()); }
 
 bool RegistryStore::KeyExists(std::string_view key) const {
     std::string path = NormalKeyPath(key);
-    Tree t = Load(file_);
+    Tree t = Load(file_, memory_);
     for (const auto& k : t.keys)
         if (EqualsNoCase(k.path, path) || IsUnder(k.path, path)) return true;
     return false;
 }
 
 std::optional<RegValue> RegistryStore::GetValue(std::string_view key, std::string_view name) const {
-    Tree t = Load(file_);
+    Tree t = Load(file_, memory_);
     const Key* k = t.Find(NormalKeyPath(key));
     if (!k) return std::nullopt;
     for (const auto& e : k->values)
@@ -300,7 +312,7 @@ std::optional<RegValue> RegistryStore::GetValue(std::string_view key, std::strin
 
 std::vector<std::string> RegistryStore::ValueNames(std::string_view key) const {
     std::vector<std::string> out;
-    Tree t = Load(file_);
+    Tree t = Load(file_, memory_);
     if (const Key* k = t.Find(NormalKeyPath(key)))
         for (const auto& e : k->values) out.push_back(e.name);
     return out;
@@ -309,7 +321,7 @@ std::vector<std::string> RegistryStore::ValueNames(std::string_view key) const {
 std::vector<std::string> RegistryStore::SubKeyNames(std::string_view key) const {
     std::string path = NormalKeyPath(key);
     std::vector<std::string> out;
-    Tree t = Load(file_);
+    Tree t = Load(file_, memory_);
     for (const auto& k : t.keys) {
         if (!IsUnder(k.path, path)) continue;
         std::string_view rest = std::string_view(k.path).substr(path.empty() ? 0 : path.size() + 1);
@@ -324,7 +336,7 @@ std::vector<std::string> RegistryStore::SubKeyNames(std::string_view key) const 
 bool RegistryStore::CreateKey(std::string_view key, std::string* error) {
     std::string path = NormalKeyPath(key);
     if (RefuseEmptyKey(path, error)) return false;
-    return Update(file_, error, [&](Tree& t) {
+    return Update(file_, memory_, error, [&](Tree& t) {
         if (t.Find(path)) return false;
         t.Make(path);
         return true;
@@ -335,7 +347,7 @@ bool RegistryStore::SetValue(std::string_view key, std::string_view name, const 
                              std::string* error) {
     std::string path = NormalKeyPath(key);
     if (RefuseEmptyKey(path, error)) return false;
-    return Update(file_, error, [&](Tree& t) {
+    return Update(file_, memory_, error, [&](Tree& t) {
         Key& k = t.Make(path);
         for (auto& e : k.values) {
             if (EqualsNoCase(e.name, name)) {
@@ -350,7 +362,7 @@ bool RegistryStore::SetValue(std::string_view key, std::string_view name, const 
 
 bool RegistryStore::DeleteValue(std::string_view key, std::string_view name, std::string* error) {
     std::string path = NormalKeyPath(key);
-    return Update(file_, error, [&](Tree& t) {
+    return Update(file_, memory_, error, [&](Tree& t) {
         Key* k = t.Find(path);
         if (!k) return false;
         for (auto it = k->values.begin(); it != k->values.end(); ++it) {
@@ -366,7 +378,7 @@ bool RegistryStore::DeleteValue(std::string_view key, std::string_view name, std
 bool RegistryStore::DeleteKey(std::string_view key, std::string* error) {
     std::string path = NormalKeyPath(key);
     if (RefuseEmptyKey(path, error)) return false;
-    return Update(file_, error, [&](Tree& t) {
+    return Update(file_, memory_, error, [&](Tree& t) {
         auto before = t.keys.size();
         std::erase_if(t.keys, [&](const Key& k) {
             return EqualsNoCase(k.path, path) || IsUnder(k.path, path);

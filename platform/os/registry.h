@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ struct RegValue {
 class RegistryStore {
 public:
     explicit RegistryStore(std::filesystem::path file);
+    // A store held in memory, starting from `text` in the file's form; its
+    // copies share it. Nothing is read or written on disk.
+    static RegistryStore InMemory(std::string text);
 
     // $XDG_CONFIG_HOME/orbelle/registry.ini
     static std::filesystem::path UserFile();
@@ -59,6 +63,7 @@ public:
 
 private:
     std::filesystem::path file_;
+    std::shared_ptr<std::string> memory_;  // set for a store in memory
 };
 
 // The store of the current user (RegistryStore::UserFile at the time of the call).

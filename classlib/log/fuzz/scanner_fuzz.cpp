@@ -3,6 +3,7 @@
 // decoder ends with one of its states whatever message it is given.
 
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "classlib/base/orbexception.h"
@@ -88,8 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzzinput::Write("input.gps", data, size);
     NCBinaryFile file(path.c_str(), NCFile::ModeOf(std::ios::in));
     NOut out;
-    // Decoders live across messages, as in a reader, so one message's leftovers meet the next.
-    auto decoders = std::make_unique<Decoders>();
+    // Decoders live across messages, as in a reader, so one message's
+    // leftovers meet the next. They are made afresh for each input in one
+    // place: a new allocation of their 330 kB would cost fresh pages each run.
+    alignas(Decoders) static unsigned char place[sizeof(Decoders)];
+    const std::unique_ptr<Decoders, void (*)(Decoders*)> decoders(new (place) Decoders,
+                                                                 [](Decoders* d) { d->~Decoders(); });
     int64_t previousEnd = 0;
     for (size_t messages = 0; out.ReadNext(file) == 1; ++messages) {
         FUZZ_CHECK(messages <= size);

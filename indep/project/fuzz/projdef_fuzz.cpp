@@ -1,19 +1,21 @@
-// A projection definitions file of any bytes, loaded by the definitions
-// manager: what loads fits in the file, every base chain ends, a copy is
-// equal, and a saved file loads back the same definitions.
+// A projection definitions file of any bytes, loaded in memory by the
+// definitions manager: what loads fits in the file, every base chain ends, a
+// copy is equal, and the file written back loads the same definitions.
 
-#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "classlib/base/orbexception.h"
 #include "indep/project/projdef.h"
+#include "indep/project/recfile.h"
 #include "testsupport/fuzzinput.h"
 
 namespace {
 
-std::unique_ptr<VProjectionDefManager> Load(const std::string& path) {
+std::unique_ptr<VProjectionDefManager> Load(std::string bytes) {
     try {
-        return std::make_unique<VProjectionDefManager>(path.c_str(), 1);
+        VProjectionDefFileManager file("PROJDEF.DAT", std::move(bytes));
+        return std::make_unique<VProjectionDefManager>(file, 1);
     } catch (const OrbelleException&) {
         return nullptr;
     }
@@ -22,8 +24,7 @@ std::unique_ptr<VProjectionDefManager> Load(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = fuzzinput::Write("PROJDEF.DAT", data, size);
-    std::unique_ptr<VProjectionDefManager> loaded = Load(path);
+    std::unique_ptr<VProjectionDefManager> loaded = Load(std::string(reinterpret_cast<const char*>(data), size));
     if (!loaded)
         return 0;
     FUZZ_CHECK(loaded->Count() * kProjectionDefRecordSize <= size);
@@ -38,10 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (std::size_t i = 0; i < loaded->Count(); ++i)
         FUZZ_CHECK(*copy.At(i) == *loaded->At(i));
 
-    const std::string saved = (fuzzinput::Folder() / "SAVED.DAT").string();
-    if (!loaded->Save(saved.c_str()))
+    VProjectionDefFileManager saved("SAVED.DAT", ProjFileMode::Create);
+    if (!loaded->Write(saved))
         return 0;
-    std::unique_ptr<VProjectionDefManager> again = Load(saved);
+    std::unique_ptr<VProjectionDefManager> again = Load(saved.Image());
     FUZZ_CHECK(again && again->Count() == loaded->Count());
     for (std::size_t i = 0; i < loaded->Count(); ++i)
         FUZZ_CHECK(*again->At(i) == *loaded->At(i));

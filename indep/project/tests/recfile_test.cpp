@@ -403,3 +403,29 @@ TEST_F(RecordFiles, DatumManagerAddsBuiltInsAndNumbersNewDatums) {
 }
 
 }  // namespace
+
+// A record file held in memory reads as the same file on disk: the same
+// records, the same refusals, and what a manager writes reads back.
+TEST_F(RecordFiles, FileInMemoryReadsAsOnDisk) {
+    const fs::path p = dir / "PRJDEFS.DAT";
+    writeDefinitions(p, {definition(1, "One"), definition(2, "Two"), definition(5, "Five")});
+    const std::vector<unsigned char> bytes = readBytes(p);
+    const std::string image(bytes.begin(), bytes.end());
+
+    VProjectionDefFileManager inMemory("PRJDEFS.DAT", image);
+    const VProjectionDefManager fromMemory(inMemory, 1);
+    const VProjectionDefManager fromDisk(p.c_str(), 1);
+    ASSERT_EQ(fromMemory.Count(), 3u);
+    ASSERT_EQ(fromMemory.Count(), fromDisk.Count());
+    for (std::size_t i = 0; i < fromDisk.Count(); ++i) EXPECT_TRUE(*fromMemory.At(i) == *fromDisk.At(i));
+    EXPECT_EQ(fromMemory.GetLastId(), 5);
+
+    VProjectionDefFileManager written("COPY.DAT", ProjFileMode::Create);
+    ASSERT_TRUE(fromMemory.Write(written));
+    EXPECT_EQ(written.Image(), image);
+
+    const std::vector<unsigned char> old = header(20, 2, 0);
+    EXPECT_THROW(VProjectionDefFileManager("OLD.DAT", std::string(old.begin(), old.end())), VXInvalidHeaderRevision);
+    VEllipsoidFileManager foreign("FOREIGN.DAT", image);
+    EXPECT_THROW(VEllipsoidManager{foreign}, VXInvalidFile);
+}

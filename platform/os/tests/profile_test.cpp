@@ -123,12 +123,17 @@ TEST_F(ProfileTest, WritingOneKeyKeepsEveryOtherLineByteForByte) {
         {"CRLF lines in an LF file", "[A]\nx=1\r\nk=0\r\n", "[A]\nx=1\r\nk=5\r\n"},
         {"no line end at the end", "[A]\r\nk=0\r\n[B]\r\ny=2", "[A]\r\nk=5\r\n[B]\r\ny=2"},
         {"added key after a last line without end", "[A]\r\nx=1", "[A]\r\nx=1\r\nk=5\r\n"},
+        // The CR stays part of x's value, as read before.
+        {"added key after a lone CR at the end", "[A]\nx=1\r", "[A]\nx=1\r\r\nk=5\n"},
+        {"added key after a lone CR at the end, CRLF file", "[A]\r\nx=1\r", "[A]\r\nx=1\r\r\nk=5\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Write(c.before);
+        const std::string x = os::GetPrivateProfileString("A", "x", "", ini_);
         for (int i = 0; i < 3; ++i) ASSERT_TRUE(os::WritePrivateProfileString("A", "k", "5", ini_));
         EXPECT_EQ(Text(), c.after);
+        EXPECT_EQ(os::GetPrivateProfileString("A", "x", "", ini_), x);
     }
 }
 

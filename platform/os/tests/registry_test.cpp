@@ -123,6 +123,19 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
     }
 }
 
+// A store in memory reads its text as the file would be read, and its
+// copies see each other's changes.
+TEST(RegistryInMemory, ReadsLikeTheFileAndSharesChangesWithCopies) {
+    os::RegistryStore store = os::RegistryStore::InMemory("garbage line\n[K]\nok=dword:7\nbad=dword:x\n");
+    EXPECT_EQ(store.GetValue("K", "ok"), RegValue::DWord(7));
+    EXPECT_EQ(store.ValueNames("K"), std::vector<std::string>{"ok"});
+    const os::RegistryStore copy = store;
+    ASSERT_TRUE(store.SetValue("K\\Sub", "Name", RegValue::Text("a=b\n[c]")));
+    EXPECT_EQ(copy.GetValue("K\\Sub", "Name"), RegValue::Text("a=b\n[c]"));
+    EXPECT_EQ(copy.SubKeyNames("K"), std::vector<std::string>{"Sub"});
+    EXPECT_TRUE(store.File().empty());
+}
+
 TEST(RegistryLocation, UserStoreFollowsXdgConfigHome) {
     testsupport::TempDir dir;
     ostest::ScopedEnv env;

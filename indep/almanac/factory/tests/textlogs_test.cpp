@@ -139,4 +139,40 @@ TEST(YumaTextRecords, WeekBeyondWhatAnAlmanacHoldsSkipsItsRecord) {
         EXPECT_TRUE(loaded.almanac->IsValid(2));
     }
 }
+
+// The week comes from the record's week field, never from the title or from
+// the "Right Ascen at Week" label.
+TEST(YumaTextRecords, WeekIsTheWeekField) {
+    const std::string fields =
+        "ID:                         01\n"
+        "Health:                     000\n"
+        "Eccentricity:               0.9070396423E-002\n"
+        "Time of Applicability(s):  319488.0000\n"
+        "Orbital Inclination(rad):   0.9763811683\n"
+        "Rate of Right Ascen(r/s):  -0.7783181344E-008\n"
+        "SQRT(A)  (m 1/2):           5153.603516\n"
+        "Right Ascen at Week(rad):   0.2301590616E+001\n"
+        "Argument of Perigee(rad):   0.741524665\n"
+        "Mean Anom(rad):             0.1535780669E+001\n"
+        "Af0(s):                    -0.7629394531E-004\n"
+        "Af1(s/s):                  -0.1091393642E-010\n"
+        "week:                       2063\n";
+    struct Case {
+        const char* title;
+        int week;
+    };
+    const Case cases[] = {
+        {"******** Week 100 almanac for PRN-01 ********\n", 2063},
+        {"******** Week 2063 almanac for PRN-01 ********\n", 2063},
+        {"******** almanac for PRN-01 ********\n", 2063},
+    };
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        almtest::WriteFile(dir / "one.alm", c.title + fields);
+        const almtest::Loaded loaded = almtest::Load(dir / "one.alm", kAlmanacCodeYuma, 2060);
+        ASSERT_TRUE(loaded.almanac->IsValid(1));
+        EXPECT_EQ(loaded.almanac->GetStruct(1)->reference.GetWeek(), c.week);
+    }
+}
 }  // namespace

@@ -12,17 +12,19 @@
 
 namespace {
 
-// The text just after the first ":" or blank that follows the first
-// occurrence of one of the labels (tried in order); empty when none is there.
+// The text after the ":" of the first field line that one of the labels
+// opens (tried in order); empty when none is there. A label counts only as a
+// whole field name: "WEEK" in the title "WEEK 100 ALMANAC FOR ..." or in
+// "RIGHT ASCEN AT WEEK(RAD):" is no week field.
 std::string_view FieldText(std::string_view text, std::initializer_list<std::string_view> labels) {
     for (std::string_view label : labels) {
-        const size_t at = text.find(label);
-        if (at == std::string_view::npos)
-            continue;
-        const size_t sep = text.find_first_of(": ", at + label.size());
-        if (sep == std::string_view::npos)
-            return {};
-        return text.substr(sep + 1);
+        for (size_t at = text.find(label); at != std::string_view::npos; at = text.find(label, at + 1)) {
+            if (at > 0 && text[at - 1] != ' ')
+                continue;
+            const size_t colon = text.find_first_not_of(' ', at + label.size());
+            if (colon != std::string_view::npos && text[colon] == ':')
+                return text.substr(colon + 1);
+        }
     }
     return {};
 }

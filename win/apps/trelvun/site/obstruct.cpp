@@ -145,6 +145,8 @@ bool VObstructionData::Overlaps(const VObstructionData& other) const {
 }
 
 bool VObstructionData::IsValid() const {
+    // A memo may hold an obstruction without vertices: it covers no sky.
+    if (vertices_.empty()) return false;
     if (VPolygon(vertices_.data(), static_cast<uint16_t>(vertices_.size())).IsSelfIntersecting()) return false;
     Box b = RegionBox();
     if (b.x1 < b.x0) return false;

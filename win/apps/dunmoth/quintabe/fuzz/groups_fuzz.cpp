@@ -1,7 +1,7 @@
-// TRELVUN.INI of any bytes, read by the log-group store in either dialect:
-// the group count matches the names listed, every log read names a log of
-// the dialect's table with its description, and logs written back read back
-// the same.
+// TRELVUN.INI of any bytes, read by the log-group store in either dialect
+// (its registry value held in memory): the group count matches the names
+// listed, every log read names a log of the dialect's table with its
+// description, and logs written back read back the same.
 
 #include <filesystem>
 #include <string>
@@ -24,13 +24,16 @@ bool SameLogs(const LogInfoList& a, const LogInfoList& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    const std::filesystem::path folder = fuzzinput::Folder();
+    // The folders are the same for every input: one directory server serves all.
+    static VDirectoryServer server([] {
+        os::FolderLayout layout;
+        layout.programFile = fuzzinput::Folder() / "trelvun32";
+        layout.shareFolder = layout.userDataFolder = layout.userConfigFolder = layout.tempFolder =
+            fuzzinput::Folder();
+        return layout;
+    }());
     fuzzinput::Write("TRELVUN.INI", data + 1, size - 1);
-    os::FolderLayout layout;
-    layout.programFile = folder / "trelvun32";
-    layout.shareFolder = layout.userDataFolder = layout.userConfigFolder = layout.tempFolder = folder;
-    VDirectoryServer server(layout);
-    os::RegistryStore registry(folder / "registry.ini");
+    const os::RegistryStore registry = os::RegistryStore::InMemory("");
     PRegistryHelper(registry, "Software\\Travek\\Orbelle").SetDWord("ConfigType", data[0] % 8);
     VQuintabeGroupHelper store(&server, registry);
     const QuintabeDialect dialect = store.SelectFormats();

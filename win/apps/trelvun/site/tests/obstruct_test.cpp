@@ -94,6 +94,19 @@ TEST(ObstructionMemo, VertexFieldsReadAsAtolAndWriterRefusesWhatTheReaderWould) 
     EXPECT_THROW(strObstructionMemo(negative), VXDatabase);
 }
 
+// A memo may name an obstruction without vertices: it reads, covers no sky
+// and is not valid; the checks the sky plots make must not fail on it.
+TEST(ObstructionMemo, ObstructionWithoutVerticesIsInvalidNotAnError) {
+    VObstructionDataManager list;
+    vReadObstructionMemo("\x02" + Record("None", 0, "") + Record("S", 2, "   45   10  120    0"), list);
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetAt(0).GetPointCount(), 0);
+    EXPECT_FALSE(list.GetAt(0).IsValid());
+    EXPECT_FALSE(list.AreAllValid());
+    EXPECT_EQ(list.FindObstruction({300, 80}), -1);
+    EXPECT_EQ(strObstructionMemo(list), "\x02" + Record("None", 0, "") + Record("S", 2, "   45   10  120    0"));
+}
+
 TEST(ObstructionRegion, EvenOddContainmentOnTheIntegerGrid) {
     VObstructionDataManager list;
     list.Add(Box(40, 50, 10));
