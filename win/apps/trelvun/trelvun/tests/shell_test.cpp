@@ -135,11 +135,7 @@ protected:
     VSkyvaneDecoratedFrame& StartOnSample() {
         for (const char* name : {"sample.ovb", "sample.DBF", "sample.FPT", "sample.OIX"})
             fs::copy_file(testsupport::testdataRoot() / "sample" / name, work / name);
-        // The sample almanac is older than a month by now: the warning comes once.
-        PushModalStep([this](TWindow& w) {
-            startWarning = w.GetDlgItemText(IDC_QUESTION_TEXT);
-            dynamic_cast<TDialog&>(w).CloseWindow(IDOK);
-        });
+        // The sample almanac is of the span's own day: no age warning, however old it is by now.
         auto& frame = Start(1, (work / "sample.ovb").string());
         if (!uitest::WaitUntil([&] { return frame.GetProject() != nullptr; }, "the sample project"))
             throw std::runtime_error("the sample project did not open");
@@ -299,7 +295,7 @@ TEST_F(Shell, UserPathFromNewProjectToReopeningIt) {
 TEST_F(Shell, OpensTheSampleProjectNamedOnTheCommandLine) {
     auto& frame = StartOnSample();
     EXPECT_EQ(welcomed, 0) << "a project named at start skips the start-up choice";
-    EXPECT_EQ(startWarning, kTextProjectAlmanacOld);
+    EXPECT_EQ(startWarning, "") << "the almanac's age counts at the computation span";
     EXPECT_EQ(frame.GetCaption(), "Orbelle - sample.ovb");
     EXPECT_FALSE(Project().IsProjectDirty()) << "a project just opened has nothing to save";
     TMDIChild* shown = frame.GetMDIClient()->GetActiveMDIChild();
