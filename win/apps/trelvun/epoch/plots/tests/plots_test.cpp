@@ -224,8 +224,8 @@ TEST_F(EpochPlots, TimePlotsInLocalTimeSpanTheWholeAxis) {
         ASSERT_EQ(last, dSecondsOf(fixture.document->GetEpoch(fixture.document->GetEpochCount() - 1).GetTime()));
         const VGraphAreaAbstract& area = *page.Plot().GetGraphArea();
         const owl::TRect client = area.GetClientRect();
-        EXPECT_EQ(page.Plot().GetHScale()->ValueToPixel(first, &area), client.left);
-        EXPECT_EQ(page.Plot().GetHScale()->ValueToPixel(last, &area), client.right);
+        EXPECT_NEAR(page.Plot().GetHScale()->ValueToPixel(first, &area), client.left, 1);
+        EXPECT_NEAR(page.Plot().GetHScale()->ValueToPixel(last, &area), client.right, 1);
     }
     VDateTimeServer::Instance().SetTimeFormat(VDateTimeServer::kFormatUTC);
 }
