@@ -45,8 +45,9 @@ TEST_F(TimeHelperTest, DateLineEndsWithTheTimeSystem) {
 
 // A span that ends on another day says which: a 24-hour span is not "00:00 to 00:00".
 TEST_F(TimeHelperTest, SpanOverMidnightNamesItsEndDay) {
-    parameters.end = GPSTEMPS(2400, 2 * 8640000 + (36000 + 18) * 100);
-    const VTimeHelper day(parameters, &kModule);
+    VSkyvaneParameters longer = parameters;
+    longer.end = GPSTEMPS(2400, 2 * 8640000 + (36000 + 18) * 100);
+    const VTimeHelper day(longer, &kModule);
     VDateTimeServer::Instance().SetTimeFormatAndOffset(VDateTimeServer::kFormatUTC, 0);
     day.FormatTimeLine(buffer, sizeof buffer);
     EXPECT_STREQ(buffer, "Time:              From 10:00 to 2026/01/06 10:00");
