@@ -178,7 +178,7 @@ TEST_F(PointEditorDialog, TypedNamesStopAtSixteenCharacters) {
         EXPECT_EQ(name.GetText(), "ABCDEFGHIJKLMNOP");
         name.SetEditSel(0, 16);
         keys.Text("Pier (2)");
-        ASSERT_TRUE(WaitUntil([&] { return name.GetText().size() >= 6; }, "the name typed"));
+        ASSERT_TRUE(WaitUntil([&] { return name.GetText().rfind("Pier 2", 0) == 0; }, "the name typed"));
         uitest::Drain();
         EXPECT_EQ(name.GetText(), "Pier 2");
         d.PressButton(IDOK);
