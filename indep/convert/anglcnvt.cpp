@@ -131,3 +131,24 @@ int iRadToSignedDMS(double radians, char* negative, int* d, int* m, double* s) {
 }
 
 int iAbs(int value) { return value < 0 ? -value : value; }
+
+double dMeanLongitude(const std::vector<double>& radians) {
+    if (radians.empty())
+        return 0;
+    constexpr double kTurn = 2 * kPi;
+    const double first = radians.front();
+    double sum = 0;
+    for (double lon : radians) {
+        while (lon - first > kPi)
+            lon -= kTurn;
+        while (first - lon > kPi)
+            lon += kTurn;
+        sum += lon;
+    }
+    double mean = sum / static_cast<double>(radians.size());
+    while (mean > kPi)
+        mean -= kTurn;
+    while (mean <= -kPi)
+        mean += kTurn;
+    return mean;
+}

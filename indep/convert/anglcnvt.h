@@ -2,6 +2,8 @@
 // Angle conversions between radians, decimal degrees and degrees, minutes and
 // seconds. Every out-pointer must be given (an assertion otherwise).
 
+#include <vector>
+
 void vDegToRad(double degrees, double* out);
 void vRadToDeg(double radians, double* out);
 // Read a number of degrees (radians) and convert it; return the fields read.
@@ -25,3 +27,9 @@ void vRadToDegMinSecText(double radians, char* out, int outSize);
 int iDegToSignedDMS(double degrees, char* negative, int* d, int* m, double* s);
 int iRadToSignedDMS(double radians, char* negative, int* d, int* m, double* s);
 int iAbs(int value);
+
+// The mean of longitudes in radians the short way round: each is unwrapped to
+// within half a turn of the first before averaging, so points on either side
+// of ±180° meet near ±180°, not on the far side of the earth. In (-pi, pi];
+// 0 for none.
+double dMeanLongitude(const std::vector<double>& radians);

@@ -26,12 +26,14 @@ void VDateTimeServer::SetValidatorServerFactory(ValidatorServerFactory factory) 
     validatorFactory() = std::move(factory);
 }
 
-VDateTimeServer::VDateTimeServer() {
-    if (validatorFactory()) {
-        validatorServer_ = validatorFactory()(this);
-        if (validatorServer_)
-            validatorServer_->OnStateChange(kFormatUTC);
-    }
+VDateTimeServer::VDateTimeServer() { MakeValidatorServer(); }
+
+void VDateTimeServer::MakeValidatorServer() {
+    if (validatorServer_ || !validatorFactory())
+        return;
+    validatorServer_ = validatorFactory()(this);
+    if (validatorServer_)
+        validatorServer_->OnStateChange(format_);
 }
 
 // The validator server goes before the client list.
@@ -75,6 +77,25 @@ int VDateTimeServer::SetTimeFormatAndOffset(int format, int offset) {
 }
 
 int VDateTimeServer::SetTimeFormat(int format) { return SetTimeFormatAndOffset(format, offset_); }
+
+GPSTEMPS VDateTimeServer::StartOfShownDay(const GPSTEMPS& time, int format, int localOffset) {
+    if (format == kFormatGPS) {
+        GPSTEMPS day = time;
+        day.Normalize();
+        return day.GetDay();
+    }
+    const int offset = format == kFormatLocal ? localOffset : 0;
+    GPSTEMPS shown = time;
+    shown += offset;
+    JULIANDATE julian;
+    vGPSToJulian(shown, &julian);
+    julian.timeOfDay = 0;
+    GPSTEMPS midnight;
+    vJulianToGPS(julian, &midnight);
+    midnight -= offset;
+    midnight.Normalize();
+    return midnight;
+}
 
 void VDateTimeServer::FormatTime(const GPSTEMPS& time, unsigned short flags, char* out, int outSize,
                                  const char* separator) const {

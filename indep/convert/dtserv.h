@@ -26,6 +26,8 @@ public:
     // Makes the date/time validator server, the first client told of a format.
     using ValidatorServerFactory = std::function<std::unique_ptr<VStateChangeClientAbstract>(VDateTimeServer*)>;
     static void SetValidatorServerFactory(ValidatorServerFactory factory);
+    // A server made before the factory was set builds its validator server now.
+    void MakeValidatorServer();
 
     VDateTimeServer();
     ~VDateTimeServer() override;
@@ -52,6 +54,11 @@ public:
                       const char* separator);
     // False when the text is not valid; time is then unspecified.
     bool StringToTime(const char* text, unsigned short flags, GPSTEMPS* time) const;
+
+    // The instant of the midnight that begins time's day on the clock shown:
+    // GPS midnight in GPS format, else the UTC or local midnight (leap
+    // seconds and the local offset taken into account).
+    static GPSTEMPS StartOfShownDay(const GPSTEMPS& time, int format, int localOffset);
 
 private:
     int offset_ = 0;

@@ -2,6 +2,7 @@
 
 #include <wx/wx.h>
 
+#include "platform/ui/dialog.h"
 #include "platform/ui/wxhost.h"
 
 namespace owl {
@@ -291,8 +292,41 @@ TComboBox::TComboBox(TWindow* parent, int id, int x, int y, int w, int h, bool e
     : TControl(parent, id, {}, x, y, w, h, module), Editable(editable) {}
 
 HWND TComboBox::CreateHandle(HWND parentHandle) {
-    return new wxComboBox(parentHandle, WxId(Attr.Id), wxString(), Position(), Extent(), 0, nullptr,
+    wxSize size = Extent();
+    size.y = ComboBoxFieldHeight(size.y);
+    return new wxComboBox(parentHandle, WxId(Attr.Id), wxString(), Position(), size, 0, nullptr,
                           Editable ? wxCB_DROPDOWN : wxCB_READONLY);
+}
+
+void TComboBox::SetupWindow() {
+    TControl::SetupWindow();
+    if (TextLimit)
+        LimitText(TextLimit);
+}
+
+void TComboBox::LimitText(unsigned limit) {
+    TextLimit = limit;
+    if (auto* combo = dynamic_cast<wxComboBox*>(GetHandle()))
+        combo->SetMaxLength(limit);
+}
+
+bool TComboBox::GetEditSel(int& startPos, int& endPos) const {
+    auto* combo = dynamic_cast<wxComboBox*>(GetHandle());
+    if (!combo)
+        return false;
+    long from = 0, to = 0;
+    combo->GetSelection(&from, &to);
+    startPos = static_cast<int>(from);
+    endPos = static_cast<int>(to);
+    return true;
+}
+
+bool TComboBox::SetEditSel(int startPos, int endPos) {
+    auto* combo = dynamic_cast<wxComboBox*>(GetHandle());
+    if (!combo)
+        return false;
+    combo->SetSelection(startPos, endPos);
+    return true;
 }
 
 int TComboBox::AddString(const std::string& text) { return ItemAdd(GetHandle(), text); }

@@ -136,10 +136,17 @@ public:
     int FindExactString(const std::string& text, int startIndex = -1) const;
     std::string GetText() const { return GetWindowText(); }
     void SetText(const std::string& text) { SetWindowText(text); }
+    // At most `limit` characters can be typed into the text field (0: no limit).
+    void LimitText(unsigned limit);
+    // The selected characters of the text field, [start, end); the caret is at end.
+    bool GetEditSel(int& startPos, int& endPos) const;
+    bool SetEditSel(int startPos, int endPos);
 
 protected:
     HWND CreateHandle(HWND parentHandle) override;
+    void SetupWindow() override;
     bool Editable = true;
+    unsigned TextLimit = 0;
 };
 
 }  // namespace owl

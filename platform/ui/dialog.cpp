@@ -1,5 +1,7 @@
 #include "platform/ui/dialog.h"
 
+#include <algorithm>
+
 #include <wx/wx.h>
 
 #include "platform/ui/controls.h"
@@ -31,6 +33,12 @@ TSize DialogUnitBase() {
 
 int DialogUnitsToPixelsX(int du) { return MulDiv(du, DialogUnitBase().cx, 4); }
 int DialogUnitsToPixelsY(int du) { return MulDiv(du, DialogUnitBase().cy, 8); }
+
+int ComboBoxFieldHeight(int pixels) {
+    constexpr int kFieldUnits = 14;
+    const int field = DialogUnitsToPixelsY(kFieldUnits);
+    return pixels > 0 ? std::min(pixels, field) : field;
+}
 
 TDialog::TDialog(TWindow* parent, TResId resId, TModule* module) : TWindow(parent, {}, module), ResId(resId) {
     Attr.Style = WS_VISIBLE;
@@ -117,6 +125,7 @@ void TDialog::CreateControls(HWND dlg, const TDialogRes& res) {
             break;
         case TControlKind::ComboBox:
         case TControlKind::ComboList:
+            size.y = ComboBoxFieldHeight(size.y);
             w = new wxComboBox(dlg, id, text, pos, size, 0, nullptr,
                                c.Kind == TControlKind::ComboList ? wxCB_READONLY : wxCB_DROPDOWN);
             break;

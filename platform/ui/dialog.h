@@ -57,5 +57,8 @@ protected:
 TSize DialogUnitBase();
 int DialogUnitsToPixelsX(int du);
 int DialogUnitsToPixelsY(int du);
+// A combo box's height in a template or given in pixels counts its drop-down
+// list too; the closed box is one text line high (14 dialog units), never taller.
+int ComboBoxFieldHeight(int pixels);
 
 }  // namespace owl

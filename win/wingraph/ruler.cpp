@@ -66,7 +66,7 @@ int VRulerAbstract::ValueToClient(const VRulerAbstract& ruler, double value, con
     double from = ruler.vertical ? client.bottom : client.left;
     double to = ruler.vertical ? client.top : client.right;
     double span = ruler.range.max - ruler.range.min;
-    double pixel = span == 0 ? from : from + (value - ruler.range.min) * (to - from) / span;
+    double pixel = span == 0 ? from : from + (ruler.AxisValue(value) - ruler.range.min) * (to - from) / span;
     return static_cast<int>(std::clamp(pixel, -16000.0, 16000.0));
 }
 

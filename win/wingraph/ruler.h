@@ -76,6 +76,8 @@ public:
 
     // The pixel of a value in a client rectangle: bottom to top along a vertical ruler.
     static int ValueToClient(const VRulerAbstract& ruler, double value, const owl::TRect& client);
+    // A data value on the ruler's own scale, the one its range and ticks are in.
+    virtual double AxisValue(double value) const { return value; }
 
     const VMinMax& GetRange() const { return range; }
     VPixelRange GetPixelRange() const { return {pixelBegin, pixelEnd}; }

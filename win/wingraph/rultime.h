@@ -44,6 +44,8 @@ public:
     int GetUnit() const { return unit; }
     // The GPS seconds of tick i.
     double GetTickSeconds(int i) const { return firstTick + (i - 1) * step + shift; }
+    // Data are GPS seconds; the axis runs on the clock shown.
+    double AxisValue(double gpsSeconds) const override { return gpsSeconds - shift; }
 
     // The text of one value in one unit, in the server's time format.
     std::string ValueText(double value, int unit) const;

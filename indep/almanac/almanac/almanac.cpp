@@ -203,3 +203,15 @@ VVersionedIStream& operator>>(VVersionedIStream& in, VAlmanac& almanac) {
         in.SetFail();
     return in;
 }
+
+bool bAlmanacReference(const VAlmanac& almanac, GPSTEMPS& reference) {
+    for (unsigned short slot = 1; slot <= 32; ++slot) {
+        const VAlmanacStruct* r = almanac.GetStruct(slot);
+        const int week = r->reference.GetWeek();
+        if (r->PRN == 0 || week < 1 || week > 9998)
+            continue;
+        reference = r->reference;
+        return true;
+    }
+    return false;
+}

@@ -104,3 +104,8 @@ VVersionedIStream& operator>>(VVersionedIStream& in, VAlmanac& almanac);
 // Two raw bytes, as the stream form stores its length and type fields.
 void vReadInt16(std::istream& in, uint16_t* p);
 void vWriteInt16(std::ostream& out, const uint16_t* p);
+
+// The almanac's reference time: that of the first GPS record (slots 1-32)
+// with a PRN and a week from 1 to 9998 (the week as stored, possibly 10-bit);
+// false when no record has one.
+bool bAlmanacReference(const VAlmanac& almanac, GPSTEMPS& reference);

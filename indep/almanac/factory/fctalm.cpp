@@ -1,6 +1,7 @@
 #include "indep/almanac/factory/fctalm.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "classlib/base/gpsweek.h"
@@ -11,6 +12,7 @@
 #include "indep/almanac/factory/paralmuf.h"
 #include "indep/almanac/factory/paralmyu.h"
 #include "indep/convert/gpstemps.h"
+#include "indep/convert/timecnvt.h"
 #include "indep/except/vxbase.h"
 
 namespace {
@@ -49,6 +51,23 @@ std::string sSkippedAlmanacRecordsMessage(int skipped) {
     return "The almanac was imported, but " + records +
            " skipped: the satellites they describe are missing from it. Import the almanac again from a "
            "sound file if those satellites are needed.";
+}
+
+std::string sMovedAlmanacWeekMessage(const VAlmanacFactory::WeekPlacement& placement) {
+    if (!placement.Moved())
+        return {};
+    auto week = [&](int full) {
+        GREGORIANDATE d;
+        vGPSToGregorian(GPSTEMPS(static_cast<int16_t>(full), placement.timeOfWeek), &d);
+        char text[64];
+        std::snprintf(text, sizeof text, "week %d (%04d/%02d/%02d)", full, static_cast<int>(d.year), d.month, d.day);
+        return std::string(text);
+    };
+    return "The almanac gives its GPS week modulo 1024 (" + std::to_string(placement.tenBitWeek) +
+           "), so its date is ambiguous. It was placed in " + week(placement.placedWeek) +
+           ", the period nearest the computation span; read by today's date it would be " +
+           week(placement.weekByToday) +
+           ". If the almanac is from that time, set the computation span to it and import the almanac again.";
 }
 
 std::unique_ptr<VAlmanacAbstractParser> CreateAlmanacParser(unsigned code, const char* path) {
@@ -112,10 +131,20 @@ std::unique_ptr<VAlmanac> VAlmanacFactory::CreateAlmanac() {
         for (int32_t week : {boIsGpsRecord(r) ? int32_t{r.reference.GetWeek()} : 0, int32_t{r.gloReference.GetWeek()}})
             if (week >= 1024 && week <= today + 1024)
                 reference = std::max(reference, week);
+    // A full week in the file settles the period; only a placement by the span is told.
+    const bool settledByFile = reference >= 1024;
     if (reference < 1024)
         reference = referenceWeek_ >= 0 ? referenceWeek_ : gpsweek::kNoReference;
 
+    placement_ = WeekPlacement{};
     for (VAlmanacStruct& r : records) {
+        if (!settledByFile && boIsGpsRecord(r) && placement_.tenBitWeek < 0 &&
+            gpsweek::IsTenBit(r.reference.GetWeek()) && r.reference.GetWeek() != 0) {
+            placement_.tenBitWeek = r.reference.GetWeek();
+            placement_.placedWeek = iFullWeek(r.reference.GetWeek(), reference, today);
+            placement_.weekByToday = iFullWeek(r.reference.GetWeek(), gpsweek::kNoReference, today);
+            placement_.timeOfWeek = r.reference.GetTimeOfWeek();
+        }
         if (boIsGpsRecord(r))
             r.reference = GPSTEMPS(iFullWeek(r.reference.GetWeek(), reference, today), r.reference.GetTimeOfWeek());
         else if (r.gloReference.GetWeek() != 0)

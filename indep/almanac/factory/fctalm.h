@@ -62,6 +62,19 @@ public:
     // failed their checks and records that name no slot.
     int GetSkippedRecords() const { return skippedRecords_; }
 
+    // How CreateAlmanac placed a GPS week the file keeps in 10 bits: the
+    // week as read (-1 when every week was full), where it was placed, and
+    // where it would lie without a reference (the latest not after today).
+    struct WeekPlacement {
+        int tenBitWeek = -1;
+        int placedWeek = -1;
+        int weekByToday = -1;
+        int32_t timeOfWeek = 0;  // ticks, of the almanac's reference time
+        // Placed in another 1024-week period than today's reading gives.
+        bool Moved() const { return tenBitWeek >= 0 && placedWeek != weekByToday; }
+    };
+    const WeekPlacement& GetWeekPlacement() const { return placement_; }
+
 private:
     bool TryCode(unsigned code);
 
@@ -70,4 +83,9 @@ private:
     unsigned code_;
     int32_t referenceWeek_;
     int skippedRecords_ = 0;
+    WeekPlacement placement_;
 };
+
+// What the user is told when an almanac's 10-bit week was placed in another
+// period than today's (a 2016 file read for a span in 2035); "" otherwise.
+std::string sMovedAlmanacWeekMessage(const VAlmanacFactory::WeekPlacement& placement);

@@ -77,4 +77,30 @@ TEST(AngleConvertTest, RadiansAndSignedParts) {
     EXPECT_EQ(iAbs(-4), 4);
 }
 
+// Longitudes are averaged the short way round: across ±180° the mean stays
+// near ±180°, never on the far side of the earth.
+TEST(AngleConvertTest, MeanLongitudeUnwrapsAcrossTheDateLine) {
+    const struct {
+        std::vector<double> degrees;
+        double mean;
+    } cases[] = {
+        {{}, 0},
+        {{10, 20}, 15},
+        {{170, -170}, 180},
+        {{-170, 170}, 180},
+        {{179, -179, 178}, 179 + 1.0 / 3},
+        {{-178, 179, -179}, -179 - 1.0 / 3},
+        {{151.2, 8.5}, 79.85},
+        {{-90, 90}, -90 + 90},
+    };
+    for (const auto& c : cases) {
+        std::vector<double> radians;
+        for (double d : c.degrees) radians.push_back(d * std::numbers::pi / 180);
+        const double mean = dMeanLongitude(radians) * 180 / std::numbers::pi;
+        EXPECT_NEAR(mean, c.mean, 1e-9) << testing::PrintToString(c.degrees);
+        EXPECT_GT(mean, -180);
+        EXPECT_LE(mean, 180);
+    }
+}
+
 }  // namespace

@@ -112,6 +112,57 @@ TEST_F(DialogTest, ControlsArePlacedInDialogUnitsOfTheLayerFont) {
     EXPECT_EQ(edit.Width(), DialogUnitsToPixelsX(40));
 }
 
+// A combo box's template height includes its drop-down list, as templates
+// give it: the closed box is one line high, shows its text and leaves the
+// controls below it uncovered, whether made from the template or in code.
+TEST_F(DialogTest, ComboBoxesAreOneLineHighWhateverTheirListExtent) {
+    constexpr int IDC_MASK = 201, IDC_PAPER = 202, IDC_BELOW = 203;
+    TDialogRes res;
+    res.Caption = "Combos";
+    res.Cx = 200;
+    res.Cy = 120;
+    res.Controls = {
+        {TControlKind::ComboBox, IDC_MASK, "", 8, 8, 60, 80},
+        {TControlKind::ComboList, IDC_PAPER, "", 80, 8, 80, 60},
+        {TControlKind::CheckBox, IDC_BELOW, "G1", 8, 26, 40, 10},
+        {TControlKind::Button, IDCANCEL, "Cancel", 140, 100, 50, 14},
+    };
+    TDialog dlg(nullptr, res);
+    auto* mask = new TComboBox(&dlg, IDC_MASK);
+    auto* paper = new TComboBox(&dlg, IDC_PAPER);
+    auto* check = new TCheckBox(&dlg, IDC_BELOW);
+    TComboBox* made = nullptr;
+    std::vector<TRect> boxes;
+    TRect below;
+    std::string maskText, paperText;
+    PushModalStep([&](TWindow& w) {
+        for (const char* m : {"0", "5", "10"}) mask->AddString(m);
+        mask->SetText("10");
+        for (const char* p : {"A4", "Letter"}) paper->AddString(p);
+        paper->SetSelIndex(1);
+        made = new TComboBox(&w, 301, 8, DialogUnitsToPixelsY(40), 100, 200);
+        made->Create();
+        for (TWindow* c : {static_cast<TWindow*>(mask), static_cast<TWindow*>(paper), static_cast<TWindow*>(made)}) {
+            uitest::WaitUntilPainted(*c);
+            boxes.push_back(c->GetWindowRect());
+        }
+        below = check->GetWindowRect();
+        maskText = mask->GetText();
+        paperText = paper->GetText();
+        EXPECT_TRUE(uitest::Screenshot(w, uitest::ScreenshotPath("dialog-combos.png")));
+        dynamic_cast<TDialog&>(w).PressButton(IDCANCEL);
+    });
+    dlg.Execute();
+    ASSERT_EQ(boxes.size(), 3u);
+    for (const TRect& box : boxes) {
+        EXPECT_GT(box.Height(), 0);
+        EXPECT_LE(box.Height(), DialogUnitsToPixelsY(14));
+    }
+    EXPECT_LE(boxes[0].bottom, below.top);
+    EXPECT_EQ(maskText, "10");
+    EXPECT_EQ(paperText, "Letter");
+}
+
 TEST_F(DialogTest, MessageBoxAnswersTheButtonPressed) {
     struct Case {
         unsigned style;

@@ -66,6 +66,7 @@ owl::TValidator* VDateTimeStateValidatorServer::GetValidator(unsigned partFlag) 
 void vInstallDateTimeValidators() {
     VDateTimeServer::SetValidatorServerFactory(
         [](VDateTimeServer* server) { return std::make_unique<VDateTimeStateValidatorServer>(server); });
+    VDateTimeServer::Instance().MakeValidatorServer();
 }
 
 // --- client ---

@@ -141,6 +141,22 @@ TEST_F(TimeRulerTest, CaptionSuffixes) {
     }
 }
 
+// Data come as GPS seconds and must stand under the label of their own
+// clock time: the span's ends at the axis ends, each tick's instant at its tick.
+TEST_F(TimeRulerTest, DataStandUnderTheirClockTimeInEveryTimeSystem) {
+    const owl::TRect client{0, 0, 1000, 10};
+    const GPSTEMPS begin = Utc(2026, 4, 10, 6, 0, 0), end = Utc(2026, 4, 10, 18, 0, 0);
+    for (const auto& [format, offset] : {std::pair{0, 0}, {1, 0}, {2, kTwoHours / 2}, {2, -kTwoHours}}) {
+        SCOPED_TRACE(testing::Message() << "format " << format << " offset " << offset);
+        server.SetTimeFormatAndOffset(format, offset);
+        VRulerTime r = Make(begin, end);
+        EXPECT_NEAR(VRulerAbstract::ValueToClient(r, static_cast<double>(begin.GetSeconds()), client), 0, 1);
+        EXPECT_NEAR(VRulerAbstract::ValueToClient(r, static_cast<double>(end.GetSeconds()), client), 1000, 1);
+        for (int i = 1; i <= r.GetNumTicks(); ++i)
+            EXPECT_NEAR(VRulerAbstract::ValueToClient(r, r.GetTickSeconds(i), client), r.GetTickPos(i), 1) << i;
+    }
+}
+
 TEST_F(TimeRulerTest, GpsLabelsAreSecondsOfWeek) {
     server.SetTimeFormat(VDateTimeServer::kFormatGPS);
     VRulerTime r = Make(Gps(1234, 3600), Gps(1234, 7200));

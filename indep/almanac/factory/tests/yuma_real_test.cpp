@@ -154,4 +154,27 @@ TEST(YumaRealFile, WithoutReferenceTheLatestPeriodNotAfterTodayHolds) {
     EXPECT_EQ(loaded.almanac->GetStruct(1)->reference.GetWeek(), 1886);
 }
 
+// Placed by a computation span in 2026, the 2016 almanac lands in 2035, the
+// nearer period; the factory says so, with both readings, for the user.
+TEST(YumaRealFile, PlacementAwayFromTodaysReadingIsTold) {
+    ORBELLE_REAL_DATA(path, "almanac/yuma/orekit_yuma_week862.txt");
+    os::ManualClock clock(std::chrono::system_clock::time_point(std::chrono::seconds(1797206400)));
+    os::Clock* previous = os::SetClock(&clock);
+    VAlmanacFactory bySpan(path.c_str(), kAlmanacCodeYuma, 2449);
+    ASSERT_TRUE(bySpan.CreateAlmanac());
+    VAlmanacFactory byItsEra(path.c_str(), kAlmanacCodeYuma, 1900);
+    ASSERT_TRUE(byItsEra.CreateAlmanac());
+    os::SetClock(previous);
+    const VAlmanacFactory::WeekPlacement& moved = bySpan.GetWeekPlacement();
+    EXPECT_EQ(moved.tenBitWeek, 862);
+    EXPECT_EQ(moved.placedWeek, 2910);
+    EXPECT_EQ(moved.weekByToday, 1886);
+    EXPECT_TRUE(moved.Moved());
+    const std::string message = sMovedAlmanacWeekMessage(moved);
+    EXPECT_NE(message.find("week 2910 (2035/10/17)"), std::string::npos) << message;
+    EXPECT_NE(message.find("week 1886 (2016/03/02)"), std::string::npos) << message;
+    EXPECT_FALSE(byItsEra.GetWeekPlacement().Moved());
+    EXPECT_EQ(sMovedAlmanacWeekMessage(byItsEra.GetWeekPlacement()), "");
+}
+
 }  // namespace

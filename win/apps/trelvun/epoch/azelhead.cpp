@@ -46,7 +46,10 @@ bool VAzElViewHeader::BuildLines(VTextLines& lines, const VAzElHeaderData& data)
                                         ? text(kTextHeaderNewProject)
                                         : shortenedPath(data.projectPath, kMaxLine - projectLabel.size())));
     const std::string almanacLabel = text(kTextAlmanacLabel);
-    lines.push_back(almanacLabel + shortenedPath(data.almanacName, kMaxLine - almanacLabel.size()));
+    const std::string issue = data.almanacIssue.empty() ? std::string() : "  (" + data.almanacIssue + ")";
+    lines.push_back(almanacLabel +
+                    shortenedPath(data.almanacName, kMaxLine - almanacLabel.size() - issue.size()) +
+                    issue);
     const VTimeHelper times(data.parameters);
     char buffer[kMaxLine + 1];
     times.FormatDateLine(buffer, sizeof buffer);

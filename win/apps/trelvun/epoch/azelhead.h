@@ -15,6 +15,7 @@ class VProjectionConversionHelper;
 struct VAzElHeaderData {
     std::string projectPath;  // empty for a project never saved
     std::string almanacName;  // the file the almanac was read from
+    std::string almanacIssue;  // when it applies (sAlmanacIssueText); may be empty
     VSkyvaneParameters parameters;
     VSitePosition site;  // WGS84, radians and metres
 };

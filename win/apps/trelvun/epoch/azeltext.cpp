@@ -3,13 +3,17 @@
 #include "indep/convert/dtserv.h"
 #include "win/apps/trelvun/epoch/azelfold.h"
 #include "win/apps/trelvun/epoch/docepoch.h"
+#include "win/apps/trelvun/epoch/epochtexts.h"
 
 VAzElHeaderData vAzElHeaderData(const VEpochProjectAbstract& project, const VEpochDocument& document,
                                  const std::string& projectPath) {
     VAzElHeaderData data;
     data.projectPath = projectPath;
     VAlmanac almanac;
-    if (project.GetAlmanac(almanac)) data.almanacName = almanac.GetName();
+    if (project.GetAlmanac(almanac)) {
+        data.almanacName = almanac.GetName();
+        data.almanacIssue = sAlmanacIssueText(almanac);
+    }
     data.parameters = project.GetComputationParameters();
     data.site = document.GetSite();
     return data;

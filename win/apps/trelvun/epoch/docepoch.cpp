@@ -6,6 +6,7 @@
 #include <new>
 
 #include "indep/almanac/almanac/almanac.h"
+#include "indep/convert/anglcnvt.h"
 #include "win/apps/trelvun/epoch/epochtexts.h"
 
 namespace {
@@ -13,7 +14,6 @@ namespace {
 constexpr uint8_t kGeneratorOrder = 7;
 constexpr int64_t kTicksPerMinute = 6000;
 constexpr int kEpochsPerReport = 11;
-constexpr double kPi = 3.14159265358979323846;
 
 bool g_computing = false;
 
@@ -40,16 +40,9 @@ bool sameSite(const VSitePosition& a, const VSitePosition& b) {
     return a.latitude == b.latitude && a.longitude == b.longitude && a.height == b.height;
 }
 
-// Midpoint of two sites; longitudes are averaged the short way round, so
-// sites on either side of ±180° meet near ±180°, not on the far side.
+// Midpoint of two sites, longitudes averaged the short way round.
 VSitePosition midpoint(const VSitePosition& a, const VSitePosition& b) {
-    double lonB = b.longitude;
-    if (lonB - a.longitude > kPi) lonB -= 2 * kPi;
-    if (a.longitude - lonB > kPi) lonB += 2 * kPi;
-    double lon = (a.longitude + lonB) / 2;
-    if (lon > kPi) lon -= 2 * kPi;
-    if (lon <= -kPi) lon += 2 * kPi;
-    return {(a.latitude + b.latitude) / 2, lon, (a.height + b.height) / 2};
+    return {(a.latitude + b.latitude) / 2, dMeanLongitude({a.longitude, b.longitude}), (a.height + b.height) / 2};
 }
 
 int64_t positiveRemainder(int64_t a, int64_t b) {

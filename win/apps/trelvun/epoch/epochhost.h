@@ -22,8 +22,11 @@ public:
     virtual bool GetSelectedSite(VEpochSite& site) const = 0;
     // The selected entry of the control-points table; false when none is selected.
     virtual bool GetSelectedControlPoint(VEpochSite& site) const = 0;
-    // Setting [General] DOPYAXIS, the top of the DOP plot's axis (default 100).
+    // Setting [General] DOPYAXIS: the value the DOP computation gives an epoch
+    // without a solution is one more (default 100).
     virtual int GetDopAxis() const = 0;
+    // The same setting as the top of the DOP plot's axis (default 20).
+    virtual int GetDopPlotTop() const { return GetDopAxis(); }
     // Setting [General] NBCOLOR, the colours the plots draw with (2, 16 or 256).
     virtual int GetColorCount() const { return 256; }
 };

@@ -1,6 +1,10 @@
 #include "win/apps/trelvun/epoch/epochtexts.h"
 
+#include <cstdio>
 #include <string_view>
+
+#include "indep/almanac/almanac/almanac.h"
+#include "indep/convert/timecnvt.h"
 
 namespace {
 
@@ -88,5 +92,16 @@ std::string sProgramName() {
 std::string sEpochComputationFailed(const char* reason) {
     std::string text = lpszEpochText(kTextComputationFailed);
     text.replace(text.find("%s"), 2, reason);
+    return text;
+}
+
+std::string sAlmanacIssueText(const VAlmanac& almanac) {
+    GPSTEMPS reference;
+    if (!bAlmanacReference(almanac, reference)) return {};
+    GREGORIANDATE d;
+    vGPSToGregorian(reference, &d);
+    char text[64];
+    std::snprintf(text, sizeof text, "week %d, %04d/%02d/%02d", static_cast<int>(reference.GetWeek()),
+                  static_cast<int>(d.year), d.month, d.day);
     return text;
 }

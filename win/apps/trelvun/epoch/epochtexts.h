@@ -70,9 +70,14 @@ enum VEpochTextId : uint32_t {
     kTextMaskStatus = 5006,
 };
 
+class VAlmanac;
+
 std::span<const os::StringEntry> EpochStringEntries();
 const char* lpszEpochText(VEpochTextId id);
 // The program's name (the program's own entry 220, "Orbelle" before one is set).
 std::string sProgramName();
 // Text 3104 with the reason put in.
 std::string sEpochComputationFailed(const char* reason);
+// When the almanac applies: "week 2400, 2026/01/09" (UTC date of its
+// reference time); "" when no record gives one.
+std::string sAlmanacIssueText(const VAlmanac& almanac);

@@ -50,9 +50,15 @@ std::string VTimeHelper::DateText() const {
 
 std::string VTimeHelper::TimesText() const {
     const VDateTimeServer& server = VDateTimeServer::Instance();
-    char begin[20], end[20];
+    char begin[20], end[32], beginDay[20], endDay[20];
     server.FormatTime(parameters_.begin, VDateTimeServer::kShortTime, begin, sizeof begin, " ");
-    server.FormatTime(parameters_.end, VDateTimeServer::kShortTime, end, sizeof end, " ");
+    // An end on another day than the begin names its day: "00:00 to 00:00" alone reads as no span.
+    server.FormatTime(parameters_.begin, VDateTimeServer::kDate, beginDay, sizeof beginDay, " ");
+    server.FormatTime(parameters_.end, VDateTimeServer::kDate, endDay, sizeof endDay, " ");
+    const unsigned short endFlags = std::strcmp(beginDay, endDay) == 0
+                                        ? VDateTimeServer::kShortTime
+                                        : VDateTimeServer::kDate | VDateTimeServer::kShortTime;
+    server.FormatTime(parameters_.end, endFlags, end, sizeof end, " ");
     return begin + Label(kTextTo) + end;
 }
 

@@ -5,6 +5,7 @@
 #include "win/apps/trelvun/project/paramsdoc.h"
 #include "win/apps/trelvun/project/projtexts.h"
 #include "win/owlext/dtedit/dtedit.h"
+#include "win/owlext/validatr/dtvalsrv.h"
 
 using namespace owl;
 
@@ -59,6 +60,11 @@ VSkyvaneParametersDlg::VSkyvaneParametersDlg(TWindow* parent, VSkyvaneParameters
     startTime_ = new VDateTimeEditClient(this, IDC_PARAM_START_TIME, &server, VDateTimeServer::kShortTime, startDate_);
     endDate_ = new VDateTimeEditClient(this, IDC_PARAM_END_DATE, &server, VDateTimeServer::kDate);
     endTime_ = new VDateTimeEditClient(this, IDC_PARAM_END_TIME, &server, VDateTimeServer::kShortTime, endDate_);
+    // Each edit refuses, with a message, a date or time the shown format cannot
+    // hold ("25:61"); the span's own limits are the form's to check.
+    if (VStateValidatorServerAbstract* validators = VDateTimeStateValidatorServer::Of(&server))
+        for (auto* edit : {startDate_, startTime_, endDate_, endTime_})
+            edit->SetValidator(new VStateValidatorClient(edit->GetPartFlags(), validators));
     mask_ = new TComboBox(this, IDC_PARAM_MASK);
     interval_ = new TComboBox(this, IDC_PARAM_INTERVAL);
     healthy_ = new TCheckBox(this, IDC_PARAM_HEALTHY);

@@ -11,6 +11,7 @@
 
 #include "classlib/base/entryguard.h"
 #include "indep/almanac/factory/fctalm.h"
+#include "indep/convert/dtserv.h"
 #include "win/apps/trelvun/project/projdoc.h"
 #include "win/apps/trelvun/project/projhost.h"
 
@@ -105,7 +106,9 @@ static int RunProgram(int argc, char** argv) {
     project.SetProperty(project.FindProperty("Almanac"), almanac.get());
 
     VSkyvaneParameters p = project.Parameters().GetParameters();
-    p.begin = GPSTEMPS(2400, 4 * kTicksPerDay);  // the almanac's day, 00:00
+    // The almanac's day from 00:00 UTC, so the times shown are whole minutes.
+    p.begin = VDateTimeServer::StartOfShownDay(GPSTEMPS(2400, 4 * kTicksPerDay + kTicksPerDay / 2),
+                                               VDateTimeServer::kFormatUTC, 0);
     p.end = p.begin + kTicksPerDay;
     p.end.Normalize();
     p.elevationMask = 10;

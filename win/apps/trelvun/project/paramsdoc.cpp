@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "indep/convert/dtserv.h"
 #include "indep/except/vxbase.h"
 #include "platform/ui/window.h"
 #include "win/apps/trelvun/epoch/docepoch.h"
@@ -130,16 +131,9 @@ VSkyvaneParameters VSkyvaneParametersDocument::GetParameters() {
 
 void VSkyvaneParametersDocument::ApplyDefaultSpan() {
     if (!(parameters_.begin == parameters_.end) || !host_) return;
-    GPSTEMPS now = host_->CurrentTime();
-    GPSTEMPS begin;
-    if (host_->GetTimeFormat() == 2) {
-        // The GPS time of today's local midnight.
-        int32_t offset = host_->GetLocalOffset();
-        begin = (now + offset).GetDay() - offset;
-    } else {
-        begin = now.GetDay();
-    }
-    begin.Normalize();
+    // Today's midnight on the clock the user reads, so the span shows 00:00.
+    GPSTEMPS begin =
+        VDateTimeServer::StartOfShownDay(host_->CurrentTime(), host_->GetTimeFormat(), host_->GetLocalOffset());
     GPSTEMPS end = begin + kSecondsBeforeMidnight * kTicksPerSecond;
     end.Normalize();
     parameters_.begin = begin;

@@ -313,4 +313,5 @@ bool VSkyvaneProjectDocument::GetSelectedControlPoint(VEpochSite& site) const {
 }
 
 int VSkyvaneProjectDocument::GetDopAxis() const { return host_.GetDopAxis(); }
+int VSkyvaneProjectDocument::GetDopPlotTop() const { return host_.GetDopPlotTop(); }
 int VSkyvaneProjectDocument::GetColorCount() const { return host_.GetColorCount(); }

@@ -100,6 +100,7 @@ private:
     bool GetSelectedSite(VEpochSite& site) const override;
     bool GetSelectedControlPoint(VEpochSite& site) const override;
     int GetDopAxis() const override;
+    int GetDopPlotTop() const override;
     int GetColorCount() const override;
 
     static VFileHeader NewFileHeader();

@@ -25,8 +25,10 @@ public:
     // local offset in ticks.
     virtual int GetTimeFormat() = 0;
     virtual int32_t GetLocalOffset() = 0;
-    // [GENERAL] DOPYAXIS, the top of the DOP plot's axis.
+    // [GENERAL] DOPYAXIS for the DOP computation (default 100) and as the top
+    // of the DOP plot's axis (default 20).
     virtual int GetDopAxis() = 0;
+    virtual int GetDopPlotTop() { return 20; }
     // [GENERAL] NBCOLOR, the colours the plots draw with.
     virtual int GetColorCount() { return 256; }
 };

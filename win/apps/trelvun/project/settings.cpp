@@ -79,6 +79,13 @@ int VSkyvaneSettings::GetDopAxis() {
     return r.ec == std::errc() && value > 0 ? value : 100;
 }
 
+int VSkyvaneSettings::GetDopPlotTop() {
+    std::string text = Read(kGeneral, "DOPYAXIS", 32);
+    int value = 0;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    return r.ec == std::errc() ? std::max(value, 1) : 20;
+}
+
 int VSkyvaneSettings::GetColorCount() {
     std::string text = Read(kGeneral, "NBCOLOR", 32);
     int value = 0;

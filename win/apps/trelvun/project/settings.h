@@ -26,8 +26,11 @@ public:
     // [TIME] TIMEFORMAT: 0 "GPSTIME", 1 "UTCTIME", 2 "LOCALTIME" (any case);
     // 1 otherwise.
     int GetTimeFormat();
-    // [GENERAL] DOPYAXIS, 100 when missing or not positive.
+    // [GENERAL] DOPYAXIS for the DOP computation, 100 when missing or not positive.
     int GetDopAxis();
+    // [GENERAL] DOPYAXIS as the top of the DOP plot's axis, as the options
+    // show it: 20 when missing, 1 when below 1.
+    int GetDopPlotTop();
     // [GENERAL] NBCOLOR, the colours the plots draw with: 256 when missing,
     // 2 when below 2.
     int GetColorCount();

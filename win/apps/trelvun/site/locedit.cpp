@@ -300,6 +300,7 @@ bool VSiteEditor::Ok() {
             selected.SetSelected(true);
             sites_.Update(selected);
             sites_.CommitChanges();
+            selectedByOk_ = selected.GetName();
         }
         sites_.SelectionChanged(selected);
     } catch (const VXBase& e) {

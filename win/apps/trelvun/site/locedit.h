@@ -111,6 +111,8 @@ public:
     // OK: the entry committed, the table committed and a selected site made
     // sure of. False (with a message shown) keeps the dialog open.
     bool Ok();
+    // The point OK marked selected because the table had none; empty otherwise.
+    const std::string& SelectedByOk() const { return selectedByOk_; }
     // Cancel: every change since the dialog opened is rolled back.
     void Cancel();
     // The obstruction editor over a copy of the site's list; the copy is kept on OK.
@@ -132,4 +134,5 @@ private:
     VSiteFileLayerDocument& sites_;
     VSite site_;
     std::string initialName_;
+    std::string selectedByOk_;
 };

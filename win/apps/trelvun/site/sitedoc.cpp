@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "indep/convert/anglcnvt.h"
 #include "indep/except/vxbase.h"
@@ -541,7 +542,8 @@ bool VSiteFileLayerDocument::SelectedSite(VSite& site) {
     site = VSite();
     if (!it->SetSelectedOnly(true)) return false;
     int count = 0;
-    double x = 0, y = 0, z = 0;
+    double y = 0, z = 0;
+    std::vector<double> longitudes;
     std::string first;
     bool used = false;
     auto& list = site.GetObstructionDataManager();
@@ -552,7 +554,7 @@ bool VSiteFileLayerDocument::SelectedSite(VSite& site) {
         vAssert(loc.IsSelected());
         if (count++ == 0) first = loc.GetName();
         const VCoordinate c = loc.GetCoordinate();
-        x += c.x;
+        longitudes.push_back(c.x);
         y += c.y;
         z += c.z;
         const auto& theirs = scratch.GetObstructionDataManager();
@@ -560,8 +562,9 @@ bool VSiteFileLayerDocument::SelectedSite(VSite& site) {
         used = used || theirs.IsUsed();
     }
     list.SetUsed(used);
+    // Longitudes are unwrapped first: points either side of ±180° meet there.
+    const double x = dMeanLongitude(longitudes);
     if (count > 1) {
-        x /= count;
         y /= count;
         z /= count;
         first = kMultiplePoints;

@@ -10,12 +10,15 @@
 #include "win/apps/trelvun/trelvun/skystrings.h"
 #include "win/apps/trelvun/trelvun/skytexts.h"
 #include "win/apps/trelvun/trelvun/skyviews.h"
+#include "win/owlext/validatr/dtvalsrv.h"
 
 using namespace owl;
 
 VSkyvaneApplication::VSkyvaneApplication(std::string firstArgument)
     : VMRUApplication(lpszProjectText(kTextCaption), 1, nullptr, kRecentKey), firstArgument_(std::move(firstArgument)) {
     vInstallProgramVersionReader();
+    // Every date and time the user types is checked in the format shown.
+    vInstallDateTimeValidators();
     vRegisterSkyvaneViews();
     // The configurations' and schedules' Comm buttons talk to the receiver.
     vSetReceiverCommHook(iRunReceiverCommDialog);

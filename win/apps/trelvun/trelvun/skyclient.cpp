@@ -55,6 +55,16 @@ void Warn(TWindow* owner, const std::string& text) {
     MessageBox(owner, text, lpszProjectText(kTextCaption), MB_OK | MB_ICONWARNING);
 }
 
+// OK in a point editor selects the point in its name box when its table had
+// none selected; the computation then changes, so the user is told.
+void SaySelectedByOk(TWindow& frame, const char* kind, const std::string& name) {
+    if (name.empty()) return;
+    if (auto* bar = dynamic_cast<TMessageBar*>(frame.ChildWithId(IDW_STATUSBAR)))
+        bar->SetText((std::string(kind) + " \"" + name +
+                      "\" is now selected for the computation (Project > Point Selection changes it).")
+                         .c_str());
+}
+
 std::string WithArgument(const char* format, const std::string& argument) {
     std::string text = format;
     size_t at = text.find("%s");
@@ -251,12 +261,14 @@ bool VSkyvaneMDIClient::ImportAlmanac(const std::string& path, unsigned code) {
     if (!project) return false;
     std::unique_ptr<VAlmanac> almanac;
     unsigned found = code;
+    std::string moved;
     wxBusyCursor busy;
     try {
         // The project's span resolves weeks that the file keeps modulo 1024.
         VAlmanacFactory factory(path.c_str(), code, project->Parameters().GetParameters().begin.GetWeek());
         found = factory.GetCode();
         almanac = factory.CreateAlmanac();
+        moved = sMovedAlmanacWeekMessage(factory.GetWeekPlacement());
     } catch (const std::bad_alloc&) {
         Warn(this, kTextNotEnoughMemoryAlmanac);
         return false;
@@ -265,6 +277,7 @@ bool VSkyvaneMDIClient::ImportAlmanac(const std::string& path, unsigned code) {
         return false;
     }
     if (!almanac) return false;
+    if (!moved.empty()) Warn(this, moved);
     frame_.CheckAlmanacAge(*almanac, 289);
     if (found != code && (found == kAlmanacCodeYuma || found == kAlmanacCodeUFO)) {
         if (MessageBox(this, WithArgument(kTextAlmanacFormat, lpszAlmanacFamilyName(found)),
@@ -301,7 +314,11 @@ void VSkyvaneMDIClient::CmPoints() {
     VSkyvaneProjectDocument* project = Project();
     if (!project || !project->Sites().IsOpen()) return;
     RunSiteDialog([&] {
-        if (iExecuteSiteDialog(this, project->Sites()) != IDOK) return;
+        std::string selectedByOk;
+        VSiteDialogOptions options;
+        options.selectedByOk = &selectedByOk;
+        if (iExecuteSiteDialog(this, project->Sites(), options) != IDOK) return;
+        SaySelectedByOk(frame_, "Point", selectedByOk);
         // The selection is derived again from the table: the views follow it.
         VSite selected;
         project->Sites().SelectedSite(selected);
@@ -312,10 +329,13 @@ void VSkyvaneMDIClient::CmPoints() {
 void VSkyvaneMDIClient::CmControlPoints() {
     VSiteDialogOptions options;
     options.caption = "Control Point Editor";
+    std::string selectedByOk;
+    options.selectedByOk = &selectedByOk;
     if (VSkyvaneProjectDocument* project = Project()) {
         if (!project->ControlPoints().IsOpen()) return;
         RunSiteDialog([&] {
             if (iExecuteSiteDialog(this, project->ControlPoints(), options) != IDOK) return;
+            SaySelectedByOk(frame_, "Control point", selectedByOk);
             vNotifyDocumentTree(*project, kViewPlanPointsChanged, 0);
             project->ControlPoints().Commit(true);
         });

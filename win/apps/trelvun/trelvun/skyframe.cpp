@@ -392,9 +392,11 @@ void VSkyvaneDecoratedFrame::CmSeriesDownload() { VPluginCalls().DownloadBluetoo
 bool VSkyvaneDecoratedFrame::CanClose() { return CloseProject() && TOrlatecDecMDIFrame::CanClose(); }
 
 void VSkyvaneDecoratedFrame::CheckAlmanacAge(const VAlmanac& almanac, unsigned textId) {
-    GPSTEMPS now;
-    now.SetCurrentTime();
-    if (iAlmanacAgeDays(almanac, now) <= kAlmanacAgeWarningDays) return;
+    // The almanac's age that matters is at the computation span, not today.
+    GPSTEMPS at;
+    at.SetCurrentTime();
+    if (project_) at = project_->Parameters().GetParameters().begin;
+    if (iAlmanacAgeDays(almanac, at) <= kAlmanacAgeWarningDays) return;
     VStartupFlags flags;
     if (!flags.CheckAlmanac()) return;
     wxBell();

@@ -75,6 +75,11 @@ int VSkyvaneProjectHost::GetDopAxis() {
     return VSkyvaneSettings(*helper.operator->()).GetDopAxis();
 }
 
+int VSkyvaneProjectHost::GetDopPlotTop() {
+    VSingletonFlexServerT<VApplicationHelperAbstract, VApplicationHelperCreator> helper;
+    return VSkyvaneSettings(*helper.operator->()).GetDopPlotTop();
+}
+
 int VSkyvaneProjectHost::GetColorCount() {
     VSingletonFlexServerT<VApplicationHelperAbstract, VApplicationHelperCreator> helper;
     return VSkyvaneSettings(*helper.operator->()).GetColorCount();

@@ -26,6 +26,7 @@ public:
     int GetTimeFormat() override;
     int32_t GetLocalOffset() override;
     int GetDopAxis() override;
+    int GetDopPlotTop() override;
     int GetColorCount() override;
 
 private:

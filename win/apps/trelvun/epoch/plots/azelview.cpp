@@ -5,6 +5,7 @@
 #include "platform/os/atomicfile.h"
 #include "platform/ui/application.h"
 #include "platform/ui/commandenabler.h"
+#include "platform/ui/gdiobjects.h"
 #include "platform/ui/mdi.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/messagebox.h"
@@ -30,6 +31,8 @@ VEpochAzElView::VEpochAzElView(owl::TDocument& document, owl::TWindow* parent, V
 
 void VEpochAzElView::SetupWindow() {
     VTextListView::SetupWindow();
+    // The table is a character grid: only a fixed-pitch font keeps each value under its satellite.
+    SetWindowFont(owl::TFont("DejaVu Sans Mono", 16), false);
     if (auto* frame = dynamic_cast<owl::TMDIChild*>(GetParent())) frame->SetMenu(PlotFrameMenu(IDM_COUNTSANDTABLE));
     hasObstructions_ = epochs_.SelectSite().obstructions.GetCount() > 0;
     if (!hasObstructions_) showObstructions_ = false;

@@ -212,9 +212,13 @@ void VEpochPlot::UpdateTexts() {
     titleCaption_->SetText(title_);
     VAlmanac almanac;
     const bool haveAlmanac = project_.GetAlmanac(almanac);
-    fileCaption_->SetText(haveAlmanac ? lpszPlotText(kPlotTextFile) +
-                                            std::filesystem::path(almanac.GetName()).filename().string()
-                                      : std::string());
+    std::string file;
+    if (haveAlmanac) {
+        file = lpszPlotText(kPlotTextFile) + std::filesystem::path(almanac.GetName()).filename().string();
+        // When the almanac applies, so an almanac far from the span shows on the plot.
+        if (const std::string issued = sAlmanacIssueText(almanac); !issued.empty()) file += " (" + issued + ")";
+    }
+    fileCaption_->SetText(file);
     const VEpochSite site = document_.SelectSite();
     status_ = StatusTexts(p, site.name, timeCaption_ != nullptr);
     if (timeCaption_) timeCaption_->SetText(status_.span);

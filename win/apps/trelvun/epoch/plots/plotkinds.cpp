@@ -58,7 +58,7 @@ protected:
     }
     void RefreshKind() override {
         UpdateTimeScale(project_.GetComputationParameters());
-        const double top = std::max(project_.GetDopAxis(), 1);
+        const double top = std::max(project_.GetDopPlotTop(), 1);
         if (top != axisTop_) {
             vScale_->SetRange(VMinMax(0, top));
             axisTop_ = top;

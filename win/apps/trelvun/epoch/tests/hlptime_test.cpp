@@ -43,6 +43,23 @@ TEST_F(TimeHelperTest, DateLineEndsWithTheTimeSystem) {
     EXPECT_STREQ(buffer, "2400 (GPS)");
 }
 
+// A span that ends on another day says which: a 24-hour span is not "00:00 to 00:00".
+TEST_F(TimeHelperTest, SpanOverMidnightNamesItsEndDay) {
+    VSkyvaneParameters longer = parameters;
+    longer.end = GPSTEMPS(2400, 2 * 8640000 + (36000 + 18) * 100);
+    const VTimeHelper day(longer, &kModule);
+    VDateTimeServer::Instance().SetTimeFormatAndOffset(VDateTimeServer::kFormatUTC, 0);
+    day.FormatTimeLine(buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "Time:              From 10:00 to 2026/01/06 10:00");
+    // Local time 14 hours ahead: both ends fall on the next day, the same day.
+    VDateTimeServer::Instance().SetTimeFormatAndOffset(VDateTimeServer::kFormatLocal, 14 * 360000);
+    helper.FormatTimes(buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "00:00 to 01:30");
+    VDateTimeServer::Instance().SetTimeFormatAndOffset(VDateTimeServer::kFormatGPS, 0);
+    day.FormatTimes(buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "122418 to 208818");
+}
+
 TEST_F(TimeHelperTest, LocalTimeShowsItsSignedOffset) {
     struct Case { int offset; const char* suffix; };
     for (const Case c : {Case{-5 * 360000, " (Local -5.0h)"}, Case{550 * 3600, " (Local +5.5h)"}}) {

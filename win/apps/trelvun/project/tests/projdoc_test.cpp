@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "indep/convert/dtserv.h"
+
 #include "win/apps/trelvun/project/tests/projfixture.h"
 
 using namespace projtest;
@@ -132,11 +134,14 @@ TEST_F(ProjectDocument, NewSpanStartsAtTodaysMidnight) {
         int32_t offsetHours;
         int32_t beginTicksOfWeek;  // of week 2400; now is day 3, 05:00
     };
+    // UTC and local clocks run 18 leap seconds behind GPS time in week 2400:
+    // their midnight is 00:00:18 on the GPS clock, so the span reads 00:00.
+    constexpr int32_t kLeap = 18 * 100;
     const Case cases[] = {
-        {1, 0, 3 * kTicksPerDay},
+        {1, 0, 3 * kTicksPerDay + kLeap},
         {0, 0, 3 * kTicksPerDay},
-        {2, 2, 3 * kTicksPerDay - 2 * 360000},   // local 07:00, midnight was at 22:00 GPS
-        {2, -6, 2 * kTicksPerDay + 6 * 360000},  // local 23:00 the day before
+        {2, 2, 3 * kTicksPerDay - 2 * 360000 + kLeap},   // local 07:00, midnight was at 22:00 UTC
+        {2, -6, 2 * kTicksPerDay + 6 * 360000 + kLeap},  // local 23:00 the day before
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format * 100 + c.offsetHours);
@@ -148,6 +153,11 @@ TEST_F(ProjectDocument, NewSpanStartsAtTodaysMidnight) {
         EXPECT_EQ(p.begin.GetTimeOfWeek(), c.beginTicksOfWeek);
         EXPECT_EQ(p.end.Ticks() - p.begin.Ticks(), 86340 * 100);
         EXPECT_FALSE(parameters.IsDirty());
+        VDateTimeServer server;
+        server.SetTimeFormatAndOffset(c.format, host.localOffset);
+        char text[32];
+        server.FormatTime(p.begin, VDateTimeServer::kShortTime, text, sizeof text, " ");
+        EXPECT_STREQ(text, c.format == 0 ? "259200" : "00:00");
     }
 }
 

@@ -79,6 +79,24 @@ TEST_F(Settings, ColourCount) {
     }
 }
 
+// DOPYAXIS: the DOP plot's axis reaches to the value the options page shows
+// (20 on a fresh configuration); the computation's stand-in value keeps 100.
+TEST_F(Settings, DopAxisOfThePlotIsWhatTheOptionsShow) {
+    const struct {
+        const char* ini;
+        int plotTop, computation;
+    } cases[] = {{"", 20, 100},
+                 {"[GENERAL]\nDOPYAXIS=7\n", 7, 7},
+                 {"[GENERAL]\nDOPYAXIS=0\n", 1, 100},
+                 {"[GENERAL]\nDOPYAXIS=wide\n", 20, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        Set(c.ini);
+        EXPECT_EQ(settings.GetDopPlotTop(), c.plotTop);
+        EXPECT_EQ(settings.GetDopAxis(), c.computation);
+    }
+}
+
 TEST_F(Settings, FoldersFallBackWhenTheyAreGone) {
     Set("");
     EXPECT_EQ(settings.GetProjectDir(), server.GetProjectsDirectory());

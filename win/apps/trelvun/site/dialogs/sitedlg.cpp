@@ -1,5 +1,6 @@
 #include "win/apps/trelvun/site/dialogs/sitedlg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -89,10 +90,11 @@ void VSiteDlg::SetupWindow() {
     VDialog::SetupWindow();
     VCentreDialog(this).Centre();
     owl::EnableWindow(GetDlgItem(IDC_SITE_IMPORT), false);  // the import dialog is not hooked here yet
+    name_->LimitText(kSiteNameCapacity);
     editor_.Start(at_ ? &*at_ : nullptr);
 }
 
-std::string VSiteDlg::NameText() const { return name_->GetText(); }
+std::string VSiteDlg::NameText() const { return entered_; }
 
 void VSiteDlg::ShowNames(const std::vector<std::string>& names, int current) {
     showing_ = true;
@@ -105,6 +107,7 @@ void VSiteDlg::ShowNames(const std::vector<std::string>& names, int current) {
     } else {
         name_->SetText("");
     }
+    entered_ = name_->GetText();
     showing_ = false;
 }
 
@@ -125,8 +128,19 @@ void VSiteDlg::NameEdited() {
         return;
     const std::string typed = name_->GetText();
     const std::string kept = sSiteNameTyped(typed);
-    if (kept != typed)
+    if (kept != typed) {
+        // The caret stays after the characters typed before it that were kept.
+        int start = 0, end = 0;
+        name_->GetEditSel(start, end);
+        const int caret = static_cast<int>(sSiteNameTyped(typed.substr(0, static_cast<size_t>(std::max(end, 0)))).size());
+        showing_ = true;
         name_->SetText(kept);
+        name_->SetEditSel(caret, caret);
+        showing_ = false;
+    }
+    // A text that is the chosen list entry's comes from the choice, not from typing.
+    if (name_->GetSelIndex() < 0)
+        entered_ = kept;
 }
 
 void VSiteDlg::CmNew() {
@@ -187,5 +201,8 @@ int iExecuteSiteDialog(TWindow* parent, VSiteFileLayerDocument& doc, const VSite
     dialog->SetInitialName(options.initialName);
     if (!options.caption.empty())
         dialog->SetCaption(options.caption);
-    return dialog->Execute();
+    const int result = dialog->Execute();
+    if (options.selectedByOk)
+        *options.selectedByOk = result == IDOK ? dialog->Editor().SelectedByOk() : std::string();
+    return result;
 }

@@ -75,6 +75,9 @@ private:
     VSiteEditor editor_;
     std::optional<VCoordinate> at_;
     bool showing_ = false;  // the list is being refilled: no user choice
+    // The name box's text as the user left it: choosing a list entry puts
+    // the entry's text in the box before the choice is told.
+    std::string entered_;
 };
 
 void vAddSiteDialogResources(owl::TModule& module);
@@ -83,6 +86,7 @@ struct VSiteDialogOptions {
     std::string caption;                // empty: "Point Editor"; "Control Point Editor" for control points
     std::string initialName;            // the site to select when the dialog opens
     std::optional<VCoordinate> newAt;   // make a new site at this coordinate (plan view)
+    std::string* selectedByOk = nullptr;  // receives the point OK selected because none was
 };
 
 // Runs the Point Editor modally over an open site table document; IDOK or IDCANCEL.

@@ -229,6 +229,25 @@ TEST_F(SiteDocument, SelectedSiteIsTheMeanOfSeveralWithAllTheirObstructions) {
     EXPECT_TRUE(s.GetObstructionDataManager().IsReadOnly());
 }
 
+// Selected points on either side of ±180° average near ±180°: the sky is
+// computed in the Pacific, not over Africa.
+TEST_F(SiteDocument, SelectedPointsAcrossTheDateLineMeetThere) {
+    VSite north;
+    ASSERT_TRUE(doc.GetLocation(north, "North"));
+    north.SetSelected(false);
+    doc.Update(north);
+    for (const auto& [name, lon] : {std::pair{"Fiji", 178.0}, {"Samoa", -172.0}, {"Tonga", -176.0}}) {
+        VSite site = MakeSite(name, -17, lon, 0);
+        site.SetSelected(true);
+        ASSERT_TRUE(doc.Add(site));
+    }
+    VSite s;
+    ASSERT_TRUE(doc.SelectedSite(s));
+    EXPECT_STREQ(s.GetName(), "Multiple Points");
+    const double lon = s.GetCoordinate().x * 180 / M_PI;
+    EXPECT_GT(std::abs(lon), 170) << lon;
+}
+
 TEST_F(SiteDocument, UniqueNamesCountFromOneAgainAfterClose) {
     char name[32];
     ASSERT_TRUE(doc.Add(MakeSite("Point1", 0, 0)));

@@ -135,11 +135,7 @@ protected:
     VSkyvaneDecoratedFrame& StartOnSample() {
         for (const char* name : {"sample.ovb", "sample.DBF", "sample.FPT", "sample.OIX"})
             fs::copy_file(testsupport::testdataRoot() / "sample" / name, work / name);
-        // The sample almanac is older than a month by now: the warning comes once.
-        PushModalStep([this](TWindow& w) {
-            startWarning = w.GetDlgItemText(IDC_QUESTION_TEXT);
-            dynamic_cast<TDialog&>(w).CloseWindow(IDOK);
-        });
+        // The sample almanac is of the span's own day: no age warning, however old it is by now.
         auto& frame = Start(1, (work / "sample.ovb").string());
         if (!uitest::WaitUntil([&] { return frame.GetProject() != nullptr; }, "the sample project"))
             throw std::runtime_error("the sample project did not open");
@@ -299,7 +295,7 @@ TEST_F(Shell, UserPathFromNewProjectToReopeningIt) {
 TEST_F(Shell, OpensTheSampleProjectNamedOnTheCommandLine) {
     auto& frame = StartOnSample();
     EXPECT_EQ(welcomed, 0) << "a project named at start skips the start-up choice";
-    EXPECT_EQ(startWarning, kTextProjectAlmanacOld);
+    EXPECT_EQ(startWarning, "") << "the almanac's age counts at the computation span";
     EXPECT_EQ(frame.GetCaption(), "Orbelle - sample.ovb");
     EXPECT_FALSE(Project().IsProjectDirty()) << "a project just opened has nothing to save";
     TMDIChild* shown = frame.GetMDIClient()->GetActiveMDIChild();
@@ -963,6 +959,109 @@ TEST_F(Shell, StatusPanesOpenParametersAndPointSelection) {
     for (TMDIChild* c : client.GetMDIChildren())
         if (dynamic_cast<NPlanView*>(c->GetClientWindow())) c->CloseWindow();
     Command(IDG_SITE);
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+// The windows a new user met broken, walked through on the sample project
+// with a picture of each: the parameters' combo boxes show their values and
+// 25:61 is refused; the print dialog's Paper shows; the DOP axis reaches to
+// what Options shows; in local time the plots span their whole axis; the
+// Az./El. table is a fixed-pitch grid whose span names its end day; a control
+// point that OK selects is announced on the status bar.
+TEST_F(Shell, WalkOfTheMendedWindows) {
+    // No control point selected yet: none in the shared table at all.
+    const fs::path shared = VSkyvaneDecoratedFrame::GetControlPointsPath();
+    std::error_code ec;
+    for (const char* ext : {".DBF", ".FPT", ".OIX"}) fs::remove(fs::path(shared).replace_extension(ext), ec);
+    auto& frame = StartOnSample();
+    auto shot = [](TWindow& w, const char* name) { EXPECT_TRUE(uitest::Screenshot(w, uitest::ScreenshotPath(name))); };
+
+    std::string mask, interval, refusal;
+    bool keptOpen = false;
+    PushModalStep([&](TWindow& w) {
+        auto& d = dynamic_cast<VSkyvaneParametersDlg&>(w);
+        ASSERT_TRUE(uitest::WaitUntilPainted(d));
+        mask = d.GetDlgItemText(IDC_PARAM_MASK);
+        interval = d.GetDlgItemText(IDC_PARAM_INTERVAL);
+        shot(d, "trelvun32-parameters.png");
+        d.SetDlgItemText(IDC_PARAM_START_TIME, "25:61");
+        d.PressButton(IDOK);  // refused: the message box is the next step
+        keptOpen = d.IsWindow();
+        d.PressButton(IDCANCEL);
+    });
+    PushModalStep([&](TWindow& box) {
+        refusal = box.GetDlgItemText(IDC_MESSAGEBOX_TEXT);
+        dynamic_cast<TDialog&>(box).PressButton(IDOK);
+    });
+    Command(CM_PARAMETERS);
+    EXPECT_EQ(mask, "10");
+    EXPECT_EQ(interval, "10");
+    EXPECT_EQ(refusal, "The time must be between 00:00 and 23:59");
+    EXPECT_TRUE(keptOpen);
+
+    Command(CM_DOPPLOT);
+    auto* dop = dynamic_cast<VEpochPlotView*>(frame.GetMDIClient()->GetActiveMDIChild()->GetClientWindow());
+    ASSERT_NE(dop, nullptr);
+    ASSERT_TRUE(uitest::WaitUntil([&] { return dop->GetDataPaints() > 0; }, "the DOP plot's data"));
+    EXPECT_EQ(dop->Plot().GetVScale()->GetParams().range.max, 20) << "DOPYAXIS is not set: the options show 20";
+    std::string paper, orientation;
+    PushModalStep([&](TWindow& w) {
+        ASSERT_TRUE(uitest::WaitUntilPainted(w));
+        paper = w.GetDlgItemText(IDC_PRINT_PAPER);
+        orientation = w.GetDlgItemText(IDC_PRINT_ORIENTATION);
+        shot(w, "trelvun32-print-setup.png");
+        dynamic_cast<TDialog&>(w).CloseWindow(IDCANCEL);
+    });
+    Command(CM_FILEPRINTERSETUP);
+    EXPECT_FALSE(paper.empty());
+    EXPECT_FALSE(orientation.empty());
+
+    // Options > Time: local time one hour ahead.
+    VDateTimeServer::Instance().SetTimeFormatAndOffset(VDateTimeServer::kFormatLocal, 360000);
+    ASSERT_TRUE(uitest::WaitUntilPainted(*dop));
+    double first = 1e300, last = -1e300;
+    ASSERT_TRUE(uitest::WaitUntil([&] {
+        for (const VDrawnSeries& series : dop->Plot().GetLastDrawn().series)
+            for (size_t i = 0; i < series.starts.size(); ++i)
+                first = std::min(first, series.starts[i].x), last = std::max(last, series.ends[i].x);
+        return first < last;
+    }, "the DOP curves"));
+    const VGraphAreaAbstract& area = *dop->Plot().GetGraphArea();
+    EXPECT_NEAR(dop->Plot().GetHScale()->ValueToPixel(first, &area), area.GetClientRect().left, 1);
+    EXPECT_NEAR(dop->Plot().GetHScale()->ValueToPixel(last, &area), area.GetClientRect().right, 1);
+    shot(*dop, "trelvun32-dop-local-time.png");
+    VDateTimeServer::Instance().SetTimeFormatAndOffset(VDateTimeServer::kFormatUTC, 0);
+
+    Command(CM_AZELTABLE);
+    auto* table = dynamic_cast<VEpochAzElView*>(frame.GetMDIClient()->GetActiveMDIChild()->GetClientWindow());
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(uitest::WaitUntilPainted(*table));
+    EXPECT_TRUE(table->GetHandle()->GetFont().IsFixedWidth());
+    std::string timeLine;
+    for (int i = 0; i < table->GetCount() && timeLine.empty(); ++i)
+        if (table->GetString(i).rfind("Time:", 0) == 0) timeLine = table->GetString(i);
+    EXPECT_EQ(timeLine, "Time:              From 00:00 to 2026/01/09 00:00");
+    shot(*table, "trelvun32-azel-table.png");
+
+    // Tools > Control Points: a point added while none is selected is
+    // selected by OK, and the status bar says so.
+    PushModalStep([&](TWindow& w) {
+        auto& editor = dynamic_cast<VSiteDlg&>(w);
+        editor.PressButton(IDC_SITE_NEW);
+        editor.NameBox()->SetWindowText("Pier");
+        NotifyParent(editor.NameBox()->GetHandle(), EN_CHANGE);
+        editor.SetDlgItemText(IDC_SITE_LATITUDE, "-33.86");
+        editor.SetDlgItemText(IDC_SITE_LONGITUDE, "151.21");
+        editor.PressButton(IDOK);
+    });
+    Command(CM_CONTROLPOINTS);
+    auto* bar = dynamic_cast<TMessageBar*>(frame.ChildWithId(IDW_STATUSBAR));
+    ASSERT_NE(bar, nullptr);
+    auto* message = dynamic_cast<TTextGadget*>(bar->GadgetWithId(IDG_MESSAGE));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->GetText(),
+              "Control point \"Pier\" is now selected for the computation (Project > Point Selection changes it).");
+    shot(frame, "trelvun32-control-point-selected.png");
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
 }
 

@@ -6,6 +6,8 @@
 
 #include <cctype>
 
+#include <wx/wx.h>
+
 #include "platform/os/atomicfile.h"
 #include "platform/ui/application.h"
 #include "platform/ui/frame.h"
@@ -20,6 +22,42 @@ class AzElView : public owl::uitest::GuiTest {
 protected:
     plotfixture::Texts texts;
 };
+
+// The table is a character grid: on the screen each cell must begin at the
+// same pixel in the heading and in every epoch line, or values stand under
+// the wrong satellite.
+TEST_F(AzElView, CellsStandUnderTheirSatelliteOnTheScreen) {
+    plotfixture::Project fixture(false, 2, 10);
+    ASSERT_TRUE(fixture.document->ComputeEpoch());
+    displayprojection::Folder folder;
+    const VProjectionConversionHelper projection = folder.Helper("1");
+    owl::TApplication app("azel");
+    owl::TDocument projectDocument;
+    auto* frame = new owl::TFrameWindow(nullptr, "Az./El.");
+    auto* view = new VEpochAzElView(projectDocument, frame, fixture.project, *fixture.document, projection);
+    frame->SetClientWindow(view);
+    app.SetMainWindow(frame);
+    ASSERT_TRUE(frame->Create());
+    frame->MoveWindow(0, 0, 1000, 600);
+    frame->ShowWindow(owl::SW_SHOW);
+    ASSERT_TRUE(owl::uitest::WaitUntil([&] { return view->GetCount() > 20; }, "the table's lines"));
+    ASSERT_TRUE(owl::uitest::WaitUntilPainted(*view));
+    int heading = -1;
+    for (int i = 0; i < view->GetCount() && heading < 0; ++i)
+        if (view->GetString(i).rfind("Time ", 0) == 0) heading = i;
+    ASSERT_GE(heading, 0);
+    wxClientDC dc(view->GetHandle());
+    dc.SetFont(view->GetHandle()->GetFont());
+    auto pixels = [&](const std::string& text) { return dc.GetTextExtent(wxString::FromUTF8(text)).x; };
+    const std::string names = view->GetString(heading);
+    for (int i = heading + 2; i < view->GetCount(); ++i) {
+        const std::string line = view->GetString(i);
+        ASSERT_EQ(line.size(), names.size()) << line;
+        for (size_t at = 12; at < line.size(); at += 8)
+            EXPECT_EQ(pixels(line.substr(0, at)), pixels(names.substr(0, at))) << "line " << i << " column " << at;
+    }
+    EXPECT_TRUE(owl::uitest::Screenshot(*view, owl::uitest::ScreenshotPath("azel-table.png")));
+}
 
 TEST_F(AzElView, ShowsSavesFoldedAndPrints) {
     plotfixture::Project fixture(true, 12, 10);  // long enough for a pass behind the obstruction at north

@@ -203,6 +203,33 @@ TEST_F(EpochPlots, SkyTracksAreTheDocumentsPositions) {
     EXPECT_GT(polarCrossings, 0);  // the day has tracks through north to break
 }
 
+// In local time the time axis is labelled on the local clock; the data of
+// the span's first and last epochs still stand at the axis ends, not one zone
+// offset beside them.
+TEST_F(EpochPlots, TimePlotsInLocalTimeSpanTheWholeAxis) {
+    VDateTimeServer::Instance().SetTimeFormatAndOffset(VDateTimeServer::kFormatLocal, 360000);
+    for (VEpochPlotKind kind : {VEpochPlotKind::kDop, VEpochPlotKind::kCount, VEpochPlotKind::kVisible}) {
+        SCOPED_TRACE(int(kind));
+        owl::TMemoryDC dc(1024, 768);
+        VEpochPlotPage page(kind, fixture.project, *fixture.document, 1, dc.GetSize(), false);
+        page.Paint(dc);
+        EXPECT_TRUE(dc.SaveAsPng((plotfixture::outDir() / ("local-" + std::to_string(int(kind)) + ".png")).string()));
+        double first = 1e300, last = -1e300;
+        for (const VDrawnSeries& s : page.Plot().GetLastDrawn().series)
+            for (size_t i = 0; i < s.starts.size(); ++i) {
+                first = std::min({first, s.starts[i].x, s.ends[i].x});
+                last = std::max({last, s.starts[i].x, s.ends[i].x});
+            }
+        ASSERT_EQ(first, dSecondsOf(fixture.document->GetEpoch(0).GetTime()));
+        ASSERT_EQ(last, dSecondsOf(fixture.document->GetEpoch(fixture.document->GetEpochCount() - 1).GetTime()));
+        const VGraphAreaAbstract& area = *page.Plot().GetGraphArea();
+        const owl::TRect client = area.GetClientRect();
+        EXPECT_NEAR(page.Plot().GetHScale()->ValueToPixel(first, &area), client.left, 1);
+        EXPECT_NEAR(page.Plot().GetHScale()->ValueToPixel(last, &area), client.right, 1);
+    }
+    VDateTimeServer::Instance().SetTimeFormat(VDateTimeServer::kFormatUTC);
+}
+
 // Hatching pixels (navy lines, smoothed, over a light navy tint) around a point.
 bool hatchedNear(owl::TMemoryDC& dc, owl::TPoint p) {
     int found = 0;

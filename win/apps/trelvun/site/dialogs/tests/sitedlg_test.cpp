@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include <gtest/gtest.h>
+#include <wx/uiaction.h>
+#include <wx/window.h>
 
 #include "indep/orlatec/singletn.h"
 #include "indep/orlatec/srvdir.h"
@@ -128,6 +130,62 @@ TEST_F(PointEditorDialog, ObstructionsDrawnInTheEditorAreStoredWithThePoint) {
     ASSERT_TRUE(doc.GetLocation(base, "Base"));
     ASSERT_EQ(base.GetObstructionDataManager().GetCount(), 1);
     EXPECT_EQ(base.GetObstructionDataManager().GetAt(0).GetName(), "Base");
+}
+
+// Choosing another name from the list puts that name in the box before the
+// dialog hears of the choice; the point shown must not be taken as renamed
+// to it ("This point name is already used").
+TEST_F(PointEditorDialog, ChoosingAnotherPointFromTheListShowsIt) {
+    PushModalStep([&](TWindow& modal) {
+        VSiteDlg& d = Dialog(modal);
+        TComboBox& name = *d.NameBox();
+        EXPECT_EQ(name.GetText(), "Base");
+        name.SetSelIndex(name.FindExactString("Rover"));  // as the platform does for a choice
+        NotifyParent(name.GetHandle(), CBN_SELCHANGE);
+        EXPECT_EQ(name.GetText(), "Rover");
+        EXPECT_EQ(d.Editor().Names()[d.Editor().Current()], "Rover");
+        // A name typed over the point shown is its new name when another is chosen.
+        Type(name, "Quay");
+        name.SetSelIndex(name.FindExactString("Base"));
+        NotifyParent(name.GetHandle(), CBN_SELCHANGE);
+        EXPECT_EQ(name.GetText(), "Base");
+        d.PressButton(IDOK);
+    });
+    EXPECT_EQ(iExecuteSiteDialog(nullptr, doc), IDOK);
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
+    ASSERT_TRUE(doc.Commit(true));
+    const std::vector<std::string> live = Live();
+    ASSERT_EQ(live.size(), 2u);
+    EXPECT_NE(tablecheck::Record(live, "Base"), "");
+    EXPECT_NE(tablecheck::Record(live, "Quay"), "");
+}
+
+// Typed on the keyboard, a name stops at 16 characters (the table's field)
+// and characters the name may not hold are left out where they were typed.
+TEST_F(PointEditorDialog, TypedNamesStopAtSixteenCharacters) {
+    PushModalStep([&](TWindow& modal) {
+        VSiteDlg& d = Dialog(modal);
+        TComboBox& name = *d.NameBox();
+        modal.GetHandle()->Raise();
+        name.SetFocus();
+        ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() != nullptr && name.GetHandle()->IsDescendant(wxWindow::FindFocus()); },
+                              "the focus in the name box"));
+        name.SetEditSel(0, 4);
+        wxUIActionSimulator keys;
+        keys.Text("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+        ASSERT_TRUE(WaitUntil([&] { return name.GetText().size() >= 16; }, "the letters typed"));
+        uitest::Drain();
+        EXPECT_EQ(name.GetText(), "ABCDEFGHIJKLMNOP");
+        name.SetEditSel(0, 16);
+        keys.Text("Pier (2)");
+        ASSERT_TRUE(WaitUntil([&] { return name.GetText().rfind("Pier 2", 0) == 0; }, "the name typed"));
+        uitest::Drain();
+        EXPECT_EQ(name.GetText(), "Pier 2");
+        d.PressButton(IDOK);
+    });
+    EXPECT_EQ(iExecuteSiteDialog(nullptr, doc), IDOK);
+    ASSERT_TRUE(doc.Commit(true));
+    EXPECT_NE(tablecheck::Record(Live(), "Pier 2"), "");
 }
 
 TEST_F(PointEditorDialog, HelpOpensItsContext) {
