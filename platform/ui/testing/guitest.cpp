@@ -242,6 +242,32 @@ bool Screenshot(TWindow& w, const std::string& pngPath) {
     return saved;
 }
 
+namespace {
+
+void CollectCutLabels(wxWindow* h, std::vector<std::string>& out) {
+    const bool labelled = dynamic_cast<wxCheckBox*>(h) || dynamic_cast<wxRadioButton*>(h) ||
+                          dynamic_cast<wxButton*>(h) || dynamic_cast<wxStaticText*>(h);
+    if (labelled && h->IsShown() && !h->GetLabel().empty()) {
+        const wxSize need = h->GetBestSize();
+        const wxSize has = h->GetSize();
+        if (need.x > has.x)
+            out.push_back(h->GetLabel().utf8_string() + " (" + std::to_string(has.x) + "x" + std::to_string(has.y) +
+                          ", needs " + std::to_string(need.x) + "x" + std::to_string(need.y) + ")");
+    }
+    for (wxWindow* child : h->GetChildren())
+        if (!child->IsTopLevel())
+            CollectCutLabels(child, out);
+}
+
+}  // namespace
+
+std::vector<std::string> CutLabels(TWindow& w) {
+    std::vector<std::string> out;
+    if (w.GetHandle())
+        CollectCutLabels(w.GetHandle(), out);
+    return out;
+}
+
 std::string ScreenshotPath(const std::string& name) {
     const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
     const std::filesystem::path folder = std::filesystem::path(buildDir ? buildDir : ".") / "screenshots";

@@ -106,17 +106,21 @@ bool VSkyvaneProjectDocument::Load() {
         if (!CheckHeader()) return false;
         in.clear();
         in.seekg(VFileHeader::kSize);
-        if (!parameters_->Read(in)) return false;
+        if (!parameters_->Read(in)) {
+            // A file cut short ends inside its almanac or parameters.
+            if (in.eof()) throw LoadError{lpszProjectText(kTextCorruptedProjectFile)};
+            return false;
+        }
         if (!ReadProjectData(in)) throw LoadError{lpszProjectText(kTextCorruptedProjectFile)};
         // The selection derived again while reading marks the project; the
         // file holds what was read. An old file's converted site table is
         // the site document's own change.
         SetDirty(false);
     } catch (const LoadError& e) {
-        host_.ShowMessage(sProjectText(kTextCannotLoad, e.text));
+        host_.ShowMessage(sProjectText(kTextLoadAdvice, sProjectText(kTextCannotLoad, e.text) + "\n" + path));
         return false;
     } catch (const std::exception& e) {
-        host_.ShowMessage(sProjectText(kTextCannotLoad, e.what()));
+        host_.ShowMessage(sProjectText(kTextLoadAdvice, sProjectText(kTextCannotLoad, e.what()) + "\n" + path));
         return false;
     }
     return true;
