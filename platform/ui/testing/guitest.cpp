@@ -242,6 +242,24 @@ bool Screenshot(TWindow& w, const std::string& pngPath) {
     return saved;
 }
 
+bool ScreenshotOfScreen(const std::string& pngPath) {
+    Drain();
+    GdkWindow* root = gdk_get_default_root_window();
+    gdk_display_sync(gdk_window_get_display(root));
+    GdkPixbuf* pixels =
+        gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
+    if (!pixels)
+        return false;
+    GError* error = nullptr;
+    bool saved = gdk_pixbuf_save(pixels, pngPath.c_str(), "png", &error, nullptr);
+    if (error) {
+        ADD_FAILURE() << "cannot save " << pngPath << ": " << error->message;
+        g_error_free(error);
+    }
+    g_object_unref(pixels);
+    return saved;
+}
+
 namespace {
 
 void CollectCutLabels(wxWindow* h, std::vector<std::string>& out) {

@@ -47,6 +47,10 @@ void Drain();
 // shown in it has been painted anew at its final size; false when it cannot.
 bool Screenshot(TWindow& w, const std::string& pngPath);
 
+// Writes a picture of the whole screen as PNG, as the window manager stacks
+// and places the windows; false when it cannot.
+bool ScreenshotOfScreen(const std::string& pngPath);
+
 // The labels of the buttons, check boxes, radio buttons and static texts
 // inside w (w included) that are narrower than their text needs, so that
 // the platform cuts them.
