@@ -123,8 +123,8 @@ void TAnimateCtrl::Paint(TDC& dc, bool, const TRect&) {
     dc.MoveTo(cx - radius, cy);
     dc.LineTo(cx + radius + 1, cy);
     constexpr double kPi = 3.14159265358979;
-    for (int m = 0; m < 6; ++m) {
-        const double lon = (m * 30 + Frame * 30.0 / kFrames) * kPi / 180;
+    for (int m = 0; m <= 6; ++m) {
+        const double lon = (m * 30 - 90 + Frame * 30.0 / kFrames) * kPi / 180;
         const int half = static_cast<int>(std::lround(radius * std::fabs(std::sin(lon))));
         if (std::cos(lon) < 0)
             continue;  // on the far side

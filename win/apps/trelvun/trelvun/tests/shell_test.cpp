@@ -375,7 +375,7 @@ TEST_F(Shell, TruncatedProjectIsReportedAndTheOpenProjectStays) {
     EXPECT_NE(shown.find("Open a copy of this project saved earlier"), std::string::npos) << shown;
     ASSERT_NE(frame.GetProject(), nullptr) << "the sample project stays open";
     EXPECT_EQ(frame.GetProject()->GetDocPath(), sample);
-    EXPECT_EQ(frame.GetCaption(), "Orbelle - sample");
+    EXPECT_EQ(frame.GetCaption(), "Orbelle - sample.ovb");
 }
 
 // Save As into a folder the user may not write to says so, writes nothing
