@@ -67,15 +67,6 @@ inline std::string ProjectFile(unsigned char major, unsigned char minor, const s
 }
 
 using testsupport::WithoutFileOverride;
-        data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        syscall(SYS_capset, &header_, data);
-    }
-    ~WithoutFileOverride() { syscall(SYS_capset, &header_, saved_); }
-
-private:
-    __user_cap_header_struct header_{};
-    __user_cap_data_struct saved_[2]{};
-};
 
 class ProjectTest : public ::testing::Test {
 protected:
