@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <wx/filedlg.h>
 
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
@@ -42,7 +43,7 @@ TEST_F(FileChooserTest, FiltersMatchTheirPatternsWithoutRegardToCase) {
     };
     std::vector<bool> shown;
     PushModalStep([&](TWindow& w) {
-        auto* chooser = GTK_FILE_CHOOSER(w.GetHandle()->GetHandle());
+        auto* chooser = GTK_FILE_CHOOSER(dynamic_cast<wxFileDialog&>(*w.GetHandle()).GetHandle());
         GSList* filters = gtk_file_chooser_list_filters(chooser);
         for (GSList* f = filters; f; f = f->next)
             names.push_back(gtk_file_filter_get_name(static_cast<GtkFileFilter*>(f->data)));

@@ -276,10 +276,11 @@ TEST(AlmanacRobustness, ImportNamesTheRecordsItSkipped) {
     {
         VAlmanacFactory factory(Fixture("vavuzod_alma.log").c_str(), kAlmanacCodeVavUzod, 1520);
         factory.CreateAlmanac();
-        EXPECT_EQ(factory.GetSkippedRecordNames(), (std::vector<std::string>{"line 4", "line 7", "the record of PRN 41"}));
+        // Lines 10 to 12: a bad checksum, an eccentricity out of range, PRN 41.
+        EXPECT_EQ(factory.GetSkippedRecordNames(), (std::vector<std::string>{"line 10", "line 11", "line 12"}));
         const std::string message = sSkippedAlmanacRecordsMessage(factory.GetSkippedRecordNames());
         EXPECT_NE(message.find("3 damaged records were skipped"), std::string::npos) << message;
-        EXPECT_NE(message.find("Left out: line 4, line 7, the record of PRN 41."), std::string::npos) << message;
+        EXPECT_NE(message.find("Left out: line 10, line 11, line 12."), std::string::npos) << message;
     }
     ORBELLE_REAL_DATA(yuma, "almanac/yuma/gpstk_gps_almanac_week819.txt");
     std::string text = almtest::ReadFile(yuma);

@@ -24,6 +24,7 @@ constexpr int kCoordinateBlockSize = 26;
 // An error whose text names what went wrong for the user.
 struct LoadError {
     std::string text;
+    bool cutShort = false;  // the file ends early: the message names it and says what to do
 };
 
 std::string SaveFailureText(int error, const std::string& sentence) {
@@ -108,19 +109,20 @@ bool VSkyvaneProjectDocument::Load() {
         in.seekg(VFileHeader::kSize);
         if (!parameters_->Read(in)) {
             // A file cut short ends inside its almanac or parameters.
-            if (in.eof()) throw LoadError{lpszProjectText(kTextCorruptedProjectFile)};
+            if (in.eof()) throw LoadError{lpszProjectText(kTextCorruptedProjectFile), true};
             return false;
         }
-        if (!ReadProjectData(in)) throw LoadError{lpszProjectText(kTextCorruptedProjectFile)};
+        if (!ReadProjectData(in)) throw LoadError{lpszProjectText(kTextCorruptedProjectFile), in.eof()};
         // The selection derived again while reading marks the project; the
         // file holds what was read. An old file's converted site table is
         // the site document's own change.
         SetDirty(false);
     } catch (const LoadError& e) {
-        host_.ShowMessage(sProjectText(kTextLoadAdvice, sProjectText(kTextCannotLoad, e.text) + "\n" + path));
+        const std::string text = sProjectText(kTextCannotLoad, e.text);
+        host_.ShowMessage(e.cutShort ? sProjectText(kTextLoadAdvice, text + "\n" + path) : text);
         return false;
     } catch (const std::exception& e) {
-        host_.ShowMessage(sProjectText(kTextLoadAdvice, sProjectText(kTextCannotLoad, e.what()) + "\n" + path));
+        host_.ShowMessage(sProjectText(kTextCannotLoad, e.what()));
         return false;
     }
     return true;
