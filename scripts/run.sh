@@ -6,8 +6,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 scripts/install-deps.sh
 build=build/release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBELLE_TESTS=OFF
-cmake --build "$build" -j "$(nproc)"
+# Only the program and what it loads or reads: no tests, benchmarks or tools.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBELLE_TESTS=OFF -DORBELLE_BENCH=OFF
+cmake --build "$build" -j "$(nproc)" --target win_apps_trelvun_trelvun
 # The program saves into the project's folder: work on a copy in the user's
 # data folder, made once, so the repository's sample stays as it is.
 projects="${XDG_DATA_HOME:-$HOME/.local/share}/orbelle/sample"

@@ -7,6 +7,9 @@ inline constexpr const char* kDialogCaption = "Conversion to RINEX V2.11";
 inline constexpr const char* kHeaderDialogTitle = "RINEX V2.11 File Header ";
 inline constexpr const char* kOutputNameMissing = "A RINEX output filename must be provided.";
 inline constexpr const char* kInputNameMissing = "An input observation filename must be provided.";
+inline constexpr const char* kNothingChosen =
+    "No file was chosen to convert.  Choose the receiver's observation file with the button beside "
+    "Observation File, or press Cancel.";
 inline constexpr const char* kInvalidInputHeader = "Invalid Input File";
 inline constexpr const char* kNameConflict = "Input/Output File Conflict";
 inline constexpr const char* kCannotOpenOutput = "Error Opening Output File(s)";

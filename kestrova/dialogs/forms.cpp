@@ -421,6 +421,13 @@ void TFormRinexConvert::CmOk()
     running_ = true;
     const bool editsHoldText = !GetDlgItemText(IDC_OBSOUT).empty() || !GetDlgItemText(IDC_EPHOUT).empty() ||
                                !GetDlgItemText(IDC_GLOOUT).empty();
+    // With nothing chosen the run has nothing to do: the dialog stays and says so.
+    if (files_.empty() && !editsHoldText) {
+        running_ = false;
+        ShowError(GetCaption(), kestrova::messages::kNothingChosen);
+        SetFocus(Focus::InputButton);
+        return;
+    }
     const kestrova::ConversionSwitches switches{IsDlgButtonChecked(IDC_ALIGN), IsDlgButtonChecked(IDC_GPSONLY),
                                                 IsDlgButtonChecked(IDC_NOC2)};
     const bool done = driver_.Run(files_, editsHoldText, switches);

@@ -6,6 +6,9 @@
 #include <wx/filename.h>
 #include <wx/wx.h>
 
+#include <fnmatch.h>
+#include <gtk/gtk.h>
+
 #include "platform/ui/modalscript.h"
 #include "platform/ui/wxhost.h"
 
@@ -43,6 +46,76 @@ private:
     const std::vector<std::pair<unsigned, std::string>>& Buttons;
 };
 
+// The patterns of each filter of "description|pattern;pattern|...", in order.
+std::vector<std::vector<std::string>> FilterPatterns(const std::string& filter) {
+    std::vector<std::vector<std::string>> out;
+    size_t start = 0;
+    for (size_t field = 0; start <= filter.size(); ++field) {
+        size_t end = filter.find('|', start);
+        if (end == std::string::npos)
+            end = filter.size();
+        if (field % 2 == 1) {
+            std::vector<std::string>& patterns = out.emplace_back();
+            const std::string text = filter.substr(start, end - start);
+            size_t from = 0;
+            while (from <= text.size()) {
+                size_t semicolon = text.find(';', from);
+                if (semicolon == std::string::npos)
+                    semicolon = text.size();
+                std::string pattern = text.substr(from, semicolon - from);
+                // "*.*" is every file there, with a dot in its name or not.
+                if (pattern == "*.*")
+                    pattern = "*";
+                if (!pattern.empty())
+                    patterns.push_back(pattern);
+                from = semicolon + 1;
+            }
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+gboolean MatchesWithoutCase(const GtkFileFilterInfo* info, gpointer data) {
+    if (!info->display_name)
+        return FALSE;
+    for (const std::string& pattern : *static_cast<const std::vector<std::string>*>(data))
+        if (fnmatch(pattern.c_str(), info->display_name, FNM_CASEFOLD) == 0)
+            return TRUE;
+    return FALSE;
+}
+
+// GTK matches a filter's patterns with their case, so "*.OVB" would hide
+// "sample.ovb": each filter is replaced, in place and under its own name, by
+// one that matches the same patterns without regard to case.
+void MatchFiltersWithoutCase(wxFileDialog& dlg, const std::string& filter) {
+    auto* chooser = GTK_FILE_CHOOSER(dlg.GetHandle());
+    const std::vector<std::vector<std::string>> patterns = FilterPatterns(filter);
+    GSList* old = gtk_file_chooser_list_filters(chooser);
+    if (g_slist_length(old) != patterns.size()) {
+        g_slist_free(old);
+        return;
+    }
+    std::vector<GtkFileFilter*> replaced;
+    size_t i = 0;
+    for (GSList* item = old; item; item = item->next, ++i) {
+        auto* previous = static_cast<GtkFileFilter*>(item->data);
+        GtkFileFilter* blind = gtk_file_filter_new();
+        gtk_file_filter_set_name(blind, gtk_file_filter_get_name(previous));
+        gtk_file_filter_add_custom(blind, GTK_FILE_FILTER_DISPLAY_NAME, MatchesWithoutCase,
+                                   new std::vector<std::string>(patterns[i]),
+                                   [](gpointer data) { delete static_cast<std::vector<std::string>*>(data); });
+        replaced.push_back(blind);
+    }
+    for (GSList* item = old; item; item = item->next)
+        gtk_file_chooser_remove_filter(chooser, static_cast<GtkFileFilter*>(item->data));
+    g_slist_free(old);
+    for (GtkFileFilter* blind : replaced)
+        gtk_file_chooser_add_filter(chooser, blind);
+    if (!replaced.empty())
+        gtk_file_chooser_set_filter(chooser, replaced.front());
+}
+
 }  // namespace
 
 TOpenSaveDialog::TOpenSaveDialog(TWindow* parent, TData& data, const std::string& title, bool save,
@@ -64,6 +137,7 @@ int TOpenSaveDialog::DoExecute() {
     wxString dir = Data.InitialDir.empty() ? start.GetPath() : ToWx(Data.InitialDir);
     std::string title = Title.empty() ? (Save ? "Save As" : "Open") : Title;
     wxFileDialog dlg(OwnerHandle(GetParent()), ToWx(title), dir, start.GetFullName(), ToWx(Data.Filter), style);
+    MatchFiltersWithoutCase(dlg, Data.Filter);
     if (Data.FilterIndex > 0 && Data.FilterIndex <= FilterCount())
         dlg.SetFilterIndex(Data.FilterIndex - 1);
     TCommandButtonsHook hook(*this, CommandButtons);

@@ -1,5 +1,8 @@
 #include "platform/ui/controls.h"
 
+#include <algorithm>
+#include <functional>
+
 #include <wx/wx.h>
 
 #include "platform/ui/dialog.h"
@@ -239,28 +242,114 @@ int ItemSetData(HWND h, int index, uintptr_t data) {
     return 0;
 }
 
-// Case-insensitive whole-text search starting after startIndex, wrapping round.
-int ItemFind(HWND h, const std::string& text, int startIndex) {
-    int n = ItemCount(h);
+// Case-insensitive whole-text search among n items starting after
+// startIndex, wrapping round.
+int ItemFind(int n, const std::function<std::string(int)>& item, const std::string& text, int startIndex) {
     for (int i = 0; i < n; ++i) {
         int k = ((startIndex < 0 ? -1 : startIndex) + 1 + i) % n;
-        if (wxString::FromUTF8(ItemString(h, k)).CmpNoCase(ToWx(text)) == 0)
+        if (wxString::FromUTF8(item(k)).CmpNoCase(ToWx(text)) == 0)
             return k;
     }
     return -1;
 }
 
+int ItemFind(HWND h, const std::string& text, int startIndex) {
+    return ItemFind(ItemCount(h), [h](int k) { return ItemString(h, k); }, text, startIndex);
+}
+
+std::vector<std::string> Fields(const std::string& text) {
+    std::vector<std::string> fields;
+    size_t from = 0;
+    for (size_t tab; (tab = text.find('\t', from)) != std::string::npos; from = tab + 1)
+        fields.push_back(text.substr(from, tab - from));
+    fields.push_back(text.substr(from));
+    return fields;
+}
+
+// Characters, not bytes: UTF-8 continuation bytes do not count.
+size_t Characters(const std::string& text) {
+    size_t n = 0;
+    for (unsigned char c : text)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// The fields padded to their columns' widths and two spaces; the last as it is.
+std::string InColumns(const std::vector<std::string>& fields, const std::vector<size_t>& widths) {
+    std::string shown;
+    for (size_t i = 0; i < fields.size(); ++i)
+        shown += i + 1 < fields.size() ? fields[i] + std::string(widths[i] + 2 - Characters(fields[i]), ' ') : fields[i];
+    return shown;
+}
+
+// Items whose fields are separated by tabs stand in columns: the list shows
+// them in a fixed-pitch font, each field padded to its column's widest. The
+// list keeps the items as given, in its order, beside the shown texts.
+class TTabColumns : public wxClientData {
+public:
+    std::vector<std::string> texts;
+    std::vector<size_t> widths;
+};
+
+TTabColumns* Columns(HWND h) {
+    auto* lb = dynamic_cast<wxListBox*>(h);
+    if (!lb)
+        return nullptr;
+    auto* columns = static_cast<TTabColumns*>(static_cast<wxEvtHandler*>(lb)->GetClientObject());
+    if (!columns) {
+        columns = new TTabColumns;
+        static_cast<wxEvtHandler*>(lb)->SetClientObject(columns);
+    }
+    return columns;
+}
+
+void ShowColumns(wxListBox& lb, const TTabColumns& columns) {
+    const wxFont font = lb.GetFont();
+    if (!font.IsFixedWidth())
+        lb.SetFont(wxFont(wxFontInfo(font.GetPointSize()).Family(wxFONTFAMILY_TELETYPE).FaceName("DejaVu Sans Mono")));
+    for (size_t k = 0; k < columns.texts.size() && k < lb.GetCount(); ++k)
+        if (columns.texts[k].find('\t') != std::string::npos)
+            lb.SetString(static_cast<unsigned>(k), ToWx(InColumns(Fields(columns.texts[k]), columns.widths)));
+}
+
+// Keeps the item added at index as given and shows it in its columns.
+int Added(HWND h, int index, const std::string& text) {
+    TTabColumns* columns = Columns(h);
+    if (index < 0 || !columns)
+        return index;
+    columns->texts.insert(columns->texts.begin() + std::min<size_t>(static_cast<size_t>(index), columns->texts.size()),
+                          text);
+    if (text.find('\t') == std::string::npos)
+        return index;
+    const std::vector<std::string> fields = Fields(text);
+    bool wider = false;
+    for (size_t i = 0; i + 1 < fields.size(); ++i) {
+        if (i == columns->widths.size())
+            columns->widths.push_back(0);
+        if (Characters(fields[i]) > columns->widths[i]) {
+            columns->widths[i] = Characters(fields[i]);
+            wider = true;
+        }
+    }
+    auto& lb = *dynamic_cast<wxListBox*>(h);
+    if (wider || !lb.GetFont().IsFixedWidth())
+        ShowColumns(lb, *columns);
+    else
+        lb.SetString(static_cast<unsigned>(index), ToWx(InColumns(fields, columns->widths)));
+    return index;
+}
+
 }  // namespace
 
-int TListBox::AddString(const std::string& text) { return ItemAdd(GetHandle(), text); }
+int TListBox::AddString(const std::string& text) { return Added(GetHandle(), ItemAdd(GetHandle(), text), text); }
 
 int TListBox::InsertString(const std::string& text, int index) {
     auto* lb = dynamic_cast<wxListBox*>(GetHandle());
     if (!lb)
         return -1;
     if (index < 0 || static_cast<unsigned>(index) > lb->GetCount())
-        return lb->Append(ToWx(text));
-    return lb->Insert(ToWx(text), static_cast<unsigned>(index));
+        return Added(lb, lb->Append(ToWx(text)), text);
+    return Added(lb, lb->Insert(ToWx(text), static_cast<unsigned>(index)), text);
 }
 
 int TListBox::DeleteString(int index) {
@@ -268,22 +357,31 @@ int TListBox::DeleteString(int index) {
     if (!InRange(lb, index))
         return -1;
     lb->Delete(static_cast<unsigned>(index));
+    if (TTabColumns* columns = Columns(lb); columns && static_cast<size_t>(index) < columns->texts.size())
+        columns->texts.erase(columns->texts.begin() + index);
     return static_cast<int>(lb->GetCount());
 }
 
 void TListBox::ClearList() {
     if (auto* items = Items(GetHandle()))
         items->Clear();
+    if (TTabColumns* columns = Columns(GetHandle()))
+        *columns = TTabColumns();
 }
 
 int TListBox::GetCount() const { return ItemCount(GetHandle()); }
-std::string TListBox::GetString(int index) const { return ItemString(GetHandle(), index); }
+std::string TListBox::GetString(int index) const {
+    const TTabColumns* columns = Columns(GetHandle());
+    const bool kept = columns && index >= 0 && static_cast<int>(columns->texts.size()) == GetCount() &&
+                      static_cast<size_t>(index) < columns->texts.size();
+    return kept ? columns->texts[static_cast<size_t>(index)] : ItemString(GetHandle(), index);
+}
 int TListBox::GetSelIndex() const { return ItemSelection(GetHandle()); }
 int TListBox::SetSelIndex(int index) { return ItemSelect(GetHandle(), index); }
 uintptr_t TListBox::GetItemData(int index) const { return ItemData(GetHandle(), index); }
 int TListBox::SetItemData(int index, uintptr_t data) { return ItemSetData(GetHandle(), index, data); }
 int TListBox::FindExactString(const std::string& text, int startIndex) const {
-    return ItemFind(GetHandle(), text, startIndex);
+    return ItemFind(GetCount(), [this](int k) { return GetString(k); }, text, startIndex);
 }
 
 // --- combo box ---

@@ -111,6 +111,11 @@ void TTextGadget::SetText(const char* text) {
     if (t == Text)
         return;
     Text = t;
+    // A pane that shrink-wraps grows to show its whole text.
+    TSize now;
+    GetDesiredSize(now);
+    if (Window && ShrinkWrapWidth && Id != IDG_MESSAGE && now.cx != Bounds.Width())
+        Window->GadgetChangedSize(*this);
     Invalidate();
 }
 
@@ -119,7 +124,9 @@ void TTextGadget::GetDesiredSize(TSize& size) {
     if (!Window)
         return;
     if (ShrinkWrapWidth)
-        size.cx += NumChars * Window->GetAveCharWidth() + 4;
+        // The message pane keeps its width (it gets the room the others
+        // leave); the other panes grow to their text.
+        size.cx += std::max(NumChars * Window->GetAveCharWidth(), Id == IDG_MESSAGE ? 0 : Window->GetTextWidth(Text)) + 4;
     if (ShrinkWrapHeight)
         size.cy += Window->GetFontHeight() + 4;
 }

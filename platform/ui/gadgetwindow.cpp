@@ -109,6 +109,14 @@ TRect TGadgetWindow::GetInnerRect() const {
     return r.InflatedBy(-Margin, -Margin);
 }
 
+int TGadgetWindow::GetTextWidth(const std::string& text) const {
+    if (text.empty())
+        return 0;
+    TMemoryDC dc(1, 1);
+    dc.SelectObject(Font);
+    return dc.GetTextExtent(text).cx;
+}
+
 TSize TGadgetWindow::DesiredBarSize() {
     int height = GetFontHeight() + 4;
     int width = 2 * Margin;
@@ -125,18 +133,30 @@ void TGadgetWindow::LayoutSession() {
     HWND h = GetHandle();
     if (!h)
         return;
-    TSize bar = DesiredBarSize();
-    h->SetMinSize(wxSize(-1, bar.cy));
+    const TSize bar = DesiredBarSize();
+    const int rowHeight = bar.cy - 2 * Margin;
+    const int width = h->GetClientSize().x;
+    LaidOutWidth = width;
+    // The message pane takes what a single row leaves over.
+    const int spare = !WrapRows && width > bar.cx ? width - bar.cx : 0;
     int x = Margin;
     int top = Margin;
-    int height = bar.cy - 2 * Margin;
     for (auto& g : Gadgets) {
         TSize s;
         g->GetDesiredSize(s);
-        g->SetBounds(TRect(x, top, x + s.cx, top + height));
+        if (WrapRows && width > 0 && x > Margin && x + s.cx > width - Margin) {
+            x = Margin;
+            top += rowHeight;
+        }
+        if (g->GetId() == IDG_MESSAGE)
+            s.cx += spare;
+        g->SetBounds(TRect(x, top, x + s.cx, top + rowHeight));
         x += s.cx;
     }
-    if (h->GetParent())
+    const int height = top + rowHeight + Margin;
+    const bool grew = h->GetMinSize().y != height;
+    h->SetMinSize(wxSize(-1, height));
+    if (h->GetParent() && (grew || !WrapRows))
         h->GetParent()->Layout();
     h->Refresh();
 }
@@ -168,7 +188,12 @@ void TGadgetWindow::Paint(TDC& dc, bool, const TRect&) {
         g->Paint(dc);
 }
 
-void TGadgetWindow::EvSize(unsigned sizeType, const TSize& size) { TWindow::EvSize(sizeType, size); }
+void TGadgetWindow::EvSize(unsigned sizeType, const TSize& size) {
+    TWindow::EvSize(sizeType, size);
+    // Rows and the message pane follow the width.
+    if (GetHandle() && GetHandle()->GetClientSize().x != LaidOutWidth)
+        LayoutSession();
+}
 
 void TGadgetWindow::EvLButtonDown(unsigned modKeys, const TPoint& point) {
     TGadget* g = GadgetFromPoint(point);
@@ -203,7 +228,9 @@ void TGadgetWindow::EvMouseMove(unsigned modKeys, const TPoint& point) {
 }
 
 TControlBar::TControlBar(TWindow* parent, const TFont* font, TModule* module)
-    : TGadgetWindow(parent, font, module) {}
+    : TGadgetWindow(parent, font, module) {
+    WrapRows = true;
+}
 
 TMessageBar::TMessageBar(TWindow* parent, const TFont* font, TModule* module)
     : TGadgetWindow(parent, font, module) {

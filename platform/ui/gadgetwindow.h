@@ -40,6 +40,7 @@ public:
     void InvalidateGadget(TGadget& gadget);
     int GetFontHeight() const;
     int GetAveCharWidth() const;
+    int GetTextWidth(const std::string& text) const;
 
     bool IdleAction(long idleCount) override;
     void Paint(TDC& dc, bool erase, const TRect& rect) override;
@@ -58,6 +59,10 @@ protected:
     TFont Font;
     TGadget* Captured = nullptr;
     int Margin = 2;
+    // Gadgets that do not fit the width go on to further rows (tool bars);
+    // otherwise one row, whose room left goes to the message pane.
+    bool WrapRows = false;
+    int LaidOutWidth = -1;
 };
 
 class TControlBar : public TGadgetWindow {

@@ -84,10 +84,12 @@ bool TAnimateCtrl::Open(int resourceId) {
     return true;
 }
 
-bool TAnimateCtrl::Play(unsigned, unsigned, unsigned) {
+bool TAnimateCtrl::Play(unsigned, unsigned, unsigned repeat) {
     if (!Clip || !GetHandle())
         return false;
     Playing = true;
+    // The number of turns; -1 for ever.
+    TurnsLeft = repeat == static_cast<unsigned>(-1) ? -1 : static_cast<int>(repeat);
     return SetTimer(1, 100);
 }
 
@@ -99,7 +101,9 @@ void TAnimateCtrl::Stop() {
 }
 
 void TAnimateCtrl::EvTimer(unsigned) {
-    Frame = (Frame + 1) % 12;
+    Frame = (Frame + 1) % kFrames;
+    if (Frame == 0 && TurnsLeft > 0 && --TurnsLeft == 0)
+        Stop();
     Invalidate(false);
 }
 
@@ -109,17 +113,30 @@ void TAnimateCtrl::Paint(TDC& dc, bool, const TRect&) {
     dc.FillRect(r, TBrush(TColor(face.Red(), face.Green(), face.Blue())));
     if (!Clip)
         return;
-    // Twelve dots on a circle, the current one dark.
-    int cx = r.Width() / 2, cy = r.Height() / 2;
-    int radius = std::min(cx, cy) - 6;
-    for (int i = 0; i < 12; ++i) {
-        double a = i * 3.14159265358979 / 6;
-        int x = cx + static_cast<int>(radius * std::cos(a));
-        int y = cy + static_cast<int>(radius * std::sin(a));
-        int shade = i == Frame ? 40 : 190;
-        dc.SelectObject(TBrush(TColor(shade, shade, shade)));
-        dc.SelectObject(TPen(TColor(shade, shade, shade)));
-        dc.Ellipse(TRect(x - 3, y - 3, x + 3, y + 3));
+    // A globe turning about its axis: the disc, the equator, and meridians
+    // 30 degrees apart moved on by the frame (not a busy indicator).
+    const int cx = r.Width() / 2, cy = r.Height() / 2;
+    const int radius = std::min(cx, cy) - 4;
+    dc.SelectObject(TPen(TColor(0, 64, 128)));
+    dc.SelectObject(TBrush(TColor(160, 200, 235)));
+    dc.Ellipse(TRect(cx - radius, cy - radius, cx + radius + 1, cy + radius + 1));
+    dc.MoveTo(cx - radius, cy);
+    dc.LineTo(cx + radius + 1, cy);
+    constexpr double kPi = 3.14159265358979;
+    for (int m = 0; m <= 6; ++m) {
+        const double lon = (m * 30 - 90 + Frame * 30.0 / kFrames) * kPi / 180;
+        const int half = static_cast<int>(std::lround(radius * std::fabs(std::sin(lon))));
+        if (std::cos(lon) < 0)
+            continue;  // on the far side
+        // A meridian seen from the equator: an ellipse's near half, drawn as a polyline.
+        TPoint points[17];
+        const int sign = std::sin(lon) < 0 ? -1 : 1;
+        for (int i = 0; i <= 16; ++i) {
+            const double a = -kPi / 2 + i * kPi / 16;
+            points[i] = TPoint(cx + sign * static_cast<int>(std::lround(half * std::cos(a))),
+                               cy + static_cast<int>(std::lround(radius * std::sin(a))));
+        }
+        dc.Polyline(points, 17);
     }
     dc.RestoreObjects();
 }

@@ -48,8 +48,10 @@ protected:
     bool PaintsItself() const override { return true; }
 
 private:
+    static constexpr int kFrames = 12;
     int Clip = 0;
     int Frame = 0;
+    int TurnsLeft = -1;
     bool Playing = false;
 };
 

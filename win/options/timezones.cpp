@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "indep/header/header.h"
+#include "platform/os/atomicfile.h"
 
 namespace {
 
@@ -60,4 +64,27 @@ int32_t ZoneNameOffset(std::string_view name) {
     const int minutes = colon == std::string_view::npos ? 0 : LeadingInt(rest.substr(colon + 1));
     const int32_t offset = (hours * 60 + minutes) * kHundredthsPerMinute;
     return name[sign] == '-' ? -offset : offset;
+}
+
+std::string ZoneDisplayName(int seconds, const std::string& description) {
+    if (seconds == 0)
+        return "(GMT) " + description;
+    const int minutes = std::abs(seconds) / 60;
+    char prefix[24];
+    std::snprintf(prefix, sizeof prefix, "(GMT%c%02d:%02d) ", seconds < 0 ? '-' : '+', minutes / 60, minutes % 60);
+    return prefix + description;
+}
+
+bool WriteTimeZoneFile(const std::string& path, const std::vector<std::string>& names) {
+    std::ostringstream out(std::ios::binary);
+    VFileHeader header(kTimeZoneFileType, "Time Zones");
+    out << header;
+    for (const std::string& name : names) {
+        char record[kTimeZoneRecordSize] = {};
+        // The last byte of the record stays the name's ending zero.
+        const std::size_t room = kTimeZoneRecordSize - kTimeZoneNameOffset - 1;
+        name.copy(record + kTimeZoneNameOffset, std::min(room, name.size()));
+        out.write(record, sizeof record);
+    }
+    return os::SaveFileAtomically(path, out.str());
 }

@@ -23,3 +23,11 @@ VTimeZoneList LoadTimeZoneFile(const std::string& path);
 // A display name's offset from UTC in hundredths of a second: "(GMT)" 0,
 // "(GMT+05:30)" 5 h 30 min, "(GMT-03:30)" minus 3 h 30 min.
 int32_t ZoneNameOffset(std::string_view name);
+
+// The display name of a zone `seconds` east of UTC: "(GMT+05:30) description",
+// "(GMT) description" at UTC.
+std::string ZoneDisplayName(int seconds, const std::string& description);
+
+// Writes the time-zone file of the given display names (each cut to the
+// room of its record); false when the file cannot be written.
+bool WriteTimeZoneFile(const std::string& path, const std::vector<std::string>& names);

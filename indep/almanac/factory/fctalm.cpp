@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "classlib/base/gpsweek.h"
@@ -44,13 +46,37 @@ std::string sAlmanacParserMessage(const VAlmanacAbstractParser::VXAlmanacParser&
     return error.Describe();
 }
 
-std::string sSkippedAlmanacRecordsMessage(int skipped) {
+namespace {
+
+std::string SkippedMessage(int skipped, const std::vector<std::string>& names) {
     if (skipped <= 0)
         return {};
     const std::string records = skipped == 1 ? "1 damaged record was" : std::to_string(skipped) + " damaged records were";
-    return "The almanac was imported, but " + records +
-           " skipped: the satellites they describe are missing from it. Import the almanac again from a "
-           "sound file if those satellites are needed.";
+    std::string where;
+    for (const std::string& name : names)
+        where += (where.empty() ? " Left out: " : ", ") + name;
+    if (!where.empty())
+        where += ".";
+    return "The almanac was imported, but " + records + " skipped: the satellites they describe are missing from it." +
+           where + " Import the almanac again from a sound file if those satellites are needed.";
+}
+
+// Names the record at `offset` of the file: by its line in a text file, by
+// its byte in a binary one.
+std::string RecordAt(const std::string& bytes, int64_t offset) {
+    const size_t end = std::min(bytes.size(), static_cast<size_t>(std::max<int64_t>(offset, 0)));
+    const bool text = bytes.find('\0') == std::string::npos;
+    if (!text)
+        return "byte " + std::to_string(end);
+    return "line " + std::to_string(1 + std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+}
+
+}  // namespace
+
+std::string sSkippedAlmanacRecordsMessage(int skipped) { return SkippedMessage(skipped, {}); }
+
+std::string sSkippedAlmanacRecordsMessage(const std::vector<std::string>& skipped) {
+    return SkippedMessage(static_cast<int>(skipped.size()), skipped);
 }
 
 std::string sMovedAlmanacWeekMessage(const VAlmanacFactory::WeekPlacement& placement) {
@@ -119,7 +145,13 @@ std::unique_ptr<VAlmanac> VAlmanacFactory::CreateAlmanac() {
     std::vector<VAlmanacStruct> records;
     while (std::unique_ptr<VAlmanacStruct> r = parser_->Next())
         records.push_back(*r);
-    skippedRecords_ = parser_->GetDamagedRecords();
+    skippedRecords_.clear();
+    if (!parser_->GetDamagedPositions().empty()) {
+        std::ifstream in(path_, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        for (int64_t offset : parser_->GetDamagedPositions())
+            skippedRecords_.push_back(RecordAt(bytes, offset));
+    }
 
     // 10-bit weeks follow the one week rule: the era of a full week the file
     // gives elsewhere, else of the caller's reference, else the latest not
@@ -153,7 +185,7 @@ std::unique_ptr<VAlmanac> VAlmanacFactory::CreateAlmanac() {
         if ((r.PRN >= 1 && r.PRN <= kAlmanacSlots) || r.IsGlonass())
             almanac->SetRecord(r);
         else
-            ++skippedRecords_;
+            skippedRecords_.push_back("the record of PRN " + std::to_string(r.PRN));
     }
     return almanac;
 }

@@ -34,6 +34,8 @@ std::string sAlmanacParserMessage(const VAlmanacAbstractParser::VXAlmanacParser&
 // What the user is told after an import that skipped damaged records; "" for
 // none.
 std::string sSkippedAlmanacRecordsMessage(int skipped);
+// The same, naming the records left out ("line 12", "the record of PRN 41").
+std::string sSkippedAlmanacRecordsMessage(const std::vector<std::string>& skipped);
 
 // A new almanac parser of the family of code on path, or null for code 0 or
 // above 9. Throws VXAlmanacParser(1) when the file cannot be opened.
@@ -60,7 +62,10 @@ public:
     std::unique_ptr<VAlmanac> CreateAlmanac();
     // Records of the file that CreateAlmanac skipped as damaged: logs that
     // failed their checks and records that name no slot.
-    int GetSkippedRecords() const { return skippedRecords_; }
+    int GetSkippedRecords() const { return static_cast<int>(skippedRecords_.size()); }
+    // Each of them named for the user: "line 12" in a text file, "byte 940"
+    // in a binary one, "the record of PRN 41" for a record naming no slot.
+    const std::vector<std::string>& GetSkippedRecordNames() const { return skippedRecords_; }
 
     // How CreateAlmanac placed a GPS week the file keeps in 10 bits: the
     // week as read (-1 when every week was full), where it was placed, and
@@ -82,7 +87,7 @@ private:
     std::string path_;
     unsigned code_;
     int32_t referenceWeek_;
-    int skippedRecords_ = 0;
+    std::vector<std::string> skippedRecords_;
     WeekPlacement placement_;
 };
 

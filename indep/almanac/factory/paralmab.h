@@ -36,6 +36,7 @@ public:
     virtual std::unique_ptr<VAlmanacStruct> Next();
     // Almanac logs that failed their checks and were skipped since the probe.
     int GetDamagedRecords() const { return logParser_->GetDamagedRecords(); }
+    const std::vector<int64_t>& GetDamagedPositions() const { return logParser_->GetDamagedPositions(); }
 
 protected:
     // Called by the family's constructor once the stream is open.

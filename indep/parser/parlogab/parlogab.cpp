@@ -37,6 +37,7 @@ void VLogParserAbstract::SetStream(std::istream* stream, int ownership) {
     source_.Attach(stream_);
     lastPosition_ = 0;
     damagedRecords_ = 0;
+    damagedPositions_.clear();
 }
 
 void VLogParserAbstract::AddMask(const VLogMaskStruct& mask) {
@@ -75,8 +76,10 @@ std::unique_ptr<VLogData> VLogParserAbstract::GetNextLog() {
         try {
             log = GetBuilder()->Build(kind, record_.data(), length);
         } catch (const VXLogData& damaged) {
-            if (Passes(damaged.logType, kind))
+            if (Passes(damaged.logType, kind)) {
                 ++damagedRecords_;
+                damagedPositions_.push_back(lastPosition_ == kNoPosition ? source_.Position() : lastPosition_ - 1);
+            }
             log.reset();
         }
         if (!log) {

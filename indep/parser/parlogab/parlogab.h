@@ -94,6 +94,9 @@ public:
     // Records of a type the masks pass that failed their checks and were
     // skipped since the stream was set.
     int GetDamagedRecords() const { return damagedRecords_; }
+    // Where each of them lies: the offset of the byte where its framing
+    // began (for text families, the line feed ending its first line).
+    const std::vector<int64_t>& GetDamagedPositions() const { return damagedPositions_; }
 
     void AddMask(const VLogMaskStruct& mask);
     void RemoveMask(const VLogMaskStruct& mask);
@@ -170,4 +173,5 @@ private:
     std::unique_ptr<VLogBuilderAbstract> builder_;
     std::vector<char> record_;
     int damagedRecords_ = 0;
+    std::vector<int64_t> damagedPositions_;
 };

@@ -150,7 +150,9 @@ static int RunProgram(int argc, char** argv) {
     cities.name = "Cities";
     writer.Add(kRoughMajorCities, "Cities", std::move(cities));
     AddTiles(writer, kTiledCoastlines, Dump("-Di -W1"), 0x00E0E0E0);
-    AddTiles(writer, kTiledPolitical, Dump("-Dl -N1"), 0x000000FF);
+    // Colours are 0x00BBGGRR. Borders in yellow: red is the plan view's
+    // colour of selected points.
+    AddTiles(writer, kTiledPolitical, Dump("-Dl -N1"), 0x0000FFFF);
     AddTiles(writer, kTiledAdministrative, Dump("-Dl -N2"), 0x00008080);
     std::string error;
     if (!writer.Write(argv[1], &error)) {

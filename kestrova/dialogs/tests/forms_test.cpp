@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kestrova/convert/messages.h"
 #include "kestrova/dialogs/forms.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalscript.h"
@@ -66,6 +67,28 @@ TEST_F(ConversionForm, ConvertsTwoFilesWithPromptsAndResults)
     EXPECT_EQ(results[1].rfind("RINEX conversion complete: ", 0), 0u);
     EXPECT_GT(fs::file_size(dir / "oemv.09O"), 1000u);
     EXPECT_TRUE(fs::exists(dir / "oem3.09N"));
+    EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+}
+
+// OK with no input file chosen says what to do and leaves the dialog open.
+TEST_F(ConversionForm, OkWithoutAnInputSaysSoAndStaysOpen)
+{
+    vcl::TFormRinexConvert form(kestrova::MakeProgramId("orbelle", 3, 1), 0, "");
+    std::string said;
+    bool stillOpen = false;
+    owl::PushModalStep([&](owl::TWindow& w) {
+        auto& f = dynamic_cast<vcl::TFormRinexConvert&>(w);
+        f.PressButton(owl::IDOK);
+        stillOpen = f.IsWindow();
+        f.PressButton(owl::IDCANCEL);
+    });
+    owl::PushModalStep([&](owl::TWindow& w) {
+        said = w.GetDlgItemText(owl::IDC_MESSAGEBOX_TEXT);
+        AsDialog(w).PressButton(owl::IDOK);
+    });
+    EXPECT_EQ(form.Execute(), owl::IDCANCEL);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(said, kestrova::messages::kNothingChosen);
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);
 }
 

@@ -242,6 +242,50 @@ bool Screenshot(TWindow& w, const std::string& pngPath) {
     return saved;
 }
 
+bool ScreenshotOfScreen(const std::string& pngPath) {
+    Drain();
+    GdkWindow* root = gdk_get_default_root_window();
+    gdk_display_sync(gdk_window_get_display(root));
+    GdkPixbuf* pixels =
+        gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
+    if (!pixels)
+        return false;
+    GError* error = nullptr;
+    bool saved = gdk_pixbuf_save(pixels, pngPath.c_str(), "png", &error, nullptr);
+    if (error) {
+        ADD_FAILURE() << "cannot save " << pngPath << ": " << error->message;
+        g_error_free(error);
+    }
+    g_object_unref(pixels);
+    return saved;
+}
+
+namespace {
+
+void CollectCutLabels(wxWindow* h, std::vector<std::string>& out) {
+    const bool labelled = dynamic_cast<wxCheckBox*>(h) || dynamic_cast<wxRadioButton*>(h) ||
+                          dynamic_cast<wxButton*>(h) || dynamic_cast<wxStaticText*>(h);
+    if (labelled && h->IsShown() && !h->GetLabel().empty()) {
+        const wxSize need = h->GetBestSize();
+        const wxSize has = h->GetSize();
+        if (need.x > has.x)
+            out.push_back(h->GetLabel().utf8_string() + " (" + std::to_string(has.x) + "x" + std::to_string(has.y) +
+                          ", needs " + std::to_string(need.x) + "x" + std::to_string(need.y) + ")");
+    }
+    for (wxWindow* child : h->GetChildren())
+        if (!child->IsTopLevel())
+            CollectCutLabels(child, out);
+}
+
+}  // namespace
+
+std::vector<std::string> CutLabels(TWindow& w) {
+    std::vector<std::string> out;
+    if (w.GetHandle())
+        CollectCutLabels(w.GetHandle(), out);
+    return out;
+}
+
 std::string ScreenshotPath(const std::string& name) {
     const char* buildDir = std::getenv("ORBELLE_BUILD_DIR");
     const std::filesystem::path folder = std::filesystem::path(buildDir ? buildDir : ".") / "screenshots";

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,15 @@ void Drain();
 // Writes a picture of the top-level window holding w as PNG, once everything
 // shown in it has been painted anew at its final size; false when it cannot.
 bool Screenshot(TWindow& w, const std::string& pngPath);
+
+// Writes a picture of the whole screen as PNG, as the window manager stacks
+// and places the windows; false when it cannot.
+bool ScreenshotOfScreen(const std::string& pngPath);
+
+// The labels of the buttons, check boxes, radio buttons and static texts
+// inside w (w included) that are narrower than their text needs, so that
+// the platform cuts them.
+std::vector<std::string> CutLabels(TWindow& w);
 
 // Where window tests keep their pictures: <build>/screenshots/name, the folder
 // made when missing (under the working folder when no build folder is set).

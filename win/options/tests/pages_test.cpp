@@ -27,6 +27,10 @@ namespace {
 
 using namespace owl;
 using owl::uitest::WaitUntil;
+using owl::uitest::CutLabels;
+using owl::uitest::Screenshot;
+using owl::uitest::ScreenshotPath;
+using owl::uitest::WaitUntilPainted;
 
 constexpr int IDD_TEST_TABS = 7100, IDD_TEST_FAILING = 7101, IDC_TABS = 101;
 
@@ -275,3 +279,18 @@ TEST_F(OptionPages, WithoutTheZoneFileOnlyAUserOffsetIsOffered) {
 }
 
 }  // namespace
+
+// Every label of the three pages shows whole ("Standard" was cut to "Standa").
+TEST_F(OptionPages, EveryLabelShowsWhole) {
+    Open();
+    for (int tab : {0, 1, 2}) {
+        SCOPED_TRACE(tab);
+        Show(tab);
+        TWindow* page = tab == 0 ? static_cast<TWindow*>(dialog->general)
+                        : tab == 1 ? static_cast<TWindow*>(dialog->time)
+                                   : static_cast<TWindow*>(dialog->toolbar);
+        ASSERT_TRUE(WaitUntilPainted(*page));
+        EXPECT_EQ(CutLabels(*page), std::vector<std::string>{});
+        EXPECT_TRUE(Screenshot(*dialog, ScreenshotPath("options-page-" + std::to_string(tab) + ".png")));
+    }
+}

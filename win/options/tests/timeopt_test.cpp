@@ -1,6 +1,7 @@
 #include "win/options/timeopt.h"
 
 #include <fstream>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,43 @@ TEST(TimeZoneFile, NamesSortedAndBoundedToTheirRecord) {
     EXPECT_EQ(list.names[3].substr(0, 11), "(GMT+09:00)");
     EXPECT_EQ(LoadTimeZoneFile(ZoneFile("BADTYPE.DAT")).status, VTimeZoneList::Status::Invalid);
     EXPECT_EQ(LoadTimeZoneFile(ZoneFile("NOSUCH.DAT")).status, VTimeZoneList::Status::Missing);
+}
+
+// The file the build ships, made from the system's time-zone data: every
+// offset in use once, under the page's limit, each name's offset readable.
+TEST(TimeZoneFile, ShippedFileListsTheWorldsStandardOffsets) {
+    const VTimeZoneList list = LoadTimeZoneFile(ORBELLE_ZONE_FILE);
+    ASSERT_EQ(list.status, VTimeZoneList::Status::Ok) << ORBELLE_ZONE_FILE;
+    EXPECT_GE(list.names.size(), 30u);
+    EXPECT_LE(list.names.size(), 53u) << "index 53 is the user's offset";
+    std::set<int32_t> offsets;
+    for (const std::string& name : list.names) {
+        EXPECT_TRUE(offsets.insert(ZoneNameOffset(name)).second) << "one zone per offset: " << name;
+        EXPECT_LT(name.size(), 98u) << name;
+    }
+    auto named = [&](const std::string& city) {
+        for (const std::string& name : list.names)
+            if (name.find(city) != std::string::npos)
+                return name.substr(0, name.find(')') + 1);
+        return std::string("(not listed)");
+    };
+    EXPECT_EQ(named("Kolkata"), "(GMT+05:30)");
+    EXPECT_EQ(named("Tokyo"), "(GMT+09:00)");
+    EXPECT_EQ(named("St Johns"), "(GMT-03:30)");
+    EXPECT_EQ(named("Abidjan"), "(GMT)");
+    EXPECT_EQ(offsets.count(0), 1u);
+}
+
+TEST(TimeZoneFile, WrittenNamesReadBack) {
+    testsupport::TempDir dir;
+    const std::string path = (dir / "TIMEZONE.DAT").string();
+    const std::string longName = ZoneDisplayName(-9000, std::string(200, 'x'));
+    ASSERT_TRUE(WriteTimeZoneFile(path, {ZoneDisplayName(19800, "Kolkata"), ZoneDisplayName(0, "Accra"), longName}));
+    const VTimeZoneList list = LoadTimeZoneFile(path);
+    ASSERT_EQ(list.status, VTimeZoneList::Status::Ok);
+    EXPECT_EQ(list.names, (std::vector<std::string>{"(GMT) Accra", "(GMT+05:30) Kolkata", longName.substr(0, 97)}));
+    EXPECT_EQ(ZoneNameOffset(list.names[2]), -900000);
+    EXPECT_FALSE(WriteTimeZoneFile((dir / "no" / "such" / "TIMEZONE.DAT").string(), {"(GMT) Accra"}));
 }
 
 TEST(TimeZoneFile, OffsetsFromDisplayNames) {

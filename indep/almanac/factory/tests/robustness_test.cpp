@@ -261,8 +261,40 @@ TEST(AlmanacRobustness, ImportCountsTheDamagedRecordsItSkipped) {
     EXPECT_EQ(SkippedOnImport(dir / "week.alm", kAlmanacCodeYuma, 1850), 1);
 
     EXPECT_EQ(sSkippedAlmanacRecordsMessage(0), "");
+    EXPECT_EQ(sSkippedAlmanacRecordsMessage(std::vector<std::string>{}), "");
     EXPECT_NE(sSkippedAlmanacRecordsMessage(1).find("1 damaged record was skipped"), std::string::npos);
     EXPECT_NE(sSkippedAlmanacRecordsMessage(3).find("3 damaged records were skipped"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The records an import left out are named for the user: by line in a text
+// file, by byte in a binary one, by PRN when the record names no slot.
+TEST(AlmanacRobustness, ImportNamesTheRecordsItSkipped) {
+    {
+        VAlmanacFactory factory(Fixture("vavuzod_alma.log").c_str(), kAlmanacCodeVavUzod, 1520);
+        factory.CreateAlmanac();
+        // Lines 10 to 12: a bad checksum, an eccentricity out of range, PRN 41.
+        EXPECT_EQ(factory.GetSkippedRecordNames(), (std::vector<std::string>{"line 10", "line 11", "line 12"}));
+        const std::string message = sSkippedAlmanacRecordsMessage(factory.GetSkippedRecordNames());
+        EXPECT_NE(message.find("3 damaged records were skipped"), std::string::npos) << message;
+        EXPECT_NE(message.find("Left out: line 10, line 11, line 12."), std::string::npos) << message;
+    }
+    ORBELLE_REAL_DATA(yuma, "almanac/yuma/gpstk_gps_almanac_week819.txt");
+    std::string text = almtest::ReadFile(yuma);
+    // PRN 2's eccentricity made unreadable: its record, from its header line on, is named.
+    const size_t second = text.find("PRN-02");
+    const size_t header = text.rfind('\n', second) + 1;
+    const size_t eccentricity = text.find("Eccentricity:", second) + 13;
+    text.replace(eccentricity, text.find('\n', eccentricity) - eccentricity, "   x.y");
+    testsupport::TempDir dir;
+    almtest::WriteFile(dir / "bad.alm", text);
+    VAlmanacFactory factory((dir / "bad.alm").c_str(), kAlmanacCodeYuma, 1850);
+    factory.CreateAlmanac();
+    const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(header), '\n');
+    EXPECT_EQ(factory.GetSkippedRecordNames(), (std::vector<std::string>{"line " + std::to_string(line)}));
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ void NOptionsPlanViewSkyvaneDPage::SetupWindow() {
     animation_ = new TAnimateCtrl(this, IDC_PLAN_ANIMATION, x, y, kAnimationWidth, kAnimationHeight);
     animation_->Create();
     if (animation_->Open(kGlobeAnimation))
-        animation_->Play(0, static_cast<unsigned>(-1), static_cast<unsigned>(-1));
+        animation_->Play(0, static_cast<unsigned>(-1), 1);  // one turn: a picture, not a wait
 
     kind_->SetSelIndex(0);
     KindChanged();

@@ -29,6 +29,7 @@ public:
 
     void KindChanged();
     VSymbolGrid* Grid() const { return grid_; }
+    owl::TAnimateCtrl* Animation() const { return animation_; }
     // What the controls show now.
     VPlanViewOptions Current() const;
 

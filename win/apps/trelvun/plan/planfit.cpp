@@ -58,7 +58,9 @@ bool bFitData(const std::vector<std::pair<double, double>>& points, int clientWi
     result.centreLon = c;
     result.centreLat = (latMin + latMax) / 2;
     const double latSpan = std::fabs(kRadius * std::sin(latMax) - kRadius * std::sin(latMin));
-    const double lonSpan = std::fabs(kRadius * std::sin(b) - kRadius * std::sin(a));
+    // East-west as seen once the globe has turned to the centre: measured
+    // from the meridian 0 instead, spans far from it shrank to nothing.
+    const double lonSpan = std::fabs(kRadius * std::sin(b - c) - kRadius * std::sin(a - c));
     const double hw = clientWidth * 0.5, hh = clientHeight * 0.5;
     // Points that all lie in one place fit like a single point (no division by zero).
     if (points.size() == 1 || (latSpan == 0 && lonSpan == 0)) {

@@ -142,13 +142,13 @@ void NPlanView::SaveCamera() {
 }
 
 // Only a complete camera is taken: a missing key leaves the view as it starts.
-void NPlanView::LoadCamera() {
+bool NPlanView::LoadCamera() {
     auto config = Settings(settingsFile_);
-    if (!map_ || !config) return;
+    if (!map_ || !config) return false;
     double values[4];
     for (int i = 0; i < 4; ++i) {
         char text[51] = {};
-        if (!config->GetString(kCameraKeys[i], text, sizeof text)) return;
+        if (!config->GetString(kCameraKeys[i], text, sizeof text)) return false;
         const char* p = text;
         values[i] = 0;
         boScanDouble(p, values[i]);
@@ -157,6 +157,7 @@ void NPlanView::LoadCamera() {
     view.SetOrientation(N3DPoint(values[0], values[1], values[2]));
     view.SetZoom(values[3]);
     map_->SetZoomLevel(values[3]);
+    return true;
 }
 
 void NPlanView::ApplySymbolSettings() {
@@ -205,7 +206,10 @@ void NPlanView::SetupWindow() {
     surface_.CreateBackBuffer(0, 0);
     const NPoint size = GetClientSize();
     if (size.x > 0 && size.y > 0) map_->SetViewport({{0, 0, size.x, size.y}, {0, 0, size.x, size.y}});
-    LoadCamera();
+    if (!LoadCamera()) {
+        FitWorld();
+        fittedZoom_ = map_->GetView().GetZoom();
+    }
     LoadKind(false);
     LoadKind(true);
     ApplySymbolSettings();
@@ -294,6 +298,12 @@ void NPlanView::EvSize(unsigned sizeType, const owl::TSize& size) {
     surface_.CreateBackBuffer(0, 0);
     const NPoint s = GetClientSize();
     map_->SetViewport({{0, 0, s.x, s.y}, {0, 0, s.x, s.y}});
+    if (fittedZoom_ > 0 && map_->GetView().GetZoom() == fittedZoom_) {
+        FitWorld();
+        fittedZoom_ = map_->GetView().GetZoom();
+        return;
+    }
+    fittedZoom_ = -1;
     Repaint();
 }
 

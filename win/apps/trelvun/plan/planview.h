@@ -120,7 +120,8 @@ private:
     void LoadKind(bool controlPoints);
     void DropKind(bool controlPoints);
     void ShowKind(bool controlPoints, bool show);
-    void LoadCamera();
+    // False when the settings hold no complete camera.
+    bool LoadCamera();
     void SaveCamera();
     bool PickBox(const owl::TPoint& p, double box[4]) const;
     Found FindInBox(const owl::TPoint& p) const;
@@ -138,6 +139,9 @@ private:
     std::unique_ptr<worldmap::NWorldMap> map_;
     N3DOSPtSeriesModel* models_[kModelCount] = {};
     bool dragging_ = false;
+    // Without a stored camera the globe fills the window: the zoom Fit World
+    // gave, kept up with the window's size until something else zooms.
+    double fittedZoom_ = -1;
     bool showPoints_ = true;
     bool showControlPoints_ = true;
     EMode mode_ = kNormal;

@@ -24,6 +24,7 @@ constexpr int kCoordinateBlockSize = 26;
 // An error whose text names what went wrong for the user.
 struct LoadError {
     std::string text;
+    bool cutShort = false;  // the file ends early: the message names it and says what to do
 };
 
 std::string SaveFailureText(int error, const std::string& sentence) {
@@ -106,14 +107,19 @@ bool VSkyvaneProjectDocument::Load() {
         if (!CheckHeader()) return false;
         in.clear();
         in.seekg(VFileHeader::kSize);
-        if (!parameters_->Read(in)) return false;
-        if (!ReadProjectData(in)) throw LoadError{lpszProjectText(kTextCorruptedProjectFile)};
+        if (!parameters_->Read(in)) {
+            // A file cut short ends inside its almanac or parameters.
+            if (in.eof()) throw LoadError{lpszProjectText(kTextCorruptedProjectFile), true};
+            return false;
+        }
+        if (!ReadProjectData(in)) throw LoadError{lpszProjectText(kTextCorruptedProjectFile), in.eof()};
         // The selection derived again while reading marks the project; the
         // file holds what was read. An old file's converted site table is
         // the site document's own change.
         SetDirty(false);
     } catch (const LoadError& e) {
-        host_.ShowMessage(sProjectText(kTextCannotLoad, e.text));
+        const std::string text = sProjectText(kTextCannotLoad, e.text);
+        host_.ShowMessage(e.cutShort ? sProjectText(kTextLoadAdvice, text + "\n" + path) : text);
         return false;
     } catch (const std::exception& e) {
         host_.ShowMessage(sProjectText(kTextCannotLoad, e.what()));

@@ -11,6 +11,7 @@ constexpr os::StringEntry kEntries[] = {
     {kTextCannotSave, "%s  Unable to save project information to disk."},
     {kTextCannotLoad, "%s  Unable to load project file."},
     {kTextInvalidPoint, "Invalid or corrupted point %s."},
+    {kTextLoadAdvice, "%s\n\nOpen a copy of this project saved earlier, or start a new one with File > New Project."},
     {kTextNewProject, "New Orbelle Project"},
     {kTextInvalidProjectFile, "Invalid project file."},
     {kTextCorruptedProjectFile, "Corrupted project file."},

@@ -14,6 +14,7 @@ enum VProjectTextId : uint32_t {
     kTextCannotSave = 2603,
     kTextCannotLoad = 2605,
     kTextInvalidPoint = 2606,
+    kTextLoadAdvice = 2609,
     kTextNewProject = 2701,
     kTextInvalidProjectFile = 2702,
     kTextCorruptedProjectFile = 2703,

@@ -69,7 +69,7 @@ std::unique_ptr<VAlmanac> ImportChosenAlmanac(TWindow* parent, const TOpenSaveDi
     try {
         VAlmanacFactory factory(data.FileName.c_str(), uAlmanacCodeOfFileType(data.FilterIndex));
         std::unique_ptr<VAlmanac> almanac = factory.CreateAlmanac();
-        const std::string skipped = sSkippedAlmanacRecordsMessage(factory.GetSkippedRecords());
+        const std::string skipped = sSkippedAlmanacRecordsMessage(factory.GetSkippedRecordNames());
         if (!skipped.empty())
             MessageBox(parent, skipped, kCaption, MB_OK | MB_ICONWARNING);
         return almanac;

@@ -141,13 +141,24 @@ bool VSkyvaneMDIClient::Find(TEventInfo& info) {
         info.Handler = &configurations;
         return true;
     }
-    if (info.Msg == WM_COMMAND && ((info.Id >= CM_AZELTABLE && info.Id <= CM_RECTPLOT) || info.Id == CM_PLANVIEW)) {
+    const bool viewCommand = (info.Id >= CM_AZELTABLE && info.Id <= CM_RECTPLOT) || info.Id == CM_PLANVIEW;
+    if (info.Msg == WM_COMMAND && viewCommand) {
         static const THandlerFn view = [](TEventHandler& h, TParam1 p1, TParam2) {
             static_cast<VSkyvaneMDIClient&>(h).CmView(LoWord(p1));
             return TResult{0};
         };
         info.Object = this;
         info.Handler = &view;
+        return true;
+    }
+    // The views need a project: their tool-bar buttons are grey without one.
+    if (info.Msg == WM_COMMAND_ENABLE && viewCommand) {
+        static const THandlerFn enable = [](TEventHandler& h, TParam1, TParam2 p2) {
+            static_cast<VSkyvaneMDIClient&>(h).CeProject(*reinterpret_cast<TCommandEnabler*>(p2));
+            return TResult{0};
+        };
+        info.Object = this;
+        info.Handler = &enable;
         return true;
     }
     return table.Find(*this, info) || TMDIClient::Find(info);

@@ -2,6 +2,11 @@
 
 #include <wx/utils.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "indep/orlatec/apphlpa.h"
@@ -21,6 +26,7 @@
 #include "win/apps/trelvun/trelvun/skycmds.h"
 #include "win/apps/trelvun/trelvun/skytexts.h"
 #include "win/owlext/dlgtype/dlgtype.h"
+#include "win/owlext/validatr/valtexts.h"
 #include "win/owlext/gadgets/gadgcmd.h"
 #include "win/options/startflags.h"
 #include "win/owlext/mruapp/recent.h"
@@ -289,20 +295,29 @@ bool VSkyvaneDecoratedFrame::OpenProjectFile(const std::string& path) {
         MessageBox(this, kTextAlreadyOpen, lpszProjectText(kTextCaption), MB_OK | MB_ICONWARNING);
         return false;
     }
+    // A project that cannot be opened (its message shown) leaves the one before open.
+    const std::string previous = project_ ? project_->GetDocPath() : std::string();
     if (!CloseProject()) return false;
-    auto doc = std::make_unique<VSkyvaneProjectDocument>(host_, GetControlPointsPath());
-    doc->SetDocPath(path);
-    if (!doc->InitDocument()) {
+    project_ = LoadProject(path);
+    if (!project_) {
+        std::error_code ec;
+        if (!previous.empty() && fs::is_regular_file(previous, ec)) project_ = LoadProject(previous);
         ShowProject();
         return false;
     }
-    project_ = std::move(doc);
     recent_.RemoveMenuChoice(path);
     projectsFolder_ = fs::path(path).parent_path().string();
     StoreLastProject();
     ShowProject();
     if (const VAlmanac* almanac = project_->Parameters().GetAlmanac()) CheckAlmanacAge(*almanac, 290);
     return true;
+}
+
+std::unique_ptr<VSkyvaneProjectDocument> VSkyvaneDecoratedFrame::LoadProject(const std::string& path) {
+    auto doc = std::make_unique<VSkyvaneProjectDocument>(host_, GetControlPointsPath());
+    doc->SetDocPath(path);
+    if (!doc->InitDocument()) return nullptr;
+    return doc;
 }
 
 void VSkyvaneDecoratedFrame::CmProjectClose() {
@@ -348,8 +363,18 @@ bool VSkyvaneDecoratedFrame::SaveProjectAs(const std::string& path) {
     const std::string previous = project_->GetDocPath();
     // The project's own folder beside its file, as the program always made it.
     std::error_code ec;
+    const fs::path folder = fs::absolute(path, ec).parent_path();
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        MessageBox(this, sFillText(kTextCannotWriteFolder, {folder.string(), std::strerror(errno)}).c_str(),
+                   lpszProjectText(kTextCaption), MB_OK | MB_ICONWARNING);
+        return false;
+    }
     fs::path own = fs::path(path).replace_extension();
-    if (!fs::exists(own, ec) && !fs::create_directory(own, ec)) return false;
+    if (!fs::exists(own, ec) && !fs::create_directory(own, ec)) {
+        MessageBox(this, sFillText(kTextCannotWriteFolder, {own.string(), ec.message()}).c_str(),
+                   lpszProjectText(kTextCaption), MB_OK | MB_ICONWARNING);
+        return false;
+    }
     project_->SetDocPath(path);
     if (!project_->Commit(true)) {
         project_->SetDocPath(previous);

@@ -67,6 +67,8 @@ public:
 
 private:
     bool NewProject();
+    // The project of the file, opened; null after its message.
+    std::unique_ptr<VSkyvaneProjectDocument> LoadProject(const std::string& path);
     bool SaveAs();
     void ShowProject();
     void StoreLastProject();

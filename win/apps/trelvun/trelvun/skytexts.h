@@ -7,6 +7,8 @@ inline constexpr const char* kTextCannotSaveUnderName =
     "Project cannot be save under current project file name.  Select another name for the project!";
 inline constexpr const char* kTextProjectAlmanacOld = "The almanac attached to the project opened is more than 30 days old";
 inline constexpr const char* kTextSelectedAlmanacOld = "The selected almanac is more than 30 days old";
+inline constexpr const char* kTextCannotWriteFolder =
+    "The project cannot be saved in the folder %s (%s).  Choose a folder you may write to.";
 inline constexpr const char* kTextWarning = "Warning";
 inline constexpr const char* kTextDoNotCheckAgain = "Do not perform this check again";
 inline constexpr const char* kTextOpenAlmanac = "Open Almanac File";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/os/registry.h"
+#include "platform/serial/port.h"
 #include "win/apps/dunmoth/params/apputsh.h"
 #include "win/apps/dunmoth/quintabe/dialect.h"
 #include "win/apps/dunmoth/quintabe/grouphlp.h"
@@ -172,6 +173,7 @@ bool ReceiverSession::Connect(bool is) {
     settings_ = settingsSource_();
     searchPosition_ = -1;
     foundBaud_ = -1;
+    searchGaveUp_ = false;
     const long configured = settings_.speed;
     auto at = [&](long baud) { return Com() + " at " + std::to_string(baud); };
 
@@ -195,6 +197,7 @@ bool ReceiverSession::Connect(bool is) {
         baud = NextBaudRate(configured);
         if (baud == -1) {
             Status(SessionText(1546));
+            searchGaveUp_ = true;
             busy_ = false;
             connected_ = false;
             sink_.ConnectionChanged(false);
@@ -254,6 +257,18 @@ void ReceiverSession::CmConnect() {
         ClosePort();
         Pause(timing_.retryPauseMs);
         ConnectPlain();
+    }
+    if (!connected_ && searchGaveUp_) {
+        // Nothing answered: a listing could only fail, without saying why.
+        std::string text = SessionText(1700);
+        for (const std::string& part : {Com(), serial::DevicePathOfIndex(settings_.pcPort)})
+            text.replace(text.find("%s"), 2, part);
+        Status(text);
+        ClosePort();
+        busy_ = false;
+        sink_.ConnectionChanged(false);
+        sink_.EndWait();
+        return;
     }
     if (!connected_)
         busy_ = true;

@@ -178,6 +178,7 @@ private:
     bool busy_ = false;
     int searchPosition_ = -1;
     long foundBaud_ = -1;
+    bool searchGaveUp_ = false;  // the last baud search heard no receiver at any speed
     std::vector<ReceiverItem> items_;
 
     // Block 0: a single configuration; 1..35: the sessions of a schedule.

@@ -76,6 +76,8 @@ constexpr Entry kTexts[] = {
     {1614, "Configuration Already Exists"},
     {1619, "Query for schedule failed"},
     {1693, "Please wait ..."},
+    {1700, "No receiver answered on %s (%s) at any speed.  Check that the receiver is switched on and its "
+           "cable is in this port, or choose another port in the communication settings."},
     {1782, "The selected schedule file is in ZID4-AR format\nTransfer aborted"},
     {1784, "The selected schedule file is in ZEZ3-AV format\nTransfer aborted"},
     {1786, "The selected schedule file is in HalvorJ format\nTransfer aborted"},

@@ -13,6 +13,7 @@
 #include "indep/orlatec/singletn.h"
 #include "indep/orlatec/srvdir.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/gauge.h"
 #include "platform/ui/help.h"
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
@@ -161,6 +162,16 @@ TEST_F(OptionsDialog, AHeightOutsideTheRangeKeepsTheDialogOpen) {
     EXPECT_EQ(sCrudiniGet(ini, "PlanView", "SYMSIZE"), "30");
 }
 
+// The page's globe turns once and stands still: an endless turn read as a
+// wait that never ends.
+TEST_F(OptionsDialog, ThePlanViewGlobeTurnsOnceAndStops) {
+    Open(VOptionsSkyvaneDlg::kPlanViewTab);
+    TAnimateCtrl* globe = dialog->PlanViewPage()->Animation();
+    ASSERT_NE(globe, nullptr);
+    EXPECT_TRUE(globe->IsPlaying());
+    EXPECT_TRUE(uitest::WaitUntil([&] { return !globe->IsPlaying(); }, "the globe to stop after one turn"));
+}
+
 class OptionsPicture : public OptionsDialog, public ::testing::WithParamInterface<int> {};
 
 TEST_P(OptionsPicture, IsTaken) {
@@ -176,6 +187,7 @@ TEST_P(OptionsPicture, IsTaken) {
     const std::string png = (folder / names[tab]).string();
     ASSERT_TRUE(uitest::Screenshot(*dialog, png)) << png;
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
+    EXPECT_EQ(uitest::CutLabels(*page), std::vector<std::string>{}) << "labels shown whole";
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 

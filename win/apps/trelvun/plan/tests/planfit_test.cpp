@@ -30,4 +30,21 @@ TEST(PlanFitData, CentresAndZoom) {
     EXPECT_FALSE(bFitData({}, 600, 400, r));
 }
 
+// Two sites 2,200 km apart on the equator zoom alike wherever they lie: at
+// 90 degrees east they used to get the single-point zoom.
+TEST(PlanFitData, ZoomDoesNotDependOnTheLongitude) {
+    constexpr double kHalf = 9.9 * kDeg;  // 2 x 9.9 degrees of the equator: 2,204 km
+    VFitResult atZero;
+    ASSERT_TRUE(bFitData({{-kHalf, 0}, {kHalf, 0}}, 600, 400, atZero));
+    EXPECT_NEAR(atZero.zoom, 300 / (6.378137 * 2 * std::sin(kHalf)), 1e-6);
+    for (double centre : {90.0, -90.0, 45.0, 135.0, -150.0}) {
+        SCOPED_TRACE(centre);
+        VFitResult r;
+        ASSERT_TRUE(bFitData({{centre * kDeg - kHalf, 0}, {centre * kDeg + kHalf, 0}}, 600, 400, r));
+        EXPECT_NEAR(r.centreLon, centre * kDeg, 1e-4);
+        EXPECT_NEAR(r.zoom, atZero.zoom, 1e-3 * atZero.zoom);
+        EXPECT_LT(r.zoom, 1000) << "not the single-point zoom";
+    }
+}
+
 }  // namespace

@@ -283,6 +283,27 @@ TEST_F(PlanViewTest, DrawsEachPointWhereItLies) {
     EXPECT_TRUE(owl::uitest::Screenshot(*view, Picture("plan-view-points.png")));
 }
 
+// With no camera stored the globe fills the window, and keeps filling it as
+// the window grows (it opened as a 150-pixel globe in a full-screen window).
+TEST_F(PlanViewTest, AViewWithoutAStoredCameraFillsTheWindowWithTheGlobe) {
+    Show({{"Alpha", 45, 10, true}}, {});
+    auto fills = [&] {
+        const NPoint s = view->GetClientSize();
+        return std::min(s.x, s.y) * 0.5 - 3;
+    };
+    EXPECT_NEAR(view->GetWorldMap()->GetView().GetZoom(), fills() / worldmap::kEarthRadius, 1e-9);
+    frame->MoveWindow(0, 0, 1000, 900, true);
+    ASSERT_TRUE(owl::uitest::WaitUntil([&] { return view->GetClientSize().x > 900; }, "the view grown"));
+    EXPECT_NEAR(view->GetWorldMap()->GetView().GetZoom(), fills() / worldmap::kEarthRadius, 1e-9);
+    EXPECT_GT(fills(), 400);
+    // Once the user zooms, a new size keeps the zoom.
+    view->GetWorldMap()->ZoomStep(true);
+    const double zoomed = view->GetWorldMap()->GetView().GetZoom();
+    frame->MoveWindow(0, 0, 800, 700, true);
+    ASSERT_TRUE(owl::uitest::WaitUntil([&] { return view->GetClientSize().x < 900; }, "the view shrunk"));
+    EXPECT_EQ(view->GetWorldMap()->GetView().GetZoom(), zoomed);
+}
+
 TEST_F(PlanViewTest, FitWorldShowsTheWholeGlobe) {
     Show({{"Alpha", 45, 10, true}}, {});
     view->FitData();

@@ -45,6 +45,9 @@ protected:
 
 bool Black(NColor c) { return c == NColor{0, 0, 0}; }
 bool Green(NColor c) { return c.green > 150 && c.red < 100 && c.blue < 100; }
+// The plan view draws selected points in full red and the others in dark red.
+bool PointRed(NColor c) { return c.red > 100 && c.green < 80 && c.blue < 80; }
+bool BorderYellow(NColor c) { return c.red > 200 && c.green > 200 && c.blue < 80; }
 
 TEST_F(WorldPicture, WholeEarthAndAZoomedRegion) {
     NWorldMap map(viewport, ORBELLE_WORLD_FILE);
@@ -64,6 +67,8 @@ TEST_F(WorldPicture, WholeEarthAndAZoomedRegion) {
     ASSERT_TRUE(map.IsDetailed());
     Save(map, "world-region.png");
     EXPECT_LT(Count(Black), kWidth * kHeight / 20) << "the region fills the window";
+    EXPECT_EQ(Count(PointRed), 0) << "nothing of the map is drawn in the points' red";
+    EXPECT_GT(Count(BorderYellow), 100) << "the borders of Europe";
     int loaded = 0;
     map.GetScene().FindGroup(kTiledLayer1Group)->ForEachModel([&](N3DModel& tile) {
         if (N3DModelGroup* g = tile.FindGroup(TypeName(kTiledCoastlines)))

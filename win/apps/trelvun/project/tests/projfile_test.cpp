@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/os/atomicfile.h"
+#include "testsupport/realdata.h"
 #include "win/apps/trelvun/project/tests/projfixture.h"
 
 using namespace projtest;
@@ -118,6 +119,25 @@ TEST_F(ProjectFileFormat, DamagedFilesAreRefusedWithTheirMessage) {
             ASSERT_EQ(host.messages.size(), 1u);
             EXPECT_NE(host.messages[0].find(message), std::string::npos) << host.messages[0];
         }
+    }
+}
+
+// The sample project cut short anywhere from its 1,000th byte on: refused, with
+// a message naming the file and what to do (it used to end inside the almanac
+// or the parameters without a word).
+TEST_F(ProjectFileFormat, TruncatedProjectIsRefusedWithAMessage) {
+    const std::string sample = *os::ReadWholeFile(testsupport::testdataRoot() / "sample" / "sample.ovb");
+    ASSERT_GT(sample.size(), 8000u);
+    for (size_t length : {size_t{1000}, size_t{4000}, sample.size() - 200, sample.size() - 60, sample.size() - 1}) {
+        SCOPED_TRACE(length);
+        host.messages.clear();
+        const std::string path = Write("CUT.OVB", sample.substr(0, length));
+        EXPECT_FALSE(OpenProject(path));
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_NE(host.messages[0].find("Corrupted project file.  Unable to load project file.\n" + path),
+                  std::string::npos)
+            << host.messages[0];
+        EXPECT_NE(host.messages[0].find("Open a copy of this project saved earlier"), std::string::npos);
     }
 }
 

@@ -2,16 +2,13 @@
 // Project files built piece by piece, and a project document over a
 // temporary folder.
 
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "indep/almanac/factory/fctalm.h"
+#include "testsupport/fileoverride.h"
 #include "testsupport/realdata.h"
 #include "win/apps/trelvun/project/params.h"
 #include "win/apps/trelvun/project/projdoc.h"
@@ -69,23 +66,7 @@ inline std::string ProjectFile(unsigned char major, unsigned char minor, const s
            Projection("UTM") + tail;
 }
 
-// Drops the capability that lets root write anywhere, so permission tests
-// mean the same under root as for a user.
-class WithoutFileOverride {
-public:
-    WithoutFileOverride() {
-        header_.version = _LINUX_CAPABILITY_VERSION_3;
-        syscall(SYS_capget, &header_, saved_);
-        __user_cap_data_struct data[2] = {saved_[0], saved_[1]};
-        data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        syscall(SYS_capset, &header_, data);
-    }
-    ~WithoutFileOverride() { syscall(SYS_capset, &header_, saved_); }
-
-private:
-    __user_cap_header_struct header_{};
-    __user_cap_data_struct saved_[2]{};
-};
+using testsupport::WithoutFileOverride;
 
 class ProjectTest : public ::testing::Test {
 protected:

@@ -23,6 +23,7 @@
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
 #include "testsupport/command.h"
+#include "testsupport/fileoverride.h"
 #include "testsupport/realdata.h"
 #include "win/apps/trelvun/epoch/plots/azelview.h"
 #include "win/apps/trelvun/epoch/plots/plotcmds.h"
@@ -350,6 +351,50 @@ TEST_F(Shell, FailedOpenIsReportedAndNotCountedAsOpened) {
     if (lastAfter && lastBefore) {
         EXPECT_EQ(lastAfter->data, lastBefore->data);
     }
+}
+
+// A project file cut short is refused with a message naming it and what to
+// do, and the project open before stays open.
+TEST_F(Shell, TruncatedProjectIsReportedAndTheOpenProjectStays) {
+    auto& frame = StartOnSample();
+    const std::string sample = (work / "sample.ovb").string();
+    const std::string cut = (work / "Cut.OVB").string();
+    os::SaveFileAtomically(cut, os::ReadWholeFile(sample)->substr(0, 4000));
+    std::string shown;
+    PushModalStep([&](TWindow& w) {
+        shown = w.GetDlgItemText(IDC_MESSAGEBOX_TEXT);
+        dynamic_cast<TDialog&>(w).CloseWindow(IDOK);
+    });
+    EXPECT_FALSE(frame.OpenProjectFile(cut));
+    EXPECT_NE(shown.find("Corrupted project file.  Unable to load project file."), std::string::npos) << shown;
+    EXPECT_NE(shown.find(cut), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Open a copy of this project saved earlier"), std::string::npos) << shown;
+    ASSERT_NE(frame.GetProject(), nullptr) << "the sample project stays open";
+    EXPECT_EQ(frame.GetProject()->GetDocPath(), sample);
+    EXPECT_EQ(frame.GetCaption(), "Orbelle - sample.ovb");
+}
+
+// Save As into a folder the user may not write to says so, writes nothing
+// and leaves the project under its old name.
+TEST_F(Shell, SaveAsIntoAReadOnlyFolderSaysSoAndKeepsTheOldName) {
+    auto& frame = StartOnSample();
+    const fs::path locked = work / "locked";
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    std::string shown;
+    PushModalStep([&](TWindow& w) {
+        shown = w.GetDlgItemText(IDC_MESSAGEBOX_TEXT);
+        dynamic_cast<TDialog&>(w).CloseWindow(IDOK);
+    });
+    {
+        testsupport::WithoutFileOverride asUser;
+        EXPECT_FALSE(frame.SaveProjectAs((locked / "Copy.OVB").string()));
+    }
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_NE(shown.find("cannot be saved in the folder " + locked.string()), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Choose a folder you may write to."), std::string::npos) << shown;
+    EXPECT_TRUE(fs::is_empty(locked));
+    EXPECT_EQ(frame.GetProject()->GetDocPath(), (work / "sample.ovb").string());
 }
 
 TEST_F(Shell, OpensEachViewOfTheSampleProjectWithItsDataAndPrintsOne) {

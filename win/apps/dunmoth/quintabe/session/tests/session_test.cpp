@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/serial/port.h"
 #include "win/apps/dunmoth/quintabe/session/tests/sessionfixture.h"
 
 namespace sessiontest {
@@ -79,6 +80,21 @@ TEST_F(SessionTest, NoAnswerAnywhereSearchesTwiceThenGivesUp) {
     EXPECT_EQ(std::count(sink_.status.begin(), sink_.status.end(), "Searching stopped."), 2);
     EXPECT_TRUE(sink_.HasStatus("Please wait ..."));
     EXPECT_EQ(session_->Port(), nullptr);
+    EXPECT_EQ(sink_.waitDepth, 0);
+}
+
+// With no receiver on the line the user is told so, with the port's device,
+// instead of a failed directory listing.
+TEST_F(SessionTest, NoAnswerSaysNoReceiverAnsweredAndNamesThePortsDevice) {
+    Start(Dialect::Plain, 57600, 9600);
+    session_->CmConnect();
+    EXPECT_FALSE(session_->Connected());
+    const std::string said = "No receiver answered on COM" + std::to_string(settings_.pcPort + 1) + " (" +
+                             serial::DevicePathOfIndex(settings_.pcPort) + ") at any speed.";
+    ASSERT_FALSE(sink_.status.empty());
+    EXPECT_EQ(sink_.status.back().rfind(said, 0), 0u) << sink_.status.back();
+    EXPECT_NE(sink_.status.back().find("Check that the receiver is switched on"), std::string::npos);
+    EXPECT_FALSE(sink_.HasStatus("Failed to get directory information"));
     EXPECT_EQ(sink_.waitDepth, 0);
 }
 
