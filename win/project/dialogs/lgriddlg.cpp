@@ -18,7 +18,9 @@
 #include "win/owlext/validatr/floatval.h"
 #include "win/project/rules/lgadvanced.h"
 #include "win/project/rules/pagerules.h"
+#include "win/project/import/lgimport.h"
 #include "win/project/rules/selrules.h"
+#include "win/siteimp/dialogs/siteimpdlg.h"
 
 using namespace owl;
 
@@ -195,8 +197,6 @@ void VLocalGridDlg::SetupWindow() {
     points.Restart();
     while (points) table_->AddPoint(points++);
     if (file_.HasParameters()) table_->SetModified(false);
-    // The point import dialog is not part of this program yet.
-    ::owl::EnableWindow(GetDlgItem(IDC_IMPORT), false);
     ShowTable();
     VCentreDialog(this).Centre();
 }
@@ -352,12 +352,19 @@ TResult VLocalGridDlg::EvCommand(unsigned id, HWND control, unsigned notifyCode)
         case IDC_NEW: table_->NewPoint(); ShowTable(); return 0;
         case IDC_DELETE: table_->DeleteSelectedPoint(); ShowTable(); return 0;
         case IDC_COMPUTE: table_->ComputeParameters(); ShowTable(); return 0;
+        case IDC_IMPORT: CmImport(); return 0;
         case IDC_ADVANCED: CmAdvanced(); return 0;
         case IDHELP: vShowLocalGridHelp(this); return 0;
         default: break;
         }
     }
     return VDialog::EvCommand(id, control, notifyCode);
+}
+
+void VLocalGridDlg::CmImport() {
+    VSiteImportDestLocalGrid destination(*table_);
+    iExecuteSiteImportDialog(this, destination, true);
+    ShowTable();
 }
 
 void VLocalGridDlg::CmAdvanced() {

@@ -49,6 +49,7 @@ private:
     void ShowStatistics();
     void EditCurrentCell();
     void CmAdvanced();
+    void CmImport();
     void KeyDown(unsigned key);
 
     VProjectionLinkManager& links_;

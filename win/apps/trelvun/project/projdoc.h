@@ -101,6 +101,7 @@ private:
     bool GetSelectedControlPoint(VEpochSite& site) const override;
     int GetDopAxis() const override;
     int GetColorCount() const override;
+    std::unique_ptr<VProjectionConversionHelper> GetDisplayProjection() const override;
 
     static VFileHeader NewFileHeader();
     // The child holding project number `index` and the child's own number.
