@@ -1,5 +1,6 @@
 #include "win/siteimp/dialogs/siteimpdlg.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <system_error>
 
@@ -227,6 +228,7 @@ void VSiteImportDlg::ChangeType() {
 }
 
 void VSiteImportDlg::LoadFile(const std::string& path) {
+    if (types_->GetSelIndex() < 0) return;
     loading_ = true;
     const TCursorShape previous = SetCursorShape(WaitCursor);
     try {
