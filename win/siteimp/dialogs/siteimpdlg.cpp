@@ -302,16 +302,16 @@ void VSiteImportDlg::CmClose() {
 
 void vAddSiteImportDialogResources(TModule& module) {
     using K = TControlKind;
-    module.AddDialog(IDD_SITE_IMPORT, TDialogRes{"Point Import", 420, 220, false, {
-        {K::Static, -1, "&Type", 6, 7, 24, 9},
-        {K::ComboList, IDC_IMPORT_TYPE, "", 32, 5, 140, 60},
-        {K::Static, -1, "&Files", 6, 24, 60, 9},
-        {K::Frame, IDC_IMPORT_PATH, "", 6, 34, 140, 180},
-        {K::Static, -1, "&Points", 152, 24, 60, 9},
-        {K::Frame, IDC_IMPORT_TABLE, "", 152, 34, 206, 180},
-        {K::DefButton, IDC_IMPORT_IMPORT, "&Import", 362, 34, 54, 14},
-        {K::Button, IDC_IMPORT_CLOSE, "Close", 362, 52, 54, 14},
-        {K::Button, IDHELP, "Help", 362, 76, 54, 14},
+    module.AddDialog(IDD_SITE_IMPORT, TDialogRes{"Point Import", 500, 220, false, {
+        {K::Static, -1, "&Type", 6, 8, 24, 9},
+        {K::ComboList, IDC_IMPORT_TYPE, "", 32, 5, 150, 14},
+        {K::Static, -1, "&Files", 6, 26, 60, 9},
+        {K::Frame, IDC_IMPORT_PATH, "", 6, 36, 124, 178},
+        {K::Static, -1, "&Points", 136, 26, 60, 9},
+        {K::Frame, IDC_IMPORT_TABLE, "", 136, 36, 300, 178},
+        {K::DefButton, IDC_IMPORT_IMPORT, "&Import", 442, 36, 54, 14},
+        {K::Button, IDC_IMPORT_CLOSE, "Close", 442, 54, 54, 14},
+        {K::Button, IDHELP, "Help", 442, 78, 54, 14},
     }});
     for (const os::StringEntry& entry : SiteImportStringEntries()) {
         std::string present;

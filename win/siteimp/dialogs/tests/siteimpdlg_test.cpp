@@ -38,7 +38,7 @@ protected:
         MakeTable(projects / "OTHER.DBF", {{"Pier-(2)", 10}, {"base", 20}, {"Base", 30}, {"Mast", 40}});
         std::ofstream(projects / "OTHER.OVB") << "project";
         std::ofstream(projects / "LOST.OVB") << "project without its table";
-        MakeTable(target, {{"Base", 1}});
+        MakeTable(target, {{"Base", 1}}, true);
         ASSERT_TRUE(doc.Open(kDocModeWrite, target.c_str()));
     }
     void TearDown() override {
@@ -47,10 +47,12 @@ protected:
         vSetMessageBoxPresenter(previous_);
         GuiTest::TearDown();
     }
-    static void MakeTable(const std::filesystem::path& path, const std::vector<std::pair<std::string, double>>& rows) {
+    // Another program's table may repeat a name; this program's site tables do not.
+    static void MakeTable(const std::filesystem::path& path, const std::vector<std::pair<std::string, double>>& rows,
+                          bool uniqueNames = false) {
         Code4 code;
         Data4 d;
-        ASSERT_EQ(d.Create(code, path, SiteFields(), SiteTags()), 0);
+        ASSERT_EQ(d.Create(code, path, SiteFields(), uniqueNames ? SiteTags() : std::vector<Tag4info>{}), 0);
         for (const auto& [name, lat] : rows) ASSERT_EQ(AddSite(d, name, lat, -lat), 0);
     }
     static VSiteImportDlg& Dialog(TWindow& modal) { return dynamic_cast<VSiteImportDlg&>(modal); }
