@@ -9,8 +9,8 @@
 
 namespace {
 
-bool controlPointMode = false;
-std::function<owl::TDocument*()> activeProject;
+bool editingControlPoints = false;
+std::function<owl::TDocument*()> activeProjectSource;
 
 // Bytes outside blank…"~" that have a plain partner; the rest are dropped.
 constexpr unsigned char kFold[][2] = {{0xA9, 'a'}, {0xA8, 'A'}};
@@ -147,10 +147,12 @@ std::vector<VSiteImportTypeRow> SiteImportTypeTable(owl::TDocument* activeProjec
                                                     const std::string& programFolder) {
     std::vector<VSiteImportTypeRow> rows;
     if (activeProject)
-        rows.push_back({"Current project", ProjectSiteTablePath(*activeProject), [activeProject](const std::filesystem::path&) {
+        rows.push_back({"Current project", ProjectSiteTablePath(*activeProject),
+                        [activeProject](const std::filesystem::path&) {
                             return std::unique_ptr<VSiteBrowserAbstractBridge>(
                                 new VSiteBrowserSkyvaneProjectBridge(activeProject));
-                        }, 2});
+                        },
+                        2});
     if (!controlPointMode)
         rows.push_back({"Control Points file", (std::filesystem::path(programFolder) / "global.dbf").string(),
                         [](const std::filesystem::path& p) {
@@ -165,10 +167,10 @@ std::vector<VSiteImportTypeRow> SiteImportTypeTable(owl::TDocument* activeProjec
     return rows;
 }
 
-void SetControlPointMode(bool on) { controlPointMode = on; }
+void SetControlPointMode(bool on) { editingControlPoints = on; }
 
-bool GetControlPointMode() { return controlPointMode; }
+bool GetControlPointMode() { return editingControlPoints; }
 
-void SetActiveProjectSource(std::function<owl::TDocument*()> source) { activeProject = std::move(source); }
+void SetActiveProjectSource(std::function<owl::TDocument*()> source) { activeProjectSource = std::move(source); }
 
-owl::TDocument* GetActiveProjectDocument() { return activeProject ? activeProject() : nullptr; }
+owl::TDocument* GetActiveProjectDocument() { return activeProjectSource ? activeProjectSource() : nullptr; }
