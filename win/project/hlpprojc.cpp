@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "indep/project/binrec.h"
 #include "indep/project/datum.h"
@@ -13,6 +14,7 @@
 #include "indep/except/pointer.h"
 #include "indep/orlatec/apphlpa.h"
 #include "indep/orlatec/singletn.h"
+#include "win/project/rules/projlist.h"
 #include "win/owlext/config/cfgmng.h"
 
 namespace {
@@ -48,11 +50,26 @@ VProjectionConversionHelper::VProjectionConversionHelper(const std::filesystem::
                                                          VProjectionFiles files, const std::string& typesFile)
     : files_(std::move(files)) {
     const int16_t id = nProjectionIdSetting(settingsFile);
-    VProjectionDefManager definitions(files_.definitions.c_str(), 1);
-    PROJ_ASSERT(definitions.Count() > 0, "hlpprojc");
-    definition_ = std::make_unique<VProjectionDef>(*definitions.At(nChooseDefinitionIndex(definitions, id)));
-    LoadDatum();
-    LoadProjectionType(typesFile);
+    // The setting's definition, else the first: nChooseDefinitionIndex's rule.
+    for (VProjectionListIterator list(files_); list;) {
+        const VProjectionDef& d = list++;
+        if (!definition_ || d.id == id) definition_ = std::make_unique<VProjectionDef>(d);
+        if (d.id == id) break;
+    }
+    PROJ_ASSERT(definition_ != nullptr, "hlpprojc");
+    // Whatever file cannot be read, the caller hears it as the list's failure.
+    std::string reading = files_.datums;
+    try {
+        LoadDatum();
+        reading = typesFile;
+        LoadProjectionType(typesFile);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        throw VXIterProjection(reading);
+    } catch (const OrbelleException&) {
+        throw VXIterProjection(reading);
+    }
 }
 
 std::string sProgramSettingsFile() {

@@ -24,8 +24,7 @@ std::size_t nChooseDefinitionIndex(const VProjectionDefManager& definitions, int
 class VProjectionConversionHelper {
 public:
     // Over the running program's settings file and projection files.
-    // Unusable record files raise the managers' VXInvalidFile or
-    // VXInvalidHeaderRevision.
+    // Unusable record files raise VXIterProjection naming the file.
     VProjectionConversionHelper();
     // Over the given settings file and the record files of one folder.
     VProjectionConversionHelper(const std::filesystem::path& settingsFile, const std::string& systemFolder);

@@ -9,6 +9,9 @@
 
 namespace {
 
+bool editingControlPoints = false;
+std::function<owl::TDocument*()> activeProjectSource;
+
 // Bytes outside blank…"~" that have a plain partner; the rest are dropped.
 constexpr unsigned char kFold[][2] = {{0xA9, 'a'}, {0xA8, 'A'}};
 
@@ -43,6 +46,14 @@ int VSiteImportDestSkyvaneDB::Import(const std::vector<VSiteImportData>& candida
         if (doc_.SetProperty(add, &site)) ++stored;
     }
     return stored;
+}
+
+VSiteNameValidator::VSiteNameValidator() : TFilterValidator(owl::TCharSet(" -~")) {
+    ValidChars -= "/()<>,";
+}
+
+std::unique_ptr<owl::TValidator> VSiteImportDestSkyvaneDB::CreateNameValidator() const {
+    return std::make_unique<VSiteNameValidator>();
 }
 
 bool VSiteImportDestSkyvaneDB::Exists(const std::string& name) {
@@ -119,14 +130,29 @@ VSiteImportData VSiteBrowserSkyvaneProjectBridge::Current() {
     }
 }
 
+namespace {
+
+// The project's site table, or the name of a project never saved.
+std::string ProjectSiteTablePath(owl::TDocument& project) {
+    owl::TDocument* sites = nullptr;
+    const int siteProp = project.FindProperty("SiteDocument");
+    if (siteProp != 0) project.GetProperty(siteProp, &sites);
+    if (sites && !sites->GetDocPath().empty()) return sites->GetDocPath();
+    return "New Orbelle Project";
+}
+
+}  // namespace
+
 std::vector<VSiteImportTypeRow> SiteImportTypeTable(owl::TDocument* activeProject, bool controlPointMode,
                                                     const std::string& programFolder) {
     std::vector<VSiteImportTypeRow> rows;
     if (activeProject)
-        rows.push_back({"Current project", "", [activeProject](const std::filesystem::path&) {
+        rows.push_back({"Current project", ProjectSiteTablePath(*activeProject),
+                        [activeProject](const std::filesystem::path&) {
                             return std::unique_ptr<VSiteBrowserAbstractBridge>(
                                 new VSiteBrowserSkyvaneProjectBridge(activeProject));
-                        }, 2});
+                        },
+                        2});
     if (!controlPointMode)
         rows.push_back({"Control Points file", (std::filesystem::path(programFolder) / "global.dbf").string(),
                         [](const std::filesystem::path& p) {
@@ -140,3 +166,11 @@ std::vector<VSiteImportTypeRow> SiteImportTypeTable(owl::TDocument* activeProjec
                     }, 0});
     return rows;
 }
+
+void SetControlPointMode(bool on) { editingControlPoints = on; }
+
+bool GetControlPointMode() { return editingControlPoints; }
+
+void SetActiveProjectSource(std::function<owl::TDocument*()> source) { activeProjectSource = std::move(source); }
+
+owl::TDocument* GetActiveProjectDocument() { return activeProjectSource ? activeProjectSource() : nullptr; }

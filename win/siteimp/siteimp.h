@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "indep/siteimp/sitebrowse.h"
+#include "platform/ui/filtval.h"
 
 namespace owl {
 class TDocument;
@@ -24,7 +25,16 @@ public:
     // MaxNameLength.
     virtual int MakeValidName(const std::string& source, std::string& target) const;
     virtual int MaxNameLength() const = 0;
+    // The validator of the Duplicate Point dialog's name edit; none by default.
+    virtual std::unique_ptr<owl::TValidator> CreateNameValidator() const { return nullptr; }
     virtual bool Exists(const std::string& name) = 0;
+};
+
+// The characters a site name may hold: blank to "~" without "/", "(", ")",
+// "<", ">" and ",".
+class VSiteNameValidator : public owl::TFilterValidator {
+public:
+    VSiteNameValidator();
 };
 
 // Writes into a site table document through its "Add" and "GetLocation".
@@ -33,6 +43,7 @@ public:
     explicit VSiteImportDestSkyvaneDB(owl::TDocument& doc) : doc_(doc) {}
     int Import(const std::vector<VSiteImportData>& candidates) override;
     int MaxNameLength() const override { return 16; }
+    std::unique_ptr<owl::TValidator> CreateNameValidator() const override;
     bool Exists(const std::string& name) override;
 
 private:
@@ -67,3 +78,13 @@ private:
 // The source type rows the dialog offers.
 std::vector<VSiteImportTypeRow> SiteImportTypeTable(owl::TDocument* activeProject, bool controlPointMode,
                                                     const std::string& programFolder);
+
+// Set by the main window's client while the control-point table itself is
+// edited: the import then does not offer that table as a source.
+void SetControlPointMode(bool on);
+bool GetControlPointMode();
+
+// The project the import may offer as "Current project": whatever the
+// installed source answers (the main window's open project), else none.
+void SetActiveProjectSource(std::function<owl::TDocument*()> source);
+owl::TDocument* GetActiveProjectDocument();

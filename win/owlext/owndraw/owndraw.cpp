@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include <wx/odcombo.h>
 #include <wx/settings.h>
 #include <wx/window.h>
 
@@ -9,6 +10,7 @@
 #include "indep/except/vxbase.h"
 #include "platform/ui/dcdraw.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/placeholder.h"
 #include "win/owlext/listbox/tabtext.h"
 
 namespace {
@@ -172,5 +174,84 @@ void VListBoxOwnerDraw::DrawLine(owl::TDC& dc, int index, const owl::TRect& rect
     item.rect = rect;
     item.selected = selected;
     item.focused = caret;
+    DrawItem(dc, item);
+}
+
+namespace {
+
+// The platform's owner-drawn combo box, drawing through its owner.
+class TOwnerDrawnComboWindow : public wxOwnerDrawnComboBox {
+public:
+    TOwnerDrawnComboWindow(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, VComboBoxOwnerDraw& owner)
+        : wxOwnerDrawnComboBox(parent, id, wxString(), pos, size, 0, nullptr, wxCB_READONLY), owner_(owner) {}
+
+    void OnDrawItem(wxDC& dc, const wxRect& rect, int item, int flags) const override {
+        if (item == wxNOT_FOUND) return;
+        owl::TDC tdc(dc);
+        owner_.DrawLine(tdc, item, owl::TRect(rect.x, rect.y, rect.x + rect.width, rect.y + rect.height),
+                        (flags & wxODCB_PAINTING_SELECTED) != 0, false);
+    }
+    wxCoord OnMeasureItem(size_t) const override { return owner_.LineHeight(); }
+
+private:
+    VComboBoxOwnerDraw& owner_;
+};
+
+}  // namespace
+
+// The lines are picked, never typed: the text limit has nothing to limit.
+VComboBoxOwnerDraw::VComboBoxOwnerDraw(owl::TWindow* parent, int resourceId, int /*textLimit*/,
+                                       unsigned bitmapHeight, int bitmapWidth)
+    : owl::TComboBox(parent, resourceId), VOwnerDraw(bitmapHeight, bitmapWidth) {}
+
+VComboBoxOwnerDraw::~VComboBoxOwnerDraw() {
+    if (IsWindow()) ClearList();
+}
+
+void VComboBoxOwnerDraw::CleanupWindow() {
+    ClearList();
+    owl::TComboBox::CleanupWindow();
+}
+
+bool VComboBoxOwnerDraw::Create() {
+    if (IsWindow()) return true;
+    return owl::TakePlaceholder(*this) && owl::TComboBox::Create();
+}
+
+owl::HWND VComboBoxOwnerDraw::CreateHandle(owl::HWND parentHandle) {
+    return new TOwnerDrawnComboWindow(parentHandle, Attr.Id > 0 ? Attr.Id : wxID_ANY, Position(), Extent(), *this);
+}
+
+void VComboBoxOwnerDraw::SetupWindow() {
+    owl::TComboBox::SetupWindow();
+    dropDownHeight_ = 5 * GetHandle()->GetSize().y + 2;
+    if (auto* box = dynamic_cast<wxOwnerDrawnComboBox*>(GetHandle())) box->SetPopupMaxHeight(dropDownHeight_);
+}
+
+int VComboBoxOwnerDraw::DeleteString(int index) {
+    auto* items = dynamic_cast<wxItemContainer*>(GetHandle());
+    if (!items || index < 0 || index >= GetCount()) return -1;
+    VOwnerDrawData* data = GetData(index);
+    items->Delete(static_cast<unsigned>(index));
+    if (data && OwnsItemData()) DeleteItem(data);
+    return GetCount();
+}
+
+void VComboBoxOwnerDraw::ClearList() {
+    while (GetCount() > 0) DeleteString(GetCount() - 1);
+}
+
+int VComboBoxOwnerDraw::LineHeight() const {
+    return static_cast<int>(MeasureItem(static_cast<unsigned>(GetHandle() ? GetHandle()->GetCharHeight() + 2 : 16)));
+}
+
+void VComboBoxOwnerDraw::DrawLine(owl::TDC& dc, int index, const owl::TRect& rect, bool selected, bool focused) {
+    TOwnerDrawItem item;
+    item.index = index;
+    item.count = GetCount();
+    item.data = index >= 0 && index < item.count ? GetData(index) : nullptr;
+    item.rect = rect;
+    item.selected = selected;
+    item.focused = focused;
     DrawItem(dc, item);
 }

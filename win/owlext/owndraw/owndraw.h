@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/controls.h"
 #include "platform/ui/dc.h"
 #include "win/owlext/listbox/tabstops.h"
 #include "win/owlext/owndraw/dib.h"
@@ -97,4 +98,31 @@ public:
 
 private:
     int DataWidth(const VOwnerDrawData& data) { return TextWidth((" \t" + data.GetText()).c_str()); }
+};
+
+// A drop-down list whose lines are drawn as the lists above draw theirs. It
+// takes the place of the template's control with its id; its drop-down list
+// is five lines of the closed box high.
+class VComboBoxOwnerDraw : public owl::TComboBox, public VOwnerDraw {
+public:
+    VComboBoxOwnerDraw(owl::TWindow* parent, int resourceId, int textLimit, unsigned bitmapHeight, int bitmapWidth);
+    ~VComboBoxOwnerDraw() override;
+
+    bool Create() override;
+    void SetupWindow() override;
+    void CleanupWindow() override;
+
+    VOwnerDrawData* GetData(int index) const { return reinterpret_cast<VOwnerDrawData*>(GetItemData(index)); }
+    // Remove lines, deleting their data objects when the box owns them.
+    int DeleteString(int index);
+    void ClearList();
+    void DrawLine(owl::TDC& dc, int index, const owl::TRect& rect, bool selected, bool focused);
+    int LineHeight() const;
+    int GetDropDownHeight() const { return dropDownHeight_; }
+
+protected:
+    owl::HWND CreateHandle(owl::HWND parentHandle) override;
+
+private:
+    int dropDownHeight_ = 0;
 };

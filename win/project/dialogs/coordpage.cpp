@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <wx/window.h>
+
 #include "indep/project/hlpproj.h"
 #include "platform/ui/controls.h"
 #include "win/project/hlpprojc.h"
@@ -25,9 +27,36 @@ std::string Fixed3(double v) { return sFormatFixed(v, 3); }
 
 }  // namespace
 
+void VHeightEdit::SetupWindow() {
+    VEdit::SetupWindow();
+    HWND handle = GetHandle();
+    handle->Bind(wxEVT_CHAR, [this, handle](wxKeyEvent& e) {
+        e.Skip();
+        // Told once the edit has taken the character.
+        handle->CallAfter([this, handle] {
+            if (GetHandle() == handle) TellEdited();
+        });
+    });
+}
+
+void VHeightEdit::TellEdited() {
+    if (GetParent()) GetParent()->SendMessage(WM_COORDINATE_EDITED);
+}
+
+// The page passes the news on to the dialog that embeds it.
+TResult VCoordinateSubPage::DefaultProcessing(TMsgId msg, TParam1 p1, TParam2 p2) {
+    if (msg == WM_COORDINATE_EDITED) return GetParent() ? GetParent()->SendMessage(msg, p1, p2) : 0;
+    return TSftTabsPage::DefaultProcessing(msg, p1, p2);
+}
+
+TResult VCoordinateDPage::DefaultProcessing(TMsgId msg, TParam1 p1, TParam2 p2) {
+    if (msg == WM_COORDINATE_EDITED) return GetParent() ? GetParent()->SendMessage(msg, p1, p2) : 0;
+    return TSftTabsPage::DefaultProcessing(msg, p1, p2);
+}
+
 VCoordinateSubPage::VCoordinateSubPage(TWindow* parent, bool geographic, bool showHeight, TModule* module)
     : TSftTabsPage(parent, geographic ? IDD_COORD_LATLON : IDD_COORD_XY, module), geographic_(geographic),
-      showHeight_(showHeight), height_(new TEdit(this, IDC_HEIGHT, 12)) {
+      showHeight_(showHeight), height_(new VHeightEdit(this, IDC_HEIGHT, 12)) {
     height_->SetValidator(new TFloatValidator(-5000.0, 100000.0, -1));
     if (geographic) {
         latitudeTabs_ = new TSftTabs(this, IDC_LAT);

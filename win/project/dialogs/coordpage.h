@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "win/owlext/combo/vedit.h"
 #include "win/owlext/dlgpdms/dlgpdms.h"
 #include "win/owlext/sfttabs/tabsdlg.h"
 #include "win/project/rules/coordrules.h"
@@ -18,6 +19,20 @@ class TEdit;
 }  // namespace owl
 class TSftTabs;
 
+// Sent up to the dialog that embeds the page after each character typed
+// into the height.
+inline constexpr owl::TMsgId WM_COORDINATE_EDITED = 2238;
+
+// The height: checked when the focus leaves it (VEdit), and telling its
+// page after every character.
+class VHeightEdit : public VEdit {
+public:
+    using VEdit::VEdit;
+    void SetupWindow() override;
+    // The edit took a character: the parent hears WM_COORDINATE_EDITED.
+    void TellEdited();
+};
+
 // The two tabs of the page.
 class VCoordinateSubPage : public TSftTabsPage {
 public:
@@ -26,7 +41,8 @@ public:
     void Show(const VCoordinate& c);
     // The shown coordinate as typed; nullopt when nothing was changed.
     std::optional<VCoordinate> Typed() const;
-    owl::TEdit* Height() const { return height_; }
+    owl::TResult DefaultProcessing(owl::TMsgId msg, owl::TParam1 p1, owl::TParam2 p2) override;
+    VHeightEdit* Height() const { return height_; }
     owl::TEdit* Easting() const { return easting_; }
     owl::TEdit* Northing() const { return northing_; }
     VDMSDPage* Latitude() const { return latitude_; }
@@ -35,7 +51,7 @@ public:
 private:
     bool geographic_;
     bool showHeight_;
-    owl::TEdit* height_;
+    VHeightEdit* height_;
     owl::TEdit* easting_ = nullptr;
     owl::TEdit* northing_ = nullptr;
     TSftTabs* latitudeTabs_ = nullptr;
@@ -56,6 +72,7 @@ public:
 
     void SetupWindow() override;
     owl::TResult EvCommand(unsigned id, owl::HWND control, unsigned notifyCode) override;
+    owl::TResult DefaultProcessing(owl::TMsgId msg, owl::TParam1 p1, owl::TParam2 p2) override;
 
     void SetCoordinate(const VCoordinate& wgs84);
     bool GetCoordinate(VCoordinate* out);

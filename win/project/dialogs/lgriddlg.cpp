@@ -5,6 +5,9 @@
 #include <strings.h>
 #include <tuple>
 
+#include <wx/utils.h>
+#include <wx/window.h>
+
 #include "indep/project/datum.h"
 #include "platform/ui/controls.h"
 #include "toolkits/sfttree/sfttable.h"
@@ -18,7 +21,9 @@
 #include "win/owlext/validatr/floatval.h"
 #include "win/project/rules/lgadvanced.h"
 #include "win/project/rules/pagerules.h"
+#include "win/project/import/lgimport.h"
 #include "win/project/rules/selrules.h"
+#include "win/siteimp/dialogs/siteimpdlg.h"
 
 using namespace owl;
 
@@ -30,14 +35,28 @@ enum : int {
     IDD_CELL = 12703, IDC_CELL_TEXT = 200, IDD_LOCAL_GRID_ADVANCED = 12701, IDD_DMS_CELL = 12702, IDC_DMS_TABS = 932,
 };
 
-// The editor of one cell's text.
+// The editor of one cell's text. Tab and Shift+Tab keep the text and ask
+// for the next or previous cell.
 class VCellEditDlg : public VDialog {
 public:
+    enum : int { kTabNext = 1001, kTabBack = 1002 };
+
     VCellEditDlg(TWindow* parent, std::string text)
         : VDialog(parent, IDD_CELL), text_(std::move(text)), edit_(new TEdit(this, IDC_CELL_TEXT, 129)) {}
     void SetupWindow() override {
         VDialog::SetupWindow();
         edit_->SetText(text_);
+        GetHandle()->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+            if (e.GetKeyCode() != WXK_TAB) {
+                e.Skip();
+                return;
+            }
+            Tab(e.ShiftDown());
+        });
+    }
+    void Tab(bool backward) {
+        text_ = edit_->GetText();
+        CloseWindow(backward ? kTabBack : kTabNext);
     }
     void CmOk() override {
         text_ = edit_->GetText();
@@ -50,18 +69,19 @@ private:
     TEdit* edit_;
 };
 
-// The coordinate table: Space, Insert, Delete and F2 act on the current row.
+// The coordinate table: Space, Insert, Delete and F2 act on the current row,
+// Tab and Shift+Tab move to the next or previous cell.
 class VLocalGridTableWnd : public VSftTreeTable {
 public:
-    VLocalGridTableWnd(TWindow* parent, int id, std::function<void(unsigned)> onKey)
+    VLocalGridTableWnd(TWindow* parent, int id, std::function<void(unsigned, bool)> onKey)
         : VSftTreeTable(parent, id), onKey_(std::move(onKey)) {}
     void EvKeyDown(unsigned key, unsigned repeatCount, unsigned flags) override {
         VSftTreeTable::EvKeyDown(key, repeatCount, flags);
-        onKey_(key);
+        onKey_(key, wxGetKeyState(WXK_SHIFT));
     }
 
 private:
-    std::function<void(unsigned)> onKey_;
+    std::function<void(unsigned, bool)> onKey_;
 };
 
 // One angle of a table cell as degrees, minutes and seconds.
@@ -171,7 +191,7 @@ VLocalGridDlg::VLocalGridDlg(TWindow* parent, VProjectionLinkManager& links, VLo
     : VDialog(parent, IDD_LOCAL_GRID, module), links_(links), file_(file), messenger_(new VWindowMessenger(this)),
       shortName_(new TEdit(this, IDC_SHORT, 12)), longName_(new TEdit(this, IDC_LONG, 60)),
       basedOn_(new TComboBox(this, IDC_BASED_ON)), display_(new TComboBox(this, IDC_DISPLAY)),
-      tree_(new VLocalGridTableWnd(this, IDC_TABLE, [this](unsigned key) { KeyDown(key); })) {
+      tree_(new VLocalGridTableWnd(this, IDC_TABLE, [this](unsigned key, bool shift) { KeyDown(key, shift); })) {
     VLocalGridParams params;
     const bool set = file_.GetParams(&params) && file_.HasParameters();
     table_ = std::make_unique<VLocalGridTableRules>(links_, params, set, *messenger_);
@@ -195,8 +215,6 @@ void VLocalGridDlg::SetupWindow() {
     points.Restart();
     while (points) table_->AddPoint(points++);
     if (file_.HasParameters()) table_->SetModified(false);
-    // The point import dialog is not part of this program yet.
-    ::owl::EnableWindow(GetDlgItem(IDC_IMPORT), false);
     ShowTable();
     VCentreDialog(this).Centre();
 }
@@ -292,10 +310,11 @@ bool VLocalGridDlg::EditCell(int row, int column, const std::string& text) {
     return ok;
 }
 
-void VLocalGridDlg::KeyDown(unsigned key) {
-    constexpr unsigned kSpace = 0x20, kInsert = 0x2D, kWxInsert = 324, kDelete = 0x2E, kF2 = 0x71;
+void VLocalGridDlg::KeyDown(unsigned key, bool shift) {
+    constexpr unsigned kTab = 0x09, kSpace = 0x20, kInsert = 0x2D, kWxInsert = 324, kDelete = 0x2E, kF2 = 0x71;
     table_->Select(tree_->GetCurSel());
     switch (key) {
+    case kTab: TabFrom(tree_->GetCurSel(), std::max(tree_->GetSelectedColumn(), 0), shift); return;
     case kSpace: table_->ToggleEnabled(); break;
     case kInsert:
     case kWxInsert: table_->NewPoint(); break;
@@ -328,9 +347,37 @@ void VLocalGridDlg::EditCurrentCell() {
         }
         return;
     }
-    VCellEditDlg editor(this, table_->CellText(row, column));
-    while (editor.Execute() == IDOK && !EditCell(row, column, editor.Text())) {
+    const std::string shown = table_->CellText(row, column);
+    VCellEditDlg editor(this, shown);
+    int result = IDCANCEL;
+    // An unchanged text stores nothing (an empty cell stays empty).
+    while ((result = editor.Execute()) != IDCANCEL && editor.Text() != shown && !EditCell(row, column, editor.Text())) {
     }
+    if (result == VCellEditDlg::kTabNext || result == VCellEditDlg::kTabBack)
+        TabFrom(row, column, result == VCellEditDlg::kTabBack);
+}
+
+bool VLocalGridDlg::TabFrom(int row, int column, bool backward) {
+    // The editable cells are columns 0 to 4, row after row.
+    constexpr int kLastEditable = 4;
+    if (row < 0) {
+        row = backward ? 0 : -1;
+        column = backward ? 0 : kLastEditable;
+    }
+    column = backward ? std::min(column, kLastEditable + 1) - 1 : column + 1;
+    if (column > kLastEditable) {
+        column = 0;
+        ++row;
+    } else if (column < 0) {
+        column = kLastEditable;
+        --row;
+    }
+    if (row < 0 || row >= table_->Count()) {
+        tree_->GetHandle()->Navigate(backward ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward);
+        return false;
+    }
+    EditCell(row, column);
+    return true;
 }
 
 TResult VLocalGridDlg::EvCommand(unsigned id, HWND control, unsigned notifyCode) {
@@ -352,12 +399,19 @@ TResult VLocalGridDlg::EvCommand(unsigned id, HWND control, unsigned notifyCode)
         case IDC_NEW: table_->NewPoint(); ShowTable(); return 0;
         case IDC_DELETE: table_->DeleteSelectedPoint(); ShowTable(); return 0;
         case IDC_COMPUTE: table_->ComputeParameters(); ShowTable(); return 0;
+        case IDC_IMPORT: CmImport(); return 0;
         case IDC_ADVANCED: CmAdvanced(); return 0;
         case IDHELP: vShowLocalGridHelp(this); return 0;
         default: break;
         }
     }
     return VDialog::EvCommand(id, control, notifyCode);
+}
+
+void VLocalGridDlg::CmImport() {
+    VSiteImportDestLocalGrid destination(*table_);
+    iExecuteSiteImportDialog(this, destination, true);
+    ShowTable();
 }
 
 void VLocalGridDlg::CmAdvanced() {

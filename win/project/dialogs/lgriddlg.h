@@ -37,6 +37,9 @@ public:
     bool EditCell(int row, int column, const std::string& text);
     // Opens the cell's editor as a double click does.
     void EditCell(int row, int column);
+    // Tab (Shift+Tab backward) from that cell: the next editable cell's
+    // editor, or the next control of the dialog after the last cell (false).
+    bool TabFrom(int row, int column, bool backward);
     void ShowTable();
 
     // False (after 12723) when no definition can serve as the mapping.
@@ -49,7 +52,8 @@ private:
     void ShowStatistics();
     void EditCurrentCell();
     void CmAdvanced();
-    void KeyDown(unsigned key);
+    void CmImport();
+    void KeyDown(unsigned key, bool shift);
 
     VProjectionLinkManager& links_;
     VLocalGridFileMgr& file_;

@@ -12,6 +12,7 @@
 #include "indep/project/tests/projtest_util.h"
 #include "testsupport/realdata.h"
 #include "win/project/hlpprojc.h"
+#include "win/project/rules/projlist.h"
 
 namespace fs = std::filesystem;
 using projtest::kDeg;
@@ -57,6 +58,24 @@ TEST_F(DisplayHelper, UnknownOrMissingIdTakesTheFirstDefinition) {
     EXPECT_EQ(VProjectionConversionHelper(dir / "none.ini", dir.path().string()).GetDefinitionId(), 1);
     EXPECT_EQ(helperFor("77").GetDefinitionId(), 1);
     EXPECT_EQ(helperFor("2").GetDefinitionId(), 2);
+}
+
+// A projection file or the types file that cannot be read is told the same
+// way, naming the file.
+TEST_F(DisplayHelper, UnreadableFilesAreTheListsFailure) {
+    for (const char* name : {"USRPRJ.DAT", "PRJTYPES.DAT"}) {
+        SCOPED_TRACE(name);
+        const std::string saved = (dir / (std::string(name) + ".keep")).string();
+        fs::rename(dir / name, saved);
+        std::ofstream(dir / name) << "not a record file";
+        try {
+            helperFor("3");
+            ADD_FAILURE() << "no exception";
+        } catch (const VXIterProjection& e) {
+            EXPECT_NE(e.Text().find(name), std::string::npos) << e.Text();
+        }
+        fs::rename(saved, dir / name);
+    }
 }
 
 TEST_F(DisplayHelper, GridCoordinatesInTheDefinitionsUnit) {

@@ -8,6 +8,7 @@
 #include "indep/almanac/almanac/almanac.h"
 #include "indep/convert/anglcnvt.h"
 #include "win/apps/trelvun/epoch/epochtexts.h"
+#include "win/project/hlpprojc.h"
 
 namespace {
 
@@ -55,6 +56,8 @@ int64_t positiveRemainder(int64_t a, int64_t b) {
 VComputingEpochs::VComputingEpochs() { g_computing = true; }
 VComputingEpochs::~VComputingEpochs() { g_computing = false; }
 bool VComputingEpochs::IsComputing() { return g_computing; }
+
+std::unique_ptr<VProjectionConversionHelper> VEpochProjectAbstract::GetDisplayProjection() const { return nullptr; }
 
 VEpochDocument::VEpochDocument(VEpochProjectAbstract& project, VEpochUserInterfaceAbstract& userInterface)
     : project_(project),

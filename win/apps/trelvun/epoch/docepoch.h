@@ -71,6 +71,7 @@ public:
     // The project's selected site now: the site, the control point, or
     // "Multiple Points" midway between both with the obstructions of both.
     VEpochSite SelectSite() const;
+    VEpochUserInterfaceAbstract& GetUserInterface() const { return userInterface_; }
 
 private:
     struct Span {

@@ -11,6 +11,7 @@
 #include "win/apps/trelvun/epoch/skyparams.h"
 
 class VAlmanac;
+class VProjectionConversionHelper;
 
 class VEpochProjectAbstract {
 public:
@@ -29,6 +30,10 @@ public:
     virtual int GetDopPlotTop() const { return GetDopAxis(); }
     // Setting [General] NBCOLOR, the colours the plots draw with (2, 16 or 256).
     virtual int GetColorCount() const { return 256; }
+    // The display projection of the settings ([PROJECTION] PROJECTIONID);
+    // null when none is chosen (positions are shown in WGS84). Raises what
+    // unreadable projection files raise.
+    virtual std::unique_ptr<VProjectionConversionHelper> GetDisplayProjection() const;
 };
 
 class VEpochProgressAbstract {

@@ -4,6 +4,7 @@
 
 #include "win/apps/trelvun/project/projhost.h"
 #include "win/apps/trelvun/project/projtexts.h"
+#include "win/project/hlpprojc.h"
 
 namespace {
 
@@ -315,3 +316,8 @@ bool VSkyvaneProjectDocument::GetSelectedControlPoint(VEpochSite& site) const {
 int VSkyvaneProjectDocument::GetDopAxis() const { return host_.GetDopAxis(); }
 int VSkyvaneProjectDocument::GetDopPlotTop() const { return host_.GetDopPlotTop(); }
 int VSkyvaneProjectDocument::GetColorCount() const { return host_.GetColorCount(); }
+
+std::unique_ptr<VProjectionConversionHelper> VSkyvaneProjectDocument::GetDisplayProjection() const {
+    if (nProjectionIdSetting(sProgramSettingsFile()) == 0) return nullptr;
+    return std::make_unique<VProjectionConversionHelper>();
+}

@@ -102,6 +102,7 @@ private:
     int GetDopAxis() const override;
     int GetDopPlotTop() const override;
     int GetColorCount() const override;
+    std::unique_ptr<VProjectionConversionHelper> GetDisplayProjection() const override;
 
     static VFileHeader NewFileHeader();
     // The child holding project number `index` and the child's own number.

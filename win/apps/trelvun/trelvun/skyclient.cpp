@@ -31,6 +31,7 @@
 #include "win/apps/trelvun/trelvun/skytexts.h"
 #include "win/apps/trelvun/trelvun/plugins/plugins.h"
 #include "win/apps/trelvun/site/dialogs/sitedlg.h"
+#include "win/siteimp/siteimp.h"
 #include "win/apps/trelvun/site/dialogs/siteseldlg.h"
 #include "win/options/hlpopdis.h"
 #include "win/owlext/print/prtsrv.h"
@@ -81,7 +82,11 @@ std::map<unsigned, VSkyvaneMDIClient::TViewMaker>& VSkyvaneMDIClient::Views() {
 
 void VSkyvaneMDIClient::RegisterView(unsigned command, TViewMaker maker) { Views()[command] = std::move(maker); }
 
-VSkyvaneMDIClient::VSkyvaneMDIClient(VSkyvaneDecoratedFrame& frame) : frame_(frame) {}
+VSkyvaneMDIClient::VSkyvaneMDIClient(VSkyvaneDecoratedFrame& frame) : frame_(frame) {
+    SetActiveProjectSource([this]() -> owl::TDocument* { return Project(); });
+}
+
+VSkyvaneMDIClient::~VSkyvaneMDIClient() { SetActiveProjectSource({}); }
 
 VSkyvaneProjectDocument* VSkyvaneMDIClient::Project() const { return frame_.GetProject(); }
 
@@ -324,6 +329,7 @@ void VSkyvaneMDIClient::RunSiteDialog(const std::function<void()>& dialog) {
 void VSkyvaneMDIClient::CmPoints() {
     VSkyvaneProjectDocument* project = Project();
     if (!project || !project->Sites().IsOpen()) return;
+    SetControlPointMode(false);
     RunSiteDialog([&] {
         std::string selectedByOk;
         VSiteDialogOptions options;
@@ -342,6 +348,7 @@ void VSkyvaneMDIClient::CmControlPoints() {
     options.caption = "Control Point Editor";
     std::string selectedByOk;
     options.selectedByOk = &selectedByOk;
+    SetControlPointMode(true);
     if (VSkyvaneProjectDocument* project = Project()) {
         if (!project->ControlPoints().IsOpen()) return;
         RunSiteDialog([&] {

@@ -21,6 +21,7 @@ public:
     static void RegisterView(unsigned command, TViewMaker maker);
 
     explicit VSkyvaneMDIClient(VSkyvaneDecoratedFrame& frame);
+    ~VSkyvaneMDIClient() override;
 
     bool Find(owl::TEventInfo& info) override;
     VSkyvaneDecoratedFrame& GetFrame() const { return frame_; }

@@ -11,6 +11,7 @@
 #include "platform/ui/module.h"
 #include "platform/ui/refocus.h"
 #include "platform/ui/testing/guitest.h"
+#include "win/owlext/combo/notifyedit.h"
 #include "win/owlext/combo/popmenu.h"
 #include "win/owlext/combo/vedit.h"
 
@@ -148,6 +149,37 @@ TEST_F(Combo, EditLosingTheFocusWhileInvalidIsSentBack) {
     EXPECT_EQ(owl::PendingRefocus(), &name);
     ASSERT_TRUE(owl::uitest::WaitUntil([&] { return errors_ == 1; }, "the edit's message"));
     EXPECT_EQ(owl::PendingRefocus(), nullptr);
+}
+
+// Each typed character and each focus loss tells the parent, unless that
+// notice is switched off.
+TEST_F(Combo, NotifyEditTellsItsParentAtEachCharacterAndFocusLoss) {
+    class Notices : public owl::TDialog {
+    public:
+        explicit Notices(owl::TModule* module) : owl::TDialog(nullptr, IDD_FORM, module) {
+            edit = new PNotifyEdit(this, IDC_NAME);
+        }
+        owl::TResult DefaultProcessing(owl::TMsgId msg, owl::TParam1 p1, owl::TParam2 p2) override {
+            if (msg == owl::WM_CHILDINVALID && reinterpret_cast<owl::HWND>(p2) == edit->GetHandle()) ++count;
+            return owl::TDialog::DefaultProcessing(msg, p1, p2);
+        }
+        PNotifyEdit* edit;
+        int count = 0;
+    };
+    Notices dialog(&module_);
+    ASSERT_TRUE(dialog.Create());
+    PNotifyEdit& edit = *dialog.edit;
+    EXPECT_TRUE(edit.notifyOnChar);
+    EXPECT_TRUE(edit.notifyOnKillFocus);
+    edit.EvChar('a');
+    edit.EvKillFocus(dialog.GetDlgItem(owl::IDOK));
+    ASSERT_TRUE(owl::uitest::WaitUntil([&] { return dialog.count == 2; }, "two notices"));
+    edit.notifyOnChar = false;
+    edit.notifyOnKillFocus = false;
+    edit.EvChar('b');
+    edit.EvKillFocus(dialog.GetDlgItem(owl::IDOK));
+    owl::uitest::Drain();
+    EXPECT_EQ(dialog.count, 2);
 }
 
 TEST_F(Combo, TransferCarriesDataValuesAndTheSelection) {

@@ -14,7 +14,7 @@
 namespace {
 
 using owl::TControlKind;
-constexpr int IDD_TOOLBAR = 7600, IDC_LIST = 101, IDC_TITLE = 201, IDC_KEY = 202;
+constexpr int IDD_TOOLBAR = 7600, IDC_LIST = 101, IDC_TITLE = 201, IDC_KEY = 202, IDC_COMBO = 301;
 const owl::TColor kRed(255, 0, 0);
 
 std::unique_ptr<TDib> Solid(int w, int h, uint32_t rgb) {
@@ -37,7 +37,8 @@ public:
         AddDialog(IDD_TOOLBAR, owl::TDialogRes{"Toolbar", 200, 120, false, {
                                                    {TControlKind::Static, IDC_TITLE, "Command", 30, 6, 40, 9},
                                                    {TControlKind::Static, IDC_KEY, "Key", 110, 6, 30, 9},
-                                                   {TControlKind::ListBox, IDC_LIST, "", 6, 18, 180, 90},
+                                                   {TControlKind::ListBox, IDC_LIST, "", 6, 18, 180, 70},
+                                                   {TControlKind::ComboList, IDC_COMBO, "", 6, 92, 120, 14},
                                                }});
     }
 };
@@ -46,8 +47,10 @@ class Toolbar : public owl::TDialog {
 public:
     explicit Toolbar(owl::TModule* module) : owl::TDialog(nullptr, IDD_TOOLBAR, module) {
         list = new VListBoxOwnerDraw(this, IDC_LIST, 16, 0);
+        combo = new VComboBoxOwnerDraw(this, IDC_COMBO, 0, 16, 0);
     }
     VListBoxOwnerDraw* list;
+    VComboBoxOwnerDraw* combo;
 };
 
 class OwnerDraw : public owl::uitest::GuiTest {};
@@ -145,6 +148,36 @@ TEST_F(OwnerDraw, ListDeletesItsDataObjectsAndMeasuresTheirTexts) {
         list.GetData(1)->SetDib(Solid(40, 33, 0xC02020));
         EXPECT_TRUE(owl::uitest::Screenshot(list, owl::uitest::ScreenshotPath("owner-drawn-list.png")));
         EXPECT_THROW(list.SetColumns(&dialog, &list, 0, ids), VXAssert);
+    }
+    EXPECT_EQ(deleted, 3);
+}
+
+// The combo box takes the template's place, draws its lines as the list
+// does, lets its drop-down list show five lines and deletes the data objects
+// of the lines it loses.
+TEST_F(OwnerDraw, ComboBoxDrawsAndDeletesItsLines) {
+    Module module;
+    int deleted = 0;
+    {
+        Toolbar dialog(&module);
+        ASSERT_TRUE(dialog.Create());
+        ASSERT_TRUE(owl::uitest::WaitUntilPainted(*dialog.combo));
+        VComboBoxOwnerDraw& combo = *dialog.combo;
+        EXPECT_EQ(combo.GetDropDownHeight(), 5 * combo.GetHandle()->GetSize().y + 2);
+        EXPECT_GE(combo.LineHeight(), 18);
+        for (const char* name : {"Open", "Save", "Print"}) {
+            const int index = combo.AddString(name);
+            combo.SetItemData(index, reinterpret_cast<uintptr_t>(new Counted(name, deleted)));
+        }
+        combo.GetData(0)->SetDib(Solid(4, 4, 0xFF0000));
+        owl::TMemoryDC dc(120, 30);
+        combo.DrawLine(dc, 0, owl::TRect(0, 5, 120, 25), false, false);
+        EXPECT_EQ(dc.GetPixel(VOwnerDraw::PictureX() + 15, 21), kRed) << "the picture at the bitmap size";
+        combo.DeleteString(1);
+        EXPECT_EQ(deleted, 1);
+        EXPECT_EQ(combo.GetCount(), 2);
+        combo.SetSelIndex(0);
+        EXPECT_TRUE(owl::uitest::Screenshot(combo, owl::uitest::ScreenshotPath("owner-drawn-combo.png")));
     }
     EXPECT_EQ(deleted, 3);
 }

@@ -39,8 +39,13 @@ public:
         tabs->SetTabPage(0, page);
         ActivateTabs(0, tabs);
     }
+    TResult DefaultProcessing(TMsgId msg, TParam1 p1, TParam2 p2) override {
+        if (msg == WM_COORDINATE_EDITED) ++edited;
+        return TSftTabsDialog::DefaultProcessing(msg, p1, p2);
+    }
     TSftTabs* tabs;
     VCoordinateDPage* page;
+    int edited = 0;
 };
 
 class CoordinatePage : public uitest::GuiTest {
@@ -90,6 +95,17 @@ protected:
     VRecordingMessageBoxPresenter boxes;
     VMessageBoxPresenter* previous_ = nullptr;
 };
+
+// A character typed into the height reaches the embedding dialog through
+// both pages.
+TEST_F(CoordinatePage, TypingInTheHeightTellsTheDialog) {
+    host = std::make_unique<Host>(files);
+    ASSERT_TRUE(host->Create());
+    VCoordinateDPage& page = *host->page;
+    ASSERT_TRUE(uitest::WaitUntilPainted(page));
+    page.Shown()->Height()->TellEdited();
+    EXPECT_EQ(host->edited, 1);
+}
 
 TEST_F(CoordinatePage, ShowsThePointInTheChosenDefinitionAndReadsItBack) {
     host = std::make_unique<Host>(files);

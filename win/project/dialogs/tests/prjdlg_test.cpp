@@ -6,10 +6,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
+#include <wx/event.h>
+#include <wx/window.h>
 
+#include "indep/orlatec/singletn.h"
+#include "indep/orlatec/srvdir.h"
 #include "indep/project/recfile.h"
+#include "platform/dbase/tests/testtables.h"
 #include "platform/os/atomicfile.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/modalscript.h"
@@ -25,6 +31,7 @@
 #include "win/project/dialogs/prjpage.h"
 #include "win/project/dialogs/prjres.h"
 #include "win/project/dialogs/prjsel.h"
+#include "win/siteimp/dialogs/siteimpdlg.h"
 #include "win/winext/msgboxr.h"
 
 namespace fs = std::filesystem;
@@ -279,6 +286,138 @@ TEST_F(ProjectionDialogs, LocalGridDialogAddsAndComputesPoints) {
     EXPECT_EQ(iExecuteLocalGridDialog(nullptr, owner, links, *file), IDOK);
     EXPECT_EQ(file->GetPointCount(), 2u);
     EXPECT_EQ(file->GetProjectionDef()->GetBaseDefinitionId(), tm->id);
+}
+
+// Tab and Shift+Tab in a cell's editor keep its text and open the next or
+// previous cell's: along the row, from the last editable column to the next
+// row's name, and out of the table before the first cell.
+TEST_F(ProjectionDialogs, LocalGridTabMovesBetweenCells) {
+    VProjectionSelectionRules owner(Folders(), 0, false, messenger);
+    auto* tm = new VProjectionDef;
+    tm->type = 9;
+    tm->datumId = 10002;
+    tm->params[7] = 0.9996;
+    std::snprintf(tm->name, sizeof tm->name, "TM0");
+    owner.Definitions().AddDefinition(tm, false);
+    VProjectionLinkManager links;
+    links.ellipsoids = &owner.Ellipsoids();
+    links.datums = &owner.Datums();
+    links.definitions = &owner.Definitions();
+    links.BuildLinks();
+    VProjectionDef grid;
+    grid.type = kProjTypeLocalGrid;
+    std::snprintf(grid.name, sizeof grid.name, "G");
+    std::snprintf(grid.description, sizeof grid.description, "G");
+    VLocalGridFileMgr* file = owner.LocalGrids().GetOrCreate(grid, true);
+    // The key as the editor's window hears it.
+    auto press = [](TWindow& editor, bool shift) {
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = WXK_TAB;
+        key.SetShiftDown(shift);
+        key.SetEventObject(editor.GetHandle());
+        editor.GetHandle()->GetEventHandler()->ProcessEvent(key);
+    };
+    auto cellText = [](TWindow& editor) { return dynamic_cast<TDialog&>(editor).GetDlgItemText(200); };
+    PushModalStep([&](TWindow& modal) {
+        auto& d = dynamic_cast<VLocalGridDlg&>(modal);
+        ASSERT_TRUE(uitest::WaitUntilPainted(*d.TableWindow()));
+        d.PressButton(111);
+        d.PressButton(111);
+        PushModalStep([&](TWindow& name) {
+            EXPECT_EQ(cellText(name), "New 1");
+            dynamic_cast<TDialog&>(name).SetDlgItemText(200, "Alpha");
+            press(name, false);
+        });
+        PushModalStep([&](TWindow& refX) {
+            EXPECT_EQ(cellText(refX), "") << "the reference x of the same row";
+            press(refX, true);
+        });
+        PushModalStep([&](TWindow& back) {
+            EXPECT_EQ(cellText(back), "Alpha");
+            press(back, true);  // before the first cell: out of the table
+        });
+        d.EditCell(0, 0);
+        EXPECT_EQ(PendingModalSteps(), 0);
+        EXPECT_EQ(d.TableWindow()->GetColumnText(0, 0), "Alpha");
+        EXPECT_TRUE(d.TableWindow()->GetColumnText(0, 1).empty()) << "an unchanged empty cell stays empty";
+        PushModalStep([&](TWindow& localY) { press(localY, false); });
+        PushModalStep([&](TWindow& next) {
+            EXPECT_EQ(cellText(next), "New 2") << "after the last editable column, the next row's name";
+            dynamic_cast<TDialog&>(next).PressButton(IDCANCEL);
+        });
+        d.EditCell(0, 4);
+        EXPECT_EQ(PendingModalSteps(), 0);
+        EXPECT_FALSE(d.TabFrom(1, 4, false)) << "past the last cell the focus leaves the table";
+        d.PressButton(IDCANCEL);
+    });
+    EXPECT_EQ(iExecuteLocalGridDialog(nullptr, owner, links, *file), IDCANCEL);
+}
+
+// Import: another project's points become control points of the table, with
+// their names and WGS84 positions.
+TEST_F(ProjectionDialogs, LocalGridImportsPointsOfAnotherProject) {
+    const fs::path projects = dir / "Orbelle Projects";
+    fs::create_directories(projects);
+    VSingletonServerT<VDirectoryServer> dirs;
+    const std::string savedProjects = dirs->GetProjectsDirectory();
+    dirs->SetProjectsDirectory((projects.string() + "/").c_str());
+    {
+        Code4 code;
+        Data4 table;
+        ASSERT_EQ(table.Create(code, projects / "OTHER.DBF", dbasetest::SiteFields(), dbasetest::SiteTags()), 0);
+        ASSERT_EQ(dbasetest::AddSite(table, "Pier-(2)", 46.5, 6.6), 0);
+        ASSERT_EQ(dbasetest::AddSite(table, "Mast", 46.6, 6.7), 0);
+    }
+    std::ofstream(projects / "OTHER.OVB") << "project";
+    VProjectionSelectionRules owner(Folders(), 0, false, messenger);
+    auto* tm = new VProjectionDef;
+    tm->type = 9;
+    tm->datumId = 10002;
+    tm->params[0] = 0.10471975511965977;
+    tm->params[7] = 0.9996;
+    std::snprintf(tm->name, sizeof tm->name, "TM6");
+    owner.Definitions().AddDefinition(tm, false);
+    VProjectionLinkManager links;
+    links.ellipsoids = &owner.Ellipsoids();
+    links.datums = &owner.Datums();
+    links.definitions = &owner.Definitions();
+    links.BuildLinks();
+    VProjectionDef grid;
+    grid.type = kProjTypeLocalGrid;
+    std::snprintf(grid.name, sizeof grid.name, "Imp");
+    std::snprintf(grid.description, sizeof grid.description, "Imported");
+    VLocalGridFileMgr* file = owner.LocalGrids().GetOrCreate(grid, true);
+    PushModalStep([&](TWindow& modal) {
+        auto& d = dynamic_cast<VLocalGridDlg&>(modal);
+        ASSERT_TRUE(uitest::WaitUntilPainted(*d.TableWindow()));
+        PushModalStep([&](TWindow& import) {
+            auto& i = dynamic_cast<VSiteImportDlg&>(import);
+            const int ovb = i.TypeList()->FindExactString("Orbelle file (*.OVB)");
+            ASSERT_GE(ovb, 0);
+            i.TypeList()->SetSelIndex(ovb);
+            NotifyParent(i.TypeList()->GetHandle(), CBN_SELCHANGE);
+            int at = -1;
+            ASSERT_TRUE(uitest::WaitUntil([&] { return (at = i.PathTree()->FindColumnString("OTHER.OVB", 0, 0)) >= 0; },
+                                          "the project listed"));
+            i.PathTree()->ClickItem(at);
+            ASSERT_EQ(i.Table()->GetCount(), 2);
+            EXPECT_EQ(i.Table()->GetColumnText(1, 0), "Pier-(2)") << "the local grid keeps names as they are";
+            i.Table()->SetSel(true, -1);
+            i.PressButton(IDC_IMPORT_IMPORT);
+            EXPECT_TRUE(uitest::Screenshot(import, owl::uitest::ScreenshotPath("point-import-local-grid.png")));
+            i.PressButton(IDC_IMPORT_CLOSE);
+        });
+        d.PressButton(112);
+        ASSERT_EQ(d.TableWindow()->GetCount(), 2);
+        EXPECT_EQ(d.Table().Point(0).GetName(), std::string("Mast"));
+        EXPECT_NEAR(d.Table().Point(1).GetGeographic().y * 180 / M_PI, 46.5, 1e-9);
+        EXPECT_FALSE(d.TableWindow()->GetColumnText(0, 1).empty()) << "the reference x computed in the display";
+        d.PressButton(IDCANCEL);
+    });
+    EXPECT_EQ(iExecuteLocalGridDialog(nullptr, owner, links, *file), IDCANCEL);
+    dirs->SetProjectsDirectory(savedProjects.c_str());
+    ASSERT_FALSE(boxes.Boxes().empty());
+    EXPECT_EQ(boxes.Boxes().back().text, "2 points have been imported.");
 }
 
 // With a geographic display the reference cells are angles, edited as

@@ -10,6 +10,7 @@
 #include "platform/ui/messagebox.h"
 #include "win/apps/dunmoth/quintabe/comm/commrules.h"
 #include "win/apps/dunmoth/quintabe/comm/commset.h"
+#include "win/apps/dunmoth/quintabe/editors/editui.h"
 #include "win/owlext/centrdlg/centrdlg.h"
 #include "win/owlext/validatr/valtexts.h"
 #include "win/winext/regist.h"
@@ -18,6 +19,8 @@ using namespace owl;
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr unsigned long kCommHelpContext = 26;
 
 const char* const kTypeKey = "Software\\Travek\\Orbelle";
 const char* const kReceiverTypes[] = {"Corvale", "Corvale Q", "HalvorJ", "ZEZ3-AV", "ZID4-AR", "Tavarin 61Q",
@@ -125,6 +128,13 @@ unsigned StyleOf(SinkButtons buttons, SinkIcon icon) {
 
 TDialogSmallEdit::TDialogSmallEdit(TWindow* parent, std::string caption, std::string text)
     : VDialog(parent, IDD_SMALL_EDIT, CommModule()), caption_(std::move(caption)), text_(text.substr(0, 260)) {}
+
+bool TDialogSmallEdit::Find(TEventInfo& info) {
+    static const TResponseTable table{OnCommand(IDHELP, &TDialogSmallEdit::CmHelp)};
+    return table.Find(*this, info) || VDialog::Find(info);
+}
+
+void TDialogSmallEdit::CmHelp() { vEditorHelp(this, kCommHelpContext); }
 
 void TDialogSmallEdit::SetupWindow() {
     VDialog::SetupWindow();
@@ -274,7 +284,7 @@ bool TDialogQuintabeComm::Find(TEventInfo& info) {
     static const TResponseTable table{
         OnCommand(IDC_QCOMM_CLOSE, &TDialogQuintabeComm::CmClose),
         OnCommand(IDCANCEL, &TDialogQuintabeComm::CmClose),
-        OnCommand(IDC_QCOMM_HELP, &VDialog::CmHelp),
+        OnCommand(IDC_QCOMM_HELP, &TDialogQuintabeComm::CmHelp),
         OnCommand(IDC_QCOMM_CONNECT, &TDialogQuintabeComm::CmConnect),
         OnCommand(IDC_QCOMM_SETUP, &TDialogQuintabeComm::CmSetup),
         OnCommand(IDC_QCOMM_CHGDIR, &TDialogQuintabeComm::CmChangeDir),
@@ -292,6 +302,8 @@ bool TDialogQuintabeComm::Find(TEventInfo& info) {
     };
     return table.Find(*this, info) || VDialog::Find(info);
 }
+
+void TDialogQuintabeComm::CmHelp() { vEditorHelp(this, kCommHelpContext); }
 
 void TDialogQuintabeComm::EvClose() { CmClose(); }
 

@@ -49,6 +49,8 @@ enum : int {
 class TDialogSmallEdit : public VDialog {
 public:
     TDialogSmallEdit(owl::TWindow* parent, std::string caption, std::string text);
+    bool Find(owl::TEventInfo& info) override;
+    void CmHelp();
     void SetupWindow() override;
     void CmOk() override;
     const std::string& Text() const { return text_; }
@@ -114,6 +116,7 @@ public:
     TSftTree& ReceiverTree() { return *receiver_; }
 
     void CmClose();
+    void CmHelp();
     void CmConnect();
     void CmSetup();
     void CmChangeDir();

@@ -47,15 +47,22 @@ void TPageGrpDetail::SetupWindow() {
     SetModified(true);
 }
 
-std::vector<std::string> TPageGrpDetail::LogNames() const {
-    const QuintabeDialect dialect = store_.SelectFormats();
+namespace {
+
+// The logs' names in the current dialect's table.
+std::vector<std::string> NamesOf(VQuintabeGroupHelper& store, const LogInfoList& logs) {
+    const QuintabeDialect dialect = store.SelectFormats();
     std::vector<std::string> names;
-    for (const LogInfoStruct& log : logs_) {
+    for (const LogInfoStruct& log : logs) {
         const char* name = LogName(dialect, log.logIndex);
         names.push_back(name ? name : "");
     }
     return names;
 }
+
+}  // namespace
+
+std::vector<std::string> TPageGrpDetail::LogNames() const { return NamesOf(store_, logs_); }
 
 void TPageGrpDetail::Fill() {
     table_->ResetContent();
@@ -145,9 +152,9 @@ bool TPageGrpDetail::Save() {
 // --- the dialog ---
 
 VOptionsLogGroupDlg::VOptionsLogGroupDlg(TWindow* parent, VQuintabeGroupHelper& store, const std::string& name,
-                                         bool readOnlyName, int firstTab, TModule* module)
+                                         bool readOnlyName, int firstTab, unsigned pages, TModule* module)
     : VOptionsSftTabsDlg(parent, IDD_GROUPOPTIONS, "", IDC_GROUPOPTIONS_TABS, module), store_(store), name_(name),
-      readOnlyName_(readOnlyName), powerup_(os::EqualsNoCase(name, "powerup")), firstTab_(firstTab),
+      readOnlyName_(readOnlyName), powerup_(os::EqualsNoCase(name, "powerup")), firstTab_(firstTab), pages_(pages),
       nameEdit_(new TEdit(this, IDC_GROUPOPTIONS_NAME, kGroupNameEditChars)) {}
 
 bool VOptionsLogGroupDlg::Find(TEventInfo& info) {
@@ -164,32 +171,46 @@ void VOptionsLogGroupDlg::SetupWindow() {
     nameEdit_->SetReadOnly(readOnlyName_);
     TModule* module = GetModule();
     TSftTabs* tabs = GetTabControl();
-    logs_ = new TPageGrpDetail(this, *nameEdit_, store_, module);
-    position_ = new TPagePositionDetail(this, *nameEdit_, store_, module);
-    site_ = new TPageSiteDetail(this, *nameEdit_, store_, module);
-    tabs->SetTabPage(tabs->AddTab(sEditorText(kTextTabLogs)), logs_);
-    tabs->SetTabPage(tabs->AddTab(sEditorText(kTextTabPosition)), position_);
-    tabs->SetTabPage(tabs->AddTab(sEditorText(kTextTabPoint)), site_);
+    // The tabs in their fixed order, each only when its page is enabled.
+    int shown[3] = {-1, -1, -1};
+    if (pages_ & kLogsPage) {
+        logs_ = new TPageGrpDetail(this, *nameEdit_, store_, module);
+        tabs->SetTabPage(shown[kLogsTab] = tabs->AddTab(sEditorText(kTextTabLogs)), logs_);
+    }
+    if (pages_ & kPositionPage) {
+        position_ = new TPagePositionDetail(this, *nameEdit_, store_, module);
+        tabs->SetTabPage(shown[kPositionTab] = tabs->AddTab(sEditorText(kTextTabPosition)), position_);
+    }
+    if (pages_ & kPointPage) {
+        site_ = new TPageSiteDetail(this, *nameEdit_, store_, module);
+        tabs->SetTabPage(shown[kPointTab] = tabs->AddTab(sEditorText(kTextTabPoint)), site_);
+    }
+    if (tabs->GetCount() == 0) return;
+    const int first = firstTab_ >= 0 && firstTab_ < 3 && shown[firstTab_] >= 0 ? shown[firstTab_] : 0;
     // The Position page is made (and so saved) even when the user never opens it.
-    ActivateTabs(kPositionTab, tabs);
-    if (firstTab_ != kPositionTab)
-        tabs->SelectAsUser(firstTab_);
+    ActivateTabs(shown[kPositionTab] >= 0 ? shown[kPositionTab] : first, tabs);
+    if (tabs->GetCurSel() != first)
+        tabs->SelectAsUser(first);
 }
 
 void VOptionsLogGroupDlg::CmOk() {
     VGroupCheckInput input;
     input.editText = nameEdit_->GetText();
     input.plainDialect = store_.SelectFormats() == QuintabeDialect::Plain;
-    input.logNames = logs_->LogNames();
-    input.noPosition = position_->NoPosition();
-    input.fixedKnownPosition = position_->FixedKnownPosition();
+    // A page left out is checked as it is stored: its logs or position stay.
+    input.logNames = logs_ ? logs_->LogNames() : NamesOf(store_, store_.ReadLogs(name_.c_str()));
+    if (position_) {
+        input.noPosition = position_->NoPosition();
+        input.fixedKnownPosition = position_->FixedKnownPosition();
+    }
     const VGroupCheck check = vCheckGroup(input);
     if (check.message) {
         iEditorMessage(this, check.message, os::MB_OK | os::MB_ICONEXCLAMATION, check.caption);
         if (check.focusName)
             nameEdit_->SetFocus();
-        if (check.showPosition)
-            GetTabControl()->SelectAsUser(kPositionTab);
+        if (check.showPosition && position_)
+            for (int tab = 0; tab < GetTabControl()->GetCount(); ++tab)
+                if (GetTabControl()->GetTabPage(tab) == position_) GetTabControl()->SelectAsUser(tab);
         return;
     }
     if (powerup_)

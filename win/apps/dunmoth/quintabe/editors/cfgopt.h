@@ -55,11 +55,15 @@ private:
 class VOptionsLogGroupDlg : public VOptionsSftTabsDlg {
 public:
     enum : int { kLogsTab = 0, kPositionTab = 1, kPointTab = 2 };
+    // The enabled-pages mask's bits.
+    enum : unsigned { kLogsPage = 1, kPointPage = 2, kPositionPage = 4, kAllPages = 255 };
 
     // name: the configuration to edit, empty for a new one (a free name is
-    // proposed); readOnlyName: the name cannot be changed (the session editor's use).
+    // proposed); readOnlyName: the name cannot be changed (the session editor's use);
+    // pages: the pages offered (a page left out is neither shown nor saved).
     VOptionsLogGroupDlg(owl::TWindow* parent, VQuintabeGroupHelper& store, const std::string& name,
-                        bool readOnlyName, int firstTab = kLogsTab, owl::TModule* module = nullptr);
+                        bool readOnlyName, int firstTab = kLogsTab, unsigned pages = kAllPages,
+                        owl::TModule* module = nullptr);
 
     void SetupWindow() override;
     bool Find(owl::TEventInfo& info) override;
@@ -79,6 +83,7 @@ private:
     bool readOnlyName_;
     bool powerup_;
     int firstTab_;
+    unsigned pages_;
     owl::TEdit* nameEdit_;
     TPageGrpDetail* logs_ = nullptr;
     TPagePositionDetail* position_ = nullptr;

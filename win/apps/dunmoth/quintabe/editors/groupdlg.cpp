@@ -94,7 +94,8 @@ void TDialogQuintabeGroup::TypeChanged() {
 }
 
 void TDialogQuintabeGroup::Options(const std::string& name) {
-    VOptionsLogGroupDlg dialog(this, store_, name, false, VOptionsLogGroupDlg::kLogsTab, GetModule());
+    VOptionsLogGroupDlg dialog(this, store_, name, false, VOptionsLogGroupDlg::kLogsTab,
+                               VOptionsLogGroupDlg::kAllPages, GetModule());
     if (dialog.Execute() < 0)
         iEditorMessage(this, kTextResourcesUnavailable);
     Fill();

@@ -99,7 +99,7 @@ void TDialogEditSchedules::FillConfigurations(const std::string& select) {
 void TDialogEditSchedules::CmEditGroup() {
     const int at = config_->GetSelIndex();
     VOptionsLogGroupDlg dialog(this, store_, at >= 0 ? config_->GetString(at) : std::string(), true,
-                               VOptionsLogGroupDlg::kLogsTab, GetModule());
+                               VOptionsLogGroupDlg::kLogsTab, VOptionsLogGroupDlg::kAllPages, GetModule());
     if (dialog.Execute() < 0) {
         iEditorMessage(this, kTextResourcesUnavailable);
         return;

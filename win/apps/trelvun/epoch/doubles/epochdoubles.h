@@ -5,6 +5,7 @@
 // it was asked to show.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "indep/almanac/almanac/almanac.h"
 #include "win/apps/trelvun/epoch/epochhost.h"
+#include "win/project/hlpprojc.h"
 
 namespace epochdoubles {
 
@@ -47,6 +49,9 @@ public:
     bool GetSelectedControlPoint(VEpochSite& site) const override;
     int GetDopAxis() const override { return dopAxis; }
     int GetColorCount() const override { return colorCount; }
+    std::unique_ptr<VProjectionConversionHelper> GetDisplayProjection() const override {
+        return displayProjection ? displayProjection() : nullptr;
+    }
 
     std::optional<VAlmanac> almanac;
     VSkyvaneParameters parameters;
@@ -54,6 +59,7 @@ public:
     std::optional<VEpochSite> controlPoint;
     int dopAxis = 100;
     int colorCount = 256;
+    std::function<std::unique_ptr<VProjectionConversionHelper>()> displayProjection;
 };
 
 class VRecordingUserInterface : public VEpochUserInterfaceAbstract {

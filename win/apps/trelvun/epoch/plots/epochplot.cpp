@@ -8,16 +8,25 @@
 #include "indep/almanac/almanac/almanac.h"
 #include "indep/convert/hlpangle.h"
 #include "indep/except/vxbase.h"
+#include "indep/project/coordinate.h"
 #include "win/apps/trelvun/epoch/epochtexts.h"
 #include "win/apps/trelvun/epoch/plots/epochdcm.h"
 #include "win/apps/trelvun/epoch/plots/plottexts.h"
 #include "win/apps/trelvun/epoch/pressat.h"
+#include "win/project/hlpprojc.h"
 #include "win/wingraph/ruler.h"
 
 namespace {
 
 constexpr const char* kProgramVersion = "4.21";
 std::array<bool, 5> curveShown{true, true, true, true, true};
+
+// The last position the display projection could not show, shared by all
+// plots, so that one failure is told once.
+struct {
+    VCoordinate coordinate;
+    int id = -1;
+} projectionFailure;
 
 // Shared by all plots, so that one change of the mask to 90 is told once.
 struct {
@@ -36,7 +45,7 @@ int percent(int value, double p) { return static_cast<int>(value * p / 100.0); }
 
 template <class... Args>
 std::string formatted(const char* format, Args... args) {
-    char buffer[128];
+    char buffer[512];
     std::snprintf(buffer, sizeof buffer, format, args...);
     return buffer;
 }
@@ -228,6 +237,38 @@ void VEpochPlot::UpdateTexts() {
 }
 
 std::string VEpochPlot::PositionText(const VSitePosition& site) const {
+    const VCoordinate wgs84(site.longitude, site.latitude, site.height);
+    int id = -2;  // the display projection could not even be read
+    try {
+        const std::unique_ptr<VProjectionConversionHelper> display = project_.GetDisplayProjection();
+        if (display) {
+            id = display->GetDefinitionId();
+            VCoordinate shown;
+            std::string text;
+            if (display->IsGeographic()) {
+                display->ConvertToDatum(&wgs84, &shown);
+                text = GeographicText({shown.y, shown.x, shown.z});
+            } else {
+                display->ConvertToProjection(&wgs84, &shown);
+                text = formatted(lpszPlotText(kPlotTextGridX), shown.x) +
+                       formatted(lpszPlotText(kPlotTextGridY), shown.y) +
+                       formatted(lpszPlotText(kPlotTextHeight), shown.z);
+            }
+            projectionFailure.id = -1;
+            return text;
+        }
+    } catch (const OrbelleException& e) {
+        if (!(wgs84 == projectionFailure.coordinate) || id != projectionFailure.id) {
+            projectionFailure.coordinate = wgs84;
+            projectionFailure.id = id;
+            document_.GetUserInterface().ShowWarning(formatted(lpszPlotText(kPlotTextCannotProject),
+                                                               e.Describe().c_str()));
+        }
+    }
+    return GeographicText(site);
+}
+
+std::string VEpochPlot::GeographicText(const VSitePosition& site) {
     auto angle = [](double radians, VEpochPlotTextId format, VEpochPlotTextId positive, VEpochPlotTextId negative) {
         std::string d, m, s, sign;
         vRadToDMSText(d, m, s, sign, radians, kAngleGeneric, nullptr, 5, true);

@@ -143,7 +143,9 @@ protected:
 
 private:
     void UpdateTexts();
+    // The site's position in the display projection of the settings, else in WGS84.
     std::string PositionText(const VSitePosition& site) const;
+    static std::string GeographicText(const VSitePosition& site);
 
     std::string baseTitle_;
     std::string title_;

@@ -35,6 +35,9 @@ constexpr os::StringEntry kEntries[] = {
     {kPlotTextNothingToPlot,
      "No information to plot.  Your almanac file may not contain all ephemeris parameters, or your planning "
      "parameters may be too strict.  You can modify those parameters through Edit/Parameters."},
+    {kPlotTextCannotProject,
+     "The coordinate of the selected point cannot be projected in the current mapping!  WGS84 coordinate will be "
+     "used instead!\n%s"},
 };
 
 }  // namespace

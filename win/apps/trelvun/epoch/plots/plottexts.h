@@ -37,6 +37,7 @@ enum VEpochPlotTextId : uint32_t {
     kPlotTextMaskPlaceholder = 5054,
     kPlotTextSitePlaceholder = 5055,
     kPlotTextNothingToPlot = 5100,
+    kPlotTextCannotProject = 5120,
 };
 
 std::span<const os::StringEntry> EpochPlotStringEntries();

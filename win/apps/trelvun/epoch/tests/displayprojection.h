@@ -34,6 +34,8 @@ public:
         return VProjectionConversionHelper(ini, dir.path().string());
     }
 
+    std::string Path() const { return dir.path().string(); }
+
 private:
     testsupport::TempDir dir;
 };

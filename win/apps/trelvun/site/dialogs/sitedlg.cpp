@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <new>
+#include <strings.h>
 
 #include "classlib/base/numparse.h"
 #include "platform/ui/controls.h"
@@ -10,8 +12,11 @@
 #include "win/apps/trelvun/site/dialogs/obsdlg.h"
 #include "win/apps/trelvun/site/dialogs/sitehelp.h"
 #include "win/apps/trelvun/site/sitedoc.h"
+#include "win/apps/trelvun/site/sitetexts.h"
 #include "win/owlext/centrdlg/centrdlg.h"
 #include "win/owlext/validatr/floatval.h"
+#include "win/siteimp/dialogs/siteimpdlg.h"
+#include "win/winext/msgboxr.h"
 
 using namespace owl;
 
@@ -80,6 +85,7 @@ bool VSiteDlg::Find(TEventInfo& info) {
         OnCommand(IDC_SITE_NEW, &VSiteDlg::CmNew),
         OnCommand(IDC_SITE_DELETE, &VSiteDlg::CmDelete),
         OnCommand(IDC_SITE_OBSTRUCTIONS, &VSiteDlg::CmObstructions),
+        OnCommand(IDC_SITE_IMPORT, &VSiteDlg::CmImport),
         OnChildNotify(IDC_SITE_NAME, CBN_SELCHANGE, &VSiteDlg::NameChanged),
         OnChildNotify(IDC_SITE_NAME, EN_CHANGE, &VSiteDlg::NameEdited),
     };
@@ -89,7 +95,6 @@ bool VSiteDlg::Find(TEventInfo& info) {
 void VSiteDlg::SetupWindow() {
     VDialog::SetupWindow();
     VCentreDialog(this).Centre();
-    owl::EnableWindow(GetDlgItem(IDC_SITE_IMPORT), false);  // the import dialog is not hooked here yet
     name_->LimitText(kSiteNameCapacity);
     editor_.Start(at_ ? &*at_ : nullptr);
 }
@@ -152,6 +157,26 @@ void VSiteDlg::CmObstructions() {
     editor_.EditObstructions([this](VObstructionListPtr list, const std::string& name) {
         return iExecuteObstructionDialog(this, std::move(list), name) == IDOK;
     });
+}
+
+void VSiteDlg::CmImport() {
+    if (!editor_.CommitCurrent()) return;
+    const std::string typed = name_->GetText();
+    try {
+        VSiteImportDestSkyvaneDB destination(editor_.Document());
+        if (iExecuteSiteImportDialog(this, destination, false) != 1) return;
+    } catch (const std::bad_alloc&) {
+        iMessageBox(GetHandle(), sSiteText(kTextImportMemory).c_str(), sSiteText(kTextSiteCaption).c_str(),
+                    os::MB_OK | os::MB_ICONEXCLAMATION, nullptr);
+        return;
+    }
+    editor_.RefillNames();
+    const std::vector<std::string>& names = editor_.Names();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (strncasecmp(names[i].c_str(), typed.c_str(), typed.size()) == 0) {
+            editor_.NameChosen(static_cast<int>(i));
+            break;
+        }
 }
 
 void VSiteDlg::CmOk() {

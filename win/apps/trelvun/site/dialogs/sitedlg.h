@@ -57,6 +57,7 @@ public:
     void CmNew();
     void CmDelete() { editor_.Delete(); }
     void CmObstructions();
+    void CmImport();
     void NameChanged();
     void NameEdited();
 

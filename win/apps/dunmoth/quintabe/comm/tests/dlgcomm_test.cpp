@@ -9,6 +9,7 @@
 #include "platform/os/tests/scoped_env.h"
 #include "platform/ui/commondialog.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/help.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
@@ -187,6 +188,25 @@ TEST_F(ReceiverCommDialog, FilterShowsSchedulesConfigurationsOrBoth) {
     TDialogQuintabeComm dlg(parent_.get(), TDialogQuintabeComm::kSchedules, *store_, settings_, root_.string());
     dlg.Execute();
     EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
+TEST_F(ReceiverCommDialog, HelpOpensItsContext) {
+    std::string file;
+    unsigned long context = 0;
+    THelpEngine old = SetHelpEngine([&](TWindow*, const std::string& f, unsigned, unsigned long data) {
+        file = f;
+        context = data;
+        return true;
+    });
+    PushModalStep([&](TWindow& w) {
+        Press(w, IDC_QCOMM_HELP);
+        Press(w, IDC_QCOMM_CLOSE);
+    });
+    TDialogQuintabeComm dlg(parent_.get(), TDialogQuintabeComm::kSchedules, *store_, settings_, root_.string());
+    dlg.Execute();
+    SetHelpEngine(old);
+    EXPECT_EQ(context, 26u);
+    EXPECT_EQ(file.substr(file.size() - 18), "trelvun.hlp>second");
 }
 
 TEST_F(ReceiverCommDialog, ReceivedScheduleMeetsAnExistingFileAndIsSavedUnderAnotherName) {

@@ -250,6 +250,41 @@ TEST_F(GroupDialogs, UntouchedFieldsKeepTheStoredValues) {
     EXPECT_FALSE(IsWindowEnabled(dialog->PositionPage()->GetDlgItem(IDC_POS_AVERAGED)));
 }
 
+// Pages left out of the mask are not shown and not saved; the check on OK
+// reads their part as stored.
+TEST_F(GroupDialogs, TheEnabledPagesMaskHidesPages) {
+    SetConfigType(0);
+    LogInfoList logs(1);
+    logs[0].logIndex = 2;
+    logs[0].trigger = 1;
+    logs[0].period = 10;
+    logs[0].port = 3;
+    ASSERT_TRUE(store_->WriteLogs(logs, "Odd"));
+    const PositionInfoBlock positionBefore = store_->ReadPositionInfo("Odd");
+    VOptionsLogGroupDlg dialog(nullptr, *store_, "Odd", false, VOptionsLogGroupDlg::kPointTab,
+                               VOptionsLogGroupDlg::kPointPage);
+    ASSERT_TRUE(dialog.Create());
+    ASSERT_TRUE(WaitUntilPainted(dialog));
+    ASSERT_EQ(dialog.GetTabControl()->GetCount(), 1);
+    EXPECT_EQ(dialog.GetTabControl()->GetTabTitle(0), sEditorText(kTextTabPoint));
+    EXPECT_EQ(dialog.LogsPage(), nullptr);
+    EXPECT_EQ(dialog.PositionPage(), nullptr);
+    dialog.SitePage()->SetDlgItemText(IDC_SITE_MODEL, "AX1202");
+    Ok(dialog);
+    ASSERT_TRUE(WaitUntil([&] { return !dialog.IsWindow(); }, "the dialog closed"));
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
+    EXPECT_EQ(store_->GetAntennaModel("Odd"), "AX1202");
+    EXPECT_EQ(store_->ReadLogs("Odd").size(), 1u);
+    EXPECT_EQ(store_->ReadPositionInfo("Odd"), positionBefore);
+
+    VOptionsLogGroupDlg two(nullptr, *store_, "Odd", false, VOptionsLogGroupDlg::kPositionTab,
+                            VOptionsLogGroupDlg::kLogsPage | VOptionsLogGroupDlg::kPositionPage);
+    ASSERT_TRUE(two.Create());
+    ASSERT_EQ(two.GetTabControl()->GetCount(), 2);
+    EXPECT_EQ(two.GetTabControl()->GetCurSel(), 1) << "the Position tab shown first";
+    EXPECT_EQ(two.SitePage(), nullptr);
+}
+
 TEST_F(GroupDialogs, TheLogsPageKeepsOutputOfLogsAlreadyThereAndRemovesBySelection) {
     SetConfigType(0);
     auto dialog = Options("Keep");

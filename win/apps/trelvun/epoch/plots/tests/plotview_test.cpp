@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <map>
 
+#include <proj.h>
+
 #include "indep/convert/dtserv.h"
 #include "platform/ui/application.h"
 #include "platform/ui/commandenabler.h"
@@ -19,6 +21,7 @@
 #include "win/apps/trelvun/epoch/plots/plotview.h"
 #include "win/apps/trelvun/epoch/plots/tests/plotfixture.h"
 #include "win/apps/trelvun/epoch/tests/displayprojection.h"
+#include "win/project/rules/projlist.h"
 #include "testsupport/command.h"
 #include "win/kelvane/printer.h"
 #include "win/owlext/winbar/msgvbar.h"
@@ -219,6 +222,47 @@ TEST_F(PlotViews, StatusPanesFollowTheProject) {
     EXPECT_TRUE(projectDocument.NotifyViews(kPlotTimeChanged));
     VDateTimeServer::Instance().SetTimeFormat(VDateTimeServer::kFormatUTC);
     EXPECT_NE(frame->panes[602].find("(GPS)"), std::string::npos) << frame->panes[602];
+}
+
+// The coordinate caption shows the site in the display projection of the
+// settings (here a UTM zone in US survey feet) exactly as the projection
+// engine converts it, and PROJ agrees; a projection that cannot convert the
+// site is told once and the caption stays in WGS84.
+TEST_F(PlotViews, CoordinateCaptionIsInTheDisplayProjection) {
+    displayprojection::Folder folder;
+    VEpochPlotView& dop = Open(VEpochPlotKind::kDop);
+    const std::string wgs84 = dop.Plot().GetCoordinateCaption()->GetText();
+    EXPECT_EQ(wgs84.substr(0, 4), "N46 ") << wgs84;
+    fixture.project.displayProjection = [&] {
+        return std::make_unique<VProjectionConversionHelper>(folder.Helper("2"));
+    };
+    projectDocument.NotifyViews(kPlotProjectionChanged, 0);
+    const VSitePosition site = fixture.document->SelectSite().position;
+    VCoordinate engine(site.longitude, site.latitude, site.height);
+    VProjectionConverterBuilder builder;
+    std::unique_ptr<VProjectionConverter>(
+        builder.BuildFromGeographic(VProjectionFiles::InFolder(folder.Path()), 2, false))->Convert(&engine);
+    char expected[160];
+    std::snprintf(expected, sizeof expected, "X: %0.3f Y: %0.3f Ell. Hgt: %5.3lf m", engine.x, engine.y, engine.z);
+    EXPECT_EQ(dop.Plot().GetCoordinateCaption()->GetText(), expected);
+    PJ_CONTEXT* ctx = proj_context_create();
+    PJ* utm = proj_create(ctx, "+proj=utm +zone=32 +ellps=WGS84 +units=us-ft");
+    const PJ_COORD ref = proj_trans(utm, PJ_FWD, proj_coord(site.longitude, site.latitude, 0, 0));
+    proj_destroy(utm);
+    proj_context_destroy(ctx);
+    EXPECT_NEAR(engine.x, ref.xy.x, 0.01);
+    EXPECT_NEAR(engine.y, ref.xy.y, 0.01);
+
+    // Files that cannot be read: one warning, WGS84 shown, and no second warning for the same site.
+    fixture.project.displayProjection = []() -> std::unique_ptr<VProjectionConversionHelper> {
+        throw VXIterProjection("USRPRJ.DAT");
+    };
+    projectDocument.NotifyViews(kPlotProjectionChanged, 0);
+    EXPECT_EQ(dop.Plot().GetCoordinateCaption()->GetText(), wgs84);
+    projectDocument.NotifyViews(kPlotProjectionChanged, 0);
+    ASSERT_EQ(fixture.ui.warnings.size(), 1u);
+    EXPECT_EQ(fixture.ui.warnings[0].substr(0, 60), std::string(lpszPlotText(kPlotTextCannotProject)).substr(0, 60));
+    EXPECT_NE(fixture.ui.warnings[0].find("USRPRJ.DAT"), std::string::npos);
 }
 
 // The Az./El. table answers the same notifications: a change of its inputs

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
@@ -23,6 +24,7 @@
 #include "win/apps/trelvun/site/dialogs/obsdlg.h"
 #include "win/apps/trelvun/site/dialogs/tests/tablecheck.h"
 #include "win/apps/trelvun/site/sitedoc.h"
+#include "win/siteimp/dialogs/siteimpdlg.h"
 #include "win/winext/msgboxr.h"
 
 using namespace dbasetest;
@@ -186,6 +188,50 @@ TEST_F(PointEditorDialog, TypedNamesStopAtSixteenCharacters) {
     EXPECT_EQ(iExecuteSiteDialog(nullptr, doc), IDOK);
     ASSERT_TRUE(doc.Commit(true));
     EXPECT_NE(tablecheck::Record(Live(), "Pier 2"), "");
+}
+
+// Import: the points picked in the Point Import dialog join the table and
+// the name list; the name that was shown stays chosen.
+TEST_F(PointEditorDialog, ImportAddsThePickedPointsToTheList) {
+    const std::filesystem::path projects = dir / "Orbelle Projects";
+    std::filesystem::create_directories(projects);
+    dirs->SetProjectsDirectory((projects.string() + "/").c_str());
+    {
+        Code4 code;
+        Data4 d;
+        ASSERT_EQ(d.Create(code, projects / "OTHER.DBF", SiteFields(), SiteTags()), 0);
+        ASSERT_EQ(AddSite(d, "Quay", 10, 20), 0);
+        ASSERT_EQ(AddSite(d, "Mast", 11, 21), 0);
+    }
+    std::ofstream(projects / "OTHER.OVB") << "project";
+    PushModalStep([&](TWindow& modal) {
+        VSiteDlg& d = Dialog(modal);
+        EXPECT_TRUE(IsWindowEnabled(d.GetDlgItem(IDC_SITE_IMPORT)));
+        PushModalStep([&](TWindow& import) {
+            auto& i = dynamic_cast<VSiteImportDlg&>(import);
+            const int ovb = i.TypeList()->FindExactString("Orbelle file (*.OVB)");
+            ASSERT_GE(ovb, 0);
+            i.TypeList()->SetSelIndex(ovb);
+            NotifyParent(i.TypeList()->GetHandle(), CBN_SELCHANGE);
+            int at = -1;
+            ASSERT_TRUE(WaitUntil([&] { return (at = i.PathTree()->FindColumnString("OTHER.OVB", 0, 0)) >= 0; },
+                                  "the project listed"));
+            i.PathTree()->ClickItem(at);
+            ASSERT_EQ(i.Table()->GetCount(), 2);
+            i.Table()->SetSel(true, 1);  // Quay
+            i.PressButton(IDC_IMPORT_IMPORT);
+            i.PressButton(IDC_IMPORT_CLOSE);
+        });
+        d.PressButton(IDC_SITE_IMPORT);
+        EXPECT_EQ(d.NameBox()->GetCount(), 3);
+        EXPECT_EQ(d.NameBox()->GetText(), "Base");
+        d.PressButton(IDOK);
+    });
+    EXPECT_EQ(iExecuteSiteDialog(nullptr, doc), IDOK);
+    ASSERT_TRUE(doc.Commit(true));
+    const std::vector<std::string> live = Live();
+    ASSERT_EQ(live.size(), 3u);
+    EXPECT_NE(tablecheck::Record(live, "Quay"), "");
 }
 
 TEST_F(PointEditorDialog, HelpOpensItsContext) {
