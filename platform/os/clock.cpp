@@ -32,6 +32,12 @@ bool ManualClock::AwaitFor(std::chrono::milliseconds d,
     return false;
 }
 
+void ManualClock::SleepFor(std::chrono::milliseconds d) {
+    if (settle_)
+        settle_();
+    Advance(d);
+}
+
 void ManualClock::SetSettle(std::function<void()> settle) { settle_ = std::move(settle); }
 
 ManualClock::ManualClock(std::chrono::system_clock::time_point start) : now_(start) {}

@@ -37,7 +37,8 @@ public:
     explicit ManualClock(std::chrono::system_clock::time_point start = {});
     std::chrono::system_clock::time_point Now() const override;
     std::chrono::steady_clock::time_point Monotonic() const override;
-    void SleepFor(std::chrono::milliseconds d) override { Advance(d); }
+    // Lets the peers settle, then moves on by `d` at once.
+    void SleepFor(std::chrono::milliseconds d) override;
     // Looks once; when not ready, lets the peers settle, looks again and then
     // moves on by `d`, so that a time-out passes at once but a reply the peer
     // is about to give is never missed.
@@ -46,7 +47,8 @@ public:
     void Advance(std::chrono::milliseconds d);
     void Set(std::chrono::system_clock::time_point t);
     // `settle` returns once every peer of the test (a simulated device on
-    // another thread) has handled its input and has nothing left to send.
+    // another thread) has handled its input and has nothing left to send;
+    // the clock never moves on while a peer is still busy.
     void SetSettle(std::function<void()> settle);
 
 private:

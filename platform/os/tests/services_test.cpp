@@ -99,4 +99,28 @@ TEST(Clock, ManualClockMovesOnlyWhenTold) {
     EXPECT_NE(&os::CurrentClock(), &manual);
 }
 
+// A wait on the manual clock: ready at once costs no time; otherwise the
+// peers settle first, and what they produced still counts before the time
+// moves on.
+TEST(Clock, ManualClockLetsPeersSettleBeforeTimePasses) {
+    using namespace std::chrono;
+    os::ManualClock manual;
+    const auto t0 = manual.Monotonic();
+    EXPECT_TRUE(manual.AwaitFor(seconds(5), [](milliseconds) { return true; }));
+    EXPECT_EQ(manual.Monotonic(), t0);
+
+    bool replied = false;
+    int settles = 0;
+    manual.SetSettle([&] {
+        ++settles;
+        replied = true;  // the peer answers while we look away
+    });
+    EXPECT_TRUE(manual.AwaitFor(seconds(5), [&](milliseconds) { return replied; }));
+    EXPECT_EQ(manual.Monotonic(), t0);
+    EXPECT_FALSE(manual.AwaitFor(seconds(5), [](milliseconds) { return false; }));
+    EXPECT_EQ(manual.Monotonic() - t0, seconds(5));
+    manual.SleepFor(seconds(1));
+    EXPECT_EQ(settles, 3);
+}
+
 }  // namespace

@@ -168,26 +168,7 @@ bool SimReceiver::WaitForCommands(size_t count, std::chrono::milliseconds bound)
     return heard_.wait_for(lock, bound, [&] { return commands_.size() >= count; });
 }
 
-namespace {
-
-bool Readable(int fd) {
-    pollfd pfd{fd, POLLIN, 0};
-    return ::poll(&pfd, 1, 0) == 1 && (pfd.revents & POLLIN);
-}
-
-}  // namespace
-
-// Quiet: in its wait with nothing queued. The PC side asks from its own
-// thread, so nothing new arrives while it looks; a poll also moves bytes
-// just written into the queue it looks at.
-void SimReceiver::WaitQuiet() const {
-    std::unique_lock lock(mutex_);
-    for (int tries = 0; tries < 10'000; ++tries) {
-        if (waiting_ && !Readable(pty_.Master()))
-            return;
-        quiet_.wait_for(lock, std::chrono::milliseconds(5));
-    }
-}
+void SimReceiver::WaitQuiet() const { gate_.WaitQuiet(pty_.Master()); }
 
 void SimReceiver::Run() {
     std::string pending;
@@ -196,15 +177,9 @@ void SimReceiver::Run() {
             std::lock_guard lock(mutex_);
             if (stop_)
                 return;
-            waiting_ = true;
-            quiet_.notify_all();
         }
         pollfd pfd{pty_.Master(), POLLIN, 0};
-        int ready = ::poll(&pfd, 1, 20);
-        {
-            std::lock_guard lock(mutex_);
-            waiting_ = false;
-        }
+        int ready = gate_.Poll(&pfd, 20);
         if (ready != 1 || !(pfd.revents & POLLIN))
             continue;
         char buf[512];

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/serial/testing/pty.h"
+#include "platform/serial/testing/quietgate.h"
 
 namespace simrx {
 
@@ -111,8 +112,7 @@ private:
     serial::testing::PtyPair pty_;
     mutable std::mutex mutex_;
     mutable std::condition_variable heard_;
-    mutable std::condition_variable quiet_;
-    bool waiting_ = false;  // in its wait for input
+    serial::testing::QuietGate gate_;
     uint32_t baud_;
     bool asleep_ = false;
     bool enabled_ = false;

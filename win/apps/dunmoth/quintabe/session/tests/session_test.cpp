@@ -116,11 +116,13 @@ TEST_F(SessionTest, ProbeAnswerThatIsOurOwnEchoIsNoReceiver) {
     ASSERT_TRUE(os::UserRegistry().SetValue("Software\\Travek\\Orbelle\\Ports", "COM5",
                                             os::RegValue::Text(loop.SlavePath())));
     std::atomic<bool> stop{false};
+    serial::testing::QuietGate gate;
+    settleAlso_ = [&] { gate.WaitQuiet(loop.Master()); };
     std::thread echo([&] {
         char buf[256];
         while (!stop) {
             pollfd pfd{loop.Master(), POLLIN, 0};
-            if (::poll(&pfd, 1, 20) == 1) {
+            if (gate.Poll(&pfd, 20) == 1) {
                 ssize_t n = ::read(loop.Master(), buf, sizeof buf);
                 if (n > 0)
                     (void)!::write(loop.Master(), buf, static_cast<size_t>(n));
@@ -128,6 +130,7 @@ TEST_F(SessionTest, ProbeAnswerThatIsOurOwnEchoIsNoReceiver) {
         }
     });
     session_->CmConnect();
+    settleAlso_ = nullptr;
     stop = true;
     echo.join();
     EXPECT_FALSE(session_->Connected());

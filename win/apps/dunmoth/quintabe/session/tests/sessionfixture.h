@@ -92,12 +92,15 @@ protected:
         clock_.SetSettle([this] {
             if (sim_)
                 sim_->WaitQuiet();
+            if (settleAlso_)
+                settleAlso_();
         });
         before_ = os::SetClock(&clock_);
     }
     void TearDown() override {
         session_.reset();
         os::SetClock(before_);
+        settleAlso_ = nullptr;
     }
 
     // A receiver of the dialect at `receiverBaud`; the PC configured for
@@ -141,6 +144,7 @@ protected:
     ostest::ScopedEnv env_;
     os::ManualClock clock_;
     os::Clock* before_ = nullptr;
+    std::function<void()> settleAlso_;  // another peer of a test, settled too
     RecordingSink sink_;
     ReceiverSerialSettings settings_;
     std::unique_ptr<simrx::SimReceiver> sim_;
