@@ -31,7 +31,7 @@
 #include "win/project/dialogs/prjpage.h"
 #include "win/project/dialogs/prjres.h"
 #include "win/project/dialogs/prjsel.h"
-#include "win/siteimp/dialogs/siteimpdlg.h"
+#include "win/siteimp/dialogs/tests/importsteps.h"
 #include "win/winext/msgboxr.h"
 
 namespace fs = std::filesystem;
@@ -392,14 +392,7 @@ TEST_F(ProjectionDialogs, LocalGridImportsPointsOfAnotherProject) {
         ASSERT_TRUE(uitest::WaitUntilPainted(*d.TableWindow()));
         PushModalStep([&](TWindow& import) {
             auto& i = dynamic_cast<VSiteImportDlg&>(import);
-            const int ovb = i.TypeList()->FindExactString("Orbelle file (*.OVB)");
-            ASSERT_GE(ovb, 0);
-            i.TypeList()->SetSelIndex(ovb);
-            NotifyParent(i.TypeList()->GetHandle(), CBN_SELCHANGE);
-            int at = -1;
-            ASSERT_TRUE(uitest::WaitUntil([&] { return (at = i.PathTree()->FindColumnString("OTHER.OVB", 0, 0)) >= 0; },
-                                          "the project listed"));
-            i.PathTree()->ClickItem(at);
+            importsteps::Choose(i, "Orbelle file (*.OVB)", "OTHER.OVB");
             ASSERT_EQ(i.Table()->GetCount(), 2);
             EXPECT_EQ(i.Table()->GetColumnText(1, 0), "Pier-(2)") << "the local grid keeps names as they are";
             i.Table()->SetSel(true, -1);

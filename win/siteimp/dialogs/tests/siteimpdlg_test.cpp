@@ -20,11 +20,12 @@
 #include "testsupport/realdata.h"
 #include "win/apps/trelvun/site/sitedoc.h"
 #include "win/siteimp/dialogs/sitedupdlg.h"
+#include "win/siteimp/dialogs/tests/importsteps.h"
 #include "win/winext/msgboxr.h"
 
 using namespace dbasetest;
 using namespace owl;
-using owl::uitest::WaitUntil;
+using importsteps::Choose;
 
 namespace {
 
@@ -56,17 +57,6 @@ protected:
         for (const auto& [name, lat] : rows) ASSERT_EQ(AddSite(d, name, lat, -lat), 0);
     }
     static VSiteImportDlg& Dialog(TWindow& modal) { return dynamic_cast<VSiteImportDlg&>(modal); }
-    // Chooses the source type and then the file in the tree, as the user does.
-    static void Choose(VSiteImportDlg& d, const std::string& type, const std::string& file) {
-        const int index = d.TypeList()->FindExactString(type);
-        ASSERT_GE(index, 0) << type;
-        d.TypeList()->SetSelIndex(index);
-        NotifyParent(d.TypeList()->GetHandle(), CBN_SELCHANGE);
-        VSftTreeSiteImportPath& tree = *d.PathTree();
-        int at = -1;
-        ASSERT_TRUE(WaitUntil([&] { return (at = tree.FindColumnString(file, 0, 0)) >= 0; }, file + " listed"));
-        tree.ClickItem(at);
-    }
     static std::vector<std::string> Names(VSftTreeTableSiteImport& table) {
         std::vector<std::string> names;
         for (int row = 0; row < table.GetCount(); ++row) names.push_back(table.GetColumnText(row, 0));

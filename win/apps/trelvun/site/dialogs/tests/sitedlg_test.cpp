@@ -24,7 +24,7 @@
 #include "win/apps/trelvun/site/dialogs/obsdlg.h"
 #include "win/apps/trelvun/site/dialogs/tests/tablecheck.h"
 #include "win/apps/trelvun/site/sitedoc.h"
-#include "win/siteimp/dialogs/siteimpdlg.h"
+#include "win/siteimp/dialogs/tests/importsteps.h"
 #include "win/winext/msgboxr.h"
 
 using namespace dbasetest;
@@ -209,14 +209,7 @@ TEST_F(PointEditorDialog, ImportAddsThePickedPointsToTheList) {
         EXPECT_TRUE(IsWindowEnabled(d.GetDlgItem(IDC_SITE_IMPORT)));
         PushModalStep([&](TWindow& import) {
             auto& i = dynamic_cast<VSiteImportDlg&>(import);
-            const int ovb = i.TypeList()->FindExactString("Orbelle file (*.OVB)");
-            ASSERT_GE(ovb, 0);
-            i.TypeList()->SetSelIndex(ovb);
-            NotifyParent(i.TypeList()->GetHandle(), CBN_SELCHANGE);
-            int at = -1;
-            ASSERT_TRUE(WaitUntil([&] { return (at = i.PathTree()->FindColumnString("OTHER.OVB", 0, 0)) >= 0; },
-                                  "the project listed"));
-            i.PathTree()->ClickItem(at);
+            importsteps::Choose(i, "Orbelle file (*.OVB)", "OTHER.OVB");
             ASSERT_EQ(i.Table()->GetCount(), 2);
             i.Table()->SetSel(true, 1);  // Quay
             i.PressButton(IDC_IMPORT_IMPORT);
