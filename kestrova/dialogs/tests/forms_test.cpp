@@ -1,6 +1,7 @@
 // The conversion dialog converting two files through its own windows: the
 // overwrite prompt, the header dialog and the result messages, all scripted.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -84,6 +85,7 @@ TEST_F(ConversionForm, OkWithoutAnInputSaysSoAndStaysOpen)
     });
     owl::PushModalStep([&](owl::TWindow& w) {
         said = w.GetDlgItemText(owl::IDC_MESSAGEBOX_TEXT);
+        std::replace(said.begin(), said.end(), '\n', ' ');  // the box wraps long lines
         AsDialog(w).PressButton(owl::IDOK);
     });
     EXPECT_EQ(form.Execute(), owl::IDCANCEL);

@@ -266,7 +266,11 @@ void CollectCutLabels(wxWindow* h, std::vector<std::string>& out) {
     const bool labelled = dynamic_cast<wxCheckBox*>(h) || dynamic_cast<wxRadioButton*>(h) ||
                           dynamic_cast<wxButton*>(h) || dynamic_cast<wxStaticText*>(h);
     if (labelled && h->IsShown() && !h->GetLabel().empty()) {
-        const wxSize need = h->GetBestSize();
+        // A button's best size holds the platform's standard button width:
+        // what it needs is its text and a little room either side.
+        wxSize need = h->GetBestSize();
+        if (dynamic_cast<wxButton*>(h))
+            need.x = h->GetTextExtent(wxStripMenuCodes(h->GetLabel())).x + 8;
         const wxSize has = h->GetSize();
         if (need.x > has.x)
             out.push_back(h->GetLabel().utf8_string() + " (" + std::to_string(has.x) + "x" + std::to_string(has.y) +

@@ -23,8 +23,8 @@ const owl::TRect kGridUnits(180, 13, 237, 75);  // where the nine symbol cells s
 void vAddPlanViewPageResources(TModule& module) {
     module.AddDialog(IDD_OPTIONS_PLANVIEW, TDialogRes{"", 244, 120, false, {
         {TControlKind::GroupBox, 801, "Display Toggles", 3, 2, 108, 32},
-        {TControlKind::CheckBox, IDC_PLAN_SHOWSITE, "&Points", 5, 16, 35, 10},
-        {TControlKind::CheckBox, IDC_PLAN_SHOWGLOBAL, "&Control Points", 47, 16, 61, 10},
+        {TControlKind::CheckBox, IDC_PLAN_SHOWSITE, "&Points", 5, 16, 39, 10},
+        {TControlKind::CheckBox, IDC_PLAN_SHOWGLOBAL, "&Control Points", 45, 16, 64, 10},
         {TControlKind::GroupBox, 804, "Symbol Settings", 114, 2, 127, 78},
         {TControlKind::Static, -1, "S&ymbol Type", 117, 13, 61, 8},
         {TControlKind::ComboList, IDC_PLAN_KIND, "", 117, 24, 61, 14},
