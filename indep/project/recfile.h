@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <fstream>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 

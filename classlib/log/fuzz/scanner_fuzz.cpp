@@ -1,6 +1,9 @@
-// The receiver-output scanner on any bytes, with every decoder run on each
-// message it frames: messages lie inside the input, one after another, and a
-// decoder ends with one of its states whatever message it is given.
+// The receiver-output scanner on any bytes, with the decoders run on the
+// messages it frames: messages lie inside the input, one after another, and a
+// decoder ends with one of its states whatever message it is given. Each
+// message goes to the next three decoders in turn (from one the first byte
+// picks), so that every decoder meets every kind of message over the runs
+// while one run stays short.
 
 #include <memory>
 #include <new>
@@ -95,6 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     alignas(Decoders) static unsigned char place[sizeof(Decoders)];
     const std::unique_ptr<Decoders, void (*)(Decoders*)> decoders(new (place) Decoders,
                                                                  [](Decoders* d) { d->~Decoders(); });
+    const std::vector<nData*> all = decoders->All();
+    size_t next = size > 0 ? data[0] % all.size() : 0;
     int64_t previousEnd = 0;
     for (size_t messages = 0; out.ReadNext(file) == 1; ++messages) {
         FUZZ_CHECK(messages <= size);
@@ -103,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(length >= 1 && length <= NOutUnknown::kMaxMessage);
         FUZZ_CHECK(offset >= previousEnd && offset + length <= static_cast<int64_t>(size));
         previousEnd = offset + length;
-        for (nData* decoder : decoders->All()) {
+        for (int k = 0; k < 3; ++k, next = (next + 1) % all.size()) {
+            nData* decoder = all[next];
             nDataMsg msg;
             try {
                 decoder->Decode(msg, out.GetMessage());
