@@ -138,7 +138,7 @@ void TGadgetWindow::LayoutSession() {
     const int width = h->GetClientSize().x;
     LaidOutWidth = width;
     // The message pane takes what a single row leaves over.
-    const int spare = !WrapRows && width > bar.cx ? width - bar.cx : 0;
+    const int spare = MessageTakesSpare && !WrapRows && width > bar.cx ? width - bar.cx : 0;
     int x = Margin;
     int top = Margin;
     for (auto& g : Gadgets) {

@@ -62,6 +62,9 @@ protected:
     // Gadgets that do not fit the width go on to further rows (tool bars);
     // otherwise one row, whose room left goes to the message pane.
     bool WrapRows = false;
+    // The message pane takes the width a single row leaves over; a bar that
+    // gives it to another gadget turns this off.
+    bool MessageTakesSpare = true;
     int LaidOutWidth = -1;
 };
 

@@ -12,9 +12,10 @@
 
 namespace {
 
+// Never destroyed: a server that outlives the other statics still finds it.
 std::map<const VDateTimeServer*, VDateTimeStateValidatorServer*>& Servers() {
-    static std::map<const VDateTimeServer*, VDateTimeStateValidatorServer*> servers;
-    return servers;
+    static auto* servers = new std::map<const VDateTimeServer*, VDateTimeStateValidatorServer*>;
+    return *servers;
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ TResult TOrlatecDecMDIFrame::EvForwardGadgetText(TParam1 p1, TParam2 p2) {
 TOrlatecMsgBar::TOrlatecMsgBar(TResId popupMenu, int id, TWindow* parent, const TFont* font, TModule* module)
     : TStatusBar(parent, TGadget::Recessed, 0, font, module), popupMenu_(popupMenu) {
     Attr.Id = id;
+    MessageTakesSpare = false;  // the last identified gadget takes the rest (EvSize)
 }
 
 bool TOrlatecMsgBar::Find(TEventInfo& info) {

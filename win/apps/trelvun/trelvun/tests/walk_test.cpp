@@ -16,7 +16,6 @@
 #include <memory>
 #include <vector>
 
-#include <gdk/gdkx.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/wx.h>
@@ -42,6 +41,9 @@
 #include "win/owlext/dlgtype/dlgtype.h"
 #include "win/options/tbbuild.h"
 #include "win/owlext/winbar/msgvbar.h"
+
+// Last: X11 defines macros (None, Status) that the window layer uses as names.
+#include <gdk/gdkx.h>
 
 namespace {
 
