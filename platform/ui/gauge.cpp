@@ -133,8 +133,8 @@ void TAnimateCtrl::Paint(TDC& dc, bool, const TRect&) {
         const int sign = std::sin(lon) < 0 ? -1 : 1;
         for (int i = 0; i <= 16; ++i) {
             const double a = -kPi / 2 + i * kPi / 16;
-            points[i] = TPoint(cx + sign * static_cast<int>(std::lround(half * std::cos(a))),
-                               cy + static_cast<int>(std::lround(radius * std::sin(a))));
+            points[i] = TPoint{cx + sign * static_cast<int>(std::lround(half * std::cos(a))),
+                               cy + static_cast<int>(std::lround(radius * std::sin(a)))};
         }
         dc.Polyline(points, 17);
     }

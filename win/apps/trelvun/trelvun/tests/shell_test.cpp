@@ -391,6 +391,8 @@ TEST_F(Shell, SaveAsIntoAReadOnlyFolderSaysSoAndKeepsTheOldName) {
         EXPECT_FALSE(frame.SaveProjectAs((locked / "Copy.OVB").string()));
     }
     fs::permissions(locked, fs::perms::owner_all);
+    // The message box breaks its text into lines.
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
     EXPECT_NE(shown.find("cannot be saved in the folder " + locked.string()), std::string::npos) << shown;
     EXPECT_NE(shown.find("Choose a folder you may write to."), std::string::npos) << shown;
     EXPECT_TRUE(fs::is_empty(locked));
