@@ -261,6 +261,8 @@ const nLogTableEntry kSetRows[] = {
     {293, "BESTVELB", "Description not available"},
     {312, "FIXA", "Description not available"},
     {313, "FIXB", "Description not available"},
+    {314, "GPSEPHEMA", "Decoded GPS ephemeris"},
+    {315, "GPSEPHEMB", "Decoded GPS ephemeris"},
     {328, "MARKPOSA", "Description not available"},
     {329, "MARKPOSB", "Description not available"},
     {336, "MATCHEDPOSA", "Description not available"},
@@ -481,7 +483,7 @@ const std::unordered_map<std::string_view, int>& oem4AsciiNames()
 {
     static const auto names = [] {
         std::unordered_map<std::string_view, int> m;
-        const int codes[] = {269, 277, 279, 283, 292, 312, 328, 336, 340, 354, 356, 358, 378,
+        const int codes[] = {269, 277, 279, 283, 292, 312, 314, 328, 336, 340, 354, 356, 358, 378,
                              380, 384, 386, 390, 396, 398, 408, 412, 418, 428, 430, 434, 438,
                              440, 458, 462, 464, 468, 470, 472, 526, 528, 530, 532, 534, 536,
                              538, 661, 663, 665, 667, 669, 671, 673, 675, 677, 679, 681, 683,
@@ -510,7 +512,7 @@ const std::pair<int32_t, int> kOem3Binary[] = {
 };
 
 const std::pair<uint16_t, int> kOem4Binary[] = {
-    {8, 469}, {16, 270}, {25, 399}, {28, 716}, {32, 471}, {37, 278}, {41, 397}, {42, 284},
+    {7, 315}, {8, 469}, {16, 270}, {25, 399}, {28, 716}, {32, 471}, {37, 278}, {41, 397}, {42, 284},
     {43, 387}, {44, 313}, {47, 379}, {48, 441}, {58, 722}, {64, 724}, {71, 385}, {73, 465},
     {83, 463}, {84, 439}, {93, 431}, {94, 435}, {96, 337}, {99, 293}, {100, 381}, {101, 459},
     {128, 429}, {140, 391}, {141, 419}, {146, 676}, {147, 678}, {148, 680}, {150, 684},

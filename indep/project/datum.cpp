@@ -63,6 +63,12 @@ bool VDatum::IsEquivalent(const VDatum& o) const {
     return ellipsoidCode == o.ellipsoidCode;
 }
 
+bool VDatum::HasSoundNumbers() const {
+    for (double v : {dx, dy, dz, rx, ry, rz, scale})
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
 bool VDatum::Read(std::istream& in) {
     unsigned char r[kDatumRecordSize];
     if (!readRecordImage(in, r, sizeof r)) return false;
@@ -102,7 +108,7 @@ void VDatum::Write(std::ostream& out) const {
 
 bool VDatum::ReadById(VDatumFileManager& file, int16_t wantedId) {
     if (!FindRecordById(file.Path().c_str(), file, wantedId, kDatumRecordSize, 0, 0)) return false;
-    return Read(file.Stream());
+    return Read(file.Stream()) && HasSoundNumbers();
 }
 
 namespace {
@@ -158,6 +164,8 @@ VDatumManager::VDatumManager(VDatumFileManager& file, int16_t firstId) : firstId
         if (d->flags & kDatumDeletedFlag) continue;
         if (d->id >= 10001 && d->id <= 10008) continue;
         if (d->name[0] == 0) continue;
+        // Every coordinate through a NaN or infinite parameter would be lost.
+        if (!d->HasSoundNumbers()) throw VXInvalidFile(file.Path(), "a datum file");
         items_.push_back(std::move(d));
     }
     path_ = file.Path();

@@ -39,8 +39,12 @@ public:
     bool HasSameParameters(const VDatum& other) const;
     bool IsEquivalent(const VDatum& other) const;
 
+    // False when a shift, rotation or the scale is NaN or infinite.
+    bool HasSoundNumbers() const;
+
     bool Read(std::istream& in);
     void Write(std::ostream& out) const;
+    // False when the record is missing or its numbers are not sound.
     bool ReadById(VDatumFileManager& file, int16_t wantedId);
 
 private:

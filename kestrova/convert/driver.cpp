@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <string>
 
 #include "classlib/io/dispatch/ncgetfile.h"
 #include "kestrova/convert/inputheader.h"
@@ -94,8 +95,9 @@ bool ConversionDriver::ConfirmOverwrite(const std::string& path)
 bool ConversionDriver::Prepare(const ConversionFileNames& f, size_t index,
                                const ConversionSwitches& switches, PKestrovaOptions& options)
 {
-    if (!ReadInputHeader(options, f.obsInput.c_str())) {
-        ui_.ShowError(messages::kInvalidInputHeader, f.obsInput);
+    std::string why;
+    if (!ReadInputHeader(options, f.obsInput.c_str(), &why)) {
+        ui_.ShowError(messages::kInvalidInputHeader, why.empty() ? f.obsInput : f.obsInput + "\n\n" + why);
         return false;
     }
     // Every output that exists is asked about, the GLONASS file too.

@@ -1,10 +1,14 @@
 #include "kestrova/convert/inputheader.h"
 
 #include <cstdio>
+#include <ios>
 #include <memory>
+#include <string>
 
+#include "classlib/base/ncexception.h"
 #include "classlib/io/dispatch/ncgetfile.h"
 #include "classlib/io/pellion/getpellionfile.h"
+#include "classlib/io/rinex/getrfile.h"
 #include "kestrova/xml/jobreader.h"
 
 namespace kestrova {
@@ -50,14 +54,28 @@ void TakeJobOccupations(NReceiver& receiver, const char* path, NCPTList<NSiteObs
         local.Append(PlainCopy(o));
 }
 
+// The conversion reads receiver data files, not RINEX; a RINEX file of
+// version 3 or later is refused by its reader's own check, with its reason.
+void RefuseNewerRinex(const char* path)
+{
+    NCFile file(NString(path), NCFile::ModeOf(std::ios::in | std::ios::binary));
+    NRinexHeader header;
+    if (PeekRinexHeader(file, &header))
+        header.RequireVersion2();
+}
+
 }  // namespace
 
-bool ReadInputHeader(PKestrovaOptions& options, const char* path)
+bool ReadInputHeader(PKestrovaOptions& options, const char* path, std::string* why)
 {
+    if (why)
+        why->clear();
     try {
         std::unique_ptr<NReceiver> receiver(GetReceiver(NString(path), 1, 1, 0));
-        if (!receiver)
+        if (!receiver) {
+            RefuseNewerRinex(path);
             return false;
+        }
         const NReceiverHeader header = receiver->GetHeader();
         options.antennaSerial = Bounded(header.antennaSerial.Chars(), field::kAntennaSerial);
         options.antennaType = Bounded(header.antennaType.Chars(), field::kAntennaType);
@@ -82,6 +100,10 @@ bool ReadInputHeader(PKestrovaOptions& options, const char* path)
         for (int i = 0; i < local.Count(); ++i)
             options.siteObsList.Append(PlainCopy(*local.At(i)));
         return true;
+    } catch (const NCException& e) {
+        if (why)
+            *why = e.Message();
+        return false;
     } catch (const OrbelleException&) {
         return false;
     } catch (const std::exception&) {

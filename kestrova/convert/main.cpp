@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "classlib/base/entryguard.h"
 #include "kestrova/convert/converter.h"
@@ -29,8 +30,9 @@ static int RunProgram(int argc, char** argv)
             options.noC2 = false;
     }
     const bool gpsOnly = options.gpsOnly, aligned = options.alignedOnly, noC2 = options.noC2;
-    if (!ReadInputHeader(options, files.obsInput.c_str())) {
-        std::fprintf(stderr, "%s: no reader recognises this file\n", argv[1]);
+    std::string why;
+    if (!ReadInputHeader(options, files.obsInput.c_str(), &why)) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], why.empty() ? "no reader recognises this file" : why.c_str());
         return 1;
     }
     options.gpsOnly = gpsOnly;

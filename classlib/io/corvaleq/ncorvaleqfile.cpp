@@ -153,7 +153,9 @@ bool NCorvaleQFile::HasObservationLogs()
 
 bool NCorvaleQFile::HasEphemerisLogs()
 {
-    return HasLogWithin(kContentWindow, [](int c) { return c == 396 || c == 397; });
+    // RAWEPHEM or GPSEPHEM.
+    return HasLogWithin(kContentWindow,
+                        [](int c) { return c == 396 || c == 397 || c == 314 || c == 315; });
 }
 
 bool NCorvaleQFile::HasPositionLogs()

@@ -45,8 +45,8 @@ public:
     // An offset word of the FILEHDR, 0 when the log is not recorded.
     uint32_t LogOffset(int word) const { return static_cast<uint32_t>(fileHdr.fileValues[word]); }
 
-    // Within the first 10000 bytes: a RANGE or RANGECMP log, a RAWEPHEM log,
-    // an OEM4 position log.
+    // Within the first 10000 bytes: a RANGE or RANGECMP log, a RAWEPHEM or
+    // GPSEPHEM log, an OEM4 position log.
     bool HasObservationLogs();
     bool HasEphemerisLogs();
     bool HasPositionLogs();

@@ -1,6 +1,6 @@
 #pragma once
 // The orbit source over a CorvaleQ data file: the OEM4-style logs only
-// (RAWEPHEM, GLOEPHEMERIS, IONUTC, GLOCLOCK), with the GLONASS reference
+// (RAWEPHEM, GPSEPHEM, GLOEPHEMERIS, IONUTC, GLOCLOCK), with the GLONASS reference
 // times moved by the system time correction tau_c once a GLONASS clock log
 // has been taken.
 

@@ -384,7 +384,8 @@ NRinexGlonassOrbitLoader::NRinexGlonassOrbitLoader(const NString& name)
 bool NRinexGlonassOrbitLoader::MakeOrbit(const NRinexGlonassOrbRecord& r, NGLOOrbit& orbit) const
 {
     const unsigned slot = static_cast<uint8_t>(r.slot);
-    if (!r.bytesInRange || slot == 0 || slot > 24 || r.health != 0 || r.epoch.IsZero())
+    // Unhealthy records are kept with their health, as the file says.
+    if (!r.bytesInRange || slot == 0 || slot > 24 || r.epoch.IsZero())
         return false;
     // Record epochs are UTC as written; the orbit keeps them in that scale.
     NGPSTime t = r.epoch;

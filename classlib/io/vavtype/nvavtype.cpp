@@ -81,7 +81,8 @@ bool IsObservationLog(int code)
 
 bool IsEphemerisLog(int code)
 {
-    return code == 29 || code == 64 || code == 124 || code == 157 || code == 396 || code == 397;
+    return code == 29 || code == 64 || code == 124 || code == 157 || code == 396 || code == 397 ||
+           code == 314 || code == 315;
 }
 
 bool IsVavUzodObsLogFile(NCFile& file)

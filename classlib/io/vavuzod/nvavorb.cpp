@@ -18,6 +18,7 @@ constexpr double kSecondsPerWeek = 604800.0;
 enum Log : int {
     kGEPA = 29, kIONA = 33, kRASA = 60, kREPA = 64, kUTCA = 86,
     kGEPB = 124, kIONB = 128, kRASB = 154, kREPB = 157, kUTCB = 179,
+    kGPSEPHEMA = 314, kGPSEPHEMB = 315,
     kRAWEPHEMA = 396, kRAWEPHEMB = 397, kIONUTCA = 468, kIONUTCB = 469,
     kGLOCLOCKA = 528, kGLOCLOCKB = 529, kGLOEPHEMA = 530, kGLOEPHEMB = 531,
     kGLORAWA = 534, kGLORAWB = 535,
@@ -25,12 +26,13 @@ enum Log : int {
 
 bool isRep(int c) { return c == kREPA || c == kREPB; }
 bool isRawEphem(int c) { return c == kRAWEPHEMA || c == kRAWEPHEMB; }
+bool isGpsEphem(int c) { return c == kGPSEPHEMA || c == kGPSEPHEMB; }
 bool isGep(int c) { return c == kGEPA || c == kGEPB; }
 bool isGloEphem(int c) { return c == kGLOEPHEMA || c == kGLOEPHEMB; }
 bool isEphemeris(int c)
 {
-    return isRep(c) || isRawEphem(c) || isGep(c) || isGloEphem(c) || c == kGLORAWA ||
-           c == kGLORAWB;
+    return isRep(c) || isRawEphem(c) || isGpsEphem(c) || isGep(c) || isGloEphem(c) ||
+           c == kGLORAWA || c == kGLORAWB;
 }
 bool isIon(int c) { return c == kIONA || c == kIONB; }
 bool isUtc(int c) { return c == kUTCA || c == kUTCB; }
@@ -118,18 +120,23 @@ NOrbit* NVavUzodOrbitLoader::NextOrbit(int mode, int systems)
         mode = kReadNext;
         const int code = static_cast<int>(file_->GetLogCode());
         try {
-            if ((systems & kGps) && (isRep(code) || isRawEphem(code))) {
+            if ((systems & kGps) && (isRep(code) || isRawEphem(code) || isGpsEphem(code))) {
                 int prn = 0;
                 std::unique_ptr<NEphemData> d;
                 if (isRep(code)) {
                     auto rep = std::make_unique<nLogREP>();
                     prn = file_->Decode(*rep);
                     d = std::move(rep);
-                } else {
+                } else if (isRawEphem(code)) {
                     auto raw = std::make_unique<NLogRAWEPHEM>();
                     file_->Decode(*raw);
                     prn = raw->GetStatus() == N_DECODED ? raw->prn : 0;
                     d = std::move(raw);
+                } else {
+                    auto decoded = std::make_unique<NLogGPSEPHEM>();
+                    file_->Decode(*decoded);
+                    prn = decoded->GetStatus() == N_DECODED ? decoded->prn : 0;
+                    d = std::move(decoded);
                 }
                 auto orbit = std::make_unique<NGPSOrbit>();
                 if (SetGPSOrbitFromSubframes(*d, prn, *orbit)) {

@@ -1,6 +1,6 @@
 #pragma once
 // The orbit source over a file of VavUzod-style logs: GPS orbits from the
-// REP and RAWEPHEM logs, GLONASS orbits from the GEP and GLOEPHEMERIS logs,
+// REP, RAWEPHEM and GPSEPHEM logs, GLONASS orbits from the GEP and GLOEPHEMERIS logs,
 // one per call in file order, and the ionosphere, GPS-UTC and GLONASS time
 // models of the ION, UTC, RAS, IONUTC, GLOCLOCK and GLONASS ephemeris logs.
 
@@ -45,7 +45,7 @@ public:
 
 protected:
     // Which of a file's logs a loader reads: the OEM3-style ones (REP, GEP,
-    // ION, UTC, RAS), the OEM4-style ones (RAWEPHEM, GLOEPHEMERIS,
+    // ION, UTC, RAS), the OEM4-style ones (RAWEPHEM, GPSEPHEM, GLOEPHEMERIS,
     // GLORAWEPHEM, IONUTC, GLOCLOCK), or both.
     enum LogStyles { kOem3Logs = 1, kOem4Logs = 2, kAllLogs = 3 };
     // For the loaders over other data files, with the file opened: Start()

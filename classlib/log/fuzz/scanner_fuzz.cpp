@@ -40,6 +40,7 @@ struct Decoders {
     nLogREP rep;
     nLogGEP gep;
     NLogRAWEPHEM rawephem;
+    NLogGPSEPHEM gpsephem;
     nLogGLORAWEPHEM glorawephem;
     nLogGLOEPHEMERIS gloephemeris;
     nLogGLOCLOCK gloclock;
@@ -68,8 +69,8 @@ struct Decoders {
     nLogZEPH zeph;
 
     std::vector<nData*> All() {
-        return {&ion, &utc, &ionutc, &kvobs, &rep, &gep, &rawephem, &glorawephem, &gloephemeris, &gloclock,
-                &range, &rangecmp, &ras, &rge, &zmes, &filehdr, &sitedef, &groupdef, &bestpos, &matchedpos,
+        return {&ion, &utc, &ionutc, &kvobs, &rep, &gep, &rawephem, &gpsephem, &glorawephem, &gloephemeris,
+                &gloclock, &range, &rangecmp, &ras, &rge, &zmes, &filehdr, &sitedef, &groupdef, &bestpos, &matchedpos,
                 &rtkpos, &avepos, &pos, &mkp, &pxy, &prtk, &rtk, &time, &version, &zpos, &zcfg, &zstn, &zeph};
     }
 };

@@ -1,6 +1,8 @@
 #include "classlib/log/obsnav/nlogoem4eph.h"
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "classlib/base/hextext.h"
 #include "classlib/base/bytefield.h"
@@ -59,6 +61,173 @@ int NLogRAWEPHEM::Decode(nDataMsg& msg, const unsigned char* raw)
     NEphemData::SetWeekReference(referenceValid ? reference : current);
     if (LoadSubframes(msg, prnIn, subframes) && !referenceValid)
         kepler.health = 1;
+    return static_cast<int>(sequenceNumber);
+}
+
+namespace {
+
+// GPSEPHEM's fields in the order of the log.
+struct GpsEphemFields {
+    uint32_t prn = 0;
+    double tow = 0;
+    uint32_t health = 0, iode1 = 0, iode2 = 0, week = 0, zWeek = 0;
+    double toe = 0, a = 0, deltaN = 0, m0 = 0, eccentricity = 0, omega = 0, cuc = 0, cus = 0,
+           crc = 0, crs = 0, cic = 0, cis = 0, i0 = 0, idot = 0, omega0 = 0, omegaDot = 0;
+    uint32_t iodc = 0;
+    double toc = 0, tgd = 0, af0 = 0, af1 = 0, af2 = 0;
+    uint32_t antiSpoof = 0;
+    double meanMotion = 0, uraVariance = 0;
+};
+
+constexpr int kGpsEphemBody = 224;
+constexpr int kGpsEphemFieldCount = 32;
+
+void readGpsEphemBinary(const unsigned char* p, GpsEphemFields& f)
+{
+    f.prn = nLeU32(p);
+    f.tow = nLeF64(p + 4);
+    uint32_t* words[] = {&f.health, &f.iode1, &f.iode2, &f.week, &f.zWeek};
+    for (int k = 0; k < 5; ++k)
+        *words[k] = nLeU32(p + 12 + 4 * k);
+    double* orbit[] = {&f.toe, &f.a,   &f.deltaN, &f.m0,  &f.eccentricity, &f.omega,
+                       &f.cuc, &f.cus, &f.crc,    &f.crs, &f.cic,          &f.cis,
+                       &f.i0,  &f.idot, &f.omega0, &f.omegaDot};
+    for (int k = 0; k < 16; ++k)
+        *orbit[k] = nLeF64(p + 32 + 8 * k);
+    f.iodc = nLeU32(p + 160);
+    double* clock[] = {&f.toc, &f.tgd, &f.af0, &f.af1, &f.af2};
+    for (int k = 0; k < 5; ++k)
+        *clock[k] = nLeF64(p + 164 + 8 * k);
+    f.antiSpoof = nLeU32(p + 204);
+    f.meanMotion = nLeF64(p + 208);
+    f.uraVariance = nLeF64(p + 216);
+}
+
+// False (with the report) when a field is missing or an unsigned one is not.
+bool readGpsEphemAscii(nData& d, nDataMsg& msg, const NOem4Fields& t, GpsEphemFields& f)
+{
+    if (!t.Has(kGpsEphemFieldCount - 1)) {
+        d.NotEnoughFields(msg);
+        return false;
+    }
+    struct Word {
+        int field;
+        uint32_t* value;
+    } words[] = {{0, &f.prn},   {2, &f.health}, {3, &f.iode1}, {4, &f.iode2},
+                 {5, &f.week},  {6, &f.zWeek},  {23, &f.iodc}};
+    for (const Word& w : words)
+        if (!nLeadingUnsigned(t[w.field], UINT32_MAX, *w.value)) {
+            d.InvalidField(msg, w.field + 1, "unsigned word", "value of %s", t[w.field]);
+            return false;
+        }
+    f.tow = nLeadingDouble(t[1]);
+    double* orbit[] = {&f.toe, &f.a,   &f.deltaN, &f.m0,  &f.eccentricity, &f.omega,
+                       &f.cuc, &f.cus, &f.crc,    &f.crs, &f.cic,          &f.cis,
+                       &f.i0,  &f.idot, &f.omega0, &f.omegaDot};
+    for (int k = 0; k < 16; ++k)
+        *orbit[k] = nLeadingDouble(t[7 + k]);
+    double* clock[] = {&f.toc, &f.tgd, &f.af0, &f.af1, &f.af2};
+    for (int k = 0; k < 5; ++k)
+        *clock[k] = nLeadingDouble(t[24 + k]);
+    const std::string as = t[29];
+    f.antiSpoof = as == "TRUE" || as == "1" ? 1 : 0;
+    f.meanMotion = nLeadingDouble(t[30]);
+    f.uraVariance = nLeadingDouble(t[31]);
+    return true;
+}
+
+bool isTimeOfWeek(double s) { return s >= 0 && s < 604800.0; }
+
+}  // namespace
+
+int NLogGPSEPHEM::Decode(nDataMsg& msg, const unsigned char* raw)
+{
+    const int body = NOem4Hdr::Decode(msg, raw);
+    if (body == 0)
+        return static_cast<int>(sequenceNumber);
+    GpsEphemFields f;
+    if (raw[0] == 0xAA) {
+        if (!bodyHolds(*this, msg, raw, body, kGpsEphemBody))
+            return static_cast<int>(sequenceNumber);
+        readGpsEphemBinary(raw + body, f);
+    } else {
+        const auto t = NOem4Fields::ToChecksum(reinterpret_cast<const char*>(raw),
+                                               static_cast<size_t>(body), ",;");
+        if (!readGpsEphemAscii(*this, msg, t, f))
+            return static_cast<int>(sequenceNumber);
+    }
+    struct Check {
+        bool ok;
+        int field;
+        const char* name;
+        double value;
+    } checks[] = {
+        {isTimeOfWeek(f.tow), 2, "tow", f.tow},
+        {f.health <= 63, 3, "health", double(f.health)},
+        {f.iode1 <= 255, 4, "IODE1", double(f.iode1)},
+        {f.iode2 <= 255, 5, "IODE2", double(f.iode2)},
+        {isTimeOfWeek(f.toe), 8, "toe", f.toe},
+        {f.iodc <= 1023, 24, "IODC", double(f.iodc)},
+        {isTimeOfWeek(f.toc), 25, "toc", f.toc},
+    };
+    for (const Check& c : checks)
+        if (!c.ok) {
+            InvalidField(msg, c.field, c.name, "value of %g", c.value);
+            return static_cast<int>(sequenceNumber);
+        }
+    nTime reference, clockTime;
+    try {
+        reference.SetGPSTime(static_cast<int>(f.week), f.toe);
+        // toc lies in the week of toe, or the next or last near its ends.
+        int clockWeek = static_cast<int>(f.week);
+        if (f.toc - f.toe > 302400.0)
+            --clockWeek;
+        else if (f.toe - f.toc > 302400.0)
+            ++clockWeek;
+        clockTime.SetGPSTime(clockWeek, f.toc);
+    } catch (const nTimeSetExcept&) {
+        InvalidField(msg, 6, "week", "value of %u", f.week);
+        return static_cast<int>(sequenceNumber);
+    }
+    NEPHEMERIS& k = kepler;
+    k.referenceTime = reference;
+    k.week = static_cast<uint16_t>(reference.GetGPSWeekMod1024());
+    k.transmissionTime = static_cast<int>(f.tow);
+    k.accuracyVariance = f.uraVariance;
+    k.health = static_cast<uint16_t>(f.health);
+    k.iode2 = static_cast<uint8_t>(f.iode1);
+    k.iode3 = static_cast<uint8_t>(f.iode2);
+    k.crs = f.crs;
+    k.deltaN = f.deltaN;
+    k.m0 = f.m0;
+    k.cuc = f.cuc;
+    k.eccentricity = f.eccentricity;
+    k.cus = f.cus;
+    k.a = f.a;
+    k.toe = f.toe;
+    k.cic = f.cic;
+    k.omega0 = f.omega0;
+    k.cis = f.cis;
+    k.i0 = f.i0;
+    k.crc = f.crc;
+    k.omega = f.omega;
+    k.omegaDot = f.omegaDot;
+    k.idot = f.idot;
+    k.meanMotion = f.meanMotion;
+    k.antiSpoof = f.antiSpoof ? 1 : 0;
+    k.fitInterval = 0;
+    k.codesOnL2 = 0;
+    k.l2PDataFlag = 0;
+    EPHEM_CLOCK& c = clock;
+    c.referenceTime = clockTime;
+    c.iodc = static_cast<int>(f.iodc);
+    c.tgd = f.tgd;
+    c.toc = f.toc;
+    c.af2 = f.af2;
+    c.af1 = f.af1;
+    c.af0 = f.af0;
+    referenceTime = reference;
+    prn = f.prn <= INT32_MAX ? static_cast<int>(f.prn) : 0;
     return static_cast<int>(sequenceNumber);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// OEM4-style ephemeris logs: RAWEPHEM (raw GPS subframes 1-3), GLORAWEPHEM
-// (not decoded), GLOEPHEMERIS and GLOCLOCK (GLONASS records as numbers).
+// OEM4-style ephemeris logs: RAWEPHEM (raw GPS subframes 1-3), GPSEPHEM (the
+// same ephemeris as numbers), GLORAWEPHEM (not decoded), GLOEPHEMERIS and
+// GLOCLOCK (GLONASS records as numbers).
 
 #include <cstdint>
 
@@ -10,6 +11,17 @@
 class NLogRAWEPHEM : public NEphemData, public virtual NOem4Hdr {
 public:
     // The header's sequence number.
+    int Decode(nDataMsg& msg, const unsigned char* raw) override;
+};
+
+// The receiver's decoded GPS ephemeris: angles in radians, the semi-major
+// axis in metres, full weeks. The log carries neither the codes on L2, the L2
+// P flag nor the fit interval flag: they stay 0.
+class NLogGPSEPHEM : public NEphemData, public virtual NOem4Hdr {
+public:
+    // The header's sequence number. A record whose times are no times of
+    // week, or whose health or issues of data pass their broadcast widths,
+    // is refused (status -3) and the last good ephemeris kept.
     int Decode(nDataMsg& msg, const unsigned char* raw) override;
 };
 

@@ -317,6 +317,62 @@ TEST_F(RecordFiles, ManagerRefusesNumbersNoDefinitionCanHold) {
     EXPECT_EQ(loaded.At(0)->unitFactor, 1.0);
 }
 
+// Datum files follow the same rule: a NaN or infinite shift, rotation or
+// scale refuses the file, and the record alone when read by id.
+TEST_F(RecordFiles, DatumManagerRefusesNumbersNoDatumCanHold) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        std::size_t offset;  // in the second record
+        double value;
+    };
+    const Case cases[] = {
+        {"NaN dx", 76, nan}, {"infinite dz", 92, inf}, {"NaN rotation", 108, nan}, {"infinite scale", 124, -inf},
+    };
+    auto datum = [](int16_t id, const char* name) {
+        VDatum d;
+        d.id = id;
+        binrec::setField(d.name, name);
+        d.ellipsoidCode = 8;
+        d.dx = 1.5;
+        d.scale = 1.0;
+        return d;
+    };
+    const fs::path p = dir / "USRDAT.DAT";
+    auto write = [&](const Case* c) {
+        VDatumFileManager file(p.string(), ProjFileMode::Create);
+        file.SeekPastHeader();
+        datum(20, "A").Write(file.Stream());
+        datum(21, "B").Write(file.Stream());
+        ASSERT_TRUE(file.Commit());
+        if (!c) return;
+        std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(kProjFileHeaderSize + kDatumRecordSize + c->offset));
+        unsigned char bytes[8];
+        bytefield::PutLE<double>(bytes, c->value);
+        f.write(reinterpret_cast<const char*>(bytes), 8);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(&c);
+        try {
+            VDatumManager manager(p.c_str(), 20);
+            ADD_FAILURE() << "accepted";
+        } catch (const VXInvalidFile& e) {
+            EXPECT_NE(e.Message().find(p.string()), std::string::npos);
+            EXPECT_NE(e.Message().find("Restore"), std::string::npos);
+        }
+        VDatumFileManager file(p.string(), ProjFileMode::Read);
+        VDatum d;
+        EXPECT_FALSE(d.ReadById(file, 21));
+        EXPECT_TRUE(d.ReadById(file, 20));
+    }
+    write(nullptr);
+    VDatumManager loaded(p.c_str(), 20);
+    EXPECT_EQ(loaded.Count(), 2u);
+}
+
 TEST_F(RecordFiles, ManagerRefusesALocalGridWhoseBaseIsMissing) {
     const fs::path p = dir / "USRPRJ.DAT";
     VProjectionDef base = definition(7, "Base");

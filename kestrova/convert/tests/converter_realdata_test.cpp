@@ -53,11 +53,14 @@ struct Converted {
     ConvertResult result;
 };
 
-Converted ConvertFile(const std::filesystem::path& input, const testsupport::TempDir& dir)
+// The observations of `input` with the orbits of `orbits` (by default the
+// same file).
+Converted ConvertFile(const std::filesystem::path& input, const testsupport::TempDir& dir,
+                      const std::filesystem::path& orbits = {})
 {
     Converted c;
     c.files = {(dir / "ours.o").string(), (dir / "ours.n").string(), (dir / "ours.g").string(),
-               input.string(), input.string()};
+               input.string(), orbits.empty() ? input.string() : orbits.string()};
     PKestrovaOptions opt;
     EXPECT_TRUE(ReadInputHeader(opt, input.c_str()));
     opt.gpsOnly = false;
@@ -319,4 +322,44 @@ TEST(ConverterRealFile, Rnx2rtkpFindsTheReceiversPosition)
         ++solutions;
     }
     EXPECT_GT(solutions, 10);
+}
+
+// The OEMV file's raw-subframe ephemerides re-encoded as decoded-ephemeris
+// logs (testdata/log/obsnav/make_gpsephem.py) give the same navigation file,
+// record for record, but for the codes on L2 and the L2 P flag, which the
+// decoded log does not carry.
+TEST(ConverterRealFile, DecodedEphemerisLogsWriteTheNavigationFileOfTheRawSubframes)
+{
+    ORBELLE_REAL_DATA(path, "rcvraw/oemv_200911218.gps");
+    const std::filesystem::path decoded = testsupport::testdataRoot() / "log/obsnav/gpsephem.gps";
+    testsupport::TempDir rawDir, decodedDir;
+    const Converted raw = ConvertFile(path, rawDir);
+    const Converted mine = ConvertFile(path, decodedDir, decoded);
+    ASSERT_EQ(raw.result, kConverted);
+    ASSERT_EQ(mine.result, kConverted);
+    EXPECT_EQ(mine.counts.gpsOrbits, raw.counts.gpsOrbits);
+    EXPECT_EQ(rinexcheck::Check(mine.files.gpsNavOutput, rinexcheck::Kind::GpsNavigation), "");
+
+    NavHeader rawHeader, header;
+    const auto rawNav = readRinexNav(raw.files.gpsNavOutput, rawHeader);
+    const auto nav = readRinexNav(mine.files.gpsNavOutput, header);
+    ASSERT_EQ(nav.size(), rawNav.size());
+    ASSERT_FALSE(nav.empty());
+    EXPECT_EQ(header.alpha.has_value(), rawHeader.alpha.has_value());
+    EXPECT_EQ(header.deltaUtc.has_value(), rawHeader.deltaUtc.has_value());
+    // v: ... IDOT L2codes week L2P URA health TGD IODC ttm fit
+    const std::set<size_t> notCarried = {20, 22};
+    for (size_t i = 0; i < rawNav.size(); ++i) {
+        SCOPED_TRACE("G" + std::to_string(rawNav[i].prn) + " #" + std::to_string(i));
+        EXPECT_EQ(nav[i].prn, rawNav[i].prn);
+        EXPECT_EQ(nav[i].tocOfWeek, rawNav[i].tocOfWeek);
+        ASSERT_EQ(nav[i].v.size(), rawNav[i].v.size());
+        for (size_t k = 0; k < rawNav[i].v.size(); ++k) {
+            if (notCarried.count(k)) {
+                EXPECT_EQ(nav[i].v[k], 0.0) << "value " << k;
+            } else if (!std::isnan(rawNav[i].v[k])) {
+                EXPECT_EQ(nav[i].v[k], rawNav[i].v[k]) << "value " << k;
+            }
+        }
+    }
 }

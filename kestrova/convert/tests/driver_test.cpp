@@ -216,6 +216,24 @@ TEST(Driver, ReportsConflictsAndBadInputs)
     EXPECT_EQ(bad.shown[0].text, text.string());
 }
 
+// A reader that recognises the input and refuses it says why, after the
+// file's name; a file no reader recognises is named alone.
+TEST(Driver, ARefusedInputShowsTheReadersMessage)
+{
+    testsupport::TempDir dir;
+    const fs::path rinex3 = dir / "SITE0140.18o";
+    std::ofstream(rinex3) << "     3.04           OBSERVATION DATA    G                   RINEX VERSION / TYPE\n"
+                             "sbf2rin-13.4.5                          20180114 000000 UTC PGM / RUN BY / DATE\n"
+                             "                                                            END OF HEADER\n";
+    ScriptedUi ui;
+    ConversionDriver driver(MakeProgramId("orbelle", 3, 1), ui);
+    EXPECT_FALSE(driver.Run({DefaultFileNames(rinex3.string())}, true, kMixed));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].caption, messages::kInvalidInputHeader);
+    EXPECT_EQ(ui.shown[0].text, rinex3.string() + "\n\nRINEX 3 is not read: convert the file to RINEX 2.11 first.");
+    EXPECT_TRUE(ui.captions.empty());
+}
+
 TEST(Driver, OutputNamesTakeTheYearOfTheData)
 {
     ORBELLE_REAL_DATA(oemv, "rcvraw/oemv_200911218.gps");

@@ -129,3 +129,38 @@ TEST_F(ConversionForm, ProgressWindowFollowsThePositionAndCancels)
     progress.Close();
     EXPECT_FALSE(progress.IsWindow());
 }
+
+// A file the reader recognises and refuses: the message box names the file
+// and gives the reader's own reason and what to do, and the dialog stays.
+TEST_F(ConversionForm, ARefusedInputShowsTheReadersMessage)
+{
+    testsupport::TempDir dir;
+    const fs::path input = dir / "SITE0140.18o";
+    std::ofstream(input) << "     3.02           OBSERVATION DATA    M                   RINEX VERSION / TYPE\n"
+                            "sbf2rin-13.4.5                          20180114 000000 UTC PGM / RUN BY / DATE\n"
+                            "                                                            END OF HEADER\n";
+    vcl::TFormRinexConvert form(kestrova::MakeProgramId("orbelle", 3, 1), 0, "");
+    std::string caption, said;
+    bool stillOpen = false, shot = false;
+    owl::PushModalStep([&](owl::TWindow& w) {
+        auto& f = dynamic_cast<vcl::TFormRinexConvert&>(w);
+        f.SelectInputs({input.string()});
+        f.PressButton(owl::IDOK);
+        stillOpen = f.IsWindow();
+        f.PressButton(owl::IDCANCEL);
+    });
+    owl::PushModalStep([&](owl::TWindow& w) {
+        caption = w.GetCaption();
+        said = w.GetDlgItemText(owl::IDC_MESSAGEBOX_TEXT);
+        shot = owl::uitest::Screenshot(w, owl::uitest::ScreenshotPath("conversion-refused-input.png"));
+        AsDialog(w).PressButton(owl::IDOK);
+    });
+    EXPECT_EQ(form.Execute(), owl::IDCANCEL);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(shot);
+    EXPECT_EQ(caption, kestrova::messages::kInvalidInputHeader);
+    std::replace(said.begin(), said.end(), '\n', ' ');  // the box wraps long lines
+    EXPECT_NE(said.find("SITE0140.18o"), std::string::npos) << said;
+    EXPECT_NE(said.find("RINEX 3 is not read: convert the file to RINEX 2.11 first."), std::string::npos) << said;
+    EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+}

@@ -261,6 +261,13 @@ TEST_F(RinexNavTest, GlonassRecordsAndTimeModel)
     EXPECT_DOUBLE_EQ(o->Ephemeris().vy, 0.1e+00 * 1000);
     EXPECT_DOUBLE_EQ(o->Ephemeris().ay, 0.1e-08 * 1000);
     EXPECT_DOUBLE_EQ(o->a0, 0.1e-03);
+    EXPECT_EQ(o->Ephemeris().health, 0);
+    // Slots 0 and 25 are no GLONASS slots; the unhealthy slot 3 is kept with
+    // its health, as the file says.
+    o.reset(loader->GetGLOOrbit(kReadNext));
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->satellite, 3 + 37);
+    EXPECT_EQ(o->Ephemeris().health, 1);
     EXPECT_EQ(loader->GetGLOOrbit(kReadNext), nullptr);
     // A GLONASS header with a GPS label is no GLONASS navigation file.
     lines.insert(lines.begin() + 2, labelled("    0.1676D-07", "ION ALPHA"));

@@ -200,6 +200,40 @@ TEST(RinexNavRealData, GpsRecordsAsTheFileWritesThem)
     }
 }
 
+TEST(RinexNavRealData, GlonassRecordsAsTheFileWritesThem)
+{
+    const struct {
+        const char* file;
+        int unhealthy;
+    } files[] = {{"rinex/brdc0910.09g", 2}, {"rinex/brdc0130.22g", 8}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file);
+        ORBELLE_REAL_DATA(path, f.file);
+        const auto records = obsnavtest::readRinexGloNav(path);
+        std::unique_ptr<NOrbitLoader> loader(GetRinexOrbitLoader(path.c_str()));
+        ASSERT_TRUE(loader);
+        size_t n = 0;
+        int unhealthy = 0;
+        for (int i = kReadFirst;; i = kReadNext, ++n) {
+            std::unique_ptr<NGLOOrbit> o(loader->GetGLOOrbit(i));
+            if (!o)
+                break;
+            ASSERT_LT(n, records.size());
+            // Every record in file order, the unhealthy ones too.
+            const auto& r = records[n];
+            EXPECT_EQ(o->satellite, r.slot + 37);
+            EXPECT_DOUBLE_EQ(o->a0, r.tauN);
+            EXPECT_DOUBLE_EQ(o->Ephemeris().x, r.v[0] * 1000);
+            // Some writers give the channel as an unsigned byte.
+            EXPECT_EQ(o->Ephemeris().channel, static_cast<int8_t>(static_cast<int>(r.v[7])));
+            EXPECT_EQ(o->Ephemeris().health, static_cast<int>(r.v[3]));
+            unhealthy += o->Ephemeris().health != 0;
+        }
+        EXPECT_EQ(n, records.size());
+        EXPECT_EQ(unhealthy, f.unhealthy);
+    }
+}
+
 // Broadcast positions of one day's navigation file against the precise
 // positions of the same day, both read by our readers.
 struct Agreement {

@@ -2,10 +2,13 @@
 // RTKLIB's decoding of the same files (convbin's RINEX output).
 
 #include <cmath>
+#include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -254,4 +257,59 @@ TEST(VavUzodRealFile, EveryRtklibGlonassEphemerisIsLoaded)
         EXPECT_NEAR(mine->a0, r.tauN, 1e-12);
         EXPECT_NEAR(mine->a1, r.gammaN, 1e-15);
     }
+}
+
+// The OEMV file's raw-subframe ephemerides re-encoded as decoded-ephemeris
+// logs (testdata/log/obsnav/make_gpsephem.py): a file of only those logs is
+// an orbit file and gives the same orbits, value for value, except the two
+// subframe 1 flags the decoded log does not carry.
+TEST(VavUzodRealFile, DecodedEphemerisLogsGiveTheOrbitsOfTheRawSubframes)
+{
+    ORBELLE_REAL_DATA(path, "rcvraw/oemv_200911218.gps");
+    const std::filesystem::path decoded = testsupport::testdataRoot() / "log/obsnav/gpsephem.gps";
+    EXPECT_EQ(GetVavUzodOrbitType(NString(decoded.c_str())), 11);
+    auto load = [](const std::filesystem::path& file) {
+        NVavUzodOrbitLoader loader(NString(file.c_str()));
+        std::vector<std::unique_ptr<NGPSOrbit>> orbits;
+        for (int mode = kReadFirst;; mode = kReadNext) {
+            std::unique_ptr<NGPSOrbit> o(loader.GetGPSOrbit(mode));
+            if (!o)
+                return orbits;
+            orbits.push_back(std::move(o));
+        }
+    };
+    const auto raw = load(path);
+    const auto mine = load(decoded);
+    ASSERT_EQ(raw.size(), 25u);
+    ASSERT_EQ(mine.size(), raw.size());
+    int withL2Codes = 0;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const NGPSOrbit& a = *raw[i];
+        const NGPSOrbit& b = *mine[i];
+        SCOPED_TRACE("G" + std::to_string(a.satellite) + " #" + std::to_string(i));
+        EXPECT_EQ(b.satellite, a.satellite);
+        EXPECT_EQ(b.referenceTime, a.referenceTime);
+        EXPECT_EQ(b.clockTime, a.clockTime);
+        EXPECT_EQ(b.a0, a.a0);
+        EXPECT_EQ(b.a1, a.a1);
+        EXPECT_EQ(b.a2, a.a2);
+        const NGPSEphemeris& x = a.Ephemeris();
+        const NGPSEphemeris& y = b.Ephemeris();
+        const double ours[] = {y.M0,  y.n,      y.deltaN, y.e,   y.A,   y.omega, y.i0,
+                               y.IDOT, y.Omega0, y.OmegaDot, y.Cuc, y.Cus, y.Crc,   y.Crs,
+                               y.Cic, y.Cis,    y.TGD,    y.accuracy, y.transmissionTime};
+        const double theirs[] = {x.M0,  x.n,      x.deltaN, x.e,   x.A,   x.omega, x.i0,
+                                 x.IDOT, x.Omega0, x.OmegaDot, x.Cuc, x.Cus, x.Crc,   x.Crs,
+                                 x.Cic, x.Cis,    x.TGD,    x.accuracy, x.transmissionTime};
+        for (size_t k = 0; k < std::size(ours); ++k)
+            EXPECT_EQ(ours[k], theirs[k]) << "value " << k;
+        EXPECT_EQ(y.IODE, x.IODE);
+        EXPECT_EQ(y.IODC, x.IODC);
+        EXPECT_EQ(y.health, x.health);
+        EXPECT_EQ(y.fitInterval, x.fitInterval);
+        EXPECT_EQ(y.codesOnL2, 0);
+        EXPECT_EQ(y.l2PDataFlag, 0);
+        withL2Codes += x.codesOnL2 != 0;
+    }
+    EXPECT_GT(withL2Codes, 0);
 }

@@ -1,10 +1,12 @@
-// OEM4-style RAWEPHEM, GLOEPHEMERIS, GLOCLOCK and IONUTC logs.
+// OEM4-style RAWEPHEM, GPSEPHEM, GLOEPHEMERIS, GLOCLOCK and IONUTC logs.
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "classlib/log/nlogcodes.h"
 #include "classlib/log/obsnav/nlogionutc.h"
 #include "classlib/log/obsnav/nlogoem4eph.h"
 #include "classlib/log/obsnav/tests/msgbuild.h"
@@ -242,4 +244,165 @@ TEST(IonUtcOem4, BothModelsInBothForms)
     asc.Decode(m, cut.data());
     EXPECT_EQ(asc.ion.GetStatus(), N_NOT_ENOUGH_FIELDS);
     EXPECT_EQ(asc.utc.GetStatus(), N_NOT_ENOUGH_FIELDS);
+}
+
+namespace {
+
+// The fields of a GPSEPHEM log in their order.
+struct GpsEphem {
+    uint32_t prn = 17;
+    double tow = 511218.0;
+    uint32_t health = 0, iode1 = 44, iode2 = 44, week = 2209, zWeek = 2209;
+    double toe = 518400.0;
+    double orbit[15] = {2.6560271e7,      4.3e-9,          -1.2345678901234, 9.87654321e-3,
+                        0.7071067811865,  -2.5e-6,         1.1e-5,           225.5,
+                        -38.25,           1.2e-7,          -3.3e-8,          0.96,
+                        2.1e-10,          -2.8,            -7.9e-9};  // A .. OMEGADOT
+    uint32_t iodc = 300;  // IODE in its low 8 bits
+    double toc = 518400.0, tgd = -1.1e-8, af0 = 3.5e-4, af1 = -8.2e-12, af2 = 0.0;
+    uint32_t antiSpoof = 1;
+    double meanMotion = 1.4585e-4, ura = 5.76;
+};
+
+Bytes gpsephemb(const GpsEphem& g, size_t cut = 0)
+{
+    Bytes b(224, 0);
+    putU32(b, 0, g.prn);
+    putF64(b, 4, g.tow);
+    const uint32_t words[] = {g.health, g.iode1, g.iode2, g.week, g.zWeek};
+    for (int k = 0; k < 5; ++k)
+        putU32(b, 12 + 4 * size_t(k), words[k]);
+    putF64(b, 32, g.toe);
+    for (int k = 0; k < 15; ++k)
+        putF64(b, 40 + 8 * size_t(k), g.orbit[k]);
+    putU32(b, 160, g.iodc);
+    const double clock[] = {g.toc, g.tgd, g.af0, g.af1, g.af2};
+    for (int k = 0; k < 5; ++k)
+        putF64(b, 164 + 8 * size_t(k), clock[k]);
+    putU32(b, 204, g.antiSpoof);
+    putF64(b, 208, g.meanMotion);
+    putF64(b, 216, g.ura);
+    b.resize(b.size() - cut);
+    return oem4Message(7, b, 180, 2209, 511218000, 5);
+}
+
+Bytes gpsephema(const GpsEphem& g)
+{
+    char buf[96];
+    std::string s;
+    auto add = [&](const char* format, auto value) {
+        std::snprintf(buf, sizeof buf, format, value);
+        s += (s.empty() ? "" : ",") + std::string(buf);
+    };
+    add("%u", g.prn);
+    add("%.1f", g.tow);
+    for (uint32_t w : {g.health, g.iode1, g.iode2, g.week, g.zWeek})
+        add("%u", w);
+    add("%.1f", g.toe);
+    for (double v : g.orbit)
+        add("%.17g", v);
+    add("%u", g.iodc);
+    for (double v : {g.toc, g.tgd, g.af0, g.af1, g.af2})
+        add("%.17g", v);
+    add("%s", g.antiSpoof ? "TRUE" : "FALSE");
+    add("%.17g", g.meanMotion);
+    add("%.17g", g.ura);
+    return text(oem4Ascii("GPSEPHEMA", s, 2209, 511218.0));
+}
+
+}  // namespace
+
+TEST(GpsEphem, BothFormsFillTheEphemerisAsTheLogSaysIt)
+{
+    EXPECT_EQ(nOem4BinaryCode(7), 315);
+    EXPECT_EQ(nOem4AsciiCode("GPSEPHEMA"), 314);
+    EXPECT_STREQ(nGetLogTableEntry(315).name, "GPSEPHEMB");
+
+    const GpsEphem g;
+    NLogGPSEPHEM bin, asc;
+    nDataMsg m;
+    Bytes b = gpsephemb(g);
+    EXPECT_EQ(bin.Decode(m, b.data()), 5);
+    asc.Decode(m, gpsephema(g).data());
+    for (const NLogGPSEPHEM* d : {&bin, &asc}) {
+        ASSERT_EQ(d->GetStatus(), N_DECODED) << (d == &bin ? "binary" : "text");
+        const NEPHEMERIS& k = d->kepler;
+        const EPHEM_CLOCK& c = d->clock;
+        EXPECT_EQ(d->prn, 17);
+        EXPECT_EQ(k.referenceTime, gps(2209, 518400.0));
+        EXPECT_EQ(d->referenceTime, k.referenceTime);
+        EXPECT_EQ(k.week, 2209 % 1024);
+        EXPECT_EQ(k.transmissionTime, 511218);
+        EXPECT_EQ(k.health, 0);
+        EXPECT_EQ(k.iode2, 44);
+        EXPECT_EQ(k.iode3, 44);
+        const double orbit[15] = {k.a,     k.deltaN, k.m0,  k.eccentricity, k.omega,
+                                  k.cuc,   k.cus,    k.crc, k.crs,          k.cic,
+                                  k.cis,   k.i0,     k.idot, k.omega0,      k.omegaDot};
+        for (int i = 0; i < 15; ++i)
+            EXPECT_EQ(orbit[i], g.orbit[i]) << "orbit value " << i;
+        EXPECT_EQ(k.toe, 518400.0);
+        EXPECT_EQ(k.meanMotion, g.meanMotion);
+        EXPECT_EQ(k.accuracyVariance, 5.76);
+        EXPECT_EQ(k.antiSpoof, 1);
+        // Not in the log.
+        EXPECT_EQ(k.codesOnL2, 0);
+        EXPECT_EQ(k.l2PDataFlag, 0);
+        EXPECT_EQ(k.fitInterval, 0);
+        EXPECT_EQ(c.referenceTime, gps(2209, 518400.0));
+        EXPECT_EQ(c.iodc, 300);
+        EXPECT_EQ(c.toc, 518400.0);
+        EXPECT_EQ(c.tgd, g.tgd);
+        EXPECT_EQ(c.af0, g.af0);
+        EXPECT_EQ(c.af1, g.af1);
+        EXPECT_EQ(c.af2, g.af2);
+    }
+
+    // A toc just before the week's end with a toe just after it lies in the
+    // week before.
+    GpsEphem early = g;
+    early.toe = 1800.0;
+    early.toc = 604000.0;
+    NLogGPSEPHEM e;
+    Bytes eb = gpsephemb(early);
+    e.Decode(m, eb.data());
+    ASSERT_EQ(e.GetStatus(), N_DECODED);
+    EXPECT_EQ(e.clock.referenceTime, gps(2208, 604000.0));
+    EXPECT_EQ(e.kepler.referenceTime, gps(2209, 1800.0));
+}
+
+TEST(GpsEphem, ARecordOutsideTheBroadcastRangesIsRefusedAndTheLastKept)
+{
+    const GpsEphem good;
+    const struct Case {
+        const char* what;
+        void (*spoil)(GpsEphem&);
+        size_t cut;
+    } cases[] = {
+        {"toe of 604800 s", [](GpsEphem& g) { g.toe = 604800.0; }, 0},
+        {"negative toc", [](GpsEphem& g) { g.toc = -16.0; }, 0},
+        {"tow past the week", [](GpsEphem& g) { g.tow = 604800.0; }, 0},
+        {"7-bit health", [](GpsEphem& g) { g.health = 64; }, 0},
+        {"IODE of 9 bits", [](GpsEphem& g) { g.iode2 = 256; }, 0},
+        {"IODC of 11 bits", [](GpsEphem& g) { g.iodc = 1024; }, 0},
+        {"body cut short", [](GpsEphem&) {}, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NLogGPSEPHEM d;
+        nDataMsg m;
+        Bytes first = gpsephemb(good);
+        d.Decode(m, first.data());
+        ASSERT_EQ(d.GetStatus(), N_DECODED);
+        GpsEphem bad = good;
+        bad.prn = 9;
+        c.spoil(bad);
+        Bytes b = gpsephemb(bad, c.cut);
+        d.Decode(m, b.data());
+        EXPECT_NE(d.GetStatus(), N_DECODED);
+        EXPECT_EQ(d.prn, 17);
+        EXPECT_EQ(d.kepler.referenceTime, gps(2209, 518400.0));
+        EXPECT_EQ(d.kepler.health, 0);
+        EXPECT_EQ(d.clock.iodc, 300);
+    }
 }
