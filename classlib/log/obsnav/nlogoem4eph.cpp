@@ -1,5 +1,7 @@
 #include "classlib/log/obsnav/nlogoem4eph.h"
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -79,6 +81,14 @@ struct GpsEphemFields {
     double meanMotion = 0, uraVariance = 0;
 };
 
+// The reals from toe to OMEGADOT, and from toc to af2, in log order.
+std::array<double*, 16> orbitFields(GpsEphemFields& f)
+{
+    return {&f.toe, &f.a,   &f.deltaN, &f.m0,  &f.eccentricity, &f.omega,  &f.cuc,    &f.cus,
+            &f.crc, &f.crs, &f.cic,    &f.cis, &f.i0,           &f.idot,   &f.omega0, &f.omegaDot};
+}
+std::array<double*, 5> clockFields(GpsEphemFields& f) { return {&f.toc, &f.tgd, &f.af0, &f.af1, &f.af2}; }
+
 constexpr int kGpsEphemBody = 224;
 constexpr int kGpsEphemFieldCount = 32;
 
@@ -89,14 +99,12 @@ void readGpsEphemBinary(const unsigned char* p, GpsEphemFields& f)
     uint32_t* words[] = {&f.health, &f.iode1, &f.iode2, &f.week, &f.zWeek};
     for (int k = 0; k < 5; ++k)
         *words[k] = nLeU32(p + 12 + 4 * k);
-    double* orbit[] = {&f.toe, &f.a,   &f.deltaN, &f.m0,  &f.eccentricity, &f.omega,
-                       &f.cuc, &f.cus, &f.crc,    &f.crs, &f.cic,          &f.cis,
-                       &f.i0,  &f.idot, &f.omega0, &f.omegaDot};
-    for (int k = 0; k < 16; ++k)
+    const auto orbit = orbitFields(f);
+    for (size_t k = 0; k < orbit.size(); ++k)
         *orbit[k] = nLeF64(p + 32 + 8 * k);
     f.iodc = nLeU32(p + 160);
-    double* clock[] = {&f.toc, &f.tgd, &f.af0, &f.af1, &f.af2};
-    for (int k = 0; k < 5; ++k)
+    const auto clock = clockFields(f);
+    for (size_t k = 0; k < clock.size(); ++k)
         *clock[k] = nLeF64(p + 164 + 8 * k);
     f.antiSpoof = nLeU32(p + 204);
     f.meanMotion = nLeF64(p + 208);
@@ -121,14 +129,12 @@ bool readGpsEphemAscii(nData& d, nDataMsg& msg, const NOem4Fields& t, GpsEphemFi
             return false;
         }
     f.tow = nLeadingDouble(t[1]);
-    double* orbit[] = {&f.toe, &f.a,   &f.deltaN, &f.m0,  &f.eccentricity, &f.omega,
-                       &f.cuc, &f.cus, &f.crc,    &f.crs, &f.cic,          &f.cis,
-                       &f.i0,  &f.idot, &f.omega0, &f.omegaDot};
-    for (int k = 0; k < 16; ++k)
-        *orbit[k] = nLeadingDouble(t[7 + k]);
-    double* clock[] = {&f.toc, &f.tgd, &f.af0, &f.af1, &f.af2};
-    for (int k = 0; k < 5; ++k)
-        *clock[k] = nLeadingDouble(t[24 + k]);
+    const auto orbit = orbitFields(f);
+    for (size_t k = 0; k < orbit.size(); ++k)
+        *orbit[k] = nLeadingDouble(t[7 + static_cast<int>(k)]);
+    const auto clock = clockFields(f);
+    for (size_t k = 0; k < clock.size(); ++k)
+        *clock[k] = nLeadingDouble(t[24 + static_cast<int>(k)]);
     const std::string as = t[29];
     f.antiSpoof = as == "TRUE" || as == "1" ? 1 : 0;
     f.meanMotion = nLeadingDouble(t[30]);
@@ -138,25 +144,25 @@ bool readGpsEphemAscii(nData& d, nDataMsg& msg, const NOem4Fields& t, GpsEphemFi
 
 bool isTimeOfWeek(double s) { return s >= 0 && s < 604800.0; }
 
-}  // namespace
-
-int NLogGPSEPHEM::Decode(nDataMsg& msg, const unsigned char* raw)
+// The field (counted from 1) and name of the first value no broadcast
+// ephemeris holds; 0 when all are sound.
+int firstUnsoundField(GpsEphemFields& f, const char*& name, double& value)
 {
-    const int body = NOem4Hdr::Decode(msg, raw);
-    if (body == 0)
-        return static_cast<int>(sequenceNumber);
-    GpsEphemFields f;
-    if (raw[0] == 0xAA) {
-        if (!bodyHolds(*this, msg, raw, body, kGpsEphemBody))
-            return static_cast<int>(sequenceNumber);
-        readGpsEphemBinary(raw + body, f);
-    } else {
-        const auto t = NOem4Fields::ToChecksum(reinterpret_cast<const char*>(raw),
-                                               static_cast<size_t>(body), ",;");
-        if (!readGpsEphemAscii(*this, msg, t, f))
-            return static_cast<int>(sequenceNumber);
-    }
-    struct Check {
+    const auto orbit = orbitFields(f);
+    for (size_t k = 0; k < orbit.size(); ++k)
+        if (!std::isfinite(*orbit[k])) {
+            name = "orbit value";
+            value = *orbit[k];
+            return 8 + static_cast<int>(k);
+        }
+    const auto clock = clockFields(f);
+    for (size_t k = 0; k < clock.size(); ++k)
+        if (!std::isfinite(*clock[k])) {
+            name = "clock value";
+            value = *clock[k];
+            return 25 + static_cast<int>(k);
+        }
+    const struct {
         bool ok;
         int field;
         const char* name;
@@ -167,31 +173,24 @@ int NLogGPSEPHEM::Decode(nDataMsg& msg, const unsigned char* raw)
         {f.iode1 <= 255, 4, "IODE1", double(f.iode1)},
         {f.iode2 <= 255, 5, "IODE2", double(f.iode2)},
         {isTimeOfWeek(f.toe), 8, "toe", f.toe},
+        {f.a > 0, 9, "A", f.a},
         {f.iodc <= 1023, 24, "IODC", double(f.iodc)},
         {isTimeOfWeek(f.toc), 25, "toc", f.toc},
+        {std::isfinite(f.meanMotion), 31, "N", f.meanMotion},
+        {f.uraVariance >= 0 && std::isfinite(f.uraVariance), 32, "URA", f.uraVariance},
     };
-    for (const Check& c : checks)
+    for (const auto& c : checks)
         if (!c.ok) {
-            InvalidField(msg, c.field, c.name, "value of %g", c.value);
-            return static_cast<int>(sequenceNumber);
+            name = c.name;
+            value = c.value;
+            return c.field;
         }
-    nTime reference, clockTime;
-    try {
-        reference.SetGPSTime(static_cast<int>(f.week), f.toe);
-        // toc lies in the week of toe, or the next or last near its ends.
-        int clockWeek = static_cast<int>(f.week);
-        if (f.toc - f.toe > 302400.0)
-            --clockWeek;
-        else if (f.toe - f.toc > 302400.0)
-            ++clockWeek;
-        clockTime.SetGPSTime(clockWeek, f.toc);
-    } catch (const nTimeSetExcept&) {
-        InvalidField(msg, 6, "week", "value of %u", f.week);
-        return static_cast<int>(sequenceNumber);
-    }
-    NEPHEMERIS& k = kepler;
-    k.referenceTime = reference;
-    k.week = static_cast<uint16_t>(reference.GetGPSWeekMod1024());
+    return 0;
+}
+
+void fillEphemeris(const GpsEphemFields& f, NEPHEMERIS& k, EPHEM_CLOCK& c)
+{
+    k.week = static_cast<uint16_t>(k.referenceTime.GetGPSWeekMod1024());
     k.transmissionTime = static_cast<int>(f.tow);
     k.accuracyVariance = f.uraVariance;
     k.health = static_cast<uint16_t>(f.health);
@@ -215,17 +214,60 @@ int NLogGPSEPHEM::Decode(nDataMsg& msg, const unsigned char* raw)
     k.idot = f.idot;
     k.meanMotion = f.meanMotion;
     k.antiSpoof = f.antiSpoof ? 1 : 0;
+    // Not in the log.
     k.fitInterval = 0;
     k.codesOnL2 = 0;
     k.l2PDataFlag = 0;
-    EPHEM_CLOCK& c = clock;
-    c.referenceTime = clockTime;
     c.iodc = static_cast<int>(f.iodc);
     c.tgd = f.tgd;
     c.toc = f.toc;
     c.af2 = f.af2;
     c.af1 = f.af1;
     c.af0 = f.af0;
+}
+
+}  // namespace
+
+int NLogGPSEPHEM::Decode(nDataMsg& msg, const unsigned char* raw)
+{
+    const int body = NOem4Hdr::Decode(msg, raw);
+    if (body == 0)
+        return static_cast<int>(sequenceNumber);
+    GpsEphemFields f;
+    if (raw[0] == 0xAA) {
+        if (!bodyHolds(*this, msg, raw, body, kGpsEphemBody))
+            return static_cast<int>(sequenceNumber);
+        readGpsEphemBinary(raw + body, f);
+    } else {
+        const auto t = NOem4Fields::ToChecksum(reinterpret_cast<const char*>(raw),
+                                               static_cast<size_t>(body), ",;");
+        if (!readGpsEphemAscii(*this, msg, t, f))
+            return static_cast<int>(sequenceNumber);
+    }
+    const char* name = "";
+    double value = 0;
+    if (const int field = firstUnsoundField(f, name, value)) {
+        InvalidField(msg, field, name, "value of %g", value);
+        return static_cast<int>(sequenceNumber);
+    }
+    nTime reference, clockTime;
+    try {
+        reference.SetGPSTime(static_cast<int>(f.week), f.toe);
+        // toc is in the week of toe, unless the two lie more than half a
+        // week apart across a week's end.
+        int clockWeek = static_cast<int>(f.week);
+        if (f.toc - f.toe > 302400.0)
+            --clockWeek;
+        else if (f.toe - f.toc > 302400.0)
+            ++clockWeek;
+        clockTime.SetGPSTime(clockWeek, f.toc);
+    } catch (const nTimeSetExcept&) {
+        InvalidField(msg, 6, "week", "value of %u", f.week);
+        return static_cast<int>(sequenceNumber);
+    }
+    kepler.referenceTime = reference;
+    clock.referenceTime = clockTime;
+    fillEphemeris(f, kepler, clock);
     referenceTime = reference;
     prn = f.prn <= INT32_MAX ? static_cast<int>(f.prn) : 0;
     return static_cast<int>(sequenceNumber);

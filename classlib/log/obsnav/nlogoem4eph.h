@@ -20,8 +20,9 @@ public:
 class NLogGPSEPHEM : public NEphemData, public virtual NOem4Hdr {
 public:
     // The header's sequence number. A record whose times are no times of
-    // week, or whose health or issues of data pass their broadcast widths,
-    // is refused (status -3) and the last good ephemeris kept.
+    // week, whose health or issues of data pass their broadcast widths, or
+    // whose reals are not finite (or the semi-major axis not above 0) is
+    // refused (status -3) and the last good ephemeris kept.
     int Decode(nDataMsg& msg, const unsigned char* raw) override;
 };
 

@@ -385,6 +385,9 @@ TEST(GpsEphem, ARecordOutsideTheBroadcastRangesIsRefusedAndTheLastKept)
         {"7-bit health", [](GpsEphem& g) { g.health = 64; }, 0},
         {"IODE of 9 bits", [](GpsEphem& g) { g.iode2 = 256; }, 0},
         {"IODC of 11 bits", [](GpsEphem& g) { g.iodc = 1024; }, 0},
+        {"NaN mean anomaly", [](GpsEphem& g) { g.orbit[2] = std::nan(""); }, 0},
+        {"zero semi-major axis", [](GpsEphem& g) { g.orbit[0] = 0.0; }, 0},
+        {"infinite af1", [](GpsEphem& g) { g.af1 = -HUGE_VAL; }, 0},
         {"body cut short", [](GpsEphem&) {}, 8},
     };
     for (const Case& c : cases) {
