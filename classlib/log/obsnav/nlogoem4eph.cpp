@@ -148,20 +148,19 @@ bool isTimeOfWeek(double s) { return s >= 0 && s < 604800.0; }
 // ephemeris holds; 0 when all are sound.
 int firstUnsoundField(GpsEphemFields& f, const char*& name, double& value)
 {
-    const auto orbit = orbitFields(f);
-    for (size_t k = 0; k < orbit.size(); ++k)
-        if (!std::isfinite(*orbit[k])) {
-            name = "orbit value";
-            value = *orbit[k];
-            return 8 + static_cast<int>(k);
-        }
-    const auto clock = clockFields(f);
-    for (size_t k = 0; k < clock.size(); ++k)
-        if (!std::isfinite(*clock[k])) {
-            name = "clock value";
-            value = *clock[k];
-            return 25 + static_cast<int>(k);
-        }
+    auto firstNonFinite = [&](const auto& reals, int firstField, const char* label) {
+        for (size_t k = 0; k < reals.size(); ++k)
+            if (!std::isfinite(*reals[k])) {
+                name = label;
+                value = *reals[k];
+                return firstField + static_cast<int>(k);
+            }
+        return 0;
+    };
+    if (const int field = firstNonFinite(orbitFields(f), 8, "orbit value"))
+        return field;
+    if (const int field = firstNonFinite(clockFields(f), 25, "clock value"))
+        return field;
     const struct {
         bool ok;
         int field;

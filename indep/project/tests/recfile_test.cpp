@@ -62,6 +62,15 @@ void writeDefinitions(const fs::path& p, const std::vector<VProjectionDef>& defs
     ASSERT_TRUE(file.Commit());
 }
 
+// Overwrites the 8 bytes at offset of the file with value, little-endian.
+void putDoubleAt(const fs::path& p, std::size_t offset, double value) {
+    std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(offset));
+    unsigned char bytes[8];
+    bytefield::PutLE<double>(bytes, value);
+    f.write(reinterpret_cast<const char*>(bytes), 8);
+}
+
 class RecordFiles : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
@@ -291,13 +300,7 @@ TEST_F(RecordFiles, ManagerRefusesNumbersNoDefinitionCanHold) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeDefinitions(p, {definition(1, "A"), definition(2, "B")});
-        {
-            std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
-            f.seekp(static_cast<std::streamoff>(kProjFileHeaderSize + kProjectionDefRecordSize + c.offset));
-            unsigned char bytes[8];
-            bytefield::PutLE<double>(bytes, c.value);
-            f.write(reinterpret_cast<const char*>(bytes), 8);
-        }
+        putDoubleAt(p, kProjFileHeaderSize + kProjectionDefRecordSize + c.offset, c.value);
         EXPECT_THROW(VProjectionDefManager(p.c_str(), 1), VXInvalidFile);
         VProjectionDefFileManager file(p.string(), ProjFileMode::Read);
         VProjectionDef d;
@@ -346,12 +349,7 @@ TEST_F(RecordFiles, DatumManagerRefusesNumbersNoDatumCanHold) {
         datum(20, "A").Write(file.Stream());
         datum(21, "B").Write(file.Stream());
         ASSERT_TRUE(file.Commit());
-        if (!c) return;
-        std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
-        f.seekp(static_cast<std::streamoff>(kProjFileHeaderSize + kDatumRecordSize + c->offset));
-        unsigned char bytes[8];
-        bytefield::PutLE<double>(bytes, c->value);
-        f.write(reinterpret_cast<const char*>(bytes), 8);
+        if (c) putDoubleAt(p, kProjFileHeaderSize + kDatumRecordSize + c->offset, c->value);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
