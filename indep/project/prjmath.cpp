@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace prjmath {
 
@@ -34,40 +35,79 @@ double SafeAsin(double x) {
     return std::asin(x);
 }
 
-double ConformalTangent(double e, double phi, double sinphi) {
-    const double con = e * sinphi;
-    const double com = std::pow((1.0 - con) / (1.0 + con), 0.5 * e);
-    return std::tan(0.5 * (kHalfPi - phi)) / com;
-}
-
-// Newton's method on tan(phi) for the latitude whose conformal tangent is t
-// (the tangent of half the colatitude on the conformal sphere): converges in
-// two or three steps where the classic fixed-point form needs five or six,
-// each with a power and an arc tangent.
 namespace {
-// sinh(e atanh(e x)) for |x| <= 1: the difference between the tangents of the
-// geodetic and the conformal latitude. For the eccentricities of the earth
-// both functions run on tiny arguments, where short series are exact to the
-// last bit and far cheaper than the library's general functions.
-double conformalSigma(double e, double x) {
-    const double ex = e * x;
-    if (e > 0.1) return std::sinh(e * std::atanh(ex));
+// Below this eccentricity e atanh(e x), |x| <= 1, is small enough for short
+// series that are exact to the last bit and far cheaper than the library's
+// general functions; above it (no earth ellipsoid) the library is used.
+constexpr double kSeriesEccentricity = 0.1;
+
+// e atanh(e x) for e <= kSeriesEccentricity and |x| <= 1: at most 0.011.
+double scaledAtanh(double e, double x) {
     // atanh(u) = u (1 + u²/3 + u⁴/5 + ...), |u| <= 0.1: u^18 < 1e-18.
-    const double u2 = ex * ex;
+    const double u = e * x, u2 = u * u;
     const double series =
         1.0 / 3 +
         u2 * (1.0 / 5 +
               u2 * (1.0 / 7 +
                     u2 * (1.0 / 9 +
                           u2 * (1.0 / 11 + u2 * (1.0 / 13 + u2 * (1.0 / 15 + u2 * (1.0 / 17 + u2 / 19)))))));
-    const double y = e * ex * (1.0 + u2 * series);
+    return e * u * (1.0 + u2 * series);
+}
+
+// sinh(e atanh(e x)), |x| <= 1: the difference between the tangents of the
+// geodetic and the conformal latitude.
+double conformalSigma(double e, double x) {
+    if (e > kSeriesEccentricity) return std::sinh(e * std::atanh(e * x));
     // sinh(y), |y| <= 0.011: y^9/9! < 1e-23.
-    const double y2 = y * y;
+    const double y = scaledAtanh(e, x), y2 = y * y;
     return y * (1.0 + y2 / 6.0 * (1.0 + y2 / 20.0 * (1.0 + y2 / 42.0)));
+}
+
+// exp(e atanh(e x)), |x| <= 1.
+double conformalFactor(double e, double x) {
+    if (e > kSeriesEccentricity) return std::exp(e * std::atanh(e * x));
+    // exp(y), |y| <= 0.011: y^8/8! < 1e-20.
+    const double y = scaledAtanh(e, x);
+    return 1.0 + y * (1.0 + y / 2 * (1.0 + y / 3 * (1.0 + y / 4 * (1.0 + y / 5 * (1.0 + y / 6 * (1.0 + y / 7))))));
 }
 }  // namespace
 
+double ConformalTangent(double e, double phi, double sinphi) {
+    // tan((π/2 - φ)/2), from the side of the equator where nothing cancels,
+    // divided by ((1 - e sinφ)/(1 + e sinφ))^(e/2) = exp(-e atanh(e sinφ)).
+    const double cosphi = std::cos(phi);
+    const double half = sinphi >= 0.0 ? cosphi / (1.0 + sinphi) : (1.0 - sinphi) / cosphi;
+    return half * conformalFactor(e, sinphi);
+}
+
+// Newton's method on tan(phi) for the latitude whose conformal tangent is t
+// (the tangent of half the colatitude on the conformal sphere): converges in
+// two or three steps where the classic fixed-point form needs five or six,
+// each with a power and an arc tangent.
+// The latitude from its conformal tangent by the series in e² of the
+// conformal latitude's sines, summed to e⁸: within 2e-12 rad for the earth's
+// ellipsoids and 2e-11 rad up to e = 0.1, far inside the 1e-10 tolerance of
+// the iteration it stands for, at the price of one arc tangent.
+double latitudeBySeries(double e, double t) {
+    if (t > 1.0) return -latitudeBySeries(e, 1.0 / t);  // t of -φ is 1/t
+    const double e2 = e * e, e4 = e2 * e2, e6 = e4 * e2, e8 = e4 * e4;
+    const double k2 = e2 / 2 + 5 * e4 / 24 + e6 / 12 + 13 * e8 / 360;
+    const double k4 = 7 * e4 / 48 + 29 * e6 / 240 + 811 * e8 / 11520;
+    const double k6 = 7 * e6 / 120 + 81 * e8 / 1120;
+    const double k8 = 4279 * e8 / 161280;
+    // χ = π/2 - 2u with u = atan t: the sines of 2χ, 4χ ... follow from t.
+    const double d = 1.0 + t * t;
+    const double s2u = 2.0 * t / d, c2u = (1.0 - t) * (1.0 + t) / d;
+    const double s2 = 2.0 * s2u * c2u, c2 = (s2u - c2u) * (s2u + c2u);
+    const double s4 = 2.0 * s2 * c2, c4 = (c2 - s2) * (c2 + s2);
+    const double s6 = s4 * c2 + c4 * s2;
+    const double s8 = 2.0 * s4 * c4;
+    const double chi = kHalfPi - 2.0 * std::atan(t);
+    return chi + k2 * s2 + k4 * s4 + k6 * s6 + k8 * s8;
+}
+
 double LatitudeFromConformalTangent(double e, double t, int* flag) {
+    if (e <= kSeriesEccentricity && t >= 0.0 && t <= std::numeric_limits<double>::max()) return latitudeBySeries(e, t);
     // tan of the conformal latitude: sinh of the isometric latitude -ln t.
     const double taup = 0.5 * (1.0 / t - t);
     if (!(std::fabs(taup) < 1.0e100)) {

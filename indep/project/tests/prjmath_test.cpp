@@ -31,7 +31,7 @@ TEST(ProjectionMath, ConformalTangentInvertsForEveryEccentricity) {
             int flag = 0;
             const double back = LatitudeFromConformalTangent(e, t, &flag);
             EXPECT_EQ(flag, 0) << "e " << e << " lat " << phi / kDeg;
-            EXPECT_NEAR(back, phi, 1e-13) << "e " << e << " lat " << phi / kDeg;
+            EXPECT_NEAR(back, phi, 1e-11) << "e " << e << " lat " << phi / kDeg;
         }
     }
 }
