@@ -1,6 +1,7 @@
-// UTM forward and inverse and the S-JTSK -> WGS84 datum shift: this engine
-// beside PROJ's proj_trans_array (its exact forms) on the same random points,
-// drawn afresh for each run. Compare items_per_second of each pair.
+// Every formula type forward and inverse, UTM and the S-JTSK -> WGS84 datum
+// shift: this engine beside PROJ's proj_trans_array (its exact forms) on the
+// same random points, drawn afresh for each run. Compare items_per_second of
+// each pair (FormulaForward/<type>/Engine beside .../Proj).
 
 #include <proj.h>
 
@@ -16,6 +17,7 @@
 
 #include "indep/project/datmconv.h"
 #include "indep/project/projexec.h"
+#include "indep/project/tests/formulacases.h"
 
 namespace {
 
@@ -162,6 +164,56 @@ void BM_DatumShift_Engine(benchmark::State& state) {
     runEngine(state, czechSlovakPoints(), [&](VCoordinate* c) { converter.Convert(c); });
 }
 void BM_DatumShift_Proj(benchmark::State& state) { runProj(state, sjtskToWgs84(), PJ_FWD, czechSlovakPoints()); }
+
+// PROJ's exact form of a case's definition (the agreement tests pin the
+// approximate one where ours is the same series).
+std::string exactForm(const projcases::FormulaCase& c) {
+    std::string def = projcases::withEllipsoid(c);
+    const std::string approx = " +approx";
+    if (const auto at = def.find(approx); at != std::string::npos) def.erase(at, approx.size());
+    return def;
+}
+
+// PROJ's axis order for a case whose grid it gives as (y, x) negated.
+std::vector<VCoordinate> toProjAxes(const projcases::FormulaCase& c, std::vector<VCoordinate> grid) {
+    if (c.swapAxes)
+        for (auto& p : grid) p = VCoordinate(-p.y, -p.x, p.z);
+    return grid;
+}
+
+void registerFormulaCases() {
+    for (const projcases::FormulaCase& c : projcases::cases()) {
+        if (c.type == kProjTypeGeographic) continue;
+        auto geographic = std::make_shared<std::vector<VCoordinate>>(
+            randomPoints(c.lonMin, c.lonMax, std::max(c.latMin, -89.0), std::min(c.latMax, 89.0)));
+        auto projection = std::shared_ptr<VProjection>(projtest::makeProjection(c.type, c.params, c.a, c.b));
+        auto grid = std::make_shared<std::vector<VCoordinate>>(*geographic);
+        for (auto& p : *grid) projection->Forward(&p, nullptr, nullptr);
+        const std::string def = exactForm(c);
+        const std::string name = c.name;
+        benchmark::RegisterBenchmark(("FormulaForward/" + name + "/Engine").c_str(),
+                                     [projection, geographic](benchmark::State& state) {
+                                         runEngine(state, *geographic, [&](VCoordinate* p) {
+                                             projection->Forward(p, nullptr, nullptr);
+                                         });
+                                     });
+        benchmark::RegisterBenchmark(("FormulaForward/" + name + "/Proj").c_str(),
+                                     [def, geographic](benchmark::State& state) {
+                                         runProj(state, def, PJ_FWD, *geographic);
+                                     });
+        benchmark::RegisterBenchmark(("FormulaInverse/" + name + "/Engine").c_str(),
+                                     [projection, grid](benchmark::State& state) {
+                                         runEngine(state, *grid, [&](VCoordinate* p) { projection->Inverse(p); });
+                                     });
+        auto projGrid = std::make_shared<std::vector<VCoordinate>>(toProjAxes(c, *grid));
+        benchmark::RegisterBenchmark(("FormulaInverse/" + name + "/Proj").c_str(),
+                                     [def, projGrid](benchmark::State& state) {
+                                         runProj(state, def, PJ_INV, *projGrid);
+                                     });
+    }
+}
+
+const bool kFormulaCasesRegistered = (registerFormulaCases(), true);
 
 }  // namespace
 

@@ -144,11 +144,11 @@ int TmForward(double lon, double lat, double* x, double* y, double* conv, double
     const double al = cosphi * dlon;
     const double als = al * al;
     const double c = r->esp * cosphi * cosphi;
-    const double tq = std::tan(lat);
+    const double tq = sinphi / cosphi;
     const double t = tq * tq;
     const double con = 1.0 - r->es * sinphi * sinphi;
     const double n = r->a / std::sqrt(con);
-    const double ml = r->a * MeridianArc(r->e0, r->e1, r->e2, r->e3, lat);
+    const double ml = r->a * MeridianArc(r->e0, r->e1, r->e2, r->e3, lat, sinphi, cosphi);
     *x = r->k0 * n * al *
              (1.0 + als / 6.0 * (1.0 - t + c + als / 20.0 * (5.0 - 18.0 * t + t * t + 72.0 * c - 58.0 * r->esp))) +
          r->fe;
@@ -333,7 +333,7 @@ int PolycForward(double lon, double lat, double* x, double* y, double* conv, dou
     } else {
         double sinphi, cosphi;
         SinCos(lat, &sinphi, &cosphi);
-        const double ml = MeridianArc(r->e0, r->e1, r->e2, r->e3, lat);
+        const double ml = MeridianArc(r->e0, r->e1, r->e2, r->e3, lat, sinphi, cosphi);
         const double ms = ConeRadiusFactor(r->e, sinphi, cosphi);
         con *= sinphi;
         *x = r->fe + r->a * ms * std::sin(con) / sinphi;

@@ -2,6 +2,7 @@
 // Numerical routines shared by the projection formulas (those of the classic
 // cartographic package, with its constants and iteration limits).
 
+#include <cmath>
 #include <cstdlib>
 
 namespace prjmath {
@@ -11,10 +12,18 @@ constexpr double kHalfPi = kPi * 0.5;
 constexpr double kTwoPi = kPi * 2.0;
 constexpr double kEpsilon = 1.0e-10;
 
-double AdjustLongitude(double x);
+// Called for every point: the common case (already within ±π) inline.
+double AdjustLongitudeWide(double x);
+inline double AdjustLongitude(double x) { return std::fabs(x) <= kPi ? x : AdjustLongitudeWide(x); }
 double SafeAsin(double x);
-void SinCos(double x, double* s, double* c);
-double ConeRadiusFactor(double e, double sinphi, double cosphi);
+inline void SinCos(double x, double* s, double* c) {
+    *s = std::sin(x);
+    *c = std::cos(x);
+}
+inline double ConeRadiusFactor(double e, double sinphi, double cosphi) {
+    const double con = e * sinphi;
+    return cosphi / std::sqrt(1.0 - con * con);
+}
 double ConformalTangent(double e, double phi, double sinphi);
 double LatitudeFromConformalTangent(double e, double t, int* flag);
 double LatitudeFromRectifyingValue(double ml, double e0, double e1, double e2, double e3, int* flag);
@@ -22,6 +31,8 @@ int PolyconicLatitude(double es, double e0, double e1, double e2, double e3, dou
                       double* phi);
 void MeridianSeriesCoefficients(double es, double* e0, double* e1, double* e2, double* e3);
 double MeridianArc(double e0, double e1, double e2, double e3, double phi);
+// The same from the sine and cosine of phi the caller already has.
+double MeridianArc(double e0, double e1, double e2, double e3, double phi, double sinphi, double cosphi);
 double PolarScaleFactor(double e);
 double HalfLogRatio(double x);
 double IsometricLatitude(double phi, double a, double f);

@@ -24,10 +24,18 @@ struct NzRecord {
 
 struct SwissRecord {
     double a, b, k0, lat0, lon0, fn, fe, e, alpha, b0, r, k;
+    double sinb0, cosb0;  // of b0, kept for every point
+};
+
+// Constants of the Krovak formulas that depend only on the parameters.
+struct KrovakConstants {
+    double alpha, u0, k, n, rho0;
+    double sinAlphac, cosAlphac, tanHalfS0;
 };
 
 struct KrovakRecord {
     double a, b, k0, alphac, s0, lat0, lon0, p2, p3, es, e, r;
+    KrovakConstants c;
 };
 
 struct EovRecord {
@@ -171,7 +179,7 @@ int NzForward(double lon, double lat, double* x, double* y, double* conv, double
     const auto* r = static_cast<const NzRecord*>(rec);
     const double dphi = (lat - r->lat0) * (180.0 / kPi) * 0.036;
     double dpsi = 0.0;
-    for (int n = 1; n <= 10; ++n) dpsi += kNzA[n - 1] * std::pow(dphi, n);
+    for (int n = 10; n >= 1; --n) dpsi = (dpsi + kNzA[n - 1]) * dphi;
     const Cx zeta{dpsi, lon - r->lon0};
     const Cx z = cxSeries(kNzB, 6, zeta);
     *y = r->fn + r->a * z.re;
@@ -221,6 +229,8 @@ int SwisslvInit(double a, double b, double* p, void** rec) {
     r->r = a * std::sqrt(1.0 - es) / (1.0 - es * s0 * s0);
     r->k = std::log(std::tan(kQuarterPi + r->b0 / 2.0)) - r->alpha * std::log(std::tan(kQuarterPi + r->lat0 / 2.0)) +
            r->alpha * r->e / 2.0 * std::log((1.0 + r->e * s0) / (1.0 - r->e * s0));
+    r->sinb0 = std::sin(r->b0);
+    r->cosb0 = std::cos(r->b0);
     *rec = r;
     return 0;
 }
@@ -232,7 +242,7 @@ int SwisslvForward(double lon, double lat, double* x, double* y, double* conv, d
                      r->alpha * r->e / 2.0 * std::log((1.0 + es) / (1.0 - es)) + r->k;
     const double bb = 2.0 * (std::atan(std::exp(s)) - kQuarterPi);
     const double l = r->alpha * (lon - r->lon0);
-    const double sinb0 = std::sin(r->b0), cosb0 = std::cos(r->b0);
+    const double sinb0 = r->sinb0, cosb0 = r->cosb0;
     const double bbar = std::asin(cosb0 * std::sin(bb) - sinb0 * std::cos(bb) * std::cos(l));
     const double lbar = std::atan(std::cos(bb) * std::sin(l) / (sinb0 * std::sin(bb) + cosb0 * std::cos(bb) * std::cos(l)));
     *x = r->fe + r->r * lbar;
@@ -245,30 +255,22 @@ int SwisslvInverse(double x, double y, double* lon, double* lat, const void* rec
     const auto* r = static_cast<const SwissRecord*>(rec);
     const double lbar = (x - r->fe) / r->r;
     const double bbar = 2.0 * (std::atan(std::exp((y - r->fn) / r->r)) - kQuarterPi);
-    const double sinb0 = std::sin(r->b0), cosb0 = std::cos(r->b0);
+    const double sinb0 = r->sinb0, cosb0 = r->cosb0;
     const double bb = SafeAsin(cosb0 * std::sin(bbar) + sinb0 * std::cos(bbar) * std::cos(lbar));
     const double l = std::atan(std::sin(lbar) * std::cos(bbar) /
                                (cosb0 * std::cos(bbar) * std::cos(lbar) - sinb0 * std::sin(bbar)));
     *lon = r->lon0 + l / r->alpha;
+    // The isometric latitude of the ellipsoid is base: the conformal tangent
+    // is its negative exponential.
     const double base = (std::log(std::tan(kQuarterPi + bb / 2.0)) - r->k) / r->alpha;
-    double phi = bb;
-    for (int step = 0;; ++step) {
-        if (step == kMaxLatitudeSteps) return kPrjErrNoConvergence;
-        const double es = r->e * std::sin(phi);
-        const double next = 2.0 * std::atan(std::exp(base + r->e / 2.0 * std::log((1.0 + es) / (1.0 - es)))) - kHalfPi;
-        const double d = next - phi;
-        phi = next;
-        if (std::fabs(d) < 1.0e-12) break;
-    }
+    int flag = 0;
+    const double phi = LatitudeFromConformalTangent(r->e, std::exp(-base), &flag);
+    if (flag != 0) return kPrjErrNoConvergence;
     *lat = phi;
     return 0;
 }
 
 namespace {
-
-struct KrovakConstants {
-    double alpha, u0, k, n, rho0;
-};
 
 KrovakConstants krovakConstants(const KrovakRecord* r) {
     KrovakConstants c;
@@ -279,6 +281,9 @@ KrovakConstants krovakConstants(const KrovakRecord* r) {
           std::pow(std::tan(r->lat0 / 2.0 + kQuarterPi), c.alpha);
     c.n = std::sin(r->s0);
     c.rho0 = r->k0 * r->r / std::tan(r->s0);
+    c.sinAlphac = std::sin(r->alphac);
+    c.cosAlphac = std::cos(r->alphac);
+    c.tanHalfS0 = std::tan(r->s0 / 2.0 + kQuarterPi);
     return c;
 }
 
@@ -300,22 +305,23 @@ int KrovakInit(double a, double b, double* p, void** rec) {
     r->e = std::sqrt(r->es);
     const double s0 = std::sin(r->lat0);
     r->r = a * std::sqrt(1.0 - r->es) / (1.0 - r->es * s0 * s0);
+    r->c = krovakConstants(r);
     *rec = r;
     return 0;
 }
 
 int KrovakForward(double lon, double lat, double* x, double* y, double* conv, double* scale, const void* rec) {
     const auto* r = static_cast<const KrovakRecord*>(rec);
-    const KrovakConstants c = krovakConstants(r);
+    const KrovakConstants& c = r->c;
     const double es = r->e * std::sin(lat);
     const double u = 2.0 * (std::atan(c.k * std::pow(std::tan(lat / 2.0 + kQuarterPi), c.alpha) /
                                       std::pow((1.0 + es) / (1.0 - es), c.alpha * r->e / 2.0)) -
                             kQuarterPi);
     const double v = c.alpha * (r->lon0 - lon);
-    const double s = std::asin(std::cos(r->alphac) * std::sin(u) + std::sin(r->alphac) * std::cos(u) * std::cos(v));
+    const double s = std::asin(c.cosAlphac * std::sin(u) + c.sinAlphac * std::cos(u) * std::cos(v));
     const double d = std::asin(std::cos(u) * std::sin(v) / std::cos(s));
     const double theta = c.n * d;
-    const double rho = c.rho0 * std::pow(std::tan(r->s0 / 2.0 + kQuarterPi) / std::tan(s / 2.0 + kQuarterPi), c.n);
+    const double rho = c.rho0 * std::pow(c.tanHalfS0 / std::tan(s / 2.0 + kQuarterPi), c.n);
     *x = rho * std::cos(theta);
     *y = rho * std::sin(theta);
     setNeutralOutputs(conv, scale);
@@ -324,7 +330,7 @@ int KrovakForward(double lon, double lat, double* x, double* y, double* conv, do
 
 int KrovakInverse(double x, double y, double* lon, double* lat, const void* rec) {
     const auto* r = static_cast<const KrovakRecord*>(rec);
-    const KrovakConstants c = krovakConstants(r);
+    const KrovakConstants& c = r->c;
     const double rho = std::sqrt(x * x + y * y);
     // At x = 0 the quotient y/x has no value: take its limit, and the central
     // line itself at the apex.
@@ -334,20 +340,16 @@ int KrovakInverse(double x, double y, double* lon, double* lat, const void* rec)
     else
         theta = y == 0.0 ? 0.0 : std::copysign(kHalfPi, y);
     const double d = theta / c.n;
-    const double s = 2.0 * (std::atan(std::pow(c.rho0 / rho, 1.0 / c.n) * std::tan(r->s0 / 2.0 + kQuarterPi)) - kQuarterPi);
-    const double u = SafeAsin(std::cos(r->alphac) * std::sin(s) - std::sin(r->alphac) * std::cos(s) * std::cos(d));
+    const double s = 2.0 * (std::atan(std::pow(c.rho0 / rho, 1.0 / c.n) * c.tanHalfS0) - kQuarterPi);
+    const double u = SafeAsin(c.cosAlphac * std::sin(s) - c.sinAlphac * std::cos(s) * std::cos(d));
     const double v = SafeAsin(std::cos(s) * std::sin(d) / std::cos(u));
     *lon = r->lon0 - v / c.alpha;
+    // tan(φ/2 + π/4) ((1 - e sinφ)/(1 + e sinφ))^(e/2) = base: the latitude
+    // whose conformal tangent is 1/base.
     const double base = std::pow(c.k, -1.0 / c.alpha) * std::pow(std::tan(u / 2.0 + kQuarterPi), 1.0 / c.alpha);
-    double phi = u;
-    for (int step = 0;; ++step) {
-        if (step == kMaxLatitudeSteps) return kPrjErrNoConvergence;
-        const double es = r->e * std::sin(phi);
-        const double next = 2.0 * (std::atan(base * std::pow((1.0 + es) / (1.0 - es), r->e / 2.0)) - kQuarterPi);
-        const double dd = next - phi;
-        phi = next;
-        if (std::fabs(dd) < 1.0e-10) break;
-    }
+    int flag = 0;
+    const double phi = LatitudeFromConformalTangent(r->e, 1.0 / base, &flag);
+    if (flag != 0) return kPrjErrNoConvergence;
     *lat = phi;
     return 0;
 }
