@@ -1,0 +1,1 @@
+#include "nerabell/port/portwrapper.h"

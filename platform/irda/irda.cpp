@@ -1,0 +1,2 @@
+#include "platform/irda/irda.h"
+#include "platform/irda/backend.h"
