@@ -59,7 +59,10 @@ void Position(uint32_t p, uint8_t out[4]) {
 class PartFile {
 public:
     explicit PartFile(const fs::path& target) : target_(target) {
-        std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".part-XXXXXX")).string();
+        std::string hidden = ".";
+        hidden += target.filename().string();
+        hidden += ".part-XXXXXX";
+        std::string pattern = (target.parent_path() / hidden).string();
         fd_ = ::mkstemp(pattern.data());
         if (fd_ >= 0) temp_ = pattern;
     }
