@@ -681,7 +681,9 @@ int ZModem::Invite(std::vector<uint8_t>* info, bool* finished) {
         PumpMessages();
         if (Cancelled()) return kCancelled;
         SendHexHeader(ZRINIT, init);
-        for (bool again = true; again;) {
+        // A peer that keeps sending headers of no consequence is bounded too.
+        bool again = true;
+        for (int headers = 0; again && headers < 100; ++headers) {
             again = false;
             Header h;
             int t = ReadHeader(&h);
@@ -796,7 +798,10 @@ int ZModem::ReceiveOne(const std::vector<uint8_t>& info, const std::function<voi
             ++errors;
             SendPositionHeader(ZRPOS, position, true);
         } else if (t == ZEOF) {
-            if (h.Position() != position) continue;
+            if (h.Position() != position) {
+                ++errors;  // data of ours still on the way, or a confused peer
+                continue;
+            }
             if (!file.Commit()) {
                 SendHexHeader(ZFERR, zero);
                 return kFailed;
@@ -806,6 +811,7 @@ int ZModem::ReceiveOne(const std::vector<uint8_t>& info, const std::function<voi
         } else if (t == ZFILE) {
             int end = 0;
             ReadSubpacket(&data, &end);
+            ++errors;
             SendPositionHeader(ZRPOS, position, true);
         } else if (t == ZSKIP) {
             return kDone;
