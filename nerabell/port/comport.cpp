@@ -103,6 +103,7 @@ struct ComPortSlot {
     std::atomic<bool> closing{false};
 
     Ring rx, tx;
+    std::atomic<bool> rxFull{false};  // the read thread waits for room
     std::mutex rxMutex, txMutex;
     std::condition_variable rxData, txChanged;
     Wake readWake, writeWake;
@@ -116,6 +117,10 @@ struct ComPortSlot {
     bool breakDone = true;
     int32_t breakResult = 0;
 
+    // After the consumer took bytes.
+    void RoomMade() {
+        if (rxFull.exchange(false)) readWake.Signal();
+    }
     void NotifyRx() {
         std::lock_guard lock(rxMutex);
         rxData.notify_all();
@@ -214,8 +219,9 @@ void ReadThread(ComPortSlot* slot) {
             }
             uint32_t room = r > w ? r - w - 1 : kSize - w - (r == 0 ? 1 : 0);
             if (room == 0) {
-                // The consumer frees room; look again shortly.
-                slot->readWake.Await(1);
+                // The consumer wakes us when it has made room (bounded all the same).
+                slot->rxFull = true;
+                if (ring.Free() == 0) slot->readWake.Await(10);
                 delivered = true;
                 continue;
             }
@@ -473,6 +479,7 @@ int32_t ComPortReadByte(ComPortHandle handle, uint8_t* byte) {
         uint32_t r = slot.rx.readIndex;
         *byte = slot.rx.data[r];
         slot.rx.readIndex = (r + 1) % kSize;
+        slot.RoomMade();
         return kComOk;
     });
 }
@@ -497,6 +504,7 @@ int32_t ComPortReadSome(ComPortHandle handle, uint8_t* buffer, int32_t max) {
             slot.rx.readIndex = (r + run) % kSize;
             got += static_cast<int32_t>(run);
         }
+        if (got > 0) slot.RoomMade();
         return got;
     });
 }
@@ -574,6 +582,7 @@ int32_t ComPortFlushRx(ComPortHandle handle) {
         std::lock_guard lock(slot.rxMutex);
         slot.rx.readIndex = 0;
         slot.rx.flushed = true;
+        slot.RoomMade();
         return kComOk;
     });
 }
