@@ -179,7 +179,7 @@ void ZModem::PutEscaped(uint8_t c) {
         case 0x11:
         case 0x13:
         case 0x18: escape = true; break;
-        case 0x0D: escape = (lastSent_ & 0x7F) == '@'; break;
+        case 0x0D: escape = escapeControls_ || (lastSent_ & 0x7F) == '@'; break;
         default: escape = escapeControls_; break;
         }
         if (escape) {
@@ -758,10 +758,7 @@ int ZModem::ReceiveOne(const std::vector<uint8_t>& info, const std::function<voi
     };
     SendPositionHeader(ZRPOS, position, true);
     for (;;) {
-        if (Cancelled()) {
-            SendCancel();
-            return kCancelled;
-        }
+        if (Cancelled()) return kCancelled;  // the caller tells the sender
         if (errors > 20) return kFailed;
         Header h;
         int t = ReadHeader(&h);
