@@ -473,6 +473,7 @@ int32_t ComPortReadByte(ComPortHandle handle, uint8_t* byte) {
         std::unique_lock lock(slot.rxMutex);
         auto until = Clock::now() + milliseconds(std::max(0, slot.config.readTimeout));
         while (slot.rx.Used() == 0) {
+            if (slot.closing) return kComUnknownHandle;  // closed by another thread meanwhile
             if (slot.rxData.wait_until(lock, until) == std::cv_status::timeout && slot.rx.Used() == 0)
                 return kComTimeout;
         }
