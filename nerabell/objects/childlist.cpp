@@ -1,0 +1,89 @@
+#include "nerabell/objects/childlist.h"
+
+namespace nerabell {
+
+namespace {
+
+char16_t Fold(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+bool Same(ISystemInfo* a, ISystemInfo* b) { return com::SameObject(a, b); }
+
+}  // namespace
+
+bool SameName(LPCOLESTR a, LPCOLESTR b) {
+    std::u16string_view x = com::WideView(a), y = com::WideView(b);
+    if (x.size() != y.size())
+        return false;
+    for (size_t i = 0; i < x.size(); ++i)
+        if (Fold(x[i]) != Fold(y[i]))
+            return false;
+    return true;
+}
+
+void ChildList::Add(ISystemInfo* child) {
+    if (!child || Contains(child))
+        return;
+    items_.push_back(com::Ptr<ISystemInfo>::Share(child));
+}
+
+void ChildList::AddFirst(com::Ptr<ISystemInfo> child) {
+    items_.insert(items_.begin(), std::move(child));
+    for (size_t& c : cursors_)
+        ++c;
+}
+
+bool ChildList::Contains(ISystemInfo* child) const {
+    for (const auto& item : items_)
+        if (Same(item.Get(), child))
+            return true;
+    return false;
+}
+
+bool ChildList::Remove(ISystemInfo* child) {
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (!Same(items_[i].Get(), child))
+            continue;
+        com::Ptr<ISystemInfo> gone = std::move(items_[i]);
+        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+        for (size_t& c : cursors_)
+            if (c > i)
+                --c;
+        return true;  // `gone` releases after the list is consistent
+    }
+    return false;
+}
+
+void ChildList::Replace(std::vector<com::Ptr<ISystemInfo>> children) {
+    std::vector<com::Ptr<ISystemInfo>> old = std::move(items_);
+    items_ = std::move(children);
+    for (size_t& c : cursors_)
+        c = 0;
+}
+
+void ChildList::Clear() {
+    std::vector<com::Ptr<ISystemInfo>> old = std::move(items_);
+    items_.clear();
+    cursors_.clear();
+}
+
+void ChildList::BeginEnum() { cursors_.push_back(0); }
+
+HRESULT ChildList::Next(ISystemInfo** child) {
+    if (!child)
+        return E_INVALIDARG;
+    *child = nullptr;
+    if (cursors_.empty() || cursors_.back() >= items_.size())
+        return E_FAIL;
+    *child = items_[cursors_.back()++].Get();
+    (*child)->AddRef();
+    return S_OK;
+}
+
+bool ChildList::EndEnum() {
+    if (cursors_.empty())
+        return false;
+    cursors_.pop_back();
+    return true;
+}
+
+}  // namespace nerabell
