@@ -87,3 +87,42 @@ bool ChildList::EndEnum() {
 }
 
 }  // namespace nerabell
+
+namespace nerabell {
+
+com::Ptr<ISystemInfo> FindByName(IDirectoryInfo& directory, LPCOLESTR name) {
+    com::Ptr<ISystemInfo> found;
+    if (FAILED(directory.BeginEnum()))
+        return found;
+    ISystemInfo* next = nullptr;
+    while (!found && SUCCEEDED(directory.Next(&next))) {
+        com::Ptr<ISystemInfo> candidate = com::Ptr<ISystemInfo>::Adopt(next);
+        com::Bstr candidateName;
+        if (SUCCEEDED(candidate->GetName(candidateName.Out())) && SameName(candidateName.Get(), name))
+            found = std::move(candidate);
+    }
+    directory.EndEnum();
+    return found;
+}
+
+std::vector<com::Ptr<ISystemInfo>> AllChildren(IDirectoryInfo& directory) {
+    std::vector<com::Ptr<ISystemInfo>> all;
+    if (FAILED(directory.BeginEnum()))
+        return all;
+    ISystemInfo* next = nullptr;
+    while (SUCCEEDED(directory.Next(&next)))
+        all.push_back(com::Ptr<ISystemInfo>::Adopt(next));
+    directory.EndEnum();
+    return all;
+}
+
+HRESULT DeleteEveryChild(IDirectoryInfo& directory) {
+    std::vector<com::Ptr<ISystemInfo>> all = AllChildren(directory);
+    std::vector<ISystemInfo*> array;
+    for (const auto& p : all)
+        array.push_back(p.Get());
+    ISystemInfo* none = nullptr;
+    return directory.DeleteChildren(array.empty() ? &none : array.data(), static_cast<int32_t>(array.size()));
+}
+
+}  // namespace nerabell

@@ -49,3 +49,18 @@ private:
 };
 
 }  // namespace nerabell
+
+namespace nerabell {
+
+// The rules every directory object shares, through the directory's own
+// (virtual) enumeration, so that a model that lists its instrument on
+// BeginEnum is asked the same way.
+
+// The first child named `name` (SameName), or an empty Ptr.
+com::Ptr<ISystemInfo> FindByName(IDirectoryInfo& directory, LPCOLESTR name);
+// Every child, referenced.
+std::vector<com::Ptr<ISystemInfo>> AllChildren(IDirectoryInfo& directory);
+// DeleteAll: DeleteChildren with every child.
+HRESULT DeleteEveryChild(IDirectoryInfo& directory);
+
+}  // namespace nerabell

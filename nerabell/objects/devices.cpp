@@ -138,18 +138,7 @@ HRESULT OldDevices::CreateDirectory(LPCOLESTR, IDirectoryInfo** created) {
 HRESULT OldDevices::FindChild(LPCOLESTR name, ISystemInfo** child) {
     if (!name || !child)
         return E_INVALIDARG;
-    *child = nullptr;
-    HRESULT hr = BeginEnum();
-    if (FAILED(hr))
-        return hr;
-    ISystemInfo* next = nullptr;
-    while (!*child && SUCCEEDED(Next(&next))) {
-        com::Ptr<ISystemInfo> candidate = com::Ptr<ISystemInfo>::Adopt(next);
-        com::Bstr candidateName;
-        if (SUCCEEDED(candidate->GetName(candidateName.Out())) && SameName(candidateName.Get(), name))
-            *child = candidate.Detach();
-    }
-    EndEnum();
+    *child = FindByName(*DirectoryFace(), name).Detach();
     return *child ? S_OK : E_FAIL;
 }
 
@@ -186,18 +175,7 @@ HRESULT OldDevices::EndEnum() { return children_.EndEnum() ? S_OK : E_FAIL; }
 
 HRESULT OldDevices::DeleteChildren(ISystemInfo**, int32_t) { return E_FAIL; }
 
-HRESULT OldDevices::DeleteAll() {
-    std::vector<com::Ptr<ISystemInfo>> all;
-    BeginEnum();
-    ISystemInfo* next = nullptr;
-    while (SUCCEEDED(Next(&next)))
-        all.push_back(com::Ptr<ISystemInfo>::Adopt(next));
-    EndEnum();
-    std::vector<ISystemInfo*> array;
-    for (const auto& p : all)
-        array.push_back(p.Get());
-    return DeleteChildren(array.data(), static_cast<int32_t>(array.size()));
-}
+HRESULT OldDevices::DeleteAll() { return DeleteEveryChild(*DirectoryFace()); }
 
 HRESULT OldDevices::Refresh() {
     needsReload_ = true;

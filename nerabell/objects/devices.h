@@ -14,6 +14,7 @@
 
 #include "nerabell/core/interfaces.h"
 #include "nerabell/objects/childlist.h"
+#include "nerabell/objects/commbase.h"
 #include "nerabell/objects/devicefileentry.h"
 #include "platform/com/bstr.h"
 #include "platform/com/ptr.h"
@@ -21,7 +22,6 @@
 
 namespace nerabell {
 
-class CommBase;
 
 // The default settings word: serial cable, 8 data bits, 1 stop bit, no
 // parity, 9600 baud.
