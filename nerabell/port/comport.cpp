@@ -1,0 +1,684 @@
+#include "nerabell/port/comport.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/os/debugout.h"
+#include "platform/serial/port.h"
+#include "platform/transport/fdtransport.h"
+
+namespace nerabell::port {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr uint32_t kSize = static_cast<uint32_t>(kComRingSize);
+
+// One ring with one producer and one consumer: each index is stored by one
+// side only. A flush from the side that does not own an index sets the mark;
+// the owner resets its index when it next runs.
+struct Ring {
+    std::array<uint8_t, kSize> data{};
+    std::atomic<uint32_t> readIndex{0};
+    std::atomic<uint32_t> writeIndex{0};
+    std::atomic<bool> flushed{false};
+
+    void Reset() {
+        readIndex = 0;
+        writeIndex = 0;
+        flushed = false;
+    }
+    uint32_t Used() const {
+        if (flushed) return 0;
+        return (writeIndex.load() - readIndex.load() + kSize) % kSize;
+    }
+    uint32_t Free() const { return kSize - 1 - Used(); }
+};
+
+// An eventfd that wakes a thread out of poll().
+struct Wake {
+    int fd = -1;
+    void Open() { fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
+    void Close() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    void Signal() const {
+        uint64_t one = 1;
+        [[maybe_unused]] auto n = ::write(fd, &one, sizeof one);
+    }
+    void Clear() const {
+        uint64_t v;
+        [[maybe_unused]] auto n = ::read(fd, &v, sizeof v);
+    }
+    // Waits up to `ms` for a signal (consumed).
+    void Await(int ms) const {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, ms) > 0) Clear();
+    }
+};
+
+// A thread can be held at a known place on request (suspend/resume).
+struct Hold {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool requested = false;
+    bool holding = false;
+
+    void Honour(const std::atomic<bool>& closing) {
+        std::unique_lock lock(mutex);
+        if (!requested) return;
+        holding = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return !requested || closing; });
+        holding = false;
+    }
+};
+
+}  // namespace
+
+struct ComPortSlot {
+    std::atomic<bool> used{false};
+    ComPortConfig config{};
+    std::unique_ptr<transport::SerialTransport> link;
+    std::atomic<bool> closing{false};
+
+    Ring rx, tx;
+    std::mutex rxMutex, txMutex;
+    std::condition_variable rxData, txChanged;
+    Wake readWake, writeWake;
+
+    std::thread reader, writer, breaker;
+    std::atomic<bool> readerFinished{false}, writerFinished{false};
+    Hold readerHold, writerHold;
+
+    std::mutex breakMutex;
+    std::condition_variable breakChanged;
+    bool breakDone = true;
+    int32_t breakResult = 0;
+
+    void NotifyRx() {
+        std::lock_guard lock(rxMutex);
+        rxData.notify_all();
+    }
+    void NotifyTx() {
+        std::lock_guard lock(txMutex);
+        txChanged.notify_all();
+    }
+};
+
+namespace {
+
+std::atomic<bool> g_initialised{false};
+std::mutex g_slotsMutex;
+ComPortSlot g_slots[2];
+
+int32_t Find(ComPortHandle handle) {
+    if (!g_initialised) return kComNotInitialised;
+    if (handle != &g_slots[0] && handle != &g_slots[1]) return kComUnknownHandle;
+    if (!handle->used) return kComUnknownHandle;
+    return kComOk;
+}
+
+// Maps the layer's record onto line settings; a code of the layer when a
+// value is not accepted.
+int32_t ToLineSettings(const ComPortConfig& c, serial::LineSettings* s) {
+    if (c.baud < 0 || c.baud > 4'000'000) return kComBadBaud;
+    s->baud = c.baud == 0 ? 9600u : static_cast<uint32_t>(c.baud);
+    // The kernel has no 4-bit characters.
+    if (c.dataBits != 0 && (c.dataBits < 5 || c.dataBits > 8)) return kComBadBaud;
+    s->dataBits = c.dataBits == 0 ? 8 : c.dataBits;
+    switch (c.parity) {
+    case 0:
+    case kComParityNone: s->parity = serial::Parity::None; break;
+    case kComParityOdd: s->parity = serial::Parity::Odd; break;
+    case kComParityEven: s->parity = serial::Parity::Even; break;
+    case kComParityMark: s->parity = serial::Parity::Mark; break;
+    case kComParitySpace: s->parity = serial::Parity::Space; break;
+    default: return kComBadParity;
+    }
+    // One and a half stop bits do not exist on this platform.
+    switch (c.stopBits) {
+    case 0:
+    case kComStopOne: s->stopBits = 1; break;
+    case kComStopTwo: s->stopBits = 2; break;
+    default: return kComBadStopBits;
+    }
+    // CTS and DSR are watched by the write thread; XON/XOFF is the kernel's.
+    s->flow = c.xonXoff == 1 ? serial::FlowControl::XonXoff : serial::FlowControl::None;
+    return kComOk;
+}
+
+// Whether a modem line the handshake needs is off (a device without lines
+// counts as ready).
+bool HeldByLines(ComPortSlot& slot) {
+    if (!slot.config.ctsHandshake && !slot.config.dsrHandshake) return false;
+    auto* lines = slot.link->Lines();
+    if (!lines) return false;
+    auto status = lines->Status();
+    if (!status) return false;
+    if (slot.config.ctsHandshake && !(*status & serial::kCts)) return true;
+    if (slot.config.dsrHandshake && !(*status & serial::kDsr)) return true;
+    return false;
+}
+
+bool DsrOff(ComPortSlot& slot) {
+    if (!slot.config.dsrHandshake) return false;
+    auto* lines = slot.link->Lines();
+    auto status = lines ? lines->Status() : std::nullopt;
+    return status && !(*status & serial::kDsr);
+}
+
+void ReadThread(ComPortSlot* slot) {
+    Ring& ring = slot->rx;
+    const int fd = slot->link->Fd();
+    while (!slot->closing) {
+        pollfd fds[2] = {{fd, POLLIN, 0}, {slot->readWake.fd, POLLIN, 0}};
+        int ready = ::poll(fds, 2, 100);
+        if (slot->closing) break;
+        if (ready > 0 && (fds[1].revents & POLLIN)) slot->readWake.Clear();
+        slot->readerHold.Honour(slot->closing);
+        if (ring.flushed) {
+            ring.writeIndex = 0;
+            ring.flushed = false;
+        }
+        if (ready <= 0 || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        bool delivered = true;
+        while (delivered && !slot->closing) {
+            delivered = false;
+            uint32_t w = ring.writeIndex, r = ring.readIndex;
+            if (ring.flushed) {
+                w = 0;
+                ring.writeIndex = 0;
+                ring.flushed = false;
+                r = 0;
+            }
+            uint32_t room = r > w ? r - w - 1 : kSize - w - (r == 0 ? 1 : 0);
+            if (room == 0) {
+                // The consumer frees room; look again shortly.
+                slot->readWake.Await(1);
+                delivered = true;
+                continue;
+            }
+            long n = slot->link->ReadNow(ring.data.data() + w, room);
+            if (n < 0) {
+                slot->config.lastError = errno;
+                // A hung-up line stays readable: wait for a wake-up instead of spinning.
+                slot->readWake.Await(100);
+                break;
+            }
+            if (n == 0) break;
+            if (DsrOff(*slot)) {
+                delivered = true;
+                continue;
+            }
+            if (ring.flushed) {
+                delivered = true;
+                continue;
+            }
+            ring.writeIndex = (w + static_cast<uint32_t>(n)) % kSize;
+            slot->NotifyRx();
+            delivered = true;
+        }
+    }
+    slot->readerFinished = true;
+    slot->NotifyRx();
+}
+
+// Writes `n` bytes, waiting for the device to take them; false when the
+// device failed (errno kept) or the port is closing.
+bool WriteAll(ComPortSlot* slot, const uint8_t* data, size_t n) {
+    const int fd = slot->link->Fd();
+    while (n > 0) {
+        if (slot->closing) return false;
+        long done = slot->link->WriteNow(data, n);
+        if (done < 0) {
+            slot->config.lastError = errno;
+            return false;
+        }
+        data += done;
+        n -= static_cast<size_t>(done);
+        if (n > 0) {
+            pollfd fds[2] = {{fd, POLLOUT, 0}, {slot->writeWake.fd, POLLIN, 0}};
+            ::poll(fds, 2, 100);
+        }
+    }
+    return true;
+}
+
+void WriteThread(ComPortSlot* slot) {
+    Ring& ring = slot->tx;
+    std::array<uint8_t, kSize> run{};
+    while (!slot->closing) {
+        if (ring.Used() == 0) {
+            slot->NotifyTx();
+            slot->writeWake.Await(100);
+        }
+        if (slot->closing) break;
+        slot->writerHold.Honour(slot->closing);
+        if (ring.flushed) {
+            ring.readIndex = 0;
+            ring.flushed = false;
+            slot->NotifyTx();
+        }
+        if (HeldByLines(*slot)) {
+            if (ring.Used() > 0) slot->writeWake.Await(10);
+            continue;
+        }
+        uint32_t r = ring.readIndex, w = ring.writeIndex;
+        if (r == w) continue;
+        uint32_t n = w > r ? w - r : kSize - r;
+        if (slot->config.ctsHandshake || slot->config.xonXoff) n = 1;
+        std::memcpy(run.data(), ring.data.data() + r, n);
+        if (ring.flushed) continue;
+        if (!WriteAll(slot, run.data(), n)) {
+            if (slot->closing) break;
+            // A device that refuses writes ends the thread; the bytes stay queued.
+            os::OutputDebugString("serial port: write failed: " + std::string(std::strerror(slot->config.lastError)) + "\n");
+            break;
+        }
+        if (!ring.flushed) ring.readIndex = (r + n) % kSize;
+        slot->NotifyTx();
+    }
+    slot->writerFinished = true;
+    slot->NotifyTx();
+}
+
+void Release(ComPortSlot& slot) {
+    slot.closing = true;
+    if (slot.readWake.fd >= 0) slot.readWake.Signal();
+    if (slot.writeWake.fd >= 0) slot.writeWake.Signal();
+    {
+        std::lock_guard lock(slot.breakMutex);
+        slot.breakChanged.notify_all();
+    }
+    for (Hold* hold : {&slot.readerHold, &slot.writerHold}) {
+        std::lock_guard lock(hold->mutex);
+        hold->changed.notify_all();
+    }
+    for (std::thread* t : {&slot.reader, &slot.writer, &slot.breaker})
+        if (t->joinable()) t->join();
+    slot.readWake.Close();
+    slot.writeWake.Close();
+    slot.link.reset();
+    std::lock_guard lock(g_slotsMutex);
+    slot.used = false;
+}
+
+int32_t ApplyConfig(ComPortSlot& slot, const ComPortConfig& config) {
+    serial::LineSettings settings;
+    int32_t code = ToLineSettings(config, &settings);
+    if (code != kComOk) {
+        slot.config.lastError = code;
+        return code;
+    }
+    std::string message;
+    if (!slot.link->Device().Configure(settings, &message)) {
+        os::OutputDebugString("serial port: " + message + "\n");
+        return kComRefused;
+    }
+    slot.config = config;
+    slot.link->Device().SetDtr(true);
+    slot.link->Device().SetRts(true);
+    return kComOk;
+}
+
+template <class F>
+int32_t WithSlot(ComPortHandle handle, F f) {
+    int32_t code = Find(handle);
+    return code != kComOk ? code : f(*handle);
+}
+
+}  // namespace
+
+int32_t ComPortLibInit() {
+    std::lock_guard lock(g_slotsMutex);
+    g_initialised = true;
+    return kComOk;
+}
+
+int32_t ComPortLibTerm() {
+    if (!g_initialised) return kComOk;
+    ComPortCloseAll();
+    g_initialised = false;
+    return kComOk;
+}
+
+int32_t ComPortVersion() { return kComVersion; }
+
+int32_t ComPortOpen(ComPortHandle* handle, const ComPortConfig& config) {
+    if (handle) *handle = nullptr;
+    if (!g_initialised) return kComNotInitialised;
+    ComPortSlot* slot = nullptr;
+    {
+        std::lock_guard lock(g_slotsMutex);
+        for (auto& s : g_slots)
+            if (!s.used) {
+                slot = &s;
+                break;
+            }
+        if (!slot) return kComNoSlot;
+        slot->used = true;
+    }
+    slot->config = ComPortConfig{};
+    slot->closing = false;
+    slot->rx.Reset();
+    slot->tx.Reset();
+    slot->readerFinished = slot->writerFinished = false;
+    slot->breakDone = true;
+    slot->readWake.Open();
+    slot->writeWake.Open();
+    if (slot->readWake.fd < 0 || slot->writeWake.fd < 0) {
+        Release(*slot);
+        return kComThreadTrouble;
+    }
+    auto path = serial::DevicePathOf("COM" + std::to_string(config.portNumber));
+    std::string message;
+    if (path) slot->link = transport::SerialTransport::Open(*path, nullptr, &message);
+    if (!slot->link) {
+        os::OutputDebugString("serial port: " + message + "\n");
+        Release(*slot);
+        return kComCannotOpen;
+    }
+    if (int32_t code = ApplyConfig(*slot, config); code != kComOk) {
+        Release(*slot);
+        return code;
+    }
+    try {
+        slot->writer = std::thread(WriteThread, slot);
+        slot->reader = std::thread(ReadThread, slot);
+    } catch (const std::system_error&) {
+        Release(*slot);
+        return kComThreadTrouble;
+    }
+    if (handle) *handle = slot;
+    return kComOk;
+}
+
+int32_t ComPortClose(ComPortHandle handle) {
+    return WithSlot(handle, [](ComPortSlot& slot) -> int32_t {
+        Release(slot);
+        return kComOk;
+    });
+}
+
+int32_t ComPortCloseAll() {
+    for (int i = 0; i < 2; ++i) {
+        int32_t code = ComPortClose(&g_slots[i]);
+        if (code != kComOk && code != kComUnknownHandle) return code;
+    }
+    return kComOk;
+}
+
+ComPortHandle ComPortHandleAt(int index) {
+    if (index < 0 || index > 1) return nullptr;
+    return g_slots[index].used ? &g_slots[index] : kComEmptySlot;
+}
+
+int32_t ComPortGetConfig(ComPortHandle handle, ComPortConfig* config) {
+    return WithSlot(handle, [config](ComPortSlot& slot) -> int32_t {
+        if (!config) return kComUnknownHandle;
+        *config = slot.config;
+        const auto& s = slot.link->Device().Settings();
+        auto baud = slot.link->Device().DeviceBaud();
+        config->baud = static_cast<int32_t>(baud.value_or(s.baud));
+        config->dataBits = static_cast<uint8_t>(s.dataBits);
+        static const uint8_t kParity[] = {kComParityNone, kComParityOdd, kComParityEven, kComParityMark,
+                                          kComParitySpace};
+        config->parity = kParity[static_cast<int>(s.parity)];
+        config->stopBits = s.stopBits == 2 ? kComStopTwo : kComStopOne;
+        config->xonXoff = s.flow == serial::FlowControl::XonXoff ? 1 : 0;
+        config->receiveBufferSize = kComRingSize;
+        config->sendBufferSize = kComRingSize;
+        return kComOk;
+    });
+}
+
+int32_t ComPortSetConfig(ComPortHandle handle, const ComPortConfig& config) {
+    return WithSlot(handle, [&config](ComPortSlot& slot) -> int32_t { return ApplyConfig(slot, config); });
+}
+
+int32_t ComPortReadByte(ComPortHandle handle, uint8_t* byte) {
+    return WithSlot(handle, [byte](ComPortSlot& slot) -> int32_t {
+        std::unique_lock lock(slot.rxMutex);
+        auto until = Clock::now() + milliseconds(std::max(0, slot.config.readTimeout));
+        while (slot.rx.Used() == 0) {
+            if (slot.rxData.wait_until(lock, until) == std::cv_status::timeout && slot.rx.Used() == 0)
+                return kComTimeout;
+        }
+        uint32_t r = slot.rx.readIndex;
+        *byte = slot.rx.data[r];
+        slot.rx.readIndex = (r + 1) % kSize;
+        return kComOk;
+    });
+}
+
+int32_t ComPortPeekByte(ComPortHandle handle, uint8_t* byte) {
+    return WithSlot(handle, [byte](ComPortSlot& slot) -> int32_t {
+        std::lock_guard lock(slot.rxMutex);
+        if (slot.rx.Used() == 0) return kComTimeout;
+        *byte = slot.rx.data[slot.rx.readIndex];
+        return kComOk;
+    });
+}
+
+int32_t ComPortReadSome(ComPortHandle handle, uint8_t* buffer, int32_t max) {
+    return WithSlot(handle, [buffer, max](ComPortSlot& slot) -> int32_t {
+        std::lock_guard lock(slot.rxMutex);
+        int32_t got = 0;
+        while (got < max && slot.rx.Used() > 0) {
+            uint32_t r = slot.rx.readIndex, w = slot.rx.writeIndex;
+            uint32_t run = std::min<uint32_t>(w > r ? w - r : kSize - r, static_cast<uint32_t>(max - got));
+            std::memcpy(buffer + got, slot.rx.data.data() + r, run);
+            slot.rx.readIndex = (r + run) % kSize;
+            got += static_cast<int32_t>(run);
+        }
+        return got;
+    });
+}
+
+int32_t ComPortAwaitData(ComPortHandle handle, int32_t ms) {
+    return WithSlot(handle, [ms](ComPortSlot& slot) -> int32_t {
+        std::unique_lock lock(slot.rxMutex);
+        bool some = slot.rxData.wait_for(lock, milliseconds(std::max(0, ms)), [&] { return slot.rx.Used() > 0; });
+        return some ? kComOk : kComTimeout;
+    });
+}
+
+int32_t ComPortWriteByte(ComPortHandle handle, uint8_t byte) {
+    return ComPortWriteSome(handle, &byte, 1) == 1 ? kComOk
+           : Find(handle) != kComOk                ? Find(handle)
+                                                   : kComSendFull;
+}
+
+int32_t ComPortWriteSome(ComPortHandle handle, const uint8_t* data, int32_t length) {
+    return WithSlot(handle, [data, length](ComPortSlot& slot) -> int32_t {
+        int32_t put = 0;
+        {
+            std::lock_guard lock(slot.txMutex);
+            Ring& ring = slot.tx;
+            while (put < length) {
+                uint32_t w = ring.writeIndex;
+                uint32_t r = ring.flushed ? 0 : ring.readIndex.load();
+                uint32_t room = r > w ? r - w - 1 : kSize - w - (r == 0 ? 1 : 0);
+                if (room == 0) break;
+                uint32_t run = std::min<uint32_t>(room, static_cast<uint32_t>(length - put));
+                std::memcpy(ring.data.data() + w, data + put, run);
+                ring.writeIndex = (w + run) % kSize;
+                put += static_cast<int32_t>(run);
+            }
+        }
+        if (put > 0) slot.writeWake.Signal();
+        return put;
+    });
+}
+
+int32_t ComPortAwaitRoom(ComPortHandle handle, int32_t ms) {
+    return WithSlot(handle, [ms](ComPortSlot& slot) -> int32_t {
+        std::unique_lock lock(slot.txMutex);
+        bool room = slot.txChanged.wait_for(lock, milliseconds(std::max(0, ms)),
+                                            [&] { return slot.tx.Free() > 0 || slot.writerFinished; });
+        return room && slot.tx.Free() > 0 ? kComOk : kComTimeout;
+    });
+}
+
+int32_t ComPortRxCount(ComPortHandle handle) {
+    return WithSlot(handle, [](ComPortSlot& slot) -> int32_t {
+        std::lock_guard lock(slot.rxMutex);
+        return static_cast<int32_t>(slot.rx.Used());
+    });
+}
+
+int32_t ComPortRxFree(int32_t* free, ComPortHandle handle) {
+    return WithSlot(handle, [free](ComPortSlot& slot) -> int32_t {
+        std::lock_guard lock(slot.rxMutex);
+        if (free) *free = static_cast<int32_t>(slot.rx.Free());
+        return kComOk;
+    });
+}
+
+int32_t ComPortTxFree(int32_t* free, ComPortHandle handle) {
+    return WithSlot(handle, [free](ComPortSlot& slot) -> int32_t {
+        std::lock_guard lock(slot.txMutex);
+        if (free) *free = static_cast<int32_t>(slot.tx.Free());
+        return kComOk;
+    });
+}
+
+int32_t ComPortFlushRx(ComPortHandle handle) {
+    return WithSlot(handle, [](ComPortSlot& slot) -> int32_t {
+        std::lock_guard lock(slot.rxMutex);
+        slot.rx.readIndex = 0;
+        slot.rx.flushed = true;
+        return kComOk;
+    });
+}
+
+int32_t ComPortFlushTx(ComPortHandle handle) {
+    return WithSlot(handle, [](ComPortSlot& slot) -> int32_t {
+        std::lock_guard lock(slot.txMutex);
+        slot.tx.writeIndex = 0;
+        slot.tx.flushed = true;
+        slot.writeWake.Signal();
+        return kComOk;
+    });
+}
+
+int32_t ComPortSettleMs(int32_t baud) {
+    static const std::pair<uint32_t, int32_t> kSettle[] = {
+        {300, 256}, {600, 128}, {1200, 64}, {2400, 32}, {4800, 16}, {9600, 8}, {14400, 4}, {19200, 2}};
+    for (const auto& [upTo, ms] : kSettle)
+        if (static_cast<uint32_t>(baud) <= upTo) return ms;
+    return 1;
+}
+
+int32_t ComPortDrain(ComPortHandle handle) {
+    return WithSlot(handle, [](ComPortSlot& slot) -> int32_t {
+        // Bounded: twice the time the queued bytes need at the line's speed,
+        // plus two seconds, so that a line held by its handshake or a dead
+        // writer cannot stop the caller for good.
+        const uint32_t baud = slot.link->Device().Settings().baud;
+        auto pending = [&] {
+            int out = slot.link->OutputCount();
+            return slot.tx.Used() + static_cast<uint32_t>(std::max(0, out));
+        };
+        auto bound = milliseconds(2000 + 2 * 10'000LL * pending() / std::max(baud, 1u));
+        auto until = Clock::now() + bound;
+        {
+            std::unique_lock lock(slot.txMutex);
+            while (slot.tx.Used() > 0) {
+                if (slot.writerFinished || slot.txChanged.wait_until(lock, until) == std::cv_status::timeout)
+                    if (slot.tx.Used() > 0) return kComTimeout;
+            }
+        }
+        // The device's own queue has no wake-up: look every millisecond.
+        while (slot.link->OutputCount() > 0) {
+            if (Clock::now() >= until) return kComTimeout;
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+        std::this_thread::sleep_for(milliseconds(ComPortSettleMs(slot.config.baud)));
+        return kComOk;
+    });
+}
+
+int32_t ComPortSendBreak(ComPortHandle handle, int32_t ms, int32_t wait) {
+    return WithSlot(handle, [ms, wait](ComPortSlot& slot) -> int32_t {
+        if (slot.breaker.joinable()) slot.breaker.join();
+        {
+            std::lock_guard lock(slot.breakMutex);
+            slot.breakDone = false;
+            slot.breakResult = kComOk;
+        }
+        auto length = milliseconds(std::max(0, ms));
+        try {
+            slot.breaker = std::thread([&slot, length] {
+                int32_t result = kComOk;
+                std::unique_lock lock(slot.breakMutex);
+                if (slot.link->Device().SetBreak(true)) {
+                    // Close cuts the break short.
+                    slot.breakChanged.wait_for(lock, length, [&] { return slot.closing.load(); });
+                    if (!slot.link->Device().SetBreak(false)) result = kComThreadTrouble;
+                } else {
+                    result = kComThreadTrouble;
+                }
+                slot.breakResult = result;
+                slot.breakDone = true;
+                slot.breakChanged.notify_all();
+            });
+        } catch (const std::system_error&) {
+            return kComThreadTrouble;
+        }
+        if (!wait) return kComOk;
+        std::unique_lock lock(slot.breakMutex);
+        if (!slot.breakChanged.wait_for(lock, length + milliseconds(500), [&] { return slot.breakDone; }))
+            return kComThreadTrouble;
+        return slot.breakResult;
+    });
+}
+
+namespace {
+
+void Suspend(ComPortHandle handle, Hold ComPortSlot::*hold, Wake ComPortSlot::*wake) {
+    if (Find(handle) != kComOk) return;
+    Hold& h = handle->*hold;
+    std::unique_lock lock(h.mutex);
+    h.requested = true;
+    lock.unlock();
+    (handle->*wake).Signal();
+    lock.lock();
+    h.changed.wait_for(lock, milliseconds(1000), [&] { return h.holding; });
+}
+
+void Resume(ComPortHandle handle, Hold ComPortSlot::*hold) {
+    if (Find(handle) != kComOk) return;
+    Hold& h = handle->*hold;
+    std::lock_guard lock(h.mutex);
+    h.requested = false;
+    h.changed.notify_all();
+}
+
+}  // namespace
+
+void ComPortSuspendReader(ComPortHandle handle) { Suspend(handle, &ComPortSlot::readerHold, &ComPortSlot::readWake); }
+void ComPortResumeReader(ComPortHandle handle) { Resume(handle, &ComPortSlot::readerHold); }
+void ComPortSuspendWriter(ComPortHandle handle) {
+    Suspend(handle, &ComPortSlot::writerHold, &ComPortSlot::writeWake);
+}
+void ComPortResumeWriter(ComPortHandle handle) { Resume(handle, &ComPortSlot::writerHold); }
+
+}  // namespace nerabell::port

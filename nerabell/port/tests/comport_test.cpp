@@ -1,0 +1,249 @@
+#include "nerabell/port/comport.h"
+
+#include <dirent.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "nerabell/port/tests/ptyports.h"
+#include "platform/serial/port.h"
+
+namespace nerabell::port {
+namespace {
+
+using Layer = testing::PtyPorts;
+
+int ThreadCount() {
+    int n = 0;
+    if (DIR* d = ::opendir("/proc/self/task")) {
+        while (auto* e = ::readdir(d))
+            if (e->d_name[0] != '.') ++n;
+        ::closedir(d);
+    }
+    return n;
+}
+
+ComPortConfig Config(int com, int32_t readTimeout = 2000) {
+    ComPortConfig c;
+    c.portNumber = com;
+    c.baud = 115200;
+    c.readTimeout = readTimeout;
+    return c;
+}
+
+// Waits until the port has `n` received bytes queued.
+void AwaitRx(ComPortHandle h, int n) {
+    for (int i = 0; i < 1000 && ComPortRxCount(h) < n; ++i)
+        ComPortAwaitData(h, 10);
+}
+
+TEST_F(Layer, ZeroConfigOpensAt9600EightNoneOneAndMovesBytesBothWays) {
+    ComPortHandle h = nullptr;
+    ComPortConfig zero;
+    zero.portNumber = kFirstCom;
+    ASSERT_EQ(ComPortOpen(&h, zero), kComOk);
+    ComPortConfig back;
+    ASSERT_EQ(ComPortGetConfig(h, &back), kComOk);
+    EXPECT_EQ(back.baud, 9600);
+    EXPECT_EQ(back.dataBits, 8);
+    EXPECT_EQ(back.parity, kComParityNone);
+    EXPECT_EQ(back.stopBits, kComStopOne);
+    EXPECT_EQ(back.receiveBufferSize, 4096);
+    EXPECT_EQ(serial::SpeedOf(Master()), 9600u);
+
+    for (char c : std::string("hello"))
+        ASSERT_EQ(ComPortWriteByte(h, static_cast<uint8_t>(c)), kComOk);
+    EXPECT_EQ(Take(5), "hello");
+
+    // More than the ring holds, so that both indexes wrap.
+    std::string in;
+    for (int i = 0; i < 6000; ++i) in += static_cast<char>(i * 7);
+    ASSERT_EQ(ComPortSetConfig(h, Config(kFirstCom)), kComOk);
+    std::thread feeder([&] { Feed(in); });
+    std::string got;
+    uint8_t b;
+    while (got.size() < in.size() && ComPortReadByte(h, &b) == kComOk) got += static_cast<char>(b);
+    feeder.join();
+    EXPECT_EQ(got, in);
+    EXPECT_EQ(ComPortClose(h), kComOk);
+}
+
+TEST_F(Layer, ThirdOpenIsRefusedAndLeavesTheOthersWorking) {
+    ComPortHandle a = nullptr, b = nullptr, c = reinterpret_cast<ComPortHandle>(1);
+    ASSERT_EQ(ComPortOpen(&a, Config(kFirstCom)), kComOk);
+    ASSERT_EQ(ComPortOpen(&b, Config(kFirstCom + 1)), kComOk);
+    EXPECT_EQ(ComPortOpen(&c, Config(kFirstCom + 2)), kComNoSlot);
+    EXPECT_EQ(c, nullptr);
+    EXPECT_EQ(ComPortHandleAt(0), a);
+    EXPECT_EQ(ComPortHandleAt(1), b);
+    EXPECT_EQ(ComPortHandleAt(2), nullptr);
+    ASSERT_EQ(ComPortWriteByte(b, 'x'), kComOk);
+    EXPECT_EQ(Take(1, 1), "x");
+    Feed("y", 0);
+    uint8_t got = 0;
+    EXPECT_EQ(ComPortReadByte(a, &got), kComOk);
+    EXPECT_EQ(got, 'y');
+    EXPECT_EQ(ComPortClose(a), kComOk);
+    EXPECT_EQ(ComPortHandleAt(0), kComEmptySlot);
+}
+
+TEST_F(Layer, ClosedHandlesAndAStoppedLayerGiveTheirCodes) {
+    ComPortHandle h = nullptr;
+    ASSERT_EQ(ComPortOpen(&h, Config(kFirstCom)), kComOk);
+    ASSERT_EQ(ComPortClose(h), kComOk);
+    uint8_t b;
+    int32_t free = 0;
+    EXPECT_EQ(ComPortReadByte(h, &b), kComUnknownHandle);
+    EXPECT_EQ(ComPortWriteByte(h, 1), kComUnknownHandle);
+    EXPECT_EQ(ComPortRxCount(h), kComUnknownHandle);
+    EXPECT_EQ(ComPortTxFree(&free, h), kComUnknownHandle);
+    EXPECT_EQ(ComPortClose(h), kComUnknownHandle);
+    EXPECT_EQ(ComPortClose(nullptr), kComUnknownHandle);
+    ComPortLibTerm();
+    EXPECT_EQ(ComPortReadByte(h, &b), kComNotInitialised);
+    EXPECT_EQ(ComPortOpen(&h, Config(kFirstCom)), kComNotInitialised);
+    EXPECT_EQ(ComPortOpen(&h, Config(99)), kComNotInitialised);
+    ComPortLibInit();
+    EXPECT_EQ(ComPortOpen(&h, Config(99)), kComCannotOpen);  // no such device
+}
+
+TEST_F(Layer, RefusedSettingsLeaveThePortAsItWasAndTheCodeToReadBack) {
+    ComPortHandle h = nullptr;
+    ASSERT_EQ(ComPortOpen(&h, Config(kFirstCom)), kComOk);
+    struct Case {
+        const char* what;
+        int32_t baud;
+        uint8_t dataBits, parity, stopBits;
+        int32_t code;
+    } cases[] = {
+        {"negative baud", -5, 8, 1, 1, kComBadBaud},
+        {"4 data bits", 9600, 4, 1, 1, kComBadBaud},
+        {"9 data bits", 9600, 9, 1, 1, kComBadBaud},
+        {"parity 6", 9600, 8, 6, 1, kComBadParity},
+        {"1.5 stop bits", 9600, 8, 1, kComStopOneHalf, kComBadStopBits},
+        {"stop code 4", 9600, 8, 1, 4, kComBadStopBits},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ComPortConfig cfg = Config(kFirstCom);
+        cfg.baud = c.baud;
+        cfg.dataBits = c.dataBits;
+        cfg.parity = c.parity;
+        cfg.stopBits = c.stopBits;
+        EXPECT_EQ(ComPortSetConfig(h, cfg), c.code);
+        ComPortConfig back;
+        ASSERT_EQ(ComPortGetConfig(h, &back), kComOk);
+        EXPECT_EQ(back.lastError, c.code);
+        EXPECT_EQ(back.baud, 115200);
+        EXPECT_EQ(back.dataBits, 8);
+    }
+    // Any speed is programmable here, among them those without a constant.
+    for (int32_t baud : {28800, 230400, 14400}) {
+        ComPortConfig cfg = Config(kFirstCom);
+        cfg.baud = baud;
+        cfg.parity = kComParityMark;
+        cfg.stopBits = kComStopTwo;
+        ASSERT_EQ(ComPortSetConfig(h, cfg), kComOk) << baud;
+        ComPortConfig back;
+        ASSERT_EQ(ComPortGetConfig(h, &back), kComOk);
+        EXPECT_EQ(back.baud, baud);
+        EXPECT_EQ(back.parity, kComParityMark);
+        EXPECT_EQ(back.stopBits, kComStopTwo);
+    }
+}
+
+TEST_F(Layer, AReadWithNothingReceivedTimesOutAndPeekDoesNotWait) {
+    ComPortHandle h = nullptr;
+    ASSERT_EQ(ComPortOpen(&h, Config(kFirstCom, 30)), kComOk);
+    uint8_t b;
+    EXPECT_EQ(ComPortPeekByte(h, &b), kComTimeout);
+    EXPECT_EQ(ComPortReadByte(h, &b), kComTimeout);
+    Feed("Q");
+    AwaitRx(h, 1);
+    EXPECT_EQ(ComPortPeekByte(h, &b), kComOk);
+    EXPECT_EQ(b, 'Q');
+    EXPECT_EQ(ComPortRxCount(h), 1);
+}
+
+TEST_F(Layer, FlushedReceiveRingCountsAsEmpty) {
+    ComPortHandle h = nullptr;
+    ASSERT_EQ(ComPortOpen(&h, Config(kFirstCom, 30)), kComOk);
+    Feed("abcdef");
+    AwaitRx(h, 6);
+    int32_t free = 0;
+    ASSERT_EQ(ComPortRxFree(&free, h), kComOk);
+    EXPECT_EQ(free, 4095 - 6);
+    ASSERT_EQ(ComPortFlushRx(h), kComOk);
+    uint8_t b;
+    EXPECT_EQ(ComPortRxCount(h), 0);
+    EXPECT_EQ(ComPortPeekByte(h, &b), kComTimeout);
+    ASSERT_EQ(ComPortRxFree(&free, h), kComOk);
+    EXPECT_EQ(free, 4095);
+    // What comes after the flush is received normally.
+    Feed("Z");
+    ASSERT_EQ(ComPortReadByte(h, &b), kComOk);
+    EXPECT_EQ(b, 'Z');
+}
+
+TEST_F(Layer, AHeldWriterFillsTheSendRingAt4095Bytes) {
+    ComPortHandle h = nullptr;
+    ASSERT_EQ(ComPortOpen(&h, Config(kFirstCom)), kComOk);
+    ComPortSuspendWriter(h);
+    for (int i = 0; i < 4095; ++i)
+        ASSERT_EQ(ComPortWriteByte(h, static_cast<uint8_t>(i)), kComOk) << i;
+    EXPECT_EQ(ComPortWriteByte(h, 0), kComSendFull);
+    int32_t free = -1;
+    ASSERT_EQ(ComPortTxFree(&free, h), kComOk);
+    EXPECT_EQ(free, 0);
+    // A drain cannot finish while the writer is held; it gives up, bounded.
+    EXPECT_EQ(ComPortDrain(h), kComTimeout);
+    ComPortResumeWriter(h);
+    EXPECT_EQ(ComPortDrain(h), kComOk);
+    std::string sent = Take(4095);
+    ASSERT_EQ(sent.size(), 4095u);
+    for (int i = 0; i < 4095; ++i)
+        ASSERT_EQ(static_cast<uint8_t>(sent[static_cast<size_t>(i)]), static_cast<uint8_t>(i));
+}
+
+TEST_F(Layer, FlushTxDropsWhatWasQueued) {
+    ComPortHandle h = nullptr;
+    ASSERT_EQ(ComPortOpen(&h, Config(kFirstCom)), kComOk);
+    ComPortSuspendWriter(h);
+    for (char c : std::string("dropped")) ComPortWriteByte(h, static_cast<uint8_t>(c));
+    ASSERT_EQ(ComPortFlushTx(h), kComOk);
+    ASSERT_EQ(ComPortWriteByte(h, '!'), kComOk);
+    ComPortResumeWriter(h);
+    EXPECT_EQ(Take(1), "!");
+    EXPECT_EQ(ComPortDrain(h), kComOk);
+    pollfd pfd{Master(), POLLIN, 0};
+    EXPECT_EQ(::poll(&pfd, 1, 0), 0) << "flushed bytes were sent";
+}
+
+TEST_F(Layer, CloseEndsBothThreadsAtOnceAndTheSlotServesAgain) {
+    const int before = ThreadCount();
+    for (int round = 0; round < 3; ++round) {
+        ComPortHandle h = nullptr;
+        ASSERT_EQ(ComPortOpen(&h, Config(kFirstCom, 60'000)), kComOk);
+        EXPECT_EQ(ThreadCount(), before + 2);
+        ASSERT_EQ(ComPortClose(h), kComOk);
+        EXPECT_EQ(ThreadCount(), before) << "a port thread outlived its close";
+    }
+    ComPortHandle h = nullptr;
+    ASSERT_EQ(ComPortOpen(&h, Config(kFirstCom)), kComOk);
+    ASSERT_EQ(ComPortSendBreak(h, 20, 1), kComOk);
+    ASSERT_EQ(ComPortSendBreak(h, 20, 0), kComOk);
+    ComPortLibTerm();  // closes what is open
+    EXPECT_EQ(ThreadCount(), before);
+}
+
+TEST(ComPortSettle, FollowsTheBaudTable) {
+    struct {
+        int32_t baud, ms;
+    } cases[] = {{0, 256}, {300, 256}, {301, 128}, {9600, 8}, {19200, 2}, {28800, 1}, {115200, 1}, {-1, 1}};
+    for (auto c : cases) EXPECT_EQ(ComPortSettleMs(c.baud), c.ms) << c.baud;
+}
+
+}  // namespace
+}  // namespace nerabell::port

@@ -1,0 +1,199 @@
+#include "nerabell/port/portwrapper.h"
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "nerabell/port/tests/ptyports.h"
+
+namespace nerabell::port {
+namespace {
+
+class Wrapper : public testing::PtyPorts {
+protected:
+    void SetUp() override {
+        PtyPorts::SetUp();
+        PortLibInit();
+    }
+    void TearDown() override {
+        PortLibTerm();
+        PtyPorts::TearDown();
+    }
+    PortHandle Open(int32_t readTimeout = 200) {
+        PortSettings s;
+        s.portIndex = kFirstCom - 1;
+        s.baud = 115200;
+        s.parity = kParityNone;
+        s.stopBits = kStopOne;
+        s.readTimeout = readTimeout;
+        return PortOpen(&s);
+    }
+};
+
+TEST_F(Wrapper, OpenFillsDefaultTimeoutsAndSettingsReadBack) {
+    struct Case {
+        uint8_t parity;
+        int32_t stop;
+        uint8_t parityBack;
+        int32_t stopBack;
+    } cases[] = {
+        {kParityNone, kStopTwo, kParityNone, kStopTwo},
+        {0, kStopOne, kParityNone, kStopOne},  // the line runs without parity, and says so
+        {kParityEven, 0, kParityEven, kStopOne},
+        {200, 9, kParityNone, kStopOne},  // unknown codes fall back to none and one
+        {kParitySpace, kStopOne, kParitySpace, kStopOne},
+    };
+    for (const auto& c : cases) {
+        PortSettings s;
+        s.portIndex = kFirstCom - 1;
+        s.parity = c.parity;
+        s.stopBits = c.stop;
+        s.callerValue3 = 77;
+        PortHandle h = PortOpen(&s);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(s.readTimeout, 3000);
+        EXPECT_EQ(s.writeTimeout, 3000);
+        PortSettings back;
+        ASSERT_EQ(PortGetConfig(h, &back), 1);
+        EXPECT_EQ(back.parity, c.parityBack);
+        EXPECT_EQ(back.stopBits, c.stopBack);
+        EXPECT_EQ(back.baud, 9600);
+        EXPECT_EQ(back.sendBufferSize, 4096);
+        EXPECT_EQ(back.callerValue3, 77);
+        EXPECT_EQ(PortClose(h), 0);
+        EXPECT_EQ(PortGetConfig(h, &back), 0);
+        EXPECT_EQ(back.readTimeout, 0);
+    }
+    PortSettings missing;
+    missing.portIndex = 98;
+    EXPECT_EQ(PortOpen(&missing), nullptr);
+}
+
+TEST_F(Wrapper, HandshakeTurnsXonXoffOnInTheLayer) {
+    PortHandle h = Open();
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(PortSetHandshake(h, 1), 1);
+    ComPortConfig c;
+    ASSERT_EQ(ComPortGetConfig(h, &c), kComOk);
+    EXPECT_EQ(c.xonXoff, 1);
+    // A later settings change keeps it.
+    PortSettings s;
+    ASSERT_EQ(PortGetConfig(h, &s), 1);
+    s.baud = 19200;
+    ASSERT_EQ(PortSetConfig(h, s), 1);
+    ASSERT_EQ(ComPortGetConfig(h, &c), kComOk);
+    EXPECT_EQ(c.xonXoff, 1);
+    EXPECT_EQ(c.baud, 19200);
+    ASSERT_EQ(PortSetHandshake(h, 0), 1);
+    ASSERT_EQ(ComPortGetConfig(h, &c), kComOk);
+    EXPECT_EQ(c.xonXoff, 0);
+}
+
+TEST_F(Wrapper, LinesEndAtCrLfAndALoneCrIsKept) {
+    PortHandle h = Open(50);
+    ASSERT_NE(h, nullptr);
+    struct Case {
+        std::string input;
+        int32_t size;
+        int32_t result;
+        std::string line;
+    } cases[] = {
+        {"AB\r\n", 16, 2, "AB"},
+        {"A\rB\r\n", 16, 3, "A\rB"},
+        {"\r\n", 16, 0, ""},
+        {"0123456789abcdefXY\r\n", 16, 0, "0123456789abcde"},  // no end within 15 bytes
+        {"no end", 16, 0, "no end"},                              // time-out, partial line kept
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        PortFlushRx(h);
+        Feed(c.input);
+        char buffer[64];
+        std::memset(buffer, '#', sizeof buffer);
+        EXPECT_EQ(PortReadLine(h, buffer, c.size), c.result);
+        EXPECT_EQ(std::string(buffer, c.line.size()), c.line);
+        if (c.result > 0) {
+            EXPECT_EQ(buffer[c.result], '\0');
+        }
+        // Let what is left of the input arrive, then drop it.
+        uint8_t rest;
+        while (PortReadByte(h, &rest)) {
+        }
+    }
+}
+
+TEST_F(Wrapper, BlocksMoveWholeAndAFullRingStopsAWrite) {
+    PortHandle h = Open(2000);
+    ASSERT_NE(h, nullptr);
+    std::string block;
+    for (int i = 0; i < 5000; ++i) block += static_cast<char>(i % 253);
+    std::thread feeder([&] { Feed(block); });
+    std::string got(block.size(), '\0');
+    EXPECT_EQ(PortRead(h, reinterpret_cast<uint8_t*>(got.data()), 5000), 5000);
+    feeder.join();
+    EXPECT_EQ(got, block);
+
+    const auto* data = reinterpret_cast<const uint8_t*>(block.data());
+    EXPECT_EQ(PortWrite(h, data, 4000), 4000);
+    EXPECT_EQ(PortTxPending(h), 0);  // drained
+    EXPECT_EQ(Take(4000), block.substr(0, 4000));
+
+    ComPortSuspendWriter(h);
+    std::string big(10000, 'x');
+    EXPECT_EQ(PortWrite(h, reinterpret_cast<const uint8_t*>(big.data()), 10000), 4095);
+    EXPECT_EQ(PortTxFree(h), 0);
+    EXPECT_EQ(PortWriteString(h, "more"), 0);
+    ComPortResumeWriter(h);
+    EXPECT_EQ(Take(4095).size(), 4095u);
+    EXPECT_EQ(PortWriteString(h, "tail"), 4);
+    EXPECT_EQ(Take(4), "tail");
+}
+
+TEST(PortChecksumTest, PublishedCheckValuesAndArguments) {
+    uint16_t digits[9];
+    for (int i = 0; i < 9; ++i) digits[i] = static_cast<uint16_t>(0x7700 | ('1' + i));  // high bytes ignored
+    struct Case {
+        int32_t type;
+        uint32_t start, value;
+    } cases[] = {
+        {kChecksumCrc16, 0x1234, 0x31C3},     {kChecksumSum8, 0, 0xDD},
+        {kChecksumCrc32, 0, 0x340BC6D9},      {kChecksumCrc16From, 0, 0x31C3},
+        {kChecksumCrc32From, 0xFFFFFFFF, 0x340BC6D9},
+    };
+    for (auto c : cases) {
+        uint32_t v = c.start;
+        ASSERT_EQ(PortChecksum(c.type, &v, digits, 9), 1) << c.type;
+        EXPECT_EQ(v, c.value) << c.type;
+    }
+    // The shift-in form equals type 3 once two zero bytes have been fed.
+    uint16_t padded[11] = {};
+    std::copy(digits, digits + 9, padded);
+    uint32_t shifted = 0;
+    ASSERT_EQ(PortChecksum(kChecksumCrc16ShiftIn, &shifted, padded, 11), 1);
+    EXPECT_EQ(shifted, 0x31C3u);
+    uint32_t kept = 0xABCD;
+    EXPECT_EQ(PortChecksum(kChecksumCrc16, &kept, digits, 0), 1);
+    EXPECT_EQ(kept, 0xABCDu);
+    EXPECT_EQ(PortChecksum(6, &kept, digits, 9), 0);
+    EXPECT_EQ(PortChecksum(kChecksumCrc16, &kept, nullptr, 9), 0);
+    EXPECT_EQ(PortChecksum(kChecksumCrc16, nullptr, digits, 9), 0);
+}
+
+TEST(PortWrapperMisc, IndexRangeWaitAndPump) {
+    EXPECT_EQ(PortIndexValid(49), 1);
+    EXPECT_EQ(PortIndexValid(50), 0);
+    EXPECT_EQ(PortIndexValid(-1), 0);
+    EXPECT_EQ(PortLibVersion(), 0x20001);
+    int pumped = 0;
+    auto old = SetMessagePump([&] { ++pumped; });
+    EXPECT_EQ(PortWaitMs(nullptr, 0), 0u);
+    EXPECT_EQ(pumped, 0);
+    EXPECT_GE(PortWaitMs(nullptr, 15), 15u);
+    EXPECT_GT(pumped, 0);
+    SetMessagePump(old);
+}
+
+}  // namespace
+}  // namespace nerabell::port
