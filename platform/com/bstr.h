@@ -40,7 +40,7 @@ class Bstr {
 public:
     Bstr() = default;
     explicit Bstr(BSTR owned) : text_(owned) {}
-    explicit Bstr(std::u16string_view text) : text_(AllocBstr(text)) {}
+    static Bstr Copy(std::u16string_view text) { return Bstr(AllocBstr(text)); }
     Bstr(const Bstr&) = delete;
     Bstr& operator=(const Bstr&) = delete;
     Bstr(Bstr&& other) noexcept : text_(other.Detach()) {}
