@@ -1,24 +1,16 @@
 #include "nerabell/objects/childlist.h"
 
+#include "nerabell/core/widestring.h"
+
 namespace nerabell {
 
 namespace {
-
-char16_t Fold(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 
 bool Same(ISystemInfo* a, ISystemInfo* b) { return com::SameObject(a, b); }
 
 }  // namespace
 
-bool SameName(LPCOLESTR a, LPCOLESTR b) {
-    std::u16string_view x = com::WideView(a), y = com::WideView(b);
-    if (x.size() != y.size())
-        return false;
-    for (size_t i = 0; i < x.size(); ++i)
-        if (Fold(x[i]) != Fold(y[i]))
-            return false;
-    return true;
-}
+bool SameName(LPCOLESTR a, LPCOLESTR b) { return WStrICmp(a, b) == 0; }
 
 void ChildList::Add(ISystemInfo* child) {
     if (!child || Contains(child))

@@ -31,13 +31,13 @@ HRESULT CopyOut(const com::Bstr& text, BSTR* out) {
 HRESULT DeviceFileObject::Initialize(LPCOLESTR name, LPCOLESTR directoryPath, ULONG size, int32_t attributes,
                                      int32_t iconNumber, int32_t tag) {
     refs_ = 0;
-    name_ = com::Bstr(com::WideView(name));
+    name_ = com::Bstr::Copy(com::WideView(name));
     std::u16string path(com::WideView(directoryPath));
     path += u'\\';
     path += com::WideView(name);
     if (path.size() > kMaxFilePath)
         path.resize(kMaxFilePath);
-    path_ = com::Bstr(path);
+    path_ = com::Bstr::Copy(path);
     size_ = size;
     attributes_ = attributes;
     iconNumber_ = iconNumber;
@@ -126,7 +126,7 @@ HRESULT DevicesObject::Initialize(const DeviceFileEntry* entry, LPCOLESTR parent
     entry_ = *entry;
     entry_.next = nullptr;
     entry_.name[kMaxDevicePath - 1] = '\0';
-    const com::Bstr name(com::Utf8ToWide(entry_.name));
+    const com::Bstr name = com::Bstr::Copy(com::Utf8ToWide(entry_.name));
     return DeviceFileObject::Initialize(name.Get(), parentPath, entry_.size, entry_.attributes, entry_.iconNumber,
                                         entry_.tag);
 }

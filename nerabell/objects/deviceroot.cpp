@@ -35,7 +35,7 @@ HRESULT DeviceDirectoryObject::Initialize(os::HWND owner, IDirectoryInfo* extra,
     children_.Clear();
     prompt_ = com::Ptr<IPrompt>::Share(prompt);
     name_.Reset(LoadBstr(kDevicesName));
-    path_ = com::Bstr(u"\\" + std::u16string(name_.View()));
+    path_ = com::Bstr::Copy(u"\\" + std::u16string(name_.View()));
     for (Devices* model : models_) {
         if (FAILED(model->Initialize(owner, path_.Get())))
             continue;
@@ -96,7 +96,7 @@ HRESULT DeviceDirectoryObject::GetAttributes(int32_t* attributes) {
 }
 
 HRESULT DeviceDirectoryObject::SetName(LPCOLESTR name) {
-    name_ = com::Bstr(com::WideView(name));
+    name_ = com::Bstr::Copy(com::WideView(name));
     return S_OK;
 }
 

@@ -49,7 +49,7 @@ HRESULT OldDevices::InitModel(os::HWND owner, LPCOLESTR parentPath, int32_t name
     path += name_.View();
     if (path.size() > kMaxModelPath)
         path.resize(kMaxModelPath);
-    path_ = com::Bstr(path);
+    path_ = com::Bstr::Copy(path);
     port_ = 1;
     settingsWord_ = kDefaultSettingsWord;
     DecodeSettingsWord(settingsWord_, &serial_);
@@ -125,7 +125,7 @@ HRESULT OldDevices::GetAttributes(int32_t* attributes) {
 }
 
 HRESULT OldDevices::SetName(LPCOLESTR name) {
-    name_ = com::Bstr(com::WideView(name));
+    name_ = com::Bstr::Copy(com::WideView(name));
     return S_OK;
 }
 
@@ -234,7 +234,7 @@ HRESULT OldDevices::SetDirectoryList(DeviceFileEntry* list) {
     for (DeviceFileEntry* entry = list; entry;) {
         DeviceFileEntry* next = entry->next;
         if (!(entry->attributes & kAttrVolumeLabel)) {
-            com::Bstr name(com::Utf8ToWide(entry->name));
+            com::Bstr name = com::Bstr::Copy(com::Utf8ToWide(entry->name));
             ISystemInfo* found = nullptr;
             if (SUCCEEDED(FindChild(name.Get(), &found))) {
                 // A file listed again keeps its object, with this listing's figures.

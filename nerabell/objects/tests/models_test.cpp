@@ -92,8 +92,8 @@ TEST(ModelTable, RootListsTheFourteenModelsInOrderWithTheirFigures) {
 
     PlainModel extra;
     auto* root = new DeviceDirectoryObject();
-    root->AddRef();
     ASSERT_EQ(root->Initialize(nullptr, extra.DirectoryFace(), nullptr), S_OK);
+    root->AddRef();
     extra.Initialize(nullptr, u"\\Other");
 
     std::vector<com::Ptr<ISystemInfo>> children = AllChildren(*root);
@@ -142,8 +142,8 @@ TEST(ModelTable, AModelWhoseInitializeFailsIsLeftOutAndTheOthersKeepTheirOrder) 
     PlainModel first, failing(E_FAIL), last;
     Devices* const models[] = {&first, &failing, &last};
     auto* root = new DeviceDirectoryObject(models);
-    root->AddRef();
     ASSERT_EQ(root->Initialize(nullptr, nullptr, nullptr), S_OK);
+    root->AddRef();
     EXPECT_EQ(AllChildren(*root).size(), 2u);
     ISystemInfo* found = nullptr;
     EXPECT_EQ(root->FindChild(u"CORVALE", &found), S_OK);
@@ -175,7 +175,7 @@ TEST(ModelBase, SetCommSettingsTakesOneBitOfEachGroupOrNothing) {
         {0x82210, E_FAIL, 0, 0, 0, 0},           // no stop bits
         {0x82B10, E_FAIL, 0, 0, 0, 0},           // two parities
         {0x80A10, E_FAIL, 0, 0, 0, 0},           // no data bits
-        {0x1990, S_OK, 9600, 7, 1, 1},           // no link bits: accepted; 7 even
+        {0x1890, S_OK, 9600, 7, 1, 1},           // no link bits: accepted; 7 even
         {0x2502, S_OK, 1200, 8, 2, 2},           // odd, two stop bits
     };
     PlainModel model;
@@ -212,6 +212,8 @@ TEST(ModelBase, ChildrenByIdentityAndByNameWithOnlyAsciiLettersFolded) {
     ISystemInfo* found = nullptr;
     EXPECT_EQ(model.FindChild(u"data.txt", &found), S_OK);
     ASSERT_NE(found, nullptr);
+    EXPECT_EQ(NameOf(found), "DATA.TXT");
+    found->Release();
     EXPECT_EQ(model.FindChild(u"\u00e9t\u00e9.pdc", &found), E_FAIL);   // accented letters differ
     EXPECT_EQ(model.FindChild(u"\u00c9t\u00c9.pdc", &found), S_OK);      // only A-Z fold
     found->Release();
@@ -359,10 +361,10 @@ TEST(DeviceFile, ReadOnlyFiguresOfAFile) {
     for (const Case& c : {Case{"DATA.PDC", "PDC"}, Case{"NODOT", ""}, Case{"TRAIL.", ""}, Case{"a.b.kin", "kin"}}) {
         SCOPED_TRACE(c.name);
         auto* file = new DevicesObject();
-        file->AddRef();
         DeviceFileEntry entry;
         SetEntryText(entry.name, c.name);
         ASSERT_EQ(file->Initialize(&entry, u"\\Devices\\X", &model), S_OK);
+        file->AddRef();
         com::Bstr type;
         EXPECT_EQ(file->GetTypeName(type.Out()), S_OK);
         EXPECT_EQ(type.Utf8(), c.type);
@@ -379,12 +381,12 @@ TEST(DeviceFile, ReadOnlyFiguresOfAFile) {
     for (const Figures& f : {Figures{0xFFFFFFFFu, E_FAIL, 0, 0x10001, S_OK}, Figures{0, S_OK, 0, 0, S_OK},
                              Figures{1234, S_OK, 1234, 0x0500, E_FAIL}}) {
         auto* file = new DevicesObject();
-        file->AddRef();
         DeviceFileEntry entry;
         SetEntryText(entry.name, "F");
         entry.size = f.size;
         entry.iconNumber = f.icon;
         file->Initialize(&entry, u"\\Devices\\X", &model);
+        file->AddRef();
         ULONG size = 77;
         EXPECT_EQ(file->GetSize(&size), f.sizeResult);
         EXPECT_EQ(size, f.shown);
