@@ -155,8 +155,8 @@ void SaveDeviceSettings(IDeviceInfo* device, LearnedFigures& figures, uint32_t& 
         settingsWord = 0;
     const auto word = static_cast<uint32_t>(settingsWord);
 
-    std::string baud;
-    BaudBitsToText(word, baud);
+    std::string baudText;
+    BaudBitsToText(word, baudText);
     std::string irda;
     if (auto ir = com::Ptr<IDeviceInfo>::Share(device).Query<IIrDAInfo>(IID_IIrDAInfo)) {
         com::Bstr name;
@@ -165,7 +165,7 @@ void SaveDeviceSettings(IDeviceInfo* device, LearnedFigures& figures, uint32_t& 
     }
     const std::pair<const char*, std::string> values[] = {
         {"Port", std::to_string(port)},
-        {"Baud", baud},
+        {"Baud", baudText},
         {"DataBit", TextOf(kDataBits, word)},
         {"Parity", TextOf(kParity, word)},
         {"StopBit", TextOf(kStopBits, word)},
@@ -174,7 +174,12 @@ void SaveDeviceSettings(IDeviceInfo* device, LearnedFigures& figures, uint32_t& 
     };
     for (const auto& [name, text] : values)
         store.SetValue(key, name, os::RegValue::Text(text));
-    const std::string linkKey = key + "\\" + LinkName(word, rememberedBaud);
+    // The figures belong to the link they were learnt on: the one loaded
+    // last, else (nothing loaded yet) the device's own.
+    uint32_t baud = rememberedBaud;
+    if (baud == 0)
+        BaudBitsToNumber(word, baud);
+    const std::string linkKey = key + "\\" + LinkName(word, baud);
     store.SetValue(linkKey, "Byte", os::RegValue::Text(FigureText(figures.rate)));
     store.SetValue(linkKey, "File", os::RegValue::Text(FigureText(figures.perFile)));
 
