@@ -92,6 +92,15 @@ TEST_F(DeviceSettings, MissingOrUnknownValuesTakeTheFirstAllowed)
     EXPECT_EQ(figures.perFile, -1.0);
 }
 
+TEST_F(DeviceSettings, FiguresOfADeviceNeverLoadedGoUnderItsOwnLink)
+{
+    LearnedFigures figures{5000, 10};
+    uint32_t baud = 0;
+    device_.settings = 0x82A20;  // 19200
+    nerabell::SaveDeviceSettings(&device_, figures, baud);
+    EXPECT_EQ(Text("Model X\\19200", "Byte"), "5000.0000000000");
+}
+
 TEST_F(DeviceSettings, InfraredNameRefusedWordsAndNamelessDevices)
 {
     device_.irda = true;
