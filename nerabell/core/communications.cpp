@@ -110,14 +110,7 @@ class ImplimentCommunicationsCOM final : public ICommunications {
 public:
     HRESULT QueryInterface(REFIID riid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (!IsEqualGUID(riid, IID_IUnknown) && !IsEqualGUID(riid, IID_ICommunications))
-            return E_NOINTERFACE;
-        *object = static_cast<ICommunications*>(this);
-        AddRef();
-        return S_OK;
+        return com::QueryFace(this, riid, object, {IID_IUnknown, IID_ICommunications});
     }
     ULONG AddRef() override { return count_.Increment(); }
     ULONG Release() override
@@ -148,14 +141,7 @@ public:
 
     HRESULT QueryInterface(REFIID riid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (!IsEqualGUID(riid, IID_IUnknown) && !IsEqualGUID(riid, IID_IClassFactory))
-            return E_NOINTERFACE;
-        *object = static_cast<IClassFactory*>(this);
-        AddRef();
-        return S_OK;
+        return com::QueryFace(this, riid, object, {IID_IUnknown, IID_IClassFactory});
     }
     ULONG AddRef() override { return count_.Increment(); }
     ULONG Release() override

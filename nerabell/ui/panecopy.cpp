@@ -30,14 +30,7 @@ ULONG SizeOf(ISystemInfo* object)
 
 HRESULT CHook::QueryInterface(REFIID riid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
-    if (!IsEqualGUID(riid, IID_IUnknown) && !IsEqualGUID(riid, IID_IButtonHook))
-        return E_NOINTERFACE;
-    *object = static_cast<IButtonHook*>(this);
-    AddRef();
-    return S_OK;
+    return com::QueryFace(this, riid, object, {IID_IUnknown, IID_IButtonHook});
 }
 
 HRESULT CHook::Start()
@@ -56,14 +49,7 @@ HRESULT CHook::Stop(int32_t)
 
 HRESULT PaneTransfer::Progressor::QueryInterface(REFIID riid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
-    if (!IsEqualGUID(riid, IID_IUnknown) && !IsEqualGUID(riid, IID_IProgress))
-        return E_NOINTERFACE;
-    *object = static_cast<IProgress*>(this);
-    AddRef();
-    return S_OK;
+    return com::QueryFace(this, riid, object, {IID_IUnknown, IID_IProgress});
 }
 
 HRESULT PaneTransfer::Progressor::OnProgress(ULONG bytes)

@@ -167,6 +167,20 @@ TEST_F(Copy, LearnsRateAndTimePerFileFromTheCopies)
     EXPECT_NEAR(f.perFile, (((nerabell::kDefaultPerFileMs + 500) / 2) + 500) / 2, 1e-6);
 }
 
+TEST_F(Copy, AFitWithoutTimePerByteLeavesTheRate)
+{
+    // The larger file copies faster: no positive time per byte to learn from.
+    fakes::File a("A", 1000), b("B", 3000);
+    devicePane_.selected = {&a, &b};
+    local_.copy = [&](ISystemInfo* object, IProgress*) {
+        clock_.Advance(milliseconds(object == &a ? 4000 : 1000));
+        return S_OK;
+    };
+    localPane_.transfer.CopyFrom(devicePane_.transfer);
+    EXPECT_DOUBLE_EQ(devicePane_.transfer.Figures().rate, 9600) << "not halved toward 0";
+    EXPECT_GT(devicePane_.transfer.Figures().perFile, 0);
+}
+
 TEST_F(Copy, DeviceTimingFiguresAreTheStart)
 {
     device_.timing = true;
@@ -212,6 +226,30 @@ TEST_F(Copy, SelectionsWithoutBytesFailuresAndRefusals)
     EXPECT_EQ(local_.copied.size(), 2u);
     EXPECT_EQ(prompt_.depth, 0);
     EXPECT_EQ(localPane_.operations, 0);
+}
+
+TEST(PaneFaces, ProgressAndHookAnswerTheirInterfacesAndNeverDelete)
+{
+    fakes::Prompt prompt;
+    fakes::Directory folder;
+    fakes::Pane pane(&folder, prompt, true);
+    nerabell::CHook hook;
+    IUnknown* faces[] = {pane.transfer.Progress(), &hook};
+    const IID offered[] = {IID_IProgress, IID_IButtonHook};
+    for (int i = 0; i < 2; ++i) {
+        void* object = &object;
+        EXPECT_EQ(faces[i]->QueryInterface(IID_IUnknown, &object), S_OK);
+        EXPECT_EQ(object, faces[i]);
+        EXPECT_EQ(faces[i]->QueryInterface(offered[i], &object), S_OK);
+        EXPECT_EQ(faces[i]->QueryInterface(offered[1 - i], &object), E_NOINTERFACE);
+        EXPECT_EQ(object, nullptr);
+        EXPECT_EQ(faces[i]->Release(), 1u);
+        EXPECT_EQ(faces[i]->Release(), 0u) << "the count only counts";
+        EXPECT_EQ(faces[i]->AddRef(), 1u);
+    }
+    // Outside a copy a report changes nothing.
+    EXPECT_EQ(pane.transfer.Progress()->OnProgress(5000), S_OK);
+    EXPECT_EQ(pane.transfer.Figures().rate, -1.0);
 }
 
 }  // namespace
