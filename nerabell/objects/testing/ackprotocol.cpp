@@ -16,6 +16,10 @@ namespace {
 
 std::atomic<uint8_t> g_commandSeq{0};
 
+// A reply block is asked for again this often: on a line that damages one
+// byte in a thousand, one block in eight arrives damaged.
+constexpr int kBlockRetries = 10;
+
 bool Number(std::string_view text, uint32_t* out) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
     return ec == std::errc() && end == text.data() + text.size();
@@ -72,7 +76,7 @@ bool AckNakProtocol::Reply(Take take) {
             return false;
         }
         if (!ReceiveBlock(buffer, static_cast<int32_t>(kBlockSize), sound)) {
-            if (CancelSet() || ++failures >= retryCount_)
+            if (CancelSet() || ++failures >= kBlockRetries)
                 return false;
             continue;
         }

@@ -165,7 +165,8 @@ void SimDevice::HandleBlock(const std::string& bytes) {
     if (answer >= 0)
         Write(std::string(1, static_cast<char>(answer)));
     if (reply)
-        SendReply(*reply);
+        if (std::optional<std::string> next = SendReply(*reply))
+            HandleBlock(*next);
 }
 
 std::vector<std::string> SimDevice::Execute(const std::string& command) {
@@ -198,30 +199,40 @@ bool SimDevice::Silent() {
     return silent_;
 }
 
-void SimDevice::SendReply(const std::vector<std::string>& payloads) {
+std::optional<std::string> SimDevice::SendReply(const std::vector<std::string>& payloads) {
     std::vector<std::string> all = payloads;
     all.emplace_back();  // the empty block that ends the reply
-    for (size_t i = 0; i < all.size(); ++i) {
+    std::optional<std::string> interrupted;
+    for (size_t i = 0; i < all.size() && !interrupted; ++i) {
         const std::string block = EncodeBlock(static_cast<uint8_t>(i + 1), all[i]);
         bool acknowledged = false;
-        for (int tries = 0; tries < kTries && !acknowledged; ++tries) {
+        for (int tries = 0; tries < kTries && !acknowledged && !interrupted; ++tries) {
             if (Stopping() || Silent())
-                return;
+                return std::nullopt;
             Write(block);
             std::optional<uint8_t> answer = ReadByte(static_cast<int>(kAnswerWait.count()));
             if (answer == kAck) {
                 acknowledged = true;
             } else if (answer && *answer != kNak) {
-                // Out of step: let the PC finish whatever it sends, then repeat.
-                while (ReadByte(100)) {
-                }
+                // Out of step: take what the PC sends. A whole new command
+                // means it has given this reply up; anything else is noise,
+                // and the block goes again.
+                std::string heard(1, static_cast<char>(*answer));
+                while (heard.size() < kBlockSize)
+                    if (std::optional<uint8_t> more = ReadByte(100))
+                        heard.push_back(static_cast<char>(*more));
+                    else
+                        break;
+                if (heard.size() == kBlockSize && DecodeBlock(heard))
+                    interrupted = heard;
             }
         }
-        if (!acknowledged)
-            return;  // given up; a repeated command may run it again
+        if (!acknowledged && !interrupted)
+            break;  // given up
     }
     std::lock_guard lock(mutex_);
-    lastCommandSeq_ = -1;  // the PC has it all and will not repeat the command
+    lastCommandSeq_ = -1;  // whatever comes next is a new command
+    return interrupted;
 }
 
 }  // namespace simdev

@@ -60,6 +60,8 @@ public:
     // Every byte heard so far, and the complete blocks among them.
     std::string Heard() const;
     size_t BlocksHeard() const;
+    // Bytes the relay damaged so far (0 without a relay).
+    uint64_t Damaged() const { return relay_ ? relay_->Damaged() : 0; }
     // The commands executed (repeats of a command are not executed again).
     std::vector<std::string> Commands() const;
     // Waits until at least `bytes` bytes have been heard; false when the
@@ -82,7 +84,9 @@ private:
     void Heard(uint8_t byte);
     void HandleBlock(const std::string& bytes);
     std::vector<std::string> Execute(const std::string& command);
-    void SendReply(const std::vector<std::string>& payloads);
+    // Sends the reply's blocks; a command block that the PC sends instead of
+    // an answer ends the reply and is returned, to be handled next.
+    std::optional<std::string> SendReply(const std::vector<std::string>& payloads);
     void Write(const std::string& bytes);
     bool Stopping() const;
     bool Silent();  // counts one reply block; true once the instrument has stopped
