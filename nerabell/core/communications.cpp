@@ -2,6 +2,8 @@
 #include <new>
 
 #include "nerabell/core/server.h"
+#include "nerabell/port/portwrapper.h"
+#include "platform/irda/irda.h"
 #include "platform/com/activation.h"
 #include "platform/os/debugout.h"
 #include "platform/os/registry.h"
@@ -13,6 +15,8 @@ namespace {
 // What keeps the library loaded. Atomic: a copy may run on another thread.
 std::atomic<int32_t> gLiveObjects{0};
 std::atomic<int32_t> gServerLocks{0};
+
+constexpr int32_t kLeastPortLibVersion = 2;
 
 BSTR CopyOrNull(LPCOLESTR text) { return text ? SysAllocString(text) : nullptr; }
 
@@ -57,9 +61,18 @@ public:
     HRESULT GetLocalPath(BSTR* out) override { return Copy(localPath_, out); }
     HRESULT Run(os::HWND, IDirectoryInfo*) override
     {
-        // The Download/Upload window comes with the library's windows.
-        os::OutputDebugString("Nerabell: the Download/Upload window is not available in this version");
-        return E_NOTIMPL;
+        // The port layers run while the window is open; each keeps its own
+        // started flag, so a second start changes nothing.
+        port::PortLibInit();
+        irda::IrdaLibInit();
+        HRESULT result = E_NOTIMPL;
+        if (port::PortLibVersion() < kLeastPortLibVersion)
+            result = E_FAIL;
+        else  // the Download/Upload window comes with the library's windows
+            os::OutputDebugString("Nerabell: the Download/Upload window is not available in this version");
+        irda::IrdaLibTerm();
+        port::PortLibTerm();
+        return result;
     }
 
 private:
@@ -97,14 +110,7 @@ class ImplimentCommunicationsCOM final : public ICommunications {
 public:
     HRESULT QueryInterface(REFIID riid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (!IsEqualGUID(riid, IID_IUnknown) && !IsEqualGUID(riid, IID_ICommunications))
-            return E_NOINTERFACE;
-        *object = static_cast<ICommunications*>(this);
-        AddRef();
-        return S_OK;
+        return com::QueryFace(this, riid, object, {IID_IUnknown, IID_ICommunications});
     }
     ULONG AddRef() override { return count_.Increment(); }
     ULONG Release() override
@@ -135,14 +141,7 @@ public:
 
     HRESULT QueryInterface(REFIID riid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (!IsEqualGUID(riid, IID_IUnknown) && !IsEqualGUID(riid, IID_IClassFactory))
-            return E_NOINTERFACE;
-        *object = static_cast<IClassFactory*>(this);
-        AddRef();
-        return S_OK;
+        return com::QueryFace(this, riid, object, {IID_IUnknown, IID_IClassFactory});
     }
     ULONG AddRef() override { return count_.Increment(); }
     ULONG Release() override

@@ -17,8 +17,10 @@ struct LoadedServer {
 };
 
 // The servers this process loaded, kept until they agree to be unloaded.
+// The lock is held while a server's entry runs, so that no unload takes its
+// code away meanwhile; an entry that creates another object takes it again.
 struct ServerList {
-    std::mutex mutex;
+    std::recursive_mutex mutex;
     std::vector<LoadedServer> servers;
 };
 

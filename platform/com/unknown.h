@@ -3,6 +3,7 @@
 // Reference counts are atomic: a copy may run on another thread.
 
 #include <atomic>
+#include <initializer_list>
 
 #include "platform/com/guid.h"
 #include "platform/com/hresult.h"
@@ -30,6 +31,23 @@ inline constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0,
 inline constexpr IID IID_IClassFactory = {0x00000001, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 namespace com {
+
+// QueryInterface of an object with one face, `face`, offered under the IIDs
+// `iids` (IID_IUnknown among them): the out argument is cleared first, then
+// set to the face with a reference; E_NOINTERFACE for any other IID.
+inline HRESULT QueryFace(IUnknown* face, REFIID riid, void** object, std::initializer_list<IID> iids)
+{
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    for (const IID& iid : iids)
+        if (IsEqualGUID(riid, iid)) {
+            *object = face;
+            face->AddRef();
+            return S_OK;
+        }
+    return E_NOINTERFACE;
+}
 
 // A reference count that threads may change at once.
 class RefCount {

@@ -207,6 +207,25 @@ TEST_F(Layer, AHeldWriterFillsTheSendRingAt4095Bytes) {
         ASSERT_EQ(static_cast<uint8_t>(sent[static_cast<size_t>(i)]), static_cast<uint8_t>(i));
 }
 
+TEST_F(Layer, BlocksLargerThanTheRingsArriveIntactBothWays) {
+    ComPortHandle h = nullptr;
+    ASSERT_EQ(ComPortOpen(&h, Config(kFirstCom)), kComOk);
+    std::string out;
+    for (int i = 0; i < 1 << 20; ++i) out += static_cast<char>((i * 2654435761u) >> 13);
+    std::string seen;
+    std::thread reader([&] { seen = Take(out.size()); });
+    const auto* p = reinterpret_cast<const uint8_t*>(out.data());
+    size_t done = 0;
+    while (done < out.size()) {
+        int32_t n = ComPortWriteSome(h, p + done, static_cast<int32_t>(std::min<size_t>(out.size() - done, 16384)));
+        ASSERT_GE(n, 0);
+        done += static_cast<size_t>(n);
+        if (n == 0) ComPortAwaitRoom(h, 100);
+    }
+    reader.join();
+    EXPECT_TRUE(seen == out) << seen.size();
+}
+
 TEST_F(Layer, FlushTxDropsWhatWasQueued) {
     ComPortHandle h = nullptr;
     ASSERT_EQ(ComPortOpen(&h, Config(kFirstCom)), kComOk);

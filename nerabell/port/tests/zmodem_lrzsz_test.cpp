@@ -1,0 +1,260 @@
+// The library's ZMODEM class against lrzsz's sz and rz over pseudo-terminals.
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "nerabell/port/portwrapper.h"
+#include "nerabell/port/zmodem.h"
+#include "platform/os/registry.h"
+#include "platform/os/tests/scoped_env.h"
+#include "platform/serial/testing/pty.h"
+#include "testsupport/realdata.h"
+
+namespace nerabell::port {
+namespace {
+
+namespace fs = std::filesystem;
+using serial::testing::ChildOnTty;
+using serial::testing::Relay;
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+std::string RandomBytes(size_t n, uint32_t seed) {
+    std::mt19937 r(seed);
+    std::string s(n, '\0');
+    for (auto& c : s) c = static_cast<char>(r());
+    return s;
+}
+
+std::string EveryByteValue() {
+    std::string s;
+    for (int round = 0; round < 8; ++round)
+        for (int i = 0; i < 256; ++i) s.push_back(static_cast<char>(round % 2 ? 255 - i : i));
+    // The sequences the escaping looks back at.
+    s += "@\r@\x8d\xc0\r\x18\x18\x18\x18\x18*B";
+    return s;
+}
+
+std::vector<std::string> Listing(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Counts progress reports.
+class CountingZModem : public ZModem {
+public:
+    int reports = 0;
+    int64_t lastTotal = 0, lastSoFar = 0;
+
+protected:
+    void Progress(int64_t total, int64_t sofar) override {
+        ++reports;
+        lastTotal = total;
+        lastSoFar = sofar;
+    }
+};
+
+class ZModemLrzsz : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!serial::testing::HaveProgram("sz") || !serial::testing::HaveProgram("rz"))
+            GTEST_SKIP() << "lrzsz is not installed (scripts/install-deps.sh)";
+        env_.Set("XDG_CONFIG_HOME", cfg_.path().c_str());
+        fs::create_directories(Src());
+        fs::create_directories(Dst());
+        PortLibInit();
+    }
+    void TearDown() override { PortLibTerm(); }
+
+    fs::path Src() const { return dir_.path() / "src"; }
+    fs::path Dst() const { return dir_.path() / "dst"; }
+    void ClearDst() {
+        fs::remove_all(Dst());
+        fs::create_directories(Dst());
+    }
+
+    PortHandle OpenA(Relay& relay) {
+        EXPECT_TRUE(os::UserRegistry().SetValue("Software\\Travek\\Orbelle\\Ports", "COM30",
+                                                os::RegValue::Text(relay.PathA())));
+        PortSettings s;
+        s.portIndex = 29;
+        s.baud = 115200;
+        s.parity = kParityNone;
+        s.stopBits = kStopOne;
+        PortHandle h = PortOpen(&s);
+        EXPECT_NE(h, nullptr);
+        return h;
+    }
+
+    // Waits until the peer on side B has said something (lrzsz drops input
+    // that comes before it has set its line up).
+    static void WaitForPeer(const Relay& relay) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (relay.PassedBtoA() == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+
+    struct Run {
+        int result = -99;
+        std::optional<int> peerExit;
+        std::vector<fs::path> received;
+    };
+
+    Run ReceiveFromSz(const std::vector<std::string>& files, const fs::path& local, ZModem& z,
+                      std::vector<std::string> options = {}) {
+        Relay relay;
+        Run run;
+        PortHandle h = OpenA(relay);
+        std::vector<std::string> argv = {"sz", "-q"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.insert(argv.end(), files.begin(), files.end());
+        ChildOnTty sz(argv, relay.SlaveB(), Src().string());
+        WaitForPeer(relay);
+        z.Begin(h, local);
+        run.result = z.ReceiveFiles();
+        run.received = z.Received();
+        if (run.result != ZModem::kDone) sz.Kill();
+        run.peerExit = sz.Wait(60);
+        PortClose(h);
+        return run;
+    }
+
+    Run SendToRz(const std::vector<fs::path>& files, ZModem& z) {
+        Relay relay;
+        Run run;
+        PortHandle h = OpenA(relay);
+        ChildOnTty rz({"rz", "-q", "-y"}, relay.SlaveB(), Dst().string());
+        WaitForPeer(relay);
+        z.Begin(h, {});
+        run.result = z.SendFiles(files);
+
+        if (run.result != ZModem::kDone) rz.Kill();
+        run.peerExit = rz.Wait(60);
+        PortClose(h);
+        return run;
+    }
+
+    testsupport::TempDir cfg_, dir_;
+    ostest::ScopedEnv env_;
+};
+
+struct Batch {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+};
+
+std::vector<Batch> Batches() {
+    return {
+        {"one file", {{"one.bin", RandomBytes(100'000, 1)}}},
+        {"every byte value", {{"bytes.bin", EveryByteValue()}}},
+        {"empty", {{"empty.txt", ""}}},
+        {"exactly two blocks", {{"two.bin", RandomBytes(2048, 3)}}},
+        {"batch", {{"a.txt", "alpha\r\n"}, {"b.bin", RandomBytes(70'000, 4)}, {"c.txt", ""}}},
+    };
+}
+
+TEST_F(ZModemLrzsz, ReceivesFromSzByteForByteIntoTheFolder) {
+    for (const auto& c : Batches()) {
+        SCOPED_TRACE(c.what);
+        ClearDst();
+        std::vector<std::string> names;
+        for (const auto& [name, bytes] : c.files) {
+            Write(Src() / name, bytes);
+            names.push_back(name);
+        }
+        CountingZModem z;
+        Run run = ReceiveFromSz(names, Dst(), z);
+        EXPECT_EQ(run.result, ZModem::kDone);
+        EXPECT_EQ(run.peerExit, 0);
+        ASSERT_EQ(run.received.size(), c.files.size());
+        for (size_t i = 0; i < c.files.size(); ++i) {
+            EXPECT_EQ(run.received[i], Dst() / c.files[i].first);
+            EXPECT_TRUE(Slurp(Dst() / c.files[i].first) == c.files[i].second) << c.files[i].first;
+        }
+        EXPECT_EQ(Listing(Dst()).size(), c.files.size());  // no temporary file left
+        EXPECT_GT(z.reports, 0);
+    }
+}
+
+TEST_F(ZModemLrzsz, SendsToRzByteForByte) {
+    for (const auto& c : Batches()) {
+        SCOPED_TRACE(c.what);
+        ClearDst();
+        std::vector<fs::path> paths;
+        for (const auto& [name, bytes] : c.files) {
+            Write(Src() / name, bytes);
+            paths.push_back(Src() / name);
+        }
+        CountingZModem z;
+        Run run = SendToRz(paths, z);
+        EXPECT_EQ(run.result, ZModem::kDone);
+        EXPECT_EQ(run.peerExit, 0);
+        for (const auto& [name, bytes] : c.files)
+            EXPECT_TRUE(Slurp(Dst() / name) == bytes) << name;  // under its base name
+        EXPECT_EQ(Listing(Dst()).size(), c.files.size());
+    }
+}
+
+TEST_F(ZModemLrzsz, TwentyMegabytesBothWays) {
+    const std::string big = RandomBytes(20u << 20, 7);
+    Write(Src() / "big.bin", big);
+    ZModem in;
+    Run run = ReceiveFromSz({"big.bin"}, Dst(), in);
+    EXPECT_EQ(run.result, ZModem::kDone);
+    EXPECT_EQ(run.peerExit, 0);
+    EXPECT_TRUE(Slurp(Dst() / "big.bin") == big);
+
+    ClearDst();
+    ZModem out;
+    run = SendToRz({Src() / "big.bin"}, out);
+    EXPECT_EQ(run.result, ZModem::kDone);
+    EXPECT_EQ(run.peerExit, 0);
+    EXPECT_TRUE(Slurp(Dst() / "big.bin") == big);
+}
+
+TEST_F(ZModemLrzsz, ANamedDestinationTakesTheFirstFileAndTheOthersGoBesideIt) {
+    Write(Src() / "first.txt", "first");
+    Write(Src() / "second.txt", "second");
+    Write(Dst() / "mine.txt", "old contents");
+    ZModem z;
+    Run run = ReceiveFromSz({"first.txt", "second.txt"}, Dst() / "mine.txt", z);
+    EXPECT_EQ(run.result, ZModem::kDone);
+    EXPECT_EQ(Slurp(Dst() / "mine.txt"), "first");
+    EXPECT_EQ(Slurp(Dst() / "second.txt"), "second");
+    EXPECT_EQ(Listing(Dst()).size(), 2u);
+}
+
+TEST_F(ZModemLrzsz, ACancelledDownloadLeavesTheExistingFileAsItWas) {
+    const std::string big = RandomBytes(2u << 20, 9);
+    Write(Src() / "big.bin", big);
+    Write(Dst() / "big.bin", "the user's own file");
+    class CancelSoon : public ZModem {
+    public:
+        std::atomic<bool> cancel{false};
+        CancelSoon() { SetCancel(&cancel); }
+
+    protected:
+        void Progress(int64_t, int64_t sofar) override {
+            if (sofar > 100'000) cancel = true;
+        }
+    } z;
+    Run run = ReceiveFromSz({"big.bin"}, Dst(), z);
+    EXPECT_EQ(run.result, ZModem::kCancelled);
+    EXPECT_EQ(Slurp(Dst() / "big.bin"), "the user's own file");
+    EXPECT_EQ(Listing(Dst()), std::vector<std::string>{"big.bin"});
+    EXPECT_NE(run.peerExit, 0);  // sz was told to stop, or stopped
+}
+
+}  // namespace
+}  // namespace nerabell::port
