@@ -547,12 +547,11 @@ int ZModem::SendOne(const fs::path& file) {
 int ZModem::SendData(std::FILE* f, int64_t size, uint32_t position) {
     std::vector<uint8_t> block(kBlock);
     int eofTries = 0;
-    bool afterRpos = true;
+    bool afterRpos = false;
     auto restart = [&](uint32_t p) {
         position = p;
         std::fseek(f, static_cast<long>(p), SEEK_SET);
         SendPositionHeader(ZDATA, position, false);
-        afterRpos = true;
     };
     restart(position);
     uint32_t sinceWait = 0;
@@ -602,6 +601,7 @@ int ZModem::SendData(std::FILE* f, int64_t size, uint32_t position) {
                 if (++errors > 20) return kFailed;
                 if (end == FrameEnd::Q && got == kBlock) SendSubpacket(nullptr, 0, FrameEnd::E);
                 restart(h.Position());
+                afterRpos = true;
                 sinceWait = 0;
                 interrupted = true;
                 continue;
