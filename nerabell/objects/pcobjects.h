@@ -34,8 +34,9 @@ SaveAsChooser SetSaveAsChooser(SaveAsChooser chooser);
 
 // A name that comes from an instrument or another tree, as a file name in
 // a folder: the part after its last '/' or '\', control characters made
-// '_'. Empty for a name that is then empty, "." or "..": such a name is
-// refused, so nothing is ever written outside the folder.
+// '_'. Empty for a name that is then empty, "." or "..", or longer than a
+// file name may be: such a name is refused, so nothing is ever written
+// outside the folder.
 std::string LocalFileName(std::u16string_view name);
 
 // How long a folder's listing is kept before it is read again.
