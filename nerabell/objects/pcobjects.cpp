@@ -32,7 +32,6 @@ constexpr int32_t kAttrReadOnly = 0x01, kAttrHidden = 0x02, kAttrArchive = 0x20;
 
 std::mutex g_chooserMutex;
 SaveAsChooser g_chooser;
-std::atomic<os::HWND> g_owner{nullptr};
 
 HRESULT OutText(const std::string& text, BSTR* out) {
     if (!out)
@@ -256,10 +255,7 @@ HRESULT SystemDirectoryObject::GetFlags(int32_t* flags) {
 
 DesktopDirectoryObject::DesktopDirectoryObject() : SystemDirectoryObject({}, "Desktop", "user-desktop", nullptr) {}
 
-HRESULT DesktopDirectoryObject::InitDesktop(os::HWND owner, IPrompt* prompt) {
-    g_owner = owner;
-    return Advise(prompt);
-}
+HRESULT DesktopDirectoryObject::InitDesktop(os::HWND, IPrompt* prompt) { return Advise(prompt); }
 
 HRESULT DesktopDirectoryObject::GetPath(BSTR* path) { return GetName(path); }
 

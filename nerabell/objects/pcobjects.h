@@ -106,7 +106,8 @@ public:
 class DesktopDirectoryObject final : public SystemDirectoryObject {
 public:
     DesktopDirectoryObject();
-    // Records the owner window and takes the prompt (may be null).
+    // Takes the prompt (may be null). The owner window is the window
+    // layer's to use (its Save As dialog); nothing here opens a window.
     HRESULT InitDesktop(os::HWND owner, IPrompt* prompt);
     HRESULT GetPath(BSTR* path) override;
 
