@@ -8,7 +8,7 @@ namespace nerabell {
 
 namespace {
 
-struct Spec {
+struct FieldFormat {
     bool left = false;
     bool plus = false;
     bool alternate = false;
@@ -19,16 +19,16 @@ struct Spec {
 };
 
 // Appends `text` with its sign and padding.
-void Pad(std::u16string& out, const Spec& spec, char16_t sign, std::u16string_view text)
+void Pad(std::u16string& out, const FieldFormat& field, char16_t sign, std::u16string_view text)
 {
     int used = static_cast<int>(text.size()) + (sign ? 1 : 0);
-    int pad = std::max(0, spec.width - used);
-    if (spec.zeroPad) {
+    int pad = std::max(0, field.width - used);
+    if (field.zeroPad) {
         if (sign)
             out += sign;
         out.append(static_cast<size_t>(pad), u'0');
         out += text;
-    } else if (spec.left) {
+    } else if (field.left) {
         if (sign)
             out += sign;
         out += text;
@@ -95,14 +95,14 @@ int BstrFormatV(BSTR* out, LPCOLESTR format, va_list args)
             continue;
         }
         ++p;
-        Spec spec;
+        FieldFormat field;
         for (;; ++p) {
             if (*p == u'-')
-                spec.left = true;
+                field.left = true;
             else if (*p == u'+')
-                spec.plus = true;
+                field.plus = true;
             else if (*p == u'#')
-                spec.alternate = true;
+                field.alternate = true;
             else if (*p != u' ')
                 break;
         }
@@ -110,45 +110,45 @@ int BstrFormatV(BSTR* out, LPCOLESTR format, va_list args)
             int w = va_arg(args, int);
             ++p;
             if (w < 0) {
-                spec.zeroPad = true;
+                field.zeroPad = true;
                 w = w == INT32_MIN ? INT32_MAX : -w;
             }
-            spec.width = w;
+            field.width = w;
         } else {
             if (*p == u'0')
-                spec.zeroPad = true;
+                field.zeroPad = true;
             for (; *p >= u'0' && *p <= u'9'; ++p)
-                spec.width = std::min(spec.width * 10 + (*p - u'0'), kFormatLimit);
+                field.width = std::min(field.width * 10 + (*p - u'0'), kFormatLimit);
         }
-        spec.width = std::min(spec.width, kFormatLimit);
+        field.width = std::min(field.width, kFormatLimit);
         if (*p == u'.') {
             ++p;
-            spec.precision = 0;
+            field.precision = 0;
             if (*p == u'*') {
-                spec.precision = va_arg(args, int);
+                field.precision = va_arg(args, int);
                 ++p;
             } else {
                 for (; *p >= u'0' && *p <= u'9'; ++p)
-                    spec.precision = std::min(spec.precision * 10 + (*p - u'0'), kFormatLimit);
+                    field.precision = std::min(field.precision * 10 + (*p - u'0'), kFormatLimit);
             }
-            spec.precision = std::min(spec.precision, kFormatLimit);
+            field.precision = std::min(field.precision, kFormatLimit);
         }
         if (*p == u'h' || *p == u'l' || *p == u'L')
-            spec.size = static_cast<char>(*p++);
+            field.size = static_cast<char>(*p++);
         if (!*p)
             break;
         const OLECHAR conversion = *p++;
-        char16_t sign = spec.plus ? u'+' : 0;
+        char16_t sign = field.plus ? u'+' : 0;
         switch (conversion) {
         case u'd':
         case u'i': {
             int32_t v = va_arg(args, int32_t);
-            if (spec.size == 'h')
+            if (field.size == 'h')
                 v = static_cast<int16_t>(v);
             if (v < 0)
                 sign = u'-';
             uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-            Pad(text, spec, sign, Digits(magnitude, 10, false, spec.precision));
+            Pad(text, field, sign, Digits(magnitude, 10, false, field.precision));
             break;
         }
         case u'u':
@@ -156,34 +156,34 @@ int BstrFormatV(BSTR* out, LPCOLESTR format, va_list args)
         case u'x':
         case u'X': {
             uint32_t v = va_arg(args, uint32_t);
-            if (spec.size == 'h')
+            if (field.size == 'h')
                 v &= 0xFFFF;
             unsigned base = conversion == u'u' ? 10 : conversion == u'o' ? 8 : 16;
-            std::u16string digits = Digits(v, base, conversion == u'X', spec.precision);
-            if (spec.alternate && conversion == u'o')
+            std::u16string digits = Digits(v, base, conversion == u'X', field.precision);
+            if (field.alternate && conversion == u'o')
                 digits.insert(0, u"0");
-            else if (spec.alternate && conversion != u'u')
+            else if (field.alternate && conversion != u'u')
                 digits.insert(0, conversion == u'X' ? u"0X" : u"0x");
-            Pad(text, spec, sign, digits);
+            Pad(text, field, sign, digits);
             break;
         }
         case u'c': {
             auto c = static_cast<char16_t>(va_arg(args, uint32_t) & 0xFFFF);
-            Pad(text, spec, sign, std::u16string_view(&c, 1));
+            Pad(text, field, sign, std::u16string_view(&c, 1));
             break;
         }
         case u's': {
             std::u16string_view s = com::WideView(va_arg(args, const OLECHAR*));
-            if (spec.precision > 0 && static_cast<size_t>(spec.precision) < s.size())
-                s = s.substr(0, static_cast<size_t>(spec.precision));
-            Pad(text, spec, sign, s);
+            if (field.precision > 0 && static_cast<size_t>(field.precision) < s.size())
+                s = s.substr(0, static_cast<size_t>(field.precision));
+            Pad(text, field, sign, s);
             break;
         }
         case u'f': {
-            long double v = spec.size == 'L' ? va_arg(args, long double) : va_arg(args, double);
+            long double v = field.size == 'L' ? va_arg(args, long double) : va_arg(args, double);
             if (std::signbit(v) && !std::isnan(v))
                 sign = u'-';
-            Pad(text, spec, sign, FixedDigits(std::fabs(v), std::max(spec.precision, 0), spec.alternate));
+            Pad(text, field, sign, FixedDigits(std::fabs(v), std::max(field.precision, 0), field.alternate));
             break;
         }
         case u'n':
@@ -191,7 +191,7 @@ int BstrFormatV(BSTR* out, LPCOLESTR format, va_list args)
                 *count = static_cast<int32_t>(std::min<size_t>(text.size(), kFormatLimit));
             break;
         case u'%':
-            Pad(text, spec, sign, u"%");
+            Pad(text, field, sign, u"%");
             break;
         default:
             break;  // e E g G p and the unknown: nothing, no argument

@@ -1,6 +1,7 @@
 // A host that loads libnerabell.so as a program or an outside COM client
 // would: by dlopen, through its exported entries only.
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -240,6 +241,24 @@ TEST_F(Host, UnregisterRemovesTheKeysWithEverythingUnderThem)
     EXPECT_TRUE(store.KeyExists("Software\\Classes\\CLSID\\{00000000-0000-0000-0000-000000000001}"))
         << "other classes stay";
     EXPECT_EQ(unregister_(), S_OK) << "nothing left to remove is no failure";
+}
+
+TEST_F(Host, RegistrationFailsWhenTheStoreCannotBeWritten)
+{
+    // The settings folder lies below a plain file: nothing can be saved there.
+    const auto blocker = dir_.path() / "not-a-folder";
+    std::ofstream(blocker) << "x";
+    env_.Set("XDG_CONFIG_HOME", (blocker / "config").c_str());
+    EXPECT_EQ(register_(), E_FAIL);
+    EXPECT_EQ(unregister_(), E_FAIL);
+    void* object = &object;
+    EXPECT_EQ(CoCreateInstance(CLSID_Communications, nullptr, CLSCTX_INPROC_SERVER, IID_ICommunications, &object),
+              REGDB_E_CLASSNOTREG);
+    // An entry object still works; its paths are only not kept.
+    QVLCommunications* comm = nullptr;
+    ASSERT_EQ(create_(&comm), S_OK);
+    EXPECT_EQ(comm->SetLocalPath(u"/x"), S_OK);
+    EXPECT_EQ(comm->Release(), 0u);
 }
 
 TEST_F(Host, SelectedFileListThroughTheExports)
