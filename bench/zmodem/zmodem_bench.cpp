@@ -1,6 +1,7 @@
-// 20 MB by ZMODEM over a pseudo-terminal pair, our engine against lrzsz both
-// ways, beside lrzsz against itself. Each run is one whole transfer
-// (handshake included); compare the bytes_per_second of the three.
+// 20 MB by ZMODEM over a pseudo-terminal pair, the main program's engine and
+// the communications library's ZModem class against lrzsz both ways, beside
+// lrzsz against itself. Each run is one whole transfer (handshake included);
+// compare the bytes_per_second.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,6 +13,9 @@
 #include "indep/zmodem/receiver.h"
 #include "indep/zmodem/sender.h"
 #include "indep/zmodem/transportchannel.h"
+#include "nerabell/port/portwrapper.h"
+#include "nerabell/port/zmodem.h"
+#include "platform/os/registry.h"
 #include "platform/transport/fdtransport.h"
 #include "platform/serial/testing/pty.h"
 
@@ -109,8 +113,61 @@ void BM_SzToOurs(benchmark::State& state) {
     Finish(state, ok);
 }
 
+// The library's class opens its port through the port wrapper: COM30 is
+// side A of the relay, in a settings folder of the benchmark's own.
+nerabell::port::PortHandle OpenLibraryPort(const Relay& relay) {
+    static const fs::path config = [] {
+        auto dir = fs::temp_directory_path() / ("zmodem-bench-config-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+        nerabell::port::PortLibInit();
+        return dir;
+    }();
+    os::UserRegistry().SetValue("Software\\Travek\\Orbelle\\Ports", "COM30", os::RegValue::Text(relay.PathA()));
+    nerabell::port::PortSettings s;
+    s.portIndex = 29;
+    s.baud = 115200;
+    s.parity = nerabell::port::kParityNone;
+    s.stopBits = nerabell::port::kStopOne;
+    return nerabell::port::PortOpen(&s);
+}
+
+void BM_LibraryToRz(benchmark::State& state) {
+    bool ok = true;
+    for (auto _ : state) {
+        Data().Clear();
+        Relay relay;
+        auto port = OpenLibraryPort(relay);
+        ChildOnTty rz({"rz", "-q"}, relay.SlaveB(), Data().dst.string());
+        WaitForSpeech(relay);
+        nerabell::port::ZModem z;
+        z.Begin(port, {});
+        ok = port && z.SendFiles({Data().src / "big.bin"}) == 0 && rz.Wait() == 0 && ok;
+        nerabell::port::PortClose(port);
+    }
+    Finish(state, ok);
+}
+
+void BM_SzToLibrary(benchmark::State& state) {
+    bool ok = true;
+    for (auto _ : state) {
+        Data().Clear();
+        Relay relay;
+        auto port = OpenLibraryPort(relay);
+        ChildOnTty sz({"sz", "-q", "big.bin"}, relay.SlaveB(), Data().src.string());
+        WaitForSpeech(relay);
+        nerabell::port::ZModem z;
+        z.Begin(port, Data().dst);
+        ok = port && z.ReceiveFiles() == 0 && sz.Wait() == 0 && ok;
+        nerabell::port::PortClose(port);
+    }
+    Finish(state, ok);
+}
+
 BENCHMARK(BM_SzToRz)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_OursToRz)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SzToOurs)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_LibraryToRz)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SzToLibrary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace

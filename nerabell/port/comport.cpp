@@ -94,11 +94,16 @@ struct Hold {
 
 struct ComPortSlot {
     std::atomic<bool> used{false};
-    ComPortConfig config{};
+    ComPortConfig config{};  // the caller's side only
+    // What the threads read of the settings, and the last error they or a
+    // refused setting left.
+    std::atomic<bool> ctsHandshake{false}, dsrHandshake{false}, xonXoff{false};
+    std::atomic<int32_t> lastError{0};
     std::unique_ptr<transport::SerialTransport> link;
     std::atomic<bool> closing{false};
 
     Ring rx, tx;
+    std::atomic<bool> rxFull{false};  // the read thread waits for room
     std::mutex rxMutex, txMutex;
     std::condition_variable rxData, txChanged;
     Wake readWake, writeWake;
@@ -112,6 +117,10 @@ struct ComPortSlot {
     bool breakDone = true;
     int32_t breakResult = 0;
 
+    // After the consumer took bytes.
+    void RoomMade() {
+        if (rxFull.exchange(false)) readWake.Signal();
+    }
     void NotifyRx() {
         std::lock_guard lock(rxMutex);
         rxData.notify_all();
@@ -167,18 +176,18 @@ int32_t ToLineSettings(const ComPortConfig& c, serial::LineSettings* s) {
 // Whether a modem line the handshake needs is off (a device without lines
 // counts as ready).
 bool HeldByLines(ComPortSlot& slot) {
-    if (!slot.config.ctsHandshake && !slot.config.dsrHandshake) return false;
+    if (!slot.ctsHandshake && !slot.dsrHandshake) return false;
     auto* lines = slot.link->Lines();
     if (!lines) return false;
     auto status = lines->Status();
     if (!status) return false;
-    if (slot.config.ctsHandshake && !(*status & serial::kCts)) return true;
-    if (slot.config.dsrHandshake && !(*status & serial::kDsr)) return true;
+    if (slot.ctsHandshake && !(*status & serial::kCts)) return true;
+    if (slot.dsrHandshake && !(*status & serial::kDsr)) return true;
     return false;
 }
 
 bool DsrOff(ComPortSlot& slot) {
-    if (!slot.config.dsrHandshake) return false;
+    if (!slot.dsrHandshake) return false;
     auto* lines = slot.link->Lines();
     auto status = lines ? lines->Status() : std::nullopt;
     return status && !(*status & serial::kDsr);
@@ -210,14 +219,15 @@ void ReadThread(ComPortSlot* slot) {
             }
             uint32_t room = r > w ? r - w - 1 : kSize - w - (r == 0 ? 1 : 0);
             if (room == 0) {
-                // The consumer frees room; look again shortly.
-                slot->readWake.Await(1);
+                // The consumer wakes us when it has made room (bounded all the same).
+                slot->rxFull = true;
+                if (ring.Free() == 0) slot->readWake.Await(10);
                 delivered = true;
                 continue;
             }
             long n = slot->link->ReadNow(ring.data.data() + w, room);
             if (n < 0) {
-                slot->config.lastError = errno;
+                slot->lastError = errno;
                 // A hung-up line stays readable: wait for a wake-up instead of spinning.
                 slot->readWake.Await(100);
                 break;
@@ -248,7 +258,7 @@ bool WriteAll(ComPortSlot* slot, const uint8_t* data, size_t n) {
         if (slot->closing) return false;
         long done = slot->link->WriteNow(data, n);
         if (done < 0) {
-            slot->config.lastError = errno;
+            slot->lastError = errno;
             return false;
         }
         data += done;
@@ -283,13 +293,13 @@ void WriteThread(ComPortSlot* slot) {
         uint32_t r = ring.readIndex, w = ring.writeIndex;
         if (r == w) continue;
         uint32_t n = w > r ? w - r : kSize - r;
-        if (slot->config.ctsHandshake || slot->config.xonXoff) n = 1;
+        if (slot->ctsHandshake || slot->xonXoff) n = 1;
         std::memcpy(run.data(), ring.data.data() + r, n);
         if (ring.flushed) continue;
         if (!WriteAll(slot, run.data(), n)) {
             if (slot->closing) break;
             // A device that refuses writes ends the thread; the bytes stay queued.
-            os::OutputDebugString("serial port: write failed: " + std::string(std::strerror(slot->config.lastError)) + "\n");
+            os::OutputDebugString("serial port: write failed: " + std::string(std::strerror(slot->lastError)) + "\n");
             break;
         }
         if (!ring.flushed) ring.readIndex = (r + n) % kSize;
@@ -324,7 +334,7 @@ int32_t ApplyConfig(ComPortSlot& slot, const ComPortConfig& config) {
     serial::LineSettings settings;
     int32_t code = ToLineSettings(config, &settings);
     if (code != kComOk) {
-        slot.config.lastError = code;
+        slot.lastError = code;
         return code;
     }
     std::string message;
@@ -333,6 +343,9 @@ int32_t ApplyConfig(ComPortSlot& slot, const ComPortConfig& config) {
         return kComRefused;
     }
     slot.config = config;
+    slot.ctsHandshake = config.ctsHandshake == 1;
+    slot.dsrHandshake = config.dsrHandshake == 1;
+    slot.xonXoff = config.xonXoff == 1;
     slot.link->Device().SetDtr(true);
     slot.link->Device().SetRts(true);
     return kComOk;
@@ -376,6 +389,7 @@ int32_t ComPortOpen(ComPortHandle* handle, const ComPortConfig& config) {
         slot->used = true;
     }
     slot->config = ComPortConfig{};
+    slot->lastError = 0;
     slot->closing = false;
     slot->rx.Reset();
     slot->tx.Reset();
@@ -434,6 +448,7 @@ int32_t ComPortGetConfig(ComPortHandle handle, ComPortConfig* config) {
     return WithSlot(handle, [config](ComPortSlot& slot) -> int32_t {
         if (!config) return kComUnknownHandle;
         *config = slot.config;
+        config->lastError = slot.lastError;
         const auto& s = slot.link->Device().Settings();
         auto baud = slot.link->Device().DeviceBaud();
         config->baud = static_cast<int32_t>(baud.value_or(s.baud));
@@ -464,6 +479,7 @@ int32_t ComPortReadByte(ComPortHandle handle, uint8_t* byte) {
         uint32_t r = slot.rx.readIndex;
         *byte = slot.rx.data[r];
         slot.rx.readIndex = (r + 1) % kSize;
+        slot.RoomMade();
         return kComOk;
     });
 }
@@ -488,6 +504,7 @@ int32_t ComPortReadSome(ComPortHandle handle, uint8_t* buffer, int32_t max) {
             slot.rx.readIndex = (r + run) % kSize;
             got += static_cast<int32_t>(run);
         }
+        if (got > 0) slot.RoomMade();
         return got;
     });
 }
@@ -565,6 +582,7 @@ int32_t ComPortFlushRx(ComPortHandle handle) {
         std::lock_guard lock(slot.rxMutex);
         slot.rx.readIndex = 0;
         slot.rx.flushed = true;
+        slot.RoomMade();
         return kComOk;
     });
 }

@@ -30,25 +30,39 @@ std::function<void()> g_pump;
 
 constexpr int32_t kDefaultTimeout = 3000;
 
+// The settings record's parity and stop-bit codes and the layer's.
+struct CodePair {
+    int32_t record;
+    uint8_t layer;
+};
+constexpr CodePair kParities[] = {{kParityEven, kComParityEven},
+                                  {kParityOdd, kComParityOdd},
+                                  {kParityNone, kComParityNone},
+                                  {kParityMark, kComParityMark},
+                                  {kParitySpace, kComParitySpace}};
+constexpr CodePair kStops[] = {{kStopOne, kComStopOne}, {kStopOneHalf, kComStopOneHalf}, {kStopTwo, kComStopTwo}};
+
+template <size_t N>
+uint8_t LayerCode(const CodePair (&pairs)[N], int32_t record, uint8_t otherwise) {
+    for (const auto& p : pairs)
+        if (p.record == record) return p.layer;
+    return otherwise;
+}
+
+template <size_t N>
+int32_t RecordCode(const CodePair (&pairs)[N], uint8_t layer, int32_t otherwise) {
+    for (const auto& p : pairs)
+        if (p.layer == layer) return p.record;
+    return otherwise;
+}
+
 ComPortConfig ToConfig(const PortSettings& s, PortHandle handle) {
     ComPortConfig c;
     c.portNumber = s.portIndex + 1;
     c.baud = s.baud;
     c.dataBits = static_cast<uint8_t>(s.dataBits & 0xFF);
-    switch (s.parity) {
-    case kParityEven: c.parity = kComParityEven; break;
-    case kParityOdd: c.parity = kComParityOdd; break;
-    case kParityNone: c.parity = kComParityNone; break;
-    case kParityMark: c.parity = kComParityMark; break;
-    case kParitySpace: c.parity = kComParitySpace; break;
-    default: c.parity = 0; break;
-    }
-    switch (s.stopBits) {
-    case kStopOne: c.stopBits = kComStopOne; break;
-    case kStopOneHalf: c.stopBits = kComStopOneHalf; break;
-    case kStopTwo: c.stopBits = kComStopTwo; break;
-    default: c.stopBits = 0; break;
-    }
+    c.parity = LayerCode(kParities, s.parity, 0);
+    c.stopBits = LayerCode(kStops, s.stopBits, 0);
     c.receiveBufferSize = s.receiveBufferSize;
     c.sendBufferSize = s.sendBufferSize;
     c.reserved = s.reservedWord;
@@ -72,20 +86,8 @@ PortSettings FromConfig(const ComPortConfig& c, PortHandle handle) {
     s.portIndex = c.portNumber - 1;
     s.baud = c.baud;
     s.dataBits = c.dataBits;
-    switch (c.parity) {
-    case kComParityNone: s.parity = kParityNone; break;
-    case kComParityOdd: s.parity = kParityOdd; break;
-    case kComParityEven: s.parity = kParityEven; break;
-    case kComParityMark: s.parity = kParityMark; break;
-    case kComParitySpace: s.parity = kParitySpace; break;
-    default: s.parity = 100; break;
-    }
-    switch (c.stopBits) {
-    case kComStopOne: s.stopBits = kStopOne; break;
-    case kComStopOneHalf: s.stopBits = kStopOneHalf; break;
-    case kComStopTwo: s.stopBits = kStopTwo; break;
-    default: s.stopBits = 0; break;
-    }
+    s.parity = static_cast<uint8_t>(RecordCode(kParities, c.parity, 100));
+    s.stopBits = RecordCode(kStops, c.stopBits, 0);
     s.reservedWord = c.reserved;
     s.readTimeout = c.readTimeout;
     s.writeTimeout = c.writeTimeout;

@@ -59,7 +59,10 @@ void Position(uint32_t p, uint8_t out[4]) {
 class PartFile {
 public:
     explicit PartFile(const fs::path& target) : target_(target) {
-        std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".part-XXXXXX")).string();
+        std::string hidden = ".";
+        hidden += target.filename().string();
+        hidden += ".part-XXXXXX";
+        std::string pattern = (target.parent_path() / hidden).string();
         fd_ = ::mkstemp(pattern.data());
         if (fd_ >= 0) temp_ = pattern;
     }
@@ -176,7 +179,7 @@ void ZModem::PutEscaped(uint8_t c) {
         case 0x11:
         case 0x13:
         case 0x18: escape = true; break;
-        case 0x0D: escape = (lastSent_ & 0x7F) == '@'; break;
+        case 0x0D: escape = escapeControls_ || (lastSent_ & 0x7F) == '@'; break;
         default: escape = escapeControls_; break;
         }
         if (escape) {
@@ -678,7 +681,9 @@ int ZModem::Invite(std::vector<uint8_t>* info, bool* finished) {
         PumpMessages();
         if (Cancelled()) return kCancelled;
         SendHexHeader(ZRINIT, init);
-        for (bool again = true; again;) {
+        // A peer that keeps sending headers of no consequence is bounded too.
+        bool again = true;
+        for (int headers = 0; again && headers < 100; ++headers) {
             again = false;
             Header h;
             int t = ReadHeader(&h);
@@ -753,10 +758,7 @@ int ZModem::ReceiveOne(const std::vector<uint8_t>& info, const std::function<voi
     };
     SendPositionHeader(ZRPOS, position, true);
     for (;;) {
-        if (Cancelled()) {
-            SendCancel();
-            return kCancelled;
-        }
+        if (Cancelled()) return kCancelled;  // the caller tells the sender
         if (errors > 20) return kFailed;
         Header h;
         int t = ReadHeader(&h);
@@ -793,7 +795,10 @@ int ZModem::ReceiveOne(const std::vector<uint8_t>& info, const std::function<voi
             ++errors;
             SendPositionHeader(ZRPOS, position, true);
         } else if (t == ZEOF) {
-            if (h.Position() != position) continue;
+            if (h.Position() != position) {
+                ++errors;  // data of ours still on the way, or a confused peer
+                continue;
+            }
             if (!file.Commit()) {
                 SendHexHeader(ZFERR, zero);
                 return kFailed;
@@ -803,6 +808,7 @@ int ZModem::ReceiveOne(const std::vector<uint8_t>& info, const std::function<voi
         } else if (t == ZFILE) {
             int end = 0;
             ReadSubpacket(&data, &end);
+            ++errors;
             SendPositionHeader(ZRPOS, position, true);
         } else if (t == ZSKIP) {
             return kDone;

@@ -322,6 +322,51 @@ int32_t IrdaPortWrite(IrdaHandle handle, const uint8_t* data, int32_t length) {
     return length - static_cast<int32_t>(copied);
 }
 
+int32_t IrdaPortReadSome(IrdaHandle handle, uint8_t* buffer, int32_t max) {
+    int32_t code = Find(handle);
+    if (code != kIrdaOk) return code;
+    std::lock_guard lock(handle->rxMutex);
+    const auto n = std::min(static_cast<size_t>(std::max(0, max)), handle->rxFill - handle->rxRead);
+    if (n > 0 && buffer) std::memcpy(buffer, handle->rx.data() + handle->rxRead, n);
+    handle->rxRead += n;
+    if (n > 0) handle->rxChanged.notify_all();
+    return static_cast<int32_t>(n);
+}
+
+int32_t IrdaPortAwaitData(IrdaHandle handle, int32_t milliseconds) {
+    int32_t code = Find(handle);
+    if (code != kIrdaOk) return code;
+    std::unique_lock lock(handle->rxMutex);
+    bool ready = handle->rxChanged.wait_for(lock, std::chrono::milliseconds(std::max(0, milliseconds)), [&] {
+        return handle->rxFill > handle->rxRead || handle->error != 0;
+    });
+    return ready ? Find(handle) : kIrdaTimeout;
+}
+
+int32_t IrdaPortAwaitRoom(IrdaHandle handle, int32_t milliseconds) {
+    int32_t code = Find(handle);
+    if (code != kIrdaOk) return code;
+    std::unique_lock lock(handle->txMutex);
+    bool ready = handle->txChanged.wait_for(lock, std::chrono::milliseconds(std::max(0, milliseconds)), [&] {
+        return handle->txFill < handle->tx.size() || handle->error != 0;
+    });
+    return ready ? Find(handle) : kIrdaTimeout;
+}
+
+int32_t IrdaPortRxCount(IrdaHandle handle) {
+    int32_t code = Find(handle);
+    if (code != kIrdaOk) return code;
+    std::lock_guard lock(handle->rxMutex);
+    return static_cast<int32_t>(handle->rxFill - handle->rxRead);
+}
+
+int32_t IrdaPortTxPending(IrdaHandle handle) {
+    int32_t code = Find(handle);
+    if (code != kIrdaOk) return code;
+    std::lock_guard lock(handle->txMutex);
+    return static_cast<int32_t>(handle->txFill);
+}
+
 int32_t IrdaPortFlushRx(IrdaHandle handle) {
     int32_t code = Find(handle);
     if (code != kIrdaOk) return code;

@@ -73,6 +73,16 @@ int32_t IrdaPortWrite(IrdaHandle handle, const uint8_t* data, int32_t length);
 int32_t IrdaPortFlushRx(IrdaHandle handle);
 int32_t IrdaPortGetDevice(IrdaHandle handle, IrdaDeviceRecord* record);
 
+// Block forms for the byte transport over a link (platform/transport's
+// IrdaTransport): what is received, without waiting (the count, or the
+// link's code); waits of at most `milliseconds` for received data or for
+// room to send (0 when there, kIrdaTimeout); bytes still queued each way.
+int32_t IrdaPortReadSome(IrdaHandle handle, uint8_t* buffer, int32_t max);
+int32_t IrdaPortAwaitData(IrdaHandle handle, int32_t milliseconds);
+int32_t IrdaPortAwaitRoom(IrdaHandle handle, int32_t milliseconds);
+int32_t IrdaPortRxCount(IrdaHandle handle);
+int32_t IrdaPortTxPending(IrdaHandle handle);
+
 // Installs the backend the next IrdaLibInit starts (null removes it).
 void SetIrdaBackend(std::shared_ptr<IrdaBackend> backend);
 

@@ -130,11 +130,13 @@ protected:
         return run;
     }
 
-    Run SendToRz(const std::vector<fs::path>& files, ZModem& z) {
+    Run SendToRz(const std::vector<fs::path>& files, ZModem& z, std::vector<std::string> options = {}) {
         Relay relay;
         Run run;
         PortHandle h = OpenA(relay);
-        ChildOnTty rz({"rz", "-q", "-y"}, relay.SlaveB(), Dst().string());
+        std::vector<std::string> argv = {"rz", "-q", "-y"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        ChildOnTty rz(argv, relay.SlaveB(), Dst().string());
         WaitForPeer(relay);
         z.Begin(h, {});
         run.result = z.SendFiles(files);
@@ -203,6 +205,28 @@ TEST_F(ZModemLrzsz, SendsToRzByteForByte) {
         for (const auto& [name, bytes] : c.files)
             EXPECT_TRUE(Slurp(Dst() / name) == bytes) << name;  // under its base name
         EXPECT_EQ(Listing(Dst()).size(), c.files.size());
+    }
+}
+
+TEST_F(ZModemLrzsz, PeerOptionsForChecksAndEscapes) {
+    const std::string bytes = EveryByteValue() + RandomBytes(5000, 11);
+    Write(Src() / "opt.bin", bytes);
+    struct Case {
+        const char* option;
+        bool toUs;
+    } cases[] = {
+        {"-o", true},   // sz with CRC-16
+        {"-e", true},   // sz escaping every control character
+        {"-e", false},  // rz asking us to escape every control character
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + (c.toUs ? " sz" : " rz"));
+        ClearDst();
+        ZModem z;
+        Run run = c.toUs ? ReceiveFromSz({"opt.bin"}, Dst(), z, {c.option}) : SendToRz({Src() / "opt.bin"}, z, {c.option});
+        EXPECT_EQ(run.result, ZModem::kDone);
+        EXPECT_EQ(run.peerExit, 0);
+        EXPECT_TRUE(Slurp(Dst() / "opt.bin") == bytes);
     }
 }
 
