@@ -208,7 +208,7 @@ TEST_F(DownloadTest, ALineThatDamagesOneByteInAThousandGivesIntactFilesOrReporte
             EXPECT_FALSE(std::filesystem::exists(dest)) << name;
             EXPECT_FALSE(model_->Protocol() && model_->Protocol()->ErrorText().empty());
             ++failed;
-            std::cout << name << ": " << model_->Protocol()->ErrorText() << " after " << sim_->Commands().size() << " commands\n";
+            std::cout << name << " reported failed: " << model_->Protocol()->ErrorText() << "\n";
             model_->Disconnect();  // start the next one on a fresh link
         }
     }
