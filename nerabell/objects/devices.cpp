@@ -1,6 +1,5 @@
 #include "nerabell/objects/devices.h"
 
-#include <cstring>
 #include <vector>
 
 #include "nerabell/objects/cancelflag.h"
@@ -63,10 +62,7 @@ HRESULT OldDevices::InitModel(os::HWND owner, LPCOLESTR parentPath, int32_t name
 
 HRESULT OldDevices::Terminate() {
     refs_ = 100;  // the releases below can never end the model
-    while (children_.Size() > 0)
-        children_.Remove(children_.At(0));
-    while (children_.EndEnum()) {
-    }
+    children_.Clear();  // every child released, every cursor gone
     name_.Reset();
     path_.Reset();
     prompt_.Reset();

@@ -25,11 +25,13 @@ constexpr uint32_t kTextOverwriteName = 5007;
 constexpr uint32_t kTextCannotCreate = 5012;
 constexpr uint32_t kTextConfirmReplace = 5014;
 
+// The longest file name the file systems take (NAME_MAX).
+constexpr size_t kMaxNameBytes = 255;
+
 constexpr int32_t kAttrReadOnly = 0x01, kAttrHidden = 0x02, kAttrArchive = 0x20;
 
 std::mutex g_chooserMutex;
 SaveAsChooser g_chooser;
-std::atomic<os::HWND> g_owner{nullptr};
 
 HRESULT OutText(const std::string& text, BSTR* out) {
     if (!out)
@@ -93,7 +95,7 @@ std::string LocalFileName(std::u16string_view name) {
     for (char& c : out)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             c = '_';
-    if (out == "." || out == "..")
+    if (out == "." || out == ".." || out.size() > kMaxNameBytes)
         out.clear();
     return out;
 }
@@ -253,10 +255,7 @@ HRESULT SystemDirectoryObject::GetFlags(int32_t* flags) {
 
 DesktopDirectoryObject::DesktopDirectoryObject() : SystemDirectoryObject({}, "Desktop", "user-desktop", nullptr) {}
 
-HRESULT DesktopDirectoryObject::InitDesktop(os::HWND owner, IPrompt* prompt) {
-    g_owner = owner;
-    return Advise(prompt);
-}
+HRESULT DesktopDirectoryObject::InitDesktop(os::HWND, IPrompt* prompt) { return Advise(prompt); }
 
 HRESULT DesktopDirectoryObject::GetPath(BSTR* path) { return GetName(path); }
 
@@ -389,7 +388,8 @@ HRESULT DirectoryObject::CopyEx(ISystemInfo* source, IProgress* progress) {
 HRESULT DirectoryObject::CopyFolderIn(IDirectoryInfo* source, IProgress* progress, const std::string& name) {
     com::Ptr<IDirectoryInfo> target;
     const com::Bstr wide = com::Bstr::Copy(com::Utf8ToWide(name));
-    if (std::filesystem::exists(path_ / name)) {
+    std::error_code ec;
+    if (std::filesystem::exists(path_ / name, ec)) {
         if (AskReplace(name, prompt::kOk | prompt::kCancel) != 0)
             return S_FALSE;
         com::Ptr<ISystemInfo> existing;
@@ -417,7 +417,8 @@ HRESULT DirectoryObject::CopyFolderIn(IDirectoryInfo* source, IProgress* progres
 
 HRESULT DirectoryObject::CopyFileIn(IFileInfo* source, IProgress* progress, const std::string& name) {
     std::string destination = (path_ / name).string();
-    if (std::filesystem::exists(destination)) {
+    std::error_code ec;
+    if (std::filesystem::exists(destination, ec)) {
         const HRESULT answer = AskReplace(name, prompt::kOk | prompt::kCancel | prompt::kRename);
         if (answer == 1)
             return S_FALSE;

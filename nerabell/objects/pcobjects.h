@@ -34,8 +34,9 @@ SaveAsChooser SetSaveAsChooser(SaveAsChooser chooser);
 
 // A name that comes from an instrument or another tree, as a file name in
 // a folder: the part after its last '/' or '\', control characters made
-// '_'. Empty for a name that is then empty, "." or "..": such a name is
-// refused, so nothing is ever written outside the folder.
+// '_'. Empty for a name that is then empty, "." or "..", or longer than a
+// file name may be: such a name is refused, so nothing is ever written
+// outside the folder.
 std::string LocalFileName(std::u16string_view name);
 
 // How long a folder's listing is kept before it is read again.
@@ -105,7 +106,8 @@ public:
 class DesktopDirectoryObject final : public SystemDirectoryObject {
 public:
     DesktopDirectoryObject();
-    // Records the owner window and takes the prompt (may be null).
+    // Takes the prompt (may be null). The owner window is the window
+    // layer's to use (its Save As dialog); nothing here opens a window.
     HRESULT InitDesktop(os::HWND owner, IPrompt* prompt);
     HRESULT GetPath(BSTR* path) override;
 

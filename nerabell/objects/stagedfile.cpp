@@ -12,7 +12,12 @@ namespace nerabell {
 
 StagedFile::StagedFile(std::string destination) : destination_(std::move(destination)) {
     const std::filesystem::path dest(destination_);
-    std::string pattern = (dest.parent_path() / ("." + dest.filename().string() + ".part-XXXXXX")).string();
+    // The temporary name must fit where the destination's name fits.
+    constexpr size_t kNameMax = 255, kDecoration = 1 + 12;  // "." and ".part-XXXXXX"
+    std::string base = dest.filename().string();
+    if (base.size() > kNameMax - kDecoration)
+        base.resize(kNameMax - kDecoration);
+    std::string pattern = (dest.parent_path() / ("." + base + ".part-XXXXXX")).string();
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
         error_ = std::strerror(errno);

@@ -87,7 +87,7 @@ bool SimDevice::Stopping() const {
 
 std::optional<uint8_t> SimDevice::ReadByte(int waitMs) {
     // In slices, so that a stop is seen while the PC is silent.
-    for (int waited = 0; waited < waitMs || waitMs == 0; waited += 20) {
+    for (int waited = 0; waited < waitMs; waited += 20) {
         if (Stopping())
             return std::nullopt;
         uint8_t byte = 0;
@@ -97,8 +97,6 @@ std::optional<uint8_t> SimDevice::ReadByte(int waitMs) {
         }
         pollfd pfd{fd_, POLLIN, 0};
         gate_.Poll(&pfd, std::min(20, waitMs - waited));
-        if (waitMs == 0)
-            break;
     }
     return std::nullopt;
 }

@@ -10,6 +10,7 @@
 
 #include "nerabell/objects/cancelflag.h"
 #include "nerabell/objects/devicefile.h"
+#include "nerabell/objects/pcobjects.h"
 #include "nerabell/objects/testing/ackprotocol.h"
 #include "nerabell/objects/testing/fakeprompt.h"
 #include "nerabell/objects/testing/simdevice.h"
@@ -207,7 +208,7 @@ TEST_F(DownloadTest, ALineThatDamagesOneByteInAThousandGivesIntactFilesOrReporte
             EXPECT_FALSE(std::filesystem::exists(dest)) << name;
             EXPECT_FALSE(model_->Protocol() && model_->Protocol()->ErrorText().empty());
             ++failed;
-            std::cout << name << ": " << model_->Protocol()->ErrorText() << " after " << sim_->Commands().size() << " commands\n";
+            std::cout << name << " reported failed: " << model_->Protocol()->ErrorText() << "\n";
             model_->Disconnect();  // start the next one on a fresh link
         }
     }
@@ -215,4 +216,21 @@ TEST_F(DownloadTest, ALineThatDamagesOneByteInAThousandGivesIntactFilesOrReporte
     EXPECT_GT(intact, 0);
     EXPECT_GT(sim_->Damaged(), 10u);  // the line did damage the transfers
     std::cout << intact << " intact, " << failed << " failed, " << sim_->Damaged() << " bytes damaged\n";
+}
+
+TEST_F(DownloadTest, CopyingADeviceFileIntoAPcFolderDownloadsIt) {
+    Start();
+    const std::string contents = Bytes(3000, 4);
+    sim_->AddFile("JOB.KIN", contents);
+    sim_->AddFile("../../OUTSIDE.KIN", "no");  // a hostile name on the instrument
+    com::Ptr<IDirectoryInfoEx> folder = com::Ptr<IDirectoryInfoEx>::Share(
+        new DirectoryObject(folder_.path(), "folder", "folder", &prompt_));
+    ProgressLog sink;
+    for (const auto& child : AllChildren(*model_->DirectoryFace()))
+        EXPECT_EQ(folder->CopyEx(child.Get(), &sink), S_OK);
+    EXPECT_EQ(os::ReadWholeFile(folder_ / "JOB.KIN"), contents);
+    EXPECT_EQ(os::ReadWholeFile(folder_ / "OUTSIDE.KIN"), "no");  // inside the folder
+    EXPECT_EQ(Leftovers(folder_.path()), (std::vector<std::string>{"JOB.KIN", "OUTSIDE.KIN"}));
+    EXPECT_EQ(sink.reports.back(), 2u);  // the sink followed the last file
+    EXPECT_EQ(prompt_.Depth(), 0);
 }

@@ -9,6 +9,9 @@
 #include "nerabell/objects/deviceroot.h"
 #include "nerabell/objects/devicefile.h"
 #include "nerabell/objects/modeltable.h"
+#include "nerabell/objects/testing/fakeprompt.h"
+#include "platform/os/atomicfile.h"
+#include "testsupport/realdata.h"
 
 using namespace nerabell;
 
@@ -399,4 +402,103 @@ TEST(DeviceFile, ReadOnlyFiguresOfAFile) {
         EXPECT_EQ(file->GetModifiedTime(nullptr), E_NOTIMPL);
         file->Release();
     }
+}
+
+namespace {
+
+// A protocol object without a port: each receive runs a scripted step.
+class ScriptedProtocol final : public CommBase {
+public:
+    ScriptedProtocol() : CommBase(nullptr) {}
+    int32_t SendFiles(const LocalFileRecord*) override { return 0; }
+    int32_t ReceiveFile(DeviceFileEntry* entry) override { return Receive(entry, false); }
+    int32_t ReceiveFile(DeviceFileEntry* entry, IProgress*) override { return Receive(entry, true); }
+    int32_t SendFile(const char*) override { return 0; }
+    int32_t GetDirectory(DeviceFileEntry**) override { return 0; }
+
+    std::function<int32_t(ScriptedProtocol&, DeviceFileEntry*, bool withSink)> receive;
+    int calls = 0;
+    using CommBase::ReportProgress;
+    using CommBase::SetErrorId;
+
+private:
+    int32_t Receive(DeviceFileEntry* entry, bool withSink) {
+        ++calls;
+        return receive(*this, entry, withSink);
+    }
+};
+
+class ScriptedModel final : public OldDevices {
+public:
+    HRESULT Initialize(os::HWND owner, LPCOLESTR parent) override { return InitModel(owner, parent, 4502, 4830, 4503); }
+    HRESULT GetFlags(int32_t* flags) override { return *flags = 0xA38, S_OK; }
+    HRESULT GetCommCapabilities(int32_t* caps) override { return *caps = 0xB2A7F, S_OK; }
+    ScriptedProtocol* Scripted() { return static_cast<ScriptedProtocol*>(Protocol()); }
+};
+
+}  // namespace
+
+TEST(DeviceFile, DownloadRetriesWithoutTheSinkOnlyWhenTheProtocolCannotTakeOne) {
+    testsupport::TempDir folder;
+    simdev::FakePrompt prompt;
+    ScriptedModel model;
+    model.Initialize(nullptr, u"\\Devices");
+    model.Advise(&prompt);
+    model.SetProtocol(std::make_unique<ScriptedProtocol>());
+    DeviceFileEntry* entry = new DeviceFileEntry();
+    SetEntryText(entry->name, "DATA.PDC");
+    model.SetDirectoryList(entry);
+    com::Ptr<ISystemInfo> child;
+    ASSERT_EQ(model.FindChild(u"DATA.PDC", child.Out()), S_OK);
+    com::Ptr<IFileInfoEx> file = child.Query<IFileInfoEx>(IID_IFileInfoEx);
+    const std::string dest = (folder / "DATA.PDC").string();
+    const com::Bstr destWide = com::Bstr::Copy(com::Utf8ToWide(dest));
+
+    struct Case {
+        const char* what;
+        int32_t firstErrorId;  // the error id of the receive with the sink, which fails
+        int calls;
+        HRESULT result;
+    };
+    for (const Case& c : {Case{"no sink possible: asked again", kErrNoProgressSink, 2, S_OK},
+                          Case{"a real failure: not asked again", kErrCommsData, 1, E_FAIL}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(os::SaveFileAtomically(dest, "old"));
+        model.Scripted()->calls = 0;
+        model.Scripted()->receive = [&](ScriptedProtocol& p, DeviceFileEntry* e, bool withSink) -> int32_t {
+            if (withSink) {
+                p.SetErrorId(c.firstErrorId);
+                return 0;
+            }
+            return os::SaveFileAtomically(e->localPath, "new") ? 1 : 0;
+        };
+        struct NoSink final : IProgress {
+            HRESULT QueryInterface(REFIID, void** o) override { return *o = nullptr, E_NOINTERFACE; }
+            ULONG AddRef() override { return 1; }
+            ULONG Release() override { return 1; }
+            HRESULT OnProgress(ULONG) override { return S_OK; }
+        } sink;
+        EXPECT_EQ(file->CopyToEx(destWide.Get(), &sink), c.result);
+        EXPECT_EQ(model.Scripted()->calls, c.calls);
+        EXPECT_EQ(os::ReadWholeFile(dest), c.result == S_OK ? "new" : "old");
+    }
+
+    // CopyTo and CopyToEx without a sink are one receive; percentages 5, 5, 7 set the bar twice.
+    model.Scripted()->calls = 0;
+    model.Scripted()->receive = [](ScriptedProtocol& p, DeviceFileEntry* e, bool) -> int32_t {
+        for (int percent : {5, 5, 7})
+            p.ReportProgress(percent);
+        return os::SaveFileAtomically(e->localPath, "newer") ? 1 : 0;
+    };
+    EXPECT_EQ(file->CopyTo(destWide.Get()), S_OK);
+    EXPECT_EQ(file->CopyToEx(destWide.Get(), nullptr), S_OK);
+    EXPECT_EQ(model.Scripted()->calls, 2);
+    EXPECT_EQ(prompt.Lines("SetProgress"),
+              (std::vector<std::string>{"SetProgress 5", "SetProgress 7", "SetProgress 5", "SetProgress 7"}));
+    EXPECT_EQ(file->CopyTo(nullptr), E_INVALIDARG);
+
+    // Without a prompt there is no transfer.
+    model.Advise(nullptr);
+    EXPECT_EQ(file->CopyTo(destWide.Get()), E_FAIL);
+    EXPECT_EQ(model.Scripted()->calls, 2);
 }

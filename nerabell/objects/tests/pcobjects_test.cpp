@@ -189,17 +189,23 @@ TEST_F(PcTreeTest, CopyingAFolderAsksOnceForItAndOnceForEachExistingFile) {
 TEST_F(PcTreeTest, NamesFromOutsideNeverLeaveTheFolder) {
     // A device model's file list gives the names; they land in the folder or are refused.
     struct Case {
-        const char16_t* name;
+        std::u16string name;
         const char* stored;  // nullptr: refused
     };
+    // Each byte that is no UTF-8 becomes three: too long for a file name.
+    std::string longest = "BCD";  // 255 bytes: the longest name a file may have
+    for (int i = 0; i < 84; ++i)
+        longest += "\xEF\xBF\xBD";
     const Case cases[] = {
+        {u"A" + std::u16string(85, u'\uFFFD'), nullptr},
+        {u"BCD" + std::u16string(84, u'\uFFFD'), longest.c_str()},
         {u"../evil.txt", "evil.txt"},         {u"a/../../b.txt", "b.txt"},
         {u"C:\\DATA\\ALM 1.TXT", "ALM 1.TXT"}, {u"..", nullptr},
         {u".", nullptr},                       {u"dir/", nullptr},
         {u"bell\a.txt", "bell_.txt"},          {u"/etc/passwd", "passwd"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(com::WideToUtf8(c.name));
+        SCOPED_TRACE(com::WideToUtf8(std::u16string_view(c.name)));
         EXPECT_EQ(LocalFileName(c.name), c.stored ? c.stored : "");
     }
     // A file object whose name is hostile, copied into a folder.
@@ -223,7 +229,8 @@ TEST_F(PcTreeTest, NamesFromOutsideNeverLeaveTheFolder) {
         HRESULT GetModifiedTime(SYSTEMTIME*) override { return E_FAIL; }
         HRESULT CopyTo(LPCOLESTR path) override {
             written = com::WideToUtf8(path);
-            return os::SaveFileAtomically(written, "x") ? S_OK : E_FAIL;
+            std::ofstream out(written);
+            return out << "x" ? S_OK : E_FAIL;
         }
         std::string written;
 
