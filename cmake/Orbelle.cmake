@@ -210,7 +210,7 @@ function(orbelle_ui_test name)
 endfunction()
 
 # orbelle_loadable_library(NAME FILE <name the code loads> SOURCES ... [DEPS ...]
-#                          [OUTPUT_DIRECTORY dir])
+#                          [OUTPUT_DIRECTORY dir] [SHARED])
 # A deliverable that a program opens by name (os::Library): FILE is the
 # Windows name ("kestrova.dll"), which becomes the file os::MapLibraryName
 # finds ("libkestrova.so") in the programs' folder <build>/bin (a test's
@@ -218,9 +218,10 @@ endfunction()
 # platform from the shared platform libraries, so host and library use one
 # copy of each process-wide store. Only what its own sources export
 # (__attribute__((visibility("default")))) is visible: the code it takes
-# from the project's static libraries stays its own.
+# from the project's static libraries stays its own. SHARED makes it a
+# library that programs may also link, rather than a module.
 function(orbelle_loadable_library name)
-  cmake_parse_arguments(A "" "FILE;OUTPUT_DIRECTORY" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "SHARED" "FILE;OUTPUT_DIRECTORY" "SOURCES;DEPS" ${ARGN})
   if(NOT A_FILE)
     message(FATAL_ERROR "orbelle_loadable_library(${name}) needs FILE, the name the code loads")
   endif()
@@ -232,7 +233,11 @@ function(orbelle_loadable_library name)
   if(NOT A_OUTPUT_DIRECTORY)
     set(A_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin")
   endif()
-  add_library(${name} MODULE ${A_SOURCES})
+  if(A_SHARED)
+    add_library(${name} SHARED ${A_SOURCES})
+  else()
+    add_library(${name} MODULE ${A_SOURCES})
+  endif()
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   set_target_properties(${name} PROPERTIES OUTPUT_NAME ${_stem} PREFIX "lib" SUFFIX ".so"
                         LIBRARY_OUTPUT_DIRECTORY "${A_OUTPUT_DIRECTORY}")
@@ -244,18 +249,39 @@ function(orbelle_loadable_library name)
 endfunction()
 
 # orbelle_com_server(NAME FILE <name the code loads> SOURCES ... [DEPS ...]
-#                    [OUTPUT_DIRECTORY dir])
+#                    [OUTPUT_DIRECTORY dir] [SHARED]
+#                    [EXPORTS c_name ...] [CXX_EXPORTS "Class::Function(args)" ...])
 # A loadable library that is a COM-style in-process server: it must define
-# and export the four entries the COM layer calls, and nothing else.
+# and export the four entries the COM layer calls, and nothing else but the
+# further entries it names: EXPORTS with C linkage (each must be defined),
+# CXX_EXPORTS as the demangler writes them. SHARED as for
+# orbelle_loadable_library.
 set(ORBELLE_COM_ENTRIES DllGetClassObject DllCanUnloadNow DllRegisterServer DllUnregisterServer)
 function(orbelle_com_server name)
-  orbelle_loadable_library(${name} ${ARGN})
+  cmake_parse_arguments(C "SHARED" "FILE;OUTPUT_DIRECTORY" "SOURCES;DEPS;EXPORTS;CXX_EXPORTS" ${ARGN})
+  set(_pass FILE ${C_FILE} SOURCES ${C_SOURCES})
+  if(C_DEPS)
+    list(APPEND _pass DEPS ${C_DEPS})
+  endif()
+  if(C_OUTPUT_DIRECTORY)
+    list(APPEND _pass OUTPUT_DIRECTORY ${C_OUTPUT_DIRECTORY})
+  endif()
+  if(C_SHARED)
+    list(APPEND _pass SHARED)
+  endif()
+  orbelle_loadable_library(${name} ${_pass})
+  set(_entries ${ORBELLE_COM_ENTRIES} ${C_EXPORTS})
   set(_script "${CMAKE_CURRENT_BINARY_DIR}/${name}.exports")
-  list(JOIN ORBELLE_COM_ENTRIES "; " _globals)
-  file(WRITE "${_script}" "{ global: ${_globals}; local: *; };\n")
+  list(JOIN _entries "; " _globals)
+  set(_cxx "")
+  if(C_CXX_EXPORTS)
+    list(JOIN C_CXX_EXPORTS "\"; \"" _cxx)
+    set(_cxx " extern \"C++\" { \"${_cxx}\"; };")
+  endif()
+  file(WRITE "${_script}" "{ global: ${_globals};${_cxx} local: *; };\n")
   target_link_options(${name} PRIVATE "LINKER:--version-script=${_script}")
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${_script}")
-  foreach(entry IN LISTS ORBELLE_COM_ENTRIES)
+  foreach(entry IN LISTS _entries)
     target_link_options(${name} PRIVATE "LINKER:--require-defined=${entry}")
   endforeach()
 endfunction()

@@ -19,13 +19,20 @@ std::unique_ptr<Library> Library::Load(std::string_view windowsName, std::string
                                        const std::filesystem::path& folder) {
     std::filesystem::path dir = folder.empty() ? ProgramFile().parent_path() : folder;
     std::filesystem::path file = dir / MapLibraryName(windowsName);
+    std::string why;
+    auto lib = LoadFile(file, &why);
+    if (!lib && error)
+        *error = "Cannot load \"" + std::string(windowsName) + "\" (" + file.string() + "): " + why +
+                 ". Reinstall the program so that the library lies in its folder.";
+    return lib;
+}
+
+std::unique_ptr<Library> Library::LoadFile(const std::filesystem::path& file, std::string* error) {
     void* h = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) {
         if (error) {
             const char* why = ::dlerror();
-            *error = "Cannot load \"" + std::string(windowsName) + "\" (" + file.string() +
-                     "): " + (why ? why : "unknown error") +
-                     ". Reinstall the program so that the library lies in its folder.";
+            *error = why ? why : "unknown error";
         }
         return nullptr;
     }

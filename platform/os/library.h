@@ -23,6 +23,9 @@ public:
     // Returns nullptr and sets `error` to a sentence for the user on failure.
     static std::unique_ptr<Library> Load(std::string_view windowsName, std::string* error = nullptr,
                                          const std::filesystem::path& folder = {});
+    // Loads the library file at `file` as it stands (a path a registration
+    // recorded); nullptr, with the loader's reason in `error`, on failure.
+    static std::unique_ptr<Library> LoadFile(const std::filesystem::path& file, std::string* error = nullptr);
     ~Library();
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;

@@ -1,0 +1,25 @@
+#pragma once
+// The entry object, its COM class and the server's state behind the
+// library's exports (nerabell/export.cpp).
+
+#include <filesystem>
+
+#include "nerabell/core/communications.h"
+
+namespace nerabell {
+
+// The library's settings key under HKEY_CURRENT_USER, and the panes' paths.
+inline constexpr const char* kSettingsKey = "Software\\TRAVEK\\Nerabell v3";
+inline constexpr const char* kImportExportKey = "Software\\TRAVEK\\Nerabell v3\\ImportExport";
+
+HRESULT CreateCommunications(QVLCommunications** out);
+HRESULT GetClassObject(REFCLSID clsid, REFIID riid, void** object);
+// S_OK when no entry object, COM object or class factory lives and no
+// server lock is held; else S_FALSE.
+HRESULT CanUnloadNow();
+// Writes the class's keys under HKEY_CLASSES_ROOT, naming `module` as its
+// in-process server.
+HRESULT RegisterServer(const std::filesystem::path& module);
+HRESULT UnregisterServer();
+
+}  // namespace nerabell

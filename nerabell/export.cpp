@@ -1,0 +1,59 @@
+// The library's exported entries; each runs inside the entry guard, and an
+// exception that reaches one is written to the debug output.
+#include "classlib/base/entryguard.h"
+#include "nerabell/core/exports.h"
+#include "nerabell/core/selectedfiles.h"
+#include "nerabell/core/server.h"
+#include "platform/com/activation.h"
+#include "platform/os/debugout.h"
+
+namespace {
+
+void Report(const std::string& text) { os::OutputDebugString("Nerabell: " + text); }
+
+}  // namespace
+
+HRESULT QVLCommunications::Create(QVLCommunications** out)
+{
+    return entryguard::Run(E_FAIL, Report, [&] { return nerabell::CreateCommunications(out); });
+}
+
+extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object)
+{
+    return entryguard::Run(E_FAIL, Report, [&] { return nerabell::GetClassObject(clsid, riid, object); });
+}
+
+extern "C" HRESULT DllCanUnloadNow()
+{
+    return entryguard::Run(S_FALSE, Report, [] { return nerabell::CanUnloadNow(); });
+}
+
+extern "C" HRESULT DllRegisterServer()
+{
+    return entryguard::Run(E_FAIL, Report, [] {
+        return nerabell::RegisterServer(com::ModuleFileOf(reinterpret_cast<const void*>(&DllRegisterServer)));
+    });
+}
+
+extern "C" HRESULT DllUnregisterServer()
+{
+    return entryguard::Run(E_FAIL, Report, [] { return nerabell::UnregisterServer(); });
+}
+
+extern "C" int hlc_AddFileToList(const char* path)
+{
+    return entryguard::Run(0, Report, [&] { return nerabell::AddSelectedFile(path); });
+}
+
+extern "C" int hlc_GetSelectedFile(char* buffer, unsigned size)
+{
+    return entryguard::Run(0, Report, [&] { return nerabell::GetSelectedFile(buffer, size); });
+}
+
+extern "C" void hlc_ClearSelectedFiles()
+{
+    entryguard::Run(0, Report, [] {
+        nerabell::ClearSelectedFiles();
+        return 0;
+    });
+}

@@ -1,0 +1,36 @@
+#include "nerabell/objects/icons.h"
+
+namespace nerabell {
+
+namespace {
+
+struct Icon {
+    int32_t resource;
+    const char* name;
+};
+
+constexpr Icon kModelIcons[] = {
+    {4816, "media-flash"},            // memory module
+    {4820, "drive-removable-media"},  // receivers
+    {4827, "drive-removable-media"}, {4828, "drive-removable-media"}, {4830, "drive-removable-media"},
+    {4835, "drive-removable-media"},
+    {4829, "pda"},           // hand controller
+    {4895, "camera-photo"},  // total stations
+    {4896, "camera-photo"}, {4897, "camera-photo"},
+};
+
+// Icons 4800 to 4815 are the device files' own.
+constexpr int32_t kFileIcons = 16;
+
+}  // namespace
+
+std::string IconName(int32_t resource) {
+    for (const Icon& icon : kModelIcons)
+        if (icon.resource == resource)
+            return icon.name;
+    if (resource >= kFileIconBase && resource < kFileIconBase + kFileIcons)
+        return "text-x-generic";
+    return {};
+}
+
+}  // namespace nerabell

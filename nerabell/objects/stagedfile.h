@@ -1,0 +1,30 @@
+#pragma once
+// A file written under a temporary name beside its destination and renamed
+// over it only when complete: a failed or cancelled copy never truncates or
+// deletes the file the user already has.
+
+#include <string>
+
+namespace nerabell {
+
+class StagedFile {
+public:
+    // Makes the empty temporary file beside `destination` (a full path).
+    explicit StagedFile(std::string destination);
+    ~StagedFile();  // removes the temporary file unless committed
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+
+    // False when the temporary file could not be made (Error says why).
+    bool Ready() const { return !temp_.empty(); }
+    const std::string& TempPath() const { return temp_; }
+    const std::string& Error() const { return error_; }
+    // Flushes the written file to disk and renames it over the destination.
+    bool Commit();
+
+private:
+    std::string destination_, temp_, error_;
+    bool committed_ = false;
+};
+
+}  // namespace nerabell
