@@ -30,6 +30,7 @@
 #include "testsupport/realdata.h"
 #include "win/apps/trelvun/epoch/plots/azelview.h"
 #include "win/apps/trelvun/epoch/plots/plotview.h"
+#include "win/apps/trelvun/plan/planview.h"
 #include "win/apps/trelvun/project/dlgparam.h"
 #include "win/apps/trelvun/project/paramsdoc.h"
 #include "win/apps/trelvun/project/projdoc.h"
@@ -217,6 +218,14 @@ TEST_F(Walk, TheReadmesUserPath) {
     auto& frame = *app->GetFrame();
     ASSERT_TRUE(uitest::WaitUntil([&] { return frame.GetProject() != nullptr; }, "the new project"));
     ASSERT_TRUE(uitest::WaitUntilPainted(frame));
+    // The new project opens on its plan view, the globe in the middle (it
+    // stayed black, fitted before the window had a size).
+    TMDIChild* opened = frame.GetMDIClient()->GetActiveMDIChild();
+    auto* plan = opened ? dynamic_cast<NPlanView*>(opened->GetClientWindow()) : nullptr;
+    ASSERT_NE(plan, nullptr);
+    ASSERT_TRUE(uitest::WaitUntilPainted(*plan));
+    double lat = 0, lon = 0;
+    EXPECT_TRUE(plan->EarthAt(plan->GetClientSize().x / 2, plan->GetClientSize().y / 2, lat, lon));
     Shot("02-new-project");
 
     // The almanac of the day, imported as a YUMA file.
