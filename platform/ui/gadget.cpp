@@ -111,10 +111,11 @@ void TTextGadget::SetText(const char* text) {
     if (t == Text)
         return;
     Text = t;
-    // A pane that shrink-wraps grows to show its whole text.
+    // A pane that shrink-wraps grows to show its whole text; the message pane
+    // is laid out again too, for bars that give it room by its text.
     TSize now;
     GetDesiredSize(now);
-    if (Window && ShrinkWrapWidth && Id != IDG_MESSAGE && now.cx != Bounds.Width())
+    if (Window && ((ShrinkWrapWidth && now.cx != Bounds.Width()) || Id == IDG_MESSAGE))
         Window->GadgetChangedSize(*this);
     Invalidate();
 }

@@ -1,17 +1,20 @@
 #include "platform/ui/mdi.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/image.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "platform/ui/application.h"
 #include "platform/ui/commandenabler.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/gadgetwindow.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/onscreen.h"
 #include "platform/ui/testing/guitest.h"
 #include "testsupport/realdata.h"
 
@@ -234,6 +237,48 @@ TEST_F(FrameTest, EveryScreenshotShowsTheWindowAsItIsNow) {
         ASSERT_TRUE(uitest::Screenshot(*doc, png));
         EXPECT_EQ(centre(png), colour);
     }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr TMsgId WM_PROBE = WM_USER + 77;
+
+// Notes whether the display had mapped it when the probe came.
+class TProbeFrame : public TFrameWindow {
+public:
+    TProbeFrame() : TFrameWindow(nullptr, "Probe") {}
+    bool Find(TEventInfo& info) override {
+        static const TResponseTable table{OnMessage(WM_PROBE, &TProbeFrame::EvProbe)};
+        return table.Find(*this, info) || TFrameWindow::Find(info);
+    }
+    TResult EvProbe(TParam1, TParam2) {
+        GdkWindow* window = gtk_widget_get_window(static_cast<GtkWidget*>(GetHandle()->GetHandle()));
+        Arrivals.push_back(window && !(gdk_window_get_state(window) & GDK_WINDOW_STATE_WITHDRAWN));
+        return 0;
+    }
+    std::vector<bool> Arrivals;  // mapped at each arrival
+};
+
+// A message posted for when the window is on the screen waits for the
+// display to map it, and comes at once to a window already there.
+class OnScreenTest : public uitest::GuiTest {};
+
+TEST_F(OnScreenTest, MessagesWaitUntilTheWindowIsMapped) {
+    TApplication app("onscreen");
+    auto* frame = new TProbeFrame;
+    app.SetMainWindow(frame);
+    ASSERT_TRUE(frame->Create());
+    PostMessageWhenOnScreen(*frame, WM_PROBE);
+    uitest::Drain();
+    EXPECT_TRUE(frame->Arrivals.empty()) << "not before the window is shown";
+    frame->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(uitest::WaitUntil([&] { return frame->Arrivals.size() == 1; }, "the probe after mapping"));
+    EXPECT_TRUE(frame->Arrivals[0]);
+    PostMessageWhenOnScreen(*frame, WM_PROBE);
+    ASSERT_TRUE(uitest::WaitUntil([&] { return frame->Arrivals.size() == 2; }, "the probe to a mapped window"));
+    EXPECT_TRUE(frame->Arrivals[1]);
 }
 
 }  // namespace

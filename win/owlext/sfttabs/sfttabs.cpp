@@ -1,6 +1,7 @@
 #include "win/owlext/sfttabs/sfttabs.h"
 
 #include <wx/notebook.h>
+#include <wx/simplebook.h>
 #include <wx/wx.h>
 
 #include "platform/ui/module.h"
@@ -9,7 +10,7 @@
 #include "win/owlext/sfttabs/tabsdlg.h"
 
 namespace {
-wxNotebook* Book(owl::HWND h) { return dynamic_cast<wxNotebook*>(h); }
+wxBookCtrlBase* Book(owl::HWND h) { return dynamic_cast<wxBookCtrlBase*>(h); }
 }  // namespace
 
 TSftTabs::TSftTabs(owl::TWindow* parent, int id, int x, int y, int w, int h, owl::TModule* module)
@@ -25,7 +26,9 @@ bool TSftTabs::Create() {
 }
 
 owl::HWND TSftTabs::CreateHandle(owl::HWND parentHandle) {
-    auto* book = new wxNotebook(parentHandle, Attr.Id > 0 ? Attr.Id : wxID_ANY, Position(), Extent());
+    const int id = Attr.Id > 0 ? Attr.Id : wxID_ANY;
+    wxBookCtrlBase* book = tabRow_ ? static_cast<wxBookCtrlBase*>(new wxNotebook(parentHandle, id, Position(), Extent()))
+                                   : new wxSimplebook(parentHandle, id, Position(), Extent());
     book->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, [this, book](wxBookCtrlEvent& e) {
         if (GetHandle() != book || e.GetOldSelection() == wxNOT_FOUND || NotifyLeaving()) {
             e.Skip();
@@ -65,7 +68,7 @@ bool TSftTabs::NotifyLeaving() {
 }
 
 int TSftTabs::AddTab(const std::string& title) {
-    wxNotebook* book = Book(GetHandle());
+    wxBookCtrlBase* book = Book(GetHandle());
     if (!book)
         return -1;
     book->AddPage(new wxPanel(book), owl::ToWx(title), false);
@@ -91,12 +94,12 @@ int TSftTabs::GetCount() const { return Book(GetHandle()) ? static_cast<int>(Boo
 int TSftTabs::GetCurSel() const { return Book(GetHandle()) ? Book(GetHandle())->GetSelection() : -1; }
 
 void TSftTabs::SetCurSel(int index) {
-    if (wxNotebook* book = Book(GetHandle()); book && index >= 0 && index < GetCount())
+    if (wxBookCtrlBase* book = Book(GetHandle()); book && index >= 0 && index < GetCount())
         book->ChangeSelection(static_cast<size_t>(index));
 }
 
 bool TSftTabs::SelectAsUser(int index) {
-    wxNotebook* book = Book(GetHandle());
+    wxBookCtrlBase* book = Book(GetHandle());
     if (!book || index < 0 || index >= GetCount())
         return false;
     if (index == GetCurSel())
@@ -109,7 +112,7 @@ bool TSftTabs::SelectAsUser(int index) {
 }
 
 std::string TSftTabs::GetTabTitle(int index) const {
-    wxNotebook* book = Book(GetHandle());
+    wxBookCtrlBase* book = Book(GetHandle());
     return book && index >= 0 && index < GetCount() ? book->GetPageText(static_cast<size_t>(index)).utf8_string()
                                                     : std::string();
 }
@@ -130,7 +133,7 @@ void TSftTabs::SetTabPage(int index, TSftTabsPage* page) {
 owl::HWND TSftTabs::GetPageArea(int index) const {
     if (index == -1)
         index = GetCurSel();
-    wxNotebook* book = Book(GetHandle());
+    wxBookCtrlBase* book = Book(GetHandle());
     return book && index >= 0 && index < GetCount() ? book->GetPage(static_cast<size_t>(index)) : nullptr;
 }
 

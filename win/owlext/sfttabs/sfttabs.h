@@ -20,6 +20,9 @@ public:
     TSftTabs(owl::TWindow* parent, int resourceId, owl::TModule* module = nullptr);
 
     bool Create() override;
+    // Before the control is made: its page fills it with no row of tabs, for
+    // a control of one tab that only frames an embedded page.
+    void HideTabRow() { tabRow_ = false; }
 
     // Index of the new tab; -1 when the control does not exist.
     int AddTab(const std::string& title);
@@ -54,6 +57,7 @@ private:
     std::vector<TSftTabsPage*> pages_;
     bool cancelled_ = false;
     int revertTo_ = -1;
+    bool tabRow_ = true;
 };
 
 // Deletes the page objects of every tab control among window's children.

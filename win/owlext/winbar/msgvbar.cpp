@@ -1,5 +1,7 @@
 #include "win/owlext/winbar/msgvbar.h"
 
+#include <algorithm>
+
 #include "indep/except/vxbase.h"
 #include "platform/ui/menu.h"
 #include "win/owlext/gadgets/gadgcmd.h"
@@ -78,20 +80,78 @@ void TOrlatecMsgBar::EvRButtonDown(unsigned modKeys, const TPoint& point) {
     menu.TrackPopupMenu(TPM_RIGHTBUTTON, ClientToScreen(point), *GetParent());
 }
 
+TGadget* TOrlatecMsgBar::LastIdentifiedGadget() const {
+    TGadget* last = nullptr;
+    for (TGadget* g = FirstGadget(); g; g = NextGadget(*g))
+        if (g->GetId() != 0)
+            last = g;
+    return last;
+}
+
 void TOrlatecMsgBar::EvSize(unsigned sizeType, const TSize& size) {
     TWindow::EvSize(sizeType, size);
     TRect inner = GetInnerRect();
     if (inner.Width() <= 0)
         return;
-    TGadget* last = nullptr;
-    for (TGadget* g = FirstGadget(); g; g = NextGadget(*g))
-        if (g->GetId() != 0)
-            last = g;
-    if (!last)
+    TGadget* last = LastIdentifiedGadget();
+    // The last pane is widened to the bar's end, never narrowed here.
+    if (!last || inner.Width() - last->GetBounds().right <= 0)
         return;
-    int slack = inner.Width() - last->GetBounds().right;
-    if (slack <= 0)
+    // Sized while laying out (the frame places the bar): once more after it.
+    if (layingOut_)
+        sizedWhileLayingOut_ = true;
+    else
+        LayoutSession();
+}
+
+void TOrlatecMsgBar::LayoutSession() {
+    // Every pane at its own width (the other panes as wide as their texts),
+    // then the room left to the bar's end: first what the message needs to
+    // show whole, the rest to the last identified pane. Laid out afresh each
+    // time, so a pane whose text grows takes its room from the last one
+    // instead of pushing it past the bar's end.
+    if (layingOut_)
         return;
-    last->SetShrinkWrap(false, false);
-    last->SetSize(TSize{last->GetBounds().Width() + slack, last->GetBounds().Height()});
+    layingOut_ = true;
+    // A bar that keeps being resized by its own layouts settles within a few.
+    for (int round = 0; round < 3; ++round) {
+        sizedWhileLayingOut_ = false;
+        LayOutOnce();
+        if (!sizedWhileLayingOut_)
+            break;
+    }
+    layingOut_ = false;
+}
+
+void TOrlatecMsgBar::LayOutOnce() {
+    TStatusBar::LayoutSession();
+    TGadget* last = LastIdentifiedGadget();
+    if (!GetHandle() || !last)
+        return;
+    int room = GetInnerRect().Width() - last->GetBounds().right;
+    if (room <= 0)
+        return;
+    int grow = 0;
+    if (auto* message = dynamic_cast<TTextGadget*>(GadgetWithId(IDG_MESSAGE)); message && message != last) {
+        // The pane's border and the text's margins inside it.
+        constexpr int kPadding = 6;
+        const int needed = GetTextWidth(message->GetText()) + kPadding - message->GetBounds().Width();
+        grow = std::clamp(needed, 0, room);
+    }
+    int shift = 0;
+    for (TGadget* g = FirstGadget(); g; g = NextGadget(*g)) {
+        TRect r = g->GetBounds();
+        r.left += shift;
+        r.right += shift;
+        if (g->GetId() == IDG_MESSAGE && g != last) {
+            r.right += grow;
+            shift += grow;
+        }
+        if (g == last) {
+            r.right += room - grow;
+            shift += room - grow;
+        }
+        g->SetBounds(r);
+    }
+    GetHandle()->Refresh();
 }

@@ -50,7 +50,13 @@ public:
     void EvLButtonDblClk(unsigned modKeys, const owl::TPoint& point) override;
     void EvRButtonDown(unsigned modKeys, const owl::TPoint& point) override;
     void EvSize(unsigned sizeType, const owl::TSize& size) override;
+    void LayoutSession() override;
 
 private:
+    owl::TGadget* LastIdentifiedGadget() const;
+    void LayOutOnce();
+
     owl::TResId popupMenu_;
+    bool layingOut_ = false;
+    bool sizedWhileLayingOut_ = false;
 };

@@ -26,6 +26,8 @@ VProjectionEditDlg::VProjectionEditDlg(TWindow* parent, VProjectionEditRules& ru
                                        TModule* module)
     : TSftTabsDialog(parent, IDD_PROJ_EDIT, module), rules_(rules), owner_(owner), tabs_(new TSftTabs(this, IDC_TABS)),
       datums_(new TComboBox(this, IDC_DATUMS)), units_(new TComboBox(this, IDC_UNITS)) {
+    // The parameter page fills its group: the one tab ("&None") shows no row.
+    tabs_->HideTabRow();
     page_ = new VProjectionDPage(this, rules_.Page(), [this] { ShowDatums(); });
 }
 

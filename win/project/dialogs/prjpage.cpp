@@ -91,6 +91,13 @@ int DmsTemplateOf(VFieldKind k) {
     return k == VFieldKind::Latitude || k == VFieldKind::Longitude ? IDD_DMS_HEMISPHERE : IDD_DMS_ANGLE;
 }
 
+// The angle fields' tab controls only frame their page: no row of tabs.
+TSftTabs* FramingTabs(TWindow* page, int id) {
+    auto* tabs = new TSftTabs(page, id);
+    tabs->HideTabRow();
+    return tabs;
+}
+
 }  // namespace
 
 void VProjectionDPage::AddTemplates(TModule& module) {
@@ -111,7 +118,7 @@ VProjectionDPage::VProjectionDPage(TWindow* parent, VProjectionPageRules& rules,
     const VPageInfo& info = rules.Info();
     for (const VPageField& f : info.fields) {
         if (info.IsAngle(f)) {
-            angles_[f.control] = {new TSftTabs(this, f.control),
+            angles_[f.control] = {FramingTabs(this, f.control),
                                   new VDMSDPage(this, DmsTemplateOf(f.kind), DmsKind(f.kind), 5)};
             continue;
         }
@@ -122,7 +129,7 @@ VProjectionDPage::VProjectionDPage(TWindow* parent, VProjectionPageRules& rules,
         edits_[f.control] = edit;
     }
     if (info.kind == VPageKind::Utm) {
-        utmMeridianTabs_ = new TSftTabs(this, IDC_UTM_MERIDIAN);
+        utmMeridianTabs_ = FramingTabs(this, IDC_UTM_MERIDIAN);
         utmMeridian_ = new VDMSDPage(this, IDD_DMS_HEMISPHERE, kDMSLongitude, 5);
         utmZone_ = new TComboBox(this, IDC_UTM_ZONE_LIST);
         utmHemisphere_ = new TComboBox(this, IDC_UTM_HEMISPHERE);

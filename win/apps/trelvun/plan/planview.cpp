@@ -208,6 +208,7 @@ void NPlanView::SetupWindow() {
     if (size.x > 0 && size.y > 0) map_->SetViewport({{0, 0, size.x, size.y}, {0, 0, size.x, size.y}});
     if (!LoadCamera()) {
         FitWorld();
+        fitsWindow_ = true;
         fittedZoom_ = map_->GetView().GetZoom();
     }
     LoadKind(false);
@@ -298,12 +299,12 @@ void NPlanView::EvSize(unsigned sizeType, const owl::TSize& size) {
     surface_.CreateBackBuffer(0, 0);
     const NPoint s = GetClientSize();
     map_->SetViewport({{0, 0, s.x, s.y}, {0, 0, s.x, s.y}});
-    if (fittedZoom_ > 0 && map_->GetView().GetZoom() == fittedZoom_) {
+    if (fitsWindow_ && map_->GetView().GetZoom() == fittedZoom_) {
         FitWorld();
         fittedZoom_ = map_->GetView().GetZoom();
         return;
     }
-    fittedZoom_ = -1;
+    fitsWindow_ = false;
     Repaint();
 }
 
@@ -566,6 +567,8 @@ void NPlanView::FitWorld() {
     if (!map_) return;
     const NPoint s = GetClientSize();
     const double half = std::min(s.x * 0.5 - 3, s.y * 0.5 - 3);
+    // A window not sized yet has no room for the globe: its first size fits it.
+    if (half <= 0) return;
     const double zoom = half / worldmap::kEarthRadius;
     map_->GetView().SetZoom(zoom);
     map_->SetZoomLevel(zoom);

@@ -140,7 +140,9 @@ private:
     N3DOSPtSeriesModel* models_[kModelCount] = {};
     bool dragging_ = false;
     // Without a stored camera the globe fills the window: the zoom Fit World
-    // gave, kept up with the window's size until something else zooms.
+    // gave (kept while the window has no size yet), fitted again at each new
+    // size until something else zooms.
+    bool fitsWindow_ = false;
     double fittedZoom_ = -1;
     bool showPoints_ = true;
     bool showControlPoints_ = true;

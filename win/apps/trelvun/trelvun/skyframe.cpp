@@ -18,6 +18,7 @@
 #include "platform/ui/menures.h"
 #include "platform/ui/commandenabler.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/onscreen.h"
 #include "win/apps/trelvun/project/almage.h"
 #include "win/apps/trelvun/project/projdoc.h"
 #include "win/apps/trelvun/project/projtexts.h"
@@ -173,9 +174,12 @@ void VSkyvaneDecoratedFrame::SetupWindow() {
     TOrlatecDecMDIFrame::SetupWindow();
     RebuildMenu();
     std::error_code ec;
-    // Both run once the frame is shown, so that their messages have an owner on the screen.
-    if (!firstArgument_.empty() && fs::is_regular_file(firstArgument_, ec)) PostMessage(WM_OPENSTARTPROJECT);
-    else PostMessage(WM_COMMAND, CM_PROJECTNEW, 0);
+    // Both wait until the frame is on the screen: a window manager stacks their
+    // dialogs over the frame only once it has mapped it.
+    if (!firstArgument_.empty() && fs::is_regular_file(firstArgument_, ec))
+        PostMessageWhenOnScreen(*this, WM_OPENSTARTPROJECT);
+    else
+        PostMessageWhenOnScreen(*this, WM_COMMAND, CM_PROJECTNEW, 0);
 }
 
 std::string VSkyvaneDecoratedFrame::GetProjectsFolder() const {

@@ -173,6 +173,41 @@ TEST_F(MainFrameTest, TheLastIdentifiedGadgetTakesTheRestOfTheBar) {
     EXPECT_EQ(sites->GetBounds().Width(), wide) << "never narrowed";
 }
 
+// Texts that grow take their room from the last pane's spare width: every
+// pane stays inside the bar (the last one ran past its end), and a message
+// shows whole while the bar has room for it.
+TEST_F(MainFrameTest, GrowingTextsTakeTheirRoomFromTheLastPane) {
+    auto whole = [&](int id) {
+        auto* pane = dynamic_cast<TTextGadget*>(status->GadgetWithId(id));
+        return pane && status->GetTextWidth(pane->GetText()) <= pane->GetBounds().Width() - 4 &&
+               pane->GetBounds().right <= status->GetInnerRect().Width();
+    };
+    frame->MoveWindow(0, 0, 1000, 480, true);
+    uitest::WaitUntilSized(*frame, {1000, 480});
+    uitest::WaitUntilPainted(*status);
+    const int end = sites->GetBounds().right;
+    ASSERT_EQ(end, status->GetInnerRect().Width());
+    const struct {
+        int id;
+        const char* text;
+    } steps[] = {
+        {602, "00:00 to 2026/01/09 00:00   2026/01/08 (UTC)"},
+        {IDG_MESSAGE, "Control point \"Pier\" is now selected for the computation."},
+        {601, "Multiple Points"},
+        {IDG_MESSAGE, ""},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.text);
+        if (step.id == IDG_MESSAGE)
+            status->SetText(step.text);
+        else
+            SendGadgetText(IDW_STATUSBAR, static_cast<uint16_t>(step.id), step.text);
+        for (int id : {IDG_MESSAGE, 601, 602, static_cast<int>(CM_SITES)})
+            EXPECT_TRUE(whole(id)) << id;
+        EXPECT_EQ(sites->GetBounds().right, end) << "the last pane ends at the bar's end";
+    }
+}
+
 TEST_F(MainFrameTest, PopupRectangleOpensAboveOrBelowTheGadget) {
     auto* gadget = new VGadgetDialog(605, TGadget::Recessed, TTextGadget::Left, 8, "Site");
     status->Insert(*gadget, TGadgetWindow::Before);

@@ -488,6 +488,44 @@ TEST_F(ProjectionDialogs, DatumButtonOpensTheDatumSelectionOnCopies) {
     EXPECT_EQ(owner.Datums().Count(), datums);
 }
 
+// The parameter page fills the edit dialog's tab control, and each angle
+// field's page its own control: none shows a row of tabs (an empty "None"
+// tab stood over the page, and the angle fields' edits were pushed down
+// out of their frames).
+TEST_F(ProjectionDialogs, PagesFillTheirTabControlsWithoutATabRow) {
+    VProjectionSelectionRules owner(Folders(), 0, false, messenger);
+    for (const int16_t type : {5, 51, 53}) {
+        SCOPED_TRACE(type);
+        VProjectionDef def;
+        def.type = type;
+        def.datumId = 10002;
+        def.params[7] = 1;
+        std::snprintf(def.name, sizeof def.name, "T%d", type);
+        std::snprintf(def.description, sizeof def.description, "Type %d", type);
+        int framed = 0;
+        PushModalStep([&](TWindow& modal) {
+            auto& e = dynamic_cast<VProjectionEditDlg&>(modal);
+            ASSERT_TRUE(uitest::WaitUntilPainted(*e.Page()));
+            auto fills = [](TWindow& tabs, TWindow& page) {
+                const wxRect outer = tabs.GetHandle()->GetScreenRect(), inner = page.GetHandle()->GetScreenRect();
+                return std::abs(inner.y - outer.y) <= 2 && std::abs(inner.x - outer.x) <= 2;
+            };
+            auto* tabs = dynamic_cast<TSftTabs*>(e.ChildWithId(961));
+            ASSERT_NE(tabs, nullptr);
+            EXPECT_TRUE(fills(*tabs, *e.Page())) << "the page stands below a row of tabs";
+            for (TWindow* child : e.Page()->GetChildren())
+                if (auto* angle = dynamic_cast<TSftTabs*>(child); angle && angle->GetTabPage(0)) {
+                    ASSERT_TRUE(angle->GetTabPage(0)->IsWindow());
+                    EXPECT_TRUE(fills(*angle, *angle->GetTabPage(0))) << "angle field " << angle->GetId();
+                    ++framed;
+                }
+            e.PressButton(IDCANCEL);
+        });
+        EXPECT_EQ(iExecuteProjectionEditDialog(nullptr, owner, type, def), IDCANCEL);
+        EXPECT_EQ(framed, type == 5 ? 2 : type == 51 ? 4 : 1);
+    }
+}
+
 TEST_F(ProjectionDialogs, PicturesAreTaken) {
     VProjectionSelectionRules owner(Folders(), 0, false, messenger);
     // One edit dialog per page family.

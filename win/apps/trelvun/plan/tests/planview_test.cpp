@@ -116,12 +116,15 @@ protected:
         ASSERT_TRUE(doc.Open(kDocModeWrite, (dir / file).c_str()));
     }
 
-    void Show(std::initializer_list<Site> points, std::initializer_list<Site> controls) {
+    // The frame starts at the given size: a view set up before its window has
+    // a size starts at a few pixels.
+    void Show(std::initializer_list<Site> points, std::initializer_list<Site> controls, int width = kWidth,
+              int height = kHeight) {
         Open(sites, "P.DBF", points);
         Open(controlPoints, "G.DBF", controls);
         frame = new StatusFrame(nullptr, "Plan View");
-        frame->Attr.W = kWidth;
-        frame->Attr.H = kHeight;
+        frame->Attr.W = width;
+        frame->Attr.H = height;
         view = new ScriptedPlanView(frame, &sites, &controlPoints, ORBELLE_WORLD_FILE, settings);
         frame->SetClientWindow(view);
         app.SetMainWindow(frame);
@@ -302,6 +305,22 @@ TEST_F(PlanViewTest, AViewWithoutAStoredCameraFillsTheWindowWithTheGlobe) {
     frame->MoveWindow(0, 0, 800, 700, true);
     ASSERT_TRUE(owl::uitest::WaitUntil([&] { return view->GetClientSize().x < 900; }, "the view shrunk"));
     EXPECT_EQ(view->GetWorldMap()->GetView().GetZoom(), zoomed);
+}
+
+// A view set up before its window had a size (a new project's, opened while
+// the main window was not yet on the screen) fits the globe once it has one:
+// it stayed black, fitted to a window of no size.
+TEST_F(PlanViewTest, AViewSetUpBeforeItsWindowHadASizeFitsTheGlobeOnceSized) {
+    Show({{"Alpha", 45, 10, true}}, {}, 1, 1);
+    frame->MoveWindow(0, 0, kWidth, kHeight, true);
+    ASSERT_TRUE(owl::uitest::WaitUntil([&] { return view->GetClientSize().x > kWidth / 2; }, "the view sized"));
+    const NPoint s = view->GetClientSize();
+    EXPECT_NEAR(view->GetWorldMap()->GetView().GetZoom(), (std::min(s.x, s.y) * 0.5 - 3) / worldmap::kEarthRadius,
+                1e-9);
+    ASSERT_TRUE(owl::uitest::WaitUntil(
+        [&] { return view->GetImage() && view->GetImage()->Width() == s.x; }, "the globe drawn at the new size"));
+    double lat = 0, lon = 0;
+    EXPECT_TRUE(view->EarthAt(s.x / 2, s.y / 2, lat, lon)) << "the globe under the middle of the view";
 }
 
 TEST_F(PlanViewTest, FitWorldShowsTheWholeGlobe) {

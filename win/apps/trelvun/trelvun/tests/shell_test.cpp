@@ -29,6 +29,7 @@
 #include "win/apps/trelvun/epoch/plots/plotcmds.h"
 #include "win/apps/trelvun/epoch/plots/plotview.h"
 #include "win/apps/trelvun/plan/planview.h"
+#include "win/apps/trelvun/project/almage.h"
 #include "win/apps/trelvun/project/dlgparam.h"
 #include "win/apps/trelvun/project/projdoc.h"
 #include "win/apps/trelvun/trelvun/skyapp.h"
@@ -328,6 +329,41 @@ TEST_F(Shell, OpensTheSampleProjectNamedOnTheCommandLine) {
     fs::create_directories(shot.parent_path());
     ASSERT_TRUE(uitest::Screenshot(frame, shot.string()));
     EXPECT_GT(fs::file_size(shot), 1000u);
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+// The almanac's age that warns is its age at the computation span's begin,
+// not today: the same almanac warns or not as only the span moves.
+TEST_F(Shell, AlmanacAgeWarningCountsFromTheSpansBegin) {
+    auto& frame = StartOnSample();
+    ASSERT_NE(Project().Parameters().GetAlmanac(), nullptr);
+    const VAlmanac almanac = *Project().Parameters().GetAlmanac();
+    const VSkyvaneParameters opened = Project().Parameters().GetParameters();
+    const int openedAge = iAlmanacAgeDays(almanac, opened.begin);
+    const struct {
+        int ageAtBegin;
+        bool warns;
+    } cases[] = {{-5, false}, {10, false}, {30, false}, {31, true}, {60, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ageAtBegin);
+        VSkyvaneParameters p = opened;
+        int32_t shift = (c.ageAtBegin - openedAge) * kTicksPerDay;
+        // Ages are whole days rounded towards zero: one day off near the reference.
+        while (iAlmanacAgeDays(almanac, opened.begin + shift) < c.ageAtBegin) shift += kTicksPerDay;
+        while (iAlmanacAgeDays(almanac, opened.begin + shift) > c.ageAtBegin) shift -= kTicksPerDay;
+        p.begin += shift;
+        p.end += shift;
+        ASSERT_TRUE(Project().Parameters().SetProperty(VSkyvaneParametersDocument::ComputationParametersProperty, &p));
+        ASSERT_EQ(iAlmanacAgeDays(almanac, Project().Parameters().GetParameters().begin), c.ageAtBegin);
+        std::string warning;
+        PushModalStep([&](TWindow& w) {
+            warning = w.GetDlgItemText(IDC_QUESTION_TEXT);
+            dynamic_cast<TDialog&>(w).CloseWindow(IDOK);
+        });
+        frame.CheckAlmanacAge(almanac, 290);
+        ClearModalSteps();
+        EXPECT_EQ(!warning.empty(), c.warns) << warning;
+    }
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
 }
 

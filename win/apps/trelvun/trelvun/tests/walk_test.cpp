@@ -30,7 +30,9 @@
 #include "testsupport/realdata.h"
 #include "win/apps/trelvun/epoch/plots/azelview.h"
 #include "win/apps/trelvun/epoch/plots/plotview.h"
+#include "win/apps/trelvun/plan/planview.h"
 #include "win/apps/trelvun/project/dlgparam.h"
+#include "win/apps/trelvun/project/paramsdoc.h"
 #include "win/apps/trelvun/project/projdoc.h"
 #include "win/apps/trelvun/site/dialogs/sitedlg.h"
 #include "win/apps/trelvun/trelvun/skyapp.h"
@@ -106,6 +108,54 @@ protected:
         return frame;
     }
     void Command(unsigned id) { app->GetFrame()->EvCommand(id, nullptr, 0); }
+    // A copy of the sample project; its almanac is of its span's own day.
+    std::string Sample() {
+        for (const char* name : {"sample.ovb", "sample.DBF", "sample.FPT", "sample.OIX"})
+            fs::copy_file(testsupport::testdataRoot() / "sample" / name, work / name);
+        return (work / "sample.ovb").string();
+    }
+    // The sample project with its span moved two months past its almanac and
+    // saved, so that opening it warns of the almanac's age.
+    std::string SampleWithAnOldAlmanac() {
+        const std::string path = Sample();
+        auto& frame = Start(0, path);
+        if (!uitest::WaitUntil([&] { return frame.GetProject() != nullptr; }, "the sample project"))
+            throw std::runtime_error("the sample project did not open");
+        VSkyvaneParameters p = Project().Parameters().GetParameters();
+        p.begin += 60 * kTicksPerDay;
+        p.end += 60 * kTicksPerDay;
+        Project().Parameters().SetProperty(VSkyvaneParametersDocument::ComputationParametersProperty, &p);
+        Command(CM_PROJECTSAVE);
+        if (Project().IsProjectDirty())
+            throw std::runtime_error("the sample project was not saved");
+        app.reset();
+        return path;
+    }
+    // The main window's status bar and one of its panes as a text gadget.
+    TGadgetWindow& StatusBar() {
+        auto* status = dynamic_cast<TGadgetWindow*>(app->GetFrame()->ChildWithId(IDW_STATUSBAR));
+        if (!status)
+            throw std::runtime_error("no status bar");
+        return *status;
+    }
+    TTextGadget& Pane(int id) {
+        auto* pane = dynamic_cast<TTextGadget*>(StatusBar().GadgetWithId(id));
+        if (!pane)
+            throw std::runtime_error("no status pane " + std::to_string(id));
+        return *pane;
+    }
+    // Whether the pane shows its whole text and lies inside the bar.
+    ::testing::AssertionResult ShowsWhole(int id) {
+        TTextGadget& pane = Pane(id);
+        const int needed = StatusBar().GetTextWidth(pane.GetText());
+        if (needed > pane.GetBounds().Width() - 4)
+            return ::testing::AssertionFailure() << "pane " << id << " is " << pane.GetBounds().Width()
+                                                 << " px wide for \"" << pane.GetText() << "\" (" << needed << " px)";
+        if (pane.GetBounds().right > StatusBar().GetClientRect().right)
+            return ::testing::AssertionFailure() << "pane " << id << " ends at " << pane.GetBounds().right
+                                                 << ", past the bar's " << StatusBar().GetClientRect().right;
+        return ::testing::AssertionSuccess();
+    }
     VSkyvaneProjectDocument& Project() {
         VSkyvaneProjectDocument* p = app->GetFrame()->GetProject();
         if (!p) throw std::runtime_error("no project open");
@@ -168,6 +218,14 @@ TEST_F(Walk, TheReadmesUserPath) {
     auto& frame = *app->GetFrame();
     ASSERT_TRUE(uitest::WaitUntil([&] { return frame.GetProject() != nullptr; }, "the new project"));
     ASSERT_TRUE(uitest::WaitUntilPainted(frame));
+    // The new project opens on its plan view, the globe in the middle (it
+    // stayed black, fitted before the window had a size).
+    TMDIChild* opened = frame.GetMDIClient()->GetActiveMDIChild();
+    auto* plan = opened ? dynamic_cast<NPlanView*>(opened->GetClientWindow()) : nullptr;
+    ASSERT_NE(plan, nullptr);
+    ASSERT_TRUE(uitest::WaitUntilPainted(*plan));
+    double lat = 0, lon = 0;
+    EXPECT_TRUE(plan->EarthAt(plan->GetClientSize().x / 2, plan->GetClientSize().y / 2, lat, lon));
     Shot("02-new-project");
 
     // The almanac of the day, imported as a YUMA file.
@@ -196,6 +254,10 @@ TEST_F(Walk, TheReadmesUserPath) {
     VSite entered;
     ASSERT_TRUE(Project().Sites().SelectedSite(entered));
     EXPECT_STREQ(entered.GetName(), "Quay");
+    // The status bar says so, whole, and its panes stay inside it.
+    EXPECT_NE(Pane(IDG_MESSAGE).GetText().find("\"Quay\" is now selected"), std::string::npos);
+    for (int id : {IDG_MESSAGE, IDG_SPAN, IDG_MASK, IDG_SITE, IDG_ALMANAC})
+        EXPECT_TRUE(ShowsWhole(id));
 
     // Point Selection, looked at and left as it is.
     std::string selection;
@@ -245,13 +307,12 @@ TEST_F(Walk, TheReadmesUserPath) {
 
 // The warning about an old almanac at start stands over the main window, in
 // its middle (it opened behind it, at the top left).
-// Disabled: under openbox the warning still opens under the main window.
-TEST_F(Walk, DISABLED_StartupAlmanacWarningStandsOverTheMainWindow) {
-    for (const char* name : {"sample.ovb", "sample.DBF", "sample.FPT", "sample.OIX"})
-        fs::copy_file(testsupport::testdataRoot() / "sample" / name, work / name);
-    bool above = false;
+TEST_F(Walk, StartupAlmanacWarningStandsOverTheMainWindow) {
+    const std::string project = SampleWithAnOldAlmanac();
+    bool warned = false, above = false;
     wxRect dialogRect, frameRect;
     PushModalStep([&](TWindow& w) {
+        warned = true;
         uitest::WaitUntilPainted(w);
         // Once the window manager has stacked it.
         uitest::WaitUntil(
@@ -268,9 +329,10 @@ TEST_F(Walk, DISABLED_StartupAlmanacWarningStandsOverTheMainWindow) {
         uitest::ScreenshotOfScreen(uitest::ScreenshotPath("walk-startup-warning.png"));
         dynamic_cast<TDialog&>(w).CloseWindow(IDOK);
     });
-    auto& frame = Start(1, (work / "sample.ovb").string());
+    auto& frame = Start(1, project);
     ASSERT_TRUE(uitest::WaitUntil([&] { return frame.GetProject() != nullptr; }, "the sample project"));
     uitest::Drain();
+    ASSERT_TRUE(warned) << "no warning of the almanac's age";
     EXPECT_TRUE(above);
     const wxPoint dialogMiddle = dialogRect.GetPosition() + dialogRect.GetSize() / 2;
     const wxPoint frameMiddle = frameRect.GetPosition() + frameRect.GetSize() / 2;
@@ -281,9 +343,7 @@ TEST_F(Walk, DISABLED_StartupAlmanacWarningStandsOverTheMainWindow) {
 // Every tool-bar button can be reached however narrow the window, the
 // buttons that need a project are grey without one, and the status panes
 // show their whole texts.
-// Disabled: panes 602 and 603 stay empty on the sample project and the last
-// pane runs past the status bar at 1280 px.
-TEST_F(Walk, DISABLED_ToolBarAndStatusBarFollowTheWindowAndTheProject) {
+TEST_F(Walk, ToolBarAndStatusBarFollowTheWindowAndTheProject) {
     auto& frame = Start(0);
     ASSERT_EQ(frame.GetProject(), nullptr);
     std::map<int, std::pair<bool, bool>> buttons = Buttons();
@@ -295,26 +355,22 @@ TEST_F(Walk, DISABLED_ToolBarAndStatusBarFollowTheWindowAndTheProject) {
     EXPECT_TRUE(buttons[CM_PROJECTOPEN].second);
     Shot("toolbar-no-project");
 
-    for (const char* name : {"sample.ovb", "sample.DBF", "sample.FPT", "sample.OIX"})
-        fs::copy_file(testsupport::testdataRoot() / "sample" / name, work / name);
-    PushModalStep([](TWindow& w) { dynamic_cast<TDialog&>(w).CloseWindow(IDOK); });  // the age warning
-    ASSERT_TRUE(frame.OpenProjectFile((work / "sample.ovb").string()));
-    ClearModalSteps();
+    ASSERT_TRUE(frame.OpenProjectFile(Sample()));
     buttons = Buttons();
     for (int id : {CM_AZELTABLE, CM_DOPPLOT, CM_RECTPLOT})
         EXPECT_TRUE(buttons[id].second) << id << " with a project";
 
-    // The status panes of the project hold their texts whole.
-    auto* status = dynamic_cast<TGadgetWindow*>(frame.ChildWithId(IDW_STATUSBAR));
-    ASSERT_NE(status, nullptr);
-    ASSERT_TRUE(uitest::WaitUntilPainted(*status));
+    // The panes of the span and the mask are the plots' and the table's:
+    // with one of them open, every pane of the project holds its text whole.
+    Command(CM_AZELTABLE);
+    TMDIChild* table = frame.GetMDIClient()->GetActiveMDIChild();
+    ASSERT_TRUE(table && table->GetClientWindow() && uitest::WaitUntilPainted(*table->GetClientWindow()));
+    ASSERT_TRUE(uitest::WaitUntilPainted(StatusBar()));
     for (int id : {IDG_SPAN, IDG_MASK, IDG_SITE, IDG_ALMANAC}) {
-        auto* pane = dynamic_cast<TTextGadget*>(status->GadgetWithId(id));
-        ASSERT_NE(pane, nullptr) << id;
-        EXPECT_FALSE(pane->GetText().empty()) << id;
-        EXPECT_LE(status->GetTextWidth(pane->GetText()), pane->GetBounds().Width() - 4) << pane->GetText();
-        EXPECT_LE(pane->GetBounds().right, status->GetClientRect().right) << pane->GetText();
+        EXPECT_FALSE(Pane(id).GetText().empty()) << id;
+        EXPECT_TRUE(ShowsWhole(id));
     }
+    Shot("status-panes");
 
     // Narrow windows: the bar takes more rows and every button stays inside it.
     for (int width : {1200, 640, 400}) {

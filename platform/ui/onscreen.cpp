@@ -1,0 +1,52 @@
+#include "platform/ui/onscreen.h"
+
+#include <wx/toplevel.h>
+
+#include <gtk/gtk.h>
+
+namespace owl {
+
+namespace {
+
+struct Pending {
+    TWindow* window;
+    TMsgId msg;
+    TParam1 p1;
+    TParam2 p2;
+    gulong handler = 0;
+};
+
+gboolean OnMap(GtkWidget* widget, GdkEvent*, gpointer data) {
+    auto* pending = static_cast<Pending*>(data);
+    TWindow* window = pending->window;
+    const TMsgId msg = pending->msg;
+    const TParam1 p1 = pending->p1;
+    const TParam2 p2 = pending->p2;
+    // Frees `pending` through the destroy notify.
+    g_signal_handler_disconnect(widget, pending->handler);
+    window->PostMessage(msg, p1, p2);
+    return FALSE;
+}
+
+bool OnScreen(GtkWidget* widget) {
+    GdkWindow* gdk = gtk_widget_get_window(widget);
+    return gdk && gtk_widget_get_mapped(widget) && !(gdk_window_get_state(gdk) & GDK_WINDOW_STATE_WITHDRAWN);
+}
+
+}  // namespace
+
+void PostMessageWhenOnScreen(TWindow& topLevel, TMsgId msg, TParam1 p1, TParam2 p2) {
+    wxWindow* top = topLevel.GetHandle() ? wxGetTopLevelParent(topLevel.GetHandle()) : nullptr;
+    auto* widget = top ? static_cast<GtkWidget*>(top->GetHandle()) : nullptr;
+    if (!widget || OnScreen(widget)) {
+        topLevel.PostMessage(msg, p1, p2);
+        return;
+    }
+    // The widget goes with its window, and the handler with it.
+    auto* pending = new Pending{&topLevel, msg, p1, p2};
+    pending->handler = g_signal_connect_data(
+        widget, "map-event", G_CALLBACK(OnMap), pending,
+        [](gpointer data, GClosure*) { delete static_cast<Pending*>(data); }, GConnectFlags{});
+}
+
+}  // namespace owl
