@@ -598,6 +598,10 @@ int32_t ComPortFlushTx(ComPortHandle handle) {
     });
 }
 
+serial::Port* ComPortDevice(ComPortHandle handle) {
+    return Find(handle) == kComOk ? &handle->link->Device() : nullptr;
+}
+
 int32_t ComPortSettleMs(int32_t baud) {
     static const std::pair<uint32_t, int32_t> kSettle[] = {
         {300, 256}, {600, 128}, {1200, 64}, {2400, 32}, {4800, 16}, {9600, 8}, {14400, 4}, {19200, 2}};

@@ -9,6 +9,10 @@
 
 #include <cstdint>
 
+namespace serial {
+class Port;
+}
+
 namespace nerabell::port {
 
 struct ComPortSlot;
@@ -91,6 +95,10 @@ int32_t ComPortWriteSome(ComPortHandle handle, const uint8_t* data, int32_t leng
 int32_t ComPortAwaitData(ComPortHandle handle, int32_t milliseconds);
 // Waits up to `milliseconds` for room in the send ring.
 int32_t ComPortAwaitRoom(ComPortHandle handle, int32_t milliseconds);
+
+// The device under an open port (null for any other handle), for what only
+// tests and diagnostics need: its line control, its own settings.
+serial::Port* ComPortDevice(ComPortHandle handle);
 
 // Settle time after a drain at a stored baud value.
 int32_t ComPortSettleMs(int32_t baud);

@@ -1,14 +1,14 @@
 #include "nerabell/port/zmodem.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
-#include <memory>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <system_error>
 
 #include "indep/zmodem/filename.h"
@@ -80,7 +80,6 @@ public:
         }
         return true;
     }
-    bool Truncate(off_t length) { return ::ftruncate(fd_, length) == 0 && ::lseek(fd_, length, SEEK_SET) == length; }
     // Renames the finished file over its target.
     bool Commit() {
         if (fd_ < 0) return false;

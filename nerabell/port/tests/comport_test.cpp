@@ -9,6 +9,7 @@
 
 #include "nerabell/port/tests/ptyports.h"
 #include "platform/serial/port.h"
+#include "platform/serial/testing/fakelines.h"
 
 namespace nerabell::port {
 namespace {
@@ -224,6 +225,35 @@ TEST_F(Layer, BlocksLargerThanTheRingsArriveIntactBothWays) {
     }
     reader.join();
     EXPECT_TRUE(seen == out) << seen.size();
+}
+
+TEST_F(Layer, CtsHandshakeWaitsForCtsAloneAndBreaksReachTheLine) {
+    ComPortConfig c = Config(kFirstCom);
+    c.ctsHandshake = 1;
+    ComPortHandle h = nullptr;
+    ASSERT_EQ(ComPortOpen(&h, c), kComOk);
+    serial::testing::FakeLines::State lines;
+    lines.status = serial::kCts;  // DSR off: a cable without it still sends
+    ASSERT_NE(ComPortDevice(h), nullptr);
+    ComPortDevice(h)->UseLineControl(std::make_unique<serial::testing::FakeLines>(&lines));
+    for (char ch : std::string("go")) ASSERT_EQ(ComPortWriteByte(h, static_cast<uint8_t>(ch)), kComOk);
+    EXPECT_EQ(Take(2), "go");
+    EXPECT_EQ(ComPortDrain(h), kComOk);
+
+    lines.status = serial::kDsr;  // CTS off holds the output
+    for (char ch : std::string("held")) ASSERT_EQ(ComPortWriteByte(h, static_cast<uint8_t>(ch)), kComOk);
+    EXPECT_EQ(ComPortDrain(h), kComTimeout);
+    int32_t free = 0;
+    ASSERT_EQ(ComPortTxFree(&free, h), kComOk);
+    EXPECT_EQ(free, 4095 - 4);
+    lines.status = serial::kCts;
+    EXPECT_EQ(Take(4), "held");
+
+    ASSERT_EQ(ComPortSendBreak(h, 10, 1), kComOk);
+    EXPECT_EQ(lines.breaks, 1);
+    EXPECT_FALSE(lines.breakOn);
+    EXPECT_EQ(ComPortDevice(nullptr), nullptr);
+    EXPECT_EQ(ComPortClose(h), kComOk);  // while the fake lines are still there
 }
 
 TEST_F(Layer, FlushTxDropsWhatWasQueued) {
