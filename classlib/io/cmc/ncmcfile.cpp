@@ -77,9 +77,12 @@ const unsigned char* NCMCFile::ScanBytes(int64_t offset, int64_t& n)
     // anew; one before the cache (a backward search) as the cache's end.
     if (offset < scanStart_ || offset + kFrame > scanStart_ + scanLength_) {
         const int64_t start = offset < scanStart_ ? std::max<int64_t>(0, offset + kFrame - kScanBlock) : offset;
-        scan_.resize(kScanBlock);
+        // No more than the file holds from there: a small file, a small cache.
+        const int64_t want = std::clamp<int64_t>(GetSize() - start, 0, kScanBlock);
+        if (static_cast<int64_t>(scan_.size()) < want)
+            scan_.resize(static_cast<size_t>(want));
         SeekOrThrow(start);
-        in_.read(reinterpret_cast<char*>(scan_.data()), kScanBlock);
+        in_.read(reinterpret_cast<char*>(scan_.data()), want);
         scanStart_ = start;
         scanLength_ = in_.gcount();
         in_.clear();
