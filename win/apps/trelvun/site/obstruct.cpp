@@ -69,6 +69,30 @@ bool VObstructionData::CellInside(const VSkyOutline& outline, int x, int y) {
     return bSkyPolygonHolds(outline, x + 0.5, y + 0.5);
 }
 
+VObstructionData::Row::Row(const VSkyOutline& outline, int y) {
+    // The crossings that bSkyPolygonHolds counts at the cell's elevation,
+    // computed as it computes them, so each cell gets the same answer.
+    if (outline.size() < 3) return;
+    const double el = y + 0.5;
+    for (size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
+        const auto [xi, yi] = outline[i];
+        const auto [xj, yj] = outline[j];
+        if ((yi > el) != (yj > el)) crossings_.push_back(xi + (el - yi) * (xj - xi) / (yj - yi));
+    }
+    std::sort(crossings_.begin(), crossings_.end());
+}
+
+bool VObstructionData::Row::Holds(int x) const {
+    if (crossings_.empty()) return false;
+    const double az = x + 0.5;
+    for (double shift : {0.0, -360.0, 360.0}) {
+        // Even-odd: the crossings beyond the point.
+        const auto beyond = crossings_.end() - std::upper_bound(crossings_.begin(), crossings_.end(), az + shift);
+        if (beyond % 2 == 1) return true;
+    }
+    return false;
+}
+
 VSkyOutline VObstructionData::Outline() const {
     VSkyOutline vertices;
     for (const VPoint& v : vertices_) vertices.emplace_back(v.x, v.y);
@@ -82,9 +106,10 @@ const std::vector<bool>& VObstructionData::SkyCells() const {
             // Every azimuth: an outline crossing north holds cells outside its vertices' box.
             const VSkyOutline outline = Outline();
             Box b = VertexBox();
-            for (int y = std::max(b.y0, 0); y <= std::min(b.y1, kSkyHeight - 1); ++y)
-                for (int x = 0; x < kSkyWidth; ++x)
-                    sky_[static_cast<size_t>(y * kSkyWidth + x)] = CellInside(outline, x, y);
+            for (int y = std::max(b.y0, 0); y <= std::min(b.y1, kSkyHeight - 1); ++y) {
+                const Row row(outline, y);
+                for (int x = 0; x < kSkyWidth; ++x) sky_[static_cast<size_t>(y * kSkyWidth + x)] = row.Holds(x);
+            }
         }
     }
     return sky_;
@@ -122,10 +147,12 @@ VObstructionData::Box VObstructionData::RegionBox() const {
     Box out;
     if (vertices_.size() < 3) return out;
     Box b = SearchBox();
+    const VSkyOutline outline = Outline();
     bool any = false;
-    for (int y = b.y0; y < b.y1; ++y)
+    for (int y = b.y0; y < b.y1; ++y) {
+        const Row row(outline, y);
         for (int x = b.x0; x < b.x1; ++x)
-            if (Contains({x, y})) {
+            if (row.Holds(x)) {
                 if (!any) out = {x, y, x, y};
                 out.x0 = std::min(out.x0, x);
                 out.x1 = std::max(out.x1, x);
@@ -133,14 +160,18 @@ VObstructionData::Box VObstructionData::RegionBox() const {
                 out.y1 = std::max(out.y1, y);
                 any = true;
             }
+    }
     return out;
 }
 
 bool VObstructionData::Overlaps(const VObstructionData& other) const {
     Box a = SearchBox(), b = other.SearchBox();
-    for (int y = std::max(a.y0, b.y0); y < std::min(a.y1, b.y1); ++y)
+    const VSkyOutline mine = Outline(), theirs = other.Outline();
+    for (int y = std::max(a.y0, b.y0); y < std::min(a.y1, b.y1); ++y) {
+        const Row rowA(mine, y), rowB(theirs, y);
         for (int x = std::max(a.x0, b.x0); x < std::min(a.x1, b.x1); ++x)
-            if (Contains({x, y}) && other.Contains({x, y})) return true;
+            if (rowA.Holds(x) && rowB.Holds(x)) return true;
+    }
     return false;
 }
 
