@@ -74,6 +74,8 @@ private:
     public:
         Row(const VSkyOutline& outline, int y);
         bool Holds(int x) const;  // as CellInside(outline, x, y)
+        // The first and last cells of x0 .. x1 - 1 the row holds; first > last when none.
+        std::pair<int, int> Span(int x0, int x1) const;
 
     private:
         std::vector<double> crossings_;

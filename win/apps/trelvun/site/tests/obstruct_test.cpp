@@ -156,6 +156,27 @@ TEST(ObstructionRegion, SkyMapAgreesWithThePointRuleEverywhere) {
     }
 }
 
+// Vertex fields reach 99999, so an outline's box can hold billions of cells;
+// validity is still decided at once (a memo like this kept the checks busy
+// for minutes), and by the same cell rule.
+TEST(ObstructionRegion, ValidityOfOutlinesFarBeyondTheSkyIsDecidedAtOnce) {
+    struct Case {
+        std::vector<VPoint> vertices;
+        bool valid;
+    };
+    const std::vector<Case> cases = {
+        {{{0, 0}, {99999, 0}, {0, 99999}}, true},
+        {{{-9999, 50000}, {99999, 50000}, {99999, 99999}}, true},
+        // Half a degree wide where it is widest: no cell centre inside.
+        {{{0, 1000}, {60000, 1001}, {60001, 1001}}, false},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        std::unique_ptr<VObstructionData> o(new VObstructionData("FAR"));
+        for (const VPoint& p : cases[i].vertices) o->AddVertex(p);
+        EXPECT_EQ(o->IsValid(), cases[i].valid) << "case " << i;
+    }
+}
+
 // The cell rule is the sky plots' rule: an edge of more than 180 degrees of
 // azimuth crosses north, so the box drawn from 350 to 10 holds 350..359 and
 // 0..9, is valid, and overlaps what lies either side of north.
