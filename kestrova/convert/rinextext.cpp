@@ -21,8 +21,8 @@ bool RinexTextFile::Create(const std::string& path)
     if (file_)
         Close();
     file_ = std::fopen(path.c_str(), "w");
+    // The buffer grows with what is written: a short file never takes kBufferSize.
     buffer_.clear();
-    buffer_.reserve(kBufferSize);
     written_ = 0;
     error_ = file_ ? 0 : errno;
     return file_ != nullptr;

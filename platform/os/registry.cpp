@@ -212,23 +212,42 @@ std::string Serialize(const Tree& t) {
     return out;
 }
 
-Tree Load(const std::filesystem::path& file, const std::shared_ptr<std::string>& memory) {
-    if (memory) return Parse(*memory);
-    auto text = ReadWholeFile(file);
-    return text ? Parse(*text) : Tree{};
-}
-
 bool IsUnder(std::string_view path, std::string_view key) {
     return key.empty() ||
            (path.size() > key.size() && path[key.size()] == '\\' &&
             EqualsNoCase(path.substr(0, key.size()), key));
 }
 
-bool Update(const std::filesystem::path& file, const std::shared_ptr<std::string>& memory,
+bool RefuseEmptyKey(const std::string& key, std::string* error) {
+    if (!key.empty()) return false;
+    if (error) *error = "A registry key path must not be empty.";
+    return true;
+}
+
+}  // namespace
+
+// The parsed tree of a store in memory. After each change it goes through
+// the text form once, so it holds exactly what a file store would read back.
+struct RegistryStore::Memory {
+    Tree tree;
+};
+
+namespace {
+
+// Calls read with the store's tree: the one in memory, or the file parsed now.
+template <typename Read>
+auto WithTree(const std::filesystem::path& file, const std::shared_ptr<RegistryStore::Memory>& memory, Read read) {
+    if (memory) return read(memory->tree);
+    auto text = ReadWholeFile(file);
+    const Tree parsed = text ? Parse(*text) : Tree{};
+    return read(parsed);
+}
+
+bool Update(const std::filesystem::path& file, const std::shared_ptr<RegistryStore::Memory>& memory,
             std::string* error, const std::function<bool(Tree&)>& change) {
     if (memory) {
-        Tree t = Parse(*memory);
-        if (change(t)) *memory = Serialize(t);
+        // A change that returns false has left the tree as it was.
+        if (change(memory->tree)) memory->tree = Parse(Serialize(memory->tree));
         return true;
     }
     std::error_code ec;
@@ -241,12 +260,6 @@ bool Update(const std::filesystem::path& file, const std::shared_ptr<std::string
                                 if (!change(t)) return std::nullopt;
                                 return Serialize(t);
                             });
-}
-
-bool RefuseEmptyKey(const std::string& key, std::string* error) {
-    if (!key.empty()) return false;
-    if (error) *error = "A registry key path must not be empty.";
-    return true;
 }
 
 }  // namespace
@@ -285,7 +298,7 @@ RegistryStore::RegistryStore(std::filesystem::path file) : file_(std::move(file)
 
 RegistryStore RegistryStore::InMemory(std::string text) {
     RegistryStore store({});
-    store.memory_ = std::make_shared<std::string>(std::move(text));
+    store.memory_ = std::make_shared<Memory>(Memory{Parse(text)});
     return store;
 }
 
@@ -295,42 +308,46 @@ RegistryStore UserRegistry() { return RegistryStore(RegistryStore::UserFile()); 
 
 bool RegistryStore::KeyExists(std::string_view key) const {
     std::string path = NormalKeyPath(key);
-    Tree t = Load(file_, memory_);
-    for (const auto& k : t.keys)
-        if (EqualsNoCase(k.path, path) || IsUnder(k.path, path)) return true;
-    return false;
+    return WithTree(file_, memory_, [&](const Tree& t) {
+        for (const auto& k : t.keys)
+            if (EqualsNoCase(k.path, path) || IsUnder(k.path, path)) return true;
+        return false;
+    });
 }
 
 std::optional<RegValue> RegistryStore::GetValue(std::string_view key, std::string_view name) const {
-    Tree t = Load(file_, memory_);
-    const Key* k = t.Find(NormalKeyPath(key));
-    if (!k) return std::nullopt;
-    for (const auto& e : k->values)
-        if (EqualsNoCase(e.name, name)) return e.value;
-    return std::nullopt;
+    return WithTree(file_, memory_, [&](const Tree& t) -> std::optional<RegValue> {
+        const Key* k = t.Find(NormalKeyPath(key));
+        if (!k) return std::nullopt;
+        for (const auto& e : k->values)
+            if (EqualsNoCase(e.name, name)) return e.value;
+        return std::nullopt;
+    });
 }
 
 std::vector<std::string> RegistryStore::ValueNames(std::string_view key) const {
-    std::vector<std::string> out;
-    Tree t = Load(file_, memory_);
-    if (const Key* k = t.Find(NormalKeyPath(key)))
-        for (const auto& e : k->values) out.push_back(e.name);
-    return out;
+    return WithTree(file_, memory_, [&](const Tree& t) {
+        std::vector<std::string> out;
+        if (const Key* k = t.Find(NormalKeyPath(key)))
+            for (const auto& e : k->values) out.push_back(e.name);
+        return out;
+    });
 }
 
 std::vector<std::string> RegistryStore::SubKeyNames(std::string_view key) const {
     std::string path = NormalKeyPath(key);
-    std::vector<std::string> out;
-    Tree t = Load(file_, memory_);
-    for (const auto& k : t.keys) {
-        if (!IsUnder(k.path, path)) continue;
-        std::string_view rest = std::string_view(k.path).substr(path.empty() ? 0 : path.size() + 1);
-        std::string child(rest.substr(0, rest.find('\\')));
-        bool seen = false;
-        for (const auto& o : out) seen = seen || EqualsNoCase(o, child);
-        if (!seen) out.push_back(child);
-    }
-    return out;
+    return WithTree(file_, memory_, [&](const Tree& t) {
+        std::vector<std::string> out;
+        for (const auto& k : t.keys) {
+            if (!IsUnder(k.path, path)) continue;
+            std::string_view rest = std::string_view(k.path).substr(path.empty() ? 0 : path.size() + 1);
+            std::string child(rest.substr(0, rest.find('\\')));
+            bool seen = false;
+            for (const auto& o : out) seen = seen || EqualsNoCase(o, child);
+            if (!seen) out.push_back(child);
+        }
+        return out;
+    });
 }
 
 bool RegistryStore::CreateKey(std::string_view key, std::string* error) {

@@ -5,7 +5,7 @@
 // ("Software\Travek\Orbelle"); key and value names match without regard to
 // case and keep the spelling they were first written with.
 //
-// Nothing is cached: each read reads the file. Each change takes the store's
+// A file store caches nothing: each read reads the file. Each change takes the store's
 // lock file, reads the file again, changes it and saves it atomically, so two
 // processes writing at once lose no value.
 
@@ -41,7 +41,8 @@ class RegistryStore {
 public:
     explicit RegistryStore(std::filesystem::path file);
     // A store held in memory, starting from `text` in the file's form; its
-    // copies share it. Nothing is read or written on disk.
+    // copies share it. Nothing is read or written on disk; the text is parsed
+    // once, not at each read.
     static RegistryStore InMemory(std::string text);
 
     // $XDG_CONFIG_HOME/orbelle/registry.ini
@@ -61,9 +62,11 @@ public:
     bool DeleteValue(std::string_view key, std::string_view name, std::string* error = nullptr);
     bool DeleteKey(std::string_view key, std::string* error = nullptr);  // with its subkeys
 
+    struct Memory;  // the parsed store of InMemory, opaque
+
 private:
     std::filesystem::path file_;
-    std::shared_ptr<std::string> memory_;  // set for a store in memory
+    std::shared_ptr<Memory> memory_;  // set for a store in memory
 };
 
 // The store of the current user (RegistryStore::UserFile at the time of the call).

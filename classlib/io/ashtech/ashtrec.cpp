@@ -196,10 +196,13 @@ const unsigned char* NAshtechFileView::At(int64_t offset, int n)
         // Centred on the request: searches run both ways.
         blockStart_ = std::clamp<int64_t>(offset + n / 2 - kBlock / 2, 0,
                                           std::max<int64_t>(0, size_ - kBlock));
-        block_.resize(kBlock);
+        // A file shorter than a block is read whole into a buffer of its size.
+        const int64_t length = std::min<int64_t>(kBlock, size_);
+        if (static_cast<int64_t>(block_.size()) < length)
+            block_.resize(static_cast<size_t>(length));
         in_.clear();
         in_.seekg(blockStart_);
-        in_.read(reinterpret_cast<char*>(block_.data()), kBlock);
+        in_.read(reinterpret_cast<char*>(block_.data()), length);
         blockLength_ = in_.gcount();
         if (offset + n > blockStart_ + blockLength_)
             return nullptr;

@@ -74,14 +74,20 @@ const unsigned char* NCMCFile::ScanBytes(int64_t offset, int64_t& n)
 {
     constexpr int64_t kFrame = 4 + kMaxPayload + 2;
     // A window too close to the cache's end to hold a whole frame is read
-    // anew; one before the cache (a backward search) as the cache's end.
-    if (offset < scanStart_ || offset + kFrame > scanStart_ + scanLength_) {
+    // anew, unless the cache already holds the rest of the file; one before
+    // the cache (a backward search) as the cache's end.
+    if (offset < scanStart_ || (offset + kFrame > scanStart_ + scanLength_ && !scanToEnd_)) {
         const int64_t start = offset < scanStart_ ? std::max<int64_t>(0, offset + kFrame - kScanBlock) : offset;
-        scan_.resize(kScanBlock);
+        // No more than the file holds from there: a small file, a small cache.
+        const int64_t size = GetSize();
+        const int64_t want = std::clamp<int64_t>(size - start, 0, kScanBlock);
+        if (static_cast<int64_t>(scan_.size()) < want)
+            scan_.resize(static_cast<size_t>(want));
         SeekOrThrow(start);
-        in_.read(reinterpret_cast<char*>(scan_.data()), kScanBlock);
+        in_.read(reinterpret_cast<char*>(scan_.data()), want);
         scanStart_ = start;
         scanLength_ = in_.gcount();
+        scanToEnd_ = scanStart_ + scanLength_ >= size;
         in_.clear();
     }
     n = std::max<int64_t>(0, scanStart_ + scanLength_ - offset);

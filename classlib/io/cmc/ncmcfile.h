@@ -67,6 +67,7 @@ private:
     std::vector<unsigned char> scan_;
     int64_t scanStart_ = 0;
     int64_t scanLength_ = 0;
+    bool scanToEnd_ = false;  // the cache reaches the end of the file
 
     std::ifstream in_;
     unsigned char header_[4] = {};

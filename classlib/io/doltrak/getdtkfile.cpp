@@ -1,8 +1,10 @@
 #include "classlib/io/doltrak/getdtkfile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "classlib/base/bytefield.h"
 
@@ -11,7 +13,6 @@ namespace {
 
 constexpr int kEphemerisLength = 128;
 constexpr int kIonoUtcLength = 96;
-constexpr int kMaxBody = 65535;
 
 bool hasMessage(const NString& name, int id, int messages)
 {
@@ -74,12 +75,15 @@ NDoltrakReceiver::NDoltrakReceiver(const NString& name)
     bool found = false;
     for (bool more = file_.FindMessage(1); more && !found; more = file_.FindMessage(2))
         found = file_.Id() == 96;
-    std::unique_ptr<unsigned char[]> body(new unsigned char[kMaxBody]);
-    if (!found || !file_.ReadBody(body.get(), kMaxBody) ||
+    if (!found)
+        throw NXReceiver(NXReceiver::kCannotRead);
+    // As long as the frame found, not as long as the largest frame can be.
+    std::vector<unsigned char> body(static_cast<size_t>(std::max<int>(file_.Length(), DoltrakObservationLayout::kEntries)));
+    if (!file_.ReadBody(body.data(), static_cast<int>(body.size())) ||
         file_.Length() < DoltrakObservationLayout::kEntries)
         throw NXReceiver(NXReceiver::kCannotRead);
-    const int week = nLeU16(body.get() + DoltrakObservationLayout::kWeek);
-    const double tow = nLeF64(body.get() + DoltrakObservationLayout::kTime);
+    const int week = nLeU16(body.data() + DoltrakObservationLayout::kWeek);
+    const double tow = nLeF64(body.data() + DoltrakObservationLayout::kTime);
     referenceTime = ::NGPSTime::IsValid(week, tow) ? NGPSTime(week, tow) : NGPSTime();
     typeCode = kTypeCode;
     if (!file_.FindMessage(1))

@@ -50,12 +50,14 @@ bool NDoltrakFile::HeaderAt(int64_t offset)
 
 bool NDoltrakFile::ScanForward(int64_t from)
 {
-    // Every offset is a candidate, to the end of the file.
-    std::vector<char> buf(static_cast<size_t>(kChunk));
+    // Every offset is a candidate, to the end of the file. The buffer is no
+    // larger than what is left to read: a small file costs a small buffer.
+    const int64_t chunk = std::clamp<int64_t>(size_ - from, 0, kChunk);
+    std::vector<char> buf(static_cast<size_t>(chunk));
     for (int64_t base = from; base + kHeader <= size_;) {
         in_.clear();
         in_.seekg(base);
-        in_.read(buf.data(), kChunk);
+        in_.read(buf.data(), chunk);
         const int64_t n = in_.gcount();
         if (n < 4)
             break;
@@ -75,9 +77,10 @@ bool NDoltrakFile::ScanForward(int64_t from)
 bool NDoltrakFile::ScanBackward(int64_t before)
 {
     // Block by block towards the start of the file, nearest frame first.
-    std::vector<char> buf(static_cast<size_t>(kChunk + 3));
+    const int64_t chunk = std::clamp<int64_t>(before, 0, kChunk);
+    std::vector<char> buf(static_cast<size_t>(chunk + 3));
     for (int64_t end = before; end > 0;) {
-        const int64_t start = std::max<int64_t>(0, end - kChunk);
+        const int64_t start = std::max<int64_t>(0, end - chunk);
         const int64_t n = std::min<int64_t>(before, end + 3) - start;
         in_.clear();
         in_.seekg(start);

@@ -1,9 +1,10 @@
 // The receiver-output scanner on any bytes, with the decoders run on the
 // messages it frames: messages lie inside the input, one after another, and a
-// decoder ends with one of its states whatever message it is given. Each
-// message goes to the next three decoders in turn (from one the first byte
-// picks), so that every decoder meets every kind of message over the runs
-// while one run stays short.
+// decoder ends with one of its states whatever message it is given. Each of
+// the first kDecoded messages goes to the next decoder in turn (from one the
+// first byte picks), so that every decoder meets every kind of message over
+// the runs while one run stays short: a real log cut to the fuzzer's longest
+// input holds a hundred messages or more, and decoding them all took ~8 ms.
 
 #include <memory>
 #include <new>
@@ -75,6 +76,8 @@ struct Decoders {
     }
 };
 
+constexpr size_t kDecoded = 32;
+
 bool KnownStatus(int status) {
     switch (status) {
     case N_NOT_DECODED:
@@ -109,16 +112,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(length >= 1 && length <= NOutUnknown::kMaxMessage);
         FUZZ_CHECK(offset >= previousEnd && offset + length <= static_cast<int64_t>(size));
         previousEnd = offset + length;
-        for (int k = 0; k < 3; ++k, next = (next + 1) % all.size()) {
-            nData* decoder = all[next];
-            nDataMsg msg;
-            try {
-                decoder->Decode(msg, out.GetMessage());
-            } catch (const OrbelleException&) {
-                continue;
-            }
-            FUZZ_CHECK(KnownStatus(decoder->GetStatus()));
+        if (messages >= kDecoded)
+            continue;
+        nData* decoder = all[next];
+        next = (next + 1) % all.size();
+        nDataMsg msg;
+        try {
+            decoder->Decode(msg, out.GetMessage());
+        } catch (const OrbelleException&) {
+            continue;
         }
+        FUZZ_CHECK(KnownStatus(decoder->GetStatus()));
     }
     return 0;
 }

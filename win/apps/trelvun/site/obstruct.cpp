@@ -1,6 +1,8 @@
 #include "win/apps/trelvun/site/obstruct.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -69,6 +71,58 @@ bool VObstructionData::CellInside(const VSkyOutline& outline, int x, int y) {
     return bSkyPolygonHolds(outline, x + 0.5, y + 0.5);
 }
 
+VObstructionData::Row::Row(const VSkyOutline& outline, int y) {
+    // The crossings that bSkyPolygonHolds counts at the cell's elevation,
+    // computed as it computes them, so each cell gets the same answer.
+    if (outline.size() < 3) return;
+    const double el = y + 0.5;
+    for (size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
+        const auto [xi, yi] = outline[i];
+        const auto [xj, yj] = outline[j];
+        if ((yi > el) != (yj > el)) crossings_.push_back(xi + (el - yi) * (xj - xi) / (yj - yi));
+    }
+    std::sort(crossings_.begin(), crossings_.end());
+}
+
+std::pair<int, int> VObstructionData::Row::Span(int x0, int x1) const {
+    // Between two neighbouring crossings the count beyond a point is fixed,
+    // so only the cells at the ends of each odd stretch need a test: a box
+    // of a hundred thousand degrees costs no more than one of ten.
+    int first = INT_MAX, last = INT_MIN;
+    auto consider = [&](double x) {
+        if (x >= x0 && x < x1 && Holds(static_cast<int>(x))) {
+            first = std::min(first, static_cast<int>(x));
+            last = std::max(last, static_cast<int>(x));
+        }
+    };
+    const size_t n = crossings_.size();
+    for (size_t k = 0; k < n; ++k) {
+        if ((n - k) % 2 == 0) continue;  // points below crossings_[k] have n - k beyond them
+        consider(x0);
+        consider(x1 - 1);
+        for (double shift : {0.0, -360.0, 360.0}) {
+            // Cell x sits at x + 0.5 + shift; one either side makes up for rounding.
+            const double end = std::ceil(crossings_[k] - 0.5 - shift) - 1;
+            for (int d = -1; d <= 1; ++d) consider(end + d);
+            if (k == 0) continue;
+            const double start = std::ceil(crossings_[k - 1] - 0.5 - shift);
+            for (int d = -1; d <= 1; ++d) consider(start + d);
+        }
+    }
+    return {first, last};
+}
+
+bool VObstructionData::Row::Holds(int x) const {
+    if (crossings_.empty()) return false;
+    const double az = x + 0.5;
+    for (double shift : {0.0, -360.0, 360.0}) {
+        // Even-odd: the crossings beyond the point.
+        const auto beyond = crossings_.end() - std::upper_bound(crossings_.begin(), crossings_.end(), az + shift);
+        if (beyond % 2 == 1) return true;
+    }
+    return false;
+}
+
 VSkyOutline VObstructionData::Outline() const {
     VSkyOutline vertices;
     for (const VPoint& v : vertices_) vertices.emplace_back(v.x, v.y);
@@ -82,9 +136,10 @@ const std::vector<bool>& VObstructionData::SkyCells() const {
             // Every azimuth: an outline crossing north holds cells outside its vertices' box.
             const VSkyOutline outline = Outline();
             Box b = VertexBox();
-            for (int y = std::max(b.y0, 0); y <= std::min(b.y1, kSkyHeight - 1); ++y)
-                for (int x = 0; x < kSkyWidth; ++x)
-                    sky_[static_cast<size_t>(y * kSkyWidth + x)] = CellInside(outline, x, y);
+            for (int y = std::max(b.y0, 0); y <= std::min(b.y1, kSkyHeight - 1); ++y) {
+                const Row row(outline, y);
+                for (int x = 0; x < kSkyWidth; ++x) sky_[static_cast<size_t>(y * kSkyWidth + x)] = row.Holds(x);
+            }
         }
     }
     return sky_;
@@ -122,25 +177,29 @@ VObstructionData::Box VObstructionData::RegionBox() const {
     Box out;
     if (vertices_.size() < 3) return out;
     Box b = SearchBox();
+    const VSkyOutline outline = Outline();
     bool any = false;
-    for (int y = b.y0; y < b.y1; ++y)
-        for (int x = b.x0; x < b.x1; ++x)
-            if (Contains({x, y})) {
-                if (!any) out = {x, y, x, y};
-                out.x0 = std::min(out.x0, x);
-                out.x1 = std::max(out.x1, x);
-                out.y0 = std::min(out.y0, y);
-                out.y1 = std::max(out.y1, y);
-                any = true;
-            }
+    for (int y = b.y0; y < b.y1; ++y) {
+        const auto [first, last] = Row(outline, y).Span(b.x0, b.x1);
+        if (first > last) continue;
+        if (!any) out = {first, y, last, y};
+        out.x0 = std::min(out.x0, first);
+        out.x1 = std::max(out.x1, last);
+        out.y0 = std::min(out.y0, y);
+        out.y1 = std::max(out.y1, y);
+        any = true;
+    }
     return out;
 }
 
 bool VObstructionData::Overlaps(const VObstructionData& other) const {
     Box a = SearchBox(), b = other.SearchBox();
-    for (int y = std::max(a.y0, b.y0); y < std::min(a.y1, b.y1); ++y)
+    const VSkyOutline mine = Outline(), theirs = other.Outline();
+    for (int y = std::max(a.y0, b.y0); y < std::min(a.y1, b.y1); ++y) {
+        const Row rowA(mine, y), rowB(theirs, y);
         for (int x = std::max(a.x0, b.x0); x < std::min(a.x1, b.x1); ++x)
-            if (Contains({x, y}) && other.Contains({x, y})) return true;
+            if (rowA.Holds(x) && rowB.Holds(x)) return true;
+    }
     return false;
 }
 
@@ -148,9 +207,9 @@ bool VObstructionData::IsValid() const {
     // A memo may hold an obstruction without vertices: it covers no sky.
     if (vertices_.empty()) return false;
     if (VPolygon(vertices_.data(), static_cast<uint16_t>(vertices_.size())).IsSelfIntersecting()) return false;
-    Box b = RegionBox();
-    if (b.x1 < b.x0) return false;
-    return (b.x1 - b.x0 + 1) * (b.y1 - b.y0 + 1) >= 1;
+    // At least one cell: a region's area in cells could pass int.
+    const Box b = RegionBox();
+    return b.x1 >= b.x0 && b.y1 >= b.y0;
 }
 
 VObstructionDataManager::VObstructionDataManager(const VObstructionDataManager& other)

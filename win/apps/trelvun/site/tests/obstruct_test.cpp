@@ -130,6 +130,53 @@ TEST(ObstructionRegion, EvenOddContainmentOnTheIntegerGrid) {
     EXPECT_FALSE(star->Contains({80, 40}));
 }
 
+// The sky map, built row by row, holds exactly the cells the single-point
+// rule holds: edges through cell centres' rows, vertices on them, a band
+// round the horizon, an outline across north and one reaching below it.
+TEST(ObstructionRegion, SkyMapAgreesWithThePointRuleEverywhere) {
+    const std::vector<std::vector<VPoint>> shapes = {
+        {{50, 0}, {80, 90}, {110, 0}, {30, 60}, {130, 60}, {50, 0}},
+        {{350, 0}, {350, 20}, {10, 20}, {10, 0}, {350, 0}},
+        {{0, 10}, {360, 30}, {0, 50}},
+        {{10, -5}, {200, 45}, {300, 95}, {-20, 40}},
+        {{5, 5}, {5, 5}, {6, 7}, {100, 7}, {100, 5}},
+    };
+    for (size_t s = 0; s < shapes.size(); ++s) {
+        std::unique_ptr<VObstructionData> o(new VObstructionData("S"));
+        VSkyOutline vertices;
+        for (const VPoint& p : shapes[s]) {
+            o->AddVertex(p);
+            vertices.emplace_back(p.x, p.y);
+        }
+        const VSkyOutline outline = SkyOutline(vertices);
+        for (int el = 0; el <= 90; ++el)
+            for (int az = 0; az <= 360; ++az)
+                ASSERT_EQ(o->Contains({az, el}), bSkyPolygonHolds(outline, az + 0.5, el + 0.5))
+                    << "shape " << s << " at " << az << "," << el;
+    }
+}
+
+// Vertex fields reach 99999, so an outline's box can hold billions of cells;
+// validity is still decided at once (a memo like this kept the checks busy
+// for minutes), and by the same cell rule.
+TEST(ObstructionRegion, ValidityOfOutlinesFarBeyondTheSkyIsDecidedAtOnce) {
+    struct Case {
+        std::vector<VPoint> vertices;
+        bool valid;
+    };
+    const std::vector<Case> cases = {
+        {{{0, 0}, {99999, 0}, {0, 99999}}, true},
+        {{{-9999, 50000}, {99999, 50000}, {99999, 99999}}, true},
+        // Half a degree wide where it is widest: no cell centre inside.
+        {{{0, 1000}, {60000, 1001}, {60001, 1001}}, false},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        std::unique_ptr<VObstructionData> o(new VObstructionData("FAR"));
+        for (const VPoint& p : cases[i].vertices) o->AddVertex(p);
+        EXPECT_EQ(o->IsValid(), cases[i].valid) << "case " << i;
+    }
+}
+
 // The cell rule is the sky plots' rule: an edge of more than 180 degrees of
 // azimuth crosses north, so the box drawn from 350 to 10 holds 350..359 and
 // 0..9, is valid, and overlaps what lies either side of north.
