@@ -7,7 +7,7 @@
 #include "nerabell/objects/commbase.h"
 #include "nerabell/objects/devices.h"
 #include "nerabell/objects/icons.h"
-#include "nerabell/objects/stagedfile.h"
+#include "platform/os/stagedfile.h"
 #include "nerabell/objects/texts.h"
 
 namespace nerabell {
@@ -162,7 +162,7 @@ HRESULT DevicesObject::CopyToEx(LPCOLESTR path, IProgress* progress) {
         const com::Bstr cancel(LoadBstr(4217));
         prompt->AddButton(cancel.Get(), owner_->ResponseFace(), prompt::kRespondCancel);
         protocol->SetProgressCallback([this](int32_t percent) { OnProgress(percent); });
-        StagedFile staged(com::WideToUtf8(path));
+        os::StagedFile staged(com::WideToUtf8(path));
         if (!staged.Ready()) {
             protocol->StoreError(("Cannot create " + com::WideToUtf8(path) + ": " + staged.Error()).c_str());
         } else if (!SetEntryText(entry_.localPath, staged.TempPath().c_str())) {

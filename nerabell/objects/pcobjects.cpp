@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "nerabell/core/bstrformat.h"
-#include "nerabell/objects/stagedfile.h"
+#include "platform/os/stagedfile.h"
 #include "nerabell/objects/texts.h"
 #include "nerabell/objects/trash.h"
 #include "nerabell/objects/userfolders.h"
@@ -442,7 +442,7 @@ HRESULT DirectoryObject::CopyFileIn(IFileInfo* source, IProgress* progress, cons
     }
     // Can a file be made there? The probe is removed again; the existing
     // file is not touched.
-    if (!StagedFile(destination).Ready()) {
+    if (!os::StagedFile(destination).Ready()) {
         TellCannotCreate(name);
         return E_FAIL;
     }
@@ -567,7 +567,7 @@ HRESULT FileObject::GetModifiedTime(SYSTEMTIME* time) {
 HRESULT FileObject::CopyTo(LPCOLESTR path) {
     if (!path)
         return E_INVALIDARG;
-    StagedFile staged(com::WideToUtf8(path));
+    os::StagedFile staged(com::WideToUtf8(path));
     std::error_code ec;
     if (!staged.Ready() ||
         !std::filesystem::copy_file(path_, staged.TempPath(), std::filesystem::copy_options::overwrite_existing, ec) ||

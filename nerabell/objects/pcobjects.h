@@ -9,7 +9,7 @@
 // Questions reach the user only through the object's prompt. Copies into a
 // folder never truncate or delete a file the user has before the new one
 // is complete: the source writes a temporary file beside it, renamed over
-// it at the end (stagedfile.h).
+// it at the end (platform/os/stagedfile.h).
 
 #include <atomic>
 #include <chrono>

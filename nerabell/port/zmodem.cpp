@@ -1,7 +1,10 @@
 #include "nerabell/port/zmodem.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <charconv>
@@ -13,6 +16,7 @@
 
 #include "indep/zmodem/filename.h"
 #include "platform/os/debugout.h"
+#include "platform/os/stagedfile.h"
 #include "platform/protocol/checksum.h"
 
 namespace nerabell::port {
@@ -55,18 +59,16 @@ void Position(uint32_t p, uint8_t out[4]) {
     for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(p >> (8 * i));
 }
 
-// The file a receive writes until it is complete.
+// The file a receive writes until it is complete: written under its staged
+// temporary name and renamed over the target by Commit.
 class PartFile {
 public:
-    explicit PartFile(const fs::path& target) : target_(target) {
-        std::string hidden = ".";
-        hidden += target.filename().string();
-        hidden += ".part-XXXXXX";
-        std::string pattern = (target.parent_path() / hidden).string();
-        fd_ = ::mkstemp(pattern.data());
-        if (fd_ >= 0) temp_ = pattern;
+    explicit PartFile(const fs::path& target) : staged_(target.string()) {
+        if (staged_.Ready()) fd_ = ::open(staged_.TempPath().c_str(), O_WRONLY | O_CLOEXEC);
     }
-    ~PartFile() { Discard(); }
+    ~PartFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
     bool Ok() const { return fd_ >= 0; }
     bool Write(const uint8_t* data, size_t n) {
         while (n > 0) {
@@ -83,34 +85,13 @@ public:
     // Renames the finished file over its target.
     bool Commit() {
         if (fd_ < 0) return false;
-        ::fchmod(fd_, 0644 & ~CurrentUmask());
-        bool ok = ::fsync(fd_) == 0;
-        ok = ::close(fd_) == 0 && ok;
+        const bool closed = ::close(fd_) == 0;
         fd_ = -1;
-        std::error_code ec;
-        if (ok) fs::rename(temp_, target_, ec);
-        if (!ok || ec) {
-            fs::remove(temp_, ec);
-            return false;
-        }
-        temp_.clear();
-        return true;
-    }
-    void Discard() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-        std::error_code ec;
-        if (!temp_.empty()) fs::remove(temp_, ec);
-        temp_.clear();
+        return closed && staged_.Commit();
     }
 
 private:
-    static mode_t CurrentUmask() {
-        mode_t m = ::umask(0);
-        ::umask(m);
-        return m;
-    }
-    fs::path target_, temp_;
+    os::StagedFile staged_;
     int fd_ = -1;
 };
 

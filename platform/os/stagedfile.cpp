@@ -1,4 +1,4 @@
-#include "nerabell/objects/stagedfile.h"
+#include "platform/os/stagedfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <utility>
 
-namespace nerabell {
+namespace os {
 
 StagedFile::StagedFile(std::string destination) : destination_(std::move(destination)) {
     const std::filesystem::path dest(destination_);
@@ -48,4 +50,4 @@ bool StagedFile::Commit() {
     return true;
 }
 
-}  // namespace nerabell
+}  // namespace os

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace nerabell {
+namespace os {
 
 class StagedFile {
 public:
@@ -27,4 +27,4 @@ private:
     bool committed_ = false;
 };
 
-}  // namespace nerabell
+}  // namespace os
