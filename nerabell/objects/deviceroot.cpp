@@ -18,8 +18,6 @@ HRESULT CopyOut(const com::Bstr& text, BSTR* out) {
 
 }  // namespace
 
-DeviceDirectoryObject::DeviceDirectoryObject() : DeviceDirectoryObject(ModelTable()) {}
-
 DeviceDirectoryObject::DeviceDirectoryObject(std::span<Devices* const> models) : models_(models) {}
 
 DeviceDirectoryObject::~DeviceDirectoryObject() {

@@ -17,8 +17,7 @@ namespace nerabell {
 
 class DeviceDirectoryObject final : public IDirectoryInfo, public IPromptAdvise {
 public:
-    // The models to list: the model table unless a test gives its own.
-    DeviceDirectoryObject();
+    // The models to list: ModelTable() (nerabell/models), or a test's own.
     explicit DeviceDirectoryObject(std::span<Devices* const> models);
     DeviceDirectoryObject(const DeviceDirectoryObject&) = delete;
     DeviceDirectoryObject& operator=(const DeviceDirectoryObject&) = delete;

@@ -23,27 +23,9 @@ constexpr std::array<ModelRow, kModelCount> kRows = {{
     {"VandrelDevice", 3126, 3128, 4816, -1, 0x1830, true, 0x83FFF, 0x82A10},
 }};
 
-// Built when the library loads, destroyed when it unloads.
-TableModel g_models[kModelCount] = {
-    TableModel(kRows[0]), TableModel(kRows[1]),  TableModel(kRows[2]),  TableModel(kRows[3]),
-    TableModel(kRows[4]), TableModel(kRows[5]),  TableModel(kRows[6]),  TableModel(kRows[7]),
-    TableModel(kRows[8]), TableModel(kRows[9]),  TableModel(kRows[10]), TableModel(kRows[11]),
-    TableModel(kRows[12]), TableModel(kRows[13]),
-};
-
-std::array<Devices*, kModelCount> MakeTable() {
-    std::array<Devices*, kModelCount> table{};
-    for (size_t i = 0; i < kModelCount; ++i)
-        table[i] = &g_models[i];
-    return table;
-}
-
-const std::array<Devices*, kModelCount> g_table = MakeTable();
-
 }  // namespace
 
 std::span<const ModelRow, kModelCount> ModelRows() { return kRows; }
-std::span<Devices* const, kModelCount> ModelTable() { return g_table; }
 
 HRESULT TableModel::Initialize(os::HWND owner, LPCOLESTR parentPath) {
     HRESULT hr = InitModel(owner, parentPath, row_.nameId, row_.iconId, row_.filterId);

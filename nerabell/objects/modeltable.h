@@ -1,9 +1,8 @@
 #pragma once
-// The fourteen instrument models of the device pane, in display order: one
-// model object each, built when the library loads and kept until it
-// unloads. The models' protocols come with the instrument protocols; until
-// a row's protocol exists its model lists, names and configures itself but
-// cannot connect.
+// The figures of the fourteen instrument models of the device pane, in
+// display order (the model objects themselves are in nerabell/models). A
+// row whose protocol does not exist yet is served by a TableModel, which
+// lists, names and configures itself but cannot connect.
 
 #include <cstdint>
 #include <span>
@@ -27,8 +26,6 @@ struct ModelRow {
 inline constexpr size_t kModelCount = 14;
 
 std::span<const ModelRow, kModelCount> ModelRows();
-// The model objects, in the rows' order.
-std::span<Devices* const, kModelCount> ModelTable();
 
 // A model built from its row.
 class TableModel : public OldDevices {
