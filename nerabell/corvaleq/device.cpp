@@ -144,19 +144,6 @@ bool CorvaleQDevice::Write(const void* data, size_t n) {
                         static_cast<int32_t>(n);
 }
 
-void CorvaleQDevice::Pause(int32_t ms) {
-    const auto until = Now() + std::chrono::milliseconds(ms);
-    for (;;) {
-        port::PumpMessages();
-        const auto now = Now();
-        if (now >= until)
-            return;
-        os::CurrentClock().SleepFor(std::min<std::chrono::milliseconds>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - now) + std::chrono::milliseconds(1),
-            std::chrono::milliseconds(5)));
-    }
-}
-
 // --- link ---------------------------------------------------------------
 
 HRESULT CorvaleQDevice::ReadMessageFromPort(CorvaleQMessage* message) {
@@ -233,9 +220,9 @@ void CorvaleQDevice::BreakReceiverPort() {
     if (FAILED(OpenPort()))
         return;
     port::PortSendBreak(port_, timings_.breakMs);
-    Pause(1500);
+    port::PortWaitMs(port_, 1500);
     port::PortSendBreak(port_, timings_.breakMs);
-    Pause(250);
+    port::PortWaitMs(port_, 250);
     ClosePort();
 }
 

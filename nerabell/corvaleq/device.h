@@ -85,8 +85,6 @@ private:
     HRESULT FindReceiver();
     HRESULT MatchReceiverPort();
     HRESULT Handshake();
-    // Waits by the current clock, keeping the window messages flowing.
-    void Pause(int32_t ms);
     // Reads the listing into the children. *abandoned: the status query after
     // an empty entry failed, and the children were left as they were.
     HRESULT ReadListing(bool* abandoned);
