@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "nerabell/corvale/device.h"
 #include "nerabell/corvaleq/device.h"
 
 namespace nerabell {
@@ -9,8 +10,8 @@ namespace nerabell {
 namespace {
 
 // One line a row, in the rows' order.
-TableModel g_corvale1(ModelRows()[0]);
-TableModel g_corvale0(ModelRows()[1]);
+corvale::CorvaleDevice g_corvale1(ModelRows()[0]);
+corvale::CorvaleDevice g_corvale0(ModelRows()[1]);
 corvaleq::CorvaleQDevice g_corvaleQ2(ModelRows()[2]);
 corvaleq::CorvaleQDevice g_corvaleQ3(ModelRows()[3]);
 corvaleq::CorvaleQDevice g_corvaleQ4(ModelRows()[4]);
