@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 
+#include "classlib/io/vavuzod/nvavrcvr.h"
 #include "nerabell/corvale/device.h"
 #include "nerabell/corvale/testing/simcorvale.h"
 #include "nerabell/objects/cancelflag.h"
@@ -17,6 +18,7 @@
 #include "nerabell/objects/testing/plainmodel.h"
 #include "nerabell/objects/tests/simport.h"
 #include "platform/os/clock.h"
+#include "testsupport/realdata.h"
 
 namespace nerabell::corvale::testing {
 namespace {
@@ -266,6 +268,26 @@ TEST_F(CorvaleTest, CancelDuringADownloadEndsIt) {
     EXPECT_EQ(child.Query<IFileInfoEx>(IID_IFileInfoEx)->CopyTo(com::Bstr::Copy(local.u16string()).Get()), E_FAIL);
     EXPECT_FALSE(fs::exists(local));
     EXPECT_EQ(model.Link()->ErrorText(), "Aborted by the user");
+}
+
+TEST_F(CorvaleTest, ARealLogFileComesDownWhole) {
+    ORBELLE_REAL_DATA(source, "rcvraw/oem3_20090410.gps");
+    SimCorvale& sim = StartSim();
+    sim.AddFile("OEM30410.PDC", ReadAll(source));
+    Model();
+    const fs::path local = dir_.path() / "oem30410.pdc";
+    ASSERT_EQ(Download("OEM30410.PDC", local), S_OK);
+    const auto epochs = [](const fs::path& path) {
+        kestrova::NVavUzodRcvr r(path.c_str(), 1, 1);
+        std::vector<double> times;
+        kestrova::NReceiverEpoch e;
+        for (int m = kestrova::kReadFirst; r.ReadEpoch(m, e); m = kestrova::kReadNext)
+            times.push_back(e.time.Week() * 604800.0 + e.time.Seconds());
+        return times;
+    };
+    const auto read = epochs(local);
+    EXPECT_FALSE(read.empty());
+    EXPECT_EQ(read, epochs(source));
 }
 
 }  // namespace
