@@ -199,11 +199,13 @@ HRESULT CorvaleQDevice::Exchange(CorvaleQMessage& message, int depth) {
 }
 
 HRESULT CorvaleQDevice::ProbeReceiver(int depth, RxStatus* status) {
-    if (depth >= kProbeDepthLimit)
-        return S_OK;
+    return depth >= kProbeDepthLimit ? S_OK : StatusExchange(depth + 1, status);
+}
+
+HRESULT CorvaleQDevice::StatusExchange(int depth, RxStatus* status) {
     CorvaleQMessage m;
     BuildLog(m, kRxStatus);
-    if (HRESULT hr = Exchange(m, depth + 1); FAILED(hr))
+    if (HRESULT hr = Exchange(m, depth); FAILED(hr))
         return hr;
     CorvaleQMessage log;
     if (FAILED(ReadMessageFromPort(&log)))
@@ -356,20 +358,7 @@ HRESULT CorvaleQDevice::RequestDirectory() {
     return Exchange(m, 0);
 }
 
-HRESULT CorvaleQDevice::QueryStatus(RxStatus* status) {
-    CorvaleQMessage m;
-    BuildLog(m, kRxStatus);
-    if (HRESULT hr = Exchange(m, 0); FAILED(hr))
-        return hr;
-    CorvaleQMessage log;
-    if (FAILED(ReadMessageFromPort(&log)))
-        return E_FAIL;
-    auto parsed = ParseRxStatus(log);
-    if (!parsed)
-        return E_FAIL;
-    *status = *parsed;
-    return S_OK;
-}
+HRESULT CorvaleQDevice::QueryStatus(RxStatus* status) { return StatusExchange(0, status); }
 
 HRESULT CorvaleQDevice::RequestDump() {
     CorvaleQMessage m;

@@ -81,6 +81,8 @@ private:
     void ClosePort();
     bool Write(const void* data, size_t n);
     HRESULT ReadReply(const CorvaleQMessage& sent);
+    // Asks for the status log and reads it (`status` may be null).
+    HRESULT StatusExchange(int depth, RxStatus* status);
     void BreakReceiverPort();
     HRESULT FindReceiver();
     HRESULT MatchReceiverPort();
