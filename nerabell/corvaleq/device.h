@@ -20,6 +20,8 @@ namespace nerabell::corvaleq {
 // The 8.3 name a PC file gets on the receiver: up to 8 characters before
 // the first dot, the dot, up to 3 after it ("README" becomes "README.").
 std::string ReceiverName(const std::string& pcName);
+// The text of string `id`, with `arg` in place of its "%s".
+com::Bstr Text(int32_t id, const std::string& arg = {});
 
 class CorvaleQDevice : public OldDevices {
 public:
