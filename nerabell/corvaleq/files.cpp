@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "nerabell/corvaleq/device.h"  // IWYU pragma: associated
+#include "nerabell/corvaleq/device.h"
 #include "nerabell/corvaleq/object.h"
 #include "nerabell/objects/texts.h"
 #include "platform/com/ptr.h"
