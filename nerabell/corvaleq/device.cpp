@@ -132,9 +132,16 @@ HRESULT CorvaleQDevice::ReadMessageFromPort(CorvaleQMessage* message) {
 }
 
 HRESULT CorvaleQDevice::ReadReply(const CorvaleQMessage& sent) {
+    // Logs still on their way from an earlier request (the rest of a broken
+    // dump series) are passed over: only a response answers a command.
+    constexpr int kLogsPassedOver = 4096;
     CorvaleQMessage reply;
-    if (FAILED(ReadMessageFromPort(&reply)))
-        return E_FAIL;
+    for (int logs = 0;; ++logs) {
+        if (FAILED(ReadMessageFromPort(&reply)))
+            return E_FAIL;
+        if ((reply.Type() & kTypeResponse) || logs == kLogsPassedOver)
+            break;
+    }
     if (std::memcmp(sent.bytes, reply.bytes, 6) == 0 && reply.Type() == kTypeResponse)
         lastReplyPort_ = reply.PortAddress();
     return IsOkResponse(sent, reply) ? S_OK : E_FAIL;

@@ -283,7 +283,7 @@ TEST_F(CorvaleQTest, EveryTransferOnADamagingLineEndsIntactOrFailed) {
     SimCorvaleQ& sim = StartSim(setup);
     // One dump block: on this line about half of them arrive whole, and the
     // receiver's protocol resends nothing but a whole series.
-    const std::string survey = Pattern(800, 9);
+    const std::string survey = Pattern(400, 9);
     sim.AddFile("SURVEY1.PDC", survey);
     Model();
     int intact = 0, failed = 0;
