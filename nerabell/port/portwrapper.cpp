@@ -1,7 +1,5 @@
 #include "nerabell/port/portwrapper.h"
 
-#include "platform/os/clock.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
