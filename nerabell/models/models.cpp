@@ -2,18 +2,24 @@
 
 #include <array>
 
+#include "nerabell/corvale/device.h"
+#include "nerabell/corvaleq/device.h"
+
 namespace nerabell {
 
 namespace {
 
 // One line a row, in the rows' order.
-TableModel g_corvale1(ModelRows()[0]);
-TableModel g_corvale0(ModelRows()[1]);
-TableModel g_corvaleQ2(ModelRows()[2]);
-TableModel g_corvaleQ3(ModelRows()[3]);
-TableModel g_corvaleQ4(ModelRows()[4]);
-TableModel g_corvaleQ5(ModelRows()[5]);
-TableModel g_corvaleQ6(ModelRows()[6]);
+corvale::CorvaleDevice g_corvale1(ModelRows()[0]);
+corvale::CorvaleDevice g_corvale0(ModelRows()[1]);
+corvaleq::CorvaleQDevice g_corvaleQ2(ModelRows()[2]);
+corvaleq::CorvaleQDevice g_corvaleQ3(ModelRows()[3]);
+corvaleq::CorvaleQDevice g_corvaleQ4(ModelRows()[4]);
+corvaleq::CorvaleQDevice g_corvaleQ5(ModelRows()[5]);
+corvaleq::CorvaleQDevice g_corvaleQ6(ModelRows()[6]);
+// Built like the listed receivers, reached by no row of the table.
+[[maybe_unused]] corvaleq::CorvaleQDevice g_tavarin61Q(corvaleq::CorvaleQDevice::kTavarin61Q);
+[[maybe_unused]] corvaleq::CorvaleQDevice g_tavarin62(corvaleq::CorvaleQDevice::kTavarin62);
 TableModel g_pellion(ModelRows()[7]);
 TableModel g_pellionHand(ModelRows()[8]);
 TableModel g_hlq(ModelRows()[9]);

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/clock.h"
 #include "platform/protocol/checksum.h"
 #include "platform/protocol/lineassembler.h"
 
@@ -277,18 +278,19 @@ std::function<void()> SetMessagePump(std::function<void()> pump) {
 }
 
 uint32_t PortWaitMs(PortHandle, uint32_t milliseconds) {
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
+    // By the current clock, so that a test's manual clock lets long waits pass at once.
+    os::Clock& clock = os::CurrentClock();
+    const auto start = clock.Monotonic();
     auto elapsed = [&] {
         return static_cast<uint32_t>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+            std::chrono::duration_cast<std::chrono::milliseconds>(clock.Monotonic() - start).count());
     };
     // Pumps in short slices rather than spinning the processor.
     while (elapsed() < milliseconds) {
         PumpMessages();
         auto left = milliseconds - elapsed();
         if (left > 0 && left <= milliseconds)
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint32_t>(left, 5)));
+            clock.SleepFor(std::chrono::milliseconds(std::min<uint32_t>(left, 5)));
     }
     return elapsed();
 }

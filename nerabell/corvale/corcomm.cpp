@@ -1,0 +1,342 @@
+#include "nerabell/corvale/corcomm.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "nerabell/corvale/oem3.h"
+#include "nerabell/objects/cancelflag.h"
+#include "platform/os/clock.h"
+
+namespace nerabell::corvale {
+
+namespace {
+
+constexpr uint32_t kRates[] = {9600, 115200, 57600, 38400, 19200, 4800, 2400, 1200, 300};
+constexpr auto kSearchLimit = std::chrono::seconds(13);
+constexpr size_t kMaxListingLine = 4300;
+constexpr size_t kStatusBlock = 84;
+constexpr int kChannels = 12;
+
+bool SameNoCase(const std::string& a, const char* b) {
+    if (a.size() != std::char_traits<char>::length(b))
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+CorComm::CorComm(const SerialSettings* settings, int32_t iconOffset, int32_t readTimeoutMs)
+    : CommBase(settings), iconOffset_(iconOffset) {
+    SetReadTimeout(readTimeoutMs);
+}
+
+int32_t CorComm::SendFiles(const LocalFileRecord*) { return 0; }
+int32_t CorComm::SendFile(const char*) { return 0; }
+
+int32_t CorComm::SendCommand(const std::string& text) {
+    if (CancelSet()) {
+        StoreError(kErrAbortedByUser);
+        return 0;
+    }
+    port::PortFlushRx(Port());
+    const std::string line = text + '\r';
+    if (port::PortWrite(Port(), reinterpret_cast<const uint8_t*>(line.data()), static_cast<int32_t>(line.size())) !=
+        static_cast<int32_t>(line.size())) {
+        StoreError(kErrSend);
+        return 0;
+    }
+    return 1;
+}
+
+int32_t CorComm::ReadLine(std::string* line, size_t max) {
+    if (CancelSet()) {
+        StoreError(kErrAbortedByUser);
+        return 0;
+    }
+    line->clear();
+    while (line->size() < max) {
+        uint8_t b = 0;
+        if (!port::PortReadByte(Port(), &b)) {
+            StoreError(kErrNoResponse);
+            return 0;
+        }
+        if (b == '\n' && !line->empty() && line->back() == '\r') {
+            line->pop_back();
+            return 1;
+        }
+        line->push_back(static_cast<char>(b));
+    }
+    return 1;
+}
+
+int32_t CorComm::ReadCheckedLine(std::string* line, size_t max) {
+    if (!ReadLine(line, max))
+        return 0;
+    auto checked = CheckedLine(*line);
+    if (!checked)
+        return 0;
+    *line = *checked;
+    return 1;
+}
+
+int32_t CorComm::ReadBlock(std::string* into, FILE* out, uint32_t n, IProgress* progress) {
+    uint32_t got = 0;
+    uint8_t chunk[256];
+    while (got < n) {
+        if (CancelSet()) {
+            StoreError(kErrAbortedByUser);
+            return 0;
+        }
+        const int32_t want = static_cast<int32_t>(std::min<uint32_t>(sizeof chunk, n - got));
+        const int32_t read = port::PortRead(Port(), chunk, want);
+        if (read > 0) {
+            if (into)
+                into->append(reinterpret_cast<const char*>(chunk), static_cast<size_t>(read));
+            if (out && std::fwrite(chunk, 1, static_cast<size_t>(read), out) != static_cast<size_t>(read)) {
+                StoreError(kErrFile);
+                return 0;
+            }
+            got += static_cast<uint32_t>(read);
+            if (progress)
+                progress->OnProgress(got);
+            if (receiving_)
+                ReportProgress(static_cast<int32_t>(uint64_t{got} * 100 / n));
+            port::PumpMessages();
+        }
+        if (read < want) {
+            StoreError(kErrNoResponse);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int32_t CorComm::ReadPrompt() {
+    uint8_t prompt[7];
+    // A prompt that never comes is no answer.
+    if (port::PortRead(Port(), prompt, 7) != 7)
+        return 0;
+    const std::string head(reinterpret_cast<char*>(prompt), 3);
+    if (!SameNoCase(head, "COM") || !std::isdigit(prompt[3]))
+        return 0;
+    portDigit_ = prompt[3] - '0';
+    return 1;
+}
+
+int32_t CorComm::SetPortBaud(uint32_t rate) {
+    port::PortSettings s;
+    if (!port::PortGetConfig(Port(), &s))
+        return 0;
+    s.baud = static_cast<int32_t>(rate);
+    return port::PortSetConfig(Port(), s);
+}
+
+int32_t CorComm::ProbeBaud(uint32_t rate) {
+    port::PortFlushRx(Port());
+    if (!SetPortBaud(rate) || !SendCommand("version"))
+        return 0;
+    port::PortWaitMs(Port(), 130000 / rate + 140);
+    // The answer is on the line by now; give the port's reader a moment to
+    // hand it over.
+    for (int i = 0; i < 50 && port::PortRxPending(Port()) < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (port::PortRxPending(Port()) < 3)
+        return 0;
+    uint8_t oem[3];
+    if (port::PortRead(Port(), oem, 3) != 3 || !SameNoCase(std::string(reinterpret_cast<char*>(oem), 3), "OEM"))
+        return 0;
+    for (int i = 0;; ++i) {
+        uint8_t b = 0;
+        if (i > 256 || !port::PortReadByte(Port(), &b))
+            return 0;
+        if (b == '\n')
+            break;
+    }
+    return ReadPrompt();
+}
+
+int32_t CorComm::FindBaud(uint32_t* rate) {
+    const uint32_t configured = Settings()->baud;
+    if (ProbeBaud(configured)) {
+        *rate = configured;
+        return 1;
+    }
+    for (uint32_t r : kRates) {
+        if (r == configured)
+            continue;
+        if (ProbeBaud(r)) {
+            *rate = r;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void CorComm::Drain() {
+    for (uint8_t b = 0; port::PortReadByte(Port(), &b);) {
+    }
+}
+
+int32_t CorComm::PrepareLink() {
+    if (LinkReady())
+        return 1;
+    if (!Port() && !OpenPort())
+        return 0;
+    Drain();
+    const auto t0 = os::CurrentClock().Monotonic();
+    uint32_t found = 0;
+    while (!FindBaud(&found)) {
+        if (CancelSet()) {
+            StoreError(kErrAbortedByUser);
+            return 0;
+        }
+        if (os::CurrentClock().Monotonic() - t0 > kSearchLimit) {
+            StoreError(kErrCommunications);
+            return 0;
+        }
+    }
+    foundBaud_ = found;
+    const uint32_t configured = Settings()->baud;
+    if (found != configured) {
+        SendCommand(PortCommand(portDigit_, *Settings()));
+        port::PortWaitMs(Port(), 100000 / configured + 300000 / found + 200);
+        if (!SetPortBaud(configured))
+            return 0;
+        ProbeBaud(configured);
+    }
+    SetLinkReady(true);
+    return 1;
+}
+
+int32_t CorComm::EndOperation() { return SendCommand("UNLOGALL"); }
+
+int32_t CorComm::ResetReceiver() {
+    if (!SendCommand("RESET"))
+        return 0;
+    uint32_t rate = 0;
+    FindBaud(&rate);
+    return 1;
+}
+
+int32_t CorComm::DeleteFile(const char* name) {
+    const auto command = DeleteCommand(name ? name : "");
+    if (!command) {
+        StoreError(kErrUnknown);
+        return 0;
+    }
+    if (!PrepareLink())
+        return 0;
+    const int32_t sent = SendCommand(*command);
+    EndOperation();
+    return sent;
+}
+
+int32_t CorComm::ListFiles(DeviceFileEntry** list) {
+    std::string logging;
+    std::string status;
+    if (SendCommand("pdc log statusb") && ReadPrompt() && ReadBlock(&status, nullptr, kStatusBlock, nullptr))
+        logging = std::string(status.c_str() + 40, strnlen(status.c_str() + 40, 13));
+    noCard_ = false;
+    listingIncomplete_ = true;
+    if (!SendCommand("DIR"))
+        return 0;
+    if (!ReadPrompt()) {
+        StoreError(kErrNoAnswer);
+        return 0;
+    }
+    DeviceFileEntry** tail = list;
+    while (*tail)
+        tail = &(*tail)->next;
+    for (std::string line; ReadCheckedLine(&line, kMaxListingLine);) {
+        const ListingLine parsed = ParseListingLine(line);
+        switch (parsed.kind) {
+        case ListingLine::Message: {
+            std::string state;
+            if (!SendCommand("PDC LOG STATUSA") || !ReadPrompt())
+                return 0;
+            if (ReadCheckedLine(&state, kMaxListingLine) && StatusSaysIncomplete(state))
+                return 1;
+            listingIncomplete_ = false;
+            noCard_ = true;
+            return 1;
+        }
+        case ListingLine::End:
+            listingIncomplete_ = false;
+            return 1;
+        case ListingLine::Other:
+            StoreError(kErrUnknown);
+            return 0;
+        case ListingLine::File:
+            break;
+        }
+        if (SameNoCase(parsed.name, logging.c_str()))
+            continue;  // still being written
+        auto* entry = new DeviceFileEntry();
+        entry->iconNumber = iconOffset_;
+        SetEntryText(entry->name, parsed.name.c_str());
+        entry->size = parsed.size;
+        *tail = entry;
+        tail = &entry->next;
+    }
+    StoreError(kErrUnknown);
+    return 0;
+}
+
+int32_t CorComm::GetDirectory(DeviceFileEntry** list) {
+    *list = nullptr;
+    PrepareLink();
+    if (!ListFiles(list))
+        return 0;
+    EndOperation();
+    return 1;
+}
+
+int32_t CorComm::ReceiveFile(DeviceFileEntry* entry) { return ReceiveFile(entry, nullptr); }
+
+int32_t CorComm::ReceiveFile(DeviceFileEntry* entry, IProgress* progress) {
+    ReportStatus(entry->name, static_cast<int32_t>(entry->size));
+    int32_t result = 0;
+    bool assigned = false;
+    if (PrepareLink()) {
+        for (int channel = 0; channel < kChannels; ++channel)
+            if (!SendCommand("ASSIGN " + std::to_string(channel) + ",IDLE"))
+                break;
+        assigned = true;
+        Drain();
+        if (entry->size == 0) {
+            StoreError(kErrFileReadLength);
+        } else if (SendCommand(std::string("DUMP ") + entry->name)) {
+            if (!ReadPrompt()) {
+                ResetReceiver();
+                StoreError(kErrNoAnswer);
+            } else if (std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(entry->localPath, "wb"), &std::fclose);
+                       !out) {
+                StoreError(kErrFile);
+            } else {
+                // Written as it comes: the listed size is the receiver's word.
+                receiving_ = true;
+                result = ReadBlock(nullptr, out.get(), entry->size, progress);
+                receiving_ = false;
+                if (result && std::fclose(out.release()) != 0) {
+                    StoreError(kErrFile);
+                    result = 0;
+                }
+            }
+        }
+    }
+    EndOperation();
+    ReportProgress(100);
+    if (assigned)
+        SendCommand("UNASSIGNALL");
+    return result;
+}
+
+}  // namespace nerabell::corvale

@@ -1,0 +1,125 @@
+#include "nerabell/corvale/device.h"
+
+#include <memory>
+#include <string>
+
+#include "nerabell/objects/cancelflag.h"
+#include "nerabell/objects/texts.h"
+
+namespace nerabell::corvale {
+
+namespace {
+
+constexpr int32_t kFlags = 0xA38;
+constexpr int32_t kFlagsWhileUnsure = 0x30;
+constexpr int32_t kCapabilities = 0xB2A7F;
+constexpr int32_t kTextNoFlashDisk = 359;
+constexpr int32_t kTextUnknownDirectory = 360;
+
+std::string NameOf(ISystemInfo* item) {
+    com::Bstr name;
+    if (!item || FAILED(item->GetName(name.Out())) || !name.Get())
+        return {};
+    return name.Utf8();
+}
+
+}  // namespace
+
+CorvaleDevice::~CorvaleDevice() { protocol_.reset(); }
+
+HRESULT CorvaleDevice::Initialize(os::HWND owner, LPCOLESTR parentPath) {
+    return InitModel(owner, parentPath, row_.nameId, row_.iconId, row_.filterId);
+}
+
+HRESULT CorvaleDevice::GetFlags(int32_t* flags) {
+    if (!flags)
+        return E_INVALIDARG;
+    const CorComm* link = Link();
+    *flags = link && (link->NoCard() || link->ListingIncomplete()) ? kFlagsWhileUnsure : kFlags;
+    return S_OK;
+}
+
+HRESULT CorvaleDevice::GetCommCapabilities(int32_t* capabilities) {
+    if (!capabilities)
+        return E_INVALIDARG;
+    *capabilities = kCapabilities;
+    return S_OK;
+}
+
+HRESULT CorvaleDevice::Connect() {
+    if (Link()) {
+        Link()->EndOperation();
+        SetProtocol(nullptr);
+    }
+    auto link = std::make_unique<CorComm>(&Serial(), IconOffset(), readTimeoutMs_);
+    link->SetPrompt(Prompt());
+    CorComm* raw = link.get();
+    SetProtocol(std::move(link));
+    ClearCancel();
+    if (!raw->OpenPort())
+        return E_FAIL;
+    return raw->PrepareLink() ? S_OK : E_FAIL;
+}
+
+HRESULT CorvaleDevice::Disconnect() {
+    if (Link()) {
+        Link()->EndOperation();
+        SetProtocol(nullptr);
+    }
+    return S_OK;
+}
+
+HRESULT CorvaleDevice::BeginEnum() {
+    HRESULT result = S_OK;
+    if (NeedsReload()) {
+        ClearNeedsReload();
+        result = Connect();
+        DeviceFileEntry* list = nullptr;
+        if (SUCCEEDED(result)) {
+            Link()->GetDirectory(&list);
+            const int32_t pseudo =
+                Link()->NoCard() ? kTextNoFlashDisk : Link()->ListingIncomplete() ? kTextUnknownDirectory : 0;
+            if (pseudo) {
+                FreeDeviceFileList(list);
+                list = new DeviceFileEntry();
+                SetEntryText(list->name, ("\x01" + LoadText(static_cast<uint32_t>(pseudo))).c_str());
+            }
+        }
+        SetDirectoryList(list);
+    }
+    OldDevices::BeginEnum();
+    return result;
+}
+
+HRESULT CorvaleDevice::DeleteChildren(ISystemInfo** children, int32_t count) {
+    if (!Link())
+        if (HRESULT hr = Connect(); FAILED(hr))
+            return hr;
+    HRESULT result = S_OK;
+    for (int32_t i = 0; children && i < count; ++i) {
+        const std::string name = NameOf(children[i]);
+        if (!name.empty() && !Link()->DeleteFile(name.c_str()))
+            result = E_FAIL;
+    }
+    Refresh();
+    return result;
+}
+
+HRESULT CorvaleDevice::DeleteAll() {
+    if (HRESULT hr = Connect(); FAILED(hr))
+        return hr;
+    DeviceFileEntry* list = nullptr;
+    if (!Link()->GetDirectory(&list)) {
+        FreeDeviceFileList(list);
+        return E_FAIL;
+    }
+    HRESULT result = S_OK;
+    for (DeviceFileEntry* e = list; e; e = e->next)
+        if (!Link()->DeleteFile(e->name))
+            result = E_FAIL;
+    FreeDeviceFileList(list);
+    Refresh();
+    return result;
+}
+
+}  // namespace nerabell::corvale

@@ -1,0 +1,149 @@
+// The connection search, the handshake and the command exchange against
+// the simulated receiver.
+
+#include <thread>
+
+#include "nerabell/corvaleq/tests/fixture.h"
+
+namespace nerabell::corvaleq::testing {
+namespace {
+
+TEST_F(CorvaleQTest, ConnectBringsTheReceiverToTheStoredSettings) {
+    struct Case {
+        const char* what;
+        uint32_t word;
+        uint8_t portAddress;
+        uint32_t simBaud;
+        const char* comCommand;  // null: none sent
+        uint32_t speedAfter;
+    };
+    const Case cases[] = {
+        {"already at 9600", kWord9600, 0x20, 9600, nullptr, 9600},
+        {"switched to 115200", kWord115200, 0x20, 9600, "COM 115200", 115200},
+        {"on its USB port", kWord115200, kPortUsb, 0, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimCorvaleQ::Setup setup;
+        setup.options = SimCorvaleQ::AtSpeed(c.simBaud);
+        setup.portAddress = c.portAddress;
+        SimCorvaleQ& sim = StartSim(setup);
+        sim.AddFile("A.PDC", "abc");
+        CorvaleQDevice& model = Model(2, c.word);
+        ASSERT_EQ(model.Connect(), S_OK);
+        EXPECT_TRUE(model.Connected());
+        const auto commands = sim.Commands();
+        ASSERT_GE(commands.size(), 3u);
+        EXPECT_EQ(commands.front(), "TEXT unlogall thisport");
+        EXPECT_EQ(commands.back(), "FILEPREPARE ");
+        EXPECT_EQ(Count(commands, "COM 115200"), c.comCommand ? 1 : 0);
+        EXPECT_EQ(sim.Baud(), c.speedAfter);
+        EXPECT_EQ(model.LastReplyPort(), c.portAddress);
+        // The link works at the new speed.
+        EXPECT_EQ(ChildNames(), std::vector<std::string>{"A.PDC"});
+        model.Terminate();
+        model_.reset();
+    }
+}
+
+TEST_F(CorvaleQTest, ConnectWhenConnectedSendsNothing) {
+    SimCorvaleQ& sim = StartSim();
+    CorvaleQDevice& model = Model();
+    ASSERT_EQ(model.Connect(), S_OK);
+    const size_t heard = sim.Heard().size();
+    EXPECT_EQ(model.Connect(), S_OK);
+    sim.WaitQuiet();
+    EXPECT_EQ(sim.Heard().size(), heard);
+}
+
+TEST_F(CorvaleQTest, SearchForASilentReceiverGivesUpAfterFortySeconds) {
+    SimCorvaleQ& sim = StartSim();
+    sim.FallSilentAfter(0);
+    CorvaleQDevice& model = Model();
+    EXPECT_EQ(model.Connect(), E_FAIL);
+    EXPECT_FALSE(model.Connected());
+    EXPECT_TRUE(CancelSet()) << "the operation's later exchanges stop at once";
+    EXPECT_GT(Elapsed(), std::chrono::seconds(40));
+    EXPECT_LT(Elapsed(), std::chrono::seconds(43)) << "one break cycle more at most";
+    EXPECT_GE(Count(sim.Commands(), "LOG 93"), 10);
+    EXPECT_EQ(prompt_.Depth(), 0);
+    EXPECT_EQ(prompt_.Lines("SetTitle").front(), "SetTitle Connecting...");
+}
+
+TEST_F(CorvaleQTest, CancelEndsTheSearchAtTheNextCycle) {
+    SimCorvaleQ& sim = StartSim();
+    sim.FallSilentAfter(0);
+    CorvaleQDevice& model = Model();
+    HRESULT result = S_OK;
+    std::thread connect([&] { result = model.Connect(); });
+    // Two probes went unanswered: the user gives up.
+    while (Count(sim.Commands(), "LOG 93") < 2)
+        sim.WaitHeard(sim.Heard().size() + 1);
+    prompt_.Press(prompt::kRespondCancel);
+    connect.join();
+    EXPECT_EQ(result, E_FAIL);
+    EXPECT_LT(Elapsed(), std::chrono::seconds(40));
+    EXPECT_LE(Count(sim.Commands(), "LOG 93"), 4);
+}
+
+TEST_F(CorvaleQTest, HandshakeNeedsAKnownPortPrompt) {
+    const std::pair<const char*, HRESULT> cases[] = {{"COM2", S_OK}, {"USB1", S_OK}, {"XCOM1", S_OK}, {"AUX1", E_FAIL}};
+    for (const auto& [promptText, expected] : cases) {
+        SCOPED_TRACE(promptText);
+        SimCorvaleQ::Setup setup;
+        setup.prompt = promptText;
+        StartSim(setup);
+        CorvaleQDevice& model = Model();
+        EXPECT_EQ(model.Connect(), expected);
+        EXPECT_EQ(model.Connected(), expected == S_OK);
+        model.Terminate();
+        model_.reset();
+        ClearCancel();
+    }
+}
+
+TEST_F(CorvaleQTest, ACommandTheLiveReceiverRefusesFailsAfterOneTryAndAProbe) {
+    SimCorvaleQ& sim = StartSim();
+    sim.AddFile("A.PDC", "abc");
+    CorvaleQDevice& model = Model();
+    ASSERT_EQ(model.Connect(), S_OK);
+    sim.Refuse(kFileRename);
+    const size_t before = sim.Commands().size();
+    EXPECT_EQ(model.RenameFile("A.PDC", "B.PDC"), E_FAIL);
+    const std::vector<std::string> all = sim.Commands();
+    const std::vector<std::string> after(all.begin() + static_cast<long>(before), all.end());
+    EXPECT_EQ(after, (std::vector<std::string>{"REFUSED 201", "LOG 93"}));
+    EXPECT_TRUE(prompt_.Lines("Run").empty()) << "no failure box for a refused command";
+    EXPECT_FALSE(CancelSet());
+}
+
+TEST_F(CorvaleQTest, DumpModeRefusedIsReturnedWithoutProbeOrRetry) {
+    SimCorvaleQ& sim = StartSim();
+    CorvaleQDevice& model = Model();
+    ASSERT_EQ(model.Connect(), S_OK);
+    sim.Refuse(kDumpMode);
+    const size_t before = sim.Commands().size();
+    EXPECT_EQ(model.SetDumpMode(0), E_FAIL);
+    const std::vector<std::string> all = sim.Commands();
+    const std::vector<std::string> after(all.begin() + static_cast<long>(before), all.end());
+    EXPECT_EQ(after, std::vector<std::string>{"REFUSED 237"});
+}
+
+TEST_F(CorvaleQTest, AReceiverLostMidwayIsSearchedForAgainThenTheUserIsTold) {
+    SimCorvaleQ& sim = StartSim();
+    CorvaleQDevice& model = Model();
+    ASSERT_EQ(model.Connect(), S_OK);
+    sim.FallSilentAfter(0);
+    const HRESULT hr = model.SelectFile("A.PDC");
+    EXPECT_TRUE(FAILED(hr));
+    EXPECT_TRUE(CancelSet());
+    EXPECT_FALSE(model.Connected());
+    // Once cancelled, every exchange stops before sending.
+    const size_t heard = sim.Heard().size();
+    EXPECT_EQ(model.SelectFile("A.PDC"), E_FAIL);
+    sim.WaitQuiet();
+    EXPECT_EQ(sim.Heard().size(), heard);
+}
+
+}  // namespace
+}  // namespace nerabell::corvaleq::testing
