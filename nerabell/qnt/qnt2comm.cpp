@@ -52,12 +52,12 @@ CardReply ParseCardReply(std::string_view frame, uint8_t* code, std::string* dat
     const uint16_t length = bytefield::GetLE<uint16_t>(frame.data() + 4);
     if (length < 4 || length - 4u > kQnt2MaxReplyData)
         return CardReply::BadLength;
-    const size_t dataLength = length - 4u;
-    if (frame.size() < kHeader + dataLength + 2)
-        return CardReply::Short;
     *code = static_cast<uint8_t>(frame[3]);
     if (*code == kQnt2Refused)
         return CardReply::Refused;
+    const size_t dataLength = length - 4u;
+    if (frame.size() < kHeader + dataLength + 2)
+        return CardReply::Short;
     if (FrameSum(frame.substr(3, 3 + dataLength)) != static_cast<uint8_t>(frame[kHeader + dataLength]))
         return CardReply::BadSum;
     data->assign(frame.substr(kHeader, dataLength));
@@ -164,7 +164,7 @@ int32_t QNT2Comm::ReceiveCardFrame(std::string* reply) {
     }
     frame += rest;
     const uint16_t length = bytefield::GetLE<uint16_t>(frame.data() + 4);
-    if (static_cast<uint8_t>(frame[3]) != kQnt2Refused && length >= 4 && length - 4u <= kQnt2MaxReplyData) {
+    if (length >= 4 && length - 4u <= kQnt2MaxReplyData) {
         rest.assign(length - 4u + 2, '\0');
         if (port::PortRead(Port(), reinterpret_cast<uint8_t*>(rest.data()), static_cast<int32_t>(rest.size())) !=
             static_cast<int32_t>(rest.size())) {
