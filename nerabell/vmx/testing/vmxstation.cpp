@@ -7,7 +7,7 @@ namespace vmxsim {
 namespace {
 constexpr int kWaitMs = 50;
 constexpr int kLineWaitMs = 2000;
-constexpr char kAck = 0x06, kNak = 0x15, kCan = 0x18;
+constexpr char kAck = 0x06, kNak = 0x15;
 }  // namespace
 
 VmxMemory::VmxMemory(Options options) : SimInstrument(options) { Start(); }
@@ -30,11 +30,6 @@ void VmxMemory::SendBlock(std::string lines, std::optional<uint32_t> checksum) {
 std::vector<bool> VmxMemory::BlockSums() const {
     std::lock_guard lock(StateMutex());
     return sums_;
-}
-
-void VmxMemory::CanAfterLines(int lines) {
-    std::lock_guard lock(StateMutex());
-    cans_ = lines;
 }
 
 void VmxMemory::Serve() {
@@ -69,14 +64,6 @@ void VmxMemory::Receive() {
             break;
         }
         lines += *line;
-        bool can = false;
-        {
-            std::lock_guard lock(StateMutex());
-            if (cans_ > 0)
-                can = true, --cans_;
-        }
-        if (can)
-            Write(std::string(1, kCan));
     }
     int number;
     {

@@ -25,8 +25,6 @@ public:
     void SendBlock(std::string lines, std::optional<uint32_t> checksum = std::nullopt);
     // Whether each received block's checksum was right, in order.
     std::vector<bool> BlockSums() const;
-    // Sends CAN after each of the next `lines` received lines.
-    void CanAfterLines(int lines);
 
 private:
     void Serve() override;
@@ -34,7 +32,6 @@ private:
 
     std::optional<std::string> outgoing_;
     std::vector<bool> sums_;
-    int cans_ = 0;
     int blocks_ = 0;
 };
 
