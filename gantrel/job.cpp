@@ -66,8 +66,8 @@ private:
 
 FactoryCache& Factories()
 {
-    static FactoryCache* cache = new FactoryCache;  // lives as long as the module
-    return *cache;
+    static FactoryCache cache;
+    return cache;
 }
 
 // The decimal increment of a run of digits, keeping its width: "0099" ->

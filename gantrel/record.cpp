@@ -138,9 +138,15 @@ HRESULT PellionRecord::SaveRecord()
     PropertyList list;
     WriteProperties(list);
     const auto& props = list.Props();
+    const bool added = oid_ == 0;
     oid_ = CeWriteRecordProps(job_->WriteCursor(), oid_, static_cast<WORD>(props.size()), props.data());
     if (oid_ == 0)
         return E_FAIL;
+    // The job record keeps the counter that numbers the records: it is
+    // stored with every new record, so a job opened again never hands out a
+    // number that a stored record already has.
+    if (added && static_cast<PellionRecord*>(job_) != this)
+        return job_->SaveRecord();
     CeFlushDBVol(job_->Volume());
     return S_OK;
 }

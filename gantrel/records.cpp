@@ -237,7 +237,7 @@ HRESULT PellionGpsReceiver::ReadProperties(const PropertyView& view)
     // The list is taken only as far as the stored blob really holds it.
     firmware_.clear();
     const std::string& b = *stored;
-    if (n < 0 || b.size() < 20 + 4 * static_cast<size_t>(n))
+    if (n < 0 || (n > 0 && b.size() < 20 + 4 * static_cast<size_t>(n)))
         return E_FAIL;
     size_t at = 20 + 4 * static_cast<size_t>(n);
     for (int16_t i = 0; i < n; ++i) {
