@@ -648,7 +648,9 @@ CEOID CeWriteRecordProps(HANDLE cursor, CEOID oid, WORD count, const CEPROPVAL* 
         if (!record)
             return Fail(ERROR_INVALID_PARAMETER, 0);
     }
-    for (auto& [p, remove] : changes) {
+    for (auto& change : changes) {
+        StoredProp& p = change.first;
+        const bool remove = change.second;
         auto it = std::find_if(record->props.begin(), record->props.end(),
                                [&](const StoredProp& q) { return q.id == p.id; });
         if (remove) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "classlib/base/bytefield.h"
+#include "platform/os/atomicfile.h"
 #include "platform/wince/volume.h"
 
 using namespace wince;
@@ -114,4 +115,21 @@ TEST(Volume, RefusesBytesThatAreNotAVolume)
         EXPECT_FALSE(ParseVolume(c.bytes, &error)) << c.why;
         EXPECT_NE(error.find(c.why), std::string::npos) << error;
     }
+}
+
+TEST(Volume, ReadsTheVolumeThatTheFormatsDescriptionBuilds)
+{
+    // platform/wince/fuzz/make_seed.py writes it from docs/wince.md alone.
+    const auto bytes = os::ReadWholeFile(WINCE_SEED_VOLUME);
+    ASSERT_TRUE(bytes);
+    std::string error;
+    const auto image = ParseVolume(*bytes, &error);
+    ASSERT_TRUE(image) << error;
+    ASSERT_EQ(image->databases.size(), 1u);
+    const StoredDatabase& d = image->databases[0];
+    EXPECT_EQ(d.name, u"Job");
+    EXPECT_EQ(d.type, 1234u);
+    ASSERT_EQ(d.records.size(), 3u);
+    EXPECT_EQ(d.records[1].Find(0x0008001F)->bytes, W(u"a < b"));
+    EXPECT_EQ(SerializeVolume(*image), *bytes);
 }
