@@ -258,17 +258,16 @@ HRESULT PellionJob::OpenJob(BSTR path)
     }
     if (FAILED(OpenCursors(db, false)))
         return E_FAIL;
+    // The first record in sequence order must be the job record, which the
+    // job reads into itself; any other record is handed out.
     IUnknown* first = nullptr;
-    HRESULT hr = ReadRecord(cursors_[0], &first);
+    const HRESULT hr = ReadRecord(cursors_[0], &first);
     if (first) {
-        // The first record in sequence order must be the job record.
         int32_t type = 0;
         static_cast<IPellionRecord*>(first)->GetRecordType(&type);
         first->Release();
         return HasClass(type) ? E_INVALIDARG : E_NOTIMPL;
     }
-    if (hr == E_NOTIMPL || hr == E_INVALIDARG)
-        return hr;
     return hr;
 }
 

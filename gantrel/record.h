@@ -120,6 +120,16 @@ protected:
 // other object.
 PellionRecord* RecordOf(IUnknown* object);
 
+// A value for the caller; `ifNull` for a null pointer.
+template <class T>
+HRESULT Give(T* out, const T& value, HRESULT ifNull)
+{
+    if (!out)
+        return ifNull;
+    *out = value;
+    return S_OK;
+}
+
 // Copies for the caller: a BSTR of `text`; E_OUTOFMEMORY and null when the
 // field has no value.
 HRESULT CopyOut(const Text& text, BSTR* out);
@@ -136,10 +146,10 @@ public:
         return com::QueryFace(static_cast<Face*>(this), riid, object, {IID_IUnknown, iid_});
     }
     GANTREL_REFCOUNT
-    HRESULT GetRecordType(int32_t* type) override { return *type = type_, S_OK; }
-    HRESULT GetSequence(int16_t* sequence) override { return *sequence = sequence_, S_OK; }
-    HRESULT GetState(int32_t* state) override { return *state = state_, S_OK; }
-    HRESULT GetTimeStamp(SYSTEMTIME* time) override { return *time = timeStamp_, S_OK; }
+    HRESULT GetRecordType(int32_t* type) override { return Give(type, type_, E_POINTER); }
+    HRESULT GetSequence(int16_t* sequence) override { return Give(sequence, sequence_, E_POINTER); }
+    HRESULT GetState(int32_t* state) override { return Give(state, state_, E_POINTER); }
+    HRESULT GetTimeStamp(SYSTEMTIME* time) override { return Give(time, timeStamp_, E_POINTER); }
     HRESULT Save() override { return SaveRecord(); }
 
 private:

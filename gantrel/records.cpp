@@ -13,15 +13,6 @@ namespace {
 using bytefield::GetLE;
 using bytefield::PutLE;
 
-template <class T>
-HRESULT Give(T* out, const T& value, HRESULT ifNull)
-{
-    if (!out)
-        return ifNull;
-    *out = value;
-    return S_OK;
-}
-
 HRESULT GiveText(const Text& text, BSTR* out, HRESULT ifNull)
 {
     if (!out)
