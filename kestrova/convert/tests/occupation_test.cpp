@@ -14,10 +14,10 @@
 
 #include "classlib/io/dispatch/ncgetfile.h"
 #include "classlib/io/pellion/tests/pellionfixture.h"
-#include "kestrova/convert/converter.h"
-#include "kestrova/convert/inputheader.h"
 #include "gantrel/job.h"
 #include "gantrel/jobxml.h"
+#include "kestrova/convert/converter.h"
+#include "kestrova/convert/inputheader.h"
 #include "kestrova/xml/jobreader.h"
 #include "platform/os/tests/scoped_env.h"
 #include "testsupport/realdata.h"
@@ -97,6 +97,21 @@ protected:
         ASSERT_TRUE(r);
         first_ = r->GetHeader().firstEpoch;
     }
+    // The observation file of a GPS-only conversion of the data file; empty
+    // when the conversion fails.
+    std::string ConvertGpsObservations(PKestrovaOptions& opt)
+    {
+        opt.gpsOnly = true;
+        opt.alignedOnly = false;
+        PRinexConverter c(MakeProgramId("orbelle", 3, 1));
+        ConversionCounts counts;
+        const ConversionFileNames names{(dir_ / "out.09O").string(), (dir_ / "out.09N").string(),
+                                        (dir_ / "out.09G").string(), data_.string(), data_.string()};
+        if (c.Convert(opt, names, counts, nullptr) != kConverted)
+            return {};
+        return Slurp(dir_ / "out.09O");
+    }
+
     testsupport::TempDir dir_;
     fs::path data_;
     kestrova::NGPSTime first_;
@@ -117,14 +132,8 @@ TEST_F(JobOccupations, SeveralReplaceTheFilesOwnAndBecomeStaticSegments)
     EXPECT_EQ(opt.markerName, "");
     EXPECT_EQ(opt.antennaHeight, "0.000");
 
-    opt.gpsOnly = true;
-    opt.alignedOnly = false;
-    PRinexConverter c(MakeProgramId("orbelle", 3, 1));
-    ConversionCounts counts;
-    const ConversionFileNames names{(dir_ / "out.09O").string(), (dir_ / "out.09N").string(),
-                                    (dir_ / "out.09G").string(), data_.string(), data_.string()};
-    ASSERT_EQ(c.Convert(opt, names, counts, nullptr), kConverted);
-    const std::string obs = Slurp(dir_ / "out.09O");
+    const std::string obs = ConvertGpsObservations(opt);
+    ASSERT_FALSE(obs.empty());
     const size_t east = obs.find("EAST"), west = obs.find("WEST");
     ASSERT_NE(east, std::string::npos) << obs;
     ASSERT_NE(west, std::string::npos) << obs;
@@ -222,14 +231,8 @@ TEST_F(JobOccupations, TheHandControllersJobFileGivesItsOccupationsNamesWithMark
     EXPECT_STREQ(opt.siteObsList.At(0)->name.Chars(), "E&1");
     EXPECT_STREQ(opt.siteObsList.At(1)->name.Chars(), "W<2>");
 
-    opt.gpsOnly = true;
-    opt.alignedOnly = false;
-    PRinexConverter c(MakeProgramId("orbelle", 3, 1));
-    ConversionCounts counts;
-    const ConversionFileNames names{(dir_ / "out.09O").string(), (dir_ / "out.09N").string(),
-                                    (dir_ / "out.09G").string(), data_.string(), data_.string()};
-    ASSERT_EQ(c.Convert(opt, names, counts, nullptr), kConverted);
-    const std::string obs = Slurp(dir_ / "out.09O");
+    const std::string obs = ConvertGpsObservations(opt);
+    ASSERT_FALSE(obs.empty());
     const size_t east = obs.find("E&1"), west = obs.find("W<2>");
     ASSERT_NE(east, std::string::npos) << obs;
     ASSERT_NE(west, std::string::npos) << obs;
