@@ -104,7 +104,7 @@ PellionJob::PellionJob() : PellionRecord(kJobRecord)
 
 PellionJob::~PellionJob()
 {
-    if (IsOpen())
+    if (HoldsVolume())
         CloseJob();
     Factories().Clear();
 }
@@ -203,7 +203,7 @@ HRESULT PellionJob::OpenCursors(CEOID db, bool all)
 HRESULT PellionJob::CreateJob(BSTR path)
 {
     volumePath_ = com::WideView(path);
-    if (IsOpen())
+    if (HoldsVolume())
         CloseJob();
     // A job that exists is never overwritten: the user would lose it.
     if (!CeMountDBVol(&volume_, volumePath_.c_str(), CREATE_NEW))
@@ -226,7 +226,7 @@ HRESULT PellionJob::CreateJob(BSTR path)
 HRESULT PellionJob::OpenJob(BSTR path)
 {
     volumePath_ = com::WideView(path);
-    if (IsOpen())
+    if (HoldsVolume())
         CloseJob();
     if (!CeMountDBVol(&volume_, volumePath_.c_str(), OPEN_EXISTING))
         return E_FAIL;

@@ -57,6 +57,9 @@ public:
     wince::HANDLE WriteCursor() const { return cursors_[0]; }
     wince::CEGUID* Volume() { return &volume_; }
     bool IsOpen() const { return cursors_[0] != wince::INVALID_HANDLE_VALUE; }
+    // Open, or left with the volume mounted by a create or open that failed
+    // half-way: CloseJob cleans up either.
+    bool HoldsVolume() const { return IsOpen() || !wince::IsInvalidVolume(volume_); }
 
 private:
     PellionJob();

@@ -260,3 +260,19 @@ TEST(Job, RenameMovesTheJobOnTheDeviceAndKeepsItOpenWhenTheNameIsTaken)
     EXPECT_EQ(job->Last(r.Out()), S_OK);
     EXPECT_TRUE(r);
 }
+
+TEST(Job, AFailedOpenLetsGoOfItsVolumeAtTheNextOpen)
+{
+    Device device;
+    MakeSampleJob(device.clock(), kSamplePath);
+    const char16_t* empty = u"\\My Documents\\Travek Pellion\\EMPTY.sta";
+    wince::CEGUID volume = wince::InvalidVolume();
+    ASSERT_TRUE(wince::CeMountDBVol(&volume, empty, wince::CREATE_NEW));  // a volume without a job database
+    ASSERT_TRUE(wince::CeUnmountDBVol(&volume));
+
+    auto job = NewJob();
+    EXPECT_EQ(job->OpenJob(B(empty).Get()), E_FAIL);
+    EXPECT_EQ(job->OpenJob(B(kSamplePath).Get()), S_OK);
+    // A mounted volume cannot be moved: this one is no longer mounted.
+    EXPECT_TRUE(wince::CeMoveFile(empty, u"\\My Documents\\Travek Pellion\\EMPTY2.sta"));
+}
