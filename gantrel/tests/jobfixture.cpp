@@ -25,11 +25,9 @@ Device::Device() : clock_(SampleStart())
     previous_ = os::SetClock(&clock_);
 }
 
-Device::~Device()
-{
-    os::SetClock(previous_);
-    tzset();
-}
+Device::~Device() { os::SetClock(previous_); }
+
+Device::ZoneReset::~ZoneReset() { tzset(); }
 
 std::filesystem::path Device::JobFolder() const { return dir_.path() / "My Documents" / "Travek Pellion"; }
 

@@ -30,7 +30,14 @@ public:
     os::ManualClock& clock() { return clock_; }
 
 private:
+    // Reads the zone again once the environment is restored (members end in
+    // reverse order).
+    struct ZoneReset {
+        ~ZoneReset();
+    };
+
     testsupport::TempDir dir_;
+    ZoneReset zoneReset_;
     ostest::ScopedEnv env_;
     os::ManualClock clock_;
     os::Clock* previous_;
