@@ -14,6 +14,7 @@
 
 #include "platform/com/bstr.h"
 #include "platform/com/unknown.h"
+#include "platform/os/filetime.h"  // SYSTEMTIME: file times here are UTC
 
 namespace nerabell {
 
@@ -42,17 +43,6 @@ inline constexpr IID IID_IDeviceInfoEx = nerabell::NerabellIid(0x0D);
 inline constexpr IID IID_IIdle = nerabell::NerabellIid(0x0E);
 inline constexpr IID IID_ISystemInfoEx = nerabell::NerabellIid(0x0F);
 
-// A file's last-write time (UTC).
-struct SYSTEMTIME {
-    uint16_t wYear;
-    uint16_t wMonth;
-    uint16_t wDayOfWeek;
-    uint16_t wDay;
-    uint16_t wHour;
-    uint16_t wMinute;
-    uint16_t wSecond;
-    uint16_t wMilliseconds;
-};
 
 // Capability flags of ISystemInfo::GetFlags.
 namespace nerabell::flags {

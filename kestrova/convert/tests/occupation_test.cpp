@@ -1,6 +1,7 @@
 // A Pellion data file whose job file lists its occupations: the job's
 // occupations replace the file's own site record in the input header and
-// reach the RINEX file as static segments.
+// reach the RINEX file as static segments; also when the job file comes
+// from the job filter.
 
 #include <filesystem>
 #include <fstream>
@@ -13,9 +14,12 @@
 
 #include "classlib/io/dispatch/ncgetfile.h"
 #include "classlib/io/pellion/tests/pellionfixture.h"
+#include "gantrel/job.h"
+#include "gantrel/jobxml.h"
 #include "kestrova/convert/converter.h"
 #include "kestrova/convert/inputheader.h"
 #include "kestrova/xml/jobreader.h"
+#include "platform/os/tests/scoped_env.h"
 #include "testsupport/realdata.h"
 
 using namespace kestrova;
@@ -93,6 +97,21 @@ protected:
         ASSERT_TRUE(r);
         first_ = r->GetHeader().firstEpoch;
     }
+    // The observation file of a GPS-only conversion of the data file; empty
+    // when the conversion fails.
+    std::string ConvertGpsObservations(PKestrovaOptions& opt)
+    {
+        opt.gpsOnly = true;
+        opt.alignedOnly = false;
+        PRinexConverter c(MakeProgramId("orbelle", 3, 1));
+        ConversionCounts counts;
+        const ConversionFileNames names{(dir_ / "out.09O").string(), (dir_ / "out.09N").string(),
+                                        (dir_ / "out.09G").string(), data_.string(), data_.string()};
+        if (c.Convert(opt, names, counts, nullptr) != kConverted)
+            return {};
+        return Slurp(dir_ / "out.09O");
+    }
+
     testsupport::TempDir dir_;
     fs::path data_;
     kestrova::NGPSTime first_;
@@ -113,14 +132,8 @@ TEST_F(JobOccupations, SeveralReplaceTheFilesOwnAndBecomeStaticSegments)
     EXPECT_EQ(opt.markerName, "");
     EXPECT_EQ(opt.antennaHeight, "0.000");
 
-    opt.gpsOnly = true;
-    opt.alignedOnly = false;
-    PRinexConverter c(MakeProgramId("orbelle", 3, 1));
-    ConversionCounts counts;
-    const ConversionFileNames names{(dir_ / "out.09O").string(), (dir_ / "out.09N").string(),
-                                    (dir_ / "out.09G").string(), data_.string(), data_.string()};
-    ASSERT_EQ(c.Convert(opt, names, counts, nullptr), kConverted);
-    const std::string obs = Slurp(dir_ / "out.09O");
+    const std::string obs = ConvertGpsObservations(opt);
+    ASSERT_FALSE(obs.empty());
     const size_t east = obs.find("EAST"), west = obs.find("WEST");
     ASSERT_NE(east, std::string::npos) << obs;
     ASSERT_NE(west, std::string::npos) << obs;
@@ -151,4 +164,80 @@ TEST_F(JobOccupations, ABrokenJobFileLeavesTheFilesOwn)
     // A job file that cannot be read names no entry.
     EXPECT_TRUE(ReadInputHeader(opt, data_.c_str()));
     EXPECT_EQ(opt.markerName, "PIER 7");
+}
+
+namespace {
+
+// The job of a hand controller with one occupation per point, made on a
+// stand-in device and turned into its job XML file by the job filter.
+void WriteHandControllerJob(const fs::path& folder, const kestrova::NGPSTime& first,
+                            const std::vector<Point>& points)
+{
+    using namespace gantrel;
+    ostest::ScopedEnv env;
+    env.Set("ORBELLE_HANDHELD_ROOT", folder.c_str());
+    auto B = [](const std::u16string& t) { return com::Bstr::Copy(t); };
+    PellionJob* job = PellionJob::Create();
+    ASSERT_EQ(job->CreateJob(B(u"\\JOB1.sta").Get()), S_OK);
+    auto create = [&](int32_t type) {
+        IUnknown* r = nullptr;
+        EXPECT_EQ(job->CreateRecord(type, &r), S_OK);
+        return r;
+    };
+    auto* settings = static_cast<IPellionGpsSettings*>(create(kGpsSettings));
+    settings->PutFileName(B(u"SITE0101").Get());
+    auto* receiver = static_cast<IPellionGpsReceiver*>(create(kGpsReceiver));
+    receiver->PutModel(B(u"PX1").Get());
+    receiver->Save();
+    settings->SetReceiver(receiver);
+    settings->Save();
+    auto* antenna = static_cast<IPellionGpsAntenna*>(create(kGpsAntenna));
+    antenna->PutModel(B(u"PX1").Get());
+    antenna->SetReceiver(receiver);
+    antenna->Save();
+    for (const Point& p : points) {
+        auto* height = static_cast<IPellionGpsAntennaHeight*>(create(kGpsAntennaHeight));
+        height->PutHeight(std::stod(p.height));
+        height->PutMethod(2);
+        height->SetAntenna(antenna);
+        height->Save();
+        auto* point = static_cast<IPellionGpsPointObservation*>(create(kGpsPointObservation));
+        point->PutPointId(B(com::Utf8ToWide(p.name)).Get());
+        point->SetReceiver(receiver);
+        point->SetAntennaHeight(height);
+        GpsWeekTime start{static_cast<int16_t>(first.Week()), static_cast<int32_t>(first.Seconds() + p.from)};
+        GpsWeekTime stop{static_cast<int16_t>(first.Week()), static_cast<int32_t>(first.Seconds() + p.to)};
+        point->PutGpsStartTime(&start);
+        point->PutGpsStopTime(&stop);
+        EXPECT_EQ(point->Save(), S_OK);
+        point->Release();
+        height->Release();
+    }
+    antenna->Release();
+    receiver->Release();
+    settings->Release();
+    EXPECT_EQ(WriteJobXmlFile(job, (folder / "site.stx").c_str()), S_OK);
+    job->Release();
+}
+
+}  // namespace
+
+TEST_F(JobOccupations, TheHandControllersJobFileGivesItsOccupationsNamesWithMarkupIncluded)
+{
+    WriteHandControllerJob(dir_.path(), first_, {{"E&1", "1.5", 0, 2}, {"W<2>", "2.25", 3, 5}});
+    PKestrovaOptions opt;
+    ASSERT_TRUE(ReadInputHeader(opt, data_.c_str()));
+    ASSERT_EQ(opt.siteObsList.Count(), 2);
+    EXPECT_STREQ(opt.siteObsList.At(0)->name.Chars(), "E&1");
+    EXPECT_STREQ(opt.siteObsList.At(1)->name.Chars(), "W<2>");
+
+    const std::string obs = ConvertGpsObservations(opt);
+    ASSERT_FALSE(obs.empty());
+    const size_t east = obs.find("E&1"), west = obs.find("W<2>");
+    ASSERT_NE(east, std::string::npos) << obs;
+    ASSERT_NE(west, std::string::npos) << obs;
+    EXPECT_LT(east, west);
+    EXPECT_NE(obs.find("        2.2500        0.0000        0.0000                  ANTENNA: DELTA H/E/N"),
+              std::string::npos)
+        << obs;
 }
