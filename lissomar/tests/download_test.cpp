@@ -36,7 +36,10 @@ struct Folder {
 
 std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    std::error_code ec;
+    std::string bytes(fs::file_size(p, ec), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 std::string Pattern(size_t n, uint32_t seed = 7) {
