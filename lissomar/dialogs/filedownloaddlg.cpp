@@ -102,11 +102,7 @@ void CFileDownloadDlg::SetupWindow() {
     files_->InsertColumn(1, "Date", 130);
     files_->InsertColumn(2, "Size", 130);
     files_->InsertColumn(3, "Status", 160);
-    files_->SetHeaderClick([this](int column) {
-        files_->SortItems([this, column](uintptr_t a, uintptr_t b) {
-            return CompareFileEntries(directory_[a], directory_[b], column);
-        });
-    });
+    files_->SetHeaderClick([this](int column) { OnHdnItemclickList(column); });
     connection_->AddString("Bluetooth");
     connection_->AddString("Serial Port");
     const std::optional<uint8_t> mode = settings_.ReadConnectMode();
@@ -291,6 +287,12 @@ void CFileDownloadDlg::ConnectSerial() {
     SetConnectedControls(true);
     SetCursorShape(cursor);
     model_->SetText(Text(ModelTextFromToken(QueryModelSerial(*port_.Link()))));
+}
+
+void CFileDownloadDlg::OnHdnItemclickList(int column) {
+    files_->SortItems([this, column](uintptr_t a, uintptr_t b) {
+        return CompareFileEntries(directory_[a], directory_[b], column);
+    });
 }
 
 void CFileDownloadDlg::ClearFileList() {

@@ -51,6 +51,8 @@ public:
     void OnBnClickedBrowse();
     void OnBnClickedHelp();
     void OnBnClickedClose();
+    // A click on a column's header sorts the rows by it.
+    void OnHdnItemclickList(int column);
 
 protected:
     void SetupWindow() override;
