@@ -252,7 +252,8 @@ bool DownloadEngine::Run(ReceiverLink& link, const std::string& folder, const st
                 break;
             continue;
         }
-        if (link.Waits().Clock().Monotonic() - lastBlock > kBlockGap)
+        // A link that has gone sends nothing more: no use waiting out the gap.
+        if (link.Gone() || link.Waits().Clock().Monotonic() - lastBlock > kBlockGap)
             return stopWith(kTimedOut, kTextTimeoutStatus, Text(kTextTimeoutBox));
     }
 

@@ -28,7 +28,10 @@ size_t Oem4LogLength(const uint8_t* bytes, size_t held, size_t limit) {
 }
 
 bool ReadOem4Log(transport::ByteTransport& link, transport::WaitContext& waits, std::chrono::milliseconds budget,
-                 size_t limit, Oem4Log* log) {
+                 size_t limit, Oem4Log* log, transport::Io* io) {
+    transport::Io ignored;
+    transport::Io& last = io ? *io : ignored;
+    last = transport::Io::Ok;
     const transport::Deadline deadline = waits.After(budget);
     std::vector<uint8_t>& b = log->bytes;
     b.clear();
@@ -38,7 +41,7 @@ bool ReadOem4Log(transport::ByteTransport& link, transport::WaitContext& waits, 
     uint8_t window[3] = {0, 0, 0};
     for (;;) {
         uint8_t byte;
-        if (transport::Read(link, waits, &byte, 1, &got, deadline) != transport::Io::Ok || got != 1)
+        if ((last = transport::Read(link, waits, &byte, 1, &got, deadline)) != transport::Io::Ok || got != 1)
             return false;
         window[0] = window[1];
         window[1] = window[2];
@@ -53,7 +56,8 @@ bool ReadOem4Log(transport::ByteTransport& link, transport::WaitContext& waits, 
         while (b.size() < want) {
             const size_t before = b.size();
             b.resize(want);
-            if (transport::Read(link, waits, b.data() + before, want - before, &got, deadline) != transport::Io::Ok) {
+            if ((last = transport::Read(link, waits, b.data() + before, want - before, &got, deadline)) !=
+                transport::Io::Ok) {
                 b.resize(before);
                 return false;
             }

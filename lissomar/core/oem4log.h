@@ -37,7 +37,8 @@ size_t Oem4LogLength(const uint8_t* bytes, size_t held, size_t limit);
 // nothing but time), takes the header and then the message and CRC as they
 // come, and checks them. Every phase shares the one budget. False when the
 // budget ran out, the link failed or the log is damaged (bad lengths, CRC).
+// `io` (optional) gets the last wait's result: Failed when the link is gone.
 bool ReadOem4Log(transport::ByteTransport& link, transport::WaitContext& waits, std::chrono::milliseconds budget,
-                 size_t limit, Oem4Log* log);
+                 size_t limit, Oem4Log* log, transport::Io* io = nullptr);
 
 }  // namespace lissomar

@@ -32,7 +32,7 @@ void ReceiverLink::Drain() {
 }
 
 bool ReceiverLink::ReadLog(Oem4Log* log, Millis budget, size_t limit) {
-    return ReadOem4Log(transport_, waits_, budget, limit, log);
+    return ReadOem4Log(transport_, waits_, budget, limit, log, &lastIo_);
 }
 
 std::string ReceiverLink::ReadText(size_t max, Millis budget) {

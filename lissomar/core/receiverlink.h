@@ -32,6 +32,8 @@ public:
     void Drain();
     // One log within `budget` (ReadOem4LogSocket / ReadOem4LogSerial).
     bool ReadLog(Oem4Log* log, Millis budget, size_t limit = kMaxLogBytes);
+    // Whether the last read found the link gone (the peer closed or failed).
+    bool Gone() const { return lastIo_ == transport::Io::Failed; }
     // Up to `max` bytes that come within `budget` (the ASCII answers).
     std::string ReadText(size_t max, Millis budget);
     void Pause(Millis wait);
@@ -46,6 +48,7 @@ private:
     transport::ByteTransport& transport_;
     transport::WaitContext& waits_;
     LinkKind kind_;
+    transport::Io lastIo_ = transport::Io::Ok;
 };
 
 }  // namespace lissomar
