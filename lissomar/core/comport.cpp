@@ -64,7 +64,7 @@ void CComPort::Flush() {
             break;
         link_->Pause(Millis(100));
     }
-    transport_->PurgeInput();
+    link_->PurgeInput();
 }
 
 CComPort::Search CComPort::DetectBaudRate(const std::string& portName) {

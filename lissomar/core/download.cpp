@@ -93,12 +93,13 @@ void DownloadEngine::Join() {
 }
 
 template <class F>
-void DownloadEngine::Update(F&& change) {
+void DownloadEngine::Update(F&& change, bool quiet) {
     {
         std::lock_guard lock(mutex_);
         change(state_);
     }
-    changed_.notify_all();
+    if (!quiet)
+        changed_.notify_all();
 }
 
 void DownloadEngine::Start(ReceiverLink& link, std::string folder, std::string receiverName) {
@@ -218,6 +219,7 @@ bool DownloadEngine::Run(ReceiverLink& link, const std::string& folder, const st
 
     uint64_t written = 0;
     uint32_t expected = 0;
+    int32_t shownPercent = 0;
     auto stopWith = [&](int32_t error, uint32_t statusId, std::string message) {
         send("unlogall\r\n");
         send("currentfile\r\n");
@@ -244,10 +246,15 @@ bool DownloadEngine::Run(ReceiverLink& link, const std::string& folder, const st
             }
             written += n;
             ++expected;
-            Update([&](DownloadState& s) {
-                s.written = written;
-                s.percent = static_cast<int32_t>(written * 100 / size);
-            });
+            // Waiters wake when the percentage moves, not at every block.
+            const auto percent = static_cast<int32_t>(written * 100 / size);
+            Update(
+                [&](DownloadState& s) {
+                    s.written = written;
+                    s.percent = percent;
+                },
+                percent == shownPercent);
+            shownPercent = percent;
             if (written == size)
                 break;
             continue;

@@ -66,8 +66,9 @@ public:
     bool Run(ReceiverLink& link, const std::string& folder, const std::string& receiverName);
 
 private:
+    // Changes the state under the lock; waiters are woken unless `quiet`.
     template <class F>
-    void Update(F&& change);
+    void Update(F&& change, bool quiet = false);
     bool CancelRequested() const;
 
     mutable std::mutex mutex_;

@@ -81,7 +81,7 @@ void OpenBluetoothSession(ReceiverLink& link) {
 }
 
 std::string QueryModelSerial(ReceiverLink& link) {
-    link.Transport().PurgeInput();
+    link.PurgeInput();
     link.SendCommand("log versiona\r\n");
     link.Pause(Millis(500));
     const std::string text = link.ReadText(512, link.LookTimeout());

@@ -1,5 +1,8 @@
 #include "lissomar/core/oem4log.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "classlib/base/bytefield.h"
 #include "classlib/base/oemframe.h"
 #include "platform/protocol/checksum.h"
@@ -8,6 +11,7 @@ namespace lissomar {
 
 namespace {
 constexpr size_t kMinHeader = 10;  // the message length lies at 8-9
+constexpr size_t kPiece = 64 * 1024;
 }
 
 uint16_t Oem4Log::Id() const { return bytefield::GetLE<uint16_t>(bytes.data() + 4); }
@@ -27,12 +31,30 @@ size_t Oem4LogLength(const uint8_t* bytes, size_t held, size_t limit) {
     return whole <= limit ? whole : 0;
 }
 
-bool ReadOem4Log(transport::ByteTransport& link, transport::WaitContext& waits, std::chrono::milliseconds budget,
-                 size_t limit, Oem4Log* log, transport::Io* io) {
+transport::Io BufferedReader::Read(void* out, size_t max, size_t* got, const transport::Deadline& deadline) {
+    *got = 0;
+    if (Held() == 0) {
+        Clear();
+        if (!piece_)
+            piece_ = std::make_unique<uint8_t[]>(kPiece);
+        const transport::Io io = transport::Read(link_, waits_, piece_.get(), kPiece, &end_, deadline);
+        if (io != transport::Io::Ok) {
+            end_ = 0;
+            return io;
+        }
+    }
+    *got = std::min(max, Held());
+    std::memcpy(out, piece_.get() + at_, *got);
+    at_ += *got;
+    return transport::Io::Ok;
+}
+
+bool ReadOem4Log(BufferedReader& reader, std::chrono::milliseconds budget, size_t limit, Oem4Log* log,
+                 transport::Io* io) {
     transport::Io ignored;
     transport::Io& last = io ? *io : ignored;
     last = transport::Io::Ok;
-    const transport::Deadline deadline = waits.After(budget);
+    const transport::Deadline deadline = reader.Waits().After(budget);
     std::vector<uint8_t>& b = log->bytes;
     b.clear();
     size_t got = 0;
@@ -41,7 +63,7 @@ bool ReadOem4Log(transport::ByteTransport& link, transport::WaitContext& waits, 
     uint8_t window[3] = {0, 0, 0};
     for (;;) {
         uint8_t byte;
-        if ((last = transport::Read(link, waits, &byte, 1, &got, deadline)) != transport::Io::Ok || got != 1)
+        if ((last = reader.Read(&byte, 1, &got, deadline)) != transport::Io::Ok || got != 1)
             return false;
         window[0] = window[1];
         window[1] = window[2];
@@ -56,7 +78,7 @@ bool ReadOem4Log(transport::ByteTransport& link, transport::WaitContext& waits, 
         while (b.size() < want) {
             const size_t before = b.size();
             b.resize(want);
-            if ((last = transport::Read(link, waits, b.data() + before, want - before, &got, deadline)) !=
+            if ((last = reader.Read(b.data() + before, want - before, &got, deadline)) !=
                 transport::Io::Ok) {
                 b.resize(before);
                 return false;

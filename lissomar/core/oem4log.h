@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/transport/transport.h"
@@ -33,12 +34,32 @@ uint32_t Oem4Crc32(const uint8_t* data, size_t length);
 // message length at most kMaxLogBytes, the log within `limit`), else 0.
 size_t Oem4LogLength(const uint8_t* bytes, size_t held, size_t limit);
 
+// Reads a link in large pieces and hands the bytes out as asked, so that a
+// log's bytes cost one system call, not one a byte. The only reader of its
+// link: what it holds is what the link has sent and no one has taken.
+class BufferedReader {
+public:
+    BufferedReader(transport::ByteTransport& link, transport::WaitContext& waits) : link_(link), waits_(waits) {}
+    // Up to `max` bytes: what is held, else what the link brings by the deadline.
+    transport::Io Read(void* out, size_t max, size_t* got, const transport::Deadline& deadline);
+    // Drops what is held.
+    void Clear() { at_ = end_ = 0; }
+    size_t Held() const { return end_ - at_; }
+    transport::WaitContext& Waits() { return waits_; }
+
+private:
+    transport::ByteTransport& link_;
+    transport::WaitContext& waits_;
+    std::unique_ptr<uint8_t[]> piece_;  // made at the first read
+    size_t at_ = 0, end_ = 0;
+};
+
 // Reads one log: finds the sync (a sliding window, so noise before it costs
 // nothing but time), takes the header and then the message and CRC as they
 // come, and checks them. Every phase shares the one budget. False when the
 // budget ran out, the link failed or the log is damaged (bad lengths, CRC).
 // `io` (optional) gets the last wait's result: Failed when the link is gone.
-bool ReadOem4Log(transport::ByteTransport& link, transport::WaitContext& waits, std::chrono::milliseconds budget,
-                 size_t limit, Oem4Log* log, transport::Io* io = nullptr);
+bool ReadOem4Log(BufferedReader& reader, std::chrono::milliseconds budget, size_t limit, Oem4Log* log,
+                 transport::Io* io = nullptr);
 
 }  // namespace lissomar

@@ -24,15 +24,13 @@ void ReceiverLink::Drain() {
     for (int round = 0; round < kMaxDrainRounds; ++round) {
         Pause(kAfterCommand);
         size_t got = 0;
-        if (transport::Read(transport_, waits_, sink, sizeof sink, &got, waits_.After(LookTimeout())) !=
-                transport::Io::Ok ||
-            got == 0)
+        if (reader_.Read(sink, sizeof sink, &got, waits_.After(LookTimeout())) != transport::Io::Ok || got == 0)
             return;
     }
 }
 
 bool ReceiverLink::ReadLog(Oem4Log* log, Millis budget, size_t limit) {
-    return ReadOem4Log(transport_, waits_, budget, limit, log, &lastIo_);
+    return ReadOem4Log(reader_, budget, limit, log, &lastIo_);
 }
 
 std::string ReceiverLink::ReadText(size_t max, Millis budget) {
@@ -41,13 +39,17 @@ std::string ReceiverLink::ReadText(size_t max, Millis budget) {
     const transport::Deadline deadline = waits_.After(budget);
     while (held < max) {
         size_t got = 0;
-        if (transport::Read(transport_, waits_, text.data() + held, max - held, &got, deadline) !=
-            transport::Io::Ok)
+        if (reader_.Read(text.data() + held, max - held, &got, deadline) != transport::Io::Ok)
             break;
         held += got;
     }
     text.resize(held);
     return text;
+}
+
+void ReceiverLink::PurgeInput() {
+    reader_.Clear();
+    transport_.PurgeInput();
 }
 
 void ReceiverLink::Pause(Millis wait) { waits_.Clock().SleepFor(wait); }

@@ -19,11 +19,13 @@ enum class LinkKind { Bluetooth, Serial };
 class ReceiverLink {
 public:
     ReceiverLink(transport::ByteTransport& transport, transport::WaitContext& waits, LinkKind kind)
-        : transport_(transport), waits_(waits), kind_(kind) {}
+        : transport_(transport), waits_(waits), kind_(kind), reader_(transport, waits) {}
 
     LinkKind Kind() const { return kind_; }
     transport::WaitContext& Waits() { return waits_; }
     transport::ByteTransport& Transport() { return transport_; }
+    // Drops input not yet read (queued and held).
+    void PurgeInput();
 
     // SendCommandSocket / WriteCommandSerial: the whole text, then 200 ms.
     // True when every byte went out.
@@ -48,6 +50,7 @@ private:
     transport::ByteTransport& transport_;
     transport::WaitContext& waits_;
     LinkKind kind_;
+    BufferedReader reader_;
     transport::Io lastIo_ = transport::Io::Ok;
 };
 

@@ -33,7 +33,8 @@ Reading ReadFrom(const std::string& bytes, size_t limit = kMaxLogBytes) {
     transport::WaitContext waits(&clock);
     transport::RfcommTransport t(fd[0]);
     Reading r;
-    r.ok = ReadOem4Log(t, waits, std::chrono::milliseconds(1000), limit, &r.log);
+    BufferedReader reader(t, waits);
+    r.ok = ReadOem4Log(reader, std::chrono::milliseconds(1000), limit, &r.log);
     ::close(fd[0]);
     ::close(fd[1]);
     return r;
