@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/com/guid.h"
+
 namespace bluetooth {
 
 namespace {
@@ -73,25 +75,19 @@ std::string Address::Text() const {
 }
 
 std::optional<GuidBytes> GuidFromUuidText(std::string_view text) {
-    // 8-4-4-4-12 hex digits.
-    if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
+    const std::optional<GUID> g = com::ParseGuid("{" + std::string(text) + "}");
+    if (!g)
         return std::nullopt;
-    std::array<uint8_t, 16> big{};  // as written, most significant first
-    size_t at = 0;
-    for (size_t i = 0; i < 16; ++i) {
-        if (at == 8 || at == 13 || at == 18 || at == 23)
-            ++at;
-        int b = HexByte(text, at);
-        if (b < 0)
-            return std::nullopt;
-        big[i] = static_cast<uint8_t>(b);
-        at += 2;
+    // The in-memory layout of the Windows structure: three little-endian groups, then the bytes.
+    GuidBytes out;
+    for (int i = 0; i < 4; ++i)
+        out[static_cast<size_t>(i)] = static_cast<uint8_t>(g->Data1 >> (8 * i));
+    for (int i = 0; i < 2; ++i) {
+        out[static_cast<size_t>(4 + i)] = static_cast<uint8_t>(g->Data2 >> (8 * i));
+        out[static_cast<size_t>(6 + i)] = static_cast<uint8_t>(g->Data3 >> (8 * i));
     }
-    GuidBytes g = big;
-    std::reverse(g.begin(), g.begin() + 4);
-    std::reverse(g.begin() + 4, g.begin() + 6);
-    std::reverse(g.begin() + 6, g.begin() + 8);
-    return g;
+    std::copy(std::begin(g->Data4), std::end(g->Data4), out.begin() + 8);
+    return out;
 }
 
 GuidBytes GuidFromShortUuid(uint16_t shortId) {
