@@ -70,11 +70,13 @@ void SimInstrument::SetBaud(uint32_t baud) {
     baud_ = baud;
 }
 
-uint32_t SimInstrument::LineSpeed() const {
+int SimInstrument::LineFd() const {
     if (options_.socket)
-        return 0;
-    return SpeedOf(relay_ ? relay_->SlaveA() : pty_->Master()).value_or(0);
+        return -1;  // a socket has no terminal settings
+    return relay_ ? relay_->SlaveA() : pty_->Master();
 }
+
+uint32_t SimInstrument::LineSpeed() const { return options_.socket ? 0 : SpeedOf(LineFd()).value_or(0); }
 
 std::string SimInstrument::Heard() const {
     std::lock_guard lock(mutex_);
