@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "lissomar/lissomar.h"
@@ -34,17 +35,23 @@ protected:
         // The window keeps its settings in the user's registry store: a private one here.
         config_ = std::filesystem::temp_directory_path() / ("lissomar-export-" + std::to_string(::getpid()));
         std::filesystem::create_directories(config_);
+        if (const char* old = std::getenv("XDG_CONFIG_HOME"))
+            oldConfig_ = old;
         ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
         std::string error;
         library_ = os::Library::Load("Lissomar.dll", &error, BuildDir() / "bin");
         ASSERT_TRUE(library_) << error;
     }
     void TearDown() override {
-        ::unsetenv("XDG_CONFIG_HOME");
+        if (oldConfig_)
+            ::setenv("XDG_CONFIG_HOME", oldConfig_->c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
         std::filesystem::remove_all(config_);
         owl::uitest::GuiTest::TearDown();
     }
     std::filesystem::path config_;
+    std::optional<std::string> oldConfig_;
     std::unique_ptr<os::Library> library_;
 };
 
@@ -54,7 +61,7 @@ TEST_F(LissomarExport, ExportsItsTenEntriesByName) {
                              "VORI_BluetoothServer", "VORI_PrintDevices", "VORI_RemoveDeviceFromCache",
                              "VORI_GetServiceString"})
         EXPECT_NE(library_->Symbol(name), nullptr) << name;
-    EXPECT_EQ(library_->Symbol("_ZN8lissomar8DownloadEngine3RunE"), nullptr);
+    EXPECT_EQ(library_->Symbol("_ZN8lissomar4TextB5cxx11Ej"), nullptr) << "the library's own code stays hidden";
     auto service = library_->Function<decltype(&VORI_GetServiceString)>("VORI_GetServiceString");
     const uint8_t serial[16] = {0x01, 0x11, 0, 0, 0, 0, 0x00, 0x10, 0x80, 0, 0, 0x80, 0x5F, 0x9B, 0x34, 0xFB};
     char16_t name[200];

@@ -31,6 +31,9 @@ TEST_F(BluetoothCommand, LoadsTheDownloadLibraryAndShowsItsWindow) {
     const char* build = std::getenv("ORBELLE_BUILD_DIR");
     ASSERT_TRUE(build);
     testsupport::TempDir dir;
+    // The window keeps its settings in the user's registry store: a private one here.
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string oldConfig = old ? old : "";
     ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
     std::string caption, folder;
     bool loadedWhileShown = false;
@@ -43,7 +46,10 @@ TEST_F(BluetoothCommand, LoadsTheDownloadLibraryAndShowsItsWindow) {
     });
     VPluginCalls calls(std::filesystem::path(build) / "bin", os::RegistryStore(dir / "registry.ini"));
     EXPECT_EQ(calls.DownloadBluetooth("/data/transfer/"), VPluginCalls::Result::Called);
-    ::unsetenv("XDG_CONFIG_HOME");
+    if (old)
+        ::setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(caption, "HLQ Hv Series Download");
     EXPECT_EQ(folder, "Download to:  /data/transfer/");
     EXPECT_TRUE(loadedWhileShown);
