@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/serial/port.h"
 
@@ -16,14 +18,21 @@ constexpr int kSliceMs = 20;  // how often a silent wait looks for a stop
 
 SimInstrument::SimInstrument(Options options)
     : options_(options), baud_(options.baud), random_(options.mischief.seed) {
-    if (options_.relay)
+    if (options_.socket)
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, socket_);
+    else if (options_.relay)
         relay_ = std::make_unique<Relay>(options_.relayOptions);
     else
         pty_ = std::make_unique<PtyPair>();
     ::fcntl(Fd(), F_SETFL, ::fcntl(Fd(), F_GETFL) | O_NONBLOCK);
 }
 
-SimInstrument::~SimInstrument() { Stop(); }
+SimInstrument::~SimInstrument() {
+    Stop();
+    for (int fd : socket_)
+        if (fd >= 0)
+            ::close(fd);
+}
 
 void SimInstrument::Start() { thread_ = std::thread([this] { Run(); }); }
 
@@ -36,9 +45,20 @@ void SimInstrument::Stop() {
         thread_.join();
 }
 
-int SimInstrument::Fd() const { return relay_ ? relay_->SlaveB() : pty_->Master(); }
+int SimInstrument::Fd() const {
+    if (options_.socket)
+        return socket_[0];
+    return relay_ ? relay_->SlaveB() : pty_->Master();
+}
 
-const std::string& SimInstrument::PortPath() const { return relay_ ? relay_->PathA() : pty_->SlavePath(); }
+const std::string& SimInstrument::PortPath() const {
+    static const std::string none;
+    if (options_.socket)
+        return none;
+    return relay_ ? relay_->PathA() : pty_->SlavePath();
+}
+
+int SimInstrument::SocketEnd() const { return socket_[1] >= 0 ? ::fcntl(socket_[1], F_DUPFD_CLOEXEC, 0) : -1; }
 
 uint32_t SimInstrument::Baud() const {
     std::lock_guard lock(mutex_);
@@ -50,9 +70,13 @@ void SimInstrument::SetBaud(uint32_t baud) {
     baud_ = baud;
 }
 
-int SimInstrument::LineFd() const { return relay_ ? relay_->SlaveA() : pty_->Master(); }
+int SimInstrument::LineFd() const {
+    if (options_.socket)
+        return -1;  // a socket has no terminal settings
+    return relay_ ? relay_->SlaveA() : pty_->Master();
+}
 
-uint32_t SimInstrument::LineSpeed() const { return SpeedOf(LineFd()).value_or(0); }
+uint32_t SimInstrument::LineSpeed() const { return options_.socket ? 0 : SpeedOf(LineFd()).value_or(0); }
 
 std::string SimInstrument::Heard() const {
     std::lock_guard lock(mutex_);
@@ -125,7 +149,7 @@ std::optional<uint8_t> SimInstrument::ReadByte(int waitMs) {
         if (::read(Fd(), &byte, 1) == 1) {
             const uint32_t speed = LineSpeed();
             std::lock_guard lock(mutex_);
-            if (baud_ != 0 && speed != baud_) {
+            if (baud_ != 0 && !options_.socket && speed != baud_) {
                 ++noise_;  // sent at another speed: never heard here
                 continue;
             }
@@ -180,7 +204,11 @@ void SimInstrument::Write(std::string_view bytes) {
     }
     size_t done = 0;
     while (done < bytes.size() && !Stopping()) {
-        ssize_t n = ::write(Fd(), bytes.data() + done, bytes.size() - done);
+        // A PC that has hung up must not end the test with SIGPIPE.
+        ssize_t n = options_.socket ? ::send(Fd(), bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL)
+                                    : ::write(Fd(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EPIPE)
+            return;
         if (n > 0) {
             done += static_cast<size_t>(n);
             continue;

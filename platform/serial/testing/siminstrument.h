@@ -45,10 +45,13 @@ public:
         uint32_t seed = 1;
     };
     struct Options {
-        uint32_t baud = 0;  // 0: hears at any speed
+        uint32_t baud = 0;  // 0: hears at any speed (a socket has none)
         bool relay = false;
         Relay::Options relayOptions;
         Mischief mischief;
+        // The carrier is a socket pair rather than a pty: the PC side takes
+        // its end with SocketEnd (a Bluetooth connection in tests).
+        bool socket = false;
     };
 
     explicit SimInstrument(Options options);
@@ -56,8 +59,11 @@ public:
     SimInstrument(const SimInstrument&) = delete;
     SimInstrument& operator=(const SimInstrument&) = delete;
 
-    // The device the PC side opens.
+    // The device the PC side opens (pty carriers).
     const std::string& PortPath() const;
+    // A new descriptor of the PC's end of the socket pair, owned by the
+    // caller (socket carriers; -1 otherwise).
+    int SocketEnd() const;
 
     uint32_t Baud() const;
     // The speed the PC has set on its line now (0 when unknown).
@@ -101,7 +107,8 @@ protected:
 
     bool Stopping() const;
     void SetBaud(uint32_t baud);
-    // The descriptor whose terminal settings are those the PC has set.
+    // The descriptor whose terminal settings are those the PC has set (-1
+    // for a socket carrier).
     int LineFd() const;
 
     // One byte heard at the instrument's speed, waiting at most `waitMs`
@@ -131,6 +138,7 @@ private:
     Options options_;
     std::unique_ptr<PtyPair> pty_;
     std::unique_ptr<Relay> relay_;
+    int socket_[2] = {-1, -1};  // the instrument's end, the PC's end
     QuietGate gate_;
 
     mutable std::mutex stateMutex_;

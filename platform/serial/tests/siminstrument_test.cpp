@@ -137,3 +137,26 @@ TEST(SimInstrument, KeepsAFileList) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimInstrumentSocket, ServesASocketPairAtAnySpeedSetting) {
+    SimInstrument::Options options;
+    options.baud = 57600;  // a socket has no speed: the setting never makes noise of it
+    options.socket = true;
+    EchoInstrument sim(options);
+    EXPECT_EQ(sim.PortPath(), "");
+    const int fd = sim.SocketEnd();
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "hello\n", 6), 6);
+    EXPECT_EQ(Receive(fd, 8), "<hello>\n");
+    EXPECT_EQ(sim.Heard(), "hello\n");
+    EXPECT_EQ(sim.Noise(), 0u);
+    const int second = sim.SocketEnd();  // another connection to the same instrument
+    ASSERT_EQ(::write(second, "again\n", 6), 6);
+    EXPECT_EQ(Receive(second, 8), "<again>\n");
+    ::close(fd);
+    ::close(second);
+}
+
+}  // namespace

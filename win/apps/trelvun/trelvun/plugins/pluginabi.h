@@ -36,6 +36,6 @@ using TShowRinexConversionDlg = int (*)(const char* xmlFolder, const unsigned ch
 using TShowPowerupConfigDlg = int (*)(int showAbout, int model, const char* programFolder);
 // Binary-protocol configuration; the brand is read from the registry.
 using TShowZuvexDlg = int (*)();
-// Bluetooth download into the folder given.
-using TCreateBluetoothDialog = int (*)(const wchar_t* folder);
+// Bluetooth download into the folder given (UTF-16: wchar_t is four bytes here).
+using TCreateBluetoothDialog = int (*)(const char16_t* folder);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "classlib/base/bytefield.h"
+#include "platform/com/bstr.h"
 #include "platform/os/library.h"
 #include "win/apps/trelvun/trelvun/plugins/pluginabi.h"
 #include "win/owlext/validatr/valtexts.h"
@@ -129,5 +130,5 @@ VPluginCalls::Result VPluginCalls::DownloadBluetooth(const std::string& transfer
             iMessageBox(nullptr, loaded ? "Invalid version of Lissomar.dll" : "Could not load Lissomar.dll",
                         kBluetoothCaption, os::MB_OK, nullptr);
         },
-        [&](TCreateBluetoothDialog entry) { entry(sWidenUtf8(transferFolder).c_str()); });
+        [&](TCreateBluetoothDialog entry) { entry(com::Utf8ToWide(transferFolder).c_str()); });
 }

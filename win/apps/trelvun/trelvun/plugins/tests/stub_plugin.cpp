@@ -45,7 +45,7 @@ extern "C" __attribute__((visibility("default"))) int ShowZuvexDlg() {
     return 1;
 }
 
-extern "C" __attribute__((visibility("default"))) int CreateBluetoothDialog(const wchar_t* folder) {
+extern "C" __attribute__((visibility("default"))) int CreateBluetoothDialog(const char16_t* folder) {
     std::string text;
     for (; *folder; ++folder)
         text += *folder < 128 ? std::string(1, static_cast<char>(*folder)) : "U+" + std::to_string(*folder);

@@ -1,0 +1,114 @@
+#include "lissomar/core/comport.h"
+
+#include <algorithm>
+
+#include "platform/serial/port.h"
+
+namespace lissomar {
+
+namespace {
+constexpr uint32_t kSearchRates[] = {9600, 115200, 38400, 4800, 19200, 57600, 9600};
+constexpr uint32_t kFastRate = 115200;
+constexpr const char* kPortNames[] = {"USB", "XCOM2", "XCOM3", "COM1", "COM2", "COM3"};
+constexpr int kMaxPorts = 100;
+}  // namespace
+
+int PortNameWeight(std::string_view name) {
+    int weight = 0;
+    for (size_t i = 0; i < name.size(); ++i)
+        weight += static_cast<int>(i) * static_cast<unsigned char>(name[i]);
+    return weight;
+}
+
+void SortPortNames(std::vector<std::string>& names) {
+    std::stable_sort(names.begin(), names.end(),
+                     [](const std::string& a, const std::string& b) { return PortNameWeight(a) < PortNameWeight(b); });
+}
+
+bool CComPort::Open(const std::string& portName, uint32_t baud) {
+    Close();
+    std::optional<std::string> path = serial::DevicePathOf(portName);
+    if (!path) {
+        error_ = "'" + portName + "' is not a serial port name.";
+        return false;
+    }
+    serial::OpenError why = serial::OpenError::None;
+    auto t = transport::SerialTransport::Open(*path, &why, &error_);
+    if (!t)
+        return false;
+    serial::LineSettings line;
+    line.baud = baud;
+    t->Device().Configure(line);  // a device that refuses the speed still counts as open
+    transport_ = std::move(t);
+    link_ = std::make_unique<ReceiverLink>(*transport_, waits_, LinkKind::Serial);
+    return true;
+}
+
+void CComPort::Close() {
+    link_.reset();
+    transport_.reset();
+}
+
+int CComPort::EnumeratePorts() {
+    names_.clear();
+    for (int i = 0; i < kMaxPorts; ++i)
+        if (serial::PortPresent(i))
+            names_.push_back("COM" + std::to_string(i + 1));
+    SortPortNames(names_);
+    return static_cast<int>(names_.size());
+}
+
+void CComPort::Flush() {
+    for (int i = 0; i < 5; ++i) {
+        if (link_->ReadText(1024, link_->LookTimeout()).empty())
+            break;
+        link_->Pause(Millis(100));
+    }
+    link_->PurgeInput();
+}
+
+CComPort::Search CComPort::DetectBaudRate(const std::string& portName) {
+    Close();
+    tried_.clear();
+    for (uint32_t rate : kSearchRates) {
+        tried_.push_back(rate);
+        if (!Open(portName, rate))
+            return Search::PortFailed;
+        link_->Pause(Millis(2000));
+        link_->SendCommand("interfacemode thisport VAVUZOD VAVUZOD OFF\r\n");
+        link_->SendCommand("unlogall thisport\r\n");
+        Flush();
+        link_->SendCommand("log versionb\r\n");
+        Oem4Log answer;
+        if (!link_->ReadLog(&answer, Millis(2000), kSearchLogBytes)) {
+            Close();
+            continue;
+        }
+        detectedBaud_ = rate;
+        link_->SendCommand("log versiona\r\n");
+        link_->Pause(Millis(500));
+        const std::string text = link_->ReadText(1024, link_->LookTimeout());
+        Close();
+        for (const char* name : kPortNames) {
+            if (text.find(name) != std::string::npos) {
+                receiverPort_ = name;
+                return Search::Found;
+            }
+        }
+        return Search::NoPortName;
+    }
+    return Search::NoAnswer;
+}
+
+bool CComPort::OpenConnection(const std::string& portName) {
+    if (!Open(portName, detectedBaud_))
+        return false;
+    if (detectedBaud_ != kFastRate && receiverPort_.find("USB") == std::string::npos) {
+        link_->SendCommand("com " + receiverPort_ + " " + std::to_string(kFastRate) + "\r\n");
+        Close();
+        Open(portName, kFastRate);
+    }
+    return IsOpen();
+}
+
+}  // namespace lissomar

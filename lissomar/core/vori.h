@@ -1,0 +1,33 @@
+#pragma once
+// The Bluetooth helper functions behind the library's VORI_ exports, with
+// the error box as a hook: the export layer shows it in a window, tests
+// collect it.
+
+#include <functional>
+#include <string>
+
+#include "lissomar/core/records.h"
+
+namespace lissomar {
+
+// ShowBluetoothError(owner, text): the box the VORI_ functions show.
+using ErrorBox = std::function<void(void* owner, const std::string& text)>;
+void SetErrorBox(ErrorBox box);
+void ShowBluetoothError(void* owner, const std::string& prefix, const std::string& detail);
+
+// VORI_DeviceDiscovery: 0 when listed, 1 when no discovery could run.
+int DeviceDiscovery(void* owner, BtDiscoveryRecord* record, int flags);
+// VORI_ConnectToBluetoothDevice: the socket, or -1 after the error box.
+int ConnectToBluetoothDevice(void* owner, const uint8_t* connectOrderAddress);
+int WriteToBTClient(int socket, const char* data, int length);
+int ReadFromBTClient(int socket, char* buffer, int size);
+int CloseBTClient(int socket);
+void PrintDevices(const BtDiscoveryRecord* record);
+void RemoveDeviceFromCache(const uint8_t* recordOrderAddress);
+// The table row's name for a service class GUID, or an empty text.
+void GetServiceString(const uint8_t* guid, char16_t* out);
+// VORI_BluetoothServer: this port offers no listening server (result 1,
+// after the error box).
+int BluetoothServer(void* owner);
+
+}  // namespace lissomar

@@ -1,0 +1,184 @@
+// The download window on a simulated receiver, driven as a user would:
+// connect, see the card, sort, delete, download, discover.
+
+#include "lissomar/dialogs/filedownloaddlg.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "lissomar/core/settings.h"
+#include "lissomar/dialogs/resources.h"
+#include "lissomar/testing/simreceiver.h"
+#include "platform/bluetooth/testing/simbackend.h"
+#include "platform/os/clock.h"
+#include "platform/ui/modalscript.h"
+#include "platform/ui/testing/guitest.h"
+
+namespace lissomar {
+namespace {
+
+namespace fs = std::filesystem;
+
+BtDeviceEntry Entry(std::u16string name, const bluetooth::Address& a) {
+    BtDeviceEntry e{};
+    CopyText(e.name, std::size(e.name), name);
+    std::memcpy(e.address, a.record.data(), 6);
+    return e;
+}
+
+class DownloadWindow : public owl::uitest::GuiTest {
+protected:
+    void SetUp() override {
+        owl::uitest::GuiTest::SetUp();
+        folder_ = fs::temp_directory_path() / ("lissomar-window-" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+        KnownReceivers list;
+        list.AddKnownReceiver(Entry(u"HvK RX 0042", address_));
+        Settings(store_).WriteDeviceList(list);
+        sim_.AddCardFile("A.GPS", "alpha", 20240103, 120000);
+        sim_.AddCardFile("B.GPS", "bravo bravo", 20240101, 120000);
+        sim_.AddCardFile("C.GPS", "c", 20240102, 120000);
+        backend_.Install();
+        backend_.SetAdapter({"/org/bluez/hci0", "pc", {}});
+        bluetooth::Device d;
+        d.address = address_;
+        d.name = "HvK RX 0042";
+        backend_.AddDevice(d, [this] { return sim_.SocketEnd(); });
+        clock_.SetSettle([this] { sim_.WaitQuiet(); });
+        previous_ = os::SetClock(&clock_);
+    }
+    void TearDown() override {
+        os::SetClock(previous_);
+        fs::remove_all(folder_);
+        owl::uitest::GuiTest::TearDown();
+    }
+
+    // Runs the window with `steps` inside its modal loop, then closes it.
+    void Run(const std::function<void(CFileDownloadDlg&)>& steps) {
+        CFileDownloadDlg dialog(nullptr, store_);
+        dialog.SetDownloadFolder(folder_.string());
+        owl::PushModalStep([&](owl::TWindow&) {
+            steps(dialog);
+            dialog.PressButton(owl::IDCANCEL);
+        });
+        dialog.Execute();
+    }
+    static std::vector<std::string> Names(CFileDownloadDlg& d) {
+        std::vector<std::string> names;
+        for (const auto& row : d.Rows())
+            names.push_back(row[0]);
+        return names;
+    }
+    static void Answer(int button) {
+        owl::PushModalStep([button](owl::TWindow& w) { dynamic_cast<owl::TDialog&>(w).PressButton(button); });
+    }
+
+    bluetooth::Address address_ = *bluetooth::Address::Parse("00:11:22:33:44:55");
+    os::RegistryStore store_ = os::RegistryStore::InMemory("");
+    testing::SimHvReceiver sim_{{.socket = true}};
+    bluetooth::testing::SimBackend backend_;
+    os::ManualClock clock_;
+    os::Clock* previous_ = nullptr;
+    fs::path folder_;
+};
+
+TEST_F(DownloadWindow, ConnectsShowsTheCardSortsDeletesAndDownloads) {
+    Run([&](CFileDownloadDlg& d) {
+        d.OnBnClickedConnect();
+        ASSERT_TRUE(d.Connected());
+        EXPECT_EQ(d.ChildWithId(IDC_MODEL)->GetWindowText(), "HalvorK RX");
+        EXPECT_EQ(d.ChildWithId(IDC_CONNECT)->GetWindowText(), "Disconnect");
+        EXPECT_EQ(Names(d), (std::vector<std::string>{"C.GPS", "B.GPS", "A.GPS"})) << "rows in reverse order";
+        EXPECT_EQ(d.Rows()[1], (std::vector<std::string>{"B.GPS", "2024:01:01 12:00:00", "11", "Not downloaded"}));
+
+        d.OnHdnItemclickList(0);
+        EXPECT_EQ(Names(d), (std::vector<std::string>{"A.GPS", "B.GPS", "C.GPS"}));
+        d.OnHdnItemclickList(1);
+        EXPECT_EQ(Names(d), (std::vector<std::string>{"B.GPS", "C.GPS", "A.GPS"})) << "by date";
+        d.OnHdnItemclickList(2);
+        EXPECT_EQ(Names(d), (std::vector<std::string>{"C.GPS", "A.GPS", "B.GPS"})) << "by size";
+
+        // Delete A and C: the card is listed again afterwards.
+        d.FileList().SetSelected(0, true);
+        d.FileList().SetSelected(1, true);
+        Answer(owl::IDYES);
+        d.OnBnClickedDelete();
+        EXPECT_EQ(Names(d), std::vector<std::string>{"B.GPS"});
+        EXPECT_FALSE(sim_.FindFile("A.GPS"));
+        EXPECT_FALSE(sim_.FindFile("C.GPS"));
+
+        // Download B; the progress window closes by itself once the engine ends.
+        d.FileList().SetSelected(0, true);
+        owl::PushModalStep([](owl::TWindow&) {});
+        d.OnBnClickedDownload();
+        EXPECT_EQ(d.Rows()[0][3], "Download successful.");
+    });
+    std::ifstream in(folder_ / "B.GPS");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, "bravo bravo");
+    EXPECT_EQ(Settings(store_).ReadComPortSetting(), "HvK RX 0042") << "settings saved on leaving";
+    EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+}
+
+TEST_F(DownloadWindow, HeaderClicksSortAndEqualKeysKeepAStrictOrder) {
+    DirectoryEntry a{}, b{};
+    std::memcpy(a.name, "A", 1);
+    std::memcpy(b.name, "B", 1);
+    a.size = b.size = 10;
+    a.date = 20240101;
+    b.date = 20240101;
+    a.time = 1;
+    b.time = 2;
+    EXPECT_LT(CompareFileEntries(a, b, 0), 0);
+    EXPECT_GT(CompareFileEntries(b, a, 0), 0);
+    EXPECT_LT(CompareFileEntries(a, b, 1), 0) << "equal dates compare by time";
+    EXPECT_EQ(CompareFileEntries(a, b, 2), 0) << "equal sizes are equal, not less";
+    EXPECT_EQ(CompareFileEntries(b, a, 2), 0);
+    EXPECT_EQ(CompareFileEntries(a, b, 3), 0);
+
+    EXPECT_EQ(ShortenedFolder(std::string(70, 'f')), std::string(70, 'f'));
+    const std::string eighty = std::string(13, 'a') + std::string(67, 'b');
+    EXPECT_EQ(ShortenedFolder(eighty), "..." + std::string(67, 'b'));
+}
+
+TEST_F(DownloadWindow, AFailedDiscoveryKeepsTheKnownReceivers) {
+    backend_.FailDiscovery(bluetooth::DiscoveryResult::Outcome::NoAdapter, "No Bluetooth adapter is present.");
+    Run([&](CFileDownloadDlg& d) {
+        owl::PushModalStep([](owl::TWindow& w) {
+            // Rebuild the list.
+            dynamic_cast<owl::TRadioButton&>(*w.ChildWithId(IDC_REBUILD)).Check();
+            dynamic_cast<owl::TRadioButton&>(*w.ChildWithId(IDC_ADDNEW)).Uncheck();
+            dynamic_cast<owl::TDialog&>(w).PressButton(owl::IDOK);
+        });
+        Answer(owl::IDOK);  // "A problem was encountered while discovering devices."
+        d.OnBnClickedDiscovery();
+    });
+    EXPECT_EQ(Settings(store_).ReadDeviceList().entries.size(), 1u);
+    EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+}
+
+TEST_F(DownloadWindow, DiscoveryAddsOnlyNewReceiversOfTheSeries) {
+    bluetooth::Device phone;
+    phone.address = *bluetooth::Address::Parse("AA:BB:CC:DD:EE:01");
+    phone.name = "Phone";
+    backend_.AddDevice(phone);
+    bluetooth::Device second;
+    second.address = *bluetooth::Address::Parse("AA:BB:CC:DD:EE:02");
+    second.name = "HvE DX 7";
+    backend_.AddDevice(second);
+    Run([&](CFileDownloadDlg& d) {
+        owl::PushModalStep([](owl::TWindow& w) { dynamic_cast<owl::TDialog&>(w).PressButton(owl::IDOK); });
+        d.OnBnClickedDiscovery();
+        EXPECT_EQ(dynamic_cast<owl::TComboBox*>(d.ChildWithId(IDC_RECEIVER))->GetCount(), 2);
+    });
+    const KnownReceivers list = Settings(store_).ReadDeviceList();
+    ASSERT_EQ(list.entries.size(), 2u);
+    EXPECT_EQ(list.entries[0].name, u"HvK RX 0042");
+    EXPECT_EQ(list.entries[1].name, u"HvE DX 7");
+}
+
+}  // namespace
+}  // namespace lissomar

@@ -1,0 +1,122 @@
+#include "lissomar/core/vori.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "lissomar/core/strings.h"
+#include "lissomar/testing/simreceiver.h"
+#include "platform/bluetooth/testing/simbackend.h"
+#include "platform/com/bstr.h"
+#include "platform/os/clock.h"
+
+namespace lissomar {
+namespace {
+
+using bluetooth::testing::SimBackend;
+
+struct Boxes {
+    Boxes() {
+        SetErrorBox([this](void*, const std::string& text) { shown.push_back(text); });
+    }
+    ~Boxes() { SetErrorBox({}); }
+    std::vector<std::string> shown;
+};
+
+TEST(VoriServiceString, NamesTheTableRows) {
+    struct Case {
+        uint16_t shortId;
+        const char* name;
+    } cases[] = {{0x1000, "ServiceDiscoveryServerServiceClassID_UUID"},
+                 {0x1101, "SerialPortServiceClass_UUID"},
+                 {0x1106, "OBEXFileTransferServiceClass_UUID"},
+                 {0x112B, "UDITAServiceClass_UUID"},
+                 {0x112C, "AudioVideoServiceClass_UUID"},
+                 {0x1200, "PnPInformationServiceClass_UUID"},
+                 {0x1204, "GenericTelephonyServiceClass_UUID"},
+                 {0x1003, ""},
+                 {0x112D, ""}};
+    for (const auto& c : cases) {
+        char16_t out[200];
+        std::fill(std::begin(out), std::end(out), u'#');
+        GetServiceString(bluetooth::GuidFromShortUuid(c.shortId).data(), out);
+        EXPECT_EQ(com::WideToUtf8(FieldText(out, 200)), c.name) << std::hex << c.shortId;
+    }
+}
+
+TEST(VoriDiscovery, FillsTheRecordWithinItsBounds) {
+    SimBackend backend;
+    backend.Install();
+    backend.SetAdapter({"/org/bluez/hci0", "pc", *bluetooth::Address::Parse("00:01:02:03:04:05")});
+    for (int i = 0; i < 150; ++i) {
+        bluetooth::Device d;
+        d.address.record = {static_cast<uint8_t>(i), 0, 0, 0, 0, 0x99};
+        d.name = i == 0 ? std::string(300, 'n') : "HvK RX " + std::to_string(i);
+        d.paired = i == 1;
+        if (i == 1)
+            d.uuids = {"00001101-0000-1000-8000-00805f9b34fb", "not-a-uuid"};
+        backend.AddDevice(d);
+    }
+    auto record = std::make_unique<BtDiscoveryRecord>();
+    std::memset(record.get(), 0xEE, sizeof *record);
+    ASSERT_EQ(DeviceDiscovery(nullptr, record.get(), 1), 0);
+    EXPECT_EQ(record->count, 100) << "the record holds 100 devices";
+    EXPECT_EQ(bluetooth::Address::FromRecord(record->localAddress).Text(), "00:01:02:03:04:05");
+    EXPECT_EQ(FieldText(record->devices[0].name, 255).size(), 254u);
+    EXPECT_EQ(record->devices[1].serviceCount, 0) << "flags 1: devices only";
+    EXPECT_EQ(record->reserved[0], 0);
+
+    ASSERT_EQ(DeviceDiscovery(nullptr, record.get(), 0), 0);
+    EXPECT_EQ(record->devices[1].serviceCount, 1);
+    char16_t name[200];
+    GetServiceString(record->devices[1].services[0], name);
+    EXPECT_EQ(FieldText(name, 200), u"SerialPortServiceClass_UUID");
+
+    backend.FailDiscovery(bluetooth::DiscoveryResult::Outcome::NoAdapter, "No Bluetooth adapter is present.");
+    EXPECT_EQ(DeviceDiscovery(nullptr, record.get(), 1), 1);
+    EXPECT_EQ(record->count, 0);
+}
+
+TEST(VoriConnection, ConnectsByConnectOrderAndMovesBytes) {
+    os::ManualClock clock;
+    os::Clock* previous = os::SetClock(&clock);
+    Boxes boxes;
+    testing::SimHvReceiver sim({.socket = true});
+    sim.AddCardFile("A.GPS", "abc");
+    SimBackend backend;
+    backend.Install();
+    bluetooth::Device d;
+    d.address = *bluetooth::Address::Parse("00:11:22:33:44:55");
+    backend.AddDevice(d, [&] { return sim.SocketEnd(); });
+
+    const uint8_t unknown[6] = {9, 9, 9, 9, 9, 9};
+    EXPECT_EQ(ConnectToBluetoothDevice(nullptr, unknown), -1);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0], "Failed to connect to device: The connection to 09:09:09:09:09:09 failed (Host is down).\n");
+
+    const uint8_t connect[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+    const int s = ConnectToBluetoothDevice(nullptr, connect);
+    ASSERT_GE(s, 0);
+    clock.SetSettle([&] { sim.WaitQuiet(); });
+
+    char buffer[64];
+    const auto start = clock.Monotonic();
+    EXPECT_EQ(ReadFromBTClient(s, buffer, sizeof buffer), 0) << "nothing to read";
+    EXPECT_EQ(clock.Monotonic() - start, std::chrono::seconds(1));
+    EXPECT_EQ(ReadFromBTClient(s, buffer, sizeof buffer), 0);
+    EXPECT_EQ(clock.Monotonic() - start, std::chrono::seconds(2)) << "each read waits its second again";
+
+    EXPECT_EQ(WriteToBTClient(s, "log versiona\r\n", 14), 14);
+    int got = ReadFromBTClient(s, buffer, sizeof buffer);
+    EXPECT_GT(got, 0);
+    EXPECT_EQ(std::string(buffer, 9), "#VERSIONA");
+    EXPECT_EQ(CloseBTClient(s), 0);
+    EXPECT_EQ(CloseBTClient(-1), 0);
+    EXPECT_EQ(WriteToBTClient(-1, "x", 1), 0);
+    EXPECT_EQ(ReadFromBTClient(-1, buffer, 1), 0);
+    os::SetClock(previous);
+}
+
+}  // namespace
+}  // namespace lissomar

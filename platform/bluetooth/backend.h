@@ -1,0 +1,37 @@
+#pragma once
+// Where Bluetooth connections and discoveries come from: BlueZ on this
+// machine, or a simulated one that a test installs. The process has one
+// backend in use (platform_bluetooth is a shared library, so a loaded
+// library and its host see the same one).
+
+#include <string>
+
+#include "platform/bluetooth/address.h"
+#include "platform/bluetooth/discovery.h"
+
+namespace bluetooth {
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // A connected stream socket to the device's serial-port service (the
+    // caller owns it), or -1 with a sentence in `error`.
+    virtual int ConnectSerialPort(const Address& device, std::string* error) = 0;
+    virtual DiscoveryResult Discover(const DiscoveryOptions& options) = 0;
+    virtual bool Forget(const Address& device, std::string* error) = 0;
+};
+
+// BlueZ: SDP search for the serial-port service, then an RFCOMM connect to
+// its channel; discovery over D-Bus.
+class BluezBackend final : public Backend {
+public:
+    int ConnectSerialPort(const Address& device, std::string* error) override;
+    DiscoveryResult Discover(const DiscoveryOptions& options) override { return DiscoverDevices(options); }
+    bool Forget(const Address& device, std::string* error) override { return RemoveDevice(device, error); }
+};
+
+Backend& CurrentBackend();
+// Installs `backend` (not owned; nullptr restores BlueZ); returns the one replaced.
+Backend* SetBackend(Backend* backend);
+
+}  // namespace bluetooth

@@ -1,0 +1,148 @@
+#include "platform/bluetooth/testing/privatebluez.h"
+
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+extern char** environ;
+
+namespace bluetooth::testing {
+
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& argv, int stdoutFd) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdoutFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+void Stop(pid_t pid) {
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+}
+
+GDBusConnection* Connect(const std::string& address) {
+    return g_dbus_connection_new_for_address_sync(
+        address.c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+PrivateBluez::PrivateBluez() {
+    int out[2];
+    if (::pipe(out) != 0) {
+        problem_ = "no pipe";
+        return;
+    }
+    bus_ = Spawn({"dbus-daemon", "--session", "--nofork", "--print-address"}, out[1]);
+    ::close(out[1]);
+    // The daemon prints its address once it listens.
+    char c;
+    while (::read(out[0], &c, 1) == 1 && c != '\n')
+        address_.push_back(c);
+    ::close(out[0]);
+    if (bus_ < 0 || address_.empty()) {
+        problem_ = "dbus-daemon did not start (install the dbus package)";
+        return;
+    }
+    if (const char* previous = std::getenv("DBUS_SYSTEM_BUS_ADDRESS")) {
+        hadPrevious_ = true;
+        previousAddress_ = previous;
+    }
+    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", address_.c_str(), 1);
+    // The distribution's python: the mock is a Debian package.
+    int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    mock_ = Spawn({"/usr/bin/python3", "-m", "dbusmock", "--system", "--template", "bluez5"}, quiet);
+    ::close(quiet);
+    if (mock_ < 0) {
+        problem_ = "python3-dbusmock did not start";
+        return;
+    }
+
+    // Waits for the mock to own its name (or to die), not for a time.
+    GDBusConnection* bus = Connect(address_);
+    if (!bus) {
+        problem_ = "the private bus does not answer";
+        return;
+    }
+    struct Wait {
+        GMainLoop* loop;
+        bool appeared = false;
+    } wait{g_main_loop_new(nullptr, FALSE)};
+    guint watch = g_bus_watch_name_on_connection(
+        bus, "org.bluez", G_BUS_NAME_WATCHER_FLAGS_NONE,
+        [](GDBusConnection*, const gchar*, const gchar*, gpointer data) {
+            auto* w = static_cast<Wait*>(data);
+            w->appeared = true;
+            g_main_loop_quit(w->loop);
+        },
+        nullptr, &wait, nullptr);
+    // A mock that dies never appears: look after it too.
+    guint child = g_child_watch_add(
+        mock_, [](GPid, gint, gpointer data) { g_main_loop_quit(static_cast<Wait*>(data)->loop); }, &wait);
+    g_main_loop_run(wait.loop);
+    g_bus_unwatch_name(watch);
+    g_source_remove(child);
+    g_main_loop_unref(wait.loop);
+    g_object_unref(bus);
+    if (!wait.appeared) {
+        mock_ = -1;  // reaped by the child watch
+        problem_ = "the BlueZ mock ended before it took its name (python3-dbusmock installed?)";
+    }
+}
+
+PrivateBluez::~PrivateBluez() {
+    Stop(mock_);
+    Stop(bus_);
+    if (hadPrevious_)
+        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", previousAddress_.c_str(), 1);
+    else
+        ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+}
+
+bool PrivateBluez::CallMock(const char* method, const std::string& a, const std::string& b, const std::string* c) {
+    GDBusConnection* bus = Connect(address_);
+    if (!bus)
+        return false;
+    GVariant* args = c ? g_variant_new("(sss)", a.c_str(), b.c_str(), c->c_str())
+                       : g_variant_new("(ss)", a.c_str(), b.c_str());
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.bluez", "/", "org.bluez.Mock", method, args, nullptr,
+                                                  G_DBUS_CALL_FLAGS_NONE, 30'000, nullptr, nullptr);
+    g_object_unref(bus);
+    if (!reply)
+        return false;
+    g_variant_unref(reply);
+    return true;
+}
+
+bool PrivateBluez::AddAdapter(const std::string& device, const std::string& name) {
+    return CallMock("AddAdapter", device, name, nullptr);
+}
+
+bool PrivateBluez::AddDevice(const std::string& adapter, const std::string& address, const std::string& alias) {
+    return CallMock("AddDevice", adapter, address, &alias);
+}
+
+}  // namespace bluetooth::testing

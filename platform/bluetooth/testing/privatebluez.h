@@ -1,0 +1,36 @@
+#pragma once
+// A private D-Bus daemon with python3-dbusmock's BlueZ template on it, made
+// the process's system bus (DBUS_SYSTEM_BUS_ADDRESS) for as long as the
+// object lives: discovery tests without a Bluetooth adapter or a real bus.
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace bluetooth::testing {
+
+class PrivateBluez {
+public:
+    // Starts the bus and the mock and waits until org.bluez answers.
+    PrivateBluez();
+    ~PrivateBluez();
+    PrivateBluez(const PrivateBluez&) = delete;
+    PrivateBluez& operator=(const PrivateBluez&) = delete;
+
+    // Empty when ready; otherwise what went wrong (the test fails with it).
+    const std::string& Problem() const { return problem_; }
+    const std::string& Address() const { return address_; }
+
+    // The mock's own calls: an adapter "hciN" and a device on it.
+    bool AddAdapter(const std::string& device, const std::string& name);
+    bool AddDevice(const std::string& adapter, const std::string& address, const std::string& alias);
+
+private:
+    bool CallMock(const char* method, const std::string& a, const std::string& b, const std::string* c);
+
+    pid_t bus_ = -1, mock_ = -1;
+    std::string address_, problem_, previousAddress_;
+    bool hadPrevious_ = false;
+};
+
+}  // namespace bluetooth::testing
