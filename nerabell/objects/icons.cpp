@@ -13,8 +13,8 @@ constexpr Icon kModelIcons[] = {
     {4816, "media-flash"},            // memory module
     {4820, "drive-removable-media"},  // receivers
     {4827, "drive-removable-media"}, {4828, "drive-removable-media"}, {4830, "drive-removable-media"},
-    {4835, "drive-removable-media"},
-    {4829, "pda"},           // hand controller
+    {4832, "drive-removable-media"}, {4835, "drive-removable-media"},
+    {4829, "pda"}, {4833, "pda"},  // hand controllers
     {4895, "camera-photo"},  // total stations
     {4896, "camera-photo"}, {4897, "camera-photo"},
 };
