@@ -221,8 +221,9 @@ HRESULT PellionDevice::LoadDirectory()
             if (group)
                 group->SetProgress(i);
             auto* object = new PellionObject();
+            const HRESULT made = object->Initialize(entry, directory, this);  // counts from 0
             auto child = com::Ptr<ISystemInfo>::Share(static_cast<IFileInfoEx*>(object));
-            if (SUCCEEDED(object->Initialize(entry, directory, this)))
+            if (SUCCEEDED(made))
                 AddChild(child.Get());
         }
     }
