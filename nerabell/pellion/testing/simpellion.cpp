@@ -9,6 +9,8 @@
 namespace nerabell::pellion::testing {
 namespace {
 
+constexpr int kByteGapMs = 50;
+
 std::string AsString(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 std::string Sealed(Frame f)
@@ -68,12 +70,13 @@ std::optional<Frame> SimPellion::ReadFrame(int waitMs)
     auto start = ReadByte(waitMs);
     if (!start || *start != ncmc::kStart)
         return std::nullopt;
-    auto header = ReadExact(3, 1000);
+    // A frame's bytes come back to back: a pause means a damaged length.
+    auto header = ReadExact(3, kByteGapMs);
     if (!header)
         return std::nullopt;
     Frame f = {ncmc::kStart};
     f.insert(f.end(), header->begin(), header->end());
-    auto rest = ReadExact(size_t{f[3]} + 2, 1000);
+    auto rest = ReadExact(size_t{f[3]} + 2, kByteGapMs);
     if (!rest)
         return std::nullopt;
     f.insert(f.end(), rest->begin(), rest->end());

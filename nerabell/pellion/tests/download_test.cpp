@@ -98,18 +98,22 @@ TEST_F(DownloadTest, DamagedLineBytesEndIntactOrReportedFailed)
 {
     ORBELLE_REAL_DATA(log, "rcvraw/ss2_20080517.log");
     std::vector<Frame> frames;
-    const std::string receiverFile = RealReceiverFile(&frames, 0);
+    RealReceiverFile(&frames);
+    frames.resize(60);  // some 8 kB: the line runs at its real speed
+    const std::string receiverFile = nerabell::pellion::testing::ReceiverFile(frames, CommonHeader(), 0);
     SimPellion::Config config;
     config.options.baud = 9600;
     config.options.relay = true;
     config.options.relayOptions.errorRate = 0.001;
+    config.options.relayOptions.throttle = true;
     config.options.relayOptions.seed = 11;
     config.blockSize = 200;
     SimPellion& sim = StartSim(config);
     sim.AddFile("REAL", receiverFile);
     sim.SetFileTime("REAL", 1480, 518400);
-    UseManualClock();
-    StartModel();
+    // The relay runs at the line's speed in real time, so the clock is the
+    // real one; the transfer runs at 115200.
+    StartModel(SerialWord(0x20000));
     const auto target = dir_ / "REAL.plq";
     const HRESULT hr = Copy(target);
     EXPECT_GT(sim.Damaged(), 0u);
