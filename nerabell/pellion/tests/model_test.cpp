@@ -112,3 +112,76 @@ TEST_F(PellionTest, EachModelListsDownloadsDeletesErasesAndReportsStatus)
 
 }  // namespace
 }  // namespace pelliontest
+
+namespace pelliontest {
+namespace {
+
+TEST_F(PellionTest, AnEraseWithoutCompletionFailsAfterItsWait)
+{
+    SimPellion::Config config;
+    config.options.baud = 9600;
+    config.answerErase = false;
+    SimPellion& sim = StartSim(config);
+    sim.AddFile("A", "x");
+    UseManualClock();
+    PellionDevice& device = StartModel();
+    ASSERT_EQ(device.Connect(), S_OK);
+    const auto start = clock_.Monotonic();
+    EXPECT_EQ(device.DeleteAll(), E_FAIL);
+    EXPECT_GT(clock_.Monotonic() - start, std::chrono::seconds(85));
+    EXPECT_LT(clock_.Monotonic() - start, std::chrono::seconds(95));
+    const auto bars = prompt_.ProgressValues();
+    ASSERT_FALSE(bars.empty());
+    EXPECT_GE(bars.back(), 80);
+}
+
+TEST_F(PellionTest, AFailedConnectionIsTriedAgainNextTime)
+{
+    SimPellion::Config config;
+    config.options.baud = 9600;
+    SimPellion& sim = StartSim(config);
+    MapPort("/nonexistent/tty");
+    PellionDevice& device = StartModel();
+    EXPECT_TRUE(FAILED(device.Connect()));
+    EXPECT_TRUE(FAILED(device.BeginEnum()));
+    MapPort(sim.PortPath());
+    EXPECT_EQ(device.Connect(), S_OK);
+    EXPECT_EQ(device.ReadStatus().productId, "PLR");
+}
+
+TEST_F(PellionTest, TheRateSearchFindsAReceiverThatHearsAtOneRateOnly)
+{
+    SimPellion::Config config;
+    config.options.baud = 4800;  // the 54th rate tried
+    SimPellion& sim = StartSim(config);
+    UseManualClock();
+    PellionDevice& device = StartModel();
+    ASSERT_EQ(device.Connect(), S_OK);
+    EXPECT_GT(sim.Noise(), 0u);  // the rates tried before were never heard
+    EXPECT_EQ(sim.RateChanges(), (std::vector<uint32_t>{9600}));
+    EXPECT_EQ(device.ReadStatus().serialNumber, "PLR20071234");
+}
+
+TEST_F(PellionTest, TheInfraredFaceChoosesAndChecksTheDevice)
+{
+    PellionDevice& device = StartModel(0x42A10);
+    com::Ptr<IIrDAInfoEx> irda;
+    ASSERT_EQ(device.QueryInterface(IID_IIrDAInfoEx, reinterpret_cast<void**>(irda.Out())), S_OK);
+    com::Bstr name;
+    irda->GetIrdaDeviceName(name.Out());
+    EXPECT_EQ(name.Utf8(), "GPS RECEIVER");
+    const std::pair<const char16_t*, HRESULT> checks[] = {
+        {u"MSD 200", S_OK}, {u"MTV", S_OK}, {u"MS", E_FAIL}, {u"msd", E_FAIL}, {u"", E_FAIL}};
+    for (const auto& [n, hr] : checks)
+        EXPECT_EQ(irda->CheckIrdaDevice(n), hr);
+    EXPECT_EQ(irda->SetIrdaDevice(u""), E_FAIL);
+    EXPECT_EQ(irda->SetIrdaDevice(u"MSD receiver with a long name"), S_OK);
+    irda->GetIrdaDevice(name.Out());
+    EXPECT_EQ(name.Utf8(), "MSD receiver with a lo");
+    int32_t flags = 0;
+    irda->GetFlags(&flags);  // the model's own answers through this face
+    EXPECT_EQ(flags, 0xA72);
+}
+
+}  // namespace
+}  // namespace pelliontest
