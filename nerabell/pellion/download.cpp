@@ -8,6 +8,7 @@
 
 #include "nerabell/core/strings.h"
 #include "nerabell/objects/cancelflag.h"
+#include "nerabell/objects/systemtime.h"
 #include "nerabell/objects/texts.h"
 #include "nerabell/pellion/device.h"
 #include "nerabell/pellion/plqfile.h"
@@ -304,15 +305,7 @@ SYSTEMTIME GpsToLocalTime(uint16_t week, uint32_t seconds)
     const std::time_t t = gpsEpoch + std::time_t{week} * 604800 + seconds;
     std::tm tm{};
     localtime_r(&t, &tm);
-    SYSTEMTIME st{};
-    st.wYear = static_cast<uint16_t>(tm.tm_year + 1900);
-    st.wMonth = static_cast<uint16_t>(tm.tm_mon + 1);
-    st.wDayOfWeek = static_cast<uint16_t>(tm.tm_wday);
-    st.wDay = static_cast<uint16_t>(tm.tm_mday);
-    st.wHour = static_cast<uint16_t>(tm.tm_hour);
-    st.wMinute = static_cast<uint16_t>(tm.tm_min);
-    st.wSecond = static_cast<uint16_t>(tm.tm_sec);
-    return st;
+    return SystemTimeOf(tm);
 }
 
 HRESULT PellionObject::Initialize(const DirectoryEntry& entry, const std::u16string& directoryPath,

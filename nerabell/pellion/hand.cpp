@@ -6,6 +6,7 @@
 
 #include "nerabell/objects/cancelflag.h"
 #include "nerabell/objects/icons.h"
+#include "nerabell/objects/systemtime.h"
 #include "nerabell/objects/texts.h"
 #include "platform/com/activation.h"
 #include "platform/com/taskmem.h"
@@ -94,16 +95,7 @@ SYSTEMTIME FileTimeToSystemTime(const FILETIME& time)
     const std::time_t t = static_cast<std::time_t>(unixSeconds);
     std::tm tm{};
     gmtime_r(&t, &tm);
-    SYSTEMTIME st{};
-    st.wYear = static_cast<uint16_t>(tm.tm_year + 1900);
-    st.wMonth = static_cast<uint16_t>(tm.tm_mon + 1);
-    st.wDayOfWeek = static_cast<uint16_t>(tm.tm_wday);
-    st.wDay = static_cast<uint16_t>(tm.tm_mday);
-    st.wHour = static_cast<uint16_t>(tm.tm_hour);
-    st.wMinute = static_cast<uint16_t>(tm.tm_min);
-    st.wSecond = static_cast<uint16_t>(tm.tm_sec);
-    st.wMilliseconds = static_cast<uint16_t>(ticks / 10'000 % 1000);
-    return st;
+    return SystemTimeOf(tm, static_cast<uint16_t>(ticks / 10'000 % 1000));
 }
 
 // The device.
