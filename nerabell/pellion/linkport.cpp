@@ -71,7 +71,13 @@ public:
         irda::IrdaHandle h = Port();
         if (!h)
             return false;
-        if (flush && irda::IrdaPortFlushRx(h) != irda::kIrdaOk)
+        // Discards what has come by reading it: the layer's own flush also
+        // drops the receive under way, where the reply to this write lands.
+        uint8_t stale[256];
+        int32_t n = 0;
+        while (flush && (n = irda::IrdaPortReadSome(h, stale, sizeof stale)) > 0) {
+        }
+        if (n < 0)
             return false;
         return irda::IrdaPortWrite(h, data, static_cast<int32_t>(length)) == 0;
     }
@@ -180,8 +186,6 @@ bool FindIrdaDevice(const std::string& deviceName, uint8_t address[4])
             uint32_t count = irda::kIrdaMaxDevices;
             if (irda::IrdaEnumDevices(first, &count, page) != irda::kIrdaOk)
                 return false;
-            if (count == 0)
-                break;
             for (uint32_t i = 0; i < count; ++i) {
                 const std::string name(page[i].name, strnlen(page[i].name, sizeof page[i].name));
                 if (name == deviceName) {
@@ -189,6 +193,8 @@ bool FindIrdaDevice(const std::string& deviceName, uint8_t address[4])
                     return true;
                 }
             }
+            if (count < irda::kIrdaMaxDevices)
+                break;  // the last page of this pass
         }
         Pause(milliseconds(1000));
     }

@@ -1,9 +1,14 @@
 #include "nerabell/pellion/testing/simpellion.h"
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
 #include "classlib/base/bytefield.h"
+#include "platform/irda/testing/simbackend.h"
 #include "platform/protocol/ncmc.h"
 
 namespace nerabell::pellion::testing {
@@ -220,7 +225,7 @@ void SimPellion::HandleTransfer(const Frame& frame)
         const auto blocks = static_cast<uint32_t>((openBytes_.size() + s - 1) / s);
         Reply(TransferInfoFrame({blocks, config_.blockSize}));
         const uint32_t rate = bytefield::GetLE<uint32_t>(frame.data() + 20);
-        if (rate != 0)
+        if (rate != 0 && config_.options.baud != 0)  // a receiver that hears at any rate keeps doing so
             SetBaud(rate);
         return;
     }
@@ -265,6 +270,50 @@ std::string ReceiverFile(const std::vector<Frame>& frames, const std::vector<uin
             file += Sealed(frames[i]);
     }
     return file;
+}
+
+}  // namespace nerabell::pellion::testing
+
+namespace nerabell::pellion::testing {
+
+IrdaBridge::IrdaBridge(irda::testing::SimBackend& backend, const std::string& ptyPath)
+{
+    fd_ = ::open(ptyPath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    termios t{};
+    if (fd_ >= 0 && ::tcgetattr(fd_, &t) == 0) {
+        ::cfmakeraw(&t);
+        ::tcsetattr(fd_, TCSANOW, &t);
+    }
+    thread_ = std::thread([this, &backend] { Run(backend); });
+}
+
+IrdaBridge::~IrdaBridge()
+{
+    stop_ = true;
+    thread_.join();
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void IrdaBridge::Run(irda::testing::SimBackend& backend)
+{
+    std::shared_ptr<irda::testing::SimPeer> peer;
+    while (!stop_ && !peer)
+        peer = backend.Peer(0, 50);
+    while (!stop_ && peer) {
+        const std::string in = peer->Take(4096, 10);
+        for (size_t done = 0; done < in.size();) {
+            const ssize_t n = ::write(fd_, in.data() + done, in.size() - done);
+            if (n > 0)
+                done += static_cast<size_t>(n);
+            else if (stop_)
+                return;
+        }
+        char buf[512];
+        const ssize_t n = ::read(fd_, buf, sizeof buf);
+        if (n > 0)
+            peer->Send(std::string(buf, static_cast<size_t>(n)));
+    }
 }
 
 }  // namespace nerabell::pellion::testing

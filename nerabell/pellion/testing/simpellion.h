@@ -7,8 +7,10 @@
 //
 // Files are the receiver's bytes under names of at most 8 characters.
 
+#include <atomic>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "nerabell/pellion/messages.h"
 #include "platform/serial/testing/siminstrument.h"
@@ -69,5 +71,31 @@ private:
 // file-description frame (whose payload begins with `header`, the first 78
 // bytes of the local file) put after `before` of them.
 std::string ReceiverFile(const std::vector<Frame>& frames, const std::vector<uint8_t>& header, size_t before);
+
+}  // namespace nerabell::pellion::testing
+
+namespace irda::testing {
+class SimBackend;
+}
+
+namespace nerabell::pellion::testing {
+
+// Puts a simulated receiver behind the simulated infrared stack: the first
+// connection made to the backend is joined to the receiver's pseudo-terminal
+// (the receiver then hears at any rate).
+class IrdaBridge {
+public:
+    IrdaBridge(irda::testing::SimBackend& backend, const std::string& ptyPath);
+    ~IrdaBridge();
+    IrdaBridge(const IrdaBridge&) = delete;
+    IrdaBridge& operator=(const IrdaBridge&) = delete;
+
+private:
+    void Run(irda::testing::SimBackend& backend);
+
+    int fd_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 }  // namespace nerabell::pellion::testing

@@ -3,6 +3,9 @@
 
 #include <set>
 
+#include "platform/irda/irda.h"
+#include "platform/irda/testing/simbackend.h"
+
 #include "nerabell/pellion/tests/pelliontest.h"
 #include "nerabell/objects/testing/plainmodel.h"
 
@@ -160,6 +163,56 @@ TEST_F(PellionTest, TheRateSearchFindsAReceiverThatHearsAtOneRateOnly)
     EXPECT_GT(sim.Noise(), 0u);  // the rates tried before were never heard
     EXPECT_EQ(sim.RateChanges(), (std::vector<uint32_t>{9600}));
     EXPECT_EQ(device.ReadStatus().serialNumber, "PLR20071234");
+}
+
+TEST_F(PellionTest, ListsAndDownloadsOverTheInfraredLink)
+{
+    auto backend = std::make_shared<irda::testing::SimBackend>();
+    backend->AddDevice({{1, 2, 3, 4}, "Other", {"GPS RECEIVER"}});
+    backend->AddDevice({{5, 6, 7, 8}, "MSD receiver", {"GPS RECEIVER"}});
+    irda::SetIrdaBackend(backend);
+    ASSERT_EQ(irda::IrdaLibInit(), irda::kIrdaOk);
+    {
+        SimPellion& sim = StartSim({});  // hears at any rate
+        const std::string site =
+            nerabell::pellion::testing::ReceiverFile({NewFrame(23, 30), NewFrame(20, 12)}, CommonHeader(), 1);
+        sim.AddFile("SITE", site);
+        nerabell::pellion::testing::IrdaBridge bridge(*backend, sim.PortPath());
+        PellionDevice& device = StartModel(0x42A10);
+        ASSERT_EQ(device.SetIrdaDevice(u"MSD receiver"), S_OK);
+        const auto children = List();
+        ASSERT_EQ(children.size(), 1u);
+        EXPECT_EQ(NameOf(children[0].Get()), "SITE.plq");
+        com::Ptr<IFileInfoEx> file;
+        children[0]->QueryInterface(IID_IFileInfoEx, reinterpret_cast<void**>(file.Out()));
+        const auto target = dir_ / "SITE.plq";
+        ASSERT_EQ(file->CopyToEx(com::Utf8ToWide(target.string()).c_str(), nullptr), S_OK);
+        const std::string local = ReadBytes(target);
+        EXPECT_EQ(local.size(), site.size() - 19);
+        EXPECT_EQ(local.substr(162), Sealed(NewFrame(23, 30)) + Sealed(NewFrame(20, 12)));
+        device.Terminate();
+        device_.reset();
+    }
+    irda::IrdaLibTerm();
+    irda::SetIrdaBackend(nullptr);
+}
+
+TEST_F(PellionTest, AnInfraredDeviceOutOfRangeIsSearchedForAndNotFound)
+{
+    auto backend = std::make_shared<irda::testing::SimBackend>();
+    backend->AddDevice({{1, 2, 3, 4}, "Other", {"GPS RECEIVER"}});
+    irda::SetIrdaBackend(backend);
+    ASSERT_EQ(irda::IrdaLibInit(), irda::kIrdaOk);
+    os::SetClock(&clock_);
+    PellionDevice& device = StartModel(0x42A10);
+    device.SetIrdaDevice(u"MSD receiver");
+    const auto start = clock_.Monotonic();
+    EXPECT_EQ(device.Connect(), E_FAIL);
+    EXPECT_GE(clock_.Monotonic() - start, std::chrono::seconds(19));
+    device.Terminate();
+    device_.reset();
+    irda::IrdaLibTerm();
+    irda::SetIrdaBackend(nullptr);
 }
 
 TEST_F(PellionTest, TheInfraredFaceChoosesAndChecksTheDevice)
