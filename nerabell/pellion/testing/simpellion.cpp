@@ -14,7 +14,7 @@
 namespace nerabell::pellion::testing {
 namespace {
 
-constexpr int kByteGapMs = 50;
+constexpr int kByteGapMs = 500;
 
 std::string AsString(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
@@ -62,6 +62,12 @@ bool SimPellion::PoweredOff() const
 {
     std::lock_guard lock(StateMutex());
     return poweredOff_;
+}
+
+bool SimPellion::AwaitPoweredOff(std::chrono::milliseconds bound) const
+{
+    std::unique_lock lock(StateMutex());
+    return changed_.wait_for(lock, bound, [this] { return poweredOff_; });
 }
 
 std::vector<uint32_t> SimPellion::RateChanges() const
@@ -196,6 +202,7 @@ void SimPellion::Handle(const Frame& frame)
     case kSubPowerOff: {
         std::lock_guard lock(StateMutex());
         poweredOff_ = true;
+        changed_.notify_all();
         return;
     }
     case kSubTransfer:

@@ -8,6 +8,7 @@
 // Files are the receiver's bytes under names of at most 8 characters.
 
 #include <atomic>
+#include <condition_variable>
 #include <set>
 #include <string>
 #include <thread>
@@ -37,6 +38,8 @@ public:
     std::vector<uint32_t> Requested() const;
     bool PoweredOff() const;
     std::vector<uint32_t> RateChanges() const;
+    // Waits (bounded) until the receiver was told to power off.
+    bool AwaitPoweredOff(std::chrono::milliseconds bound = std::chrono::seconds(30)) const;
 
     // What the receiver answers to its information request.
     static constexpr const char* kProduct = "PLR";
@@ -65,6 +68,7 @@ private:
     std::vector<uint32_t> requested_;
     std::vector<uint32_t> rates_;
     bool poweredOff_ = false;
+    mutable std::condition_variable_any changed_;
 };
 
 // A receiver file for tests: 14 leading bytes, then `frames` with the

@@ -211,7 +211,7 @@ TEST_F(DownloadTest, AFastTransferPowersTheReceiverOffAtTheEnd)
     EXPECT_EQ(sim.RateChanges(), (std::vector<uint32_t>{19200}));
     EXPECT_FALSE(sim.PoweredOff());
     device_->Terminate();
-    EXPECT_TRUE(sim.PoweredOff());
+    EXPECT_TRUE(sim.AwaitPoweredOff());
 }
 
 }  // namespace
