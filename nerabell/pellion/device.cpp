@@ -191,6 +191,8 @@ HRESULT PellionDevice::LoadDirectory()
 {
     HRESULT hr = S_OK;
     link_.BeginOperation();
+    // Through the base's enumeration: this model's own would list the
+    // receiver again.
     while (true) {
         com::Ptr<ISystemInfo> child;
         OldDevices::BeginEnum();

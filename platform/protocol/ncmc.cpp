@@ -69,14 +69,12 @@ NcmcReader::Status NcmcReader::ReadFrame(std::vector<uint8_t>& frame, size_t lim
                     return Status::kSyncTimeout;
             } while (b != kStart);
             frame.assign(1, b);
-            bool sound = true;
             for (int i = 1; i < 4; ++i) {
                 if (!Next(&b))
                     return Status::kReadFailed;
                 frame.push_back(b);
             }
-            sound = frame[2] == static_cast<uint8_t>(255 - frame[1]);
-            if (sound)
+            if (frame[2] == static_cast<uint8_t>(255 - frame[1]))
                 break;
             // Skipped byte by byte: what followed the start byte is looked at again.
             if (pushback_.size() + 3 > kPushbackSize)
