@@ -47,6 +47,13 @@ void AddText(IPrompt* prompt, int32_t id)
 
 }  // namespace
 
+std::array<std::string, 7> StatusTexts(const PellionStatus& status)
+{
+    auto bytes = [](uint32_t n) { return std::to_string(n) + " bytes"; };
+    return {status.productId, status.serialNumber, status.firmware, bytes(status.used),
+            bytes(status.free), bytes(status.total), std::to_string(status.files)};
+}
+
 PellionDevice::PellionDevice(int32_t nameId, int32_t filterId, int32_t iconId)
     : nameId_(nameId), filterId_(filterId), iconId_(iconId), link_([this] { Disconnect(); })
 {

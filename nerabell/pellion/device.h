@@ -5,6 +5,7 @@
 // Files are copied to the PC by PellionObject (download.h); nothing is
 // copied to the receiver.
 
+#include <array>
 #include <string>
 
 #include "nerabell/objects/devices.h"
@@ -18,6 +19,12 @@ struct PellionStatus {
     uint32_t used = 0, free = 0, total = 0;
     uint32_t files = 0;
 };
+
+// The seven texts of the status window, fields 351 to 357 in order
+// (product id, serial number, firmware, "N bytes" used, free and total, the
+// number of files), formatted here: the window's own texts are labels, never
+// formats.
+std::array<std::string, 7> StatusTexts(const PellionStatus& status);
 
 class PellionDevice;
 

@@ -100,6 +100,10 @@ TEST_F(PellionTest, EachModelListsDownloadsDeletesErasesAndReportsStatus)
         EXPECT_EQ(status.productId, "PLR");
         EXPECT_EQ(status.serialNumber, "PLR20071234");
         EXPECT_EQ(status.firmware, "2A7");
+        const auto texts = StatusTexts(status);
+        EXPECT_EQ(texts[3], std::to_string(site.size() + 18) + " bytes");
+        EXPECT_EQ(texts[5], std::to_string(site.size() + 18 + 1'000'000) + " bytes");
+        EXPECT_EQ(texts[6], "2");
 
         // Erase all: the memory is empty and so is the listing.
         EXPECT_EQ(device.DeleteAll(), S_OK);
