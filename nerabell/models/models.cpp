@@ -4,6 +4,8 @@
 
 #include "nerabell/corvale/device.h"
 #include "nerabell/corvaleq/device.h"
+#include "nerabell/pellion/device.h"
+#include "nerabell/pellion/hand.h"
 #include "nerabell/qnt/qntdevices.h"
 #include "nerabell/vmx/vmxmodels.h"
 
@@ -22,13 +24,17 @@ corvaleq::CorvaleQDevice g_corvaleQ6(ModelRows()[6]);
 // Built like the listed receivers, reached by no row of the table.
 [[maybe_unused]] corvaleq::CorvaleQDevice g_tavarin61Q(corvaleq::CorvaleQDevice::kTavarin61Q);
 [[maybe_unused]] corvaleq::CorvaleQDevice g_tavarin62(corvaleq::CorvaleQDevice::kTavarin62);
-TableModel g_pellion(ModelRows()[7]);
-TableModel g_pellionHand(ModelRows()[8]);
+pellion::PellionDevice g_pellion(4526, 4527, 4828);
+pellion::PellionHandDevice g_pellionHand(4528, 4529, 4829);
 TableModel g_hlq(ModelRows()[9]);
 KorBDevice g_korB;
 Kor6FDevice g_kor6F;
 Kor5FDevice g_kor5F;
 VandrelDevice g_vandrel;
+
+// Built with the library like the listed ones; the pane does not list them.
+pellion::PellionDevice g_tavarin(4518, 4519, 4832);
+pellion::PellionHandDevice g_tavarinHand(4524, 4525, 4833);
 
 const std::array<Devices*, kModelCount> g_table = {
     &g_corvale1, &g_corvale0, &g_corvaleQ2, &g_corvaleQ3, &g_corvaleQ4, &g_corvaleQ5, &g_corvaleQ6,

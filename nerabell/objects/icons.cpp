@@ -15,10 +15,10 @@ constexpr Icon kModelIcons[] = {
     {4819, "media-flash"},            // QNT2 memory and card
     {4820, "drive-removable-media"},  // receivers
     {4827, "drive-removable-media"}, {4828, "drive-removable-media"}, {4830, "drive-removable-media"},
-    {4835, "drive-removable-media"},
-    {4829, "pda"},           // hand controller
-    {4822, "text-x-generic"},  // a memory model's one pseudo-file
-    {4894, "camera-photo"},    // total stations
+    {4832, "drive-removable-media"}, {4835, "drive-removable-media"},
+    {4829, "pda"}, {4833, "pda"},  // hand controllers
+    {4822, "text-x-generic"},      // a memory model's one pseudo-file
+    {4894, "camera-photo"},        // total stations
     {4895, "camera-photo"},
     {4896, "camera-photo"}, {4897, "camera-photo"},
 };

@@ -11,6 +11,7 @@
 
 #include "nerabell/core/bstrformat.h"
 #include "platform/os/stagedfile.h"
+#include "nerabell/objects/systemtime.h"
 #include "nerabell/objects/texts.h"
 #include "nerabell/objects/trash.h"
 #include "nerabell/objects/userfolders.h"
@@ -553,14 +554,7 @@ HRESULT FileObject::GetModifiedTime(SYSTEMTIME* time) {
     std::tm utc{};
     if (::stat(path_.c_str(), &st) != 0 || !::gmtime_r(&st.st_mtim.tv_sec, &utc))
         return E_FAIL;
-    time->wYear = static_cast<uint16_t>(utc.tm_year + 1900);
-    time->wMonth = static_cast<uint16_t>(utc.tm_mon + 1);
-    time->wDayOfWeek = static_cast<uint16_t>(utc.tm_wday);
-    time->wDay = static_cast<uint16_t>(utc.tm_mday);
-    time->wHour = static_cast<uint16_t>(utc.tm_hour);
-    time->wMinute = static_cast<uint16_t>(utc.tm_min);
-    time->wSecond = static_cast<uint16_t>(utc.tm_sec);
-    time->wMilliseconds = static_cast<uint16_t>(st.st_mtim.tv_nsec / 1000000);
+    *time = SystemTimeOf(utc, static_cast<uint16_t>(st.st_mtim.tv_nsec / 1000000));
     return S_OK;
 }
 
