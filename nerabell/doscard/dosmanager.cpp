@@ -843,6 +843,8 @@ bool DOSCardManager::Rename(DeviceFileEntry* record, const std::string& newName)
     std::memcpy(entry + 8, ext.data(), ext.size());
     if (entry[0] == 0xE5)
         entry[0] = 0x05;
+    // Case marks other FAT tools keep there belong to the old name.
+    entry[12] = 0;
     if (!image_->Write(address, entry, kEntrySize, 1) || !image_->FlushAll())
         return false;
     nerabell::SetEntryText(record->name, wanted.c_str());
