@@ -142,8 +142,6 @@ int32_t CardTransactLen(CardBase* card, const uint8_t* command, size_t length, c
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (nerabell::CancelSet())
             return kCommFailure;
-        // What is left of an earlier, broken reply must not be read as this one.
-        port::PortFlushRx(card->port);
         card->replyIntact = true;
         result = CardSendFrame(card, command, length);
         if (result == 0)

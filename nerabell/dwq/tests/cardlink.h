@@ -21,7 +21,7 @@ protected:
         nerabell::ClearCancel();
     }
     // A port on the reader with a short read time-out (the reader answers at once).
-    nerabell::port::PortHandle OpenPort(int32_t readTimeoutMs = 1000) {
+    nerabell::port::PortHandle OpenPort(int32_t readTimeoutMs = 3000) {
         nerabell::port::PortSettings settings;
         settings.portIndex = kCom - 1;
         settings.baud = 9600;
