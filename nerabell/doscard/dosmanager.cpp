@@ -271,7 +271,7 @@ std::unique_ptr<CardFileHandle> DOSCardManager::OpenFile(DeviceFileEntry* record
         return OpenRoot();
     uint8_t entry[kEntrySize];
     uint32_t address = 0;
-    if (FindEntry(record->name, entry, &address) == kNotFound)
+    if (FindEntry(record->name, entry, &address, record) == kNotFound)
         return nullptr;
     return OpenEntry(entry, address, record);
 }
@@ -503,22 +503,32 @@ std::string DOSCardManager::ShortName(const std::string& path) {
     return name;
 }
 
-uint32_t DOSCardManager::FindEntry(const std::string& name, uint8_t* entry, uint32_t* entryAddress) {
+uint32_t DOSCardManager::FindEntry(const std::string& name, uint8_t* entry, uint32_t* entryAddress,
+                                   const DeviceFileEntry* listed) {
     if (!current_)
         return kNotFound;
     const std::string wanted = ShortName(name);
     const uint32_t count = current_->size / kEntrySize;
+    uint32_t first = kNotFound;
+    uint8_t firstEntry[kEntrySize];
     for (uint32_t i = 0; i < count; ++i) {
-        if (!ReadEntry(*current_, i, entry))
-            return kNotFound;
-        if (entry[0] == 0)
-            return kNotFound;
-        if (!EntryInUse(entry) || entry[11] == kAttrLongName)
+        if (!ReadEntry(*current_, i, entry) || entry[0] == 0)
+            break;
+        if (!EntryInUse(entry) || entry[11] == kAttrLongName || !EqualNoCase(FormatEntryName(entry), wanted))
             continue;
-        if (EqualNoCase(FormatEntryName(entry), wanted))
+        const bool exact = !listed || (Le16(entry + 26) == static_cast<uint16_t>(listed->tag) &&
+                                       Le32(entry + 28) == listed->size);
+        if (exact)
             return EntryAddress(*current_, i, entryAddress) ? i : kNotFound;
+        if (first == kNotFound) {
+            first = i;
+            std::memcpy(firstEntry, entry, kEntrySize);
+        }
     }
-    return kNotFound;
+    if (first == kNotFound)
+        return kNotFound;
+    std::memcpy(entry, firstEntry, kEntrySize);
+    return EntryAddress(*current_, first, entryAddress) ? first : kNotFound;
 }
 
 uint32_t DOSCardManager::FindFreeEntry() {

@@ -100,8 +100,11 @@ public:
     uint32_t Write(const uint8_t* source, uint32_t count, CardFileHandle& handle, uint16_t priority);
     uint16_t AllocCluster();
     bool FreeChain(uint16_t firstCluster);
-    // The entry's index in the current directory, or 0xFFFF.
-    uint32_t FindEntry(const std::string& name, uint8_t* entry, uint32_t* entryAddress);
+    // The entry's index in the current directory, or 0xFFFF. With
+    // `listed`, an entry of that name whose first cluster and size are the
+    // listed ones is preferred (a damaged card may hold a name twice).
+    uint32_t FindEntry(const std::string& name, uint8_t* entry, uint32_t* entryAddress,
+                       const nerabell::DeviceFileEntry* listed = nullptr);
     uint32_t FindFreeEntry();
     bool ReadEntry(CardFileHandle& directory, uint32_t index, uint8_t* entry);
     bool WriteEntry(CardFileHandle& directory, uint32_t index, const uint8_t* entry);

@@ -341,3 +341,24 @@ TEST_F(DosCard, CancelStopsACopy) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DosCard, ANameHeldTwiceCopiesTheListedEntry) {
+    Make(8);
+    ASSERT_TRUE(Upload(Local("A.CRD", "first")));
+    ASSERT_TRUE(Upload(Local("B.CRD", "second one")));
+    // A damaged card: the second entry renamed on the card to the first's name.
+    std::memcpy(device_->Block(2) + 32, "A       CRD", 11);
+    Reopen();
+    DeviceFileEntry* list = nullptr;
+    ASSERT_TRUE(manager_->ListDirectory(&list));
+    ASSERT_TRUE(list && list->next);
+    const std::string out = (std::filesystem::path(dir_.path()) / "second").string();
+    nerabell::SetEntryText(list->next->localPath, out.c_str());
+    EXPECT_TRUE(manager_->CopyToPC(list->next));
+    EXPECT_EQ(Slurp(out), "second one");
+    nerabell::FreeDeviceFileList(list);
+}
+
+}  // namespace
