@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "nerabell/dwq/cardmodels.h"
+
 namespace nerabell {
 
 namespace {
@@ -27,8 +29,16 @@ const std::array<Devices*, kModelCount> g_table = {
     &g_pellion,  &g_pellionHand, &g_hlq, &g_korB, &g_kor6F, &g_kor5F, &g_vandrel,
 };
 
+// Built with the library, not in the table.
+dwq::DWQ1Device g_dwq1;
+dwq::DWQ2Device g_dwq2;
+
+const std::array<Devices*, 2> g_unlisted = {&g_dwq1, &g_dwq2};
+
 }  // namespace
 
 std::span<Devices* const, kModelCount> ModelTable() { return g_table; }
+
+std::span<Devices* const> UnlistedModels() { return g_unlisted; }
 
 }  // namespace nerabell

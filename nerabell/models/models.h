@@ -11,4 +11,8 @@ namespace nerabell {
 
 std::span<Devices* const, kModelCount> ModelTable();
 
+// The models built with the library but not listed in the table (the DWQ
+// card readers), reached by the window's caller.
+std::span<Devices* const> UnlistedModels();
+
 }  // namespace nerabell
