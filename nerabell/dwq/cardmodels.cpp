@@ -4,6 +4,7 @@
 #include "nerabell/dwq/cardblockdevice.h"
 #include "nerabell/dwq/carddialogs.h"
 #include "nerabell/objects/cancelflag.h"
+#include "nerabell/objects/icons.h"
 #include "nerabell/objects/texts.h"
 #include "platform/com/bstr.h"
 
@@ -242,10 +243,18 @@ HRESULT DWQ2Device::BeginEnum() {
 HRESULT DWQ2Device::CreateFileObject(const DeviceFileEntry& entry, nerabell::NodeList* list) {
     nerabell::DeviceFileObject* file = nullptr;
     HRESULT hr = E_FAIL;
+    if (manager_ && (entry.attributes & nerabell::kAttrDirectory)) {
+        auto* folder = new VanDrelDirectory();
+        hr = folder->Initialize(this, entry, Path().Get(), {}, {});
+        com::Ptr<ISystemInfo> face;
+        if (FAILED(hr) || FAILED(folder->QueryInterface(IID_ISystemInfo, face.OutVoid()))) {
+            delete folder;
+            return FAILED(hr) ? hr : E_FAIL;
+        }
+        list->push_front(std::move(face));
+        return S_OK;
+    }
     if (manager_) {
-        // Directories of a DOS card are not shown (see the docs).
-        if (entry.attributes & nerabell::kAttrDirectory)
-            return S_OK;
         auto* object = new VanDrelObject();
         hr = object->Initialize(this, entry, Path().Get());
         file = object;
@@ -400,8 +409,10 @@ HRESULT DWQ2Object::CopyToEx(LPCOLESTR path, IProgress* progress) {
     return dialog.Run() == kDialogDone ? S_OK : E_FAIL;
 }
 
-HRESULT VanDrelObject::Initialize(DWQ2Device* owner, const DeviceFileEntry& entry, LPCOLESTR directoryPath) {
+HRESULT VanDrelObject::Initialize(DWQ2Device* owner, const DeviceFileEntry& entry, LPCOLESTR directoryPath,
+                                  const FolderPath& folders) {
     owner_ = owner;
+    folders_ = folders;
     entry_ = entry;
     entry_.next = nullptr;
     directoryPath_ = std::u16string(com::WideView(directoryPath));
@@ -420,7 +431,7 @@ HRESULT VanDrelObject::SetName(LPCOLESTR name) {
     doscard::DOSCardManager* manager = owner_->Manager();
     if (!name || !manager)
         return E_FAIL;
-    if (!manager->SetCurrentDirectory(nullptr) || !manager->Rename(&entry_, com::WideToUtf8(name)))
+    if (!MakeParentCurrent() || !manager->Rename(&entry_, com::WideToUtf8(name)))
         return E_FAIL;
     const std::u16string shown = com::Utf8ToWide(entry_.name);
     SetShownName(shown.c_str(), directoryPath_.c_str());
@@ -436,9 +447,239 @@ HRESULT VanDrelObject::CopyToEx(LPCOLESTR path, IProgress* progress) {
     DeviceFileEntry record = entry_;
     nerabell::SetEntryText(record.localPath, com::WideToUtf8(path).c_str());
     nerabell::ClearCancel();
-    if (!manager->SetCurrentDirectory(nullptr))
+    if (!MakeParentCurrent())
         return E_FAIL;
     return manager->CopyToPC(&record, progress) ? S_OK : E_FAIL;
+}
+
+namespace {
+
+// The card's current directory walks down from the root, one folder at a time.
+bool MakeCurrentPath(doscard::DOSCardManager* manager, const FolderPath& folders) {
+    if (!manager || !manager->SetCurrentDirectory(nullptr))
+        return false;
+    for (const auto& folder : folders)
+        if (!manager->SetCurrentDirectory(&folder))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+bool VanDrelObject::MakeParentCurrent() { return MakeCurrentPath(owner_->Manager(), folders_); }
+
+// ---- VanDrelDirectory ----
+
+HRESULT VanDrelDirectory::Initialize(DWQ2Device* owner, const DeviceFileEntry& entry, LPCOLESTR pathPrefix,
+                                     const std::u16string& parentPart, const FolderPath& parents) {
+    owner_ = owner;
+    entry_ = entry;
+    entry_.next = nullptr;
+    folders_ = parents;
+    folders_.push_back(entry_);
+    pathPrefix_ = std::u16string(com::WideView(pathPrefix));
+    pathPart_ = parentPart + u"\\" + com::Utf8ToWide(entry.name);
+    needsReload_ = true;
+    return S_OK;
+}
+
+VanDrelDirectory::~VanDrelDirectory() { children_.Clear(); }
+
+bool VanDrelDirectory::MakeCurrent() { return MakeCurrentPath(owner_->Manager(), folders_); }
+
+HRESULT VanDrelDirectory::QueryInterface(REFIID riid, void** object) {
+    if (!object)
+        return E_INVALIDARG;
+    *object = nullptr;
+    if (riid != IID_IUnknown && riid != IID_ISystemInfo && riid != IID_IDirectoryInfo && riid != IID_IDirectoryInfoEx)
+        return E_NOINTERFACE;
+    *object = static_cast<IDirectoryInfoEx*>(this);
+    AddRef();
+    return S_OK;
+}
+
+ULONG VanDrelDirectory::AddRef() { return static_cast<ULONG>(++refs_); }
+
+ULONG VanDrelDirectory::Release() {
+    const int32_t left = --refs_;
+    if (left == 0)
+        delete this;
+    return static_cast<ULONG>(left);
+}
+
+HRESULT VanDrelDirectory::GetFlags(int32_t* flags) {
+    if (!flags)
+        return E_INVALIDARG;
+    *flags = 0x1B7A;
+    return S_OK;
+}
+
+HRESULT VanDrelDirectory::GetName(BSTR* name) {
+    if (!name)
+        return E_INVALIDARG;
+    *name = com::AllocBstrUtf8(entry_.name);
+    return S_OK;
+}
+
+HRESULT VanDrelDirectory::GetPath(BSTR* path) {
+    if (!path)
+        return E_INVALIDARG;
+    *path = com::Bstr::Copy(pathPrefix_ + pathPart_).Detach();
+    return S_OK;
+}
+
+HRESULT VanDrelDirectory::GetIcon(BSTR* icon) {
+    if (!icon)
+        return E_INVALIDARG;
+    const std::string name = nerabell::IconName(4800 + (entry_.iconNumber & 0xFFFF));
+    *icon = name.empty() ? nullptr : com::AllocBstrUtf8(name);
+    return name.empty() ? E_FAIL : S_OK;
+}
+
+HRESULT VanDrelDirectory::GetAttributes(int32_t* attributes) {
+    if (!attributes)
+        return E_INVALIDARG;
+    *attributes = entry_.attributes;
+    return S_OK;
+}
+
+HRESULT VanDrelDirectory::SetName(LPCOLESTR name) {
+    doscard::DOSCardManager* manager = owner_->Manager();
+    if (!name || !manager)
+        return E_FAIL;
+    const FolderPath above(folders_.begin(), folders_.end() - 1);
+    if (!MakeCurrentPath(manager, above) || !manager->Rename(&entry_, com::WideToUtf8(name)))
+        return E_FAIL;
+    folders_.back() = entry_;
+    const size_t slash = pathPart_.rfind(u'\\');
+    pathPart_ = pathPart_.substr(0, slash + 1) + com::Utf8ToWide(entry_.name);
+    return S_OK;
+}
+
+HRESULT VanDrelDirectory::CreateDirectory(LPCOLESTR, IDirectoryInfo** created) {
+    if (created)
+        *created = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT VanDrelDirectory::FindChild(LPCOLESTR name, ISystemInfo** child) {
+    if (!name || !child)
+        return E_INVALIDARG;
+    *child = nerabell::FindByName(*this, name).Detach();
+    return *child ? S_OK : E_FAIL;
+}
+
+HRESULT VanDrelDirectory::AddChild(ISystemInfo* child) {
+    if (!child)
+        return E_INVALIDARG;
+    children_.Add(child);
+    return S_OK;
+}
+
+HRESULT VanDrelDirectory::RemoveChild(ISystemInfo* child) {
+    if (!child)
+        return E_INVALIDARG;
+    children_.Remove(child);
+    return S_OK;
+}
+
+HRESULT VanDrelDirectory::Copy(ISystemInfo* source) { return CopyEx(source, nullptr); }
+
+HRESULT VanDrelDirectory::CopyEx(ISystemInfo* source, IProgress*) {
+    HRESULT hr = S_OK;
+    const std::string path = PathOf(source, &hr);
+    if (FAILED(hr))
+        return hr;
+    doscard::DOSCardManager* manager = owner_->Manager();
+    if (!manager || !MakeCurrent())
+        return E_FAIL;
+    nerabell::LocalFileRecord record;
+    nerabell::SetEntryText(record.path, path.c_str());
+    nerabell::ClearCancel();
+    needsReload_ = true;
+    return manager->CopyFiles(&record) ? S_OK : E_FAIL;
+}
+
+HRESULT VanDrelDirectory::BeginEnum() {
+    if (needsReload_) {
+        needsReload_ = false;
+        doscard::DOSCardManager* manager = owner_->Manager();
+        DeviceFileEntry* list = nullptr;
+        if (!manager || !MakeCurrent() || !manager->ListDirectory(&list))
+            return E_FAIL;
+        SetDirectoryList(list);
+    }
+    children_.BeginEnum();
+    return S_OK;
+}
+
+HRESULT VanDrelDirectory::SetDirectoryList(DeviceFileEntry* list) {
+    nerabell::NodeList fresh;
+    HRESULT result = S_OK;
+    const std::u16string directory = pathPrefix_ + pathPart_;
+    for (DeviceFileEntry* entry = list; entry;) {
+        DeviceFileEntry* next = entry->next;
+        const std::u16string name = com::Utf8ToWide(entry->name);
+        com::Ptr<ISystemInfo> kept;
+        for (size_t i = 0; i < children_.Size() && !kept; ++i) {
+            BSTR childName = nullptr;
+            if (SUCCEEDED(children_.At(i)->GetName(&childName)) && nerabell::SameName(childName, name.c_str()))
+                kept = com::Ptr<ISystemInfo>::Share(children_.At(i));
+            SysFreeString(childName);
+        }
+        if (entry->attributes & nerabell::kAttrVolumeLabel) {
+            // not a file
+        } else if (kept) {
+            fresh.push_front(std::move(kept));
+        } else if (entry->attributes & nerabell::kAttrDirectory) {
+            auto* folder = new VanDrelDirectory();
+            folder->Initialize(owner_, *entry, pathPrefix_.c_str(), pathPart_, folders_);
+            fresh.push_front(com::Ptr<ISystemInfo>::Share(static_cast<IDirectoryInfoEx*>(folder)));
+        } else {
+            auto* file = new VanDrelObject();
+            com::Ptr<ISystemInfo> face;
+            if (FAILED(file->Initialize(owner_, *entry, directory.c_str(), folders_)) ||
+                FAILED(file->QueryInterface(IID_ISystemInfo, face.OutVoid()))) {
+                delete file;
+                result = E_FAIL;
+            } else {
+                fresh.push_front(std::move(face));
+            }
+        }
+        delete entry;
+        entry = next;
+    }
+    children_.Replace(std::vector<com::Ptr<ISystemInfo>>(std::make_move_iterator(fresh.begin()),
+                                                         std::make_move_iterator(fresh.end())));
+    return result;
+}
+
+HRESULT VanDrelDirectory::Next(ISystemInfo** child) { return children_.Next(child); }
+
+HRESULT VanDrelDirectory::EndEnum() { return children_.EndEnum() ? S_OK : E_FAIL; }
+
+HRESULT VanDrelDirectory::DeleteChildren(ISystemInfo** children, int32_t count) {
+    doscard::DOSCardManager* manager = owner_->Manager();
+    if (!children || count < 0)
+        return E_INVALIDARG;
+    if (!manager)
+        return E_FAIL;
+    bool ok = true;
+    for (int32_t i = count - 1; i >= 0; --i) {
+        if (!MakeCurrent() || !manager->Delete(NameOf(children[i]))) {
+            ok = false;
+            continue;
+        }
+        RemoveChild(children[i]);
+    }
+    return ok ? S_OK : E_FAIL;
+}
+
+HRESULT VanDrelDirectory::DeleteAll() { return nerabell::DeleteEveryChild(*this); }
+
+HRESULT VanDrelDirectory::Refresh() {
+    needsReload_ = true;
+    return owner_->Refresh();
 }
 
 }  // namespace dwq

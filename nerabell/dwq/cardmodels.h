@@ -5,10 +5,13 @@
 // mode) and any other card through the card's own file commands, opening
 // the port for each operation (file-card mode).
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "nerabell/doscard/dosmanager.h"
+#include "nerabell/objects/childlist.h"
 #include "nerabell/objects/devicefile.h"
 #include "nerabell/objects/devices.h"
 
@@ -93,18 +96,68 @@ private:
     int32_t kind_ = 0;
 };
 
+// The folders from the card's root down to a folder (each a listing entry).
+using FolderPath = std::vector<nerabell::DeviceFileEntry>;
+
+// A folder of a DOS card: lists itself on its first enumeration, after
+// making each folder on its path current from the root.
+class VanDrelDirectory final : public IDirectoryInfoEx {
+public:
+    // `parents`: the folders above it, from the root.
+    HRESULT Initialize(DWQ2Device* owner, const nerabell::DeviceFileEntry& entry, LPCOLESTR pathPrefix,
+                       const std::u16string& parentPart, const FolderPath& parents);
+    ~VanDrelDirectory();
+    // The card's current directory becomes this one; false on a card error.
+    bool MakeCurrent();
+
+    HRESULT QueryInterface(REFIID riid, void** object) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT GetFlags(int32_t* flags) override;
+    HRESULT GetName(BSTR* name) override;
+    HRESULT GetPath(BSTR* path) override;
+    HRESULT GetIcon(BSTR* icon) override;
+    HRESULT GetAttributes(int32_t* attributes) override;
+    HRESULT SetName(LPCOLESTR name) override;
+    HRESULT CreateDirectory(LPCOLESTR name, IDirectoryInfo** created) override;
+    HRESULT FindChild(LPCOLESTR name, ISystemInfo** child) override;
+    HRESULT AddChild(ISystemInfo* child) override;
+    HRESULT RemoveChild(ISystemInfo* child) override;
+    HRESULT Copy(ISystemInfo* source) override;
+    HRESULT BeginEnum() override;
+    HRESULT Next(ISystemInfo** child) override;
+    HRESULT EndEnum() override;
+    HRESULT DeleteChildren(ISystemInfo** children, int32_t count) override;
+    HRESULT DeleteAll() override;
+    HRESULT Refresh() override;
+    HRESULT CopyEx(ISystemInfo* source, IProgress* progress) override;
+
+private:
+    HRESULT SetDirectoryList(nerabell::DeviceFileEntry* list);
+    std::atomic<int32_t> refs_{0};
+    DWQ2Device* owner_ = nullptr;
+    nerabell::DeviceFileEntry entry_{};
+    FolderPath folders_;  // from the root down to this folder
+    std::u16string pathPrefix_, pathPart_;
+    nerabell::ChildList children_;
+    bool needsReload_ = true;
+};
+
 // A file of a DOS card.
 class VanDrelObject final : public nerabell::DeviceFileObject {
 public:
-    HRESULT Initialize(DWQ2Device* owner, const nerabell::DeviceFileEntry& entry, LPCOLESTR directoryPath);
+    HRESULT Initialize(DWQ2Device* owner, const nerabell::DeviceFileEntry& entry, LPCOLESTR directoryPath,
+                       const FolderPath& folders = {});
     HRESULT GetFlags(int32_t* flags) override;
     HRESULT SetName(LPCOLESTR name) override;
     HRESULT CopyToEx(LPCOLESTR path, IProgress* progress) override;
 
 private:
+    bool MakeParentCurrent();
     DWQ2Device* owner_ = nullptr;
     nerabell::DeviceFileEntry entry_{};
     std::u16string directoryPath_;
+    FolderPath folders_;
 };
 
 }  // namespace dwq

@@ -296,6 +296,77 @@ TEST_F(CardModels, Dwq2DosCardOperations) {
     EXPECT_EQ(free, 247u * 256);
 }
 
+// Writes a folder tree into a formatted 64 K image by hand: SUB (cluster 20)
+// holding ".", "..", IN.TXT (cluster 21) and DEEP (cluster 22) with LEAF.TXT
+// (cluster 23).
+void AddFolders(const std::string& image) {
+    std::fstream card(image, std::ios::binary | std::ios::in | std::ios::out);
+    auto put = [&](uint32_t at, const std::string& bytes) {
+        card.seekp(at);
+        card.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    };
+    auto entry = [](const char* name11, uint8_t attributes, uint16_t cluster, uint32_t size) {
+        std::string e(32, '\0');
+        std::memcpy(e.data(), name11, 11);
+        e[11] = static_cast<char>(attributes);
+        e[26] = static_cast<char>(cluster & 0xFF);
+        e[27] = static_cast<char>(cluster >> 8);
+        for (int i = 0; i < 4; ++i)
+            e[28 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+        return e;
+    };
+    auto block = [](uint32_t cluster) { return (2 + 4 + cluster - 1) * 256; };
+    put(3 * 256 + 32, entry("SUB        ", 0x10, 20, 0));
+    put(block(20), entry(".          ", 0x10, 20, 0) + entry("..         ", 0x10, 0, 0) +
+                       entry("IN      TXT", 0x20, 21, 5) + entry("DEEP       ", 0x10, 22, 0));
+    put(block(21), "inner");
+    put(block(22), entry(".          ", 0x10, 22, 0) + entry("..         ", 0x10, 20, 0) +
+                       entry("LEAF    TXT", 0x20, 23, 4));
+    put(block(23), "leaf");
+    // FAT entries 20 to 23 end their chains (12 bits: 3 bytes a pair).
+    put(256 + 30, std::string("\xFF\xFF\xFF\xFF\xFF\xFF", 6));
+}
+
+TEST_F(CardModels, Dwq2DosFoldersWalkDownFromTheRoot) {
+    const std::string image = Out("card.img");
+    {
+        doscard::DOSCardManager manager(doscard::ImageFile::Create(image, 64), nullptr);
+        ASSERT_TRUE(manager.Format());
+        ASSERT_EQ(manager.SendFile(Local("TOP.CRD", "top").c_str()), 1);
+    }
+    AddFolders(image);
+    SimReader::Card card;
+    card.imagePath = image;
+    StartReader(card);
+    dwq::DWQ2Device model;
+    Prepare(model);
+    ASSERT_EQ(model.Connect(), S_OK);
+    EXPECT_EQ(Children(model), (std::vector<std::string>{"SUB", "TOP.CRD"}));
+    com::Ptr<IDirectoryInfoEx> sub;
+    ASSERT_EQ(Child(model, "SUB")->QueryInterface(IID_IDirectoryInfoEx, sub.OutVoid()), S_OK);
+    EXPECT_EQ(Children(*sub.Get()), (std::vector<std::string>{"DEEP", "IN.TXT"}));
+    com::Ptr<IDirectoryInfoEx> deep;
+    ASSERT_EQ(Child(*sub.Get(), "DEEP")->QueryInterface(IID_IDirectoryInfoEx, deep.OutVoid()), S_OK);
+    EXPECT_EQ(Children(*deep.Get()), std::vector<std::string>{"LEAF.TXT"});
+    // Two levels down: the root, then each folder on the path is made current.
+    ASSERT_EQ(CopyOut(Child(*deep.Get(), "LEAF.TXT").Get(), Out("leaf")), S_OK);
+    EXPECT_EQ(Slurp(Out("leaf")), "leaf");
+    ASSERT_EQ(CopyOut(Child(*sub.Get(), "IN.TXT").Get(), Out("in")), S_OK);
+    EXPECT_EQ(Slurp(Out("in")), "inner");
+    // An upload into a folder, and a folder deleted with its tree.
+    PcFile upload(Local("NEW.CRD", "new"));
+    ASSERT_EQ(deep->Copy(&upload), S_OK);
+    EXPECT_EQ(Children(*deep.Get()), (std::vector<std::string>{"LEAF.TXT", "NEW.CRD"}));
+    com::Ptr<ISystemInfo> doomed = Child(model, "SUB");
+    ISystemInfo* list[] = {doomed.Get()};
+    EXPECT_EQ(model.DeleteChildren(list, 1), S_OK);
+    EXPECT_EQ(Children(model), std::vector<std::string>{"TOP.CRD"});
+    doomed = com::Ptr<ISystemInfo>();
+    deep = com::Ptr<IDirectoryInfoEx>();
+    sub = com::Ptr<IDirectoryInfoEx>();
+    model.Terminate();
+}
+
 TEST_F(CardModels, BanksAreSelectedWhenTheyChange) {
     const std::string image = Out("big.img");
     ASSERT_TRUE(doscard::ImageFile::Create(image, 4096));
