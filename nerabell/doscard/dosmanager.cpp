@@ -525,7 +525,10 @@ uint32_t DOSCardManager::FindEntry(const std::string& name, uint8_t* entry, uint
             std::memcpy(firstEntry, entry, kEntrySize);
         }
     }
-    if (first == kNotFound)
+    // A record from a listing names one entry: another of a similar name
+    // (a damaged card, a name made safe for the PC) is not taken for it.
+    const bool fromListing = listed && (listed->tag != 0 || listed->size != 0);
+    if (first == kNotFound || fromListing)
         return kNotFound;
     std::memcpy(entry, firstEntry, kEntrySize);
     return EntryAddress(*current_, first, entryAddress) ? first : kNotFound;

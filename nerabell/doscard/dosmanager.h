@@ -100,9 +100,10 @@ public:
     uint32_t Write(const uint8_t* source, uint32_t count, CardFileHandle& handle, uint16_t priority);
     uint16_t AllocCluster();
     bool FreeChain(uint16_t firstCluster);
-    // The entry's index in the current directory, or 0xFFFF. With
-    // `listed`, an entry of that name whose first cluster and size are the
-    // listed ones is preferred (a damaged card may hold a name twice).
+    // The entry's index in the current directory, or 0xFFFF. With a record
+    // from a listing (`listed`), only the entry of that name whose first
+    // cluster and size are the listed ones (a damaged card may hold a name
+    // twice); a record without them takes the first of the name.
     uint32_t FindEntry(const std::string& name, uint8_t* entry, uint32_t* entryAddress,
                        const nerabell::DeviceFileEntry* listed = nullptr);
     uint32_t FindFreeEntry();

@@ -362,3 +362,25 @@ TEST_F(DosCard, ANameHeldTwiceCopiesTheListedEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DosCard, ANameMadeSafeIsNotTakenForAnotherFile) {
+    Make(8);
+    ASSERT_TRUE(Upload(Local("A_B.CRD", "the real A_B")));
+    ASSERT_TRUE(Upload(Local("C.CRD", "x")));
+    // The second entry's name holds a slash on the card: listed as A_B.CRD too.
+    std::memcpy(device_->Block(2) + 32, "A/B     CRD", 11);
+    Reopen();
+    DeviceFileEntry* list = nullptr;
+    ASSERT_TRUE(manager_->ListDirectory(&list));
+    ASSERT_TRUE(list && list->next);
+    EXPECT_STREQ(list->next->name, "A_B.CRD");
+    const std::string out = (std::filesystem::path(dir_.path()) / "ab").string();
+    nerabell::SetEntryText(list->next->localPath, out.c_str());
+    EXPECT_FALSE(manager_->CopyToPC(list->next));
+    EXPECT_FALSE(std::filesystem::exists(out));
+    nerabell::FreeDeviceFileList(list);
+}
+
+}  // namespace
