@@ -12,6 +12,7 @@
 #include "nerabell/core/interfaces.h"
 #include "nerabell/objects/cancelflag.h"
 #include "nerabell/objects/texts.h"
+#include "nerabell/objects/warning.h"
 #include "platform/com/bstr.h"
 #include "platform/os/stagedfile.h"
 
@@ -30,7 +31,6 @@ constexpr uint32_t kNotFound = 0xFFFF;
 constexpr uint8_t kAttrDirectory = 0x10;
 constexpr uint8_t kAttrLongName = 0x0F;
 
-constexpr uint32_t kTextWarning = 1003;
 constexpr uint32_t kTextUploadFailed = 257;
 constexpr uint32_t kTextNotCrd = 260;
 constexpr uint32_t kTextOutputFile = 262;
@@ -61,12 +61,6 @@ std::string Upper(std::string s) {
 
 bool EqualNoCase(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
 
-std::string Replace(std::string text, const std::string& value) {
-    const size_t at = text.find("%s");
-    if (at != std::string::npos)
-        text.replace(at, 2, value);
-    return text;
-}
 
 // A character a short name may hold.
 bool ShortNameChar(char c) {
@@ -96,20 +90,6 @@ std::string SafeName(std::string name) {
     return name;
 }
 
-bool Ask(IPrompt* prompt, const std::string& text, int32_t buttons) {
-    if (!prompt)
-        return false;
-    prompt->AddRef();
-    prompt->PushPlace();
-    prompt->Clear();
-    prompt->SetIcon(nerabell::prompt::kIconWarning);
-    prompt->SetTitle(com::Bstr::Copy(com::Utf8ToWide(nerabell::LoadText(kTextWarning))).Get());
-    prompt->AddText(com::Bstr::Copy(com::Utf8ToWide(text)).Get());
-    const HRESULT answer = prompt->Run(buttons);
-    prompt->PopPlace();
-    prompt->Release();
-    return answer == 0;
-}
 
 }  // namespace
 
@@ -343,26 +323,31 @@ bool DOSCardManager::Seek(CardFileHandle& h, uint32_t position) {
     return true;
 }
 
+bool DOSCardManager::BlockAt(CardFileHandle& h, bool allocate, uint32_t* block) {
+    if (h.root) {
+        // The root directory is one run of blocks before the data area.
+        const auto& g = image_->Geometry();
+        *block = h.firstBlock + h.position / kBlockSize;
+        return *block < static_cast<uint32_t>(g.fatBlocks + g.rootBlocks + 1);
+    }
+    uint16_t cluster = 0;
+    if (!ClusterAt(h, h.position / kBlockSize, allocate, &cluster))
+        return false;
+    *block = BlockOfCluster(cluster);
+    return true;
+}
+
 uint32_t DOSCardManager::Read(uint8_t* destination, uint32_t count, CardFileHandle& h, uint16_t priority) {
     if (h.position >= h.size)
         return 0;
     count = std::min(count, h.size - h.position);
-    const auto& g = image_->Geometry();
     uint32_t done = 0;
     while (done < count) {
         const uint32_t offset = h.position % kBlockSize;
         const uint32_t part = std::min<uint32_t>(count - done, kBlockSize - offset);
         uint32_t block = 0;
-        if (h.root) {
-            block = h.firstBlock + h.position / kBlockSize;
-            if (block >= static_cast<uint32_t>(g.fatBlocks + g.rootBlocks + 1))
-                break;
-        } else {
-            uint16_t cluster = 0;
-            if (!ClusterAt(h, h.position / kBlockSize, false, &cluster))
-                break;
-            block = BlockOfCluster(cluster);
-        }
+        if (!BlockAt(h, false, &block))
+            break;
         if (!image_->Read(block * static_cast<uint32_t>(kBlockSize) + offset, destination + done, part, priority))
             break;
         done += part;
@@ -373,22 +358,13 @@ uint32_t DOSCardManager::Read(uint8_t* destination, uint32_t count, CardFileHand
 }
 
 uint32_t DOSCardManager::Write(const uint8_t* source, uint32_t count, CardFileHandle& h, uint16_t priority) {
-    const auto& g = image_->Geometry();
     uint32_t done = 0;
     while (done < count) {
         const uint32_t offset = h.position % kBlockSize;
         const uint32_t part = std::min<uint32_t>(count - done, kBlockSize - offset);
         uint32_t block = 0;
-        if (h.root) {
-            block = h.firstBlock + h.position / kBlockSize;
-            if (block >= static_cast<uint32_t>(g.fatBlocks + g.rootBlocks + 1))
-                break;
-        } else {
-            uint16_t cluster = 0;
-            if (!ClusterAt(h, h.position / kBlockSize, true, &cluster))
-                break;
-            block = BlockOfCluster(cluster);
-        }
+        if (!BlockAt(h, true, &block))
+            break;
         const bool ok = part == kBlockSize
                             ? image_->WriteBlock(block, source + done, priority)
                             : image_->Write(block * static_cast<uint32_t>(kBlockSize) + offset, source + done, part,
@@ -663,12 +639,12 @@ bool DOSCardManager::CopyFiles(const LocalFileRecord* list) {
         const size_t dot = path.rfind('.');
         const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
         if (hasExtension && !EqualNoCase(path.substr(dot), ".crd") &&
-            !Ask(Prompt(), Replace(nerabell::LoadText(kTextNotCrd), path),
-                 nerabell::prompt::kOk | nerabell::prompt::kCancel))
+            nerabell::AskWarning(Prompt(), nerabell::TextWith(kTextNotCrd, path),
+                                 nerabell::prompt::kOk | nerabell::prompt::kCancel) != 0)
             continue;
         if (!WriteFileToCard(&record)) {
             allWritten = false;
-            Ask(Prompt(), Replace(nerabell::LoadText(kTextUploadFailed), path), nerabell::prompt::kOk);
+            nerabell::AskWarning(Prompt(), nerabell::TextWith(kTextUploadFailed, path), nerabell::prompt::kOk);
         }
     }
     return allWritten;

@@ -124,6 +124,8 @@ private:
     // with `allocate`, a chain that ends is extended.
     bool ClusterAt(CardFileHandle& handle, uint32_t index, bool allocate, uint16_t* cluster);
     uint32_t ChainLength(uint16_t firstCluster);
+    // The block that holds the handle's position.
+    bool BlockAt(CardFileHandle& handle, bool allocate, uint32_t* block);
     std::unique_ptr<CardFileHandle> OpenEntry(const uint8_t* entry, uint32_t entryAddress,
                                               nerabell::DeviceFileEntry* record);
     std::unique_ptr<CardFileHandle> OpenRoot();

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "nerabell/dwq/cardframe.h"
-#include "nerabell/dwq/cardprompt.h"
+#include "nerabell/objects/warning.h"
 #include "nerabell/objects/cancelflag.h"
 #include "platform/protocol/checksum.h"
 
@@ -637,11 +637,11 @@ int32_t CardDeleteFile(CardBase* card, const std::string& pcName) {
 int32_t CardRenameFile(CardBase* card, const std::string& oldName, const std::string& newName) {
     std::string oldCard, newCard;
     if (CardNameFromPath(oldName, &oldCard) != 0 &&
-        AskWarning(card->prompt, TextWith(kTextOldNameInvalid, oldName),
+        nerabell::AskWarning(card->prompt, nerabell::TextWith(kTextOldNameInvalid, oldName),
                    nerabell::prompt::kOk | nerabell::prompt::kCancel) != 0)
         return 1;
     if (CardNameFromPath(newName, &newCard) != 0 &&
-        AskWarning(card->prompt, TextWith(kTextNewNameInvalid, newName),
+        nerabell::AskWarning(card->prompt, nerabell::TextWith(kTextNewNameInvalid, newName),
                    nerabell::prompt::kOk | nerabell::prompt::kCancel) != 0)
         return 1;
     const int32_t result = CardTransact(card, ("0100MN,FIL," + oldCard + "," + newCard).c_str());

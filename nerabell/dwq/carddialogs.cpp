@@ -7,7 +7,7 @@
 #include "nerabell/doscard/dosmanager.h"
 #include "nerabell/dwq/cardblockdevice.h"
 #include "nerabell/dwq/cardframe.h"
-#include "nerabell/dwq/cardprompt.h"
+#include "nerabell/objects/warning.h"
 #include "nerabell/objects/cancelflag.h"
 #include "nerabell/objects/texts.h"
 #include "platform/com/bstr.h"
@@ -164,7 +164,7 @@ bool DWQSendingDlg::NextFile() {
         const std::string ext = Extension(baseName_);
         kind_ = ext.empty() ? kKindPlk : KindOfExtension(ext);
         if (kind_ == 0) {
-            if (AskWarning(Prompt(), TextWith(kTextBadExtension, baseName_),
+            if (nerabell::AskWarning(Prompt(), nerabell::TextWith(kTextBadExtension, baseName_),
                            nerabell::prompt::kOk | nerabell::prompt::kCancel) != 0)
                 continue;
             kind_ = kKindPlk;
@@ -227,8 +227,8 @@ void DWQSendingDlg::Step() {
         char mode = 'W';
         if (exists) {
             const std::string question =
-                format_ == kFormatFile ? TextWith(kTextExists, baseName_) : Text(kTextDataExists);
-            const HRESULT answer = AskWarning(Prompt(), question,
+                format_ == kFormatFile ? nerabell::TextWith(kTextExists, baseName_) : Text(kTextDataExists);
+            const HRESULT answer = nerabell::AskWarning(Prompt(), question,
                                               nerabell::prompt::kCancel | nerabell::prompt::kAppend |
                                                   nerabell::prompt::kOverwrite);
             if (answer == 3) {
@@ -375,7 +375,7 @@ void DWQRecvDlg::Step() {
         ShowProgress(false);
     }
     if (result == kCardBadChecksum || result == kCardBadRecord) {
-        const HRESULT answer = AskWarning(Prompt(), record + "\n" + CodeText(result),
+        const HRESULT answer = nerabell::AskWarning(Prompt(), record + "\n" + CodeText(result),
                                           nerabell::prompt::kYes | nerabell::prompt::kNo);
         if (answer != 5)
             return Fail(Text(kTextAborted), Text(kTextError));

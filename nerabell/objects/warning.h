@@ -1,13 +1,13 @@
 #pragma once
-// The questions the card code asks through the library's prompt, and the
-// string-table texts it fills in.
+// A warning question on the library's prompt, and string-table texts with
+// their "%s" or number filled in.
 
 #include <cstdint>
 #include <string>
 
 #include "nerabell/core/interfaces.h"
 
-namespace dwq {
+namespace nerabell {
 
 // Text `id` with its first "%s" replaced by `arg` (and "%d"/"%ld" by `number`
 // when given).
@@ -18,4 +18,4 @@ std::string TextWithNumber(uint32_t id, long number);
 // result when there is no prompt.
 HRESULT AskWarning(IPrompt* prompt, const std::string& text, int32_t buttons);
 
-}  // namespace dwq
+}  // namespace nerabell

@@ -1,9 +1,9 @@
-#include "nerabell/dwq/cardprompt.h"
+#include "nerabell/objects/warning.h"
 
 #include "nerabell/objects/texts.h"
 #include "platform/com/bstr.h"
 
-namespace dwq {
+namespace nerabell {
 
 namespace {
 constexpr uint32_t kTextWarning = 1003;
@@ -17,10 +17,10 @@ std::string Replace(std::string text, const std::string& token, const std::strin
 }
 }  // namespace
 
-std::string TextWith(uint32_t id, const std::string& arg) { return Replace(nerabell::LoadText(id), "%s", arg); }
+std::string TextWith(uint32_t id, const std::string& arg) { return Replace(LoadText(id), "%s", arg); }
 
 std::string TextWithNumber(uint32_t id, long number) {
-    std::string text = nerabell::LoadText(id);
+    std::string text = LoadText(id);
     text = Replace(text, "%ld", std::to_string(number));
     return Replace(text, "%d", std::to_string(number));
 }
@@ -31,8 +31,8 @@ HRESULT AskWarning(IPrompt* prompt, const std::string& text, int32_t buttons) {
     prompt->AddRef();
     prompt->PushPlace();
     prompt->Clear();
-    prompt->SetIcon(nerabell::prompt::kIconWarning);
-    prompt->SetTitle(com::Bstr::Copy(com::Utf8ToWide(nerabell::LoadText(kTextWarning))).Get());
+    prompt->SetIcon(prompt::kIconWarning);
+    prompt->SetTitle(com::Bstr::Copy(com::Utf8ToWide(LoadText(kTextWarning))).Get());
     prompt->AddText(com::Bstr::Copy(com::Utf8ToWide(text)).Get());
     const HRESULT answer = prompt->Run(buttons);
     prompt->PopPlace();
@@ -40,4 +40,4 @@ HRESULT AskWarning(IPrompt* prompt, const std::string& text, int32_t buttons) {
     return answer;
 }
 
-}  // namespace dwq
+}  // namespace nerabell
