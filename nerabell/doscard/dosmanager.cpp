@@ -485,29 +485,18 @@ uint32_t DOSCardManager::FindEntry(const std::string& name, uint8_t* entry, uint
         return kNotFound;
     const std::string wanted = ShortName(name);
     const uint32_t count = current_->size / kEntrySize;
-    uint32_t first = kNotFound;
-    uint8_t firstEntry[kEntrySize];
     for (uint32_t i = 0; i < count; ++i) {
         if (!ReadEntry(*current_, i, entry) || entry[0] == 0)
             break;
         if (!EntryInUse(entry) || entry[11] == kAttrLongName || !EqualNoCase(FormatEntryName(entry), wanted))
             continue;
-        const bool exact = !listed || (Le16(entry + 26) == static_cast<uint16_t>(listed->tag) &&
-                                       Le32(entry + 28) == listed->size);
-        if (exact)
-            return EntryAddress(*current_, i, entryAddress) ? i : kNotFound;
-        if (first == kNotFound) {
-            first = i;
-            std::memcpy(firstEntry, entry, kEntrySize);
-        }
+        // A record from a listing names one entry: another of a similar
+        // name (a damaged card, a name made safe for the PC) is not it.
+        if (listed && (Le16(entry + 26) != static_cast<uint16_t>(listed->tag) || Le32(entry + 28) != listed->size))
+            continue;
+        return EntryAddress(*current_, i, entryAddress) ? i : kNotFound;
     }
-    // A record from a listing names one entry: another of a similar name
-    // (a damaged card, a name made safe for the PC) is not taken for it.
-    const bool fromListing = listed && (listed->tag != 0 || listed->size != 0);
-    if (first == kNotFound || fromListing)
-        return kNotFound;
-    std::memcpy(entry, firstEntry, kEntrySize);
-    return EntryAddress(*current_, first, entryAddress) ? first : kNotFound;
+    return kNotFound;
 }
 
 uint32_t DOSCardManager::FindFreeEntry() {

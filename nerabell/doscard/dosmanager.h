@@ -64,6 +64,7 @@ public:
     bool ListDirectory(nerabell::DeviceFileEntry** list);
     // Makes the directory of `record` (looked up in the current one) current; none: the root.
     bool SetCurrentDirectory(const nerabell::DeviceFileEntry* record);
+    // `record`: an entry of ListDirectory with the PC path in localPath.
     bool CopyToPC(nerabell::DeviceFileEntry* record, IProgress* progress = nullptr);
     // Writes each PC file into the current directory; true when all were written.
     bool CopyFiles(const nerabell::LocalFileRecord* list);
@@ -101,9 +102,9 @@ public:
     uint16_t AllocCluster();
     bool FreeChain(uint16_t firstCluster);
     // The entry's index in the current directory, or 0xFFFF. With a record
-    // from a listing (`listed`), only the entry of that name whose first
+    // of the listing (`listed`), only the entry of that name whose first
     // cluster and size are the listed ones (a damaged card may hold a name
-    // twice); a record without them takes the first of the name.
+    // twice, or two names the listing made alike).
     uint32_t FindEntry(const std::string& name, uint8_t* entry, uint32_t* entryAddress,
                        const nerabell::DeviceFileEntry* listed = nullptr);
     uint32_t FindFreeEntry();

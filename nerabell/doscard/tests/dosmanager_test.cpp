@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <strings.h>
+
 #include "nerabell/doscard/testing/memorydevice.h"
 #include "nerabell/objects/cancelflag.h"
 #include "nerabell/objects/testing/fakeprompt.h"
@@ -52,12 +54,20 @@ public:
         return s.str();
     }
     bool Upload(const std::string& path) { return manager_->SendFile(path.c_str()) == 1; }
-    // Copies card file `name` of the current directory to the PC.
+    // Copies card file `name` of the current directory (as listed) to the PC.
     bool Download(const std::string& name, const std::string& to) {
-        DeviceFileEntry entry;
-        nerabell::SetEntryText(entry.name, name.c_str());
-        nerabell::SetEntryText(entry.localPath, to.c_str());
-        return manager_->CopyToPC(&entry);
+        DeviceFileEntry* list = nullptr;
+        if (!manager_->ListDirectory(&list))
+            return false;
+        bool copied = false;
+        for (auto* e = list; e; e = e->next)
+            if (!copied && strcasecmp(e->name, name.c_str()) == 0) {
+                nerabell::SetEntryText(e->localPath, to.c_str());
+                copied = manager_->CopyToPC(e);
+                break;
+            }
+        nerabell::FreeDeviceFileList(list);
+        return copied;
     }
     std::vector<std::pair<std::string, uint32_t>> List() {
         DeviceFileEntry* list = nullptr;

@@ -115,6 +115,20 @@ protected:
         nerabell::FreeDeviceFileList(list);
         return names;
     }
+    // Copies a file of the current directory, as listed, to the PC.
+    bool CopyOut(DOSCardManager& manager, const std::string& name, const std::string& to) {
+        DeviceFileEntry* list = nullptr;
+        EXPECT_TRUE(manager.ListDirectory(&list));
+        bool copied = false;
+        for (auto* e = list; e; e = e->next)
+            if (!copied && name == e->name) {
+                nerabell::SetEntryText(e->localPath, to.c_str());
+                copied = manager.CopyToPC(e);
+                break;
+            }
+        nerabell::FreeDeviceFileList(list);
+        return copied;
+    }
     uint32_t OurFree(DOSCardManager& manager) {
         uint32_t bytes = 0;
         EXPECT_TRUE(manager.GetFreeSpace(&bytes));
@@ -202,17 +216,13 @@ TEST_P(MtoolsCheck, WeReadAndChangeWhatMtoolsWrote) {
     auto manager = Open();
     ASSERT_EQ(manager->Status(), 0) << manager->ErrorText();
     EXPECT_EQ((OurNames(*manager)), (std::vector<std::string>{"DATA.CRD", "NOTE.TXT", "SUB"}));
-    DeviceFileEntry entry;
-    nerabell::SetEntryText(entry.name, "DATA.CRD");
-    nerabell::SetEntryText(entry.localPath, Path("back.crd").c_str());
-    ASSERT_TRUE(manager->CopyToPC(&entry)) << manager->ErrorText();
+    ASSERT_TRUE(CopyOut(*manager, "DATA.CRD", Path("back.crd"))) << manager->ErrorText();
     EXPECT_EQ(Slurp(Path("back.crd")), big);
     DeviceFileEntry sub;
     nerabell::SetEntryText(sub.name, "SUB");
     ASSERT_TRUE(manager->SetCurrentDirectory(&sub));
     EXPECT_EQ((OurNames(*manager)), (std::vector<std::string>{"INNER.TXT"}));
-    nerabell::SetEntryText(entry.name, "INNER.TXT");
-    ASSERT_TRUE(manager->CopyToPC(&entry));
+    ASSERT_TRUE(CopyOut(*manager, "INNER.TXT", Path("back.crd")));
     EXPECT_EQ(Slurp(Path("back.crd")), "inside");
     ASSERT_TRUE(manager->SetCurrentDirectory(nullptr));
     // Our geometry leaves the last two clusters mformat counts unused.
@@ -221,6 +231,7 @@ TEST_P(MtoolsCheck, WeReadAndChangeWhatMtoolsWrote) {
     // Our changes, read by mtools: an upload, a tree delete and a rename.
     ASSERT_TRUE(Upload(*manager, Local("NEW.CRD", Pattern(1000, 3))));
     ASSERT_TRUE(manager->Delete("SUB"));
+    DeviceFileEntry entry;
     nerabell::SetEntryText(entry.name, "NOTE.TXT");
     ASSERT_TRUE(manager->Rename(&entry, "MEMO.TXT"));
     const uint32_t ourFree = OurFree(*manager);
