@@ -645,7 +645,7 @@ int32_t CardRenameFile(CardBase* card, const std::string& oldName, const std::st
                    nerabell::prompt::kOk | nerabell::prompt::kCancel) != 0)
         return 1;
     const int32_t result = CardTransact(card, ("0100MN,FIL," + oldCard + "," + newCard).c_str());
-    return result == 0 ? 0 : (result == 1 ? 0 : CardMapResult(result));
+    return result == 1 ? 0 : CardMapResult(result);
 }
 
 int32_t CardWriteBlock(CardBase* card, const uint8_t* bytes, size_t count) {
@@ -663,11 +663,8 @@ int32_t CardReadBlock(CardBase* card, std::string* bytes) {
     int32_t count = 0;
     const int32_t status = CardTransact(card, "0100MR,FIL,00000,00", block, 256, &count);
     bytes->clear();
-    if (status == 0 || status == 1 || status == kStatusNoMoreData) {
-        if (status != kStatusNoMoreData)
-            bytes->assign(block, static_cast<size_t>(count));
-        return status;
-    }
+    if (status == 0 || status == 1)
+        bytes->assign(block, static_cast<size_t>(count));
     return status;
 }
 

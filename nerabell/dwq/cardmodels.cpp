@@ -212,8 +212,7 @@ HRESULT DWQ2Device::BeginEnum() {
         ClearNeedsReload();
         DeviceFileEntry* list = nullptr;
         if (manager_) {
-            if (manager_->Status() != 0 && manager_->Status() != doscard::kErrFileNotFound)
-                return E_FAIL;
+            // The listing reads the card's status afresh: an earlier error does not stay in the way.
             if (!manager_->SetCurrentDirectory(nullptr) || !manager_->ListDirectory(&list))
                 return E_FAIL;
         } else {
