@@ -4,6 +4,7 @@
 #include "nerabell/core/exports.h"
 #include "nerabell/core/selectedfiles.h"
 #include "nerabell/core/server.h"
+#include "nerabell/dwq/carddialogs.h"
 #include "platform/com/activation.h"
 #include "platform/os/debugout.h"
 
@@ -54,6 +55,22 @@ extern "C" void hlc_ClearSelectedFiles()
 {
     entryguard::Run(0, Report, [] {
         nerabell::ClearSelectedFiles();
+        return 0;
+    });
+}
+
+extern "C" void DOSFormatStat(char*, long, unsigned long context)
+{
+    entryguard::Run(0, Report, [&] {
+        dwq::FormatStatus(context);
+        return 0;
+    });
+}
+
+extern "C" void DOSFormatProgress(long position, unsigned long context)
+{
+    entryguard::Run(0, Report, [&] {
+        dwq::FormatProgress(static_cast<int32_t>(position), context);
         return 0;
     });
 }

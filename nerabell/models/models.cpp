@@ -4,6 +4,7 @@
 
 #include "nerabell/corvale/device.h"
 #include "nerabell/corvaleq/device.h"
+#include "nerabell/dwq/cardmodels.h"
 #include "nerabell/pellion/device.h"
 #include "nerabell/pellion/hand.h"
 #include "nerabell/qnt/qntdevices.h"
@@ -46,8 +47,11 @@ QNTVXDevice g_qntvx;
 QNT2Device g_qnt2;
 Kor100Device g_kor100;
 VexmorVMXDevice g_vexmorVmx;
+dwq::DWQ1Device g_dwq1;
+dwq::DWQ2Device g_dwq2;
 
-const std::array<Devices*, kUnlistedModelCount> g_unlisted = {&g_qntvx, &g_qnt2, &g_kor100, &g_vexmorVmx};
+const std::array<Devices*, kUnlistedModelCount> g_unlisted = {&g_qntvx,      &g_qnt2, &g_kor100,
+                                                              &g_vexmorVmx, &g_dwq1, &g_dwq2};
 
 }  // namespace
 

@@ -31,6 +31,15 @@ HRESULT CopyOut(const com::Bstr& text, BSTR* out) {
 HRESULT DeviceFileObject::Initialize(LPCOLESTR name, LPCOLESTR directoryPath, ULONG size, int32_t attributes,
                                      int32_t iconNumber, int32_t tag) {
     refs_ = 0;
+    SetShownName(name, directoryPath);
+    size_ = size;
+    attributes_ = attributes;
+    iconNumber_ = iconNumber;
+    tag_ = tag;
+    return S_OK;
+}
+
+void DeviceFileObject::SetShownName(LPCOLESTR name, LPCOLESTR directoryPath) {
     name_ = com::Bstr::Copy(com::WideView(name));
     std::u16string path(com::WideView(directoryPath));
     path += u'\\';
@@ -38,11 +47,6 @@ HRESULT DeviceFileObject::Initialize(LPCOLESTR name, LPCOLESTR directoryPath, UL
     if (path.size() > kMaxFilePath)
         path.resize(kMaxFilePath);
     path_ = com::Bstr::Copy(path);
-    size_ = size;
-    attributes_ = attributes;
-    iconNumber_ = iconNumber;
-    tag_ = tag;
-    return S_OK;
 }
 
 HRESULT DeviceFileObject::QueryInterface(REFIID riid, void** object) {

@@ -46,6 +46,9 @@ public:
 
 protected:
     void SetFigures(ULONG size, int32_t attributes) { size_ = size, attributes_ = attributes; }
+    // A new name (and path, in the same directory) for a file renamed after
+    // it was made; references held on it stay as they are.
+    void SetShownName(LPCOLESTR name, LPCOLESTR directoryPath);
 
 private:
     std::atomic<int32_t> refs_{0};

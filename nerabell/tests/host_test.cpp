@@ -82,8 +82,21 @@ TEST_F(Host, ExportsTheEntriesAndNothingElse)
     }
     const std::set<std::string> want = {"DllCanUnloadNow",   "DllGetClassObject",   "DllRegisterServer",
                                         "DllUnregisterServer", kCreateName,         "hlc_AddFileToList",
-                                        "hlc_ClearSelectedFiles", "hlc_GetSelectedFile"};
+                                        "hlc_ClearSelectedFiles", "hlc_GetSelectedFile", "DOSFormatStat",
+                                        "DOSFormatProgress"};
     EXPECT_EQ(exported, want);
+}
+
+TEST_F(Host, FormatCallbacksWithoutADialogDoNothing)
+{
+    using StatFn = void (*)(char*, long, unsigned long);
+    using ProgressFn = void (*)(long, unsigned long);
+    auto stat = library_->Function<StatFn>("DOSFormatStat");
+    auto progress = library_->Function<ProgressFn>("DOSFormatProgress");
+    ASSERT_TRUE(stat && progress);
+    char text[] = "ignored";
+    stat(text, 5, 0);
+    progress(50, 0);
 }
 
 TEST_F(Host, CreateGivesAnObjectWhosePathsPersist)

@@ -109,7 +109,7 @@ TEST(ModelTable, TheModelsOutsideTheTableAreBuiltWithTheirFigures) {
         {"Vexmor/31 (VMX format)", 0x1830, 0x83FFF,
          "VMX Files (*.vmx)|*.vmx|LIB Files (*.lib)|*.lib|Transformation Files (*.XFM)|*.XFM|All Files (*.*)|*.*|"},
     };
-    for (size_t i = 0; i < kUnlistedModelCount; ++i) {
+    for (size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(rows[i].name);
         Devices* model = UnlistedModels()[i];
         ASSERT_EQ(model->Initialize(nullptr, u"\\Devices"), S_OK);

@@ -1,0 +1,243 @@
+#include "nerabell/doscard/dwq2dos.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "nerabell/objects/texts.h"
+
+namespace doscard {
+
+namespace {
+constexpr uint32_t kTextNotFormatted = 261;
+}  // namespace
+
+DWQ2DOS::DWQ2DOS(BlockDevice& device, ReportFn report) : device_(device), report_(std::move(report)) {}
+
+DWQ2DOS::~DWQ2DOS() { ReleaseCache(); }
+
+void DWQ2DOS::ReportError(const char* text, int32_t code) {
+    if (code != 0)
+        error_ = true;
+    if (report_)
+        report_(text, code);
+}
+
+bool DWQ2DOS::GetCardInfo(CardStatus* status) {
+    const int32_t result = device_.Status(status);
+    if (result != 0) {
+        ReportCardError(result);
+        return false;
+    }
+    return true;
+}
+
+bool DWQ2DOS::Init() {
+    CardStatus status;
+    if (!GetCardInfo(&status))
+        return false;
+    const auto geometry = GeometryForSize(status.sizeK);
+    const std::string notFormatted = nerabell::LoadText(kTextNotFormatted);
+    if (!geometry || !status.fileFormat) {
+        hasGeometry_ = false;
+        dos_ = false;
+        ReportError(notFormatted.c_str(), kNotFormatted);
+        return false;
+    }
+    geometry_ = *geometry;
+    hasGeometry_ = true;
+    uint8_t descriptor = 0;
+    if (!Read(kBlockSize, &descriptor, 1, 2))
+        return false;
+    dos_ = descriptor == geometry_.descriptor;
+    if (!dos_)
+        ReportError(notFormatted.c_str(), kNotFormatted);
+    return dos_;
+}
+
+int DWQ2DOS::SlotOf(uint32_t block) const {
+    for (size_t i = 0; i < kCacheSlots && slots_[i]; ++i)
+        if (slots_[i]->block == block)
+            return static_cast<int>(i);
+    return -1;
+}
+
+size_t DWQ2DOS::CachedBlocks() const {
+    size_t n = 0;
+    while (n < kCacheSlots && slots_[n])
+        ++n;
+    return n;
+}
+
+CacheBlock* DWQ2DOS::GetBlock(uint32_t block, bool noLoad, uint16_t priority) {
+    size_t i = 0;
+    while (i < kCacheSlots && slots_[i] && slots_[i]->block != block)
+        ++i;
+    const bool found = i < kCacheSlots && slots_[i];
+    std::unique_ptr<CacheBlock> fresh;
+    if (!found) {
+        fresh = std::make_unique<CacheBlock>();
+        fresh->block = block;
+        fresh->priority = priority;
+        if (!noLoad) {
+            const int32_t result = device_.ReadBlock(block, fresh->data);
+            if (result != 0) {
+                ReportCardError(result);
+                return nullptr;
+            }
+        }
+    }
+    CacheBlock* cached = found ? slots_[i].get() : fresh.get();
+    cached->priority = std::min(cached->priority, priority);
+    priority = cached->priority;
+    if (found && i < pinned_)
+        return cached;
+    if (!found && i == kCacheSlots) {
+        if (pinned_ >= kCacheSlots) {
+            ReportCardError(2000);
+            return nullptr;
+        }
+        // A block whose change could not be written back is kept, not lost.
+        if (!FlushBlock(kCacheSlots - 1))
+            return nullptr;
+        slots_[kCacheSlots - 1].reset();
+        i = kCacheSlots - 1;
+    }
+    std::unique_ptr<CacheBlock> holder = found ? std::move(slots_[i]) : std::move(fresh);
+    if (priority >= 2) {
+        slots_[i] = std::move(holder);
+        return cached;
+    }
+    for (size_t k = i; k > pinned_; --k)
+        slots_[k] = std::move(slots_[k - 1]);
+    slots_[pinned_] = std::move(holder);
+    if (priority == 0)
+        ++pinned_;
+    return cached;
+}
+
+bool DWQ2DOS::Read(uint32_t address, uint8_t* destination, uint32_t count, uint16_t priority) {
+    while (count > 0) {
+        const uint32_t offset = address % kBlockSize;
+        const uint32_t part = std::min<uint32_t>(count, kBlockSize - offset);
+        CacheBlock* block = GetBlock(address / kBlockSize, false, priority);
+        if (!block)
+            return false;
+        std::memcpy(destination, block->data + offset, part);
+        address += part;
+        destination += part;
+        count -= part;
+    }
+    return true;
+}
+
+bool DWQ2DOS::Write(uint32_t address, const uint8_t* source, uint32_t count, uint16_t priority) {
+    while (count > 0) {
+        const uint32_t offset = address % kBlockSize;
+        const uint32_t part = std::min<uint32_t>(count, kBlockSize - offset);
+        CacheBlock* block = GetBlock(address / kBlockSize, part == kBlockSize, priority);
+        if (!block)
+            return false;
+        std::memcpy(block->data + offset, source, part);
+        block->dirty = true;
+        address += part;
+        source += part;
+        count -= part;
+    }
+    return true;
+}
+
+bool DWQ2DOS::WriteBlock(uint32_t block, const uint8_t* data, uint16_t priority) {
+    CacheBlock* cached = GetBlock(block, true, priority);
+    if (!cached)
+        return false;
+    if (data != cached->data)
+        std::memcpy(cached->data, data, kBlockSize);
+    cached->dirty = true;
+    return true;
+}
+
+bool DWQ2DOS::FlushBlock(size_t slot) {
+    if (slot >= kCacheSlots || !slots_[slot] || !slots_[slot]->dirty)
+        return true;
+    const int32_t result = device_.WriteBlock(slots_[slot]->block, slots_[slot]->data);
+    if (result != 0) {
+        // The block stays dirty: its change is not on the card.
+        ReportCardError(result);
+        return false;
+    }
+    slots_[slot]->dirty = false;
+    return true;
+}
+
+bool DWQ2DOS::FlushOne() {
+    for (size_t i = kCacheSlots; i-- > 0;)
+        if (slots_[i] && slots_[i]->dirty) {
+            FlushBlock(i);
+            return true;
+        }
+    return false;
+}
+
+bool DWQ2DOS::FlushAll() {
+    bool ok = true;
+    for (size_t i = 0; i < kCacheSlots && slots_[i]; ++i)
+        ok = FlushBlock(i) && ok;
+    return ok;
+}
+
+bool DWQ2DOS::ReleaseCache() {
+    const bool ok = FlushAll();
+    for (auto& slot : slots_)
+        slot.reset();
+    pinned_ = 0;
+    return ok;
+}
+
+uint16_t FAT::Get(uint32_t cluster) {
+    if (image_.ErrorState() || !image_.HasGeometry())
+        return 0;
+    const auto& g = image_.Geometry();
+    const uint32_t fatBytes = static_cast<uint32_t>(g.fatBlocks) * kBlockSize;
+    uint8_t b[3] = {};
+    if (Is12Bit()) {
+        const uint32_t at = (cluster / 2) * 3;
+        if (at + 3 > fatBytes || !image_.Read(kBlockSize + at, b, 3, 0))
+            return 0;
+        return cluster % 2 == 0 ? static_cast<uint16_t>(b[0] | ((b[1] & 0x0F) << 8))
+                                : static_cast<uint16_t>((b[1] >> 4) | (b[2] << 4));
+    }
+    const uint32_t at = cluster * 2;
+    if (at + 2 > fatBytes || !image_.Read(kBlockSize + at, b, 2, 0))
+        return 0;
+    return static_cast<uint16_t>(b[0] | (b[1] << 8));
+}
+
+void FAT::Set(uint32_t cluster, uint16_t value) {
+    if (image_.ErrorState() || !image_.HasGeometry())
+        return;
+    const auto& g = image_.Geometry();
+    const uint32_t fatBytes = static_cast<uint32_t>(g.fatBlocks) * kBlockSize;
+    uint8_t b[3] = {};
+    if (Is12Bit()) {
+        const uint32_t at = (cluster / 2) * 3;
+        if (at + 3 > fatBytes || !image_.Read(kBlockSize + at, b, 3, 0))
+            return;
+        if (cluster % 2 == 0) {
+            b[0] = static_cast<uint8_t>(value & 0xFF);
+            b[1] = static_cast<uint8_t>((b[1] & 0xF0) | ((value >> 8) & 0x0F));
+        } else {
+            b[1] = static_cast<uint8_t>((b[1] & 0x0F) | ((value & 0x0F) << 4));
+            b[2] = static_cast<uint8_t>((value >> 4) & 0xFF);
+        }
+        image_.Write(kBlockSize + at, b, 3, 0);
+        return;
+    }
+    const uint32_t at = cluster * 2;
+    if (at + 2 > fatBytes)
+        return;
+    b[0] = static_cast<uint8_t>(value & 0xFF);
+    b[1] = static_cast<uint8_t>(value >> 8);
+    image_.Write(kBlockSize + at, b, 2, 0);
+}
+
+}  // namespace doscard

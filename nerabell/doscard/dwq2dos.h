@@ -1,0 +1,101 @@
+#pragma once
+// The image of a DOS card on the PC: the card's 256-byte blocks through a
+// block device, up to 500 of them cached with write-back, the geometry of
+// its file system, and byte-addressed reads and writes across blocks.
+//
+// Cache priorities: 0 pinned at the front (FAT blocks), 1 recently used
+// (moved to the front of the unpinned slots: directories), 2 plain (stays
+// where it was put: file data). A new block when all slots are full takes
+// the last slot, whose block is written back first.
+//
+// Errors go to the owner's report function; the first one sets the error
+// state, which lasts until ClearError (a format) or a new image.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "nerabell/doscard/blockdevice.h"
+#include "nerabell/doscard/geometry.h"
+
+namespace doscard {
+
+inline constexpr size_t kCacheSlots = 500;
+inline constexpr int32_t kNotFormatted = 2010;
+
+struct CacheBlock {
+    uint8_t data[kBlockSize + 1] = {};
+    uint32_t block = 0;
+    bool dirty = false;
+    uint16_t priority = 2;
+};
+
+class DWQ2DOS {
+public:
+    using ReportFn = std::function<void(const char* text, int32_t code)>;
+
+    DWQ2DOS(BlockDevice& device, ReportFn report);
+    ~DWQ2DOS();  // writes every dirty block back
+    DWQ2DOS(const DWQ2DOS&) = delete;
+    DWQ2DOS& operator=(const DWQ2DOS&) = delete;
+
+    // Reads the card's status and sets the geometry; whether the card
+    // carries the file system.
+    bool Init();
+    bool GetCardInfo(CardStatus* status);
+    void ReportError(const char* text, int32_t code);
+    void ReportCardError(int32_t code) { ReportError(nullptr, code); }
+
+    // The cached block, loaded unless `noLoad`; null on failure.
+    CacheBlock* GetBlock(uint32_t block, bool noLoad, uint16_t priority);
+    bool Read(uint32_t address, uint8_t* destination, uint32_t count, uint16_t priority);
+    bool Write(uint32_t address, const uint8_t* source, uint32_t count, uint16_t priority);
+    bool WriteBlock(uint32_t block, const uint8_t* data, uint16_t priority);
+    bool FlushBlock(size_t slot);
+    // Writes back the dirty block in the highest slot; true when there was one.
+    bool FlushOne();
+    // Writes back every dirty block; false when one failed.
+    bool FlushAll();
+    bool ReleaseCache();
+
+    const CardGeometry& Geometry() const { return geometry_; }
+    bool HasGeometry() const { return hasGeometry_; }
+    bool IsDos() const { return dos_; }
+    bool ErrorState() const { return error_; }
+    void ClearError() { error_ = false; }
+    BlockDevice& Device() { return device_; }
+    size_t CachedBlocks() const;
+    size_t PinnedCount() const { return pinned_; }
+    // The slot of a cached block, or -1.
+    int SlotOf(uint32_t block) const;
+
+private:
+    BlockDevice& device_;
+    ReportFn report_;
+    std::array<std::unique_ptr<CacheBlock>, kCacheSlots> slots_{};
+    CardGeometry geometry_{};
+    bool hasGeometry_ = false;
+    bool error_ = false;
+    bool dos_ = false;
+    size_t pinned_ = 0;
+};
+
+// The file allocation table: entries of 12 or 16 bits in blocks 1 to F.
+class FAT {
+public:
+    explicit FAT(DWQ2DOS& image) : image_(image) {}
+    uint16_t Get(uint32_t cluster);
+    void Set(uint32_t cluster, uint16_t value);
+    bool Is12Bit() const { return image_.Geometry().fatBits == 12; }
+    bool EndOfChain(uint16_t value) const {
+        return Is12Bit() ? ((value | 0x0F) & 0xFFF) == 0xFFF : (value | 0x0F) == 0xFFFF;
+    }
+    uint16_t EndValue() const { return Is12Bit() ? 0xFFF : 0xFFFF; }
+
+private:
+    DWQ2DOS& image_;
+};
+
+}  // namespace doscard
