@@ -63,6 +63,7 @@ constexpr os::StringEntry kEntries[] = {
     {kTextDownloadFailed, "The download of '%s' failed: %s\r\nThe remaining files were not downloaded."},
     {kTextSocketLayer, "The Bluetooth socket support could not be started."},
 };
+static_assert(os::IdsAscend(kEntries), "the texts' numbers must ascend: lookups search the table");
 
 const os::ResourceModule kModule{"Lissomar", kEntries};
 

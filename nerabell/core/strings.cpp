@@ -13,8 +13,10 @@ constexpr os::StringEntry kEntries[] = {
     {114, "DWQ Files (*.dwq)|*.dwq|Vandrel Files (*.crd)|*.crd|QNTVX Files (*.qnt)|*.qnt|QNT2 Files (*.qn2)|*.qn2|VMX Files (*.vmx)|*.vmx|LIB Files (*.lib)|*.lib|All Files (*.*)|*.*|"},
     {115, "KORBII/KORE Total Station"},
     {117, "KOR Files (*.kzr)|*.kzr|All Files (*.*)|*.*|"},
+    {118, "Bad file format encountered"},
     {150, "Prepare the VMX to receive input before sending."},
     {250, "Connecting..."},
+    {251, "Stopping Pellion"},
     {kTextDownloadingFile, "Downloading %s"},
     {kTextUploadingFile, "Uploading %s"},
     {255, "Operation failed."},
@@ -26,16 +28,14 @@ constexpr os::StringEntry kEntries[] = {
     {264, "Warning: %s does not have a file extension that the DWQ2 card can handle\n    Change the file extension to \".PLK\"?"},
     {265, "Old name %s is invalid.  Continue?"},
     {266, "New name %s is invalid.  Continue?"},
-    {kTextEstimate, "Total = %0.0lf Seconds.  Remaining = %0.0lf Seconds."},
-    {359, "No Flashdisk"},
-    {360, "Unknown Error reading Directory"},
-    {118, "Bad file format encountered"},
-    {251, "Stopping Pellion"},
     {269, "ActiveSync software was not detected.  ActiveSync must be installed to be able to download files from the Pellion Controller."},
     {270, "Cannot create link to ActiveSync.  Please contact technical support."},
     {271, "%s not found.  Please use the \"repair\" function in the application installation to recover this file."},
     {272, "Cannot register %s.  Please contact technical support."},
     {273, "ActiveSync not connected to Pellion Controller."},
+    {kTextEstimate, "Total = %0.0lf Seconds.  Remaining = %0.0lf Seconds."},
+    {359, "No Flashdisk"},
+    {360, "Unknown Error reading Directory"},
     {361, "Loading the directory"},
     {kTextUploading, "Uploading"},
     {kTextDownloading, "Downloading"},
@@ -199,6 +199,7 @@ constexpr os::StringEntry kEntries[] = {
     {5032, "HalvorE Series"},
     {5033, "HalvorE Series Files (*.pdc)|*.pdc|All Files (*.*)|*.*|"},
 };
+static_assert(os::IdsAscend(kEntries), "the texts' numbers must ascend: lookups search the table");
 
 }  // namespace
 

@@ -15,6 +15,16 @@ struct StringEntry {
     const char* text;
 };
 
+// Whether a table's ids ascend strictly, as lookups need: for a
+// static_assert beside each table.
+constexpr bool IdsAscend(std::span<const StringEntry> entries)
+{
+    for (size_t i = 1; i < entries.size(); ++i)
+        if (entries[i - 1].id >= entries[i].id)
+            return false;
+    return true;
+}
+
 struct ResourceModule {
     const char* name;                    // the deliverable, for messages
     std::span<const StringEntry> strings;  // sorted by id, ids unique

@@ -20,6 +20,7 @@ constexpr os::StringEntry kEntries[] = {
     {kTextNoCommandsTable, "Internal error: Commands resource not found."},
     {kTextNoToolbarValue, "No value were found for the toolbar in the configuration file"},
 };
+static_assert(os::IdsAscend(kEntries), "the texts' numbers must ascend: lookups search the table");
 
 }  // namespace
 

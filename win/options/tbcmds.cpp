@@ -38,6 +38,7 @@ constexpr os::StringEntry kEntries[] = {
     {254, "Point selection"},
     {270, "Setup options"},
 };
+static_assert(os::IdsAscend(kEntries), "the texts' numbers must ascend: lookups search the table");
 
 constexpr std::size_t kMaxListChars = 594;
 

@@ -33,6 +33,7 @@ constexpr os::StringEntry kEntries[] = {
     {kTextDownloadPath, "Download Path"},
     {kTextNoFolder, "No download path specified.\nSetting the path to the application's System directory."},
 };
+static_assert(os::IdsAscend(kEntries), "the texts' numbers must ascend: lookups search the table");
 
 }  // namespace
 

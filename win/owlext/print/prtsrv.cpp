@@ -19,6 +19,7 @@ constexpr os::StringEntry kEntries[] = {
      "software vendor.  <%s>"},
     {kTextPrintCaption, "Print Management"},
 };
+static_assert(os::IdsAscend(kEntries), "the texts' numbers must ascend: lookups search the table");
 
 }  // namespace
 

@@ -12,6 +12,7 @@ constexpr os::StringEntry kEntries[] = {
     {kTextDateTimeBetween, "The specified date and time must fall between %s and %s."},
     {kTextValueBetween, "Input value is not between %s and %s"},
 };
+static_assert(os::IdsAscend(kEntries), "the texts' numbers must ascend: lookups search the table");
 
 }  // namespace
 

@@ -111,6 +111,7 @@ constexpr os::StringEntry kEntries[] = {
      "%d local grid coordinate list files are not used anymore but cannot be deleted.  Continue anyway"},
     {kTextGridCellNotNumber, "\"%s\" is not a number.  Type a number, or leave the cell empty."},
 };
+static_assert(os::IdsAscend(kEntries), "the texts' numbers must ascend: lookups search the table");
 
 }  // namespace
 

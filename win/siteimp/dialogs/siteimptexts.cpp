@@ -16,6 +16,7 @@ constexpr os::StringEntry kEntries[] = {
     {kTextImportEmptyName, "This point name is empty.  You may change it, or choose not to import this point."},
     {kTextImportEmptyNameCaption, "Empty Point Name"},
 };
+static_assert(os::IdsAscend(kEntries), "the texts' numbers must ascend: lookups search the table");
 
 }  // namespace
 

@@ -32,6 +32,7 @@ constexpr os::StringEntry kEntries[] = {
     {1934, "RTCM v3.0 type 1004 differential corrections"},
     {1935, "RTCM v3.0 type 1006 differential corrections"},
 };
+static_assert(os::IdsAscend(kEntries), "the texts' numbers must ascend: lookups search the table");
 
 }  // namespace
 

@@ -72,6 +72,7 @@ constexpr os::StringEntry kEntries[] = {
      "The computation interval is 0 minutes. Set an interval of at least one minute in the project parameters."},
     {kTextMaskStatus, "Mask : "},
 };
+static_assert(os::IdsAscend(kEntries), "the texts' numbers must ascend: lookups search the table");
 
 }  // namespace
 

@@ -12,6 +12,7 @@ constexpr os::StringEntry kEntries[] = {
     {kTextKindPoint, "Point"},
     {kTextKindControlPoints, "Control Points"},
 };
+static_assert(os::IdsAscend(kEntries), "the texts' numbers must ascend: lookups search the table");
 
 }  // namespace
 

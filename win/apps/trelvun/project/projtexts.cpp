@@ -25,6 +25,7 @@ constexpr os::StringEntry kEntries[] = {
      "The current project does not have an almanac.  Load one before opening this dialog."},
     {kTextEndBeforeStart, "Ending time cannot preceed starting time."},
 };
+static_assert(os::IdsAscend(kEntries), "the texts' numbers must ascend: lookups search the table");
 
 }  // namespace
 

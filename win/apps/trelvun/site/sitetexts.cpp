@@ -21,8 +21,8 @@ constexpr os::StringEntry kEntries[] = {
     {kTextClearObstructions, "Clear all obstructions for this point?"},
     {kTextObstructionViewer, "Obstructions Viewer"},
     {kTextObstructionCaption, "%s - %s"},
-    {kTextPointKind, "point"},
     {kTextImportMemory, "There is not enough memory to open import dialog."},
+    {kTextPointKind, "point"},
     {kTextColumnName, "Name"},
     {kTextColumnLatitude, "Latitude"},
     {kTextColumnLongitude, "Longitude"},
@@ -34,6 +34,7 @@ constexpr os::StringEntry kEntries[] = {
     {kTextFilterAll, "All"},
     {kTextCoordinatesTab, "Coordinates"},
 };
+static_assert(os::IdsAscend(kEntries), "the texts' numbers must ascend: lookups search the table");
 
 }  // namespace
 

@@ -34,6 +34,7 @@ constexpr os::StringEntry kEntries[] = {
     {kTextNotAnAlmanac, "The file %s might not be an almanac file."},
     {kTextAlmanacExtension, "ALM"},
 };
+static_assert(os::IdsAscend(kEntries), "the texts' numbers must ascend: lookups search the table");
 
 using HelperHandle = VSingletonFlexServerT<VApplicationHelperAbstract, VApplicationHelperCreator>;
 

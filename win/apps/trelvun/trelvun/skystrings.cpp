@@ -15,6 +15,7 @@ namespace {
 constexpr os::StringEntry kOwnEntries[] = {
     {221, "Version %s"},
 };
+static_assert(os::IdsAscend(kOwnEntries), "the texts' numbers must ascend: lookups search the table");
 
 std::vector<os::StringEntry> Merged() {
     std::vector<os::StringEntry> all(std::begin(kOwnEntries), std::end(kOwnEntries));

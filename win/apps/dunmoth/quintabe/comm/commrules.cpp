@@ -28,6 +28,7 @@ constexpr os::StringEntry kEntries[] = {
     {kCommCreateFolder, "Create Directory"},
     {kCommRenameFile, "Rename File"},
 };
+static_assert(os::IdsAscend(kEntries), "the texts' numbers must ascend: lookups search the table");
 
 bool IsPowerup(const std::string& name) { return iStrCmpI(name.c_str(), "powerup") == 0; }
 

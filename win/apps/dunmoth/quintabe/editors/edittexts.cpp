@@ -82,6 +82,7 @@ constexpr os::StringEntry kEntries[] = {
     {kTextRtkNeedsPosition,
      "RTK logs have been selected for output, but no base position information has been provided."},
 };
+static_assert(os::IdsAscend(kEntries), "the texts' numbers must ascend: lookups search the table");
 
 }  // namespace
 

@@ -19,6 +19,7 @@ constexpr os::StringEntry kEntries[] = {
     {kTextNoKestrova, "A required program file 'kestrova.dll' is either missing or corrupt."},
     {kTextNoHalvork, "A required DLL 'halvork.dll' is either missing or corrupt."},
 };
+static_assert(os::IdsAscend(kEntries), "the texts' numbers must ascend: lookups search the table");
 constexpr const char* kBrandKey = "Software\\Travek\\Zuvex32\\Brand";
 constexpr const char* kBluetoothCaption = "HLQ Bluetooth Download";
 constexpr std::size_t kNameChars = 8;

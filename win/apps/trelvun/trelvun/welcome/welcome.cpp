@@ -11,6 +11,7 @@ namespace {
 constexpr std::size_t kMaxProjectName = 299;
 constexpr unsigned kTextReopen = 32111;
 constexpr os::StringEntry kEntries[] = {{kTextReopen, "Re-open project <%s>"}};
+static_assert(os::IdsAscend(kEntries), "the texts' numbers must ascend: lookups search the table");
 
 }  // namespace
 
