@@ -83,6 +83,8 @@ constexpr os::StringEntry kEntries[] = {
     {3093, "Bad Data encountered.\nShould I keep the file?"},
     {3094, "Missed_Site_Info"},
     {3112, "Transfer cancelled by user."},
+    {3121, "RAW Files (*.raw)|*.raw|Feature Code Libraries (*.lib)|*.lib|Waypoint Lists (*.wpt)|*.wpt|Transformation Files (*.xfm)|*.xfm|All Files (*.*)|*.*|"},
+    {3123, "Tamsel"},
     {3126, "VANDREL Memory"},
     {3128, "VMX Files (*.vmx)|*.vmx|LIB Files (*.lib)|*.lib|All Files (*.*)|*.*|"},
     {4005, "Send the file --- Waiting to receive..."},

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "nerabell/qnt/qntdevices.h"
+#include "nerabell/tamsel/tamseldevice.h"
 #include "nerabell/vmx/vmxmodels.h"
 
 namespace nerabell {
@@ -35,8 +36,9 @@ QNTVXDevice g_qntvx;
 QNT2Device g_qnt2;
 Kor100Device g_kor100;
 VexmorVMXDevice g_vexmorVmx;
+tamsel::TamselDevice g_tamsel;
 
-const std::array<Devices*, kUnlistedModelCount> g_unlisted = {&g_qntvx, &g_qnt2, &g_kor100, &g_vexmorVmx};
+const std::array<Devices*, kUnlistedModelCount> g_unlisted = {&g_qntvx, &g_qnt2, &g_kor100, &g_vexmorVmx, &g_tamsel};
 
 }  // namespace
 

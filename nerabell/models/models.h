@@ -12,8 +12,8 @@ namespace nerabell {
 std::span<Devices* const, kModelCount> ModelTable();
 
 // The models the library builds beside the table's: QNTVX, QNT2, KOR
-// Series 100 and Vexmor/31 (VMX format).
-inline constexpr size_t kUnlistedModelCount = 4;
+// Series 100, Vexmor/31 (VMX format) and Tamsel.
+inline constexpr size_t kUnlistedModelCount = 5;
 std::span<Devices* const, kUnlistedModelCount> UnlistedModels();
 
 }  // namespace nerabell

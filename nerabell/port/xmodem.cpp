@@ -103,9 +103,12 @@ void XModem::Purge(bool untilQuiet) {
     inPos_ = 0;
 }
 
+// Tells the peer to stop, then lets what it had under way pass, so the
+// next command on the line meets a quiet peer.
 int XModem::CancelPeer(int result) {
     const uint8_t cans[] = {kCan, kCan, kCan, kCan, kCan};
     Put(cans, sizeof cans);
+    Purge(true);
     return result;
 }
 
