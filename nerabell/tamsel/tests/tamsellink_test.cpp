@@ -17,6 +17,7 @@
 #include "nerabell/tamsel/testing/tamselsim.h"
 #include "platform/com/bstr.h"
 #include "platform/os/clock.h"
+#include "platform/serial/testing/pty.h"
 
 namespace nerabell::tamsel {
 namespace {
@@ -323,6 +324,45 @@ TEST_F(TamselLink, ADamagedLineNeverGivesASilentlyWrongFile) {
         protocol_.reset();
     }
     EXPECT_GT(intact, 0);
+}
+
+}  // namespace
+}  // namespace nerabell::tamsel
+
+namespace nerabell::tamsel {
+namespace {
+
+// The download path against lrzsz's sx (-k: 1024-byte STX blocks and
+// 128-byte SOH tails padded with ^Z), over a pseudo-terminal: the block
+// sizes of the standard, and the padding cut at the listed size.
+TEST_F(TamselLink, DownloadsFromSx) {
+    if (!serial::testing::HaveProgram("sx")) {
+        if (std::getenv("CI")) FAIL() << "lrzsz is missing on CI (scripts/deps/serial.txt)";
+        GTEST_SKIP() << "lrzsz is not installed (scripts/install-deps.sh)";
+    }
+    struct Case {
+        const char* what;
+        size_t size;
+        std::vector<std::string> options;
+    } cases[] = {{"XMODEM-1K", 5000, {"-k"}}, {"128-byte blocks", 1000, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        serial::testing::Relay relay;
+        MapPort(relay.PathA());
+        settings_.port = kCom;
+        settings_.baud = 9600;
+        const std::string bytes = RandomBytes(c.size, 9);
+        Put("out.raw", bytes);
+        std::vector<std::string> argv = {"sx", "-q"};
+        argv.insert(argv.end(), c.options.begin(), c.options.end());
+        argv.push_back("out.raw");
+        serial::testing::ChildOnTty sx(argv, relay.SlaveB(), dir_.path().string());
+        PComms& p = Protocol();
+        EXPECT_EQ(Download(p, "OUT.RAW", static_cast<uint32_t>(c.size), Local("got.raw")), 1) << p.ErrorText();
+        EXPECT_TRUE(Slurp(Local("got.raw")) == bytes);
+        protocol_.reset();
+        EXPECT_EQ(sx.Wait(60), 0);
+    }
 }
 
 }  // namespace
