@@ -32,22 +32,29 @@ std::string Slurp(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-struct Received {
-    int result;
-    std::string kept;
-    std::string output;
-};
+using Steps = std::vector<std::pair<std::string, std::string>>;
 
-// Runs a receive against a peer given as (trigger, bytes) steps; an empty
-// trigger feeds at once.
-Received ReceiveFrom(const std::vector<std::pair<std::string, std::string>>& steps, XModem::Options options = {}) {
-    MemoryXModem x(options);
+// Gives the peer's bytes: at once for an empty trigger, else once the
+// engine has written the trigger.
+void Script(MemoryXModem& x, const Steps& steps) {
     for (const auto& [trigger, bytes] : steps) {
         if (trigger.empty())
             x.peer.Feed(bytes);
         else
             x.peer.FeedAfter(trigger, bytes);
     }
+}
+
+struct Received {
+    int result;
+    std::string kept;
+    std::string output;
+};
+
+// Runs a receive against a scripted peer.
+Received ReceiveFrom(const Steps& steps, XModem::Options options = {}) {
+    MemoryXModem x(options);
+    Script(x, steps);
     std::string kept;
     int r = x.Receive([&kept](const uint8_t* d, size_t n) {
         kept.append(reinterpret_cast<const char*>(d), n);
@@ -74,7 +81,7 @@ TEST(XModemReceive, PeersAndOutcomes) {
     sized.size = 200;
     struct Case {
         const char* what;
-        std::vector<std::pair<std::string, std::string>> peer;
+        Steps peer;
         XModem::Options options;
         int result;
         std::string kept;
@@ -120,7 +127,7 @@ TEST(XModemReceive, DamagedBlocksBeyondTheRetriesFailAndNeverReachTheSink) {
     bad[130] ^= 1;
     XModem::Options o;
     o.retries = 3;
-    std::vector<std::pair<std::string, std::string>> peer = {{"", bad}};
+    Steps peer = {{"", bad}};
     for (int i = 0; i < 3; ++i) peer.push_back({kNak, bad});
     Received got = ReceiveFrom(peer, o);
     EXPECT_EQ(got.result, XModem::kFailed);
@@ -141,15 +148,9 @@ struct Sent {
     int64_t transferred;
 };
 
-Sent SendTo(const std::string& data, const std::vector<std::pair<std::string, std::string>>& steps,
-            XModem::Options options = {}) {
+Sent SendTo(const std::string& data, const Steps& steps, XModem::Options options = {}) {
     MemoryXModem x(options);
-    for (const auto& [trigger, bytes] : steps) {
-        if (trigger.empty())
-            x.peer.Feed(bytes);
-        else
-            x.peer.FeedAfter(trigger, bytes);
-    }
+    Script(x, steps);
     size_t at = 0;
     int r = x.Send([&](uint8_t* buffer, size_t max) -> int64_t {
         size_t n = std::min(max, data.size() - at);
@@ -171,7 +172,7 @@ TEST(XModemSend, ReceiversAndOutcomes) {
     few.retries = 2;
     struct Case {
         const char* what;
-        std::vector<std::pair<std::string, std::string>> peer;
+        Steps peer;
         XModem::Options options;
         int result;
         std::string output;
