@@ -38,32 +38,15 @@ private:
 
 }  // namespace
 
-BComms::BComms(const SerialSettings* settings) : CommBase(settings) { SetReadTimeout(kReadTimeoutMs); }
+BComms::BComms(const SerialSettings* settings) : ZBinLink(settings) {}
 
 BComms::~BComms() { EndOperation(); }
-
-bool BComms::Synchronise() {
-    for (int32_t attempt = 0; attempt < retryCount_; ++attempt) {
-        if (port::PortWrite(Port(), reinterpret_cast<const uint8_t*>(kPcSync.data()),
-                            static_cast<int32_t>(kPcSync.size())) != static_cast<int32_t>(kPcSync.size()))
-            continue;
-        uint8_t answer[10] = {};
-        const int32_t n = port::PortRead(Port(), answer, sizeof answer);
-        if (std::string_view(reinterpret_cast<const char*>(answer), static_cast<size_t>(n)).find(kCollectorSync) !=
-            std::string_view::npos)
-            return true;
-        if (n == 0 && CancelSet()) return false;
-    }
-    return false;
-}
 
 bool BComms::Negotiate() {
     Negotiation mine{kPacketSize, {}};
     for (int32_t attempt = 0; attempt < retryCount_; ++attempt) {
         const std::string block = NegotiationBlock(mine);
-        if (port::PortWrite(Port(), reinterpret_cast<const uint8_t*>(block.data()), static_cast<int32_t>(block.size())) !=
-            static_cast<int32_t>(block.size()))
-            return false;
+        if (!WriteAll(block)) return false;
         std::string answer(kNegotiationSize, '\0');
         if (port::PortRead(Port(), reinterpret_cast<uint8_t*>(answer.data()), static_cast<int32_t>(kNegotiationSize)) !=
             static_cast<int32_t>(kNegotiationSize))
@@ -96,30 +79,9 @@ int32_t BComms::EndOperation() {
     port::PortFlushRx(Port());
     port::PortFlushTx(Port());
     const std::string end = CommandBlock(kCmdEnd, 0);
-    port::PortWrite(Port(), reinterpret_cast<const uint8_t*>(end.data()), static_cast<int32_t>(end.size()));
+    WriteAll(end);
     port::PortWaitMs(Port(), 500);
     return 1;
-}
-
-bool BComms::Command(uint16_t code, uint16_t parameter) {
-    const std::string block = CommandBlock(code, parameter);
-    for (int32_t attempt = 0; attempt < retryCount_; ++attempt) {
-        if (CancelSet()) return false;
-        port::PortFlushRx(Port());
-        port::PortFlushTx(Port());
-        if (SendBlock(reinterpret_cast<const uint8_t*>(block.data()), static_cast<int32_t>(block.size()))) return true;
-    }
-    return false;
-}
-
-bool BComms::ReceiveBlockOf(std::string* block, size_t size) {
-    block->assign(size, '\0');
-    // A block that does not arrive is asked for again, up to the retry count.
-    for (int32_t attempt = 0; attempt < retryCount_; ++attempt) {
-        if (ReceiveBlock(reinterpret_cast<uint8_t*>(block->data()), static_cast<int32_t>(size))) return true;
-        if (CancelSet()) return false;
-    }
-    return false;
 }
 
 int32_t BComms::GetDirectory(DeviceFileEntry** list) {
@@ -212,7 +174,7 @@ int32_t BComms::SendFile(const char* path) {
     const FileHeader h{HeaderNameOf(p.filename().string()), static_cast<uint32_t>(length),
                        static_cast<uint16_t>(ext == ".FCS" ? kTypeFcs : kTypeText)};
     const std::string block = FileHeaderBlock(h);
-    if (!SendBlock(reinterpret_cast<const uint8_t*>(block.data()), static_cast<int32_t>(block.size()))) return 0;
+    if (!SendBlockOf(block)) return 0;
     ReportStatus(path, static_cast<int32_t>(length));
     ReportProgress(0);
     ZBinZModem z([this](int64_t total, int64_t sofar) {

@@ -7,15 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "nerabell/objects/commbase.h"
 #include "nerabell/zbin/zbinblocks.h"
+#include "nerabell/zbin/zbinlink.h"
 
 namespace nerabell::zbin {
 
-class BComms : public CommBase {
+class BComms : public ZBinLink {
 public:
     static constexpr uint16_t kPacketSize = 2199;
-    static constexpr int32_t kReadTimeoutMs = 2000;
 
     explicit BComms(const SerialSettings* settings);
     ~BComms() override;
@@ -33,18 +32,13 @@ public:
     // listing's order (tag = index into Entries()).
     int32_t GetDirectory(DeviceFileEntry** list) override;
 
-    // Sends a command block until acknowledged (bounded by the retry count).
-    bool Command(uint16_t code, uint16_t parameter);
     const std::vector<DirectoryEntry>& Entries() const { return entries_; }
     uint16_t NegotiatedPacketSize() const { return packetSize_; }
 
 private:
-    bool Synchronise();
     bool Negotiate();
-    bool ReceiveBlockOf(std::string* block, size_t size);
     int32_t ReceiveByZModem(const std::string& destination, IProgress* progress);
 
-    bool connected_ = false;
     uint16_t packetSize_ = 0;
     std::vector<DirectoryEntry> entries_;
 };
