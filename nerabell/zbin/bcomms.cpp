@@ -154,8 +154,10 @@ int32_t BComms::ReceiveFile(DeviceFileEntry* entry, IProgress* progress) {
     int32_t done = ReceiveByZModem(entry->localPath, progress);
     const std::string local = entry->localPath;
     if (done && Upper(std::filesystem::path(entry->name).extension().string()) == ".DAT") {
-        // The index file follows; both must arrive.
-        std::filesystem::path index = std::filesystem::path(local).replace_extension(".ix2");
+        // The index file follows, beside the download under the listed
+        // (safe) name; both must arrive.
+        const std::filesystem::path index = std::filesystem::path(local).parent_path() /
+                                            std::filesystem::path(entry->name).replace_extension(".ix2");
         done = ReceiveBlockOf(&header, kHeaderSize) && ReceiveByZModem(index.string(), progress);
     }
     if (done) ReportProgress(100);

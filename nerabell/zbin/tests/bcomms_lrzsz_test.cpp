@@ -158,7 +158,7 @@ TEST_F(BCommsLrzsz, ListsAndDownloadsThroughSz) {
     EXPECT_EQ(names, (std::vector<std::string>{"PROJ.DAT", "PROJ.VMX", "CODES.FCS"}));
 
     DeviceFileEntry* e = list;
-    SetEntryText(e->localPath, (Pc() / "proj.dat").c_str());
+    SetEntryText(e->localPath, (Pc() / ".proj.dat.part-123456").c_str());  // as the pane stages it
     EXPECT_EQ(b.ReceiveFile(e), 1) << b.ErrorText();
     e = e->next->next;
     SetEntryText(e->localPath, (Pc() / "mine.fcs").c_str());
@@ -166,8 +166,8 @@ TEST_F(BCommsLrzsz, ListsAndDownloadsThroughSz) {
     FreeDeviceFileList(list);
     collector.join();
     EXPECT_TRUE(scriptOk);
-    EXPECT_TRUE(Slurp(Pc() / "proj.dat") == dat);
-    EXPECT_TRUE(Slurp(Pc() / "proj.ix2") == index);
+    EXPECT_TRUE(Slurp(Pc() / ".proj.dat.part-123456") == dat);
+    EXPECT_TRUE(Slurp(Pc() / "PROJ.ix2") == index);
     EXPECT_TRUE(Slurp(Pc() / "mine.fcs") == fcs);
 }
 
