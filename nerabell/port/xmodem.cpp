@@ -61,6 +61,9 @@ int32_t XModem::LinkWrite(const uint8_t* data, int32_t length) {
             ComPortAwaitRoom(port_, 100);
         }
     }
+    // Every answer is waited for after a write, and the last ACK of a
+    // transfer must not sit queued where the caller's next flush drops it.
+    ComPortDrain(port_);
     return done;
 }
 

@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "nerabell/objects/cancelflag.h"
-#include "nerabell/objects/texts.h"
 #include "nerabell/tamsel/tamsellisting.h"
 
 namespace nerabell::tamsel {

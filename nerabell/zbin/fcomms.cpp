@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "nerabell/objects/cancelflag.h"
-#include "nerabell/objects/texts.h"
 
 namespace nerabell::zbin {
 

@@ -2,12 +2,13 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "testsupport/bytes.h"
 
 #include "nerabell/port/portwrapper.h"
 #include "nerabell/port/xmodem.h"
@@ -23,17 +24,7 @@ namespace fs = std::filesystem;
 using serial::testing::ChildOnTty;
 using serial::testing::Relay;
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
-std::string RandomBytes(size_t n, uint32_t seed) {
-    std::mt19937 r(seed);
-    std::string s(n, '\0');
-    for (auto& c : s) c = static_cast<char>(r());
-    return s;
-}
 
 // What an XMODEM receiver that does not know the size keeps: the data and
 // the padding of the last block.
@@ -147,7 +138,7 @@ TEST_F(XModemLrzsz, ReceivesFromSxByteForByte) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string bytes = RandomBytes(c.size, static_cast<uint32_t>(c.size));
+        const std::string bytes = testsupport::RandomBytes(c.size, static_cast<uint32_t>(c.size));
         std::ofstream(In("out.bin"), std::ios::binary) << bytes;
         XModem::Options o = Quick(c.check);
         if (c.sized) o.size = static_cast<int64_t>(c.size);
@@ -155,7 +146,7 @@ TEST_F(XModemLrzsz, ReceivesFromSxByteForByte) {
         Run run = FromSx("out.bin", In("got.bin"), x, c.options);
         EXPECT_EQ(run.result, XModem::kDone);
         EXPECT_EQ(run.peerExit, 0);
-        const std::string got = Slurp(In("got.bin"));
+        const std::string got = testsupport::FileBytes(In("got.bin"));
         if (c.sized) {
             EXPECT_TRUE(got == bytes) << got.size();
         } else {
@@ -180,7 +171,7 @@ TEST_F(XModemLrzsz, SendsToRxByteForByte) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string bytes = RandomBytes(c.size, static_cast<uint32_t>(c.size));
+        const std::string bytes = testsupport::RandomBytes(c.size, static_cast<uint32_t>(c.size));
         std::ofstream(In("out.bin"), std::ios::binary) << bytes;
         fs::remove(In("got.bin"));
         XModem::Options o;
@@ -190,7 +181,7 @@ TEST_F(XModemLrzsz, SendsToRxByteForByte) {
         Run run = ToRx(In("out.bin"), "got.bin", x, c.options);
         EXPECT_EQ(run.result, XModem::kDone);
         EXPECT_EQ(run.peerExit, 0);
-        EXPECT_TRUE(Slurp(In("got.bin")) == Padded(bytes, static_cast<size_t>(c.blockSize), '\x1a'));
+        EXPECT_TRUE(testsupport::FileBytes(In("got.bin")) == Padded(bytes, static_cast<size_t>(c.blockSize), '\x1a'));
     }
 }
 
@@ -199,7 +190,7 @@ TEST_F(XModemLrzsz, SendsToRxByteForByte) {
 // (rx answers a damaged block only after a second of quiet, so that side
 // sends 128-byte blocks, damaged far less often.)
 TEST_F(XModemLrzsz, ADamagedLineNeverGivesASilentlyWrongFile) {
-    const std::string bytes = RandomBytes(12'000, 5);
+    const std::string bytes = testsupport::RandomBytes(12'000, 5);
     std::ofstream(In("out.bin"), std::ios::binary) << bytes;
     uint64_t damaged = 0;
     int done = 0;
@@ -217,9 +208,9 @@ TEST_F(XModemLrzsz, ADamagedLineNeverGivesASilentlyWrongFile) {
             damaged += run.damaged;
             if (run.result == XModem::kDone) {
                 ++done;
-                EXPECT_TRUE(Slurp(In("got.bin")) == bytes);
+                EXPECT_TRUE(testsupport::FileBytes(In("got.bin")) == bytes);
             } else {
-                EXPECT_EQ(Slurp(In("got.bin")), "the user's own file");
+                EXPECT_EQ(testsupport::FileBytes(In("got.bin")), "the user's own file");
             }
         }
         {
@@ -233,7 +224,7 @@ TEST_F(XModemLrzsz, ADamagedLineNeverGivesASilentlyWrongFile) {
             // must match what rx got.
             if (run.result == XModem::kDone) {
                 ++done;
-                EXPECT_TRUE(Slurp(In("sent.bin")) == Padded(bytes, 128, '\x1a'));
+                EXPECT_TRUE(testsupport::FileBytes(In("sent.bin")) == Padded(bytes, 128, '\x1a'));
             }
         }
     }
@@ -242,7 +233,7 @@ TEST_F(XModemLrzsz, ADamagedLineNeverGivesASilentlyWrongFile) {
 }
 
 TEST_F(XModemLrzsz, ACancelFromAnotherThreadStopsTheTransferAndSx) {
-    const std::string bytes = RandomBytes(2u << 20, 9);
+    const std::string bytes = testsupport::RandomBytes(2u << 20, 9);
     std::ofstream(In("big.bin"), std::ios::binary) << bytes;
     std::ofstream(In("got.bin"), std::ios::binary) << "the user's own file";
     std::atomic<bool> cancel{false};
@@ -262,7 +253,7 @@ TEST_F(XModemLrzsz, ACancelFromAnotherThreadStopsTheTransferAndSx) {
     canceller.join();
     EXPECT_EQ(run.result, XModem::kCancelled);
     EXPECT_LT(x.Transferred(), static_cast<int64_t>(bytes.size()));
-    EXPECT_EQ(Slurp(In("got.bin")), "the user's own file");
+    EXPECT_EQ(testsupport::FileBytes(In("got.bin")), "the user's own file");
     EXPECT_NE(run.peerExit, 0);  // sx was told to stop
 }
 

@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/bytes.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "nerabell/objects/cancelflag.h"
 #include "nerabell/objects/tests/simport.h"
@@ -25,17 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TamselSim;
 
-std::string RandomBytes(size_t n, uint32_t seed) {
-    std::mt19937 r(seed);
-    std::string s(n, '\0');
-    for (auto& c : s) c = static_cast<char>(r());
-    return s;
-}
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Waits until the collector has heard `text` after `from` (bounded).
 bool HeardEventually(const TamselSim& sim, const std::string& text, size_t from = 0) {
@@ -117,14 +108,14 @@ protected:
 
 TEST_F(TamselLink, TheModelListsDownloadsUploadsAndDeletesNothing) {
     TamselSim& sim = Start();
-    const std::string raw = "TRAVEK\t" + RandomBytes(5000, 1);
+    const std::string raw = "TRAVEK\t" + testsupport::RandomBytes(5000, 1);
     sim.AddFile("JOB1.RAW", raw);
     sim.SetRawInfo("JOB1.RAW", "Road", "20-3-15");
     sim.AddFile("JOB2.RAW", "TRAVEK\tsecond");
     sim.SetRawInfo("JOB2.RAW", "Bridge", "21-1-2");
-    sim.AddFile("CODES.LIB", RandomBytes(1024, 2));
+    sim.AddFile("CODES.LIB", testsupport::RandomBytes(1024, 2));
     sim.AddFile("ROUTE.WPT", "");
-    sim.AddFile("GRID.XFM", RandomBytes(3000, 3));
+    sim.AddFile("GRID.XFM", testsupport::RandomBytes(3000, 3));
 
     TamselDevice model;
     ASSERT_EQ(model.Initialize(nullptr, u"\\Devices"), S_OK);
@@ -162,7 +153,7 @@ TEST_F(TamselLink, TheModelListsDownloadsUploadsAndDeletesNothing) {
         }
         const fs::path local = Local(std::string("got-") + e->name);
         EXPECT_EQ(Download(p, e->name, e->size, local), 1) << p.ErrorText();
-        EXPECT_TRUE(Slurp(local) == file->bytes);
+        EXPECT_TRUE(testsupport::FileBytes(local) == file->bytes);
     }
     FreeDeviceFileList(list);
     EXPECT_EQ(listed, 5);
@@ -173,8 +164,8 @@ TEST_F(TamselLink, TheModelListsDownloadsUploadsAndDeletesNothing) {
         std::string bytes;
         const char* announced;
     } uploads[] = {
-        {"NEW.RAW", "TRAVEK\t" + RandomBytes(3000, 4), "NEW.RAW"},
-        {"route.wpt", RandomBytes(2048, 5), "LILG.WPT"},
+        {"NEW.RAW", "TRAVEK\t" + testsupport::RandomBytes(3000, 4), "NEW.RAW"},
+        {"route.wpt", testsupport::RandomBytes(2048, 5), "LILG.WPT"},
         {"EMPTY.LIB", "", "EMPTY.LIB"},
     };
     for (const auto& u : uploads) {
@@ -212,11 +203,11 @@ TEST_F(TamselLink, StandardBlocksOfBothSizesAndChecks) {
         setup.smallBlocks = c.smallBlocks;
         setup.askSum = c.askSum;
         TamselSim& sim = Start(setup);
-        const std::string bytes = RandomBytes(4000, 6);
+        const std::string bytes = testsupport::RandomBytes(4000, 6);
         sim.AddFile("A.XFM", bytes);
         PComms& p = Protocol();
         EXPECT_EQ(Download(p, "A.XFM", 4000, Local("a.xfm")), 1) << p.ErrorText();
-        EXPECT_TRUE(Slurp(Local("a.xfm")) == bytes);
+        EXPECT_TRUE(testsupport::FileBytes(Local("a.xfm")) == bytes);
         EXPECT_EQ(p.SendFile(Put("B.XFM", bytes).c_str()), 1) << p.ErrorText();
         sim.WaitQuiet();
         ASSERT_TRUE(sim.FindFile("B.XFM"));
@@ -226,7 +217,7 @@ TEST_F(TamselLink, StandardBlocksOfBothSizesAndChecks) {
 }
 
 TEST_F(TamselLink, FailuresAreReportedNeverSuccess) {
-    const std::string bytes = RandomBytes(20'000, 7);
+    const std::string bytes = testsupport::RandomBytes(20'000, 7);
     {
         SCOPED_TRACE("the collector stops midway");
         TamselSim& sim = Start();
@@ -274,7 +265,7 @@ TEST_F(TamselLink, FailuresAreReportedNeverSuccess) {
 
 TEST_F(TamselLink, TheCancelFlagStopsBothDirectionsWithCan) {
     TamselSim& sim = Start();
-    const std::string bytes = RandomBytes(30'000, 8);
+    const std::string bytes = testsupport::RandomBytes(30'000, 8);
     sim.AddFile("BIG.RAW", bytes);
     PComms& p = Protocol();
     p.SetProgressCallback([](int32_t percent) {
@@ -304,12 +295,12 @@ TEST_F(TamselLink, ADamagedLineNeverGivesASilentlyWrongFile) {
         setup.options.relayOptions.errorRate = 0.001;
         setup.options.relayOptions.seed = seed;
         TamselSim& sim = Start(setup);
-        const std::string bytes = RandomBytes(2500, seed);
+        const std::string bytes = testsupport::RandomBytes(2500, seed);
         sim.AddFile("D.XFM", bytes);
         PComms& p = Protocol();
         if (Download(p, "D.XFM", 2500, Local("d.xfm")) == 1) {
             ++intact;
-            EXPECT_TRUE(Slurp(Local("d.xfm")) == bytes);
+            EXPECT_TRUE(testsupport::FileBytes(Local("d.xfm")) == bytes);
         }
         const bool sent = p.SendFile(Put("U.XFM", bytes).c_str()) == 1;
         sim.WaitQuiet();
@@ -351,7 +342,7 @@ TEST_F(TamselLink, DownloadsFromSx) {
         MapPort(relay.PathA());
         settings_.port = kCom;
         settings_.baud = 9600;
-        const std::string bytes = RandomBytes(c.size, 9);
+        const std::string bytes = testsupport::RandomBytes(c.size, 9);
         Put("out.raw", bytes);
         std::vector<std::string> argv = {"sx", "-q"};
         argv.insert(argv.end(), c.options.begin(), c.options.end());
@@ -359,7 +350,7 @@ TEST_F(TamselLink, DownloadsFromSx) {
         serial::testing::ChildOnTty sx(argv, relay.SlaveB(), dir_.path().string());
         PComms& p = Protocol();
         EXPECT_EQ(Download(p, "OUT.RAW", static_cast<uint32_t>(c.size), Local("got.raw")), 1) << p.ErrorText();
-        EXPECT_TRUE(Slurp(Local("got.raw")) == bytes);
+        EXPECT_TRUE(testsupport::FileBytes(Local("got.raw")) == bytes);
         protocol_.reset();
         EXPECT_EQ(sx.Wait(60), 0);
     }

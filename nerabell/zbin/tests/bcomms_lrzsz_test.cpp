@@ -10,10 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include "testsupport/bytes.h"
 
 #include "nerabell/objects/cancelflag.h"
 #include "nerabell/objects/tests/simport.h"
@@ -27,17 +28,7 @@ namespace fs = std::filesystem;
 using serial::testing::ChildOnTty;
 using serial::testing::Relay;
 
-std::string RandomBytes(size_t n, uint32_t seed) {
-    std::mt19937 r(seed);
-    std::string s(n, '\0');
-    for (auto& c : s) c = static_cast<char>(r());
-    return s;
-}
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The collector's side of the line before and after each ZMODEM stage,
 // on the relay's side B; `sz`/`rz` run on the same terminal.
@@ -122,7 +113,7 @@ protected:
 };
 
 TEST_F(BCommsLrzsz, ListsAndDownloadsThroughSz) {
-    const std::string dat = RandomBytes(30'000, 1), index = RandomBytes(700, 2), fcs = RandomBytes(5000, 3);
+    const std::string dat = testsupport::RandomBytes(30'000, 1), index = testsupport::RandomBytes(700, 2), fcs = testsupport::RandomBytes(5000, 3);
     std::ofstream(Remote() / "proj.dat", std::ios::binary) << dat;
     std::ofstream(Remote() / "proj.ix2", std::ios::binary) << index;
     std::ofstream(Remote() / "codes.fcs", std::ios::binary) << fcs;
@@ -166,13 +157,13 @@ TEST_F(BCommsLrzsz, ListsAndDownloadsThroughSz) {
     FreeDeviceFileList(list);
     collector.join();
     EXPECT_TRUE(scriptOk);
-    EXPECT_TRUE(Slurp(Pc() / ".proj.dat.part-123456") == dat);
-    EXPECT_TRUE(Slurp(Pc() / "PROJ.ix2") == index);
-    EXPECT_TRUE(Slurp(Pc() / "mine.fcs") == fcs);
+    EXPECT_TRUE(testsupport::FileBytes(Pc() / ".proj.dat.part-123456") == dat);
+    EXPECT_TRUE(testsupport::FileBytes(Pc() / "PROJ.ix2") == index);
+    EXPECT_TRUE(testsupport::FileBytes(Pc() / "mine.fcs") == fcs);
 }
 
 TEST_F(BCommsLrzsz, UploadsFeatureCodesUnderTheirBaseNamesThroughRz) {
-    const std::string fcs = RandomBytes(9000, 4);
+    const std::string fcs = testsupport::RandomBytes(9000, 4);
     fs::create_directories(Pc() / "deep" / "folder");
     const fs::path local = Pc() / "deep" / "folder" / "ROADS.FCS";
     std::ofstream(local, std::ios::binary) << fcs;
@@ -205,7 +196,7 @@ TEST_F(BCommsLrzsz, UploadsFeatureCodesUnderTheirBaseNamesThroughRz) {
     EXPECT_EQ(h->size, 9000u);
     EXPECT_EQ(h->type, kTypeFcs);
     // rz wrote the file under its base name in its own folder, nowhere else
-    EXPECT_TRUE(Slurp(Remote() / "ROADS.FCS") == fcs);
+    EXPECT_TRUE(testsupport::FileBytes(Remote() / "ROADS.FCS") == fcs);
     EXPECT_FALSE(fs::exists(Remote() / "deep"));
 }
 

@@ -5,9 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include <gtest/gtest.h>
+
+#include "testsupport/bytes.h"
 
 #include "nerabell/objects/cancelflag.h"
 #include "nerabell/objects/tests/simport.h"
@@ -20,21 +21,11 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FeatureSim;
 
-std::string Bytes(size_t n, uint32_t seed) {
-    std::mt19937 r(seed);
-    std::string s(n, '\0');
-    for (auto& c : s) c = static_cast<char>(r());
-    return s;
-}
 
-std::string Contents(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // A feature-code stack file: first record with the name at bytes 6 to 13.
 std::string StackFile(const std::string& name, size_t size) {
-    std::string f = Bytes(size, 5);
+    std::string f = testsupport::RandomBytes(size, 5);
     f[0] = 3;
     f[1] = 9;
     std::string field = name;
@@ -102,12 +93,12 @@ TEST_F(FCommsTest, DownloadsWriteOnlyBlocksWhoseCrcMatches) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         FeatureSim& sim = Start();
-        const std::string bytes = Bytes(3000, 7);
+        const std::string bytes = testsupport::RandomBytes(3000, 7);
         sim.AddFile("codes", bytes);
         sim.DamageNextBlocks(c.damaged);
         FComms f(&settings_);
         EXPECT_EQ(Download(f, 0, dir_.path() / "codes.fcs"), 1) << f.ErrorText();
-        EXPECT_TRUE(Contents(dir_.path() / "codes.fcs") == bytes);
+        EXPECT_TRUE(testsupport::FileBytes(dir_.path() / "codes.fcs") == bytes);
     }
 }
 
@@ -136,13 +127,13 @@ TEST_F(FCommsTest, ADamagedLineNeverGivesASilentlyWrongFile) {
         o.relayOptions.errorRate = 0.001;
         o.relayOptions.seed = seed;
         FeatureSim& sim = Start(o);
-        const std::string bytes = Bytes(4000, seed);
+        const std::string bytes = testsupport::RandomBytes(4000, seed);
         sim.AddFile("codes", bytes);
         FComms f(&settings_);
         const fs::path local = dir_.path() / ("d" + std::to_string(seed));
         if (Download(f, 0, local) == 1) {
             ++intact;
-            EXPECT_TRUE(Contents(local) == bytes);
+            EXPECT_TRUE(testsupport::FileBytes(local) == bytes);
         }
     }
     EXPECT_GT(intact, 0);
