@@ -8,6 +8,7 @@
 #include "nerabell/pellion/device.h"
 #include "nerabell/pellion/hand.h"
 #include "nerabell/qnt/qntdevices.h"
+#include "nerabell/tamsel/tamseldevice.h"
 #include "nerabell/vmx/vmxmodels.h"
 
 namespace nerabell {
@@ -47,11 +48,12 @@ QNTVXDevice g_qntvx;
 QNT2Device g_qnt2;
 Kor100Device g_kor100;
 VexmorVMXDevice g_vexmorVmx;
+tamsel::TamselDevice g_tamsel;
 dwq::DWQ1Device g_dwq1;
 dwq::DWQ2Device g_dwq2;
 
-const std::array<Devices*, kUnlistedModelCount> g_unlisted = {&g_qntvx,      &g_qnt2, &g_kor100,
-                                                              &g_vexmorVmx, &g_dwq1, &g_dwq2};
+const std::array<Devices*, kUnlistedModelCount> g_unlisted = {&g_qntvx,  &g_qnt2, &g_kor100, &g_vexmorVmx,
+                                                              &g_tamsel, &g_dwq1, &g_dwq2};
 
 }  // namespace
 

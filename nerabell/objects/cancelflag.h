@@ -4,10 +4,14 @@
 // block transfer and protocol loop stops when it is set. A copy may run on
 // its own thread, so it is atomic.
 
+#include <atomic>
+
 namespace nerabell {
 
 void SetCancel();
 void ClearCancel();
 bool CancelSet();
+// The flag itself, for transfer engines that watch an atomic.
+const std::atomic<bool>& CancelFlag();
 
 }  // namespace nerabell

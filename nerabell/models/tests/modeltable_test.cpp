@@ -108,6 +108,9 @@ TEST(ModelTable, TheModelsOutsideTheTableAreBuiltWithTheirFigures) {
         {"KOR Series 100", 0x1830, 0x83FFF, "VMX Files (*.vmx)|*.vmx|LIB Files (*.lib)|*.lib|All Files (*.*)|*.*|"},
         {"Vexmor/31 (VMX format)", 0x1830, 0x83FFF,
          "VMX Files (*.vmx)|*.vmx|LIB Files (*.lib)|*.lib|Transformation Files (*.XFM)|*.XFM|All Files (*.*)|*.*|"},
+        {"Tamsel", 0x1830, 0x82A70,
+         "RAW Files (*.raw)|*.raw|Feature Code Libraries (*.lib)|*.lib|Waypoint Lists (*.wpt)|*.wpt|"
+         "Transformation Files (*.xfm)|*.xfm|All Files (*.*)|*.*|"},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(rows[i].name);

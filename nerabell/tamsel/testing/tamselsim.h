@@ -1,0 +1,48 @@
+#pragma once
+// A simulated Tamsel collector on a pseudo-terminal, written from the
+// collector's command table: CR LF wake-ups answered "OK", DIR by mask, and
+// files moved by XMODEM with 1024-byte blocks (through the library's
+// engine on the instrument's side). Files live in the base's file list
+// under their names with extension; a RAW file's listing text and date
+// are set with SetRawInfo.
+
+#include <string>
+
+#include "platform/serial/testing/siminstrument.h"
+
+namespace nerabell::tamsel::testing {
+
+class TamselSim : public serial::testing::SimInstrument {
+public:
+    struct Setup {
+        Options options;
+        // Send blocks of 128 bytes (SOH) instead of 1024 (STX).
+        bool smallBlocks = false;
+        // Ask for the 8-bit sum instead of the CRC when receiving.
+        bool askSum = false;
+    };
+    explicit TamselSim(Setup setup);
+    ~TamselSim() override;
+
+    void SetRawInfo(const std::string& name, const std::string& text, const std::string& date);
+    // Lines put into every listing as they stand (without CR LF).
+    void AddListingLine(const std::string& mask, const std::string& line);
+    // The announced name and size of each file received, in order.
+    std::vector<std::pair<std::string, long>> Announced() const;
+
+protected:
+    void Serve() override;
+
+private:
+    class Link;
+    void Listing(const std::string& mask);
+    void SendFileTo(const std::string& name);
+    void ReceiveFileFrom(const std::string& name, long size);
+
+    Setup setup_;
+    std::map<std::string, std::pair<std::string, std::string>> rawInfo_;
+    std::multimap<std::string, std::string> extraLines_;
+    std::vector<std::pair<std::string, long>> announced_;
+};
+
+}  // namespace nerabell::tamsel::testing

@@ -1,0 +1,215 @@
+// The Z-Bin protocol object against a scripted collector whose ZMODEM stage
+// is lrzsz's sz and rz on the same line: synchronisation, negotiation,
+// acknowledged commands, the directory, downloads (a DAT file with its
+// index file) and uploads under base names.
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "testsupport/bytes.h"
+
+#include "nerabell/objects/cancelflag.h"
+#include "nerabell/objects/tests/simport.h"
+#include "nerabell/zbin/bcomms.h"
+#include "platform/serial/testing/pty.h"
+
+namespace nerabell::zbin {
+namespace {
+
+namespace fs = std::filesystem;
+using serial::testing::ChildOnTty;
+using serial::testing::Relay;
+
+
+
+// The collector's side of the line before and after each ZMODEM stage,
+// on the relay's side B; `sz`/`rz` run on the same terminal.
+class Collector {
+public:
+    explicit Collector(const Relay& relay) : fd_(relay.SlaveB()) {}
+
+    std::optional<std::string> Read(size_t n, int waitMs = 10000) {
+        std::string got;
+        while (got.size() < n) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, waitMs) != 1) return std::nullopt;
+            char buf[256];
+            ssize_t r = ::read(fd_, buf, std::min(sizeof buf, n - got.size()));
+            if (r <= 0) return std::nullopt;
+            got.append(buf, static_cast<size_t>(r));
+        }
+        return got;
+    }
+    bool ReadUntil(std::string_view end) {
+        std::string got;
+        while (got.size() < 256) {
+            auto b = Read(1);
+            if (!b) return false;
+            got += *b;
+            if (got.size() >= end.size() && got.compare(got.size() - end.size(), end.size(), end) == 0) return true;
+        }
+        return false;
+    }
+    void Write(std::string_view bytes) { ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+    // An acknowledged block from the PC.
+    std::optional<std::string> Block(size_t n) {
+        auto b = Read(n);
+        if (b) Write("\x06");
+        return b;
+    }
+    // A block to the PC until acknowledged: NAK or silence repeat it (the
+    // PC refuses a block it missed while its ZMODEM stage ended).
+    bool Send(const std::string& block) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            Write(block);
+            auto a = Read(1, 5000);
+            if (a && *a == "\x06") return true;
+            if (a && *a == "\x18") return false;
+        }
+        return false;
+    }
+    bool Connect(uint16_t packetSize) {
+        if (!ReadUntil(kPcSync)) return false;
+        Write(kCollectorSync);
+        auto theirs = Read(kNegotiationSize);
+        if (!theirs) return false;
+        Write(NegotiationBlock({packetSize, "collector"}));
+        return true;
+    }
+
+private:
+    int fd_;
+};
+
+class BCommsLrzsz : public simdev::testing::SimPortTest {
+protected:
+    void SetUp() override {
+        if (!serial::testing::HaveProgram("sz") || !serial::testing::HaveProgram("rz")) {
+            if (std::getenv("CI")) FAIL() << "lrzsz is missing on CI (scripts/deps/serial.txt)";
+            GTEST_SKIP() << "lrzsz is not installed (scripts/install-deps.sh)";
+        }
+        SimPortTest::SetUp();
+        ClearCancel();
+        MapPort(relay_.PathA());
+        settings_.port = kCom;
+        settings_.baud = 38400;
+        fs::create_directories(Remote());
+        fs::create_directories(Pc());
+    }
+    fs::path Remote() const { return dir_.path() / "collector"; }
+    fs::path Pc() const { return dir_.path() / "pc"; }
+
+    testsupport::TempDir dir_;
+    Relay relay_;
+    SerialSettings settings_;
+};
+
+TEST_F(BCommsLrzsz, ListsAndDownloadsThroughSz) {
+    const std::string dat = testsupport::RandomBytes(30'000, 1), index = testsupport::RandomBytes(700, 2), fcs = testsupport::RandomBytes(5000, 3);
+    std::ofstream(Remote() / "proj.dat", std::ios::binary) << dat;
+    std::ofstream(Remote() / "proj.ix2", std::ios::binary) << index;
+    std::ofstream(Remote() / "codes.fcs", std::ios::binary) << fcs;
+
+    bool scriptOk = false;
+    std::thread collector([&] {
+        Collector c(relay_);
+        auto sz = [&](const char* file) {
+            ChildOnTty child({"sz", "-q", file}, relay_.SlaveB(), Remote().string());
+            return child.Wait(60) == 0;
+        };
+        scriptOk = c.Connect(2199) &&
+                   // the directory
+                   c.Block(kCommandSize) == CommandBlock(kCmdDirectory, 255) &&
+                   c.Send(DirectoryEntryBlock({"PROJ", 30'000, kTypeDat, 4, 0}, kZBinEntrySize)) &&
+                   c.Send(DirectoryEntryBlock({"codes", 5000, kTypeFcs, 5, 0}, kZBinEntrySize)) &&
+                   c.Send(DirectoryEntryBlock({"", 0, 0, 0, 0}, kZBinEntrySize)) &&
+                   // the DAT file and its index
+                   c.Block(kCommandSize) == CommandBlock(kCmdSendDat, 4) && c.Send(ReplyBlock(1)) &&
+                   c.Send(FileHeaderBlock({"PROJ.DAT", 30'000, kTypeDat})) && sz("proj.dat") &&
+                   c.Send(FileHeaderBlock({"PROJ.IX2", 700, kTypeDat})) && sz("proj.ix2") &&
+                   // the feature-code file
+                   c.Block(kCommandSize) == CommandBlock(kCmdSendFeatureCodes, 5) && c.Send(ReplyBlock(1)) &&
+                   c.Send(FileHeaderBlock({"CODES.FCS", 5000, kTypeFcs})) && sz("codes.fcs");
+    });
+
+    BComms b(&settings_);
+    DeviceFileEntry* list = nullptr;
+    ASSERT_EQ(b.GetDirectory(&list), 1) << b.ErrorText();
+    EXPECT_EQ(b.NegotiatedPacketSize(), 2199);
+    std::vector<std::string> names;
+    for (DeviceFileEntry* e = list; e; e = e->next) names.push_back(e->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"PROJ.DAT", "PROJ.VMX", "CODES.FCS"}));
+
+    DeviceFileEntry* e = list;
+    SetEntryText(e->localPath, (Pc() / ".proj.dat.part-123456").c_str());  // as the pane stages it
+    EXPECT_EQ(b.ReceiveFile(e), 1) << b.ErrorText();
+    e = e->next->next;
+    SetEntryText(e->localPath, (Pc() / "mine.fcs").c_str());
+    EXPECT_EQ(b.ReceiveFile(e), 1) << b.ErrorText();
+    FreeDeviceFileList(list);
+    collector.join();
+    EXPECT_TRUE(scriptOk);
+    EXPECT_TRUE(testsupport::FileBytes(Pc() / ".proj.dat.part-123456") == dat);
+    EXPECT_TRUE(testsupport::FileBytes(Pc() / "PROJ.ix2") == index);
+    EXPECT_TRUE(testsupport::FileBytes(Pc() / "mine.fcs") == fcs);
+}
+
+TEST_F(BCommsLrzsz, UploadsFeatureCodesUnderTheirBaseNamesThroughRz) {
+    const std::string fcs = testsupport::RandomBytes(9000, 4);
+    fs::create_directories(Pc() / "deep" / "folder");
+    const fs::path local = Pc() / "deep" / "folder" / "ROADS.FCS";
+    std::ofstream(local, std::ios::binary) << fcs;
+    std::ofstream(Pc() / "notes.txt") << "not for the collector";
+
+    std::optional<std::string> header;
+    bool scriptOk = false;
+    std::thread collector([&] {
+        Collector c(relay_);
+        scriptOk = c.Connect(2199) && c.Block(kCommandSize) == CommandBlock(kCmdReceiveFiles, 1);
+        if (!scriptOk) return;
+        header = c.Block(kHeaderSize);
+        ChildOnTty rz({"rz", "-q", "-y"}, relay_.SlaveB(), Remote().string());
+        scriptOk = rz.Wait(60) == 0;
+    });
+
+    BComms b(&settings_);
+    LocalFileRecord second;
+    std::string other = (Pc() / "notes.txt").string();
+    other.copy(second.path, other.size());
+    LocalFileRecord first;
+    local.string().copy(first.path, local.string().size());
+    first.next = &second;
+    EXPECT_EQ(b.SendFiles(&first), 1) << b.ErrorText();
+    collector.join();
+    EXPECT_TRUE(scriptOk);
+    ASSERT_TRUE(header);
+    auto h = ParseFileHeader(*header);
+    EXPECT_EQ(h->name, "ROADS.FCS");
+    EXPECT_EQ(h->size, 9000u);
+    EXPECT_EQ(h->type, kTypeFcs);
+    // rz wrote the file under its base name in its own folder, nowhere else
+    EXPECT_TRUE(testsupport::FileBytes(Remote() / "ROADS.FCS") == fcs);
+    EXPECT_FALSE(fs::exists(Remote() / "deep"));
+}
+
+TEST_F(BCommsLrzsz, ANegotiationAnsweredWithALargerSizeFails) {
+    std::thread collector([&] {
+        Collector c(relay_);
+        c.Connect(4096);
+    });
+    BComms b(&settings_);
+    EXPECT_EQ(b.PrepareLink(), 0);
+    EXPECT_EQ(b.ErrorText(), "Error connecting.");
+    collector.join();
+}
+
+}  // namespace
+}  // namespace nerabell::zbin

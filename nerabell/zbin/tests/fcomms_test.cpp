@@ -1,0 +1,143 @@
+// The feature-code protocol object against the simulated collector on a
+// pseudo-terminal: listing names, downloads whose damaged blocks are
+// refused and never written, uploads named from the file's first record,
+// a damaged line.
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "testsupport/bytes.h"
+
+#include "nerabell/objects/cancelflag.h"
+#include "nerabell/objects/tests/simport.h"
+#include "nerabell/zbin/fcomms.h"
+#include "nerabell/zbin/testing/featuresim.h"
+
+namespace nerabell::zbin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FeatureSim;
+
+
+
+// A feature-code stack file: first record with the name at bytes 6 to 13.
+std::string StackFile(const std::string& name, size_t size) {
+    std::string f = testsupport::RandomBytes(size, 5);
+    f[0] = 3;
+    f[1] = 9;
+    std::string field = name;
+    field.resize(8, ' ');
+    f.replace(6, 8, field);
+    return f;
+}
+
+class FCommsTest : public simdev::testing::SimPortTest {
+protected:
+    void SetUp() override {
+        SimPortTest::SetUp();
+        ClearCancel();
+    }
+    FeatureSim& Start(serial::testing::SimInstrument::Options options = {}) {
+        options.baud = 9600;
+        sim_ = std::make_unique<FeatureSim>(options);
+        MapPort(sim_->PortPath());
+        settings_.port = kCom;
+        settings_.baud = 9600;
+        return *sim_;
+    }
+    // Lists and downloads the listed file `index` to `local`.
+    int32_t Download(FComms& f, size_t index, const fs::path& local) {
+        DeviceFileEntry* list = nullptr;
+        if (!f.GetDirectory(&list)) return 0;
+        DeviceFileEntry* e = list;
+        for (size_t i = 0; e && i < index; ++i) e = e->next;
+        int32_t r = 0;
+        if (e) {
+            SetEntryText(e->localPath, local.c_str());
+            r = f.ReceiveFile(e);
+        }
+        FreeDeviceFileList(list);
+        return r;
+    }
+
+    testsupport::TempDir dir_;
+    SerialSettings settings_;
+    std::unique_ptr<FeatureSim> sim_;
+};
+
+TEST_F(FCommsTest, ListsWithSafeNamesAndTheTypesExtensions) {
+    FeatureSim& sim = Start();
+    sim.AddFile("codes", "x");
+    sim.AddFile("../../up", "y");
+    sim.SetType("../../up", 16);
+    sim.AddFile("plan", "z");
+    sim.SetType("plan", 128);
+    FComms f(&settings_);
+    DeviceFileEntry* list = nullptr;
+    ASSERT_EQ(f.GetDirectory(&list), 1) << f.ErrorText();
+    EXPECT_EQ(f.BlockSize(), 2048);  // the send buffer of 9600 baud
+    std::vector<std::string> names;
+    for (DeviceFileEntry* e = list; e; e = e->next) names.push_back(e->name);
+    FreeDeviceFileList(list);
+    EXPECT_EQ(names, (std::vector<std::string>{"UP", "CODES.FCS", "PLAN.PS"}));
+}
+
+TEST_F(FCommsTest, DownloadsWriteOnlyBlocksWhoseCrcMatches) {
+    struct Case {
+        const char* what;
+        int damaged;
+    } cases[] = {{"a clean line", 0}, {"three damaged blocks, each sent again", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FeatureSim& sim = Start();
+        const std::string bytes = testsupport::RandomBytes(3000, 7);
+        sim.AddFile("codes", bytes);
+        sim.DamageNextBlocks(c.damaged);
+        FComms f(&settings_);
+        EXPECT_EQ(Download(f, 0, dir_.path() / "codes.fcs"), 1) << f.ErrorText();
+        EXPECT_TRUE(testsupport::FileBytes(dir_.path() / "codes.fcs") == bytes);
+    }
+}
+
+TEST_F(FCommsTest, UploadsUnderTheNameOfTheFirstRecord) {
+    FeatureSim& sim = Start();
+    const std::string file = StackFile("ROADS", 5000);
+    const fs::path local = dir_.path() / "anything.fcs";
+    std::ofstream(local, std::ios::binary) << file;
+    FComms f(&settings_);
+    LocalFileRecord record;
+    local.string().copy(record.path, local.string().size());
+    EXPECT_EQ(f.SendFiles(&record), 1) << f.ErrorText();
+    sim.WaitQuiet();
+    EXPECT_EQ(sim.Headers(), std::vector<std::string>{"ROADS"});
+    ASSERT_TRUE(sim.FindFile("ROADS.FCS"));
+    EXPECT_TRUE(sim.FindFile("ROADS.FCS")->bytes == file);
+}
+
+// One byte in a thousand damaged: a download ends intact or failed.
+TEST_F(FCommsTest, ADamagedLineNeverGivesASilentlyWrongFile) {
+    int intact = 0;
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE(seed);
+        serial::testing::SimInstrument::Options o;
+        o.relay = true;
+        o.relayOptions.errorRate = 0.001;
+        o.relayOptions.seed = seed;
+        FeatureSim& sim = Start(o);
+        const std::string bytes = testsupport::RandomBytes(4000, seed);
+        sim.AddFile("codes", bytes);
+        FComms f(&settings_);
+        const fs::path local = dir_.path() / ("d" + std::to_string(seed));
+        if (Download(f, 0, local) == 1) {
+            ++intact;
+            EXPECT_TRUE(testsupport::FileBytes(local) == bytes);
+        }
+    }
+    EXPECT_GT(intact, 0);
+}
+
+}  // namespace
+}  // namespace nerabell::zbin

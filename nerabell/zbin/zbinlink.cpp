@@ -1,0 +1,55 @@
+#include "nerabell/zbin/zbinlink.h"
+
+#include "nerabell/objects/cancelflag.h"
+#include "nerabell/zbin/zbinblocks.h"
+
+namespace nerabell::zbin {
+
+ZBinLink::ZBinLink(const SerialSettings* settings) : CommBase(settings) { SetReadTimeout(kReadTimeoutMs); }
+
+bool ZBinLink::WriteAll(const std::string& bytes) {
+    const auto n = static_cast<int32_t>(bytes.size());
+    return port::PortWrite(Port(), reinterpret_cast<const uint8_t*>(bytes.data()), n) == n;
+}
+
+bool ZBinLink::Synchronise(uint32_t pauseMs) {
+    for (int32_t attempt = 0; attempt < retryCount_; ++attempt) {
+        if (!WriteAll(std::string(kPcSync))) continue;
+        if (pauseMs) port::PortWaitMs(Port(), pauseMs);
+        uint8_t answer[10] = {};
+        const int32_t n = port::PortRead(Port(), answer, sizeof answer);
+        if (std::string_view(reinterpret_cast<const char*>(answer), static_cast<size_t>(n)).find(kCollectorSync) !=
+            std::string_view::npos)
+            return true;
+        if (n == 0 && CancelSet()) return false;
+    }
+    return false;
+}
+
+bool ZBinLink::Command(uint16_t code, uint16_t parameter) {
+    const std::string block = CommandBlock(code, parameter);
+    for (int32_t attempt = 0; attempt < retryCount_; ++attempt) {
+        if (CancelSet()) return false;
+        // What we queued (the ACK of the last block received) must leave
+        // before the command, not be discarded with the stale input.
+        port::ComPortDrain(Port());
+        port::PortFlushRx(Port());
+        if (SendBlockOf(block)) return true;
+    }
+    return false;
+}
+
+bool ZBinLink::SendBlockOf(const std::string& block) {
+    return SendBlock(reinterpret_cast<const uint8_t*>(block.data()), static_cast<int32_t>(block.size())) != 0;
+}
+
+bool ZBinLink::ReceiveBlockOf(std::string* block, size_t size, const BlockCheck& check) {
+    block->assign(size, '\0');
+    for (int32_t attempt = 0; attempt < retryCount_; ++attempt) {
+        if (ReceiveBlock(reinterpret_cast<uint8_t*>(block->data()), static_cast<int32_t>(size), check)) return true;
+        if (CancelSet()) return false;
+    }
+    return false;
+}
+
+}  // namespace nerabell::zbin
