@@ -103,4 +103,29 @@ inline HostSession MakeHostSession(int epochs, uint32_t firstMs = 1000) {
     return s;
 }
 
+// A session of the composite layout with `epochs` observation records, cut
+// into the receiver files of one series.
+struct SeriesSession {
+    std::string file;  // what the download must write
+    std::string y, iono, almanac, e, v;
+};
+
+inline SeriesSession MakeSeriesSession(int epochs, uint32_t firstMs = 1000) {
+    using namespace kestrova::hlqfixture;
+    HLQ h;
+    for (int i = 0; i < epochs; ++i)
+        h.blocks.push_back(PackedBlock(Epoch(5, firstMs + 1000u * static_cast<uint32_t>(i)), 2));
+    h.ephemerides = {hlqEphemeris(7, Ephemeris())};
+    const Bytes b = hlqFile(h);
+    SeriesSession s;
+    s.file.assign(b.begin(), b.end());
+    s.y = s.file.substr(8, 102);
+    s.iono = s.file.substr(110, 76);
+    s.almanac = s.file.substr(186, 2240);
+    const size_t area = static_cast<uint8_t>(s.file[2426]) | static_cast<size_t>(static_cast<uint8_t>(s.file[2427])) << 8;
+    s.e = s.file.substr(2430, area);
+    s.v = s.file.substr(2430 + area);
+    return s;
+}
+
 }  // namespace nerabell::hlq::testing
