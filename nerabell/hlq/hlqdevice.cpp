@@ -23,15 +23,6 @@ HRESULT HLQDevice::Initialize(os::HWND owner, LPCOLESTR parentPath) {
     return InitModel(owner, parentPath, kNameId, kIconId, kFilterId);
 }
 
-HRESULT HLQDevice::Terminate() {
-    const HRESULT result = OldDevices::Terminate();
-    if (Protocol()) {
-        Protocol()->EndOperation();
-        SetProtocol(nullptr);
-    }
-    return result;
-}
-
 HRESULT HLQDevice::GetFlags(int32_t* flags) {
     if (!flags)
         return E_INVALIDARG;
@@ -114,7 +105,7 @@ HRESULT HLQDevice::DeleteChildren(ISystemInfo** children, int32_t count) {
         if (!children[i] || FAILED(children[i]->GetName(&name)) || !name)
             continue;
         const std::string utf8 = com::WideToUtf8(com::WideView(name));
-        com::SysFreeString(name);
+        SysFreeString(name);
         if (!Comm()->DeleteFile(utf8.c_str()))
             result = E_FAIL;
     }

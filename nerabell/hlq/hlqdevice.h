@@ -13,9 +13,9 @@ class HLQDevice : public OldDevices {
 public:
     HLQDevice() = default;
     ~HLQDevice() override;
+    // Terminate is the base's, whose Disconnect ends the protocol object.
 
     HRESULT Initialize(os::HWND owner, LPCOLESTR parentPath) override;
-    HRESULT Terminate() override;
     HRESULT GetFlags(int32_t* flags) override;
     HRESULT GetCommCapabilities(int32_t* capabilities) override;
     HRESULT Connect() override;

@@ -32,6 +32,7 @@ public:
 
     // The link set-up, run at every call.
     int32_t PrepareLink() override;
+    using Z12Comm::ReceiveFile;
     int32_t ReceiveFile(DeviceFileEntry* entry, IProgress* progress) override;
     int32_t GetDirectory(DeviceFileEntry** list) override;
     int32_t DeleteFile(const char* name) override;

@@ -163,7 +163,8 @@ std::optional<std::string> Z12Comm::ReadReply(size_t max, bool binary) {
 int32_t Z12Comm::SendCommandByte(uint8_t byte) {
     if (!Port() || !port::PortPutByte(Port(), byte))
         return 0;
-    for (int tries = 0; tries < 1000; ++tries) {
+    // The echo is waited for one reply time-out, in polls that see a cancel.
+    for (int tries = 0; tries <= replyTimeoutMs_ / kPollMs; ++tries) {
         uint8_t echo = 0;
         if (port::PortReadByteWithin(Port(), &echo, kPollMs))
             return echo == byte ? 1 : 0;

@@ -28,6 +28,16 @@ int32_t InFlight(PortHandle handle) {
     return queued;
 }
 
+// Until what this side queued has been written to the line, so that the
+// peer's quiet means it has heard it.
+void Written(PortHandle handle) {
+    const auto until = Steady::now() + Millis(5000);
+    while (PortTxPending(handle) > 0 && Steady::now() < until)
+        std::this_thread::sleep_for(Millis(1));
+    ComPortSuspendWriter(handle);  // held between writes, so none is half done
+    ComPortResumeWriter(handle);
+}
+
 bool WaitReal(PortHandle handle, int32_t count, Millis real) {
     const auto until = Steady::now() + real;
     for (;;) {
@@ -55,6 +65,7 @@ bool PortAwaitRx(PortHandle handle, int32_t count, int32_t ms) {
             return true;
         // A manual clock asks without waiting: what is already on its way
         // counts, and only then is a real wait for it bounded and sure.
+        Written(handle);
         ComPortSuspendReader(handle);
         const int32_t coming = PortRxPending(handle) + InFlight(handle);
         ComPortResumeReader(handle);

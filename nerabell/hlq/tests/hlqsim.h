@@ -10,10 +10,12 @@
 #include <memory>
 #include <string>
 
+#include "classlib/io/hlq/gethlqfile.h"
 #include "classlib/io/hlq/tests/hlqfixture.h"
 #include "nerabell/hlq/testing/simhlq.h"
 #include "nerabell/objects/devicefileentry.h"
 #include "nerabell/objects/cancelflag.h"
+#include "nerabell/objects/commbase.h"
 #include "nerabell/objects/tests/simport.h"
 #include "platform/os/clock.h"
 #include "testsupport/realdata.h"
@@ -63,6 +65,35 @@ protected:
     static std::string Read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Lists and downloads the first file `runs` times over a damaged line,
+    // each time through a fresh protocol object from `make`: every copy
+    // reported whole must equal `expected`. Returns the whole copies.
+    template <class Make>
+    int DamagedRuns(int runs, Make make, const std::string& expected) {
+        int whole = 0;
+        for (int i = 0; i < runs; ++i) {
+            std::unique_ptr<CommBase> comm = make();
+            EXPECT_TRUE(comm->OpenPort());
+            DeviceFileEntry* list = nullptr;
+            if (!comm->GetDirectory(&list) || !list) {
+                FreeDeviceFileList(list);
+                EXPECT_FALSE(comm->ErrorText().empty());
+                continue;
+            }
+            DeviceFileEntry entry = *list;
+            FreeDeviceFileList(list);
+            const std::string path = Path("damaged" + std::to_string(i));
+            SetEntryText(entry.localPath, path.c_str());
+            if (comm->ReceiveFile(&entry)) {
+                ++whole;
+                EXPECT_EQ(Read(path), expected) << "a file reported whole differs";
+            } else {
+                EXPECT_FALSE(comm->ErrorText().empty());
+            }
+        }
+        return whole;
     }
 
     testsupport::TempDir dir_;
@@ -126,6 +157,16 @@ inline SeriesSession MakeSeriesSession(int epochs, uint32_t firstMs = 1000) {
     s.e = s.file.substr(2430, area);
     s.v = s.file.substr(2430 + area);
     return s;
+}
+
+// The epoch times the conversion library reads from an HLQ file.
+inline std::vector<kestrova::NGPSTime> EpochTimes(const std::string& path) {
+    std::unique_ptr<kestrova::NReceiver> r(kestrova::GetHLQReceiver(NCString(path.c_str())));
+    std::vector<kestrova::NGPSTime> times;
+    kestrova::NReceiverEpoch e;
+    for (int m = kestrova::kReadFirst; r->ReadEpoch(m, e); m = kestrova::kReadNext)
+        times.push_back(e.time);
+    return times;
 }
 
 }  // namespace nerabell::hlq::testing

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <chrono>
 
-#include "classlib/io/hlq/gethlqfile.h"
 #include "nerabell/hlq/tests/hlqsim.h"
 #include "nerabell/hlq/z12comm.h"
 
@@ -161,17 +160,9 @@ TEST_F(Z12CommTest, DownloadWritesTheHostLayoutThatTheReaderTakes) {
     // The conversion library reads the same epochs from the copy as from the source.
     const std::string source = Path("source.hlq");
     std::ofstream(source, std::ios::binary) << session.file;
-    auto epochs = [](const std::string& name) {
-        std::unique_ptr<kestrova::NReceiver> r(kestrova::GetHLQReceiver(NCString(name.c_str())));
-        std::vector<kestrova::NGPSTime> times;
-        kestrova::NReceiverEpoch e;
-        for (int m = kestrova::kReadFirst; r->ReadEpoch(m, e); m = kestrova::kReadNext)
-            times.push_back(e.time);
-        return times;
-    };
-    const auto copied = epochs(path);
+    const auto copied = EpochTimes(path);
     EXPECT_EQ(copied.size(), 30u);
-    EXPECT_EQ(copied, epochs(source));
+    EXPECT_EQ(copied, EpochTimes(source));
 }
 
 TEST_F(Z12CommTest, MemoryIsReadInChunksOf141Words) {
@@ -282,29 +273,9 @@ TEST_F(Z12CommTest, DamagedLineGivesTheWholeFileOrAFailure) {
     sim.SetIonosphere(session.iono);
     sim.SetMemory(session.memory);
     sim.AddHostFile(session.header, session.words);
-    int whole = 0, failed = 0;
-    for (int i = 0; i < 4; ++i) {
-        comm_ = std::make_unique<Z12Comm>(&settings_, 500);
-        ASSERT_TRUE(comm_->OpenPort());
-        DeviceFileEntry* list = nullptr;
-        if (!comm_->GetDirectory(&list) || !list) {
-            ++failed;
-            FreeDeviceFileList(list);
-            continue;
-        }
-        DeviceFileEntry entry = *list;
-        FreeDeviceFileList(list);
-        const std::string path = Path("d" + std::to_string(i) + ".hlq");
-        SetEntryText(entry.localPath, path.c_str());
-        if (comm_->ReceiveFile(&entry)) {
-            ++whole;
-            EXPECT_EQ(Read(path), session.file) << "a file reported whole differs";
-        } else {
-            ++failed;
-            EXPECT_FALSE(comm_->ErrorText().empty());
-        }
-    }
-    EXPECT_EQ(whole + failed, 4);
+    const int whole = DamagedRuns(
+        4, [&] { return std::make_unique<Z12Comm>(&settings_, 500); }, session.file);
+    RecordProperty("whole", whole);
     EXPECT_GT(sim.Damaged(), 0u);
 }
 
