@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "nerabell/objects/cancelflag.h"
+#include "nerabell/port/clockwait.h"
 #include "nerabell/port/xmodem.h"
 
 namespace nerabell::hlq {
@@ -154,8 +155,7 @@ bool MicroZComm::DownloadFile(const std::string& name, const Sink& sink,
         StoreError((std::string("The receiver's file ") + name + " is empty.").c_str());
         return false;
     }
-    port::PortFlushRx(Port());
-    port::PortFlushTx(Port());
+    port::PortDiscardInput(Port());
     char line[128];
     std::snprintf(line, sizeof line, "%s,%s,%s,%s,XMODEM\r\n", kSet, "FIL", "DOWNLOAD", name.c_str());
     if (!SendCommand(line)) {

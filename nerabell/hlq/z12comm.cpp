@@ -125,7 +125,7 @@ int32_t Z12Comm::SendFile(const char*) { return SendFiles(nullptr); }
 int32_t Z12Comm::SendCommand(const std::string& text) {
     if (CancelSet())
         return 0;
-    port::PortFlushRx(Port());
+    port::PortDiscardInput(Port());
     const auto length = static_cast<int32_t>(text.size());
     const bool sent = Port() &&
                       port::PortWrite(Port(), reinterpret_cast<const uint8_t*>(text.data()), length) == length;
@@ -154,7 +154,7 @@ std::optional<std::string> Z12Comm::ReadReply(size_t max, bool binary) {
     if (!binary && !reply.empty() && reply.back() == '\r')
         reply.pop_back();
     if (reply.rfind(kReply, 0) != 0) {
-        port::PortFlushRx(Port());
+        port::PortDiscardInput(Port());
         return std::nullopt;
     }
     return reply;
@@ -190,12 +190,12 @@ int32_t Z12Comm::EnterHostMode() {
 }
 
 int32_t Z12Comm::LeaveHostMode() {
-    port::PortFlushRx(Port());
+    port::PortDiscardInput(Port());
     port::PortPutByte(Port(), 0);
     PortPause(200);
     uint8_t ignored = 0;
     port::PortReadByteWithin(Port(), &ignored, kPollMs);
-    port::PortFlushRx(Port());
+    port::PortDiscardInput(Port());
     return 1;
 }
 
@@ -210,7 +210,7 @@ bool Z12Comm::Acknowledged(const std::optional<std::string>& reply) {
 }
 
 std::optional<char> Z12Comm::ProbeBaud(uint32_t rate) {
-    port::PortFlushRx(Port());
+    port::PortDiscardInput(Port());
     if (!SetPortBaud(rate) || !SendCommand("$PASHQ,PRT\r\n"))
         return std::nullopt;
     std::optional<std::string> reply = ReadReply(25);
@@ -325,8 +325,9 @@ std::optional<std::string> Agreed(Fetch fetch) {
 
 std::optional<std::string> Z12Comm::ReadHeader(uint8_t index) {
     return Agreed([&]() -> std::optional<std::string> {
-        port::PortFlushRx(Port());
-        port::PortFlushTx(Port());
+        // Only input is discarded: output is never left queued here, and a
+        // flushed output ring reads as empty until its writer next runs.
+        port::PortDiscardInput(Port());
         if (!SendCommandByte(kHostHeader) || !port::PortPutByte(Port(), index))
             return std::nullopt;
         PortPause(200);
@@ -342,7 +343,7 @@ std::optional<std::string> Z12Comm::ReadHeader(uint8_t index) {
 
 std::optional<std::string> Z12Comm::ReadWords(uint32_t address, uint16_t count) {
     return Agreed([&]() -> std::optional<std::string> {
-        port::PortFlushRx(Port());
+        port::PortDiscardInput(Port());
         std::string request;
         PutLe(&request, address, 4);
         PutLe(&request, count, 2);

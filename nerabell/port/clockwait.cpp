@@ -1,6 +1,8 @@
 #include "nerabell/port/clockwait.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +24,10 @@ int32_t InFlight(PortHandle handle) {
     serial::Port* device = ComPortDevice(handle);
     if (!device)
         return 0;
+    // A poll moves what the other side has just written into the queue
+    // that the count looks at (a pseudo-terminal hands bytes over later).
+    pollfd look{device->Fd(), POLLIN, 0};
+    ::poll(&look, 1, 0);
     int queued = 0;
     if (::ioctl(device->Fd(), FIONREAD, &queued) != 0)
         return 0;
@@ -77,6 +83,14 @@ bool PortReadByteWithin(PortHandle handle, uint8_t* byte, int32_t ms) {
     if (!PortAwaitRx(handle, 1, ms))
         return false;
     return ComPortReadSome(handle, byte, 1) == 1;
+}
+
+void PortDiscardInput(PortHandle handle) {
+    ComPortSuspendReader(handle);
+    if (serial::Port* device = ComPortDevice(handle))
+        ::tcflush(device->Fd(), TCIFLUSH);
+    PortFlushRx(handle);
+    ComPortResumeReader(handle);
 }
 
 void PortPause(int32_t ms) {

@@ -15,6 +15,10 @@ namespace nerabell::port {
 bool PortAwaitRx(PortHandle handle, int32_t count, int32_t ms);
 // One byte within `ms` of the process clock; false on a time-out.
 bool PortReadByteWithin(PortHandle handle, uint8_t* byte, int32_t ms);
+// Discards all input: the ring and what the device holds that the reader
+// has not taken yet, so that a late answer to an earlier command is not
+// taken for the next one's.
+void PortDiscardInput(PortHandle handle);
 // Lets `ms` of the process clock pass, keeping the owner's messages flowing.
 void PortPause(int32_t ms);
 

@@ -71,7 +71,7 @@ bool QN3Comm::Request(uint8_t command, uint8_t first, uint8_t second) {
             StoreError(kErrAborted);
             return false;
         }
-        port::PortFlushRx(Port());
+        port::PortDiscardInput(Port());
         if (!Send(request.data(), request.size()))
             continue;
         std::optional<Packet> ack = ReadPacket();
@@ -101,7 +101,6 @@ int32_t QN3Comm::PrepareLink() {
         return 1;
     if (!Port() && !OpenPort())
         return 0;
-    port::PortFlushTx(Port());
     counter_ = 0;
     if (!Request(kConnect, 0, 0))
         return 0;
@@ -113,7 +112,7 @@ int32_t QN3Comm::EndOperation() {
     if (LinkReady()) {
         SetLinkReady(false);
         port::PortPause(1000);
-        port::PortFlushRx(Port());
+        port::PortDiscardInput(Port());
         port::PortFlushTx(Port());
     }
     return 1;
@@ -203,7 +202,7 @@ int32_t QN3Comm::DeleteFile(const char* name) {
 int32_t QN3Comm::DeleteIndex(uint8_t position) {
     if (!PrepareLink())
         return 0;
-    port::PortFlushRx(Port());
+    port::PortDiscardInput(Port());
     const auto packet = BuildDelete(position);
     if (!Send(packet.data(), packet.size()))
         return 0;

@@ -11,6 +11,9 @@ namespace nerabell::hlq::testing {
 namespace {
 
 constexpr int kLineWaitMs = 50;
+// The rest of a command once it has begun: generous, so that a PC slowed by
+// a loaded machine never finds the receiver out of step.
+constexpr int kCommandWaitMs = 10000;
 constexpr uint32_t kMemoryFirst = 4010, kMemoryWords = 1121;
 
 uint32_t RateOf(char code) {
@@ -376,7 +379,7 @@ void SimHlq::Host() {
         return;
     case 0x02: {
         Write(std::string(1, '\x02'));
-        std::optional<uint8_t> index = ReadByte(1000);
+        std::optional<uint8_t> index = ReadByte(kCommandWaitMs);
         if (!index)
             return;
         std::vector<std::string> files = HostFiles();
@@ -385,7 +388,7 @@ void SimHlq::Host() {
     }
     case 0x04: {
         Write(std::string(1, '\x04'));
-        std::optional<std::string> request = ReadExact(6, 1000);
+        std::optional<std::string> request = ReadExact(6, kCommandWaitMs);
         if (!request)
             return;
         auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>((*request)[i])); };
