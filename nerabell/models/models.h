@@ -11,4 +11,9 @@ namespace nerabell {
 
 std::span<Devices* const, kModelCount> ModelTable();
 
+// The models the library builds beside the table's: QNTVX, QNT2, KOR
+// Series 100 and Vexmor/31 (VMX format).
+inline constexpr size_t kUnlistedModelCount = 4;
+std::span<Devices* const, kUnlistedModelCount> UnlistedModels();
+
 }  // namespace nerabell

@@ -85,6 +85,8 @@ public:
     void EndProgress();
     void SetTitle(const char* text) { Item(kLineTitle).SetText(text); }
     CommBaseDlgItem Item(int32_t line) { return CommBaseDlgItem(line, *this); }
+    // The prompt the dialog shows on, for questions of its own.
+    IPrompt* Prompt() const { return prompt_; }
 
 private:
     friend class CommBaseDlgItem;

@@ -11,11 +11,15 @@ struct Icon {
 
 constexpr Icon kModelIcons[] = {
     {4816, "media-flash"},            // memory module
+    {4817, "media-flash"},            // QNTVX card
+    {4819, "media-flash"},            // QNT2 memory and card
     {4820, "drive-removable-media"},  // receivers
     {4827, "drive-removable-media"}, {4828, "drive-removable-media"}, {4830, "drive-removable-media"},
     {4835, "drive-removable-media"},
     {4829, "pda"},           // hand controller
-    {4895, "camera-photo"},  // total stations
+    {4822, "text-x-generic"},  // a memory model's one pseudo-file
+    {4894, "camera-photo"},    // total stations
+    {4895, "camera-photo"},
     {4896, "camera-photo"}, {4897, "camera-photo"},
 };
 

@@ -94,3 +94,35 @@ TEST(ModelTable, RootListsTheFourteenModelsInOrderWithTheirFigures) {
     root->Release();
 }
 
+
+TEST(ModelTable, TheModelsOutsideTheTableAreBuiltWithTheirFigures) {
+    struct Expected {
+        const char* name;
+        int32_t flags;
+        int32_t caps;
+        const char* filter;
+    };
+    const Expected rows[] = {
+        {"QNTVX", 0xB78, 0x83FBF, "QNTVX Files (*.qnt)|*.qnt|All Files (*.*)|*.*|"},
+        {"QNT2", 0xB78, 0x82A3F, "QNT2 Files (*.qn2)|*.qn2|All Files (*.*)|*.*|"},
+        {"KOR Series 100", 0x1830, 0x83FFF, "VMX Files (*.vmx)|*.vmx|LIB Files (*.lib)|*.lib|All Files (*.*)|*.*|"},
+        {"Vexmor/31 (VMX format)", 0x1830, 0x83FFF,
+         "VMX Files (*.vmx)|*.vmx|LIB Files (*.lib)|*.lib|Transformation Files (*.XFM)|*.XFM|All Files (*.*)|*.*|"},
+    };
+    for (size_t i = 0; i < kUnlistedModelCount; ++i) {
+        SCOPED_TRACE(rows[i].name);
+        Devices* model = UnlistedModels()[i];
+        ASSERT_EQ(model->Initialize(nullptr, u"\\Devices"), S_OK);
+        EXPECT_EQ(NameOf(model->DirectoryFace()), rows[i].name);
+        int32_t flags = 0, caps = 0;
+        model->DirectoryFace()->GetFlags(&flags);
+        EXPECT_EQ(flags, rows[i].flags);
+        EXPECT_EQ(model->DeviceFace()->GetCommCapabilities(&caps), S_OK);
+        EXPECT_EQ(caps, rows[i].caps);
+        com::Bstr filter, icon;
+        EXPECT_EQ(model->DeviceFace()->GetFileFilter(filter.Out()), S_OK);
+        EXPECT_EQ(filter.Utf8(), rows[i].filter);
+        EXPECT_EQ(model->DirectoryFace()->GetIcon(icon.Out()), S_OK);
+        EXPECT_EQ(model->Terminate(), S_OK);
+    }
+}

@@ -53,9 +53,20 @@ HRESULT FakePrompt::Press(int32_t value) {
     return response ? response->Respond(value) : E_FAIL;
 }
 
-void FakePrompt::Add(std::string line) {
+void FakePrompt::OnLine(std::function<void(const std::string&)> call) {
     std::lock_guard lock(mutex_);
-    log_.push_back(std::move(line));
+    onLine_ = std::move(call);
+}
+
+void FakePrompt::Add(std::string line) {
+    std::function<void(const std::string&)> call;
+    {
+        std::lock_guard lock(mutex_);
+        log_.push_back(line);
+        call = onLine_;
+    }
+    if (call)
+        call(line);
 }
 
 void FakePrompt::Progressed(int32_t value) {

@@ -21,6 +21,8 @@ public:
     void AnswerRuns(std::deque<HRESULT> answers);
     // Called with each SetProgress and SetItemProgress value.
     void OnProgress(std::function<void(int32_t)> call);
+    // Called with each text or title line as it is logged ("SetItemText 4 …").
+    void OnLine(std::function<void(const std::string&)> call);
 
     std::vector<std::string> Log() const;
     // The log lines that begin with `prefix`.
@@ -63,6 +65,7 @@ private:
     std::vector<int32_t> progress_;
     std::deque<HRESULT> answers_;
     std::function<void(int32_t)> onProgress_;
+    std::function<void(const std::string&)> onLine_;
     struct Button {
         IResponse* response;
         int32_t value;

@@ -16,22 +16,16 @@
 // on the system clock. Without one, WaitQuiet lets a manual clock settle.
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <map>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/serial/testing/pty.h"
-#include "platform/serial/testing/quietgate.h"
+#include "platform/serial/testing/siminstrument.h"
 
 namespace simdev {
 
-class SimDevice {
+class SimDevice : public serial::testing::SimInstrument {
 public:
     struct Options {
         bool relay = false;
@@ -39,15 +33,7 @@ public:
     };
     explicit SimDevice(Options options);
     SimDevice() : SimDevice(Options{}) {}
-    ~SimDevice();
-    SimDevice(const SimDevice&) = delete;
-    SimDevice& operator=(const SimDevice&) = delete;
-
-    // The device the PC side opens.
-    const std::string& PortPath() const;
-
-    // A file in the instrument's memory (DOS attribute bits).
-    void AddFile(const std::string& name, const std::string& bytes, uint8_t attributes = 0x20);
+    ~SimDevice() override;
 
     // From now on each complete block heard is answered by the next byte of
     // `replies` (-1: no answer); when they run out, nothing is answered.
@@ -57,20 +43,10 @@ public:
     // After `blocks` more reply blocks the instrument stops answering for good.
     void StopAfterBlocks(int blocks);
 
-    // Every byte heard so far, and the complete blocks among them.
-    std::string Heard() const;
+    // The complete blocks heard so far.
     size_t BlocksHeard() const;
-    // Bytes the relay damaged so far (0 without a relay).
-    uint64_t Damaged() const { return relay_ ? relay_->Damaged() : 0; }
     // The commands executed (repeats of a command are not executed again).
     std::vector<std::string> Commands() const;
-    // Waits until at least `bytes` bytes have been heard; false when the
-    // bound ran out first.
-    bool WaitHeard(size_t bytes, std::chrono::milliseconds bound = std::chrono::seconds(30)) const;
-
-    // Returns once the instrument has handled everything sent to it and is
-    // waiting for more (what a manual clock needs before it moves on).
-    void WaitQuiet() const;
 
     // How long the instrument waits for the PC's answer to one of its blocks,
     // and how often it sends a block before it gives the reply up.
@@ -78,41 +54,21 @@ public:
     static constexpr int kTries = 10;
 
 private:
-    void Run();
-    // One byte, waiting at most `waitMs` (real time); nullopt on silence or stop.
-    std::optional<uint8_t> ReadByte(int waitMs);
-    void Heard(uint8_t byte);
+    void Serve() override;
     void HandleBlock(const std::string& bytes);
     std::vector<std::string> Execute(const std::string& command);
     // Sends the reply's blocks; a command block that the PC sends instead of
     // an answer ends the reply and is returned, to be handled next.
     std::optional<std::string> SendReply(const std::vector<std::string>& payloads);
-    void Write(const std::string& bytes);
-    bool Stopping() const;
-    bool Silent();  // counts one reply block; true once the instrument has stopped
+    bool CountReplyBlock();  // true once the instrument has stopped
 
-    std::unique_ptr<serial::testing::PtyPair> pty_;
-    std::unique_ptr<serial::testing::Relay> relay_;
-    int fd_ = -1;
-    serial::testing::QuietGate gate_;
-
-    mutable std::mutex mutex_;
-    mutable std::condition_variable heardChanged_;
-    struct File {
-        std::string bytes;
-        uint8_t attributes;
-    };
-    std::map<std::string, File> files_;
+    std::string pending_;  // the block being heard (instrument thread only)
     std::vector<std::string> commands_;
-    std::string heard_;
     size_t blocks_ = 0;
     std::optional<std::vector<int>> script_;
     size_t scriptNext_ = 0;
     int stopAfter_ = -1;  // reply blocks left before silence; -1: never
-    bool silent_ = false;
     int lastCommandSeq_ = -1;
-    bool stop_ = false;
-    std::thread thread_;
 };
 
 }  // namespace simdev

@@ -1,13 +1,10 @@
 #pragma once
-// A ZModem on a link in memory, and the frames of a scripted peer: what the
-// class reads is given by the test (at once, or once the class has written a
-// given frame), what it writes is kept. Time-outs pass at once.
+// A ZModem on a link in memory (MemoryPeer), and the frames of a scripted
+// peer.
 
-#include <algorithm>
-#include <cstring>
-#include <deque>
 #include <string>
 
+#include "nerabell/port/testing/memorypeer.h"
 #include "nerabell/port/zmodem.h"
 #include "platform/protocol/checksum.h"
 
@@ -15,45 +12,16 @@ namespace nerabell::port::testing {
 
 class MemoryZModem : public ZModem {
 public:
-    std::string output;
+    MemoryPeer peer;
+    std::string& output = peer.output;
 
-    void Feed(const std::string& bytes) { input_ += bytes; }
-    // `bytes` become readable once the output holds `trigger` (after the
-    // place of the previous trigger).
-    void FeedAfter(const std::string& trigger, const std::string& bytes) { pending_.push_back({trigger, bytes}); }
+    void Feed(const std::string& bytes) { peer.Feed(bytes); }
+    void FeedAfter(const std::string& trigger, const std::string& bytes) { peer.FeedAfter(trigger, bytes); }
 
 protected:
-    int32_t LinkRead(uint8_t* buffer, int32_t max, int) override {
-        Release();
-        const size_t n = std::min(static_cast<size_t>(max), input_.size() - pos_);
-        std::memcpy(buffer, input_.data() + pos_, n);
-        pos_ += n;
-        return static_cast<int32_t>(n);
-    }
-    int32_t LinkWrite(const uint8_t* data, int32_t length) override {
-        output.append(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
-        return length;
-    }
-    bool LinkInputWaiting() override {
-        Release();
-        return pos_ < input_.size();
-    }
-
-private:
-    void Release() {
-        while (!pending_.empty()) {
-            auto at = output.find(pending_.front().first, searchFrom_);
-            if (at == std::string::npos) break;
-            searchFrom_ = at + pending_.front().first.size();
-            input_ += pending_.front().second;
-            pending_.pop_front();
-        }
-    }
-
-    std::string input_;
-    size_t pos_ = 0;
-    size_t searchFrom_ = 0;
-    std::deque<std::pair<std::string, std::string>> pending_;
+    int32_t LinkRead(uint8_t* buffer, int32_t max, int) override { return peer.Read(buffer, max); }
+    int32_t LinkWrite(const uint8_t* data, int32_t length) override { return peer.Write(data, length); }
+    bool LinkInputWaiting() override { return peer.Waiting(); }
 };
 
 // Frames as a peer sends them; every control character is escaped.

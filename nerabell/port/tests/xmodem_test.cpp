@@ -1,0 +1,280 @@
+// The XMODEM engine against scripted peers in memory.
+#include <atomic>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "nerabell/port/testing/memoryxmodem.h"
+#include "testsupport/realdata.h"
+
+namespace nerabell::port {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::MemoryXModem;
+using testing::xblocks::Block;
+
+const std::string kAck = "\x06";
+const std::string kNak = "\x15";
+const std::string kEot = "\x04";
+const std::string kCans = "\x18\x18\x18\x18\x18";
+
+std::string Text(size_t n, char first) {
+    std::string s(n, first);
+    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(first + i % 23);
+    return s;
+}
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Received {
+    int result;
+    std::string kept;
+    std::string output;
+};
+
+// Runs a receive against a peer given as (trigger, bytes) steps; an empty
+// trigger feeds at once.
+Received ReceiveFrom(const std::vector<std::pair<std::string, std::string>>& steps, XModem::Options options = {}) {
+    MemoryXModem x(options);
+    for (const auto& [trigger, bytes] : steps) {
+        if (trigger.empty())
+            x.peer.Feed(bytes);
+        else
+            x.peer.FeedAfter(trigger, bytes);
+    }
+    std::string kept;
+    int r = x.Receive([&kept](const uint8_t* d, size_t n) {
+        kept.append(reinterpret_cast<const char*>(d), n);
+        return true;
+    });
+    return {r, kept, x.peer.output};
+}
+
+TEST(XModemReceive, PeersAndOutcomes) {
+    const std::string a = Text(128, 'a'), b = Text(128, 'B'), k = Text(1024, '0');
+    const std::string bad = [&] {
+        std::string s = Block(2, b);
+        s[40] ^= 0x10;  // damaged data: the CRC fails
+        return s;
+    }();
+    const std::string badComplement = [&] {
+        std::string s = Block(2, b);
+        s[2] = 0;
+        return s;
+    }();
+    XModem::Options sum;
+    sum.check = XModem::Check::Sum8;
+    XModem::Options sized;
+    sized.size = 200;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> peer;
+        XModem::Options options;
+        int result;
+        std::string kept;
+        std::string output;  // what the receiver said
+    } cases[] = {
+        {"two blocks with the CRC", {{"", Block(1, a) + Block(2, b) + kEot}}, {}, XModem::kDone, a + b,
+         "C" + kAck + kAck + kAck},
+        {"the sum asked for with NAK", {{"", Block(1, a, false) + kEot}}, sum, XModem::kDone, a, kNak + kAck + kAck},
+        {"a 1024-byte block and a 128-byte block", {{"", Block(1, k) + Block(2, a) + kEot}}, {}, XModem::kDone, k + a,
+         "C" + kAck + kAck + kAck},
+        {"the padding beyond the known size is dropped", {{"", Block(1, a) + Block(2, b) + kEot}}, sized,
+         XModem::kDone, a + b.substr(0, 72), "C" + kAck + kAck + kAck},
+        {"a repeated block is acknowledged and dropped", {{"", Block(1, a) + Block(1, a) + Block(2, b) + kEot}}, {},
+         XModem::kDone, a + b, "C" + kAck + kAck + kAck + kAck},
+        {"a damaged block is refused, never kept, and its resend taken",
+         {{"", Block(1, a) + bad}, {kNak, Block(2, b) + kEot}}, {}, XModem::kDone, a + b,
+         "C" + kAck + kNak + kAck + kAck},
+        {"a block whose complement is wrong is refused",
+         {{"", Block(1, a) + badComplement}, {kNak, Block(2, b) + kEot}}, {}, XModem::kDone, a + b,
+         "C" + kAck + kNak + kAck + kAck},
+        {"noise before a block is dropped and the request repeated", {{"", "xyz"}, {"C", ""}, {"C", Block(1, a) + kEot}}, {},
+         XModem::kDone, a, "CC" + kAck + kAck},
+        {"a block out of order ends the transfer", {{"", Block(1, a) + Block(3, b)}}, {}, XModem::kFailed, a,
+         "C" + kAck + kCans},
+        {"a first block that is not block 1", {{"", Block(2, a)}}, {}, XModem::kFailed, "", "C" + kCans},
+        {"the peer cancels", {{"", Block(1, a) + "\x18\x18"}}, {}, XModem::kPeerCancelled, a, "C" + kAck},
+        {"a silent peer is a time-out, not an empty file", {}, {}, XModem::kTimedOut, "",
+         std::string(11, 'C') + kCans},
+        {"a sender that stops without EOT has failed", {{"", Block(1, a)}}, {}, XModem::kTimedOut, a,
+         "C" + kAck + std::string(10, '\x15') + kCans},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Received got = ReceiveFrom(c.peer, c.options);
+        EXPECT_EQ(got.result, c.result);
+        EXPECT_TRUE(got.kept == c.kept) << got.kept.size();
+        EXPECT_EQ(got.output, c.output);
+    }
+}
+
+TEST(XModemReceive, DamagedBlocksBeyondTheRetriesFailAndNeverReachTheSink) {
+    std::string bad = Block(1, Text(128, 'a'));
+    bad[130] ^= 1;
+    XModem::Options o;
+    o.retries = 3;
+    std::vector<std::pair<std::string, std::string>> peer = {{"", bad}};
+    for (int i = 0; i < 3; ++i) peer.push_back({kNak, bad});
+    Received got = ReceiveFrom(peer, o);
+    EXPECT_EQ(got.result, XModem::kFailed);
+    EXPECT_TRUE(got.kept.empty());
+    EXPECT_EQ(got.output, "C" + kNak + kNak + kNak + kCans);  // refusals are NAK once a block came
+}
+
+TEST(XModemReceive, ASinkThatFailsEndsTheTransfer) {
+    MemoryXModem x;
+    x.peer.Feed(Block(1, Text(128, 'a')) + kEot);
+    EXPECT_EQ(x.Receive([](const uint8_t*, size_t) { return false; }), XModem::kLocalFailed);
+    EXPECT_EQ(x.peer.output, "C" + kCans);
+}
+
+struct Sent {
+    int result;
+    std::string output;
+    int64_t transferred;
+};
+
+Sent SendTo(const std::string& data, const std::vector<std::pair<std::string, std::string>>& steps,
+            XModem::Options options = {}) {
+    MemoryXModem x(options);
+    for (const auto& [trigger, bytes] : steps) {
+        if (trigger.empty())
+            x.peer.Feed(bytes);
+        else
+            x.peer.FeedAfter(trigger, bytes);
+    }
+    size_t at = 0;
+    int r = x.Send([&](uint8_t* buffer, size_t max) -> int64_t {
+        size_t n = std::min(max, data.size() - at);
+        std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(at), n, buffer);
+        at += n;
+        return static_cast<int64_t>(n);
+    });
+    return {r, x.peer.output, x.Transferred()};
+}
+
+TEST(XModemSend, ReceiversAndOutcomes) {
+    const std::string data = Text(200, 'd');
+    const std::string b1 = Block(1, data.substr(0, 128)), b2 = Block(2, data.substr(128));
+    const std::string s1 = Block(1, data.substr(0, 128), false), s2 = Block(2, data.substr(128), false);
+    XModem::Options k;
+    k.blockSize = 1024;
+    k.pad = 0;
+    XModem::Options few;
+    few.retries = 2;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> peer;
+        XModem::Options options;
+        int result;
+        std::string output;
+    } cases[] = {
+        {"CRC blocks when asked with C", {{"", "C"}, {b1, kAck}, {b2, kAck}, {kEot, kAck}}, {}, XModem::kDone,
+         b1 + b2 + kEot},
+        {"sum blocks when asked with NAK", {{"", kNak}, {s1, kAck}, {s2, kAck}, {kEot, kAck}}, {}, XModem::kDone,
+         s1 + s2 + kEot},
+        {"one 1024-byte block padded with zeros",
+         {{"", "C"}, {Block(1, data, true, '\0'), kAck}, {kEot, kAck}}, k, XModem::kDone,
+         Block(1, data, true, '\0') + kEot},
+        {"noise before the request is read past", {{"", "\r\nxx C"}, {b1, kAck}, {b2, kAck}, {kEot, kAck}}, {},
+         XModem::kDone, b1 + b2 + kEot},
+        {"a refused block is sent again", {{"", "C"}, {b1, kNak}, {b1, kAck}, {b2, kAck}, {kEot, kAck}}, {},
+         XModem::kDone, b1 + b1 + b2 + kEot},
+        {"refusals beyond the retries fail", {{"", "C"}, {b1, kNak}, {b1, kNak}, {b1, kNak}}, few, XModem::kFailed,
+         b1 + b1 + b1 + kCans},
+        {"a receiver that never asks is a time-out", {}, few, XModem::kTimedOut, kCans},
+        {"a receiver that stops answering is a time-out", {{"", "C"}}, few, XModem::kTimedOut, b1 + b1 + b1 + kCans},
+        {"the receiver cancels", {{"", "C"}, {b1, "\x18\x18"}}, {}, XModem::kPeerCancelled, b1},
+        {"an EOT never acknowledged fails", {{"", "C"}, {b1, kAck}, {b2, kAck}}, few, XModem::kTimedOut,
+         b1 + b2 + kEot + kEot + kEot},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sent got = SendTo(data, c.peer, c.options);
+        EXPECT_EQ(got.result, c.result);
+        EXPECT_TRUE(got.output == c.output) << got.output.size() << " vs " << c.output.size();
+    }
+}
+
+TEST(XModemSend, AnEmptySourceSendsOnlyTheEnd) {
+    Sent got = SendTo("", {{"", "C"}, {kEot, kAck}});
+    EXPECT_EQ(got.result, XModem::kDone);
+    EXPECT_EQ(got.output, kEot);
+    EXPECT_EQ(got.transferred, 0);
+}
+
+TEST(XModemCancel, TheFlagStopsBothSidesWithCan) {
+    std::atomic<bool> cancel{false};
+    const std::string a = Text(128, 'a');
+    {
+        MemoryXModem x;
+        x.SetCancel(&cancel);
+        x.SetProgress([&cancel](int64_t) { cancel = true; });
+        x.peer.Feed(Block(1, a) + Block(2, a) + kEot);
+        std::string kept;
+        EXPECT_EQ(x.Receive([&kept](const uint8_t* d, size_t n) {
+            kept.append(reinterpret_cast<const char*>(d), n);
+            return true;
+        }),
+                  XModem::kCancelled);
+        EXPECT_EQ(kept, a);
+        EXPECT_EQ(x.peer.output, "C" + kAck + kCans);
+    }
+    cancel = false;
+    {
+        MemoryXModem x;
+        x.SetCancel(&cancel);
+        x.SetProgress([&cancel](int64_t) { cancel = true; });
+        x.peer.Feed("C");
+        x.peer.FeedAfter(Block(1, a), kAck);
+        const std::string data = a + a;
+        size_t at = 0;
+        EXPECT_EQ(x.Send([&](uint8_t* buffer, size_t max) -> int64_t {
+            size_t n = std::min(max, data.size() - at);
+            std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(at), n, buffer);
+            at += n;
+            return static_cast<int64_t>(n);
+        }),
+                  XModem::kCancelled);
+        EXPECT_EQ(x.peer.output, Block(1, a) + kCans);
+    }
+}
+
+TEST(XModemFiles, AFailedReceiveLeavesTheUsersFileAndACompleteOneReplacesIt) {
+    testsupport::TempDir dir;
+    const fs::path target = dir.path() / "job.raw";
+    std::ofstream(target, std::ios::binary) << "the user's own file";
+    const std::string a = Text(128, 'a');
+    {
+        MemoryXModem x;
+        x.peer.Feed(Block(1, a));  // no end
+        EXPECT_EQ(x.ReceiveFile(target), XModem::kTimedOut);
+        EXPECT_EQ(Slurp(target), "the user's own file");
+    }
+    {
+        MemoryXModem x;
+        x.peer.Feed(Block(1, a) + kEot);
+        EXPECT_EQ(x.ReceiveFile(target), XModem::kDone);
+        EXPECT_EQ(Slurp(target), a);
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"job.raw"});
+}
+
+TEST(XModemFiles, AFileThatCannotBeReadIsALocalFailure) {
+    MemoryXModem x;
+    x.peer.Feed("C");
+    EXPECT_EQ(x.SendFile("/nonexistent/file.bin"), XModem::kLocalFailed);
+    EXPECT_EQ(x.peer.output, "");
+}
+
+}  // namespace
+}  // namespace nerabell::port

@@ -1,0 +1,321 @@
+#include "nerabell/port/xmodem.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "platform/os/clock.h"
+#include "platform/os/stagedfile.h"
+#include "platform/protocol/checksum.h"
+
+namespace nerabell::port {
+
+namespace {
+
+constexpr uint8_t kSoh = 0x01;
+constexpr uint8_t kStx = 0x02;
+constexpr uint8_t kEot = 0x04;
+constexpr uint8_t kAck = 0x06;
+constexpr uint8_t kNak = 0x15;
+constexpr uint8_t kCan = 0x18;
+constexpr uint8_t kCrcRequest = 'C';
+
+// A cancel is looked at at least this often while a wait runs.
+constexpr int kSliceMs = 200;
+// The line counts as quiet after this long without a byte.
+constexpr int kQuietMs = 1000;
+// Bytes read past while waiting for one answer before the wait counts as an
+// error (a peer that streams noise never holds a transfer).
+constexpr int kNoiseLimit = 2048;
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+}  // namespace
+
+int32_t XModem::LinkRead(uint8_t* buffer, int32_t max, int timeoutMs) {
+    int32_t n = ComPortReadSome(port_, buffer, max);
+    if (n != 0) return n;
+    int32_t failure = 0;
+    bool ready = os::CurrentClock().AwaitFor(std::chrono::milliseconds(timeoutMs), [&](std::chrono::milliseconds w) {
+        int32_t code = ComPortAwaitData(port_, static_cast<int32_t>(w.count()));
+        if (code != kComOk && code != kComTimeout) failure = code;
+        return code != kComTimeout;
+    });
+    if (failure != 0) return failure;
+    return ready ? ComPortReadSome(port_, buffer, max) : 0;
+}
+
+int32_t XModem::LinkWrite(const uint8_t* data, int32_t length) {
+    int32_t done = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.timeoutMs);
+    while (done < length) {
+        int32_t n = ComPortWriteSome(port_, data + done, length - done);
+        if (n < 0) break;
+        done += n;
+        if (done < length) {
+            if (std::chrono::steady_clock::now() >= until) break;
+            ComPortAwaitRoom(port_, 100);
+        }
+    }
+    return done;
+}
+
+void XModem::LinkPurge() { ComPortFlushRx(port_); }
+
+int XModem::Byte(int timeoutMs) {
+    if (inPos_ < in_.size()) return in_[inPos_++];
+    in_.resize(4096);
+    inPos_ = 0;
+    for (int left = timeoutMs;;) {
+        const int slice = std::min(left, kSliceMs);
+        int32_t n = LinkRead(in_.data(), static_cast<int32_t>(in_.size()), slice);
+        if (n > 0) {
+            in_.resize(static_cast<size_t>(n));
+            return in_[inPos_++];
+        }
+        left -= slice;
+        if (n < 0 || left <= 0 || Cancelled()) {
+            in_.clear();
+            return n < 0 ? kBroken : kNothing;
+        }
+    }
+}
+
+bool XModem::Put(const uint8_t* data, size_t n) {
+    return LinkWrite(data, static_cast<int32_t>(n)) == static_cast<int32_t>(n);
+}
+
+// Drops what came; with `untilQuiet` also what still comes until the line
+// is quiet (bounded), so the answer that follows meets the start of the
+// peer's next attempt and not the rest of a garbled one.
+void XModem::Purge(bool untilQuiet) {
+    in_.clear();
+    inPos_ = 0;
+    LinkPurge();
+    if (!untilQuiet) return;
+    for (int dropped = 0; dropped < 8 * kNoiseLimit; ++dropped)
+        if (Byte(std::min(kQuietMs, options_.timeoutMs)) < 0) break;
+    in_.clear();
+    inPos_ = 0;
+}
+
+int XModem::CancelPeer(int result) {
+    const uint8_t cans[] = {kCan, kCan, kCan, kCan, kCan};
+    Put(cans, sizeof cans);
+    return result;
+}
+
+// ---- Sending ----
+
+int XModem::AwaitRequest(Check* check) {
+    int silent = 0;
+    for (int noise = 0; noise < kNoiseLimit;) {
+        if (Cancelled()) return CancelPeer(kCancelled);
+        int c = Byte(options_.timeoutMs);
+        if (c == kBroken) return kFailed;
+        if (c == kNothing) {
+            if (++silent > options_.retries) return CancelPeer(kTimedOut);
+            continue;
+        }
+        if (c == kCrcRequest || c == kNak) {
+            *check = c == kCrcRequest ? Check::Crc16 : Check::Sum8;
+            return kDone;
+        }
+        if (c == kCan && Byte(kQuietMs) == kCan) return kPeerCancelled;
+        ++noise;
+    }
+    return CancelPeer(kFailed);
+}
+
+int XModem::SendBlock(const std::vector<uint8_t>& block) {
+    int errors = 0;
+    for (;;) {
+        if (Cancelled()) return CancelPeer(kCancelled);
+        if (!Put(block.data(), block.size())) return CancelPeer(kFailed);
+        int c = kNothing;
+        for (int noise = 0; noise < kNoiseLimit; ++noise) {
+            c = Byte(options_.timeoutMs);
+            if (c == kBroken) return kFailed;
+            if (c == kNothing || c == kAck || c == kNak) break;
+            if (c == kCan && Byte(kQuietMs) == kCan) return kPeerCancelled;
+            // A receiver's repeated first request asks for the block again.
+            if (c == kCrcRequest) {
+                c = kNak;
+                break;
+            }
+        }
+        if (c == kAck) return kDone;
+        if (Cancelled()) return CancelPeer(kCancelled);
+        if (++errors > options_.retries) return CancelPeer(c == kNothing ? kTimedOut : kFailed);
+        // A refusal leaves the line quiet; noise may go on.
+        if (c != kNothing && c != kNak) Purge(true);
+    }
+}
+
+int XModem::SendEnd() {
+    for (int errors = 0; errors <= options_.retries; ++errors) {
+        if (Cancelled()) return CancelPeer(kCancelled);
+        if (!Put(kEot)) return kFailed;
+        int c = Byte(options_.timeoutMs);
+        if (c == kAck) return kDone;
+        if (c == kBroken) return kFailed;
+        if (c == kCan && Byte(kQuietMs) == kCan) return kPeerCancelled;
+    }
+    return kTimedOut;
+}
+
+int XModem::Send(const Source& source) {
+    transferred_ = 0;
+    in_.clear();
+    inPos_ = 0;
+    Check check = Check::Crc16;
+    if (int r = AwaitRequest(&check); r != kDone) return r;
+
+    const size_t size = options_.blockSize == 1024 ? 1024 : 128;
+    std::vector<uint8_t> data(size);
+    std::vector<uint8_t> block;
+    for (uint8_t number = 1;; ++number) {
+        if (Cancelled()) return CancelPeer(kCancelled);
+        size_t n = 0;
+        while (n < size) {
+            int64_t got = source(data.data() + n, size - n);
+            if (got < 0) return CancelPeer(kLocalFailed);
+            if (got == 0) break;
+            n += static_cast<size_t>(got);
+        }
+        if (n == 0) break;
+        std::fill(data.begin() + static_cast<std::ptrdiff_t>(n), data.end(), options_.pad);
+
+        block.assign({size == 1024 ? kStx : kSoh, number, static_cast<uint8_t>(~number)});
+        block.insert(block.end(), data.begin(), data.end());
+        if (check == Check::Crc16) {
+            uint16_t crc = checksum::Crc16Xmodem(data.data(), size);
+            block.push_back(static_cast<uint8_t>(crc >> 8));
+            block.push_back(static_cast<uint8_t>(crc));
+        } else {
+            block.push_back(checksum::Sum8(data.data(), size));
+        }
+        if (int r = SendBlock(block); r != kDone) return r;
+        transferred_ += static_cast<int64_t>(n);
+        if (progress_) progress_(transferred_);
+        if (n < size) break;
+    }
+    return SendEnd();
+}
+
+int XModem::SendFile(const std::filesystem::path& file) {
+    File f(std::fopen(file.c_str(), "rb"));
+    if (!f) return kLocalFailed;
+    return Send([&f](uint8_t* buffer, size_t max) -> int64_t {
+        size_t n = std::fread(buffer, 1, max, f.get());
+        return n == 0 && std::ferror(f.get()) ? -1 : static_cast<int64_t>(n);
+    });
+}
+
+// ---- Receiving ----
+
+namespace {
+// kDamaged: a whole block that failed its check; kBad: noise or a block cut short.
+enum BlockOutcome { kKept, kRepeat, kDamaged, kBad, kOutOfOrder, kSinkRefused, kLinkBroken };
+}
+
+// Reads the rest of a block that began with `first`; `expected` is the next
+// number, `last` the number of the block kept before (-1 before the first).
+int XModem::ReadBlock(int first, uint8_t expected, int last, const Sink& sink) {
+    const size_t size = first == kStx ? 1024 : 128;
+    const size_t checkBytes = options_.check == Check::Crc16 ? 2 : 1;
+    std::vector<uint8_t> bytes(2 + size + checkBytes);
+    for (auto& b : bytes) {
+        int c = Byte(std::min(kQuietMs, options_.timeoutMs));
+        if (c == kBroken) return kLinkBroken;
+        if (c == kNothing) return kBad;
+        b = static_cast<uint8_t>(c);
+    }
+    const uint8_t number = bytes[0];
+    if (bytes[1] != static_cast<uint8_t>(~number)) return kDamaged;
+    const uint8_t* data = bytes.data() + 2;
+    const uint8_t* sent = data + size;
+    if (options_.check == Check::Crc16) {
+        uint16_t crc = checksum::Crc16Xmodem(data, size);
+        if (sent[0] != static_cast<uint8_t>(crc >> 8) || sent[1] != static_cast<uint8_t>(crc)) return kDamaged;
+    } else if (sent[0] != checksum::Sum8(data, size)) {
+        return kDamaged;
+    }
+    if (number != expected) return number == last ? kRepeat : kOutOfOrder;
+
+    size_t n = size;
+    if (options_.size >= 0) n = static_cast<size_t>(std::clamp<int64_t>(options_.size - transferred_, 0, static_cast<int64_t>(size)));
+    if (n > 0 && !sink(data, n)) return kSinkRefused;
+    transferred_ += static_cast<int64_t>(n);
+    return kKept;
+}
+
+int XModem::Receive(const Sink& sink) {
+    transferred_ = 0;
+    in_.clear();
+    inPos_ = 0;
+    const uint8_t request = options_.check == Check::Crc16 ? kCrcRequest : kNak;
+    uint8_t expected = 1;
+    bool kept = false;     // a block was kept: a repeat of it is acknowledged
+    bool started = false;  // a block came: from now on a refusal is NAK
+    int errors = 0;
+    if (!Put(request)) return kFailed;
+    for (;;) {
+        if (Cancelled()) return CancelPeer(kCancelled);
+        int c = Byte(options_.timeoutMs);
+        if (c == kBroken) return kFailed;
+        if (c == kEot) {
+            Put(kAck);
+            return kDone;
+        }
+        if (c == kCan && Byte(kQuietMs) == kCan) return kPeerCancelled;
+
+        int outcome = kBad;
+        if (c == kSoh || c == kStx) {
+            outcome = ReadBlock(c, expected, kept ? static_cast<uint8_t>(expected - 1) : -1, sink);
+            started = true;
+        }
+        switch (outcome) {
+        case kKept:
+            ++expected;
+            kept = true;
+            errors = 0;
+            if (!Put(kAck)) return kFailed;
+            if (progress_) progress_(transferred_);
+            continue;
+        case kRepeat:
+            // Counted: a peer that only ever repeats must not hold the transfer.
+            if (++errors > options_.retries) return CancelPeer(kFailed);
+            if (!Put(kAck)) return kFailed;
+            continue;
+        case kOutOfOrder: return CancelPeer(kFailed);
+        case kSinkRefused: return CancelPeer(kLocalFailed);
+        case kLinkBroken: return kFailed;
+        default: break;
+        }
+        if (Cancelled()) return CancelPeer(kCancelled);
+        if (++errors > options_.retries) return CancelPeer(c == kNothing ? kTimedOut : kFailed);
+        // A whole block that failed its check leaves the line quiet; after
+        // noise or a block cut short the rest may still come.
+        if (c != kNothing) Purge(outcome != kDamaged);
+        if (!Put(started ? kNak : request)) return kFailed;
+    }
+}
+
+int XModem::ReceiveFile(const std::filesystem::path& target) {
+    os::StagedFile staged(target.string());
+    if (!staged.Ready()) return kLocalFailed;
+    File f(std::fopen(staged.TempPath().c_str(), "wb"));
+    if (!f) return kLocalFailed;
+    int r = Receive([&f](const uint8_t* data, size_t n) { return std::fwrite(data, 1, n, f.get()) == n; });
+    std::FILE* raw = f.release();
+    if (std::fclose(raw) != 0 && r == kDone) r = kLocalFailed;
+    if (r == kDone && !staged.Commit()) r = kLocalFailed;
+    return r;
+}
+
+}  // namespace nerabell::port

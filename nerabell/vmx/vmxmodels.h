@@ -1,0 +1,93 @@
+#pragma once
+// The models of the VMX family. The memory models (VANDREL memory, KOR
+// Series 100, Vexmor/31 in VMX format) show one pseudo-file, "Use Job
+// Name.VMX": copying it to the PC receives the instrument's jobs, copying
+// a PC file onto the model sends it as a VMX block. The KOR send-only
+// total stations take files line by line and can clear their memory; they
+// have no listing.
+
+#include <cstdint>
+
+#include "nerabell/objects/devices.h"
+#include "platform/com/ptr.h"
+
+namespace nerabell {
+
+struct VmxModelFigures {
+    int32_t nameId, iconId, filterId;
+    // Connect lists once so that the pseudo-file exists.
+    bool enumeratesOnConnect;
+    // Every received job goes under its job name, whatever the destination.
+    bool alwaysJobNames;
+};
+
+class VmxMemoryDevice : public OldDevices {
+public:
+    explicit VmxMemoryDevice(const VmxModelFigures& figures) : figures_(figures) {}
+    HRESULT Initialize(os::HWND owner, LPCOLESTR parentPath) override;
+    HRESULT Terminate() override;
+    HRESULT GetFlags(int32_t* flags) override;
+    HRESULT GetCommCapabilities(int32_t* capabilities) override;
+    HRESULT Connect() override;
+    HRESULT Disconnect() override;
+    HRESULT BeginEnum() override;
+    // The upload (Copy calls it).
+    HRESULT CopyEx(ISystemInfo* source, IProgress* progress) override;
+
+    // The download of the pseudo-file to `path`.
+    HRESULT ReceiveJobs(const std::string& path);
+
+private:
+    const VmxModelFigures& figures_;
+    com::Ptr<ISystemInfo> pseudo_;
+};
+
+class VandrelDevice final : public VmxMemoryDevice {
+public:
+    VandrelDevice();
+};
+class Kor100Device final : public VmxMemoryDevice {
+public:
+    Kor100Device();
+};
+class VexmorVMXDevice final : public VmxMemoryDevice {
+public:
+    VexmorVMXDevice();
+};
+
+struct KorModelFigures {
+    int32_t nameId, iconId, filterId;
+    uint32_t capabilities;
+};
+
+class KorSendDevice : public OldDevices {
+public:
+    explicit KorSendDevice(const KorModelFigures& figures) : figures_(figures) {}
+    HRESULT Initialize(os::HWND owner, LPCOLESTR parentPath) override;
+    HRESULT GetFlags(int32_t* flags) override;
+    HRESULT GetCommCapabilities(int32_t* capabilities) override;
+    HRESULT Connect() override { return S_OK; }
+    HRESULT Disconnect() override { return S_OK; }
+    // The upload (Copy calls it).
+    HRESULT CopyEx(ISystemInfo* source, IProgress* progress) override;
+    // Clears the instrument's memory after the user confirmed it.
+    HRESULT DeleteAll() override;
+
+private:
+    const KorModelFigures& figures_;
+};
+
+class KorBDevice final : public KorSendDevice {
+public:
+    KorBDevice();
+};
+class Kor6FDevice final : public KorSendDevice {
+public:
+    Kor6FDevice();
+};
+class Kor5FDevice final : public KorSendDevice {
+public:
+    Kor5FDevice();
+};
+
+}  // namespace nerabell
