@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "nerabell/hlq/hlqdevice.h"
 #include "nerabell/qnt/qntdevices.h"
 #include "nerabell/vmx/vmxmodels.h"
 
@@ -19,7 +20,7 @@ TableModel g_corvaleQ5(ModelRows()[5]);
 TableModel g_corvaleQ6(ModelRows()[6]);
 TableModel g_pellion(ModelRows()[7]);
 TableModel g_pellionHand(ModelRows()[8]);
-TableModel g_hlq(ModelRows()[9]);
+hlq::HLQDevice g_hlq;
 KorBDevice g_korB;
 Kor6FDevice g_kor6F;
 Kor5FDevice g_kor5F;

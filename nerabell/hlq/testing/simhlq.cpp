@@ -261,7 +261,11 @@ std::vector<std::string> SimHlq::Matches(const std::string& pattern) const {
         const size_t slash = rest.find('/');
         if (slash != std::string::npos)
             rest = rest.substr(0, slash) + "/";  // a directory of the root
-        if (::fnmatch(pattern.c_str(), rest.substr(0, rest.find('/')).c_str(), 0) == 0 &&
+        // As on the receiver, "*.*" also takes a name without a dot.
+        const std::string bare = rest.substr(0, rest.find('/'));
+        const bool dotless = pattern.size() > 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
+                             ::fnmatch(pattern.substr(0, pattern.size() - 2).c_str(), bare.c_str(), 0) == 0;
+        if ((::fnmatch(pattern.c_str(), bare.c_str(), 0) == 0 || dotless) &&
             std::find(names.begin(), names.end(), rest) == names.end())
             names.push_back(rest);
     }
