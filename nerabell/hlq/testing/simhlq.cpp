@@ -136,7 +136,22 @@ std::vector<std::string> SimHlq::HostFiles() const {
     return files;
 }
 
-void SimHlq::Reply(const std::string& body) { Write(WithChecksum(body)); }
+void SimHlq::SetControlBytesInReplies(bool on) {
+    std::lock_guard lock(StateMutex());
+    controlBytes_ = on;
+}
+
+void SimHlq::Reply(const std::string& body) {
+    std::string line = WithChecksum(body);
+    bool control = false;
+    {
+        std::lock_guard lock(StateMutex());
+        control = controlBytes_;
+    }
+    if (control)
+        line = "\x06" + line.substr(0, 8) + "\x15\x06" + line.substr(8);
+    Write(line);
+}
 
 void SimHlq::Serve() {
     if (hostMode_) {

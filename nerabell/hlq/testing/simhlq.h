@@ -42,6 +42,8 @@ public:
     // Makes each XMODEM block's check fail this many times in a row
     // before it is sent right.
     void SetBadChecks(int perBlock);
+    // Puts ACK and NAK bytes into every reply line (before and inside it).
+    void SetControlBytesInReplies(bool on);
 
 protected:
     void Serve() override;
@@ -68,6 +70,7 @@ private:
     std::vector<std::pair<uint32_t, uint32_t>> hostReads_;
     char lastRequest_ = 0;
     int badChecks_ = 0;
+    bool controlBytes_ = false;
     uint32_t nextAddress_ = 0x10000;
 };
 

@@ -181,7 +181,25 @@ TEST_F(Z12CommTest, MemoryIsReadInChunksOf141Words) {
     EXPECT_EQ(memory, (std::vector<uint32_t>{141, 141, 141, 141, 141, 141, 141, 134}));
     EXPECT_EQ(data, (std::vector<uint32_t>{141, 141, 141, 141, 141, 141, 141, 13}));
     EXPECT_EQ(reads.front().first, 4010u);
-    EXPECT_EQ(Read(Path("a.hlq")).size(), 4398u);
+    const std::string file = Read(Path("a.hlq"));
+    EXPECT_EQ(file.size(), 4398u);
+    // The ionosphere block holds an ACK byte, which a binary reply keeps.
+    EXPECT_EQ(file.substr(80, 76), sim.Ionosphere());
+    EXPECT_EQ(file.substr(156, 2242), sim.Memory());
+}
+
+TEST_F(Z12CommTest, AckAndNakBytesInReplyLinesAreDropped) {
+    SimHlq& sim = StartSim(Kind::Host, 19200, 9600);
+    UseManualClock();
+    sim.SetControlBytesInReplies(true);
+    sim.AddHostFile("SITE", 2417, 0, "aa");
+    Z12Comm& comm = Comm();
+    ASSERT_TRUE(comm.PrepareLink()) << comm.ErrorText();
+    EXPECT_EQ(sim.Commands().front(), "$PASHQ,PRT");
+    EXPECT_EQ(Names(), std::vector<std::string>{"SITE123A.HLQ"});
+    int32_t crs = 0;
+    EXPECT_TRUE(comm.QueryCrs(&crs));
+    EXPECT_EQ(crs, 42);
 }
 
 TEST_F(Z12CommTest, AFileChangedSinceTheListingIsRefused) {
