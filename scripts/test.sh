@@ -12,6 +12,10 @@ cmake --build "$build" -j "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0"
+# Programs with windows would otherwise launch a session bus through the
+# test display, which outlives the test.
+export DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent/orbelle-test-bus}"
+export NO_AT_BRIDGE=1
 run=(ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 900)
 if command -v xvfb-run >/dev/null && [ -z "${DISPLAY:-}" ]; then
   xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}"

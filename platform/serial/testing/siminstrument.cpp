@@ -50,9 +50,9 @@ void SimInstrument::SetBaud(uint32_t baud) {
     baud_ = baud;
 }
 
-uint32_t SimInstrument::LineSpeed() const {
-    return SpeedOf(relay_ ? relay_->SlaveA() : pty_->Master()).value_or(0);
-}
+int SimInstrument::LineFd() const { return relay_ ? relay_->SlaveA() : pty_->Master(); }
+
+uint32_t SimInstrument::LineSpeed() const { return SpeedOf(LineFd()).value_or(0); }
 
 std::string SimInstrument::Heard() const {
     std::lock_guard lock(mutex_);

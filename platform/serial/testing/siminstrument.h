@@ -101,6 +101,8 @@ protected:
 
     bool Stopping() const;
     void SetBaud(uint32_t baud);
+    // The descriptor whose terminal settings are those the PC has set.
+    int LineFd() const;
 
     // One byte heard at the instrument's speed, waiting at most `waitMs`
     // (real time); nullopt on silence or when stopping.
@@ -118,8 +120,9 @@ protected:
     // The order in which to send `blocks` under the options' mischief.
     std::vector<std::string> Mangle(std::vector<std::string> blocks);
 
-    // Guards the dialect's own state as well as the base's.
-    std::mutex& StateMutex() const { return mutex_; }
+    // Guards the dialect's own state. The base's calls take only their own
+    // lock, so a dialect may call them (Write, FindFile...) while holding it.
+    std::mutex& StateMutex() const { return stateMutex_; }
 
 private:
     void Run();
@@ -130,7 +133,8 @@ private:
     std::unique_ptr<Relay> relay_;
     QuietGate gate_;
 
-    mutable std::mutex mutex_;
+    mutable std::mutex stateMutex_;
+    mutable std::mutex mutex_;  // the base's own state
     mutable std::condition_variable heardChanged_;
     uint32_t baud_;
     std::string heard_;

@@ -27,8 +27,8 @@ private:
         if (!line)
             return;
         if (*line == "FAST\n") {
+            SetBaud(19200);  // before the answer, which the PC takes as done
             Write("<FAST>\n");
-            SetBaud(19200);
             return;
         }
         Write("<" + line->substr(0, line->size() - 1) + ">\n");

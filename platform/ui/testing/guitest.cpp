@@ -1,7 +1,10 @@
 #include "platform/ui/testing/guitest.h"
 
 #include <cxxabi.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -118,16 +121,39 @@ void PaintedWindows(wxWindow* h, std::vector<TWindow*>& out) {
 
 // Each test program draws on an X server of its own, so that window tests
 // running side by side never cover, focus or grab each other's windows. The
-// server ends with the program's connection (-terminate). Without Xvfb the
-// display the program was started with is used.
+// server is stopped when the program exits: a desktop helper that the
+// toolkit starts (a session bus launched through X, for one) would keep it
+// alive otherwise. It gets none of the program's descriptors, so a test
+// runner waiting for the program's output never waits for the server.
+// Without Xvfb the display the program was started with is used.
+pid_t g_server = 0;
+
+void StopOwnDisplay() {
+    if (g_server > 0) {
+        kill(g_server, SIGTERM);
+        waitpid(g_server, nullptr, 0);
+        g_server = 0;
+    }
+}
+
 void UseOwnDisplay() {
+    // No session bus: without one the toolkit would launch a bus through
+    // this server (which then never ends) and take desktop settings from it.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orbelle-test-bus", 0);
+    setenv("NO_AT_BRIDGE", "1", 0);
+    setenv("GSETTINGS_BACKEND", "memory", 0);
     int fds[2];
     if (pipe(fds) != 0)
         return;
+    constexpr int kDisplayFd = 3;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::string fd = std::to_string(fds[1]);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], kDisplayFd);
+    posix_spawn_file_actions_addclosefrom_np(&actions, kDisplayFd + 1);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const std::string fd = std::to_string(kDisplayFd);
     const char* args[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
                           "-terminate", nullptr};
     pid_t pid = 0;
@@ -139,7 +165,11 @@ void UseOwnDisplay() {
     while (!failed && read(fds[0], &c, 1) == 1 && c != '\n')
         number += c;
     close(fds[0]);
-    if (!failed && !number.empty())
+    if (failed)
+        return;
+    g_server = pid;
+    std::atexit(StopOwnDisplay);
+    if (!number.empty())
         setenv("DISPLAY", (":" + number).c_str(), 1);
 }
 
