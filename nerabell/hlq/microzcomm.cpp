@@ -20,8 +20,6 @@ constexpr int kMaxListed = 5000;
 constexpr uint32_t kSeriesExtra = 6560;
 constexpr uint32_t kAlmanacSize = 2240;
 
-using FilePtr = std::unique_ptr<FILE, int (*)(FILE*)>;
-
 std::string FieldText(const uint8_t* field) {
     const auto* text = reinterpret_cast<const char*>(field);
     return std::string(text, strnlen(text, kNameField - 1));
@@ -191,11 +189,9 @@ int32_t MicroZComm::ReceivePlain(DeviceFileEntry* entry, IProgress* progress) {
     const std::string name = EntryReceiverName(*entry);
     if (!IsCommandSafeName(name) || !ChangeDirectory(""))
         return 0;
-    FilePtr file(std::fopen(entry->localPath, "wb"), &std::fclose);
-    if (!file) {
-        ErrorFromCode(kErrFile);
+    FilePtr file = CreateDestination(*entry);
+    if (!file)
         return 0;
-    }
     const uint32_t total = entry->size;
     const bool ok = DownloadFile(
         name, [&](const uint8_t* data, size_t n) { return std::fwrite(data, 1, n, file.get()) == n; },
@@ -204,14 +200,7 @@ int32_t MicroZComm::ReceivePlain(DeviceFileEntry* entry, IProgress* progress) {
             if (progress)
                 progress->OnProgress(done);
         });
-    if (!ok)
-        return 0;
-    if (std::fflush(file.get()) != 0) {
-        ErrorFromCode(kErrFile);
-        return 0;
-    }
-    ReportProgress(100);
-    return 1;
+    return ok ? FinishDestination(file.get()) : 0;
 }
 
 int32_t MicroZComm::ReceiveComposite(DeviceFileEntry* entry, IProgress* progress) {
@@ -221,11 +210,9 @@ int32_t MicroZComm::ReceiveComposite(DeviceFileEntry* entry, IProgress* progress
         StoreError("The entry does not name a receiver series: refresh the list.");
         return 0;
     }
-    FilePtr file(std::fopen(entry->localPath, "wb"), &std::fclose);
-    if (!file) {
-        ErrorFromCode(kErrFile);
+    FilePtr file = CreateDestination(*entry);
+    if (!file)
         return 0;
-    }
     const uint32_t total = entry->size;
     uint32_t written = 0;
     auto write = [&](const void* data, size_t n) {
@@ -307,10 +294,7 @@ int32_t MicroZComm::ReceiveComposite(DeviceFileEntry* entry, IProgress* progress
 
     if (!DownloadFile(v, [&](const uint8_t* d, size_t n) { return write(d, n); }, [&](uint32_t) { report(0); }))
         return 0;
-    if (std::fflush(file.get()) != 0)
-        return fileError();
-    ReportProgress(100);
-    return 1;
+    return FinishDestination(file.get());
 }
 
 int32_t MicroZComm::ListFiles(DeviceFileEntry** list) {

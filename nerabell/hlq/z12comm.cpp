@@ -29,8 +29,6 @@ constexpr int32_t kPollMs = 20;
 constexpr auto kSearchLimit = std::chrono::seconds(13);
 constexpr uint32_t kSearchRates[] = {9600, 115200, 57600, 38400, 19200, 4800, 2400, 1200, 600, 300};
 
-using FilePtr = std::unique_ptr<FILE, int (*)(FILE*)>;
-
 bool StartsNoCase(const std::string& text, const char* prefix) {
     const size_t n = std::strlen(prefix);
     return text.size() >= n && ::strncasecmp(text.data(), prefix, n) == 0;
@@ -104,6 +102,22 @@ void Z12Comm::ErrorFromCode(int32_t code) {
     SetErrorId(code);
     if (code >= 256)
         StoreError(code);
+}
+
+Z12Comm::FilePtr Z12Comm::CreateDestination(const DeviceFileEntry& entry) {
+    FilePtr file(std::fopen(entry.localPath, "wb"), &std::fclose);
+    if (!file)
+        ErrorFromCode(kErrFile);
+    return file;
+}
+
+int32_t Z12Comm::FinishDestination(FILE* file) {
+    if (std::fflush(file) != 0) {
+        ErrorFromCode(kErrFile);
+        return 0;
+    }
+    ReportProgress(100);
+    return 1;
 }
 
 bool Z12Comm::EnsurePort() {
@@ -417,11 +431,9 @@ int32_t Z12Comm::ReceiveFile(DeviceFileEntry* entry, IProgress* progress) {
         StoreError("The receiver's files have changed since they were listed: refresh the list and copy again.");
         return 0;
     }
-    FilePtr file(std::fopen(entry->localPath, "wb"), &std::fclose);
-    if (!file) {
-        ErrorFromCode(kErrFile);
+    FilePtr file = CreateDestination(*entry);
+    if (!file)
         return 0;
-    }
     const uint32_t total = entry->size;
     uint32_t done = HostFileHeader::kSize;
     if (std::fwrite(raw->data(), 1, raw->size(), file.get()) != raw->size()) {
@@ -454,12 +466,7 @@ int32_t Z12Comm::ReceiveFile(DeviceFileEntry* entry, IProgress* progress) {
     if (!ReadMemory(kMemoryFirstWord, kMemoryWords, file.get(), &done, total, progress) ||
         !ReadMemory(header->start, header->length, file.get(), &done, total, progress))
         return 0;
-    if (std::fflush(file.get()) != 0) {
-        ErrorFromCode(kErrFile);
-        return 0;
-    }
-    ReportProgress(100);
-    return 1;
+    return FinishDestination(file.get());
 }
 
 int32_t Z12Comm::GetDirectory(DeviceFileEntry** list) {

@@ -10,6 +10,8 @@
 // damaged line ends as a reported failure, never as a wrong file.
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -69,6 +71,11 @@ protected:
     std::optional<std::string> Query(const std::string& text, size_t max = 80);
     // True when `reply` begins with "$PASHR,ACK".
     static bool Acknowledged(const std::optional<std::string>& reply);
+    using FilePtr = std::unique_ptr<FILE, int (*)(FILE*)>;
+    // The entry's local file made for writing (error 3005 when it cannot be).
+    FilePtr CreateDestination(const DeviceFileEntry& entry);
+    // Flushes a download's file and reports it done: 1, or 0 with 3005.
+    int32_t FinishDestination(FILE* file);
     // Opens the port at the model's settings unless it is open.
     bool EnsurePort();
     int32_t ReplyTimeout() const { return replyTimeoutMs_; }
