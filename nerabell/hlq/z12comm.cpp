@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <strings.h>
+#include <vector>
 
 #include "nerabell/objects/cancelflag.h"
 #include "nerabell/objects/texts.h"
@@ -22,7 +23,11 @@ using port::PortPause;
 constexpr uint8_t kHostHeader = 0x02;
 constexpr uint8_t kHostMemory = 0x04;
 // How often a host-mode read is made until two reads agree.
-constexpr int kReadTries = 5;
+constexpr int kReadTries = 6;
+// The line counts as quiet after this long without a byte; a receiver that
+// goes on sending is waited for this long at most.
+constexpr int32_t kQuietMs = 100;
+constexpr int32_t kQuietLimitMs = 30000;
 // Polls of the pending count while a host-mode answer arrives.
 constexpr int32_t kPollMs = 20;
 // The search for the receiver's rate gives up after this long.
@@ -319,23 +324,34 @@ bool Z12Comm::AwaitPending(int32_t count) {
     }
 }
 
-namespace {
-
 // Fetches until two answers agree (a line that damages bytes rarely damages
-// two reads alike).
+// two reads alike). After a failed or differing answer the receiver may
+// still be sending what a damaged request asked for: the line is let go
+// quiet first, so the next answer is not mixed with it.
 template <class Fetch>
-std::optional<std::string> Agreed(Fetch fetch) {
-    std::optional<std::string> last;
+std::optional<std::string> Z12Comm::Agreed(Fetch fetch) {
+    std::vector<std::string> answers;
     for (int i = 0; i < kReadTries && !CancelSet(); ++i) {
         std::optional<std::string> now = fetch();
-        if (now && last && *now == *last)
+        if (now && std::find(answers.begin(), answers.end(), *now) != answers.end())
             return now;
-        last = std::move(now);
+        if (!now || !answers.empty())
+            Quieten();
+        if (now)
+            answers.push_back(std::move(*now));
     }
     return std::nullopt;
 }
 
-}  // namespace
+void Z12Comm::Quieten() {
+    os::Clock& clock = os::CurrentClock();
+    const auto start = clock.Monotonic();
+    do {
+        port::PortDiscardInput(Port());
+        if (!port::PortAwaitRx(Port(), 1, kQuietMs))
+            return;
+    } while (!CancelSet() && clock.Monotonic() - start < std::chrono::milliseconds(kQuietLimitMs));
+}
 
 std::optional<std::string> Z12Comm::ReadHeader(uint8_t index) {
     return Agreed([&]() -> std::optional<std::string> {

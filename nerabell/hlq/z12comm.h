@@ -6,8 +6,8 @@
 // block, receiver memory words 4010 to 5130, then the file's words.
 //
 // Host mode carries no check of its own, so every header, memory chunk and
-// ionosphere block is read twice and taken only when both reads agree: a
-// damaged line ends as a reported failure, never as a wrong file.
+// ionosphere block is read again until two reads agree (at most six reads):
+// a damaged line ends as a reported failure, never as a wrong file.
 
 #include <cstdint>
 #include <cstdio>
@@ -87,6 +87,10 @@ private:
     std::optional<std::pair<uint32_t, char>> FindBaud();
     // Waits for `count` pending bytes in polls that honour the cancel flag.
     bool AwaitPending(int32_t count);
+    template <class Fetch>
+    std::optional<std::string> Agreed(Fetch fetch);
+    // Discards input until none has come for a moment.
+    void Quieten();
     std::optional<std::string> ReadHeader(uint8_t index);
     std::optional<std::string> ReadWords(uint32_t address, uint16_t count);
     bool ReadMemory(uint32_t first, uint32_t words, FILE* file, uint32_t* done, uint32_t total, IProgress* progress);
