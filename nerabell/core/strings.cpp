@@ -162,6 +162,7 @@ constexpr os::StringEntry kEntries[] = {
     {4167, "KOR6F"},
     {4168, "KOR5F/5W"},
     {4170, "KOR Files (*.kzr)|*.kzr|All Files (*.*)|*.*|"},
+    {4180, "Receiver session is missing ephemeris data."},
     {kTextCancel, "&Cancel"},
     {kTextRename, "Rename"},
     {kTextAppend, "Append"},

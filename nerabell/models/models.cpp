@@ -5,6 +5,7 @@
 #include "nerabell/corvale/device.h"
 #include "nerabell/corvaleq/device.h"
 #include "nerabell/dwq/cardmodels.h"
+#include "nerabell/hlq/hlqdevice.h"
 #include "nerabell/pellion/device.h"
 #include "nerabell/pellion/hand.h"
 #include "nerabell/qnt/qntdevices.h"
@@ -28,7 +29,7 @@ corvaleq::CorvaleQDevice g_corvaleQ6(ModelRows()[6]);
 [[maybe_unused]] corvaleq::CorvaleQDevice g_tavarin62(corvaleq::CorvaleQDevice::kTavarin62);
 pellion::PellionDevice g_pellion(4526, 4527, 4828);
 pellion::PellionHandDevice g_pellionHand(4528, 4529, 4829);
-TableModel g_hlq(ModelRows()[9]);
+hlq::HLQDevice g_hlq;
 KorBDevice g_korB;
 Kor6FDevice g_kor6F;
 Kor5FDevice g_kor5F;

@@ -1,0 +1,103 @@
+#include "nerabell/port/clockwait.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/os/clock.h"
+#include "platform/serial/port.h"
+
+namespace nerabell::port {
+
+namespace {
+
+using Millis = std::chrono::milliseconds;
+using Steady = std::chrono::steady_clock;
+
+// Bytes already sent by the peer that the reader thread has not yet moved
+// into the ring, looked at while the reader is held so none is in transit.
+int32_t InFlight(PortHandle handle) {
+    serial::Port* device = ComPortDevice(handle);
+    if (!device)
+        return 0;
+    // A poll moves what the other side has just written into the queue
+    // that the count looks at (a pseudo-terminal hands bytes over later).
+    pollfd look{device->Fd(), POLLIN, 0};
+    ::poll(&look, 1, 0);
+    int queued = 0;
+    if (::ioctl(device->Fd(), FIONREAD, &queued) != 0)
+        return 0;
+    return queued;
+}
+
+// Until what this side queued has been written to the line, so that the
+// peer's quiet means it has heard it.
+void Written(PortHandle handle) {
+    const auto until = Steady::now() + Millis(5000);
+    while (PortTxPending(handle) > 0 && Steady::now() < until)
+        std::this_thread::sleep_for(Millis(1));
+    ComPortSuspendWriter(handle);  // held between writes, so none is half done
+    ComPortResumeWriter(handle);
+}
+
+bool WaitReal(PortHandle handle, int32_t count, Millis real) {
+    const auto until = Steady::now() + real;
+    for (;;) {
+        const int32_t pending = PortRxPending(handle);
+        if (pending >= count)
+            return true;
+        const auto left = std::chrono::duration_cast<Millis>(until - Steady::now());
+        if (left.count() <= 0)
+            return false;
+        PumpMessages();
+        if (pending > 0)
+            std::this_thread::sleep_for(std::min(left, Millis(1)));
+        else
+            ComPortAwaitData(handle, static_cast<int32_t>(std::min(left, Millis(20)).count()));
+    }
+}
+
+}  // namespace
+
+bool PortAwaitRx(PortHandle handle, int32_t count, int32_t ms) {
+    return os::CurrentClock().AwaitFor(Millis(std::max(0, ms)), [&](Millis real) {
+        if (real.count() > 0)
+            return WaitReal(handle, count, real);
+        if (PortRxPending(handle) >= count)
+            return true;
+        // A manual clock asks without waiting: what is already on its way
+        // counts, and only then is a real wait for it bounded and sure.
+        Written(handle);
+        ComPortSuspendReader(handle);
+        const int32_t coming = PortRxPending(handle) + InFlight(handle);
+        ComPortResumeReader(handle);
+        return coming >= count && WaitReal(handle, count, Millis(5000));
+    });
+}
+
+bool PortReadByteWithin(PortHandle handle, uint8_t* byte, int32_t ms) {
+    if (!PortAwaitRx(handle, 1, ms))
+        return false;
+    return ComPortReadSome(handle, byte, 1) == 1;
+}
+
+void PortDiscardInput(PortHandle handle) {
+    ComPortSuspendReader(handle);
+    if (serial::Port* device = ComPortDevice(handle))
+        ::tcflush(device->Fd(), TCIFLUSH);
+    PortFlushRx(handle);
+    ComPortResumeReader(handle);
+}
+
+void PortPause(int32_t ms) {
+    os::CurrentClock().AwaitFor(Millis(std::max(0, ms)), [](Millis real) {
+        PortWaitMs(nullptr, static_cast<uint32_t>(real.count()));
+        return false;
+    });
+}
+
+}  // namespace nerabell::port

@@ -1,0 +1,25 @@
+#pragma once
+// Waits of protocol code measured on the process clock (os::CurrentClock),
+// so that a test's manual clock lets a long search or a receiver's silence
+// pass at once while every byte the instrument has already sent is still
+// seen.
+
+#include <cstdint>
+
+#include "nerabell/port/portwrapper.h"
+
+namespace nerabell::port {
+
+// True once at least `count` bytes are pending, false when `ms` of the
+// process clock passed first.
+bool PortAwaitRx(PortHandle handle, int32_t count, int32_t ms);
+// One byte within `ms` of the process clock; false on a time-out.
+bool PortReadByteWithin(PortHandle handle, uint8_t* byte, int32_t ms);
+// Discards all input: the ring and what the device holds that the reader
+// has not taken yet, so that a late answer to an earlier command is not
+// taken for the next one's.
+void PortDiscardInput(PortHandle handle);
+// Lets `ms` of the process clock pass, keeping the owner's messages flowing.
+void PortPause(int32_t ms);
+
+}  // namespace nerabell::port
