@@ -1,0 +1,73 @@
+#pragma once
+// NCMC message frames, as receivers of the Pellion family and their
+// configuration links exchange them: 0x01, message id, its complement
+// (255 - id), payload length n, n payload bytes, then the 16-bit byte sum of
+// everything before it, low byte first.
+//
+// NcmcReader reads frames from a byte source with the receivers' resync
+// rule: a frame whose sum is wrong or that is longer than the caller takes
+// is read again from its next 0x01 on, out of a bounded pushback buffer.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace ncmc {
+
+inline constexpr uint8_t kStart = 0x01;
+inline constexpr size_t kHeaderSize = 4;
+inline constexpr size_t kSumSize = 2;
+inline constexpr size_t kMaxPayload = 255;
+// The longest frame without its sum.
+inline constexpr size_t kMaxFrame = kHeaderSize + kMaxPayload;
+// Bytes a reader keeps to read again; more ends the read.
+inline constexpr size_t kPushbackSize = 300;
+
+// The sum that follows a frame.
+uint16_t FrameSum(const uint8_t* frame, size_t length);
+
+// Start, id, complement, length and payload, followed by the sum. An empty
+// vector for a payload longer than kMaxPayload.
+std::vector<uint8_t> Encode(uint8_t id, std::span<const uint8_t> payload);
+
+// Fills byte 3 of a frame whose first `length` bytes are laid out (start,
+// id, complement, payload) and appends the sum; false for a length below 4
+// or above kMaxFrame.
+bool Seal(std::vector<uint8_t>& frame);
+
+// One whole frame at the start of `bytes`: its length without the sum when
+// the header is sound, the length fits and the sum holds; 0 otherwise (also
+// when bytes are missing).
+size_t FrameAt(std::span<const uint8_t> bytes);
+
+class NcmcReader {
+public:
+    enum class Status { kOk, kReadFailed, kCancelled, kSyncTimeout, kOverflow };
+    struct Source {
+        // One byte of the link; false on a time-out or an error.
+        std::function<bool(uint8_t*)> readByte;
+        // Polled before each frame; true ends the read.
+        std::function<bool()> cancelled;
+    };
+    explicit NcmcReader(Source source) : source_(std::move(source)) {}
+
+    // One verified frame of at most limit + 2 bytes (`frame` gets it without
+    // its sum). Bytes of a rejected frame from its next 0x01 on are read
+    // again first; no 0x01 within `syncBound` of the clock is kSyncTimeout.
+    Status ReadFrame(std::vector<uint8_t>& frame, size_t limit,
+                     std::chrono::milliseconds syncBound = std::chrono::milliseconds(2000));
+    // Forgets bytes kept to read again (each operation starts clean).
+    void Clear() { pushback_.clear(); }
+    size_t Pending() const { return pushback_.size(); }
+
+private:
+    bool Next(uint8_t* byte);
+
+    Source source_;
+    std::vector<uint8_t> pushback_;
+};
+
+}  // namespace ncmc
