@@ -16,13 +16,9 @@ namespace zuvex {
 namespace {
 
 using transport::Millis;
-using FrameTest = std::function<bool(const uint8_t* frame, size_t length)>;
 
-// Reads frames until `accept` takes one (true) or the deadline passes. A
-// byte that cannot start a frame, and a frame whose sum fails, are skipped
-// one byte at a time; a sound frame that is not wanted is dropped whole.
-// Never reads past the frame being assembled, so nothing of a following
-// frame is lost.
+}  // namespace
+
 bool AwaitFrame(transport::ByteTransport& link, transport::WaitContext& waits, const transport::Deadline& deadline,
                 const FrameTest& accept)
 {
@@ -47,6 +43,8 @@ bool AwaitFrame(transport::ByteTransport& link, transport::WaitContext& waits, c
         buffer.insert(buffer.end(), chunk, chunk + got);
     }
 }
+
+namespace {
 
 bool IsAckFor(const NCMCMessage& message, const uint8_t* frame, size_t length)
 {

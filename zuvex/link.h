@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,15 @@ enum PortStatus : int32_t {
     kPortBadBaud = -25,
     kPortFailed = -1,
 };
+
+// Reads frames until `accept` takes one (true) or the deadline passes (or
+// the link fails). A byte that cannot start a frame, and a frame whose sum
+// fails, are skipped one byte at a time; a sound frame that is not wanted
+// is dropped whole. Never reads past the frame being assembled, so nothing
+// of a following frame is lost. `accept` gets the frame without its sum.
+using FrameTest = std::function<bool(const uint8_t* frame, size_t length)>;
+bool AwaitFrame(transport::ByteTransport& link, transport::WaitContext& waits, const transport::Deadline& deadline,
+                const FrameTest& accept);
 
 // The time limits of the protocol (ms).
 inline constexpr int kWriteMs = 500, kSerialAckMs = 1000, kSerialReplyMs = 300, kIrdaWaitMs = 10'000;

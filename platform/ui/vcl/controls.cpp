@@ -1,6 +1,7 @@
 #include "platform/ui/vcl/controls.h"
 
 #include <wx/stattext.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 namespace vcl {
@@ -33,6 +34,12 @@ template <class Base>
 void TControlOf<Base>::SetupWindow()
 {
     Base::SetupWindow();
+    this->GetHandle()->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
+        e.Skip();
+        wxWindow* to = e.GetWindow();
+        if (to && wxGetTopLevelParent(to) == wxGetTopLevelParent(this->GetHandle()))
+            Exited();
+    });
     if (!hint_.empty())
         this->GetHandle()->SetToolTip(wxString::FromUTF8(hint_));
     if (!enabled_)
@@ -50,18 +57,19 @@ template class TControlOf<owl::TListBox>;
 // --- TLabel ---
 
 TLabel::TLabel(TForm* form, int id, const std::string& caption, int x, int y, int w, int h, bool wordWrap)
-    : TControlOf(form, id, caption, x, y, w, h), wordWrap_(wordWrap)
+    : TControlOf(form, id, caption, x, y, w, h), wordWrap_(wordWrap), caption_(caption)
 {
 }
 
 void TLabel::SetupWindow()
 {
     TControlOf::SetupWindow();
-    SetCaption(GetWindowText());
+    SetCaption(caption_);
 }
 
 void TLabel::SetCaption(const std::string& caption)
 {
+    caption_ = caption;
     SetText(caption);
     if (auto* label = dynamic_cast<wxStaticText*>(GetHandle()); label && wordWrap_)
         label->Wrap(Attr.W);
@@ -133,7 +141,11 @@ void TEdit::Notify(unsigned code)
 {
     if (code == owl::EN_CHANGE && OnChange)
         OnChange();
-    else if (code == owl::EN_KILLFOCUS && OnExit)
+}
+
+void TEdit::Exited()
+{
+    if (OnExit)
         OnExit();
 }
 
@@ -185,6 +197,22 @@ TComboBox::TComboBox(TForm* form, int id, int x, int y, int w, int h, bool edita
 {
 }
 
+void TComboBox::AddItem(const std::string& item)
+{
+    if (GetHandle())
+        AddString(item);
+    else
+        pending_.push_back(item);
+}
+
+void TComboBox::SetupWindow()
+{
+    TControlOf::SetupWindow();
+    for (const std::string& item : pending_)
+        AddString(item);
+    pending_.clear();
+}
+
 void TComboBox::SetText(const std::string& text)
 {
     owl::TComboBox::SetText(text);
@@ -196,7 +224,11 @@ void TComboBox::Notify(unsigned code)
 {
     if ((code == owl::CBN_SELCHANGE || code == owl::EN_CHANGE) && OnChange)
         OnChange();
-    else if (code == owl::EN_KILLFOCUS && OnExit)
+}
+
+void TComboBox::Exited()
+{
+    if (OnExit)
         OnExit();
 }
 

@@ -39,6 +39,9 @@ public:
 
 protected:
     void Notify(unsigned) override {}
+    // The focus went from this control to another control of the same form
+    // (OnExit: another window taking the focus is no exit).
+    virtual void Exited() {}
 
 private:
     std::string hint_;
@@ -49,11 +52,13 @@ class TLabel : public TControlOf<owl::TStatic> {
 public:
     TLabel(TForm* form, int id, const std::string& caption, int x, int y, int w, int h, bool wordWrap = false);
     void SetCaption(const std::string& caption);
-    std::string Caption() const { return GetText(); }
+    // As set, without the breaks of the word wrap.
+    const std::string& Caption() const { return caption_; }
     void SetupWindow() override;
 
 private:
     bool wordWrap_;
+    std::string caption_;
 };
 
 class TGroupBox : public TControlOf<owl::TGroupBox> {
@@ -97,6 +102,7 @@ public:
 
 protected:
     void Notify(unsigned code) override;
+    void Exited() override;
 };
 
 // A read-only multi-line text of lines (the status box).
@@ -119,7 +125,9 @@ private:
 class TComboBox : public TControlOf<owl::TComboBox> {
 public:
     TComboBox(TForm* form, int id, int x, int y, int w, int h, bool editable);
-    void AddItem(const std::string& item) { AddString(item); }
+    // Items added before the window exists are kept for it.
+    void AddItem(const std::string& item);
+    void SetupWindow() override;
     void ClearItems() { ClearList(); }
     int ItemCount() const { return GetCount(); }
     std::string Item(int index) const { return GetString(index); }
@@ -134,6 +142,10 @@ public:
 
 protected:
     void Notify(unsigned code) override;
+    void Exited() override;
+
+private:
+    std::vector<std::string> pending_;
 };
 
 class TListBox : public TControlOf<owl::TListBox> {
