@@ -25,13 +25,15 @@ bool Blank(const std::string& name)
 
 }  // namespace
 
+// The designer's places; the port box is wider and the message taller for
+// the toolkit's combo boxes and font.
 TFormCommSetup::TFormCommSetup()
     : vcl::TForm("", 324, 192),
       groupPCSettings_(new vcl::TGroupBox(this, IDC_GROUP, "", 4, 8, 313, 146)),
       labelPort_(new vcl::TLabel(this, IDC_LABELPORT, "", 17, 31, 32, 17)),
-      comboPort_(new vcl::TComboBox(this, IDC_COMBOPORT, 51, 27, 72, 21, false)),
+      comboPort_(new vcl::TComboBox(this, IDC_COMBOPORT, 51, 27, 84, 21, false)),
       listDeviceNames_(new vcl::TListBox(this, IDC_DEVICES, 140, 26, 157, 72)),
-      labelMessage_(new vcl::TLabel(this, IDC_MESSAGE, "", 16, 108, 277, 34, true)),
+      labelMessage_(new vcl::TLabel(this, IDC_MESSAGE, "", 16, 104, 277, 46, true)),
       buttonOK_(new vcl::TButton(this, IDC_OK, "", 61, 165, 75, 25)),
       buttonCancel_(new vcl::TButton(this, IDC_CANCEL, "", 189, 165, 75, 25))
 {

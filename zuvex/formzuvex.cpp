@@ -26,23 +26,26 @@ void Error(owl::TWindow* owner, const std::string& text) { vcl::ShowMessageDlg(o
 
 }  // namespace
 
+// The designer's places, except where the toolkit's font and combo boxes
+// need more room: the rate label wraps, the boxes, the operation buttons and
+// the alarm group are wider, and the unit labels and the group move right.
 TFormZuvex::TFormZuvex()
     : vcl::TForm("", 388, 300), link_(*this, waits_), operations_(link_, *this),
       groupBoxSettings_(new vcl::TGroupBox(this, IDC_SETTINGS, "", 4, 6, 379, 256)),
-      labelObsRate_(new vcl::TLabel(this, IDC_LABELRATE, "", 13, 36, 120, 17)),
-      comboObsRate_(new vcl::TComboBox(this, IDC_RATE, 136, 31, 65, 21, true)),
-      label1_(new vcl::TLabel(this, IDC_LABEL1, "(s)", 207, 35, 30, 17)),
+      labelObsRate_(new vcl::TLabel(this, IDC_LABELRATE, "", 13, 27, 120, 34, true)),
+      comboObsRate_(new vcl::TComboBox(this, IDC_RATE, 136, 31, 76, 21, true)),
+      label1_(new vcl::TLabel(this, IDC_LABEL1, "(s)", 216, 35, 30, 17)),
       labelMaskAngle_(new vcl::TLabel(this, IDC_LABELMASK, "", 13, 69, 120, 17)),
-      comboElevMask_(new vcl::TComboBox(this, IDC_MASK, 136, 63, 66, 21, true)),
-      label3_(new vcl::TLabel(this, IDC_LABEL3, "(deg.)", 207, 67, 38, 17)),
-      radioGroupAlarm_(new vcl::TRadioGroup(this, IDC_ALARM, "", 247, 11, 124, 85, {"", "", ""})),
+      comboElevMask_(new vcl::TComboBox(this, IDC_MASK, 136, 63, 76, 21, true)),
+      label3_(new vcl::TLabel(this, IDC_LABEL3, "(deg.)", 216, 67, 40, 17)),
+      radioGroupAlarm_(new vcl::TRadioGroup(this, IDC_ALARM, "", 258, 11, 124, 85, {"", "", ""})),
       memoStatus_(new vcl::TMemo(this, IDC_STATUS, 8, 106, 362, 107)),
-      buttonDetect_(new vcl::TButton(this, IDC_DETECT, "", 44, 223, 80, 25)),
-      buttonReset_(new vcl::TButton(this, IDC_RESET, "", 149, 223, 80, 25)),
-      buttonApply_(new vcl::TButton(this, IDC_APPLY, "", 254, 223, 80, 25)),
+      buttonDetect_(new vcl::TButton(this, IDC_DETECT, "", 30, 223, 100, 25)),
+      buttonReset_(new vcl::TButton(this, IDC_RESET, "", 144, 223, 100, 25)),
+      buttonApply_(new vcl::TButton(this, IDC_APPLY, "", 258, 223, 100, 25)),
       buttonTest_(new vcl::TButton(this, IDC_TEST, "T", 352, 229, 13, 25)),
       buttonVersion_(new vcl::TButton(this, IDC_VERSION, "V", 365, 229, 12, 25)),
-      buttonCommSetup_(new vcl::TButton(this, IDC_COMMSETUP, "", 26, 270, 80, 25)),
+      buttonCommSetup_(new vcl::TButton(this, IDC_COMMSETUP, "", 21, 270, 90, 25)),
       buttonClose_(new vcl::TButton(this, IDC_CLOSE, "", 154, 270, 80, 25)),
       buttonHelp_(new vcl::TButton(this, IDC_HELP, "", 282, 270, 80, 25))
 {

@@ -95,6 +95,7 @@ TEST_F(ZuvexForms, EntryShowsTheWindowAndDetectsTheReceiver)
         caption = w.GetCaption();
         before = w.GetDlgItemText(IDC_STATUS);
         EXPECT_TRUE(owl::uitest::Screenshot(w, owl::uitest::ScreenshotPath("zuvex-window.png")));
+        EXPECT_EQ(owl::uitest::CutLabels(w), std::vector<std::string>{});
         auto& dialog = dynamic_cast<owl::TDialog&>(w);
         dialog.PressButton(IDC_DETECT);
         after = w.GetDlgItemText(IDC_STATUS);
@@ -219,6 +220,9 @@ TEST_F(ZuvexForms, CommSetupListsThePortsPresent)
     std::vector<std::string> items;
     owl::PushModalStep([&](owl::TWindow& w) {
         auto& setup = dynamic_cast<TFormCommSetup&>(w);
+        ASSERT_TRUE(owl::uitest::WaitUntilPainted(w));
+        EXPECT_TRUE(owl::uitest::Screenshot(w, owl::uitest::ScreenshotPath("zuvex-commsetup.png")));
+        EXPECT_EQ(owl::uitest::CutLabels(w), std::vector<std::string>{});
         for (int i = 0; i < setup.ComboPort().ItemCount(); ++i)
             items.push_back(setup.ComboPort().Item(i));
         EXPECT_EQ(setup.ComboPort().Text(), "COM1");

@@ -239,7 +239,7 @@ TListBox::TListBox(TForm* form, int id, int x, int y, int w, int h) : TControlOf
 // --- TRadioGroup ---
 
 namespace {
-constexpr int kItemHeight = 20, kItemTop = 20, kItemIndent = 10;
+constexpr int kItemHeight = 22, kItemTop = 18, kItemIndent = 10;
 }  // namespace
 
 TRadioGroup::TRadioGroup(TForm* form, int id, const std::string& caption, int x, int y, int w, int h,
