@@ -166,26 +166,25 @@ void TFormZuvex::BeginBusy()
 {
     busy_ = true;
     cursor_.emplace();
-    for (vcl::TButton* b : {buttonApply_, buttonDetect_, buttonReset_})
-        b->SetVisible(false);
-    for (vcl::TButton* b : {buttonCommSetup_, buttonClose_, buttonHelp_})
-        b->SetEnabled(false);
-    comboObsRate_->SetEnabled(false);
-    comboElevMask_->SetEnabled(false);
-    radioGroupAlarm_->SetEnabled(false);
+    ShowBusy(true);
 }
 
 void TFormZuvex::EndBusy()
 {
     cursor_.reset();
-    for (vcl::TButton* b : {buttonApply_, buttonDetect_, buttonReset_})
-        b->SetVisible(true);
-    for (vcl::TButton* b : {buttonCommSetup_, buttonClose_, buttonHelp_})
-        b->SetEnabled(true);
-    comboObsRate_->SetEnabled(true);
-    comboElevMask_->SetEnabled(true);
-    radioGroupAlarm_->SetEnabled(true);
+    ShowBusy(false);
     busy_ = false;
+}
+
+void TFormZuvex::ShowBusy(bool busy)
+{
+    for (vcl::TButton* b : {buttonApply_, buttonDetect_, buttonReset_})
+        b->SetVisible(!busy);
+    for (vcl::TButton* b : {buttonCommSetup_, buttonClose_, buttonHelp_})
+        b->SetEnabled(!busy);
+    comboObsRate_->SetEnabled(!busy);
+    comboElevMask_->SetEnabled(!busy);
+    radioGroupAlarm_->SetEnabled(!busy);
 }
 
 // The window cannot be closed from inside while an operation runs.

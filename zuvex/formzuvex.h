@@ -62,6 +62,8 @@ private:
     void ShowSettings(const ConfigValues& values);
     void BeginBusy();
     void EndBusy();
+    // Hides or disables what starts an operation, or shows and enables it again.
+    void ShowBusy(bool busy);
 
     void ButtonDetectClick();
     void ButtonApplyClick();

@@ -20,6 +20,7 @@
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
 #include "testsupport/realdata.h"
+#include "win/apps/trelvun/trelvun/plugins/plugins.h"
 #include "zuvex/formcommsetup.h"
 #include "zuvex/formzuvex.h"
 #include "zuvex/settings.h"
@@ -112,6 +113,24 @@ TEST_F(ZuvexForms, EntryShowsTheWindowAndDetectsTheReceiver)
                      "Configuration downloaded successfully --- see values above.");
     EXPECT_EQ(rate, "15");
     EXPECT_EQ(Value("Port Number"), "0");
+    EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+}
+
+// The main program's command for brand 1 writes the brand, loads the
+// library by name and shows the window with that brand's texts.
+TEST_F(ZuvexForms, MainProgramCommandShowsTheBrandItAsks)
+{
+    const char* build = std::getenv("ORBELLE_BUILD_DIR");
+    VPluginCalls calls(std::filesystem::path(build ? build : ".") / "bin");
+    std::string caption, status;
+    owl::PushModalStep([&](owl::TWindow& w) {
+        caption = w.GetCaption();
+        status = w.GetDlgItemText(IDC_STATUS);
+        dynamic_cast<owl::TDialog&>(w).PressButton(IDC_CLOSE);
+    });
+    EXPECT_EQ(calls.ConfigureBinaryReceiver(nullptr, 1), VPluginCalls::Result::Called);
+    EXPECT_EQ(caption, "Tavarin 31Q Configuration");
+    EXPECT_EQ(status, "Not connected to Tavarin 31Q receiver.");
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);
 }
 
