@@ -62,7 +62,7 @@ std::vector<uint8_t> SimZuvex::FramesHeard() const
     return heard_;
 }
 
-void SimZuvex::NoiseBeforeAck(std::string bytes)
+void SimZuvex::NoiseBeforeFrames(std::string bytes)
 {
     std::lock_guard lock(StateMutex());
     noise_ = std::move(bytes);
@@ -70,8 +70,13 @@ void SimZuvex::NoiseBeforeAck(std::string bytes)
 
 void SimZuvex::Send(uint8_t id, const std::vector<uint8_t>& payload)
 {
+    std::string noise;
+    {
+        std::lock_guard lock(StateMutex());
+        noise = noise_;
+    }
     const std::vector<uint8_t> frame = ncmc::Encode(id, payload);
-    Write(std::string(frame.begin(), frame.end()));
+    Write(noise + std::string(frame.begin(), frame.end()));
 }
 
 void SimZuvex::Serve()
@@ -100,18 +105,14 @@ void SimZuvex::Handle(const std::vector<uint8_t>& frame)
     const uint8_t id = frame[1];
     const uint8_t* p = frame.data() + ncmc::kHeaderSize;
     const size_t n = frame[3];
-    std::string noise;
     Settings s;
     {
         std::lock_guard lock(StateMutex());
         heard_.push_back(id);
         if (ignored_.count(id))
             return;
-        noise = noise_;
         s = settings_;
     }
-    if (!noise.empty())
-        Write(noise);
     Send(126, {id, 0, 0, 0, 0});
 
     std::vector<uint8_t> reply;

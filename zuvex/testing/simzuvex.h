@@ -39,8 +39,8 @@ public:
     int Resets() const;
     // The ids of the frames heard whole, in order.
     std::vector<uint8_t> FramesHeard() const;
-    // Sends these bytes before every acknowledgement (line noise).
-    void NoiseBeforeAck(std::string bytes);
+    // Sends these bytes before every frame it sends (line noise).
+    void NoiseBeforeFrames(std::string bytes);
 
 protected:
     void Serve() override;

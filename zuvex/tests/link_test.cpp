@@ -138,15 +138,22 @@ TEST_F(LinkTest, VersionReadShowsBothIds)
                                     "Software ID: PLN-SW 3.10", "Boot SW ID: PLN-BOOT 1.02"}));
 }
 
-// A stray byte, a stale acknowledgement for another message and a damaged
-// frame before each acknowledgement cost nothing: frames are found by
-// their start, header and sum.
+// A stray byte, a stale acknowledgement for another message, a damaged
+// frame and a frame of another id shaped like the awaited reply (its sum
+// is right for the reply's header too) before every frame cost nothing:
+// frames are found by their start, header and sum, and a reply must carry
+// the awaited id.
 TEST_F(LinkTest, StrayBytesAndStaleFramesAreSkipped)
 {
     StartReceiver(19200);
     const std::string staleAck = {0x01, 0x7E, (char)0x81, 0x05, 0x2D, 0, 0, 0, 0, 0x32, 0x01};
     const std::string damaged = {0x01, 0x31, (char)0xCE, 0x00, 0x00, 0x02};
-    sim_->NoiseBeforeAck(std::string("\x55\x01", 2) + staleAck + damaged);
+    // Id 50 with 40 bytes, mask field 9000: taken for the status it would set 90 degrees.
+    std::string otherId = {0x01, 0x32, (char)0xCD, 40};
+    otherId += std::string(19, '\0') + std::string("\x28\x23", 2) + std::string(19, '\0');
+    const uint16_t sum = 1 + 0x32 + 0xCD + 40 + 0x28 + 0x23;
+    otherId += std::string{static_cast<char>(sum & 0xFF), static_cast<char>(sum >> 8)};
+    sim_->NoiseBeforeFrames(std::string("\x55\x01", 2) + staleAck + damaged + otherId);
     ConfigValues shown;
     ASSERT_TRUE(operations_.DetectCurrent([&](const ConfigValues& v) { shown = v; }));
     EXPECT_EQ(shown.mask, 10);
