@@ -254,6 +254,35 @@ TEST_F(ZuvexForms, CommSetupListsThePortsPresent)
     EXPECT_EQ(setup.ChosenPortIndex(), 9);
 }
 
+// Cancel keeps the window's port; OK adopts the choice, which is stored
+// when the window goes.
+TEST_F(ZuvexForms, CommSetupChoiceIsAdoptedOnOkOnly)
+{
+    serial::testing::PtyPair com3;
+    MapCom(3, com3.SlavePath());
+    TFormZuvex form;
+    ASSERT_TRUE(form.Create());
+    owl::PushModalStep([](owl::TWindow& w) {
+        auto& setup = dynamic_cast<TFormCommSetup&>(w);
+        setup.ComboPort().SetItemIndex(0);
+        setup.ButtonCancel().Click();
+    });
+    form.ButtonCommSetup().Click();
+    EXPECT_EQ(form.Link().portIndex, 0);
+    owl::PushModalStep([](owl::TWindow& w) {
+        auto& setup = dynamic_cast<TFormCommSetup&>(w);
+        EXPECT_EQ(setup.ComboPort().ItemIndex(), -1) << "no COM1: nothing chosen";
+        setup.ComboPort().SetItemIndex(0);
+        setup.ButtonOK().Click();
+    });
+    form.ButtonCommSetup().Click();
+    EXPECT_EQ(form.Link().portIndex, 2);
+    EXPECT_EQ(form.Link().mode, ReceiverLink::Mode::Serial);
+    form.Destroy();
+    EXPECT_EQ(Value("Port Number"), "2");
+    EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+}
+
 TEST_F(ZuvexForms, CommSetupInfraredNeedsANamedDevice)
 {
     auto backend = std::make_shared<irda::testing::SimBackend>();
