@@ -127,12 +127,12 @@ void SimZuvex::Handle(const std::vector<uint8_t>& frame)
         reply.assign(32, 0);
         reply[0] = 3;
         bytefield::PutLE(&reply[18], s.rate);
-        std::memcpy(&reply[20], &s.carried[0], 2);
-        reply[24] = s.carried[4];
+        bytefield::PutLE(&reply[20], s.at20);
+        reply[24] = s.at24;
         reply[25] = s.alarm;
-        reply[26] = s.carried[5];
-        reply[27] = s.carried[6];
-        reply[28] = 0x0D;
+        reply[26] = s.at26;
+        reply[27] = s.at27;
+        reply[28] = s.at28;
     }
     if (!reply.empty()) {
         Send(id, reply);
@@ -146,8 +146,8 @@ void SimZuvex::Handle(const std::vector<uint8_t>& frame)
     } else if (id == 70 && n == 18 && p[0] == 4) {
         settings_.rate = bytefield::GetLE<uint16_t>(p + 1);
         settings_.alarm = p[12];
-        carriedKept_ = carriedKept_ && std::memcmp(p + 3, &s.carried[0], 2) == 0 && p[11] == s.carried[4] &&
-                       p[13] == s.carried[5] && p[14] == s.carried[6] && p[15] == 0x0D;
+        carriedKept_ = carriedKept_ && bytefield::GetLE<int16_t>(p + 3) == s.at20 && p[11] == s.at24 &&
+                       p[13] == s.at26 && p[14] == s.at27 && p[15] == s.at28;
     } else if (id == 70 && n == 8 && p[0] == 5 && std::memcmp(p + 1, kResetGuard, 5) == 0) {
         const Settings factory = Factory();
         settings_.maskHundredths = factory.maskHundredths;

@@ -19,8 +19,10 @@ public:
         uint16_t maskHundredths = 1049;
         uint16_t rate = 15;
         uint8_t alarm = 1;
-        // Values the configuration carries that a new configuration must keep.
-        uint8_t carried[7] = {0x34, 0x12, 0, 0, 0x5A, 0x0B, 0x0C};
+        // Values of the configuration status (by offset) that a new
+        // configuration must carry unchanged.
+        int16_t at20 = 0x1234;
+        uint8_t at24 = 0x5A, at26 = 0x0B, at27 = 0x0C, at28 = 0x0D;
         std::string software = "PLN-SW 3.10";
         std::string boot = "PLN-BOOT 1.02";
     };
