@@ -13,12 +13,6 @@
 
 namespace zuvex {
 
-namespace {
-
-using transport::Millis;
-
-}  // namespace
-
 bool AwaitFrame(transport::ByteTransport& link, transport::WaitContext& waits, const transport::Deadline& deadline,
                 const FrameTest& accept)
 {
@@ -36,6 +30,10 @@ bool AwaitFrame(transport::ByteTransport& link, transport::WaitContext& waits, c
             buffer.erase(buffer.begin(), buffer.begin() + static_cast<long>(n ? n + ncmc::kSumSize : 1));
             continue;
         }
+        // A frame under way is finished after the deadline; no new one is
+        // looked for, so a line that keeps sending noise ends the wait too.
+        if (buffer.empty() && deadline.Passed(waits.Clock()))
+            return false;
         uint8_t chunk[ncmc::kMaxFrame + ncmc::kSumSize];
         size_t got = 0;
         if (transport::Read(link, waits, chunk, total - buffer.size(), &got, deadline) != transport::Io::Ok)
@@ -45,6 +43,8 @@ bool AwaitFrame(transport::ByteTransport& link, transport::WaitContext& waits, c
 }
 
 namespace {
+
+using transport::Millis;
 
 bool IsAckFor(const NCMCMessage& message, const uint8_t* frame, size_t length)
 {

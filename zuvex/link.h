@@ -56,7 +56,8 @@ enum PortStatus : int32_t {
 // the link fails). A byte that cannot start a frame, and a frame whose sum
 // fails, are skipped one byte at a time; a sound frame that is not wanted
 // is dropped whole. Never reads past the frame being assembled, so nothing
-// of a following frame is lost. `accept` gets the frame without its sum.
+// of a following frame is lost; a frame under way is finished after the
+// deadline, but no new one is begun. `accept` gets the frame without its sum.
 using FrameTest = std::function<bool(const uint8_t* frame, size_t length)>;
 bool AwaitFrame(transport::ByteTransport& link, transport::WaitContext& waits, const transport::Deadline& deadline,
                 const FrameTest& accept);
