@@ -106,7 +106,7 @@ std::string WithExtension(const std::string& path, const std::string& extension)
 
 // --- overwrite prompt ---
 
-TYesNoYesToAll::TYesNoYesToAll(const std::string& path) : owl::TDialog(nullptr, OverwriteRes(path)) {}
+TYesNoYesToAll::TYesNoYesToAll(const std::string& path) : vcl::TForm(OverwriteRes(path)) {}
 
 bool TYesNoYesToAll::Find(owl::TEventInfo& info)
 {
@@ -115,7 +115,7 @@ bool TYesNoYesToAll::Find(owl::TEventInfo& info)
         owl::OnCommand(IDC_YESTOALL, &TYesNoYesToAll::ButtonYesToAllClick),
         owl::OnCommand(IDC_NO, &TYesNoYesToAll::ButtonNoClick),
     };
-    return table.Find(*this, info) || owl::TDialog::Find(info);
+    return table.Find(*this, info) || vcl::TForm::Find(info);
 }
 
 void TYesNoYesToAll::ButtonYesClick()
@@ -147,7 +147,7 @@ constexpr int kGaugeRange = 1000;
 }  // namespace
 
 TPVqzProgressBar::TPVqzProgressBar()
-    : owl::TDialog(nullptr, owl::TDialogRes{kestrova::messages::kDialogCaption, 220, 50, false, {
+    : vcl::TForm(owl::TDialogRes{kestrova::messages::kDialogCaption, 220, 50, false, {
                                 {K::Button, owl::IDCANCEL, "Cancel", 83, 30, 55, 14}}}),
       gauge_(new owl::TGauge(this, "", IDC_GAUGE, 8, 8, 204, 14))
 {
@@ -191,13 +191,13 @@ void TPVqzProgressBar::Close()
 // --- header dialog ---
 
 TFormRinexHdrOptions::TFormRinexHdrOptions(const std::string& caption, kestrova::HeaderForm& form)
-    : owl::TDialog(nullptr, HeaderRes(caption)), form_(form)
+    : vcl::TForm(HeaderRes(caption)), form_(form)
 {
 }
 
 void TFormRinexHdrOptions::SetupWindow()
 {
-    owl::TDialog::SetupWindow();
+    vcl::TForm::SetupWindow();
     const std::pair<int, const std::string*> texts[] = {
         {IDC_AGENCY, &form_.agency},           {IDC_OBSERVER, &form_.observer},
         {IDC_ORGANIZATION, &form_.organization}, {IDC_COMMENTS, &form_.comments},
@@ -269,7 +269,7 @@ void TFormRinexHdrOptions::CmOk()
 
 TFormRinexConvert::TFormRinexConvert(const kestrova::PKestrovaProgramID& caller, int fileFamily,
                                      const std::string& hostDir)
-    : owl::TDialog(nullptr, ConvertRes()), caller_(caller), fileFamily_(fileFamily),
+    : vcl::TForm(ConvertRes()), caller_(caller), fileFamily_(fileFamily),
       driver_(caller, *this), fileType_(new owl::TComboBox(this, IDC_FILETYPE)),
       fileList_(new owl::TComboBox(this, IDC_FILELIST))
 {
@@ -292,12 +292,12 @@ bool TFormRinexConvert::Find(owl::TEventInfo& info)
         owl::OnChildNotify(IDC_GPSONLY, owl::BN_CLICKED, &F::CheckGPSclick),
         owl::OnCommand(IDC_HELPBTN, &F::ButtonHelpClick),
     };
-    return table.Find(*this, info) || owl::TDialog::Find(info);
+    return table.Find(*this, info) || vcl::TForm::Find(info);
 }
 
 void TFormRinexConvert::SetupWindow()
 {
-    owl::TDialog::SetupWindow();
+    vcl::TForm::SetupWindow();
     if (fileFamily_ == 1 || fileFamily_ == 0) {
         familySelection_ = fileFamily_ == 1 ? 2 : 1;
         fileType_->AddString(fileFamily_ == 1 ? kTavarin : kTravek);

@@ -1,20 +1,20 @@
 #pragma once
-// The conversion's forms as thin windows over the driver: the conversion
-// dialog (inputs, the three outputs of each, options), the RINEX header
-// dialog and the overwrite prompt. Everything they decide is the driver's.
+// The conversion's forms as thin windows over the driver, on the window
+// layer's form facade: the conversion dialog (inputs, the three outputs of
+// each, options), the RINEX header dialog and the overwrite prompt. Everything they decide is the driver's.
 
 #include <string>
 #include <vector>
 
 #include "kestrova/convert/driver.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/dialog.h"
 #include "platform/ui/gauge.h"
+#include "platform/ui/vcl/form.h"
 
 namespace vcl {
 
 // Yes / Yes To All / No for one existing file; closing it answers No.
-class TYesNoYesToAll : public owl::TDialog {
+class TYesNoYesToAll : public vcl::TForm {
 public:
     explicit TYesNoYesToAll(const std::string& path);
     bool Find(owl::TEventInfo& info) override;
@@ -30,7 +30,7 @@ private:
 
 // The modeless progress window of one conversion; Cancel asks the converter
 // to stop at its next epoch.
-class TPVqzProgressBar : public owl::TDialog, public kestrova::PProgressBarAbstract {
+class TPVqzProgressBar : public vcl::TForm, public kestrova::PProgressBarAbstract {
 public:
     TPVqzProgressBar();
     void Setup(const std::string& title, int64_t size, bool cancellable) override;
@@ -50,7 +50,7 @@ private:
 };
 
 // The RINEX header texts of one file, with the range checks of its numbers.
-class TFormRinexHdrOptions : public owl::TDialog {
+class TFormRinexHdrOptions : public vcl::TForm {
 public:
     TFormRinexHdrOptions(const std::string& caption, kestrova::HeaderForm& form);
     void SetupWindow() override;
@@ -65,7 +65,7 @@ private:
     kestrova::HeaderForm& form_;
 };
 
-class TFormRinexConvert : public owl::TDialog, public kestrova::ConversionUi {
+class TFormRinexConvert : public vcl::TForm, public kestrova::ConversionUi {
 public:
     TFormRinexConvert(const kestrova::PKestrovaProgramID& caller, int fileFamily, const std::string& hostDir);
 

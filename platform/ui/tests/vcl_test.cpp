@@ -1,0 +1,98 @@
+// The form facade: the three event rules of the form classes, the routing
+// of a user's click to its handler, modal results and the key preview.
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/modalscript.h"
+#include "platform/ui/testing/guitest.h"
+#include "platform/ui/vcl/controls.h"
+
+namespace {
+
+class VclForm : public owl::uitest::GuiTest {};
+
+class TestForm : public vcl::TForm {
+public:
+    TestForm()
+        : vcl::TForm("Form", 300, 200), check(new vcl::TCheckBox(this, 10, "Check", 8, 8, 120, 20)),
+          edit(new vcl::TEdit(this, 11, "", 8, 32, 120, 24)),
+          combo(new vcl::TComboBox(this, 12, 8, 60, 120, 24, true)),
+          list(new vcl::TListBox(this, 13, 140, 8, 120, 60)),
+          group(new vcl::TRadioGroup(this, 20, "Group", 140, 80, 140, 90, {"A", "B", "C"})),
+          button(new vcl::TButton(this, 14, "Go", 8, 150, 80, 26))
+    {
+        combo->AddItem("one");
+        combo->AddItem("two");
+    }
+    bool FormKeyDown(int key, vcl::TShiftState shift) override { return key == 'K' && shift == vcl::ssCtrl; }
+
+    vcl::TCheckBox* check;
+    vcl::TEdit* edit;
+    vcl::TComboBox* combo;
+    vcl::TListBox* list;
+    vcl::TRadioGroup* group;
+    vcl::TButton* button;
+};
+
+TEST_F(VclForm, ControlsKeepTheThreeEventRules)
+{
+    TestForm form;
+    ASSERT_TRUE(form.Create());
+    int checkClicks = 0, groupClicks = 0, editChanges = 0, comboChanges = 0, buttonClicks = 0;
+    form.check->OnClick = [&] { ++checkClicks; };
+    form.group->OnClick = [&] { ++groupClicks; };
+    form.edit->OnChange = [&] { ++editChanges; };
+    form.combo->OnChange = [&] { ++comboChanges; };
+    form.button->OnClick = [&] { ++buttonClicks; };
+
+    // 1. A check or radio state set from code fires the click only when it changes.
+    form.check->SetChecked(true);
+    form.check->SetChecked(true);
+    form.check->SetChecked(false);
+    EXPECT_EQ(checkClicks, 2);
+    form.group->SetItemIndex(1);
+    form.group->SetItemIndex(1);
+    EXPECT_EQ(groupClicks, 1);
+    EXPECT_EQ(form.group->ItemIndex(), 1);
+
+    // 2. An edit's text set from code fires its change.
+    form.edit->SetText("abc");
+    form.combo->SetText("three");
+    EXPECT_EQ(editChanges, 1);
+    EXPECT_EQ(comboChanges, 1);
+    EXPECT_EQ(form.edit->Text(), "abc");
+
+    // 3. Selecting an item by index from code fires nothing.
+    form.combo->SetItemIndex(1);
+    form.list->AddItem("x");
+    form.list->SetItemIndex(0);
+    EXPECT_EQ(comboChanges, 1);
+    EXPECT_EQ(form.combo->Text(), "two");
+
+    // The user's click comes to the handler; a hidden button takes no click from code.
+    form.PressButton(14);
+    EXPECT_EQ(buttonClicks, 1);
+    form.button->SetVisible(false);
+    form.button->Click();
+    EXPECT_EQ(buttonClicks, 1);
+    form.Destroy();
+}
+
+TEST_F(VclForm, ModalResultAndKeyPreview)
+{
+    TestForm form;
+    owl::PushModalStep([](owl::TWindow& w) {
+        auto& f = dynamic_cast<TestForm&>(w);
+        EXPECT_FALSE(f.PreviewKey('K', vcl::ssCtrl));  // no key preview
+        f.KeyPreview = true;
+        EXPECT_TRUE(f.PreviewKey('K', vcl::ssCtrl));
+        EXPECT_FALSE(f.PreviewKey('K', vcl::ssShift));
+        f.SetModalResult(vcl::mrOk);
+    });
+    EXPECT_EQ(form.ShowModal(), vcl::mrOk);
+    EXPECT_EQ(form.ModalResult(), vcl::mrOk);
+    owl::PushModalStep([](owl::TWindow& w) { dynamic_cast<vcl::TForm&>(w).SetModalResult(vcl::mrCancel); });
+    EXPECT_EQ(form.ShowModal(), vcl::mrCancel);
+}
+
+}  // namespace

@@ -1,0 +1,302 @@
+#include "platform/ui/vcl/controls.h"
+
+#include <wx/stattext.h>
+#include <wx/toplevel.h>
+#include <wx/window.h>
+
+namespace vcl {
+
+template <class Base>
+bool TControlOf<Base>::Visible() const
+{
+    if (wxWindow* h = this->GetHandle())
+        return h->IsShown();
+    return (this->Attr.Style & owl::WS_VISIBLE) != 0;
+}
+
+template <class Base>
+void TControlOf<Base>::SetEnabled(bool enabled)
+{
+    enabled_ = enabled;
+    if (this->GetHandle())
+        this->EnableWindow(enabled);
+}
+
+template <class Base>
+void TControlOf<Base>::SetHint(const std::string& hint)
+{
+    hint_ = hint;
+    if (wxWindow* h = this->GetHandle())
+        h->SetToolTip(wxString::FromUTF8(hint));
+}
+
+template <class Base>
+void TControlOf<Base>::SetupWindow()
+{
+    Base::SetupWindow();
+    this->GetHandle()->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
+        e.Skip();
+        wxWindow* to = e.GetWindow();
+        if (to && wxGetTopLevelParent(to) == wxGetTopLevelParent(this->GetHandle()))
+            Exited();
+    });
+    if (!hint_.empty())
+        this->GetHandle()->SetToolTip(wxString::FromUTF8(hint_));
+    if (!enabled_)
+        this->EnableWindow(false);
+}
+
+template class TControlOf<owl::TStatic>;
+template class TControlOf<owl::TGroupBox>;
+template class TControlOf<owl::TButton>;
+template class TControlOf<owl::TCheckBox>;
+template class TControlOf<owl::TEdit>;
+template class TControlOf<owl::TComboBox>;
+template class TControlOf<owl::TListBox>;
+
+// --- TLabel ---
+
+TLabel::TLabel(TForm* form, int id, const std::string& caption, int x, int y, int w, int h, bool wordWrap)
+    : TControlOf(form, id, caption, x, y, w, h), wordWrap_(wordWrap), caption_(caption)
+{
+}
+
+void TLabel::SetupWindow()
+{
+    TControlOf::SetupWindow();
+    SetCaption(caption_);
+}
+
+void TLabel::SetCaption(const std::string& caption)
+{
+    caption_ = caption;
+    SetText(caption);
+    if (auto* label = dynamic_cast<wxStaticText*>(GetHandle()); label && wordWrap_)
+        label->Wrap(Attr.W);
+}
+
+// --- TGroupBox ---
+
+TGroupBox::TGroupBox(TForm* form, int id, const std::string& caption, int x, int y, int w, int h)
+    : TControlOf(form, id, caption, x, y, w, h)
+{
+}
+
+// --- TButton ---
+
+TButton::TButton(TForm* form, int id, const std::string& caption, int x, int y, int w, int h)
+    : TControlOf(form, id, caption, x, y, w, h)
+{
+}
+
+void TButton::Click()
+{
+    if (Visible() && Enabled() && OnClick)
+        OnClick();
+}
+
+void TButton::Notify(unsigned code)
+{
+    if (code == owl::BN_CLICKED && OnClick)
+        OnClick();
+}
+
+// --- TCheckBox ---
+
+TCheckBox::TCheckBox(TForm* form, int id, const std::string& caption, int x, int y, int w, int h)
+    : TControlOf(form, id, caption, x, y, w, h)
+{
+}
+
+void TCheckBox::SetChecked(bool checked)
+{
+    if (checked == Checked())
+        return;
+    SetCheck(checked ? BF_CHECKED : BF_UNCHECKED);
+    if (OnClick)
+        OnClick();
+}
+
+void TCheckBox::Notify(unsigned code)
+{
+    if (code == owl::BN_CLICKED && OnClick)
+        OnClick();
+}
+
+// --- TEdit ---
+
+TEdit::TEdit(TForm* form, int id, const std::string& text, int x, int y, int w, int h)
+    : TControlOf(form, id, text, x, y, w, h)
+{
+}
+
+void TEdit::SetText(const std::string& text)
+{
+    owl::TEdit::SetText(text);
+    if (OnChange)
+        OnChange();
+}
+
+void TEdit::Notify(unsigned code)
+{
+    if (code == owl::EN_CHANGE && OnChange)
+        OnChange();
+}
+
+void TEdit::Exited()
+{
+    if (OnExit)
+        OnExit();
+}
+
+// --- TMemo ---
+
+TMemo::TMemo(TForm* form, int id, int x, int y, int w, int h) : TControlOf(form, id, "", x, y, w, h, 0, true) {}
+
+void TMemo::SetupWindow()
+{
+    TControlOf::SetupWindow();
+    SetReadOnly(true);
+    Show();
+}
+
+void TMemo::Add(const std::string& line)
+{
+    lines_.push_back(line);
+    Show();
+}
+
+void TMemo::Clear()
+{
+    lines_.clear();
+    Show();
+}
+
+void TMemo::SetLine(int index, const std::string& line)
+{
+    lines_.at(static_cast<size_t>(index)) = line;
+    Show();
+}
+
+void TMemo::Show()
+{
+    if (!GetHandle())
+        return;
+    std::string all;
+    for (size_t i = 0; i < lines_.size(); ++i)
+        all += (i ? "\n" : "") + lines_[i];
+    owl::TEdit::SetText(all);
+    // Painted now, as a status box is while a slow operation runs.
+    GetHandle()->Update();
+}
+
+// --- TComboBox ---
+
+TComboBox::TComboBox(TForm* form, int id, int x, int y, int w, int h, bool editable)
+    : TControlOf(form, id, x, y, w, h, editable)
+{
+}
+
+void TComboBox::AddItem(const std::string& item)
+{
+    if (GetHandle())
+        AddString(item);
+    else
+        pending_.push_back(item);
+}
+
+void TComboBox::SetupWindow()
+{
+    TControlOf::SetupWindow();
+    for (const std::string& item : pending_)
+        AddString(item);
+    pending_.clear();
+}
+
+void TComboBox::SetText(const std::string& text)
+{
+    owl::TComboBox::SetText(text);
+    if (OnChange)
+        OnChange();
+}
+
+void TComboBox::Notify(unsigned code)
+{
+    if ((code == owl::CBN_SELCHANGE || code == owl::EN_CHANGE) && OnChange)
+        OnChange();
+}
+
+void TComboBox::Exited()
+{
+    if (OnExit)
+        OnExit();
+}
+
+// --- TListBox ---
+
+TListBox::TListBox(TForm* form, int id, int x, int y, int w, int h) : TControlOf(form, id, x, y, w, h) {}
+
+// --- TRadioGroup ---
+
+namespace {
+constexpr int kItemHeight = 22, kItemTop = 18, kItemIndent = 10;
+}  // namespace
+
+TRadioGroup::TRadioGroup(TForm* form, int id, const std::string& caption, int x, int y, int w, int h,
+                         const std::vector<std::string>& items)
+    : TControlOf(form, id, caption, x, y, w, h)
+{
+    for (size_t i = 0; i < items.size(); ++i) {
+        const int itemId = id + 1 + static_cast<int>(i);
+        buttons_.push_back(new owl::TRadioButton(form, itemId, items[i], x + kItemIndent,
+                                                 y + kItemTop + static_cast<int>(i) * kItemHeight,
+                                                 w - 2 * kItemIndent, kItemHeight));
+        form->Listen(itemId, this);
+    }
+}
+
+void TRadioGroup::SetItems(const std::vector<std::string>& items)
+{
+    for (size_t i = 0; i < items.size() && i < buttons_.size(); ++i)
+        buttons_[i]->SetWindowText(items[i]);
+}
+
+std::string TRadioGroup::Item(int index) const
+{
+    return buttons_.at(static_cast<size_t>(index))->GetWindowText();
+}
+
+int TRadioGroup::ItemIndex() const
+{
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        if (buttons_[i]->GetCheck() == owl::TCheckBox::BF_CHECKED)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TRadioGroup::SetItemIndex(int index)
+{
+    if (index == ItemIndex())
+        return;
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        buttons_[i]->SetCheck(static_cast<int>(i) == index ? owl::TCheckBox::BF_CHECKED
+                                                           : owl::TCheckBox::BF_UNCHECKED);
+    if (OnClick)
+        OnClick();
+}
+
+void TRadioGroup::Notify(unsigned code)
+{
+    if (code == owl::BN_CLICKED && OnClick)
+        OnClick();
+}
+
+void TRadioGroup::SetEnabled(bool enabled)
+{
+    TControlOf::SetEnabled(enabled);
+    for (owl::TRadioButton* b : buttons_)
+        if (b->GetHandle())
+            b->EnableWindow(enabled);
+}
+
+}  // namespace vcl

@@ -1,0 +1,188 @@
+#pragma once
+// The facade's controls: layer controls placed in pixels on a vcl::TForm,
+// with the form classes' properties and handlers (std::function, empty when
+// the form sets none). Each follows the event rules in form.h. The form owns
+// them, as the layer's parents own their children.
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/vcl/form.h"
+
+namespace vcl {
+
+using TNotifyEvent = std::function<void()>;
+
+// What every control of the facade has: visibility, enabling, a hint and
+// the focus, before and after its window exists.
+template <class Base>
+class TControlOf : public Base, protected TNotifySink {
+public:
+    template <class... Args>
+    TControlOf(TForm* form, int id, Args&&... args) : Base(form, id, std::forward<Args>(args)...)
+    {
+        form->Listen(id, this);
+    }
+
+    void SetVisible(bool visible) { this->ShowWindow(visible ? owl::SW_SHOW : owl::SW_HIDE); }
+    bool Visible() const;
+    void SetEnabled(bool enabled);
+    bool Enabled() const { return this->GetHandle() ? this->IsWindowEnabled() : enabled_; }
+    void SetHint(const std::string& hint);
+    const std::string& Hint() const { return hint_; }
+    void SetFocus() { Base::SetFocus(); }
+
+    void SetupWindow() override;
+
+protected:
+    void Notify(unsigned) override {}
+    // The focus went from this control to another control of the same form
+    // (OnExit: another window taking the focus is no exit).
+    virtual void Exited() {}
+
+private:
+    std::string hint_;
+    bool enabled_ = true;
+};
+
+class TLabel : public TControlOf<owl::TStatic> {
+public:
+    TLabel(TForm* form, int id, const std::string& caption, int x, int y, int w, int h, bool wordWrap = false);
+    void SetCaption(const std::string& caption);
+    // As set, without the breaks of the word wrap.
+    const std::string& Caption() const { return caption_; }
+    void SetupWindow() override;
+
+private:
+    bool wordWrap_;
+    std::string caption_;
+};
+
+class TGroupBox : public TControlOf<owl::TGroupBox> {
+public:
+    TGroupBox(TForm* form, int id, const std::string& caption, int x, int y, int w, int h);
+    void SetCaption(const std::string& caption) { SetWindowText(caption); }
+};
+
+class TButton : public TControlOf<owl::TButton> {
+public:
+    TButton(TForm* form, int id, const std::string& caption, int x, int y, int w, int h);
+    void SetCaption(const std::string& caption) { SetWindowText(caption); }
+    std::string Caption() const { return GetWindowText(); }
+    // As a click of the user's (nothing while hidden or disabled).
+    void Click();
+    TNotifyEvent OnClick;
+
+protected:
+    void Notify(unsigned code) override;
+};
+
+class TCheckBox : public TControlOf<owl::TCheckBox> {
+public:
+    TCheckBox(TForm* form, int id, const std::string& caption, int x, int y, int w, int h);
+    bool Checked() const { return GetCheck() == BF_CHECKED; }
+    // Rule 1: fires OnClick when the state changes.
+    void SetChecked(bool checked);
+    TNotifyEvent OnClick;
+
+protected:
+    void Notify(unsigned code) override;
+};
+
+class TEdit : public TControlOf<owl::TEdit> {
+public:
+    TEdit(TForm* form, int id, const std::string& text, int x, int y, int w, int h);
+    std::string Text() const { return GetText(); }
+    // Rule 2: fires OnChange.
+    void SetText(const std::string& text);
+    TNotifyEvent OnChange, OnExit;
+
+protected:
+    void Notify(unsigned code) override;
+    void Exited() override;
+};
+
+// A read-only multi-line text of lines (the status box).
+class TMemo : public TControlOf<owl::TEdit> {
+public:
+    TMemo(TForm* form, int id, int x, int y, int w, int h);
+    void Add(const std::string& line);
+    void Clear();
+    int Count() const { return static_cast<int>(lines_.size()); }
+    const std::string& Line(int index) const { return lines_.at(static_cast<size_t>(index)); }
+    void SetLine(int index, const std::string& line);
+    const std::vector<std::string>& Lines() const { return lines_; }
+    void SetupWindow() override;
+
+private:
+    void Show();
+    std::vector<std::string> lines_;
+};
+
+class TComboBox : public TControlOf<owl::TComboBox> {
+public:
+    TComboBox(TForm* form, int id, int x, int y, int w, int h, bool editable);
+    // Items added before the window exists are kept for it.
+    void AddItem(const std::string& item);
+    void SetupWindow() override;
+    void ClearItems() { ClearList(); }
+    int ItemCount() const { return GetCount(); }
+    std::string Item(int index) const { return GetString(index); }
+    int ItemIndex() const { return GetSelIndex(); }
+    // Rule 3: fires nothing.
+    void SetItemIndex(int index) { SetSelIndex(index); }
+    std::string Text() const { return GetText(); }
+    // Rule 2: fires OnChange.
+    void SetText(const std::string& text);
+    // OnChange: the user chose an item or typed; OnExit: the focus left.
+    TNotifyEvent OnChange, OnExit;
+
+protected:
+    void Notify(unsigned code) override;
+    void Exited() override;
+
+private:
+    std::vector<std::string> pending_;
+};
+
+class TListBox : public TControlOf<owl::TListBox> {
+public:
+    TListBox(TForm* form, int id, int x, int y, int w, int h);
+    void AddItem(const std::string& item) { AddString(item); }
+    void ClearItems() { ClearList(); }
+    int ItemCount() const { return GetCount(); }
+    std::string Item(int index) const { return GetString(index); }
+    int ItemIndex() const { return GetSelIndex(); }
+    // Rule 3: fires nothing.
+    void SetItemIndex(int index) { SetSelIndex(index); }
+};
+
+// A group box of radio buttons, one per item; the buttons have the ids
+// after the group's.
+class TRadioGroup : public TControlOf<owl::TGroupBox> {
+public:
+    TRadioGroup(TForm* form, int id, const std::string& caption, int x, int y, int w, int h,
+                const std::vector<std::string>& items);
+    void SetCaption(const std::string& caption) { SetWindowText(caption); }
+    // Replaces the items' texts (the count stays).
+    void SetItems(const std::vector<std::string>& items);
+    std::string Item(int index) const;
+    int ItemCount() const { return static_cast<int>(buttons_.size()); }
+    // -1 when none is chosen.
+    int ItemIndex() const;
+    // Rule 1: fires OnClick when the choice changes.
+    void SetItemIndex(int index);
+    void SetEnabled(bool enabled);
+    TNotifyEvent OnClick;
+
+protected:
+    void Notify(unsigned code) override;
+
+private:
+    std::vector<owl::TRadioButton*> buttons_;
+};
+
+}  // namespace vcl
