@@ -27,7 +27,7 @@ struct Tool {
 constexpr Tool kTools[] = {{kCmParent, "Up"}, {kCmNewFolder, "New"}, {kCmList, "List"},
                            {kCmDetails, "Details"}, {kCmDelete, "Delete"}};
 
-constexpr int kToolH = 26, kGap = 4, kPathH = 20;
+constexpr int kToolW = 50, kToolH = 26, kGap = 4, kPathH = 20;
 
 std::string Utf8(const com::Bstr& text) { return text.Utf8(); }
 
@@ -54,8 +54,8 @@ ImportExporterInsert::ImportExporterInsert(ImportExporter& window, Kind kind)
 {
     Attr.Style = owl::WS_CHILD | owl::WS_VISIBLE;
     for (const Tool& t : kTools)
-        tools_.push_back(new owl::TButton(this, static_cast<int>(t.id), t.label, 0, 0, 60, kToolH));
-    label_ = new owl::TStatic(this, 4715, kind == kDevice ? "Path:" : "Path:", 0, 0, 40, kPathH);
+        tools_.push_back(new owl::TButton(this, static_cast<int>(t.id), t.label, 0, 0, kToolW, kToolH));
+    label_ = new owl::TStatic(this, 4715, "Path:", 0, 0, 40, kPathH);
     path_ = new owl::TStatic(this, 4705, "", 0, 0, 100, kPathH);
     list_ = new owl::TListView(this, 4703, 0, 0, 100, 100);
     list_->SetViewStyle(owl::TListView::Details);
@@ -97,8 +97,8 @@ void ImportExporterInsert::EvSize(unsigned sizeType, const owl::TSize& size)
     owl::TWindow::EvSize(sizeType, size);
     int x = 0;
     for (owl::TButton* b : tools_) {
-        b->MoveWindow(x, 0, 60, kToolH);
-        x += 60 + (b == tools_[1] || b == tools_[3] ? 6 : 0);
+        b->MoveWindow(x, 0, kToolW, kToolH);
+        x += kToolW + (b == tools_[1] || b == tools_[3] ? 6 : 0);
     }
     int top = kToolH + kGap;
     label_->MoveWindow(0, top + 2, 40, kPathH);
