@@ -143,3 +143,36 @@ TEST_F(DownloadUpload, ShowsBothTreesFiltersAndDownloadsFromTheInstrument)
 }
 
 }  // namespace
+
+namespace {
+
+// The instrument falls silent in the middle of a file: the download fails
+// and the folder keeps no part of it.
+TEST_F(DownloadUpload, DownloadBrokenOffMidwayLeavesNoPartialFile)
+{
+    sim_.AddFile("LONG.PDC", std::string(20000, 'L'));
+    devices_->AddRef();
+    desktop_->AddRef();
+    const std::u16string dataPath = com::Utf8ToWide((data_ / "data").string());
+    ImportExporter window(&frame_, desktop_, dataPath, devices_, u"\\Devices\\Corvale");
+    HRESULT copied = S_OK;
+    owl::PushModalStep([&](owl::TWindow& w) {
+        auto& win = dynamic_cast<ImportExporter&>(w);
+        ASSERT_TRUE(owl::uitest::WaitUntil([&] { return win.Loaded(); }, "the panes to be loaded"));
+        win.PressButton(4606);  // Connect
+        ASSERT_TRUE(Has(win.DevicePane().RowNames(), "LONG.PDC"));
+        win.DevicePane().SelectNames({"LONG.PDC"});
+        sim_.StopAfterBlocks(3);
+        copied = win.CopySelection(false);  // its failure message ends unanswered
+        win.PressButton(1);
+    });
+    EXPECT_EQ(window.Execute(), 1);
+    EXPECT_TRUE(FAILED(copied));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(data_ / "data"))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"JOB.PDC", "notes.txt"}));
+}
+
+}  // namespace
