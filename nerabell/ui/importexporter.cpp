@@ -67,15 +67,6 @@ owl::TDialogRes Resource()
     return res;
 }
 
-template <class I>
-com::Ptr<I> As(IUnknown* object, REFIID iid)
-{
-    com::Ptr<I> p;
-    if (object)
-        object->QueryInterface(iid, p.OutVoid());
-    return p;
-}
-
 int32_t FlagsOf(IDirectoryInfo* object)
 {
     int32_t flags = 0;
@@ -119,7 +110,7 @@ ImportExporter::ImportExporter(owl::TWindow* parent, IDirectoryInfo* localRoot, 
     prompt_->AddRef();
     prompt_->Create();
     for (IDirectoryInfo* root : {localRoot, deviceRoot})
-        if (auto advise = As<IPromptAdvise>(root, IID_IPromptAdvise))
+        if (auto advise = com::QueryOf<IPromptAdvise>(root, IID_IPromptAdvise))
             advise->Advise(prompt_);
     prompt_->PushPlace();
     prompt_->SetTitle(u"Loading...");
@@ -276,7 +267,7 @@ void ImportExporter::PaneShows(ImportExporterInsert& pane, IDirectoryInfo* direc
         device_->GetStackEntry(model.Out(), 1);
         SelectDeviceType(model.Get());
         com::Bstr filter;
-        auto info = As<IDeviceInfo>(model.Get(), IID_IDeviceInfo);
+        auto info = com::QueryOf<IDeviceInfo>(model.Get(), IID_IDeviceInfo);
         SetFileTypes(info && SUCCEEDED(info->GetFileFilter(filter.Out())) ? filter.Utf8()
                                                                           : LoadText(kTextAllFilesFilter));
     }
@@ -306,7 +297,7 @@ void ImportExporter::FillDeviceTypes()
     if (SUCCEEDED(root->BeginEnum()))
         for (com::Ptr<ISystemInfo> child; root->Next(child.Out()) == S_OK && child;) {
             com::Bstr name;
-            auto directory = As<IDirectoryInfo>(child.Get(), IID_IDirectoryInfo);
+            auto directory = com::QueryOf<IDirectoryInfo>(child.Get(), IID_IDirectoryInfo);
             if (directory && SUCCEEDED(child->GetName(name.Out())))
                 entries.emplace_back(name.Utf8(), directory.Get());  // the root keeps the models alive
         }

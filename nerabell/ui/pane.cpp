@@ -31,15 +31,6 @@ constexpr int kToolW = 50, kToolH = 26, kGap = 4, kPathH = 20;
 
 std::string Utf8(const com::Bstr& text) { return text.Utf8(); }
 
-template <class I>
-com::Ptr<I> As(IUnknown* object, REFIID iid)
-{
-    com::Ptr<I> p;
-    if (object)
-        object->QueryInterface(iid, p.OutVoid());
-    return p;
-}
-
 std::string FormatTime(const SYSTEMTIME& t)
 {
     char text[32];
@@ -118,7 +109,7 @@ HRESULT ImportExporterInsert::Push(IDirectoryInfo* directory)
         ShowMessage(*refusal);
         return E_FAIL;
     }
-    if (auto advise = As<IPromptAdvise>(directory, IID_IPromptAdvise))
+    if (auto advise = com::QueryOf<IPromptAdvise>(directory, IID_IPromptAdvise))
         advise->Advise(Prompt());
     return S_OK;
 }
@@ -136,7 +127,7 @@ void ImportExporterInsert::ShowMessage(const std::string& text)
 
 bool ImportExporterInsert::IsDeviceShown() const
 {
-    return static_cast<bool>(As<IDeviceInfo>(stack_.Top(), IID_IDeviceInfo));
+    return static_cast<bool>(com::QueryOf<IDeviceInfo>(stack_.Top(), IID_IDeviceInfo));
 }
 
 HRESULT ImportExporterInsert::GetStackEntry(IDirectoryInfo** out, size_t index) const
@@ -159,7 +150,7 @@ HRESULT ImportExporterInsert::LoadDirectory()
     prompt->PushPlace();
     prompt->AddText(com::Utf8ToWide(LoadText(259)).c_str());
     HRESULT hr = S_OK;
-    auto device = As<IDeviceInfo>(stack_.Top(), IID_IDeviceInfo);
+    auto device = com::QueryOf<IDeviceInfo>(stack_.Top(), IID_IDeviceInfo);
     if (device && connected_ && FAILED(device->Connect())) {
         com::Bstr name;
         std::string shown = SUCCEEDED(device->GetName(name.Out())) ? Utf8(name) : LoadText(5008);
@@ -209,7 +200,7 @@ void ImportExporterInsert::AddRow(ISystemInfo* object)
         if (attributes & bit)
             letters += letter;
     list_->SetItemText(row, 4, letters);
-    if (auto file = As<IFileInfo>(object, IID_IFileInfo)) {
+    if (auto file = com::QueryOf<IFileInfo>(object, IID_IFileInfo)) {
         ULONG size = 0;
         if (SUCCEEDED(file->GetSize(&size)))
             list_->SetItemText(row, 1, std::to_string(size));
@@ -249,7 +240,7 @@ void ImportExporterInsert::FillList()
             com::Bstr name;
             if (FAILED(child->GetName(name.Out())))
                 continue;
-            bool passes = !hasFilter_ || As<IDirectoryInfo>(child.Get(), IID_IDirectoryInfo) ||
+            bool passes = !hasFilter_ || com::QueryOf<IDirectoryInfo>(child.Get(), IID_IDirectoryInfo) ||
                           (!name.View().empty() && name.View()[0] == u'\x0001') ||
                           MatchesPatterns(name.View(), filter_);
             if (passes)
@@ -375,7 +366,7 @@ HRESULT ImportExporterInsert::SetDirectoryPath(IDirectoryInfo* root, std::u16str
     prompt->PushPlace();
     IDirectoryInfo* current = root;
     for (const auto& component : components) {
-        if (As<IDeviceInfo>(current, IID_IDeviceInfo))
+        if (com::QueryOf<IDeviceInfo>(current, IID_IDeviceInfo))
             break;  // the path stops at an instrument
         com::Ptr<ISystemInfo> found;
         if (SUCCEEDED(current->BeginEnum()))
@@ -387,7 +378,7 @@ HRESULT ImportExporterInsert::SetDirectoryPath(IDirectoryInfo* root, std::u16str
                 }
             }
         current->EndEnum();
-        auto directory = As<IDirectoryInfo>(found.Get(), IID_IDirectoryInfo);
+        auto directory = com::QueryOf<IDirectoryInfo>(found.Get(), IID_IDirectoryInfo);
         if (!directory) {
             std::string text = "Attempting to load Directory " + com::WideToUtf8(path) + ".\n  " +
                                (found ? "I found that " + com::WideToUtf8(component) + " is a file not a directory."
@@ -435,7 +426,7 @@ HRESULT ImportExporterInsert::RefreshList()
 HRESULT ImportExporterInsert::ConnectDevice()
 {
     connected_ = true;
-    auto device = As<IDeviceInfo>(stack_.Top(), IID_IDeviceInfo);
+    auto device = com::QueryOf<IDeviceInfo>(stack_.Top(), IID_IDeviceInfo);
     HRESULT hr = device ? device->Connect() : S_OK;
     if (SUCCEEDED(hr))
         hr = RefreshList();
@@ -447,7 +438,7 @@ HRESULT ImportExporterInsert::ConnectDevice()
 
 HRESULT ImportExporterInsert::DisconnectDevice()
 {
-    auto device = As<IDeviceInfo>(stack_.Top(), IID_IDeviceInfo);
+    auto device = com::QueryOf<IDeviceInfo>(stack_.Top(), IID_IDeviceInfo);
     if (!connected_ || !device)
         return S_OK;
     device->Disconnect();
@@ -462,7 +453,7 @@ HRESULT ImportExporterInsert::OpenSelected()
     if (rows.empty())
         return S_OK;
     auto directory =
-        As<IDirectoryInfo>(reinterpret_cast<ISystemInfo*>(list_->GetItemData(rows.front())), IID_IDirectoryInfo);
+        com::QueryOf<IDirectoryInfo>(reinterpret_cast<ISystemInfo*>(list_->GetItemData(rows.front())), IID_IDirectoryInfo);
     if (!directory)
         return S_OK;  // files are not opened
     transfer_.SaveDeviceSettings();
@@ -470,7 +461,7 @@ HRESULT ImportExporterInsert::OpenSelected()
     bool wasConnected = connected_;
     if (FAILED(Push(directory.Get())))
         return E_FAIL;
-    if (!wasDevice && As<IDeviceInfo>(directory.Get(), IID_IDeviceInfo))
+    if (!wasDevice && com::QueryOf<IDeviceInfo>(directory.Get(), IID_IDeviceInfo))
         connected_ = false;
     HRESULT hr = LoadDirectory();
     if (FAILED(hr)) {
@@ -488,7 +479,7 @@ HRESULT ImportExporterInsert::OpenParent()
     if (stack_.Count() < 2)
         return S_OK;
     transfer_.SaveDeviceSettings();
-    if (!As<IDeviceInfo>(stack_.At(stack_.Count() - 2), IID_IDeviceInfo))
+    if (!com::QueryOf<IDeviceInfo>(stack_.At(stack_.Count() - 2), IID_IDeviceInfo))
         DisconnectDevice();
     auto popped = stack_.Pop();
     HRESULT hr = LoadDirectory();
