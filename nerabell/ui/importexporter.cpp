@@ -313,11 +313,7 @@ void ImportExporter::FillDeviceTypes()
 void ImportExporter::SetFileTypes(const std::string& filter)
 {
     if (auto refusal = FilterRefusal(filter)) {
-        Warn(0);
-        prompt_->PushPlace();
-        prompt_->AddText(com::Utf8ToWide(*refusal).c_str());
-        prompt_->Run(prompt::kOk);
-        prompt_->PopPlace();
+        Refuse(*refusal);
         return;
     }
     filter_ = filter;
@@ -348,11 +344,7 @@ void ImportExporter::ApplyPattern(const std::string& pattern)
 bool ImportExporter::TypePattern(const std::string& pattern)
 {
     if (auto refusal = FilterRefusal(pattern)) {
-        prompt_->PushPlace();
-        prompt_->SetIcon(prompt::kIconWarning);
-        prompt_->AddText(com::Utf8ToWide(*refusal).c_str());
-        prompt_->Run(prompt::kOk);
-        prompt_->PopPlace();
+        Refuse(*refusal);
         return false;
     }
     Guard guard(*this, controlsEnabled_);
@@ -385,16 +377,14 @@ HRESULT ImportExporter::CopySelection(bool toDevice)
     return hr;
 }
 
-void ImportExporter::Warn(int32_t textId)
+void ImportExporter::Refuse(const std::string& text)
 {
     prompt_->PushPlace();
     prompt_->Clear();
     prompt_->SetIcon(prompt::kIconWarning);
     prompt_->SetTitle(com::Utf8ToWide(LoadText(1003)).c_str());
-    if (textId)
-        prompt_->AddText(com::Utf8ToWide(LoadText(static_cast<uint32_t>(textId))).c_str());
-    if (textId)
-        prompt_->Run(prompt::kOk);
+    prompt_->AddText(com::Utf8ToWide(text).c_str());
+    prompt_->Run(prompt::kOk);
     prompt_->PopPlace();
 }
 
@@ -423,9 +413,9 @@ HRESULT ImportExporter::ConnectDevices()
     }
     prompt_->PopPlace();
     if (!found)
-        Warn(5028);
+        Refuse(LoadText(5028));
     else if (!anySucceeded && failure != E_ABORT)
-        Warn(5029);
+        Refuse(LoadText(5029));
     return failure;
 }
 

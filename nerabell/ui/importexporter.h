@@ -35,6 +35,8 @@ public:
     // A pane tells which directory it now shows.
     void PaneShows(ImportExporterInsert& pane, IDirectoryInfo* directory);
     void DevicesDisconnected() {}
+    // A warning in the prompt, answered with OK.
+    void Refuse(const std::string& text);
 
     // For tests: both panes are listed and the controls enabled.
     bool Loaded() const { return loaded_; }
@@ -61,7 +63,6 @@ private:
     void SetFileTypes(const std::string& filter);
     void ApplyPattern(const std::string& pattern);
     void Refresh();
-    void Warn(int32_t textId);
 
     com::Ptr<IDirectoryInfo> localObject_, deviceObject_;
     std::u16string localPath_, devicePath_;

@@ -106,23 +106,12 @@ void ImportExporterInsert::EndOperation() { window_.EnableControls(); }
 HRESULT ImportExporterInsert::Push(IDirectoryInfo* directory)
 {
     if (auto refusal = stack_.Push(directory)) {
-        ShowMessage(*refusal);
+        window_.Refuse(*refusal);
         return E_FAIL;
     }
     if (auto advise = com::QueryOf<IPromptAdvise>(directory, IID_IPromptAdvise))
         advise->Advise(Prompt());
     return S_OK;
-}
-
-void ImportExporterInsert::ShowMessage(const std::string& text)
-{
-    IPrompt* prompt = Prompt();
-    prompt->PushPlace();
-    prompt->SetIcon(prompt::kIconWarning);
-    prompt->SetTitle(com::Utf8ToWide(LoadText(1003)).c_str());
-    prompt->AddText(com::Utf8ToWide(text).c_str());
-    prompt->Run(prompt::kOk);
-    prompt->PopPlace();
 }
 
 bool ImportExporterInsert::IsDeviceShown() const
@@ -343,7 +332,7 @@ HRESULT ImportExporterInsert::SetDirectoryPath(IDirectoryInfo* root, std::u16str
     if (!root)
         return E_FAIL;
     if (auto refusal = PanePathRefusal(path)) {
-        ShowMessage(*refusal);
+        window_.Refuse(*refusal);
         return E_INVALIDARG;
     }
     std::vector<std::u16string> components;

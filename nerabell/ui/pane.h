@@ -76,7 +76,6 @@ private:
     HRESULT LoadDirectory();
     HRESULT Push(IDirectoryInfo* directory);
     void AddRow(ISystemInfo* object);
-    void ShowMessage(const std::string& text);
     void Notify();
     void Rename(int row, const std::string& text);
 
