@@ -5,12 +5,16 @@
 #include "nerabell/core/selectedfiles.h"
 #include "nerabell/core/server.h"
 #include "nerabell/dwq/carddialogs.h"
+#include "nerabell/ui/runwindow.h"
 #include "platform/com/activation.h"
 #include "platform/os/debugout.h"
 
 namespace {
 
 void Report(const std::string& text) { os::OutputDebugString("Nerabell: " + text); }
+
+// The entry object is in the core, its window above it: set when the library loads.
+[[maybe_unused]] const bool kWindowSet = (nerabell::SetDownloadUploadWindow(&nerabell::RunDownloadUpload), true);
 
 }  // namespace
 

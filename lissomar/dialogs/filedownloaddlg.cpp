@@ -102,7 +102,7 @@ void CFileDownloadDlg::SetupWindow() {
     files_->InsertColumn(1, "Date", 130);
     files_->InsertColumn(2, "Size", 130);
     files_->InsertColumn(3, "Status", 160);
-    files_->SetHeaderClick([this](int column) { OnHdnItemclickList(column); });
+    files_->OnColumnClick = [this](int column) { OnHdnItemclickList(column); };
     connection_->AddString("Bluetooth");
     connection_->AddString("Serial Port");
     const std::optional<uint8_t> mode = settings_.ReadConnectMode();

@@ -18,6 +18,8 @@ std::atomic<int32_t> gServerLocks{0};
 
 constexpr int32_t kLeastPortLibVersion = 2;
 
+std::atomic<DownloadUploadWindow> gWindow{nullptr};
+
 BSTR CopyOrNull(LPCOLESTR text) { return text ? SysAllocString(text) : nullptr; }
 
 class ImplimentCommunications final : public QVLCommunications {
@@ -59,17 +61,21 @@ public:
     HRESULT SetLocalPath(LPCOLESTR path) override { return Replace(localPath_, path); }
     HRESULT GetDevicePath(BSTR* out) override { return Copy(devicePath_, out); }
     HRESULT GetLocalPath(BSTR* out) override { return Copy(localPath_, out); }
-    HRESULT Run(os::HWND, IDirectoryInfo*) override
+    HRESULT Run(os::HWND owner, IDirectoryInfo* extra) override
     {
+        DownloadUploadWindow window = gWindow;
+        if (!owner || !window) {
+            os::OutputDebugString(owner ? "Nerabell: the Download/Upload window is not available"
+                                        : "Nerabell: the Download/Upload window needs an owner window");
+            return owner ? E_NOTIMPL : E_INVALIDARG;
+        }
         // The port layers run while the window is open; each keeps its own
         // started flag, so a second start changes nothing.
         port::PortLibInit();
         irda::IrdaLibInit();
-        HRESULT result = E_NOTIMPL;
-        if (port::PortLibVersion() < kLeastPortLibVersion)
-            result = E_FAIL;
-        else  // the Download/Upload window comes with the library's windows
-            os::OutputDebugString("Nerabell: the Download/Upload window is not available in this version");
+        HRESULT result = E_FAIL;
+        if (port::PortLibVersion() >= kLeastPortLibVersion)
+            result = window(owner, extra, &localPath_, &devicePath_);
         irda::IrdaLibTerm();
         port::PortLibTerm();
         return result;
@@ -206,6 +212,8 @@ HRESULT GetClassObject(REFCLSID clsid, REFIID riid, void** object)
     factory->Release();
     return hr;
 }
+
+void SetDownloadUploadWindow(DownloadUploadWindow window) { gWindow = window; }
 
 HRESULT CanUnloadNow() { return gLiveObjects == 0 && gServerLocks == 0 ? S_OK : S_FALSE; }
 

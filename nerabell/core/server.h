@@ -13,6 +13,12 @@ inline constexpr const char* kSettingsKey = "Software\\TRAVEK\\Nerabell v3";
 inline constexpr const char* kImportExportKey = "Software\\TRAVEK\\Nerabell v3\\ImportExport";
 
 HRESULT CreateCommunications(QVLCommunications** out);
+
+// The Download/Upload window as the library's windows provide it: runs it
+// over `owner` starting at the two paths, and leaves the paths the panes
+// ended on in them. The library sets it when it is loaded.
+using DownloadUploadWindow = HRESULT (*)(os::HWND owner, IDirectoryInfo* extra, BSTR* localPath, BSTR* devicePath);
+void SetDownloadUploadWindow(DownloadUploadWindow window);
 HRESULT GetClassObject(REFCLSID clsid, REFIID riid, void** object);
 // S_OK when no entry object, COM object or class factory lives and no
 // server lock is held; else S_FALSE.

@@ -118,7 +118,7 @@ TEST_F(Host, CreateGivesAnObjectWhosePathsPersist)
     const std::u16string local = u"/home/user/Orbelle data/\u00e9t\u00e9";
     EXPECT_EQ(first->SetLocalPath(local.c_str()), S_OK);
     EXPECT_EQ(first->SetDevicePath(u"\\Devices\\Model"), S_OK);
-    EXPECT_EQ(first->Run(nullptr, nullptr), E_NOTIMPL) << "the window comes later";
+    EXPECT_EQ(first->Run(nullptr, nullptr), E_INVALIDARG) << "the window needs an owner";
     EXPECT_EQ(first->Release(), 0u);
     EXPECT_EQ(canUnload_(), S_OK);
     EXPECT_EQ(Text(kImportExport, "CurrentPath1"), com::WideToUtf8(local));

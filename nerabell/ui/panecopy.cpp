@@ -11,15 +11,9 @@ namespace nerabell {
 
 namespace {
 
-template <class T>
-com::Ptr<T> QueryOf(IUnknown* object, REFIID iid)
-{
-    return com::Ptr<IUnknown>::Share(object).Query<T>(iid);
-}
-
 ULONG SizeOf(ISystemInfo* object)
 {
-    auto file = QueryOf<IFileInfo>(object, IID_IFileInfo);
+    auto file = com::QueryOf<IFileInfo>(object, IID_IFileInfo);
     ULONG size = 0;
     if (!file || FAILED(file->GetSize(&size)))
         return 0;
@@ -102,16 +96,16 @@ HRESULT PaneTransfer::CopyFrom(PaneTransfer& source)
     LearnedFigures& figures = source.figures_;
     IDirectoryInfo* sourceTop = source.site_.TopDirectory();
     uint32_t baud = 9600;
-    if (auto device = QueryOf<IDeviceInfo>(sourceTop, IID_IDeviceInfo)) {
+    if (auto device = com::QueryOf<IDeviceInfo>(sourceTop, IID_IDeviceInfo)) {
         int32_t word = 0;
         if (SUCCEEDED(device->GetCommSettings(&word)) && (static_cast<uint32_t>(word) & settings::kLinkSerial))
             BaudBitsToNumber(static_cast<uint32_t>(word), baud);
     }
     if (!(figures.rate > 0)) {
         HRESULT hr = E_FAIL;
-        if (auto timing = QueryOf<IDeviceInfoEx>(sourceTop, IID_IDeviceInfoEx))
+        if (auto timing = com::QueryOf<IDeviceInfoEx>(sourceTop, IID_IDeviceInfoEx))
             hr = timing->GetReceiveTiming(static_cast<int32_t>(baud), &figures.rate, &figures.perFile);
-        else if (auto timing = QueryOf<IDeviceInfoEx>(destination, IID_IDeviceInfoEx))
+        else if (auto timing = com::QueryOf<IDeviceInfoEx>(destination, IID_IDeviceInfoEx))
             hr = timing->GetSendTiming(static_cast<int32_t>(baud), &figures.rate, &figures.perFile);
         if (FAILED(hr))
             figures = LearnedFigures{};
@@ -134,7 +128,7 @@ HRESULT PaneTransfer::CopyFrom(PaneTransfer& source)
     if (count > 1 && totalBytes_ != 0 && prompt && FAILED(prompt->AddProgressItem(count, &bar)))
         bar = 0;
 
-    auto destinationEx = QueryOf<IDirectoryInfoEx>(destination, IID_IDirectoryInfoEx);
+    auto destinationEx = com::QueryOf<IDirectoryInfoEx>(destination, IID_IDirectoryInfoEx);
     HRESULT result = S_OK;
     for (int i = 0; i < count; ++i) {
         filesRemaining_ = count - i - 1;
@@ -257,13 +251,13 @@ void PaneTransfer::UpdateEstimate(int timerId)
 
 void PaneTransfer::SaveDeviceSettings()
 {
-    if (auto device = QueryOf<IDeviceInfo>(site_.TopDirectory(), IID_IDeviceInfo))
+    if (auto device = com::QueryOf<IDeviceInfo>(site_.TopDirectory(), IID_IDeviceInfo))
         nerabell::SaveDeviceSettings(device.Get(), figures_, rememberedBaud_);
 }
 
 void PaneTransfer::LoadDeviceSettings()
 {
-    if (auto device = QueryOf<IDeviceInfo>(site_.TopDirectory(), IID_IDeviceInfo))
+    if (auto device = com::QueryOf<IDeviceInfo>(site_.TopDirectory(), IID_IDeviceInfo))
         nerabell::LoadDeviceSettings(device.Get(), figures_, rememberedBaud_);
 }
 

@@ -69,6 +69,16 @@ private:
     T* object_ = nullptr;
 };
 
+// `object`'s interface `T` (with IID `iid`), or an empty Ptr; null gives empty.
+template <class T>
+Ptr<T> QueryOf(IUnknown* object, REFIID iid)
+{
+    Ptr<T> p;
+    if (object)
+        object->QueryInterface(iid, p.OutVoid());
+    return p;
+}
+
 // Two references denote one object when their IUnknown answers are equal.
 bool SameObject(IUnknown* a, IUnknown* b);
 

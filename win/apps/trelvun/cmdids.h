@@ -24,6 +24,7 @@ inline constexpr unsigned CM_VISIBLESVPLOT = 164;
 inline constexpr unsigned CM_RECTPLOT = 165;
 inline constexpr unsigned CM_OPTIONS = 170;
 inline constexpr unsigned CM_CONVERTTORINEX = 171;
+inline constexpr unsigned CM_DOWNLOADUPLOAD = 125;
 inline constexpr unsigned CM_SERIESDOWNLOAD = 194;
 inline constexpr unsigned CM_BINARYCONFIG0 = 137;
 inline constexpr unsigned CM_BINARYCONFIG1 = 176;

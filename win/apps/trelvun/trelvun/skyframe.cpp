@@ -10,6 +10,8 @@
 #include <filesystem>
 
 #include "indep/orlatec/apphlpa.h"
+#include "nerabell/core/communications.h"
+#include "platform/com/bstr.h"
 #include "indep/orlatec/singletn.h"
 #include "platform/os/registry.h"
 #include "platform/os/textcase.h"
@@ -86,7 +88,8 @@ TMenuRes FrameMenu(bool project) {
     }
     menu.Items.push_back({"&Tools",
                           0,
-                          {{"Convert Files to &RINEX...", CM_CONVERTTORINEX, {}},
+                          {{"&Download/Upload...", CM_DOWNLOADUPLOAD, {}},
+                           {"Convert Files to &RINEX...", CM_CONVERTTORINEX, {}},
                            {"HLQ Series &Bluetooth Download...", CM_SERIESDOWNLOAD, {}},
                            kSeparator,
                            {"HalvorK Series &Configuration...", CM_SERIESCONFIG0, {}},
@@ -159,6 +162,7 @@ bool VSkyvaneDecoratedFrame::Find(TEventInfo& info) {
         OnCommand(CM_APPEXIT, &VSkyvaneDecoratedFrame::CmExit),
         OnCommand(CM_CONVERTTORINEX, &VSkyvaneDecoratedFrame::CmConvertToRinex),
         OnCommand(CM_SERIESDOWNLOAD, &VSkyvaneDecoratedFrame::CmSeriesDownload),
+        OnCommand(CM_DOWNLOADUPLOAD, &VSkyvaneDecoratedFrame::CmDownloadUpload),
         OnCommandEnable(CM_PROJECTCLOSE, &VSkyvaneDecoratedFrame::CeProjectOpen),
         OnCommandEnable(CM_PROJECTSAVE, &VSkyvaneDecoratedFrame::CeProjectOpen),
         OnCommandEnable(CM_PROJECTSAVEAS, &VSkyvaneDecoratedFrame::CeProjectOpen),
@@ -414,6 +418,17 @@ std::string VSkyvaneDecoratedFrame::GetControlPointsPath() {
 void VSkyvaneDecoratedFrame::CmConvertToRinex() {
     THelper helper;
     VPluginCalls().ConvertToRinex(GetHandle(), helper->GetDirectoryServer()->GetXmlDirectory());
+}
+
+void VSkyvaneDecoratedFrame::CmDownloadUpload() {
+    QVLCommunications* communications = nullptr;
+    if (FAILED(QVLCommunications::Create(&communications)) || !communications)
+        return;
+    BSTR folder = com::AllocBstrUtf8(GetTransferFolder());
+    communications->SetLocalPath(folder);
+    SysFreeString(folder);
+    communications->Run(GetHandle(), nullptr);
+    communications->Release();
 }
 
 void VSkyvaneDecoratedFrame::CmSeriesDownload() { VPluginCalls().DownloadBluetooth(GetTransferFolder()); }

@@ -39,6 +39,7 @@ public:
     void CmExit();
     // The plug-in libraries' commands (Tools menu).
     void CmConvertToRinex();
+    void CmDownloadUpload();
     void CmSeriesDownload();
 
     // Opens a project file; false when it was not opened (the reason has

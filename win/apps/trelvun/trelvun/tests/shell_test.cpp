@@ -3,6 +3,7 @@
 // parameters dialog, saved, quit, started again and reopened from the recent
 // list. Each step is checked on the program's state.
 
+#include "platform/ui/listview.h"
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -742,6 +743,46 @@ TEST_F(Shell, ToolsOfLibrariesNotBuiltSayTheyAreNotInstalled) {
         EXPECT_EQ(shown, c.text);
     }
     EXPECT_EQ(frame.GetProject(), nullptr);
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+// Download/Upload opens the communications library's window over the frame,
+// the PC pane on the program's data folder, the instruments beside it.
+TEST_F(Shell, DownloadUploadRunsTheWindowModallyOverTheFrame) {
+    auto& frame = Start(4);
+    bool frameDisabled = false;
+    std::string caption, localPath;
+    int models = 0;
+    PushModalStep([&](TWindow& w) {
+        frameDisabled = !frame.GetHandle()->IsEnabled();
+        caption = w.GetCaption();
+        ASSERT_EQ(caption, "Download / Upload");
+        // The library keeps its classes to itself: the panes are found by their controls' ids.
+        std::vector<TWindow*> paths, lists;
+        std::function<void(TWindow&)> walk = [&](TWindow& parent) {
+            for (TWindow* c : parent.GetChildren()) {
+                if (c->GetId() == 4705) paths.push_back(c);
+                if (c->GetId() == 4703) lists.push_back(c);
+                walk(*c);
+            }
+        };
+        ASSERT_TRUE(uitest::WaitUntil([&] {
+            paths.clear();
+            lists.clear();
+            walk(w);
+            return lists.size() == 2 && lists[0]->IsWindow() && lists[1]->IsWindow();
+        }, "the panes to be loaded"));
+        localPath = paths[0]->GetWindowText();
+        models = dynamic_cast<TListView&>(*lists[1]).GetItemCount();
+        uitest::Screenshot(w, uitest::ScreenshotPath("trelvun-download-upload.png"));
+        static_cast<TDialog&>(w).PressButton(1);
+    });
+    Command(CM_DOWNLOADUPLOAD);
+    EXPECT_TRUE(frameDisabled);
+    EXPECT_TRUE(frame.GetHandle()->IsEnabled());
+    EXPECT_EQ(caption, "Download / Upload");
+    EXPECT_TRUE(fs::equivalent(localPath, frame.GetTransferFolder())) << localPath;
+    EXPECT_GT(models, 0) << "the instrument models";
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
 }
 

@@ -1,0 +1,502 @@
+#include "nerabell/ui/importexporter.h"
+
+#include <algorithm>
+
+#include "nerabell/core/strings.h"
+#include "nerabell/objects/texts.h"
+#include "nerabell/ui/pane.h"
+#include "nerabell/ui/prompt.h"
+
+namespace nerabell {
+
+namespace {
+
+constexpr int32_t kDialog = 4600;
+constexpr unsigned kLoadTimer = 1;
+
+enum Control : int {
+    kLocalPlace = 4601,
+    kDevicePlace = 4602,
+    kDownload = 4603,
+    kUpload = 4604,
+    kRefresh = 4605,
+    kConnect = 4606,
+    kSettings = 4608,
+    kStatus = 4609,
+    kDiskMemory = 4610,
+    kFileTypes = 4611,
+    kDeviceTypes = 4612,
+    kLocalGroup = 4613,
+    kDeviceGroup = 4614,
+    kFileTypesLabel = 4615,
+    kDeviceTypesLabel = 4616,
+    kClose = 1,
+    kHelp = 9,
+};
+
+// Fixed client size and the pixel layout of the window's controls.
+constexpr int kWidth = 640, kHeight = 440, kMargin = 8, kGap = 6, kButtonW = 80, kButtonH = 26, kArrowW = 36,
+              kArrowH = 26, kComboH = 28, kLabelW = 76;
+
+owl::TDialogRes Resource()
+{
+    using K = owl::TControlKind;
+    owl::TDialogRes res;
+    res.Caption = "Download / Upload";
+    res.Cx = 10;
+    res.Cy = 10;
+    res.Controls = {
+        {K::GroupBox, kLocalGroup, "L&ocal Machine"},
+        {K::Static, kLocalPlace, "Loading files"},
+        {K::GroupBox, kDeviceGroup, "De&vice"},
+        {K::Static, kDevicePlace, "Loading files"},
+        {K::Button, kDownload, "&<-"},
+        {K::Button, kUpload, "-&>"},
+        {K::Static, kFileTypesLabel, "&File types:"},
+        {K::ComboBox, kFileTypes, ""},
+        {K::Static, kDeviceTypesLabel, "&Device type:"},
+        {K::ComboList, kDeviceTypes, ""},
+        {K::Button, kClose, "&Close"},
+        {K::Button, kRefresh, "&Refresh"},
+        {K::Button, kHelp, "&Help"},
+        {K::DefButton, kConnect, "Co&nnect"},
+        {K::Button, kSettings, "&Settings"},
+        {K::Button, kStatus, "S&tatus"},
+        {K::Button, kDiskMemory, "Disk/&Memory"},
+    };
+    return res;
+}
+
+int32_t FlagsOf(IDirectoryInfo* object)
+{
+    int32_t flags = 0;
+    return object && SUCCEEDED(object->GetFlags(&flags)) ? flags : 0;
+}
+
+// Disables the window's controls while an operation runs; an operation
+// started inside another finds them disabled and leaves them so.
+class Guard {
+public:
+    explicit Guard(ImportExporter& window, bool enabled) : window_(enabled ? &window : nullptr)
+    {
+        if (window_ && window_->IsWindow())
+            window_->DisableControls();
+    }
+    ~Guard()
+    {
+        if (window_ && window_->IsWindow())
+            window_->EnableControls();
+    }
+
+private:
+    ImportExporter* window_;
+};
+
+}  // namespace
+
+ImportExporter::ImportExporter(owl::TWindow* parent, IDirectoryInfo* localRoot, std::u16string_view localPath,
+                               IDirectoryInfo* deviceRoot, std::u16string_view devicePath)
+    : SDialog(parent, Resource(), kDialog, false),
+      localObject_(com::Ptr<IDirectoryInfo>::Share(localRoot)),
+      deviceObject_(com::Ptr<IDirectoryInfo>::Share(deviceRoot)),
+      localPath_(localPath),
+      devicePath_(devicePath)
+{
+    local_ = new ImportExporterInsert(*this, ImportExporterInsert::kLocal);
+    device_ = new ImportExporterInsert(*this, ImportExporterInsert::kDevice);
+    local_->SetFlag(wfNoAutoCreate);
+    device_->SetFlag(wfNoAutoCreate);
+    prompt_ = new CPrompt(parent, this);
+    prompt_->AddRef();
+    prompt_->Create();
+    for (IDirectoryInfo* root : {localRoot, deviceRoot})
+        if (auto advise = com::QueryOf<IPromptAdvise>(root, IID_IPromptAdvise))
+            advise->Advise(prompt_);
+    prompt_->PushPlace();
+    prompt_->SetTitle(u"Loading...");
+}
+
+ImportExporter::~ImportExporter()
+{
+    delete local_;
+    delete device_;
+    if (prompt_)
+        prompt_->Release();
+}
+
+IPrompt* ImportExporter::Prompt() { return prompt_; }
+
+void ImportExporter::SetupWindow()
+{
+    SDialog::SetupWindow();
+    owl::HWND window = GetHandle();
+    window->SetClientSize(kWidth, kHeight);
+    window->SetMinClientSize({kWidth, kHeight});
+    window->SetMaxClientSize({kWidth, kHeight});
+    // The layout: buttons along the bottom, the panes' group boxes above
+    // with the type lists under them, the copy buttons between.
+    const int rowTop = kHeight - kMargin - kButtonH;
+    const int groupBottom = rowTop - 2 * kGap - kComboH;
+    const int split = (kWidth - kArrowW) / 2 - kGap;
+    auto move = [&](int id, int x, int y, int w, int h) {
+        if (owl::HWND c = GetDlgItem(id))
+            c->SetSize(x, y, w, h);
+    };
+    move(kClose, kMargin, rowTop, kButtonW, kButtonH);
+    move(kRefresh, kMargin + kButtonW + kGap, rowTop, kButtonW, kButtonH);
+    move(kHelp, kMargin + 2 * (kButtonW + kGap), rowTop, kButtonW, kButtonH);
+    move(kDiskMemory, kWidth - kMargin - kButtonW - 10, rowTop, kButtonW + 10, kButtonH);
+    move(kStatus, kWidth - kMargin - 2 * kButtonW - kGap - 10, rowTop, kButtonW, kButtonH);
+    move(kSettings, kWidth - kMargin - 3 * kButtonW - 2 * kGap - 10, rowTop, kButtonW, kButtonH);
+    const int helpRight = kMargin + 3 * kButtonW + 2 * kGap;
+    const int settingsLeft = kWidth - kMargin - 3 * kButtonW - 2 * kGap - 10;
+    move(kConnect, (helpRight + settingsLeft - kButtonW) / 2, rowTop, kButtonW, kButtonH);
+    move(kLocalGroup, kMargin, kMargin, split - kMargin, groupBottom - kMargin);
+    move(kDeviceGroup, split + kArrowW + 2 * kGap, kMargin, kWidth - kMargin - (split + kArrowW + 2 * kGap),
+         groupBottom - kMargin);
+    const int middle = (groupBottom - kMargin) / 2;
+    move(kDownload, split + kGap, middle - kGap - kArrowH, kArrowW, kArrowH);
+    move(kUpload, split + kGap, middle + kGap, kArrowW, kArrowH);
+    const int comboTop = groupBottom + kGap;
+    move(kFileTypesLabel, kMargin, comboTop + 6, kLabelW, kComboH - 6);
+    move(kFileTypes, kMargin + kLabelW + kGap, comboTop, split - kMargin - kLabelW - kGap, kComboH);
+    const int deviceLeft = split + kArrowW + 2 * kGap;
+    move(kDeviceTypesLabel, deviceLeft, comboTop + 6, kLabelW + 8, kComboH - 6);
+    move(kDeviceTypes, deviceLeft + kLabelW + 8 + kGap, comboTop, kWidth - kMargin - deviceLeft - kLabelW - 8 - kGap,
+         kComboH);
+    const int inset = 8, topInset = 20;
+    move(kLocalPlace, kMargin + inset, kMargin + topInset, split - kMargin - 2 * inset,
+         groupBottom - kMargin - topInset - inset);
+    move(kDevicePlace, deviceLeft + inset, kMargin + topInset, kWidth - kMargin - deviceLeft - 2 * inset,
+         groupBottom - kMargin - topInset - inset);
+
+    fileTypesBox_ = new owl::TComboBox(this, kFileTypes);
+    deviceTypesBox_ = new owl::TComboBox(this, kDeviceTypes);
+    fileTypesBox_->Create();
+    deviceTypesBox_->Create();
+    for (auto& c : GetChildren())
+        if (c != local_ && c != device_ && c->GetHandle())
+            c->EnableWindow(false);
+    local_->SetDirectoryPath(localObject_.Get(), localPath_);
+    device_->SetDirectoryPath(deviceObject_.Get(), devicePath_);
+    FillDeviceTypes();
+    window->CentreOnParent();
+    SetTimer(kLoadTimer, 100);
+}
+
+void ImportExporter::EvTimer(unsigned timerId)
+{
+    if (timerId == kLoadTimer) {
+        KillTimer(kLoadTimer);
+        LoadPanes();
+        prompt_->PopPlace();
+    }
+}
+
+void ImportExporter::LoadPanes()
+{
+    IDirectoryInfo* localTop = nullptr;
+    IDirectoryInfo* deviceTop = nullptr;
+    local_->GetStackEntry(&localTop, 0);
+    device_->GetStackEntry(&deviceTop, 0);
+    for (auto [pane, place] : {std::pair{local_, kLocalPlace}, std::pair{device_, kDevicePlace}}) {
+        wxRect r = GetDlgItem(place)->GetRect();
+        pane->Attr.X = r.x;
+        pane->Attr.Y = r.y;
+        pane->Attr.W = r.width;
+        pane->Attr.H = r.height;
+        pane->ClearFlag(wfNoAutoCreate);
+        pane->Create();
+        GetDlgItem(place)->Hide();
+        pane->MoveWindow(r.x, r.y, r.width, r.height);
+    }
+    if (localTop)
+        localTop->Release();
+    if (deviceTop)
+        deviceTop->Release();
+    ApplyPattern(pattern_);
+    loaded_ = true;
+    EnableControls();
+}
+
+void ImportExporter::EnableControls()
+{
+    if (!local_->IsWindow() || !device_->IsWindow())
+        return;
+    const int32_t deviceFlags = FlagsOf(deviceObject_.Get()), localFlags = FlagsOf(localObject_.Get());
+    const bool both = local_->IsConnected() && device_->IsConnected();
+    auto enable = [&](int id, bool on) {
+        if (owl::HWND c = GetDlgItem(id))
+            c->Enable(on);
+    };
+    enable(kDownload, both && (deviceFlags & flags::kCanCopyOut) && (localFlags & flags::kCanCopyIn));
+    enable(kUpload, both && (deviceFlags & flags::kCanCopyIn) && (localFlags & flags::kCanCopyOut));
+    const int32_t f = deviceFlags | localFlags;
+    enable(kRefresh, f & flags::kCanRefresh);
+    enable(kSettings, f & flags::kHasCommSettings);
+    enable(kConnect, local_->IsDeviceShown() || device_->IsDeviceShown());
+    enable(kStatus, (f & flags::kCanShowStatus) && device_->IsConnected());
+    enable(kDiskMemory, (f & (flags::kCanWriteProtect | flags::kCanClear)) && device_->IsConnected());
+    local_->EnablePane(true);
+    device_->EnablePane(true);
+    for (int id : {kFileTypes, kDeviceTypes, kClose, kHelp})
+        enable(id, true);
+    controlsEnabled_ = true;
+}
+
+void ImportExporter::DisableControls()
+{
+    controlsEnabled_ = false;
+    for (int id : {kDownload, kUpload, kRefresh, kSettings, kConnect, kStatus, kDiskMemory, kFileTypes, kDeviceTypes,
+                   kClose, kHelp})
+        if (owl::HWND c = GetDlgItem(id))
+            c->Enable(false);
+    if (local_->IsWindow())
+        local_->EnablePane(false);
+    if (device_->IsWindow())
+        device_->EnablePane(false);
+}
+
+void ImportExporter::PaneShows(ImportExporterInsert& pane, IDirectoryInfo* directory)
+{
+    if (&pane == local_) {
+        localObject_ = com::Ptr<IDirectoryInfo>::Share(directory);
+    } else {
+        deviceObject_ = com::Ptr<IDirectoryInfo>::Share(directory);
+        com::Ptr<IDirectoryInfo> model;
+        device_->GetStackEntry(model.Out(), 1);
+        SelectDeviceType(model.Get());
+        com::Bstr filter;
+        auto info = com::QueryOf<IDeviceInfo>(model.Get(), IID_IDeviceInfo);
+        SetFileTypes(info && SUCCEEDED(info->GetFileFilter(filter.Out())) ? filter.Utf8()
+                                                                          : LoadText(kTextAllFilesFilter));
+    }
+    if (controlsEnabled_)
+        EnableControls();
+}
+
+void ImportExporter::SelectDeviceType(IDirectoryInfo* model)
+{
+    if (!deviceTypesBox_)
+        return;
+    deviceTypesBox_->SetSelIndex(-1);
+    if (!model)
+        return;
+    for (int i = 0; i < deviceTypesBox_->GetCount(); ++i)
+        if (com::SameObject(reinterpret_cast<IDirectoryInfo*>(deviceTypesBox_->GetItemData(i)), model))
+            deviceTypesBox_->SetSelIndex(i);
+}
+
+void ImportExporter::FillDeviceTypes()
+{
+    deviceTypesBox_->ClearList();
+    com::Ptr<IDirectoryInfo> root;
+    if (FAILED(device_->GetStackEntry(root.Out(), 0)))
+        return;
+    std::vector<std::pair<std::string, IDirectoryInfo*>> entries;
+    if (SUCCEEDED(root->BeginEnum()))
+        for (com::Ptr<ISystemInfo> child; root->Next(child.Out()) == S_OK && child;) {
+            com::Bstr name;
+            auto directory = com::QueryOf<IDirectoryInfo>(child.Get(), IID_IDirectoryInfo);
+            if (directory && SUCCEEDED(child->GetName(name.Out())))
+                entries.emplace_back(name.Utf8(), directory.Get());  // the root keeps the models alive
+        }
+    root->EndEnum();
+    std::sort(entries.begin(), entries.end());
+    for (auto& [name, object] : entries)
+        deviceTypesBox_->SetItemData(deviceTypesBox_->AddString(name), reinterpret_cast<uintptr_t>(object));
+    com::Ptr<IDirectoryInfo> model;
+    device_->GetStackEntry(model.Out(), 1);
+    SelectDeviceType(model.Get());
+}
+
+void ImportExporter::SetFileTypes(const std::string& filter)
+{
+    if (auto refusal = FilterRefusal(filter)) {
+        Refuse(*refusal);
+        return;
+    }
+    filter_ = filter;
+    fileTypes_ = ParseFileTypes(filter);
+    if (!fileTypesBox_)
+        return;
+    fileTypesBox_->ClearList();
+    for (const auto& t : fileTypes_)
+        fileTypesBox_->AddString(t.description);
+    int found = FindFileType(fileTypes_, pattern_);
+    if (found < 0)
+        found = FindFileType(fileTypes_, "");
+    if (found >= 0) {
+        fileTypesBox_->SetSelIndex(found);
+        ApplyPattern(fileTypes_[found].pattern);
+    }
+}
+
+void ImportExporter::ApplyPattern(const std::string& pattern)
+{
+    pattern_ = pattern;
+    if (local_->IsWindow())
+        local_->SetFileFilter(com::Utf8ToWide(pattern));
+    if (device_->IsWindow())
+        device_->SetFileFilter(com::Utf8ToWide(pattern));
+}
+
+bool ImportExporter::TypePattern(const std::string& pattern)
+{
+    if (auto refusal = FilterRefusal(pattern)) {
+        Refuse(*refusal);
+        return false;
+    }
+    Guard guard(*this, controlsEnabled_);
+    fileTypesBox_->SetText(pattern);
+    ApplyPattern(pattern);
+    return true;
+}
+
+bool ImportExporter::ChooseDeviceType(const std::string& name)
+{
+    int i = deviceTypesBox_->FindExactString(name);
+    if (i < 0)
+        return false;
+    deviceTypesBox_->SetSelIndex(i);
+    EvCommand(kDeviceTypes, deviceTypesBox_->GetHandle(), owl::CBN_SELCHANGE);
+    return true;
+}
+
+HRESULT ImportExporter::CopySelection(bool toDevice)
+{
+    Guard guard(*this, controlsEnabled_);
+    prompt_->AddRef();
+    prompt_->PushPlace();
+    prompt_->SetTitle(com::Utf8ToWide(LoadText(toDevice ? kTextUploading : kTextDownloading)).c_str());
+    HRESULT hr = toDevice ? device_->CopyFrom(*local_) : local_->CopyFrom(*device_);
+    local_->RefreshList();
+    device_->RefreshList();
+    prompt_->PopPlace();
+    prompt_->Release();
+    return hr;
+}
+
+void ImportExporter::Refuse(const std::string& text)
+{
+    prompt_->PushPlace();
+    prompt_->Clear();
+    prompt_->SetIcon(prompt::kIconWarning);
+    prompt_->SetTitle(com::Utf8ToWide(LoadText(1003)).c_str());
+    prompt_->AddText(com::Utf8ToWide(text).c_str());
+    prompt_->Run(prompt::kOk);
+    prompt_->PopPlace();
+}
+
+HRESULT ImportExporter::ConnectDevices()
+{
+    if (connected_)
+        return DisconnectDevices();
+    prompt_->PushPlace();
+    prompt_->SetTitle(u"Connecting");
+    bool found = false, anySucceeded = false;
+    HRESULT failure = S_OK;
+    for (ImportExporterInsert* pane : {local_, device_}) {
+        if (!pane->IsDeviceShown())
+            continue;
+        found = true;
+        HRESULT hr = pane->ConnectDevice();
+        if (FAILED(hr)) {
+            failure = hr;
+            break;
+        }
+        anySucceeded = true;
+    }
+    if (SUCCEEDED(failure) && found) {
+        SetDlgItemText(kConnect, "Disco&nnect");
+        connected_ = true;
+    }
+    prompt_->PopPlace();
+    if (!found)
+        Refuse(LoadText(5028));
+    else if (!anySucceeded && failure != E_ABORT)
+        Refuse(LoadText(5029));
+    return failure;
+}
+
+HRESULT ImportExporter::DisconnectDevices()
+{
+    if (!connected_)
+        return S_OK;
+    HRESULT hr = S_OK;
+    for (ImportExporterInsert* pane : {local_, device_})
+        if (pane->IsDeviceShown() && FAILED(hr = pane->DisconnectDevice()))
+            return hr;
+    SetDlgItemText(kConnect, "Co&nnect");
+    connected_ = false;
+    return hr;
+}
+
+void ImportExporter::Refresh()
+{
+    prompt_->PushPlace();
+    prompt_->SetTitle(u"Refreshing the display");
+    local_->RefreshList();
+    device_->RefreshList();
+    prompt_->PopPlace();
+}
+
+HRESULT ImportExporter::GetPanePaths(BSTR* local, BSTR* device) const
+{
+    HRESULT first = local_->GetDirectoryPath(local);
+    HRESULT second = device_->GetDirectoryPath(device);
+    return FAILED(first) ? first : second;
+}
+
+owl::TResult ImportExporter::EvCommand(unsigned id, owl::HWND control, unsigned notifyCode)
+{
+    switch (id) {
+        case kDownload:
+        case kUpload:
+            CopySelection(id == kUpload);
+            return 0;
+        case kRefresh: {
+            Guard guard(*this, controlsEnabled_);
+            Refresh();
+            return 0;
+        }
+        case kConnect: {
+            Guard guard(*this, controlsEnabled_);
+            ConnectDevices();
+            return 0;
+        }
+        case kFileTypes:
+            if (notifyCode == owl::CBN_SELCHANGE && fileTypesBox_) {
+                int i = fileTypesBox_->GetSelIndex();
+                if (i >= 0 && i < static_cast<int>(fileTypes_.size())) {
+                    Guard guard(*this, controlsEnabled_);
+                    ApplyPattern(fileTypes_[i].pattern);
+                }
+            }
+            return 0;
+        case kDeviceTypes:
+            if (notifyCode == owl::CBN_SELCHANGE && deviceTypesBox_) {
+                int i = deviceTypesBox_->GetSelIndex();
+                auto* model = i >= 0 ? reinterpret_cast<IDirectoryInfo*>(deviceTypesBox_->GetItemData(i)) : nullptr;
+                if (model) {
+                    Guard guard(*this, controlsEnabled_);
+                    device_->SelectDevice(model);
+                }
+            }
+            return 0;
+        case kClose:
+            CloseWindow(1);
+            return 0;
+        default:
+            return SDialog::EvCommand(id, control, notifyCode);
+    }
+}
+
+void ImportExporter::Destroy(int)
+{
+    if (IsRunning())
+        DisconnectDevices();
+    SDialog::Destroy(1);  // the run always reports 1
+}
+
+}  // namespace nerabell

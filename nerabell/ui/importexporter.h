@@ -1,0 +1,82 @@
+#pragma once
+// The Download/Upload window: the PC on the left, the instruments on the
+// right, each a pane; buttons between them copy the selected files across;
+// below them the file types filter both panes and the device types choose
+// the instrument the device pane shows. The window owns the prompt every
+// operation reports through.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "nerabell/core/interfaces.h"
+#include "nerabell/ui/panefilter.h"
+#include "nerabell/ui/sdialog.h"
+#include "platform/com/ptr.h"
+#include "platform/ui/controls.h"
+
+namespace nerabell {
+
+class CPrompt;
+class ImportExporterInsert;
+
+class ImportExporter final : public SDialog {
+public:
+    ImportExporter(owl::TWindow* parent, IDirectoryInfo* localRoot, std::u16string_view localPath,
+                   IDirectoryInfo* deviceRoot, std::u16string_view devicePath);
+    ~ImportExporter() override;
+
+    IPrompt* Prompt();
+    HRESULT GetPanePaths(BSTR* local, BSTR* device) const;
+    void EnableControls();
+    void DisableControls();
+    HRESULT DisconnectDevices();
+    HRESULT ConnectDevices();
+    // A pane tells which directory it now shows.
+    void PaneShows(ImportExporterInsert& pane, IDirectoryInfo* directory);
+    void DevicesDisconnected() {}
+    // A warning in the prompt, answered with OK.
+    void Refuse(const std::string& text);
+
+    // For tests: both panes are listed and the controls enabled.
+    bool Loaded() const { return loaded_; }
+    ImportExporterInsert& LocalPane() { return *local_; }
+    ImportExporterInsert& DevicePane() { return *device_; }
+    // Copies the selection: toDevice true uploads, false downloads.
+    HRESULT CopySelection(bool toDevice);
+    // Types a pattern into the file-type box and leaves it.
+    bool TypePattern(const std::string& pattern);
+    bool ChooseDeviceType(const std::string& name);
+    std::string CurrentPattern() const { return pattern_; }
+    std::string ButtonText(int id) const { return GetDlgItemText(id); }
+
+protected:
+    void SetupWindow() override;
+    void EvTimer(unsigned timerId) override;
+    owl::TResult EvCommand(unsigned id, owl::HWND control, unsigned notifyCode) override;
+    void Destroy(int result = owl::IDCANCEL) override;
+
+private:
+    void LoadPanes();
+    void FillDeviceTypes();
+    void SelectDeviceType(IDirectoryInfo* model);
+    void SetFileTypes(const std::string& filter);
+    void ApplyPattern(const std::string& pattern);
+    void Refresh();
+
+    com::Ptr<IDirectoryInfo> localObject_, deviceObject_;
+    std::u16string localPath_, devicePath_;
+    std::string filter_;
+    std::string pattern_;
+    std::vector<FileType> fileTypes_;
+    bool controlsEnabled_ = false;
+    bool connected_ = false;
+    bool loaded_ = false;
+    CPrompt* prompt_ = nullptr;
+    ImportExporterInsert* local_ = nullptr;
+    ImportExporterInsert* device_ = nullptr;
+    owl::TComboBox* fileTypesBox_ = nullptr;
+    owl::TComboBox* deviceTypesBox_ = nullptr;
+};
+
+}  // namespace nerabell
