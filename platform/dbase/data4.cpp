@@ -24,6 +24,16 @@ std::filesystem::path Sibling(const std::filesystem::path& preferred) {
     return std::filesystem::exists(other, ec) ? other : preferred;
 }
 
+// Puts a memo's block number into its field, right-aligned (blank for none);
+// false when the number is wider than the field.
+bool PutMemoBlock(std::string& record, const FieldDesc& f, uint32_t block) {
+    std::string text = block ? std::to_string(block) : std::string();
+    if (static_cast<int>(text.size()) > f.length) return false;
+    text.insert(0, static_cast<size_t>(f.length) - text.size(), ' ');
+    record.replace(static_cast<size_t>(f.offset), static_cast<size_t>(f.length), text);
+    return true;
+}
+
 }  // namespace
 
 int Data4::Fail(int code) {
@@ -362,11 +372,7 @@ int Data4::WritePendingMemos(std::string& record) {
         if (!memo_.IsOpen()) return Fail(kErrMemoBlock);
         uint32_t block = 0;
         if (int rc = memo_.Write(bytes, block, MemoBlocks()); rc != kSuccess) return Fail(rc);
-        const FieldDesc& f = FieldDescAt(field);
-        std::string text = block ? std::to_string(block) : std::string();
-        if (static_cast<int>(text.size()) > f.length) return Fail(kErrMemoBlock);
-        text.insert(0, static_cast<size_t>(f.length) - text.size(), ' ');
-        record.replace(static_cast<size_t>(f.offset), static_cast<size_t>(f.length), text);
+        if (!PutMemoBlock(record, FieldDescAt(field), block)) return Fail(kErrMemoBlock);
     }
     AddMemoBlocks(record);
     return kSuccess;
@@ -611,9 +617,8 @@ int Data4::Rewrite(bool dropDeleted) {
                     bytes.clear();
                 uint32_t nb = 0;
                 if (newMemo.Write(bytes, nb) != kSuccess) return cleanup(kErrWrite);
-                std::string text = nb ? std::to_string(nb) : std::string();
-                text.insert(0, static_cast<size_t>(f.length) - std::min(text.size(), static_cast<size_t>(f.length)), ' ');
-                rec.replace(static_cast<size_t>(f.offset), static_cast<size_t>(f.length), text);
+                // A number wider than its field would shift every later record.
+                if (!PutMemoBlock(rec, f, nb)) return cleanup(kErrMemoBlock);
             }
         }
         body += rec;

@@ -205,11 +205,11 @@ bool NRinexDataFile::StepBackLine(NCString& line)
     const long n = static_cast<long>(gcount());
     clear();
     long i = n - 1;
-    if (i >= 0 && buf[static_cast<size_t>(i)] == '\n') {
+    if (i >= 0 && buf[static_cast<size_t>(i)] == '\n')
         --i;
-        if (i >= 0 && buf[static_cast<size_t>(i)] == '\r')
-            --i;
-    }
+    // One CR is dropped as ReadLine drops it, also from a last line without LF.
+    if (i >= 0 && buf[static_cast<size_t>(i)] == '\r')
+        --i;
     const long last = i;
     while (i >= 0 && buf[static_cast<size_t>(i)] != '\n')
         --i;

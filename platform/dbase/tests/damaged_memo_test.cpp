@@ -13,23 +13,24 @@ using namespace dbasetest;
 
 namespace {
 
-// A dBASE III table (version 0x83) with one memo field NOTE, one record per
-// block number, beside a .DBT holding `blocks` after its 512-byte header.
+// A dBASE III table (version 0x83) with one memo field NOTE `width` wide, one
+// record per block number, beside a .DBT holding `blocks` after its 512-byte
+// header.
 std::filesystem::path WriteDbase3(const std::filesystem::path& dir, const std::vector<uint32_t>& records,
-                                  const std::string& blocks) {
+                                  const std::string& blocks, int width = 10) {
     std::string head(32, '\0');
     head[0] = '\x83';
     bytefield::PutLE<uint32_t>(head.data() + 4, static_cast<uint32_t>(records.size()));
     bytefield::PutLE<uint16_t>(head.data() + 8, 32 + 32 + 1);
-    bytefield::PutLE<uint16_t>(head.data() + 10, 1 + 10);
+    bytefield::PutLE<uint16_t>(head.data() + 10, static_cast<uint16_t>(1 + width));
     std::string field(32, '\0');
     field.replace(0, 4, "NOTE");
     field[11] = 'M';
-    field[16] = 10;
+    field[16] = static_cast<char>(width);
     std::string table = head + field + "\r";
     for (uint32_t block : records) {
         std::string ref = block ? std::to_string(block) : "";
-        table += " " + std::string(10 - ref.size(), ' ') + ref;
+        table += " " + std::string(static_cast<size_t>(width) - ref.size(), ' ') + ref;
     }
     table += '\x1A';
     const auto path = dir / "OLD.DBF";
@@ -68,6 +69,20 @@ TEST(DamagedMemos, Dbase3MemoWithoutEndMarkIsDamaged) {
     EXPECT_EQ(MemoOf(d, 1, "NOTE"), "");
     EXPECT_EQ(MemoOf(d, 2, "NOTE"), "second");
     EXPECT_EQ(MemoOf(d, 3, "NOTE"), "");
+}
+
+// Records sharing one memo get a block each in the compressed file; a block
+// number wider than the field made its record longer and shifted every later
+// record, so that they read other records' memos.
+TEST(DamagedMemos, CompressionRefusesBlockNumbersWiderThanTheField) {
+    testsupport::TempDir dir;
+    const auto path = WriteDbase3(dir.path(), std::vector<uint32_t>(12, 1), Block("same\x1A\x1A"), 1);
+    Code4 code;
+    Data4 d;
+    ASSERT_EQ(d.Open(code, path), 0);
+    EXPECT_EQ(d.MemoCompress(), dbase::kErrMemoBlock);
+    EXPECT_EQ(d.RecCount(), 12);
+    for (int32_t r = 1; r <= 12; ++r) EXPECT_EQ(MemoOf(d, r, "NOTE"), "same") << r;
 }
 
 // A FoxPro entry whose length runs into the next entry showed that entry's

@@ -295,6 +295,41 @@ TEST_F(RinexObsTest, ADamagedFileReadsTheSameEpochsEitherWay)
     }
 }
 
+TEST_F(RinexObsTest, ALastLineEndingInACarriageReturnIsTheSameLineEitherWay)
+{
+    // The second epoch lost a record; the file ends in an epoch line without
+    // satellites. Forward reading drops a lone CR at the end of the file, so
+    // the backward search must too, or it misses that epoch line and reads
+    // the epoch before it with one satellite more.
+    auto lines = obsHeader("     2    C1    L1");
+    addEpoch(lines, "05  4  2 12  0  0.0000000", 0, {"G01", "G02", "G03"});
+    for (int s = 0; s < 3; ++s)
+        lines.push_back(obs({20000000.0 + s, 1000.0}));
+    addEpoch(lines, "05  4  2 12  0 30.0000000", 0, {"G01", "G02", "G03"});
+    for (int s = 0; s < 2; ++s)
+        lines.push_back(obs({20000000.0 + s, 1000.0}));
+    addEpoch(lines, "05  4  2 12  1  0.0000000", 0, {});
+    lines.back().resize(29);
+    std::string whole;
+    for (const auto& l : lines)
+        whole += l + "\n";
+    whole.pop_back();
+    for (const char* ending : {"", "\n", "\r", "\r\n"}) {
+        const auto p = dir_ / "cr.05o";
+        std::ofstream(p, std::ios::binary) << whole + ending;
+        NRinexRcvr r(NCString(p.c_str()), 1, 1);
+        const auto forward = readAll(r);
+        const auto backward = readAll(r, true);
+        ASSERT_EQ(forward.size(), 3u) << ending;
+        ASSERT_EQ(backward.size(), 3u) << ending;
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(forward[i]->time, backward[2 - i]->time) << ending << i;
+            EXPECT_EQ(forward[i]->Count(), std::vector<int>({3, 2, 0})[i]) << ending << i;
+            EXPECT_EQ(backward[2 - i]->Count(), forward[i]->Count()) << ending << i;
+        }
+    }
+}
+
 TEST_F(RinexObsTest, DamagedFilesNeverCrashOrLoop)
 {
     auto lines = obsHeader("     4    C1    L1    L2    P2");
