@@ -100,113 +100,82 @@ const char* PortText(int port) { return port == 1 ? "COM1" : port == 2 ? "COM2" 
 
 }  // namespace
 
-SimReceiver::SimReceiver(Dialect dialect, uint32_t baud) : dialect_(dialect), baud_(baud) {
-    thread_ = std::thread([this] { Run(); });
+// The receiver keeps its own speed rule: a port command's speed is noted
+// even when it is sent at another speed and so not heard.
+SimReceiver::SimReceiver(Dialect dialect, uint32_t baud) : SimInstrument({}), dialect_(dialect), baud_(baud) {
+    Start();
 }
 
-SimReceiver::~SimReceiver() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    thread_.join();
-}
+SimReceiver::~SimReceiver() { Stop(); }
 
 uint32_t SimReceiver::Baud() const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(StateMutex());
     return baud_;
 }
 // A pty master reports its slave's settings.
 bool SimReceiver::RtsCtsOn() const {
     termios t{};
-    return ::tcgetattr(pty_.Master(), &t) == 0 && (t.c_cflag & CRTSCTS);
+    return ::tcgetattr(LineFd(), &t) == 0 && (t.c_cflag & CRTSCTS);
 }
 bool SimReceiver::XonXoffOn() const {
     termios t{};
-    return ::tcgetattr(pty_.Master(), &t) == 0 && (t.c_iflag & IXON);
+    return ::tcgetattr(LineFd(), &t) == 0 && (t.c_iflag & IXON);
 }
 
 bool SimReceiver::Asleep() const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(StateMutex());
     return asleep_;
 }
 bool SimReceiver::ScheduleEnabled() const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(StateMutex());
     return enabled_;
 }
 std::vector<std::string> SimReceiver::Commands() const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(StateMutex());
     return commands_;
 }
 std::vector<uint32_t> SimReceiver::ProbeSpeeds() const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(StateMutex());
     return probeSpeeds_;
 }
 std::vector<SimGroup> SimReceiver::Groups() const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(StateMutex());
     return groups_;
 }
 std::vector<SimSession> SimReceiver::Schedule() const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(StateMutex());
     return schedule_;
 }
 void SimReceiver::AddGroup(const SimGroup& group) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(StateMutex());
     groups_.push_back(group);
 }
 void SimReceiver::AddSession(const SimSession& session) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(StateMutex());
     schedule_.push_back(session);
 }
 void SimReceiver::FailNext(const std::string& prefix, int error) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(StateMutex());
     failNext_[Lower(prefix)] = error;
 }
 
 bool SimReceiver::WaitForCommands(size_t count, std::chrono::milliseconds bound) const {
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(StateMutex());
     return heard_.wait_for(lock, bound, [&] { return commands_.size() >= count; });
 }
 
-void SimReceiver::WaitQuiet() const { gate_.WaitQuiet(pty_.Master()); }
-
-void SimReceiver::Run() {
-    std::string pending;
-    for (;;) {
-        {
-            std::lock_guard lock(mutex_);
-            if (stop_)
-                return;
-        }
-        pollfd pfd{pty_.Master(), POLLIN, 0};
-        int ready = gate_.Poll(&pfd, 20);
-        if (ready != 1 || !(pfd.revents & POLLIN))
-            continue;
-        char buf[512];
-        ssize_t n = ::read(pty_.Master(), buf, sizeof buf);
-        if (n <= 0)
-            continue;
-        pending.append(buf, static_cast<size_t>(n));
-        size_t end;
-        while ((end = pending.find("\r\n")) != std::string::npos) {
-            std::string line = pending.substr(0, end);
-            pending.erase(0, end + 2);
-            std::lock_guard lock(mutex_);
-            Handle(line);
-            heard_.notify_all();
-        }
-    }
-}
-
-void SimReceiver::Write(const std::string& bytes) {
-    size_t done = 0;
-    for (int tries = 0; done < bytes.size() && tries < 1000; ++tries) {
-        ssize_t n = ::write(pty_.Master(), bytes.data() + done, bytes.size() - done);
-        if (n > 0)
-            done += static_cast<size_t>(n);
-        else
-            ::usleep(1000);
-    }
+void SimReceiver::Serve() {
+    std::optional<uint8_t> byte = ReadByte(20);
+    if (!byte)
+        return;
+    pending_.push_back(static_cast<char>(*byte));
+    if (pending_.size() < 2 || pending_.compare(pending_.size() - 2, 2, "\r\n") != 0)
+        return;
+    std::string line = pending_.substr(0, pending_.size() - 2);
+    pending_.clear();
+    std::lock_guard lock(StateMutex());
+    Handle(line);
+    heard_.notify_all();
 }
 
 void SimReceiver::Ok() { Write(dialect_ == Dialect::IS ? "\r\n<OK\r\n" : "$MSGA,0000,OK\r\n"); }
@@ -219,7 +188,7 @@ void SimReceiver::Fail(int error, const std::string& text) {
 }
 
 void SimReceiver::Handle(const std::string& line) {
-    const uint32_t speed = serial::SpeedOf(pty_.Master()).value_or(0);
+    const uint32_t speed = serial::SpeedOf(LineFd()).value_or(0);
     const std::vector<std::string> t = Tokens(line);
     const bool portCommand = !t.empty() && t[0].compare(0, 3, "COM") == 0;
     if (portCommand)

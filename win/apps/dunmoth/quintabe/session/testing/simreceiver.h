@@ -15,8 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/serial/testing/pty.h"
-#include "platform/serial/testing/quietgate.h"
+#include "platform/serial/testing/siminstrument.h"
 
 namespace simrx {
 
@@ -46,15 +45,12 @@ struct SimSession {
     bool operator==(const SimSession&) const = default;
 };
 
-class SimReceiver {
+class SimReceiver : public serial::testing::SimInstrument {
 public:
     SimReceiver(Dialect dialect, uint32_t baud);
-    ~SimReceiver();
+    ~SimReceiver() override;
     SimReceiver(const SimReceiver&) = delete;
     SimReceiver& operator=(const SimReceiver&) = delete;
-
-    // The device the PC side opens.
-    const std::string& PortPath() const { return pty_.SlavePath(); }
 
     uint32_t Baud() const;
     // The handshake the PC side set on its line.
@@ -74,9 +70,6 @@ public:
     // The next command that begins with `prefix` is refused with `error`.
     void FailNext(const std::string& prefix, int error);
 
-    // Returns once the receiver has handled everything sent to it and is
-    // waiting for more (what a manual clock needs before it moves on).
-    void WaitQuiet() const;
 
     // Waits until `count` commands have been heard; false when the bound ran
     // out first.
@@ -87,7 +80,7 @@ public:
     static constexpr size_t kMaxNameLength = 9;
 
 private:
-    void Run();
+    void Serve() override;
     void Handle(const std::string& line);
     bool HandleCommon(const std::vector<std::string>& t, const std::string& line);
     void HandlePlain(const std::vector<std::string>& t, const std::string& line);
@@ -106,13 +99,10 @@ private:
     void ClearGroups();
     void Ok();
     void Fail(int error, const std::string& text);
-    void Write(const std::string& bytes);
 
     const Dialect dialect_;
-    serial::testing::PtyPair pty_;
-    mutable std::mutex mutex_;
+    std::string pending_;  // the line being heard (instrument thread only)
     mutable std::condition_variable heard_;
-    serial::testing::QuietGate gate_;
     uint32_t baud_;
     bool asleep_ = false;
     bool enabled_ = false;
@@ -121,8 +111,6 @@ private:
     std::vector<SimGroup> groups_;
     std::vector<SimSession> schedule_;
     std::map<std::string, int> failNext_;
-    bool stop_ = false;
-    std::thread thread_;
 };
 
 }  // namespace simrx
