@@ -337,6 +337,19 @@ HRESULT CorvaleQDevice::RequestDirectory() {
 
 HRESULT CorvaleQDevice::QueryStatus(RxStatus* status) { return StatusExchange(0, status); }
 
+HRESULT CorvaleQDevice::QueryVersion(std::string* log) {
+    CorvaleQMessage m;
+    BuildLog(m, kVersion);
+    if (HRESULT hr = Exchange(m, 0); FAILED(hr))
+        return hr;
+    CorvaleQMessage reply;
+    if (FAILED(ReadMessageFromPort(&reply)) || reply.Id() != kVersion)
+        return E_FAIL;
+    if (log)
+        log->assign(reinterpret_cast<const char*>(reply.bytes), size_t{reply.HeaderLength()} + reply.Length());
+    return S_OK;
+}
+
 HRESULT CorvaleQDevice::RequestDump() {
     CorvaleQMessage m;
     BuildLog(m, DumpLog());

@@ -60,6 +60,8 @@ public:
 
     HRESULT RequestDirectory();
     HRESULT QueryStatus(RxStatus* status);
+    // The receiver's VERSION log as it came: header and message, no CRC.
+    HRESULT QueryVersion(std::string* log);
     // The log of the dump, by the row's file-transfer flag.
     uint16_t DumpLog() const { return row_.variant == 1 ? kFileTransfer : kFileDump; }
     HRESULT RequestDump();

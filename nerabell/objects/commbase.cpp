@@ -16,6 +16,28 @@ void CommBase::StoreError(int32_t id) {
     errorId_ = id;
 }
 
+int32_t CardCodeTextId(int32_t code) {
+    if (code >= 256)
+        return code;
+    switch (code) {
+    case 17:
+        return 2001;  // no card
+    case 19:
+    case 21:
+        return 2021;  // write protected
+    case 20:
+    case 25:
+    case 80:
+    case 83:
+    case 84:
+        return 2500 + code;
+    default:
+        return 2000;
+    }
+}
+
+void CommBase::StoreErrorCode(int32_t code) { StoreError(CardCodeTextId(code)); }
+
 void CommBase::ClosePort() {
     if (port_)
         port::PortClose(port_);

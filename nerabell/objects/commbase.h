@@ -43,6 +43,11 @@ struct LocalFileRecord {
     LocalFileRecord* next = nullptr;
 };
 
+// The text number of a receiver's card code: 17 no card, 19 and 21 write
+// protected, 20, 25, 80, 83 and 84 their own texts (2500 + code), any other
+// "Card error"; codes of 256 and above are text numbers already.
+int32_t CardCodeTextId(int32_t code);
+
 class CommBase {
 public:
     // Called when a file transfer starts (name, size) and as it advances
@@ -77,6 +82,9 @@ public:
     void StoreError(const char* text);
     // Keeps the text of string `id` and the number.
     void StoreError(int32_t id);
+    // Keeps the text of an error code: codes of 256 and above are text
+    // numbers, lower ones a receiver's card codes (CardCodeTextId).
+    void StoreErrorCode(int32_t code);
     int32_t OpenPort();
     void ClosePort();
     // Sends the block until the instrument acknowledges it (NAK or silence:

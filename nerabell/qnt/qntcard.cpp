@@ -50,16 +50,7 @@ int32_t KindOfName(const std::string& name) {
 
 void QntCardComm::StoreErrorCode(int32_t code) {
     errorCode_ = code;
-    int32_t id = code;
-    if (code == 17)
-        id = 2001;  // no card
-    else if (code == 19 || code == 21)
-        id = 2021;  // write protected
-    else if (code == 20 || code == 25 || code == 80 || code == 83 || code == 84)
-        id = 2500 + code;
-    else if (code < 256)
-        id = 2000;
-    StoreError(id);
+    CommBase::StoreErrorCode(code);
 }
 
 void QntCardComm::StoreFileError() {

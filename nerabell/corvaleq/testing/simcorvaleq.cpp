@@ -97,6 +97,11 @@ void SimCorvaleQ::Reply(const CorvaleQMessage& command, bool ok) {
 }
 
 void SimCorvaleQ::SendLog(uint16_t id) {
+    if (id == kVersion) {
+        const std::string text = kVersionText;
+        Write(Log(kVersion, std::vector<uint8_t>(text.begin(), text.end()), 0));
+        return;
+    }
     if (id == kRxStatus) {
         std::vector<uint8_t> p;
         Put32(p, 0);

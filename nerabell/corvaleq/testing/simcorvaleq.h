@@ -34,6 +34,8 @@ public:
     std::vector<std::string> Commands() const;
     // The next dump series loses its block `index` (a line fault).
     void DropBlockOfNextDump(size_t index);
+    // The payload of the receiver's VERSION log.
+    static constexpr const char* kVersionText = "SIMRX 1.00 0123456789";
     // Refuses every command with this id from now on.
     void Refuse(uint16_t id);
 

@@ -46,6 +46,21 @@ TEST_F(CorvaleQTest, ConnectBringsTheReceiverToTheStoredSettings) {
     }
 }
 
+TEST_F(CorvaleQTest, VersionLogComesWithItsHeader) {
+    SimCorvaleQ& sim = StartSim();
+    CorvaleQDevice& model = Model();
+    ASSERT_EQ(model.Connect(), S_OK);
+    std::string log;
+    ASSERT_EQ(model.QueryVersion(&log), S_OK);
+    const std::string text = SimCorvaleQ::kVersionText;
+    ASSERT_EQ(log.size(), 28 + text.size());
+    EXPECT_EQ(static_cast<uint8_t>(log[0]), 0xAA);
+    EXPECT_EQ(GetLe16(reinterpret_cast<const uint8_t*>(log.data()) + 4), kVersion);
+    EXPECT_EQ(log.substr(28), text);
+    sim.Refuse(kLog);
+    EXPECT_TRUE(FAILED(model.QueryVersion(&log)));
+}
+
 TEST_F(CorvaleQTest, ConnectWhenConnectedSendsNothing) {
     SimCorvaleQ& sim = StartSim();
     CorvaleQDevice& model = Model();
