@@ -16,13 +16,6 @@ constexpr int32_t kCapabilities = 0xB2A7F;
 constexpr int32_t kTextNoFlashDisk = 359;
 constexpr int32_t kTextUnknownDirectory = 360;
 
-std::string NameOf(ISystemInfo* item) {
-    com::Bstr name;
-    if (!item || FAILED(item->GetName(name.Out())) || !name.Get())
-        return {};
-    return name.Utf8();
-}
-
 }  // namespace
 
 CorvaleDevice::~CorvaleDevice() { protocol_.reset(); }
@@ -97,7 +90,7 @@ HRESULT CorvaleDevice::DeleteChildren(ISystemInfo** children, int32_t count) {
             return hr;
     HRESULT result = S_OK;
     for (int32_t i = 0; children && i < count; ++i) {
-        const std::string name = NameOf(children[i]);
+        const std::string name = ItemName(children[i]);
         if (!name.empty() && !Link()->DeleteFile(name.c_str()))
             result = E_FAIL;
     }

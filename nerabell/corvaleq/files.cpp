@@ -20,13 +20,6 @@ constexpr int32_t kTextLoadingDirectory = 361;
 constexpr int32_t kTextOverwriteQuestion = 5007;
 constexpr int32_t kTextConfirmReplace = 5014;
 
-std::string NameOf(ISystemInfo* item) {
-    com::Bstr name;
-    if (!item || FAILED(item->GetName(name.Out())) || !name.Get())
-        return {};
-    return name.Utf8();
-}
-
 // The pseudo entry that says why nothing is listed.
 DeviceFileEntry* PseudoEntry(int32_t textId) {
     auto* entry = new DeviceFileEntry();
@@ -248,7 +241,7 @@ HRESULT CorvaleQDevice::CopyEx(ISystemInfo* source, IProgress* progress) {
 HRESULT CorvaleQDevice::DeleteChildren(ISystemInfo** children, int32_t count) {
     HRESULT result = S_OK;
     for (int32_t i = 0; children && i < count; ++i) {
-        const std::string name = NameOf(children[i]);
+        const std::string name = ItemName(children[i]);
         if (name.empty())
             continue;
         if (FAILED(DeleteFile(name.c_str())))

@@ -28,15 +28,6 @@ std::string PathOf(ISystemInfo* source, HRESULT* hr) {
     return text;
 }
 
-std::string NameOf(ISystemInfo* object) {
-    BSTR name = nullptr;
-    if (!object || FAILED(object->GetName(&name)))
-        return {};
-    const std::string text = com::WideToUtf8(name);
-    SysFreeString(name);
-    return text;
-}
-
 // Runs a dialog over the selected-file list holding `paths`.
 template <class Dialog>
 int32_t RunWithFiles(const std::vector<std::string>& paths, Dialog& dialog) {
@@ -295,7 +286,7 @@ HRESULT DWQ2Device::DeleteChildren(ISystemInfo** children, int32_t count) {
     if (manager_) {
         bool ok = true;
         for (int32_t i = count - 1; i >= 0; --i) {
-            if (!manager_->SetCurrentDirectory(nullptr) || !manager_->Delete(NameOf(children[i]))) {
+            if (!manager_->SetCurrentDirectory(nullptr) || !manager_->Delete(nerabell::ItemName(children[i]))) {
                 ok = false;
                 continue;
             }
@@ -665,7 +656,7 @@ HRESULT VanDrelDirectory::DeleteChildren(ISystemInfo** children, int32_t count) 
         return E_FAIL;
     bool ok = true;
     for (int32_t i = count - 1; i >= 0; --i) {
-        if (!MakeCurrent() || !manager->Delete(NameOf(children[i]))) {
+        if (!MakeCurrent() || !manager->Delete(nerabell::ItemName(children[i]))) {
             ok = false;
             continue;
         }

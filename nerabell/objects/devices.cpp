@@ -10,6 +10,13 @@
 
 namespace nerabell {
 
+std::string ItemName(ISystemInfo* item) {
+    com::Bstr name;
+    if (!item || FAILED(item->GetName(name.Out())) || !name.Get())
+        return {};
+    return name.Utf8();
+}
+
 namespace {
 
 // Set while an OldDevices::Copy runs: a nested Copy on any model fails.

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <deque>
 #include <memory>
+#include <string>
 
 #include "nerabell/core/interfaces.h"
 #include "nerabell/objects/childlist.h"
@@ -21,6 +22,9 @@
 #include "platform/os/winuser.h"
 
 namespace nerabell {
+
+// An item's name in UTF-8; empty when it has none.
+std::string ItemName(ISystemInfo* item);
 
 
 // The default settings word: serial cable, 8 data bits, 1 stop bit, no

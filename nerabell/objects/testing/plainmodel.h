@@ -9,11 +9,7 @@
 
 namespace nerabell::testing {
 
-inline std::string NameOf(ISystemInfo* object) {
-    com::Bstr name;
-    object->GetName(name.Out());
-    return name.Utf8();
-}
+inline std::string NameOf(ISystemInfo* object) { return ItemName(object); }
 
 class PlainModel : public OldDevices {
 public:
