@@ -5,6 +5,7 @@
 #include "nerabell/core/selectedfiles.h"
 #include "nerabell/core/server.h"
 #include "nerabell/dwq/carddialogs.h"
+#include "nerabell/ui/pellionstatus.h"
 #include "nerabell/ui/runwindow.h"
 #include "platform/com/activation.h"
 #include "platform/os/debugout.h"
@@ -13,8 +14,11 @@ namespace {
 
 void Report(const std::string& text) { os::OutputDebugString("Nerabell: " + text); }
 
-// The entry object is in the core, its window above it: set when the library loads.
+// The entry object is in the core and the models below the windows: their
+// windows are set when the library loads.
 [[maybe_unused]] const bool kWindowSet = (nerabell::SetDownloadUploadWindow(&nerabell::RunDownloadUpload), true);
+[[maybe_unused]] const bool kPellionStatusSet =
+    (nerabell::pellion::SetStatusWindow(&nerabell::RunPellionStatus), true);
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "nerabell/pellion/device.h"
 
+#include <atomic>
 #include <cstring>
+#include <string_view>
 
 #include "nerabell/core/strings.h"
 #include "nerabell/objects/cancelflag.h"
@@ -39,6 +41,69 @@ private:
     IPrompt* prompt_;
 };
 
+std::atomic<StatusWindow> gStatusWindow{nullptr};
+
+constexpr size_t kFormatChars = 50;
+
+// The first `count` characters of UTF-8 text.
+std::string_view FirstChars(std::string_view text, size_t count)
+{
+    size_t i = 0;
+    for (size_t chars = 0; i < text.size() && chars < count; ++chars)
+        do
+            ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80);
+    return text.substr(0, i);
+}
+
+// One field's text through its own format (see StatusTexts).
+std::string FormatValue(std::string_view field, bool isText, const std::string& value)
+{
+    const std::string_view format = FirstChars(field, kFormatChars);
+    std::string out;
+    bool converted = false;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            out += format[i];
+            continue;
+        }
+        if (i + 1 < format.size() && format[i + 1] == '%') {
+            out += '%';
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        bool left = false, zeros = false;
+        for (; j < format.size() && (format[j] == '-' || format[j] == '0'); ++j)
+            (format[j] == '-' ? left : zeros) = true;
+        size_t width = 0, digits = 0;
+        for (; j < format.size() && format[j] >= '0' && format[j] <= '9' && digits < 3; ++j, ++digits)
+            width = width * 10 + static_cast<size_t>(format[j] - '0');
+        const char kind = j < format.size() ? format[j] : '\0';
+        const bool fits = isText ? kind == 's' : (kind == 'd' || kind == 'i' || kind == 'u');
+        if (converted || !fits || digits > 2)
+            return std::string(format);
+        converted = true;
+        std::string padded = value;
+        if (padded.size() < width) {
+            const size_t pad = width - padded.size();
+            if (left)
+                padded.append(pad, ' ');
+            else
+                padded.insert(0, pad, zeros && !isText ? '0' : ' ');
+        }
+        out += padded;
+        i = j;
+    }
+    return out;
+}
+
+std::string FormatField(std::string_view format, const std::string& text) { return FormatValue(format, true, text); }
+std::string FormatField(std::string_view format, uint32_t number)
+{
+    return FormatValue(format, false, std::to_string(number));
+}
+
 void AddText(IPrompt* prompt, int32_t id)
 {
     if (prompt)
@@ -47,12 +112,20 @@ void AddText(IPrompt* prompt, int32_t id)
 
 }  // namespace
 
-std::array<std::string, 7> StatusTexts(const PellionStatus& status)
+StatusFormats DefaultStatusFormats()
 {
-    auto bytes = [](uint32_t n) { return std::to_string(n) + " bytes"; };
-    return {status.productId, status.serialNumber, status.firmware, bytes(status.used),
-            bytes(status.free), bytes(status.total), std::to_string(status.files)};
+    return {"%s", "%s", "%s", "%d bytes", "%d bytes", "%d bytes", "%d"};
 }
+
+std::array<std::string, 7> StatusTexts(const PellionStatus& status, const StatusFormats& formats)
+{
+    return {FormatField(formats[0], status.productId),  FormatField(formats[1], status.serialNumber),
+            FormatField(formats[2], status.firmware),   FormatField(formats[3], status.used),
+            FormatField(formats[4], status.free),       FormatField(formats[5], status.total),
+            FormatField(formats[6], status.files)};
+}
+
+void SetStatusWindow(StatusWindow window) { gStatusWindow = window; }
 
 PellionDevice::PellionDevice(int32_t nameId, int32_t filterId, int32_t iconId)
     : nameId_(nameId), filterId_(filterId), iconId_(iconId), link_([this] { Disconnect(); })
@@ -64,6 +137,7 @@ PellionDevice::~PellionDevice() { link_.Close(); }
 HRESULT PellionDevice::Initialize(os::HWND owner, LPCOLESTR parentPath)
 {
     ClearCancel();
+    owner_ = owner;
     InitModel(owner, parentPath, nameId_, iconId_, filterId_);
     SetCommSettings(static_cast<int32_t>(kDefaultWord));
     link_.Close();
@@ -295,7 +369,14 @@ HRESULT PellionDevice::DeleteAll()
 
 HRESULT PellionDevice::ShowStatus()
 {
-    return Connect();
+    const HRESULT hr = Connect();
+    if (FAILED(hr))
+        return hr;
+    const StatusWindow window = gStatusWindow.load();
+    if (!window)
+        return E_NOTIMPL;
+    window(owner_, *this);
+    return S_OK;
 }
 
 PellionStatus PellionDevice::ReadStatus()

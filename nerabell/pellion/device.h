@@ -21,12 +21,23 @@ struct PellionStatus {
 };
 
 // The seven texts of the status window, fields 351 to 357 in order
-// (product id, serial number, firmware, "N bytes" used, free and total, the
-// number of files), formatted here: the window's own texts are labels, never
-// formats.
-std::array<std::string, 7> StatusTexts(const PellionStatus& status);
+// (product id, serial number, firmware, bytes used, free and total, the
+// number of files). Each field's own text is its format, cut to 50
+// characters; it may hold only the one conversion its value takes ("%s" for
+// the three texts, "%d", "%i" or "%u" for the numbers; flags "-" and "0"
+// and a width up to 99 allowed) and "%%". Any other format is shown as it
+// stands, never handed to printf.
+using StatusFormats = std::array<std::string, 7>;
+StatusFormats DefaultStatusFormats();
+std::array<std::string, 7> StatusTexts(const PellionStatus& status,
+                                       const StatusFormats& formats = DefaultStatusFormats());
 
 class PellionDevice;
+
+// The status window: the window library, which sits above this one, sets it
+// when it loads. It runs modally over `owner` and returns when closed.
+using StatusWindow = void (*)(os::HWND owner, PellionDevice& device);
+void SetStatusWindow(StatusWindow window);
 
 // The infrared face of the model: the device-info operations forward to the
 // model; the infrared ones choose and check the device.
@@ -102,7 +113,8 @@ public:
     HRESULT DeleteAll() override;
     HRESULT Connect() override;
     HRESULT Disconnect() override;
-    // Connects; the status window itself belongs to the pane (ReadStatus).
+    // Connects, then shows the status window over the owner (E_NOTIMPL in a
+    // process without the window library).
     HRESULT ShowStatus() override;
 
     // The infrared device chosen (its first 22 bytes), E_FAIL for empty.
@@ -129,6 +141,7 @@ private:
     HRESULT LoadDirectory();
 
     int32_t nameId_, filterId_, iconId_;
+    os::HWND owner_ = nullptr;
     PellionIrdaFace irdaFace_{*this};
     Link link_;
     std::string irdaName_;

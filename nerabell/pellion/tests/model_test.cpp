@@ -123,6 +123,58 @@ TEST_F(PellionTest, EachModelListsDownloadsDeletesErasesAndReportsStatus)
 namespace pelliontest {
 namespace {
 
+// The status window's fields are formatted through their own texts, which
+// come from outside the program: only the one conversion a field takes is
+// honoured, and anything else is shown as it stands.
+TEST(StatusTexts, EachFieldTakesOnlyItsOwnConversion)
+{
+    PellionStatus status;
+    status.productId = "PLR";
+    status.serialNumber = "PLR20071234";
+    status.firmware = "2A7";
+    status.used = 3'000'000'000u;  // beyond a signed int
+    status.free = 1'000'000;
+    status.total = 3'001'000'000u;
+    status.files = 7;
+    struct Case {
+        size_t field;
+        std::string format, text;
+    } cases[] = {
+        {0, "%s", "PLR"},
+        {0, "Id %s!", "Id PLR!"},
+        {0, "%-6s|", "PLR   |"},
+        {0, "%6s|", "   PLR|"},
+        {0, "100%% %s", "100% PLR"},
+        {0, "no conversion", "no conversion"},
+        {1, "%s%s", "%s%s"},          // a second conversion has no value
+        {1, "%d", "%d"},              // a number's conversion on a text
+        {2, "%n", "%n"},              // writes to memory in printf
+        {2, "%.100000s", "%.100000s"},
+        {2, "%s %", "%s %"},          // a lone percent at the end
+        {3, "%d bytes", "3000000000 bytes"},
+        {3, "%u", "3000000000"},
+        {4, "%012d", "000001000000"},
+        {4, "%-9i|", "1000000  |"},
+        {4, "%s bytes", "%s bytes"},  // a text's conversion on a number
+        {4, "%x", "%x"},
+        {4, "%lld", "%lld"},
+        {4, "%999d", "%999d"},        // a width of three digits
+        {4, "%*d", "%*d"},
+        {5, "%d bytes", "3001000000 bytes"},
+        {6, "%d", "7"},
+        {6, std::string(48, '-') + "%d", std::string(48, '-') + "7"},
+        {6, std::string(49, '-') + "%d", std::string(49, '-') + "%"},  // cut to 50 characters
+        {6, std::string(48, '-') + "\xC3\xA9%d", std::string(48, '-') + "\xC3\xA9%"},  // characters, not bytes
+    };
+    for (const auto& c : cases) {
+        StatusFormats formats = DefaultStatusFormats();
+        formats[c.field] = c.format;
+        EXPECT_EQ(StatusTexts(status, formats)[c.field], c.text) << c.field << ": " << c.format;
+    }
+    EXPECT_EQ(StatusTexts(status), (std::array<std::string, 7>{"PLR", "PLR20071234", "2A7", "3000000000 bytes",
+                                                               "1000000 bytes", "3001000000 bytes", "7"}));
+}
+
 TEST_F(PellionTest, AnEraseWithoutCompletionFailsAfterItsWait)
 {
     SimPellion::Config config;
