@@ -1,8 +1,10 @@
 #include "lissomar/core/vori.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -53,6 +55,20 @@ uint16_t ShortIdOfRow(size_t row) {
     if (row < 3 + 44)
         return static_cast<uint16_t>(0x1101 + (row - 3));
     return static_cast<uint16_t>(0x1200 + (row - 47));
+}
+
+constexpr uint16_t kObexFileTransfer = 0x1106;
+constexpr size_t kServerReceive = 2000;
+
+const char* ServerBoxText(bluetooth::ServerStep step) {
+    switch (step) {
+        case bluetooth::ServerStep::Socket: return "Failed to get bluetooth socket!";
+        case bluetooth::ServerStep::Bind: return "bind error:";
+        case bluetooth::ServerStep::Listen: return "listen error:";
+        case bluetooth::ServerStep::Name: return "getsockname failed:";
+        case bluetooth::ServerStep::Register: return "WSASetService error:";
+    }
+    return "VORI_BluetoothServer Error:";
 }
 
 std::string Utf8Field(const char16_t* field, size_t capacity) { return com::WideToUtf8(FieldText(field, capacity)); }
@@ -193,9 +209,25 @@ void GetServiceString(const uint8_t* guid, char16_t* out) {
 }
 
 int BluetoothServer(void* owner) {
-    ShowBluetoothError(owner, "VORI_BluetoothServer Error:",
-                       "a listening Bluetooth server is not offered by this version.");
-    return 1;
+    bluetooth::ServerFailure failure;
+    std::unique_ptr<bluetooth::Server> server =
+        bluetooth::CurrentBackend().OpenServer({kObexFileTransfer, "My Service", "My comment"}, &failure);
+    if (!server) {
+        ShowBluetoothError(owner, ServerBoxText(failure.step), failure.detail);
+        return 1;  // the box's OK
+    }
+    std::string error;
+    const int client = server->Accept(&error);
+    if (client < 0)
+        return -1;
+    char buffer[kServerReceive];
+    long n;
+    do
+        n = ::recv(client, buffer, sizeof buffer, 0);
+    while (n < 0 && errno == EINTR);
+    // The client and the listener end here: nothing could use them after.
+    ::close(client);
+    return n < 0 ? -1 : static_cast<int>(n);
 }
 
 }  // namespace lissomar

@@ -26,8 +26,10 @@ void PrintDevices(const BtDiscoveryRecord* record);
 void RemoveDeviceFromCache(const uint8_t* recordOrderAddress);
 // The table row's name for a service class GUID, or an empty text.
 void GetServiceString(const uint8_t* guid, char16_t* out);
-// VORI_BluetoothServer: this port offers no listening server (result 1,
-// after the error box).
+// VORI_BluetoothServer: listens on a free RFCOMM channel with the OBEX
+// file-transfer service registered as "My Service", waits for one client and
+// receives once (at most 2000 bytes, discarded): the count, 0 when the
+// client closed, -1 on an error. A step that fails gives its error box and 1.
 int BluetoothServer(void* owner);
 
 }  // namespace lissomar

@@ -1,9 +1,11 @@
 #include "lissomar/core/vori.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <future>
 
 #include "lissomar/core/strings.h"
 #include "lissomar/testing/simreceiver.h"
@@ -116,6 +118,65 @@ TEST(VoriConnection, ConnectsByConnectOrderAndMovesBytes) {
     EXPECT_EQ(WriteToBTClient(-1, "x", 1), 0);
     EXPECT_EQ(ReadFromBTClient(-1, buffer, 1), 0);
     os::SetClock(previous);
+}
+
+// The server waits for one client and receives once; what the client sends
+// decides the result.
+TEST(VoriServer, ReceivesOnceFromOneClient) {
+    Boxes boxes;
+    SimBackend backend;
+    backend.Install();
+    struct Case {
+        size_t sent;
+        bool close;
+        int result;
+    } cases[] = {{5, false, 5}, {3000, false, 2000}, {0, true, 0}};
+    for (const auto& c : cases) {
+        auto server = std::async(std::launch::async, [] { return BluetoothServer(nullptr); });
+        const int client = backend.ConnectToServer();  // waits until the server listens
+        ASSERT_GE(client, 0);
+        const std::string bytes(c.sent, 'x');
+        if (c.sent > 0) {
+            EXPECT_EQ(::send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<long>(c.sent));
+        }
+        if (c.close)
+            ::close(client);
+        EXPECT_EQ(server.get(), c.result) << c.sent;
+        if (!c.close)
+            ::close(client);
+        EXPECT_FALSE(backend.ServerListening()) << "the listener ends with the call";
+    }
+    const auto service = backend.LastService();
+    ASSERT_TRUE(service);
+    EXPECT_EQ(service->serviceClass, 0x1106);
+    EXPECT_EQ(service->name, "My Service");
+    EXPECT_EQ(service->description, "My comment");
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST(VoriServer, EachFailedStepShowsItsBoxAndGivesOne) {
+    using Step = bluetooth::ServerStep;
+    struct Case {
+        Step step;
+        const char* detail;
+        const char* box;
+    } cases[] = {
+        {Step::Socket, "Address family not supported by protocol",
+         "Failed to get bluetooth socket! Address family not supported by protocol\n"},
+        {Step::Bind, "Address already in use", "bind error: Address already in use\n"},
+        {Step::Listen, "Operation not supported", "listen error: Operation not supported\n"},
+        {Step::Name, "Bad file descriptor", "getsockname failed: Bad file descriptor\n"},
+        {Step::Register, "The Bluetooth service cannot be reached (no bus).",
+         "WSASetService error: The Bluetooth service cannot be reached (no bus).\n"},
+    };
+    SimBackend backend;
+    backend.Install();
+    for (const auto& c : cases) {
+        Boxes boxes;
+        backend.FailServer(c.step, c.detail);
+        EXPECT_EQ(BluetoothServer(nullptr), 1);
+        EXPECT_EQ(boxes.shown, std::vector<std::string>{c.box});
+    }
 }
 
 }  // namespace

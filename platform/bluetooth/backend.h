@@ -4,10 +4,12 @@
 // backend in use (platform_bluetooth is a shared library, so a loaded
 // library and its host see the same one).
 
+#include <memory>
 #include <string>
 
 #include "platform/bluetooth/address.h"
 #include "platform/bluetooth/discovery.h"
+#include "platform/bluetooth/server.h"
 
 namespace bluetooth {
 
@@ -19,15 +21,20 @@ public:
     virtual int ConnectSerialPort(const Address& device, std::string* error) = 0;
     virtual DiscoveryResult Discover(const DiscoveryOptions& options) = 0;
     virtual bool Forget(const Address& device, std::string* error) = 0;
+    // A listening server for the service; nullptr with the step that failed.
+    virtual std::unique_ptr<Server> OpenServer(const ServiceInfo& service, ServerFailure* failure) = 0;
 };
 
 // BlueZ: SDP search for the serial-port service, then an RFCOMM connect to
-// its channel; discovery over D-Bus.
+// its channel; discovery and the server's service record over D-Bus.
 class BluezBackend final : public Backend {
 public:
     int ConnectSerialPort(const Address& device, std::string* error) override;
     DiscoveryResult Discover(const DiscoveryOptions& options) override { return DiscoverDevices(options); }
     bool Forget(const Address& device, std::string* error) override { return RemoveDevice(device, error); }
+    std::unique_ptr<Server> OpenServer(const ServiceInfo& service, ServerFailure* failure) override {
+        return OpenRfcommServer(service, failure);
+    }
 };
 
 Backend& CurrentBackend();

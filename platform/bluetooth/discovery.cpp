@@ -1,54 +1,19 @@
 #include "platform/bluetooth/discovery.h"
 
-#include <gio/gio.h>
-
-#include <memory>
-
+#include "platform/bluetooth/dbus.h"
 #include "platform/os/clock.h"
 
 namespace bluetooth {
 
 namespace {
 
-constexpr const char* kBluez = "org.bluez";
 constexpr const char* kAdapterInterface = "org.bluez.Adapter1";
 constexpr const char* kDeviceInterface = "org.bluez.Device1";
-constexpr int kCallTimeoutMs = 25'000;
 
-struct Unref {
-    void operator()(GDBusConnection* c) const { g_object_unref(c); }
-    void operator()(GVariant* v) const { g_variant_unref(v); }
-    void operator()(GError* e) const { g_error_free(e); }
-};
-using Connection = std::unique_ptr<GDBusConnection, Unref>;
-using Variant = std::unique_ptr<GVariant, Unref>;
-using Error = std::unique_ptr<GError, Unref>;
-
-std::string Take(GError* raw) {
-    Error e(raw);
-    return e ? e->message : "unknown D-Bus error";
-}
-
-Connection SystemBus(std::string* error) {
-    GError* raw = nullptr;
-    Connection bus(g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &raw));
-    if (!bus)
-        *error = "The Bluetooth service cannot be reached (" + Take(raw) + ").";
-    else
-        g_dbus_connection_set_exit_on_close(bus.get(), FALSE);  // a restarted bus must not end the program
-    return bus;
-}
-
-// Calls a method of org.bluez; the reply, or nullptr with `error` set.
-Variant Call(GDBusConnection* bus, const char* path, const char* interface, const char* method, GVariant* args,
-             const GVariantType* reply, std::string* error) {
-    GError* raw = nullptr;
-    Variant result(g_dbus_connection_call_sync(bus, kBluez, path, interface, method, args, reply,
-                                               G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &raw));
-    if (!result)
-        *error = Take(raw);
-    return result;
-}
+using dbus::Call;
+using dbus::Connection;
+using dbus::SystemBus;
+using dbus::Variant;
 
 // A text or object-path property; empty when missing.
 std::string StringProperty(GVariant* properties, const char* name) {

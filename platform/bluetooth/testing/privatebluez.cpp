@@ -146,3 +146,85 @@ bool PrivateBluez::AddDevice(const std::string& adapter, const std::string& addr
 }
 
 }  // namespace bluetooth::testing
+
+namespace bluetooth::testing {
+
+namespace {
+
+// The arguments of each call of `method` on /org/bluez that the mock recorded.
+std::vector<GVariant*> RecordedCalls(const std::string& address, const char* method) {
+    std::vector<GVariant*> calls;
+    GDBusConnection* bus = Connect(address);
+    if (!bus)
+        return calls;
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.bluez", "/org/bluez", "org.freedesktop.DBus.Mock",
+                                                  "GetMethodCalls", g_variant_new("(s)", method),
+                                                  G_VARIANT_TYPE("(a(tav))"), G_DBUS_CALL_FLAGS_NONE, 30'000, nullptr,
+                                                  nullptr);
+    g_object_unref(bus);
+    if (!reply)
+        return calls;
+    GVariantIter* it = nullptr;
+    g_variant_get(reply, "(a(tav))", &it);
+    guint64 when = 0;
+    GVariant* args = nullptr;
+    while (g_variant_iter_next(it, "(t@av)", &when, &args))
+        calls.push_back(args);
+    g_variant_iter_free(it);
+    g_variant_unref(reply);
+    return calls;
+}
+
+// Argument `i` of a recorded call (each arrives boxed in a variant).
+std::string TextArgument(GVariant* args, size_t i) {
+    GVariant* boxed = g_variant_get_child_value(args, i);
+    GVariant* value = g_variant_get_variant(boxed);
+    std::string text = g_variant_is_of_type(value, G_VARIANT_TYPE_STRING) ||
+                               g_variant_is_of_type(value, G_VARIANT_TYPE_OBJECT_PATH)
+                           ? g_variant_get_string(value, nullptr)
+                           : "";
+    g_variant_unref(value);
+    g_variant_unref(boxed);
+    return text;
+}
+
+}  // namespace
+
+std::vector<PrivateBluez::ProfileCall> PrivateBluez::RegisteredProfiles() {
+    std::vector<ProfileCall> out;
+    for (GVariant* args : RecordedCalls(address_, "RegisterProfile")) {
+        ProfileCall call{TextArgument(args, 0), TextArgument(args, 1), {}};
+        GVariant* boxed = g_variant_get_child_value(args, 2);
+        GVariant* options = g_variant_get_variant(boxed);
+        GVariantIter it;
+        g_variant_iter_init(&it, options);
+        const char* key = nullptr;
+        GVariant* value = nullptr;
+        while (g_variant_iter_next(&it, "{&sv}", &key, &value)) {
+            if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING)) {
+                call.options[key] = g_variant_get_string(value, nullptr);
+            } else {
+                gchar* printed = g_variant_print(value, FALSE);
+                call.options[key] = printed;
+                g_free(printed);
+            }
+            g_variant_unref(value);
+        }
+        g_variant_unref(options);
+        g_variant_unref(boxed);
+        g_variant_unref(args);
+        out.push_back(std::move(call));
+    }
+    return out;
+}
+
+std::vector<std::string> PrivateBluez::UnregisteredProfiles() {
+    std::vector<std::string> out;
+    for (GVariant* args : RecordedCalls(address_, "UnregisterProfile")) {
+        out.push_back(TextArgument(args, 0));
+        g_variant_unref(args);
+    }
+    return out;
+}
+
+}  // namespace bluetooth::testing

@@ -5,7 +5,9 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 namespace bluetooth::testing {
 
@@ -24,6 +26,16 @@ public:
     // The mock's own calls: an adapter "hciN" and a device on it.
     bool AddAdapter(const std::string& device, const std::string& name);
     bool AddDevice(const std::string& adapter, const std::string& address, const std::string& alias);
+
+    // The profiles registered with the mock's profile manager, in order: the
+    // object path, the service class and the options (texts as they are,
+    // other values in GVariant's printed form); and the paths unregistered.
+    struct ProfileCall {
+        std::string path, uuid;
+        std::map<std::string, std::string> options;
+    };
+    std::vector<ProfileCall> RegisteredProfiles();
+    std::vector<std::string> UnregisteredProfiles();
 
 private:
     bool CallMock(const char* method, const std::string& a, const std::string& b, const std::string* c);
