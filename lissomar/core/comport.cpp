@@ -25,6 +25,16 @@ void SortPortNames(std::vector<std::string>& names) {
                      [](const std::string& a, const std::string& b) { return PortNameWeight(a) < PortNameWeight(b); });
 }
 
+void SetReceiverLine(transport::SerialTransport& port, uint32_t baud) {
+    serial::LineSettings line;
+    line.baud = baud;
+    port.Device().Configure(line);
+    if (transport::ModemLines* lines = port.Lines()) {
+        lines->SetDtr(false);
+        lines->SetRts(false);
+    }
+}
+
 bool CComPort::Open(const std::string& portName, uint32_t baud) {
     Close();
     std::optional<std::string> path = serial::DevicePathOf(portName);
@@ -36,9 +46,7 @@ bool CComPort::Open(const std::string& portName, uint32_t baud) {
     auto t = transport::SerialTransport::Open(*path, &why, &error_);
     if (!t)
         return false;
-    serial::LineSettings line;
-    line.baud = baud;
-    t->Device().Configure(line);  // a device that refuses the speed still counts as open
+    SetReceiverLine(*t, baud);
     transport_ = std::move(t);
     link_ = std::make_unique<ReceiverLink>(*transport_, waits_, LinkKind::Serial);
     return true;

@@ -17,14 +17,19 @@ int PortNameWeight(std::string_view name);
 // The names sorted by weight, equal weights keeping their order.
 void SortPortNames(std::vector<std::string>& names);
 
+// The line as the library runs it: `baud`, 8N1, no flow control, and DTR and
+// RTS dropped where the device has modem lines (opening a Linux terminal
+// raises both). A device that refuses a setting still counts as open.
+void SetReceiverLine(transport::SerialTransport& port, uint32_t baud);
+
 class CComPort {
 public:
     explicit CComPort(transport::WaitContext& waits) : waits_(waits) {}
     CComPort(const CComPort&) = delete;
     CComPort& operator=(const CComPort&) = delete;
 
-    // The port (a COM name or a device path) at `baud`, 8N1, no flow
-    // control; false with a sentence in LastError() when it cannot open.
+    // The port (a COM name or a device path) set by SetReceiverLine; false
+    // with a sentence in LastError() when it cannot open.
     bool Open(const std::string& portName, uint32_t baud);
     void Close();
     bool IsOpen() const { return link_ != nullptr; }

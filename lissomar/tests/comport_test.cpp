@@ -4,6 +4,8 @@
 
 #include "lissomar/core/filecommands.h"
 #include "lissomar/testing/simreceiver.h"
+#include "platform/serial/testing/fakelines.h"
+#include "platform/serial/testing/pty.h"
 
 namespace lissomar {
 namespace {
@@ -20,6 +22,26 @@ struct SerialSearch {
     transport::WaitContext waits;
     CComPort port;
 };
+
+// The line drops DTR and RTS where the device has modem lines; a device
+// without them (a pseudo-terminal) is set all the same.
+TEST(SerialLine, RunsAtItsSpeedWithDtrAndRtsDropped) {
+    serial::testing::PtyPair pty;
+    auto port = transport::SerialTransport::Open(pty.SlavePath());
+    ASSERT_TRUE(port);
+    ASSERT_EQ(port->Lines(), nullptr);
+    SetReceiverLine(*port, 57600);
+    EXPECT_EQ(port->Baud(), 57600u);
+    EXPECT_EQ(serial::SpeedOf(pty.Master()), std::optional<uint32_t>(57600));
+
+    serial::testing::FakeLines::State lines;
+    lines.dtr = lines.rts = true;  // as opening a terminal leaves them
+    port->Device().UseLineControl(std::make_unique<serial::testing::FakeLines>(&lines));
+    SetReceiverLine(*port, 115200);
+    EXPECT_FALSE(lines.dtr);
+    EXPECT_FALSE(lines.rts);
+    EXPECT_EQ(port->Baud(), 115200u);
+}
 
 TEST(ReceiverSearch, FindsTheReceiverAtItsSpeed) {
     struct Case {

@@ -1,8 +1,13 @@
 #pragma once
 // The byte transport over a connected RFCOMM stream socket (or any stream
-// socket, such as a simulated device's socket pair): no speed, no modem
-// lines; a peer that closed reads as gone, and a send to it never raises
-// SIGPIPE.
+// socket, such as a simulated device's socket pair): no speed; a peer that
+// closed reads as gone, and a send to it never raises SIGPIPE.
+//
+// No modem lines: RFCOMM carries them (its modem status command), but a
+// Linux RFCOMM socket neither reports nor sets them; only the kernel's
+// RFCOMM terminal (/dev/rfcommN, made with CAP_NET_ADMIN) maps them to
+// TIOCMGET/TIOCMSET. Nothing is emulated: a link without lines counts as
+// having a carrier while the socket is connected.
 
 #include "platform/transport/fdtransport.h"
 
