@@ -68,6 +68,7 @@ public:
     uint8_t GetProfileString(WideString* value) const;
     uint8_t WriteProfileString(const WideString& value) { return WriteProfileStringW(value.c_str()); }
 
+    const WideString& CurrentSection() const { return sectionName_; }
     const CBufferManagement& Buffer() const { return buffer_; }
     const WideString& FileName() const { return fileName_; }
     // Whether the file was there and could not be read whole (then the

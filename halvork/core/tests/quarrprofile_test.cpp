@@ -14,6 +14,7 @@
 namespace {
 
 using namespace halvork;
+using namespace std::string_literals;
 namespace fs = std::filesystem;
 
 void WriteFile(const fs::path& path, const std::string& bytes)
@@ -317,7 +318,7 @@ TEST(QuarrProfile, WritesBackOnlyWhatItChanged)
 TEST(QuarrProfile, NeverWritesOverAFileItCouldNotReadWhole)
 {
     testsupport::TempDir dir;
-    const std::string withZero("[A]\r\nX=1\r\n\0[B]\r\nY=2\r\n", 22);
+    const std::string withZero = "[A]\r\nX=1\r\n\0[B]\r\nY=2\r\n"s;
     WriteFile(dir / "zero.ini", withZero);
     fs::create_directory(dir / "folder.ini");
     for (const char* name : {"zero.ini", "folder.ini"}) {
