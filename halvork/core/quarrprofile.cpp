@@ -302,9 +302,9 @@ void CQuarrProfile::EndTextWithLineEnd() {
 uint8_t CQuarrProfile::WriteAnsiValue(const std::string& value) {
     if (sectionName_.empty())
         return kProfileNoSection;
-    if (fieldName_.empty())
-        return kProfileNoKey;
     const std::string key = OneLine(WideToAnsi(fieldName_));
+    if (key.empty() || key.front() == '[')
+        return kProfileNoKey;  // a line starting with "[" is a section's
     int32_t start = FindSectionNameStart();
     int32_t end = FindSectionNameEnd();
     if (start < 0 || end < 0) {

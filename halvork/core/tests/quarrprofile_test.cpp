@@ -252,6 +252,8 @@ TEST(QuarrProfile, WriteWithoutSectionOrKeyChangesNothing)
     EXPECT_EQ(p.profile.WriteProfileStringW(u"v"), 4);
     p.Select(u"A", u"");
     EXPECT_EQ(p.profile.WriteProfileStringW(u"v"), 5);
+    p.Select(u"A", u"[K");  // would read as a section header
+    EXPECT_EQ(p.profile.WriteProfileStringW(u"v"), 5);
     EXPECT_EQ(p.Text(), "[A]\r\n");
 }
 
