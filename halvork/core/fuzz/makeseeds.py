@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# Writes the seed inputs of halvork_fuzz_groups. The first byte of an input
+# Writes the seed inputs of halvork_core_fuzz_groups. The first byte of an input
 # chooses the groups file (even) or a profile's reads and writes (odd).
 import pathlib
 
