@@ -116,7 +116,8 @@ TEST(FormatSets, IndexesOfNames)
     } cases[] = {
         {u"CMR", 0},           {u"CMR+", 1},         {u"CMRPLUS", 1},         {u"RTCA", 3},     {u"RTCM1819", 4},
         {u"RTCM2021", 5},      {u"RTCMV3", 6},       {u"NMEA Position", 7},   {u"NMEA Pos & Vel", 8},
-        {u"NMEA All", 9},      {u"RTCM", 4},         {u"cmr", 4},             {u"", 4},
+        {u"NMEA All", 9},      {u"RTCM", 4},         {u"", 4},                {u"RTCMV", 4},
+        {u"cmr", 0},           {u"cmrplus", 1},      {u"Rtcmv3", 6},          {u"nmea all", 9},  // any case
     };
     for (const auto& c : cases)
         EXPECT_EQ(CorrectionFormatIndex(c.name), c.set);
