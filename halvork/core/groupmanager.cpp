@@ -116,18 +116,26 @@ bool ISGroupManager::SaveGroups() {
             group.Name = MakeGroupNameValid(group.Name, static_cast<int>(i));
     }
 
-    CGroupProfile profile(nullptr);  // built in memory, saved in one step below
-    profile.SetBaseSectionName(kStats);
-    profile.SetBaseFieldName(u"NumGroups");
+    // Built in memory and saved in one step below. With distinct names every
+    // section is new, so writing each into a text of its own and joining them
+    // gives the bytes of writing all into one, without searching the whole
+    // file for every key.
+    CGroupProfile stats(nullptr);
+    stats.SetBaseSectionName(kStats);
+    stats.SetBaseFieldName(u"NumGroups");
     const int16_t count = static_cast<int16_t>(groups_.size());
-    profile.WriteProfileShort(&count);
+    stats.WriteProfileShort(&count);
     for (size_t i = 0; i < groups_.size(); ++i) {
         const WideString key = GroupKey(static_cast<int>(i));
-        profile.SetBaseFieldName(key.c_str());
-        profile.WriteProfileString(groups_[i].Name);
+        stats.SetBaseFieldName(key.c_str());
+        stats.WriteProfileString(groups_[i].Name);
     }
-    for (const ISGroup& group : groups_)
-        profile.WriteGroup(group);
+    std::string text = stats.Buffer().Text();
+    for (const ISGroup& group : groups_) {
+        CGroupProfile section(nullptr);
+        section.WriteGroup(group);
+        text += section.Buffer().Text();
+    }
 
     std::error_code ec;
     if (damaged_ && std::filesystem::exists(path_, ec)) {
@@ -141,7 +149,7 @@ bool ISGroupManager::SaveGroups() {
         damaged_ = false;
     }
     std::string why;
-    if (!os::SaveFileAtomically(path_, profile.Buffer().Text(), &why)) {
+    if (!os::SaveFileAtomically(path_, text, &why)) {
         saveError_ = "The configurations could not be saved to " + path_.string() + ": " + why;
         return false;
     }
