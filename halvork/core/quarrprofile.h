@@ -85,6 +85,8 @@ private:
     // The current section's place, found once per text and section: loading
     // a groups file reads hundreds of keys of each section.
     const SectionPlace& Place() const;
+    template <class T, class Convert>
+    uint8_t ReadValue(T* value, Convert convert) const;
     std::string SectionHeader() const;
     uint8_t WriteAnsiValue(const std::string& value);
     void EndTextWithLineEnd();
