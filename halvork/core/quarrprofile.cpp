@@ -99,8 +99,9 @@ bool CQuarrProfile::WriteBack() {
 char16_t* CQuarrProfile::GetBaseSectionName(char16_t* buffer) const {
     if (!buffer)
         return nullptr;
-    std::copy(sectionName_.begin(), sectionName_.end(), buffer);
-    buffer[sectionName_.size()] = u'\0';
+    const size_t n = std::min(sectionName_.size(), kMaxSectionNameCopy);
+    std::copy_n(sectionName_.begin(), n, buffer);
+    buffer[n] = u'\0';
     return buffer;
 }
 
