@@ -14,8 +14,10 @@ endif()
 
 if(ORBELLE_SANITIZE)
   # g++'s "undefined" leaves out float-to-integer overflow; ask for it.
+  # -Og and line tables only: stack traces keep their files and lines, and the
+  # tree compiles in half the time of -O1 with full debug information.
   add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
-                      -fno-sanitize-recover=all -O1 -g)
+                      -fno-sanitize-recover=all -Og -g1)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
@@ -26,7 +28,7 @@ if(ORBELLE_FUZZ)
     message(FATAL_ERROR "ORBELLE_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++)")
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow
-                      -fno-sanitize-recover=all -fno-omit-frame-pointer -O1 -g)
+                      -fno-sanitize-recover=all -fno-omit-frame-pointer -O1 -gline-tables-only)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
@@ -160,16 +162,39 @@ function(orbelle_bench name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
+# A fuzz target built as a test over its seeds (called by orbelle_fuzz with
+# its parsed arguments in scope).
+macro(orbelle_fuzz_replay name)
+  add_executable(${name} ${A_SOURCES} "${PROJECT_SOURCE_DIR}/testsupport/fuzzreplay.cpp")
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  orbelle_test_compile_options(${name})
+  set(_folders "")
+  foreach(_dir IN LISTS A_SEEDS)
+    if(NOT IS_ABSOLUTE "${_dir}")
+      set(_dir "${PROJECT_SOURCE_DIR}/${_dir}")
+    endif()
+    list(APPEND _folders "${_dir}")
+  endforeach()
+  add_test(NAME ${name} COMMAND ${name} ${_folders})
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 LABELS fuzzseeds
+    ENVIRONMENT "ORBELLE_SHARED_DATA=${ORBELLE_SHARED_DATA};ORBELLE_TESTDATA=${PROJECT_SOURCE_DIR}/testdata;ORBELLE_BUILD_DIR=${PROJECT_BINARY_DIR}")
+endmacro()
+
 # orbelle_fuzz(NAME SOURCES ... DEPS ... [SEEDS dir ...])
 # A libFuzzer target, built only in the fuzz tree (ORBELLE_FUZZ, clang). SEEDS
 # are folders of sample inputs, from the project root or the real data folder
 # (${ORBELLE_SHARED_DATA}); scripts/fuzz.sh starts each run's corpus with them.
+# In the test build the target is a test instead: it runs its entry once over
+# each seed (testsupport/fuzzreplay.cpp), without libFuzzer.
 function(orbelle_fuzz name)
   orbelle_check_target_name(${name})
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;SEEDS" ${ARGN})
   if(NOT ORBELLE_FUZZ)
+    if(ORBELLE_TESTS)
+      orbelle_fuzz_replay(${name})
+    endif()
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS;SEEDS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
