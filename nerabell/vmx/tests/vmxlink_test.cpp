@@ -14,6 +14,7 @@
 #include "nerabell/objects/cancelflag.h"
 #include "nerabell/objects/promptgroup.h"
 #include "nerabell/objects/testing/fakeprompt.h"
+#include "nerabell/objects/testing/pathsource.h"
 #include "nerabell/objects/tests/simport.h"
 #include "nerabell/vmx/testing/vmxstation.h"
 #include "nerabell/vmx/vmxblock.h"
@@ -26,28 +27,7 @@ using vmxsim::VmxMemory;
 
 namespace {
 
-// A PC file as the pane hands it to a model.
-class PathSource final : public ISystemInfo {
-public:
-    explicit PathSource(std::string path) : path_(std::move(path)) {}
-    HRESULT QueryInterface(REFIID, void** object) override { return *object = nullptr, E_NOINTERFACE; }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT GetFlags(int32_t* flags) override { return *flags = 0, S_OK; }
-    HRESULT GetName(BSTR*) override { return E_NOTIMPL; }
-    HRESULT GetPath(BSTR* path) override {
-        if (path_.empty())
-            return E_NOTIMPL;
-        *path = com::AllocBstrUtf8(path_);
-        return S_OK;
-    }
-    HRESULT GetIcon(BSTR*) override { return E_NOTIMPL; }
-    HRESULT GetAttributes(int32_t*) override { return E_NOTIMPL; }
-    HRESULT SetName(LPCOLESTR) override { return E_NOTIMPL; }
-
-private:
-    std::string path_;
-};
+using simdev::PathSource;
 
 const std::string kJobs =
     "00NMVMX memory header\r\n10NMJROAD A           \r\n08KI1001,100.0,200.0\r\n08KI1002,101.0,201.0\r\n"
