@@ -225,7 +225,8 @@ int32_t BComms::ReceiveVmxText(const std::string& path, uint32_t records, IProgr
             continue;
         }
         ++lines;
-        if (records) ReportProgress(static_cast<int32_t>(static_cast<int64_t>(lines) * 100 / records));
+        // The trailer is one line more than the records listed.
+        if (records) ReportProgress(static_cast<int32_t>(std::min<int64_t>(100, int64_t{lines} * 100 / records)));
         const VmxJobWriter::Result result = writer.Line(line);
         line.clear();
         if (progress) progress->OnProgress(bytes);
