@@ -285,6 +285,35 @@ TEST_F(BCommsLrzsz, VmxFilesArriveAsTextCheckedByTheirSum) {
     }
 }
 
+TEST_F(BCommsLrzsz, CancelEndsAVmxTransferMidwayWithNothingUnderTheFinalName) {
+    bool scriptOk = false;
+    std::thread collector([&] {
+        Collector c(relay_);
+        scriptOk = c.Connect(2199) && c.Block(kCommandSize) == CommandBlock(kCmdDirectory, 255) &&
+                   c.Send(DirectoryEntryBlock({"roads", 120, kTypeVmx2, 3, 4}, kZBinEntrySize)) &&
+                   c.Send(DirectoryEntryBlock({"", 0, 0, 0, 0}, kZBinEntrySize)) &&
+                   c.Block(kCommandSize) == CommandBlock(kCmdSendVmx, 3) && c.Send(ReplyBlock(1)) &&
+                   c.Send(FileHeaderBlock({"ROADS.VMX", 120, kTypeVmx2}));
+        if (!scriptOk) return;
+        // Part of the file, then the collector stops and the user cancels.
+        c.Write(std::string("\x02\r\n") + kVmxLines.substr(0, 40));
+        SetCancel();
+        scriptOk = c.Reconnect();
+    });
+    BComms b(&settings_);
+    DeviceFileEntry* list = nullptr;
+    ASSERT_EQ(b.GetDirectory(&list), 1) << b.ErrorText();
+    ASSERT_NE(list, nullptr);
+    const fs::path local = Pc() / "roads.vmx";
+    SetEntryText(list->localPath, local.c_str());
+    EXPECT_EQ(b.ReceiveFile(list), 0);
+    EXPECT_EQ(b.ErrorText(), "Transfer aborted.");
+    FreeDeviceFileList(list);
+    collector.join();
+    EXPECT_TRUE(scriptOk);
+    EXPECT_TRUE(fs::is_empty(Pc())) << "no partial file, under any name";
+}
+
 TEST_F(BCommsLrzsz, TheModelListsDownloadsAndUploadsThroughItsDialog) {
     const std::string fcs = testsupport::RandomBytes(4000, 6);
     const fs::path local = Pc() / "CODES.FCS";
