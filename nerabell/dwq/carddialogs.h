@@ -18,6 +18,7 @@
 #include "nerabell/dwq/cardbase.h"
 #include "nerabell/objects/commbasedlg.h"
 #include "nerabell/objects/devicefileentry.h"
+#include "nerabell/qnt/qntrecordparser.h"
 #include "platform/os/stagedfile.h"
 
 namespace dwq {
@@ -100,6 +101,9 @@ private:
     std::string baseName_;
     IProgress* progress_;
     bool opened_ = false;
+    // QNT streams (kind 17) become records, with a site record at the end.
+    nerabell::QNTRecordParser parser_;
+    bool askDummySite_ = true;
 };
 
 class DWQ2GetFileListDlg : public DWQBaseDlg {
