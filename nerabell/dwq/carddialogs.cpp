@@ -412,6 +412,8 @@ void DWQRecvDlg::ReceiveBlock() {
             if (nerabell::AskWarning(Prompt(), Text(kTextBadData), nerabell::prompt::kYes | nerabell::prompt::kNo) !=
                 nerabell::kAnswerYes)
                 return Fail(Text(kTextAborted), Text(kTextError));
+            // Kept: nothing after the bad data can be cut into records.
+            return FinishQnt();
         }
     } else if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
         return Fail(Text(kTextFileError), std::strerror(errno));
@@ -424,8 +426,15 @@ void DWQRecvDlg::ReceiveBlock() {
         KeepRunning();
         return;
     }
+    if (kind_ == kKindQnt)
+        return FinishQnt();
     CardClose(card_.get());
-    if (kind_ == kKindQnt && !parser_.Finish(file_, askDummySite_, Prompt())) {
+    Complete();
+}
+
+void DWQRecvDlg::FinishQnt() {
+    CardClose(card_.get());
+    if (!parser_.Finish(file_, askDummySite_, Prompt())) {
         if (parser_.WriteFailed())
             return Fail(Text(kTextFileError), std::strerror(errno));
         return Fail(Text(kTextBadRecords), Text(kTextError));

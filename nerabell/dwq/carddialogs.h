@@ -93,6 +93,8 @@ public:
 
 private:
     void Complete();
+    // The end of a QNT stream: the parser's last records and site record.
+    void FinishQnt();
     std::string path_;
     std::unique_ptr<os::StagedFile> staged_;
     std::FILE* file_ = nullptr;

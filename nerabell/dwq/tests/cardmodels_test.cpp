@@ -253,7 +253,9 @@ TEST_F(CardModels, Dwq2QntStreamsBecomeRecordsWithASiteRecord) {
     using nerabell::qnttest::QntRecord;
     const std::string noSite =
         QntRecord(2) + QntPhaseRecord(1024, 0) + QntPhaseRecord(1024, 15) + QntPhaseRecord(1024, 3600);
-    const std::string damaged = QntRecord(2) + QntPhaseRecord(1024, 0) + std::string(40, 'q');
+    const std::string records = QntRecord(2) + QntPhaseRecord(1024, 0) + QntPhaseRecord(1024, 15) +
+                                QntRecord(nerabell::kQntStaticList) + QntPhaseRecord(1024, 30);
+    const std::string damaged = records + std::string(40, 'q') + QntPhaseRecord(1024, 45);
     struct Case {
         const char* name;
         std::string card;
@@ -261,11 +263,14 @@ TEST_F(CardModels, Dwq2QntStreamsBecomeRecordsWithASiteRecord) {
         HRESULT result;
         size_t size;  // of the file kept (0: none)
         const char* question;
+        bool dummySite = true;  // the file kept ends with one
     } cases[] = {
         {"no site: a dummy one is added", noSite, {nerabell::kAnswerOk}, S_OK,
          noSite.size() + nerabell::kQntSiteRecordLength, "Should I add a dummy site?"},
         {"no site, the dummy declined", noSite, {nerabell::kAnswerCancel}, E_FAIL, 0, "Should I add a dummy site?"},
         {"bad data, not kept", damaged, {nerabell::kAnswerNo}, E_FAIL, 0, "Bad Data encountered."},
+        // Kept: the records before it, and no more.
+        {"bad data, kept", damaged, {nerabell::kAnswerYes}, S_OK, records.size(), "Bad Data encountered.", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,7 +283,9 @@ TEST_F(CardModels, Dwq2QntStreamsBecomeRecordsWithASiteRecord) {
         const std::string out = Out(std::string(c.name) + ".qnt");
         EXPECT_EQ(CopyOut(Child(model, "SITE.QNT").Get(), out), c.result);
         EXPECT_TRUE(Logged(c.question));
-        if (c.size) {
+        if (c.size && !c.dummySite) {
+            EXPECT_EQ(Slurp(out), records);
+        } else if (c.size) {
             const std::string kept = Slurp(out);
             ASSERT_EQ(kept.size(), c.size);
             EXPECT_EQ(kept.substr(0, c.card.size()), c.card);
