@@ -14,8 +14,8 @@ namespace {
 
 void Report(const std::string& text) { os::OutputDebugString("Nerabell: " + text); }
 
-constexpr uint32_t kTextSending = 3011;
-constexpr uint32_t kTextReceiving = 3015;
+using nerabell::zbin::kTextReceiving;
+using nerabell::zbin::kTextSending;
 
 void FileStat(uint32_t label, const char* name, unsigned long context)
 {

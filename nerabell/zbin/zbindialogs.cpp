@@ -11,9 +11,7 @@ namespace {
 enum : uint32_t {
     kTextCommsError = 2051,
     kTextFileError = 3005,
-    kTextSending = 3011,
     kTextComplete = 3013,
-    kTextReceiving = 3015,
     kTextBSendTitle = 3060,
     kTextConnecting = 3061,
     kTextConnectError = 3062,

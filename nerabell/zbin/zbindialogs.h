@@ -17,7 +17,10 @@
 namespace nerabell::zbin {
 
 // The callbacks' work (the exported ones forward here). `context` is the
-// address of the dialog that runs the transfer; 0 does nothing.
+// address of the dialog that runs the transfer; 0 does nothing. `label`:
+// "Sending" or "Receiving", shown before the name.
+inline constexpr uint32_t kTextSending = 3011;
+inline constexpr uint32_t kTextReceiving = 3015;
 void FileStat(uint32_t label, const char* name, uintptr_t context);
 void FileProgress(int32_t percent, uintptr_t context);
 

@@ -19,7 +19,6 @@ constexpr int32_t kCapabilities = 0x83FFF;
 constexpr int32_t kZNameId = 103, kZIconId = 4893, kZFilterId = 108;
 constexpr int32_t kBNameId = 4173, kBIconId = 4822, kBFilterId = 4175;
 constexpr uint32_t kTextStackFile = 5000;
-constexpr uint32_t kTextSending = 3011;
 constexpr uint32_t kTextCancelButton = 4217;
 
 HRESULT Figure(int32_t value, int32_t* out) {
@@ -112,8 +111,14 @@ HRESULT VexmorZDevice::BeginEnum() {
             return hr;
         }
         DeviceFileEntry* list = nullptr;
-        Protocol()->GetDirectory(&list);
-        SetDirectoryList(list);
+        if (!Protocol()->GetDirectory(&list)) {
+            // A listing cut short is no listing.
+            FreeDeviceFileList(list);
+            Refresh();
+            return E_FAIL;
+        }
+        if (HRESULT hr = SetDirectoryList(list); FAILED(hr))
+            return hr;
     }
     return OldDevices::BeginEnum();
 }

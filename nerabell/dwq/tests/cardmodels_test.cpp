@@ -111,11 +111,6 @@ protected:
         });
     }
 
-    bool Logged(const std::string& text) const {
-        const auto log = prompt_.Log();
-        return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
-    }
-
     testsupport::TempDir dir_;
     simdev::FakePrompt prompt_;
 };
@@ -282,7 +277,7 @@ TEST_F(CardModels, Dwq2QntStreamsBecomeRecordsWithASiteRecord) {
         prompt_.AnswerRuns(c.answers);
         const std::string out = Out(std::string(c.name) + ".qnt");
         EXPECT_EQ(CopyOut(Child(model, "SITE.QNT").Get(), out), c.result);
-        EXPECT_TRUE(Logged(c.question));
+        EXPECT_TRUE(prompt_.Logged(c.question));
         if (c.size && !c.dummySite) {
             EXPECT_EQ(Slurp(out), records);
         } else if (c.size) {

@@ -82,6 +82,15 @@ public:
         }
         return false;
     }
+    // Lists one VMX file, ROADS (number 3, four records), and answers the
+    // command that fetches it with its reply and header; the block is next.
+    bool ListAndOfferVmx() {
+        return Block(kCommandSize) == CommandBlock(kCmdDirectory, 255) &&
+               Send(DirectoryEntryBlock({"roads", 120, kTypeVmx2, 3, 4}, kZBinEntrySize)) &&
+               Send(DirectoryEntryBlock({"", 0, 0, 0, 0}, kZBinEntrySize)) &&
+               Block(kCommandSize) == CommandBlock(kCmdSendVmx, 3) && Send(ReplyBlock(1)) &&
+               Send(FileHeaderBlock({"ROADS.VMX", 120, kTypeVmx2}));
+    }
     // The end command (not acknowledged) and a new connection after it.
     bool Reconnect() { return Read(kCommandSize) == CommandBlock(kCmdEnd, 0) && Connect(2199); }
     bool Connect(uint16_t packetSize) {
@@ -254,11 +263,7 @@ TEST_F(BCommsLrzsz, VmxFilesArriveAsTextCheckedByTheirSum) {
         bool scriptOk = false;
         std::thread collector([&] {
             Collector col(relay_);
-            scriptOk = col.Connect(2199) && col.Block(kCommandSize) == CommandBlock(kCmdDirectory, 255) &&
-                       col.Send(DirectoryEntryBlock({"roads", 120, kTypeVmx2, 3, 4}, kZBinEntrySize)) &&
-                       col.Send(DirectoryEntryBlock({"", 0, 0, 0, 0}, kZBinEntrySize)) &&
-                       col.Block(kCommandSize) == CommandBlock(kCmdSendVmx, 3) && col.Send(ReplyBlock(1)) &&
-                       col.Send(FileHeaderBlock({"ROADS.VMX", 120, kTypeVmx2}));
+            scriptOk = col.Connect(2199) && col.ListAndOfferVmx();
             if (!scriptOk) return;
             col.Write(VmxText(kVmxLines, c.sum));
             // The text transfer leaves command mode: the PC connects again.
@@ -289,11 +294,7 @@ TEST_F(BCommsLrzsz, CancelEndsAVmxTransferMidwayWithNothingUnderTheFinalName) {
     bool scriptOk = false;
     std::thread collector([&] {
         Collector c(relay_);
-        scriptOk = c.Connect(2199) && c.Block(kCommandSize) == CommandBlock(kCmdDirectory, 255) &&
-                   c.Send(DirectoryEntryBlock({"roads", 120, kTypeVmx2, 3, 4}, kZBinEntrySize)) &&
-                   c.Send(DirectoryEntryBlock({"", 0, 0, 0, 0}, kZBinEntrySize)) &&
-                   c.Block(kCommandSize) == CommandBlock(kCmdSendVmx, 3) && c.Send(ReplyBlock(1)) &&
-                   c.Send(FileHeaderBlock({"ROADS.VMX", 120, kTypeVmx2}));
+        scriptOk = c.Connect(2199) && c.ListAndOfferVmx();
         if (!scriptOk) return;
         // Part of the file, then the collector stops and the user cancels.
         c.Write(std::string("\x02\r\n") + kVmxLines.substr(0, 40));
@@ -323,12 +324,8 @@ TEST_F(BCommsLrzsz, TheModelListsDownloadsAndUploadsThroughItsDialog) {
     bool scriptOk = false;
     std::thread collector([&] {
         Collector c(relay_);
-        scriptOk = c.Connect(2199) && c.Block(kCommandSize) == CommandBlock(kCmdDirectory, 255) &&
-                   c.Send(DirectoryEntryBlock({"roads", 120, kTypeVmx2, 3, 4}, kZBinEntrySize)) &&
-                   c.Send(DirectoryEntryBlock({"", 0, 0, 0, 0}, kZBinEntrySize)) &&
-                   // the download by the listed file
-                   c.Block(kCommandSize) == CommandBlock(kCmdSendVmx, 3) && c.Send(ReplyBlock(1)) &&
-                   c.Send(FileHeaderBlock({"ROADS.VMX", 120, kTypeVmx2}));
+        // the listing, then the download by the listed file
+        scriptOk = c.Connect(2199) && c.ListAndOfferVmx();
         if (!scriptOk) return;
         c.Write(VmxText(kVmxLines));
         scriptOk = c.Reconnect() && c.Block(kCommandSize) == CommandBlock(kCmdReceiveFiles, 1) &&
@@ -359,11 +356,26 @@ TEST_F(BCommsLrzsz, TheModelListsDownloadsAndUploadsThroughItsDialog) {
     collector.join();
     EXPECT_TRUE(scriptOk);
     EXPECT_TRUE(testsupport::FileBytes(Remote() / "CODES.FCS") == fcs);
-    for (const char* text : {"SetTitle Vexmor/31 (Z-Bin format) Send", "Connecting...", "Transfer complete."}) {
-        const auto log = prompt.Log();
-        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }))
-            << text;
-    }
+    for (const char* text : {"SetTitle Vexmor/31 (Z-Bin format) Send", "Connecting...", "Transfer complete."})
+        EXPECT_TRUE(prompt.Logged(text)) << text;
+    EXPECT_EQ(model.Terminate(), S_OK);
+}
+
+TEST_F(BCommsLrzsz, AListingCutShortIsAFailedListingTriedAgainNextTime) {
+    bool scriptOk = false;
+    std::thread collector([&] {
+        Collector c(relay_);
+        // One entry, then silence: the end of the list never comes.
+        scriptOk = c.Connect(2199) && c.Block(kCommandSize) == CommandBlock(kCmdDirectory, 255) &&
+                   c.Send(DirectoryEntryBlock({"roads", 120, kTypeVmx2, 3, 4}, kZBinEntrySize));
+    });
+    VexmorZDevice model;
+    ASSERT_EQ(model.Initialize(nullptr, u"\\Devices"), S_OK);
+    model.SetPort(kCom);
+    EXPECT_EQ(model.BeginEnum(), E_FAIL);
+    collector.join();
+    EXPECT_TRUE(scriptOk);
+    EXPECT_TRUE(model.NeedsReload()) << "listed again next time";
     EXPECT_EQ(model.Terminate(), S_OK);
 }
 

@@ -151,10 +151,7 @@ protected:
 };
 
 TEST_F(FeatureDialogs, FeatureCodeSendAndReceiveShowTheirFileAndTheEnd) {
-    std::string stack = testsupport::RandomBytes(3000, 7);
-    stack[0] = 3;
-    stack[1] = 9;
-    stack.replace(6, 8, "ROADS   ");
+    const std::string stack = testing::StackFile("ROADS", 3000, 7);
     const auto local = dir_.path() / "roads.fcs";
     ASSERT_TRUE(os::SaveFileAtomically(local, stack));
     AddSelectedFile(local.c_str());

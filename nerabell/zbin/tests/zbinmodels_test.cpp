@@ -26,22 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FeatureSim;
-
-bool Logged(const simdev::FakePrompt& prompt, const std::string& text) {
-    const auto log = prompt.Log();
-    return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
-}
-
-// A feature-code stack file named `name` in its first record.
-std::string StackFile(const std::string& name, size_t size, uint32_t seed) {
-    std::string f = testsupport::RandomBytes(size, seed);
-    f[0] = 3;
-    f[1] = 9;
-    std::string field = name;
-    field.resize(8, ' ');
-    f.replace(6, 8, field);
-    return f;
-}
+using testing::StackFile;
 
 class VexmorBModel : public simdev::testing::SimPortTest {
 protected:
@@ -106,9 +91,9 @@ TEST_F(VexmorBModel, ItsOneFileTakesAndGivesTheCollectorsStackFile) {
     auto taken = sim_->FindFile("ROADS.FCS");
     ASSERT_TRUE(taken);
     EXPECT_TRUE(taken->bytes == up);
-    EXPECT_TRUE(Logged(prompt_, "Vexmor/31 FCodes (Binary) Send"));
-    EXPECT_TRUE(Logged(prompt_, "Sending ROADS"));
-    EXPECT_TRUE(Logged(prompt_, "Transfer complete."));
+    EXPECT_TRUE(prompt_.Logged("Vexmor/31 FCodes (Binary) Send"));
+    EXPECT_TRUE(prompt_.Logged("Sending ROADS"));
+    EXPECT_TRUE(prompt_.Logged("Transfer complete."));
 
     // Download: the collector's stack file, whatever else it holds.
     const std::string down = StackFile("CODES", 7000, 2);
@@ -119,8 +104,8 @@ TEST_F(VexmorBModel, ItsOneFileTakesAndGivesTheCollectorsStackFile) {
     const fs::path dest = dir_.path() / "codes.fcs";
     EXPECT_EQ(file->CopyTo(com::Bstr::Copy(com::Utf8ToWide(dest.string())).Get()), S_OK);
     EXPECT_TRUE(testsupport::FileBytes(dest) == down);
-    EXPECT_TRUE(Logged(prompt_, "Vexmor/31 FCodes (Binary) Receive"));
-    EXPECT_TRUE(Logged(prompt_, "Receiving codes"));
+    EXPECT_TRUE(prompt_.Logged("Vexmor/31 FCodes (Binary) Receive"));
+    EXPECT_TRUE(prompt_.Logged("Receiving codes"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 2)
         << "nothing left beside the two files";
 }
@@ -135,14 +120,14 @@ TEST_F(VexmorBModel, FailuresEndInFailureWithTheirReason) {
     sim_->SetType("notes", 32);
     const fs::path dest = dir_.path() / "none.fcs";
     EXPECT_EQ(file->CopyToEx(com::Bstr::Copy(com::Utf8ToWide(dest.string())).Get(), nullptr), E_FAIL);
-    EXPECT_TRUE(Logged(prompt_, "No files to receive"));
+    EXPECT_TRUE(prompt_.Logged("No files to receive"));
     EXPECT_FALSE(fs::exists(dest));
     EXPECT_EQ(file->CopyTo(nullptr), E_INVALIDARG);
 
     // An unreadable source, and a source without a path.
     simdev::PathSource missing((dir_.path() / "missing.fcs").string());
     EXPECT_EQ(model_.Copy(&missing), E_FAIL);
-    EXPECT_TRUE(Logged(prompt_, "File error."));
+    EXPECT_TRUE(prompt_.Logged("File error."));
     simdev::PathSource pathless("");
     EXPECT_EQ(model_.Copy(&pathless), E_NOTIMPL);
 }
@@ -152,14 +137,14 @@ TEST(ZBinCallbacks, TheDialogNamedByTheContextShowsStatusAndProgress) {
     BCommSendingDlg dialog(&prompt, nullptr);
     dialog.StartProgress(0, 100);
     const auto context = reinterpret_cast<uintptr_t>(static_cast<CommBaseDlg*>(&dialog));
-    FileStat(3011, "JOB.FCS", context);
-    FileStat(3015, nullptr, context);
+    FileStat(kTextSending, "JOB.FCS", context);
+    FileStat(kTextReceiving, nullptr, context);
     FileProgress(40, context);
-    FileStat(3011, "NOWHERE.FCS", 0);
+    FileStat(kTextSending, "NOWHERE.FCS", 0);
     FileProgress(90, 0);
-    EXPECT_TRUE(Logged(prompt, "Sending JOB.FCS"));
-    EXPECT_TRUE(Logged(prompt, "Receiving"));
-    EXPECT_FALSE(Logged(prompt, "NOWHERE"));
+    EXPECT_TRUE(prompt.Logged("Sending JOB.FCS"));
+    EXPECT_TRUE(prompt.Logged("Receiving"));
+    EXPECT_FALSE(prompt.Logged("NOWHERE"));
     EXPECT_EQ(prompt.ProgressValues(), std::vector<int32_t>{40});
 }
 
