@@ -7,12 +7,32 @@
 #include "nerabell/dwq/carddialogs.h"
 #include "nerabell/ui/pellionstatus.h"
 #include "nerabell/ui/runwindow.h"
+#include "nerabell/zbin/zbindialogs.h"
 #include "platform/com/activation.h"
 #include "platform/os/debugout.h"
 
 namespace {
 
 void Report(const std::string& text) { os::OutputDebugString("Nerabell: " + text); }
+
+using nerabell::zbin::kTextReceiving;
+using nerabell::zbin::kTextSending;
+
+void FileStat(uint32_t label, const char* name, unsigned long context)
+{
+    entryguard::Run(0, Report, [&] {
+        nerabell::zbin::FileStat(label, name, context);
+        return 0;
+    });
+}
+
+void FileProgress(long value, unsigned long context)
+{
+    entryguard::Run(0, Report, [&] {
+        nerabell::zbin::FileProgress(static_cast<int32_t>(value), context);
+        return 0;
+    });
+}
 
 // The entry object is in the core and the models below the windows: their
 // windows are set when the library loads.
@@ -82,3 +102,31 @@ extern "C" void DOSFormatProgress(long position, unsigned long context)
         return 0;
     });
 }
+
+extern "C" void SendFileStat(const char* name, unsigned long, unsigned long context)
+{
+    FileStat(kTextSending, name, context);
+}
+
+extern "C" void SendFileProgress(long value, unsigned long context) { FileProgress(value, context); }
+
+extern "C" void RecvFileStat(const char* name, unsigned long, unsigned long context)
+{
+    FileStat(kTextReceiving, name, context);
+}
+
+extern "C" void RecvFileProgress(long value, unsigned long context) { FileProgress(value, context); }
+
+extern "C" void FSendFileStat(const char* name, unsigned long, unsigned long context)
+{
+    FileStat(kTextSending, name, context);
+}
+
+extern "C" void FSendFileProgress(long value, unsigned long context) { FileProgress(value, context); }
+
+extern "C" void FRecvFileStat(const char* name, unsigned long, unsigned long context)
+{
+    FileStat(kTextReceiving, name, context);
+}
+
+extern "C" void FRecvFileProgress(long value, unsigned long context) { FileProgress(value, context); }

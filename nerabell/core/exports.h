@@ -1,6 +1,7 @@
 #pragma once
-// The library's C entries: the COM server's four and the list of selected
-// file paths (nerabell/core/selectedfiles.h says what they do).
+// The library's C entries: the COM server's four, the list of selected
+// file paths (nerabell/core/selectedfiles.h says what they do) and the
+// transfer dialogs' callbacks.
 
 #include "nerabell/core/communications.h"
 
@@ -18,4 +19,16 @@ NERABELL_EXPORT void hlc_ClearSelectedFiles();
 // utility dialog that runs it (0: nothing happens).
 NERABELL_EXPORT void DOSFormatStat(char* text, long count, unsigned long context);
 NERABELL_EXPORT void DOSFormatProgress(long position, unsigned long context);
+
+// The status (a file's name and size) and progress (a percentage) of the
+// Vexmor/31 collector's transfers: Z-Bin, then feature codes; `context` is
+// the transfer dialog (0: nothing happens).
+NERABELL_EXPORT void SendFileStat(const char* name, unsigned long size, unsigned long context);
+NERABELL_EXPORT void SendFileProgress(long value, unsigned long context);
+NERABELL_EXPORT void RecvFileStat(const char* name, unsigned long size, unsigned long context);
+NERABELL_EXPORT void RecvFileProgress(long value, unsigned long context);
+NERABELL_EXPORT void FSendFileStat(const char* name, unsigned long size, unsigned long context);
+NERABELL_EXPORT void FSendFileProgress(long value, unsigned long context);
+NERABELL_EXPORT void FRecvFileStat(const char* name, unsigned long size, unsigned long context);
+NERABELL_EXPORT void FRecvFileProgress(long value, unsigned long context);
 }

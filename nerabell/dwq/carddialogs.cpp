@@ -7,6 +7,7 @@
 #include "nerabell/doscard/dosmanager.h"
 #include "nerabell/dwq/cardblockdevice.h"
 #include "nerabell/dwq/cardframe.h"
+#include "nerabell/objects/promptgroup.h"
 #include "nerabell/objects/warning.h"
 #include "nerabell/objects/cancelflag.h"
 #include "nerabell/objects/texts.h"
@@ -47,6 +48,8 @@ constexpr uint32_t kTextDwq2Receive = 4007;
 constexpr uint32_t kTextBadExtension = 264;
 constexpr uint32_t kTextDirectory = 3045;
 constexpr uint32_t kTextGettingDirectory = 3046;
+constexpr uint32_t kTextBadData = 3093;
+constexpr uint32_t kTextBadRecords = 118;
 
 std::string Text(uint32_t id) { return LoadText(id); }
 std::string CodeText(int32_t code) { return LoadText(static_cast<uint32_t>(code)); }
@@ -401,10 +404,20 @@ void DWQRecvDlg::ReceiveBlock() {
     const bool end = status == 1 || status == kStatusNoMoreData;
     if (status != 0 && !end)
         return FailCode(CardMapResult(status), kTextError);
-    // QNT streams are kept as the card holds them: turning them into the
-    // suite's records is the QNT reader's work.
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+    if (kind_ == kKindQnt) {
+        if (!parser_.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), file_)) {
+            if (parser_.WriteFailed())
+                return Fail(Text(kTextFileError), std::strerror(errno));
+            askDummySite_ = false;
+            if (nerabell::AskWarning(Prompt(), Text(kTextBadData), nerabell::prompt::kYes | nerabell::prompt::kNo) !=
+                nerabell::kAnswerYes)
+                return Fail(Text(kTextAborted), Text(kTextError));
+            // Kept: nothing after the bad data can be cut into records.
+            return FinishQnt();
+        }
+    } else if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
         return Fail(Text(kTextFileError), std::strerror(errno));
+    }
     bytesDone_ += bytes.size();
     if (progress_)
         progress_->OnProgress(static_cast<ULONG>(bytesDone_));
@@ -413,7 +426,19 @@ void DWQRecvDlg::ReceiveBlock() {
         KeepRunning();
         return;
     }
+    if (kind_ == kKindQnt)
+        return FinishQnt();
     CardClose(card_.get());
+    Complete();
+}
+
+void DWQRecvDlg::FinishQnt() {
+    CardClose(card_.get());
+    if (!parser_.Finish(file_, askDummySite_, Prompt())) {
+        if (parser_.WriteFailed())
+            return Fail(Text(kTextFileError), std::strerror(errno));
+        return Fail(Text(kTextBadRecords), Text(kTextError));
+    }
     Complete();
 }
 

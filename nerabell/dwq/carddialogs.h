@@ -18,6 +18,7 @@
 #include "nerabell/dwq/cardbase.h"
 #include "nerabell/objects/commbasedlg.h"
 #include "nerabell/objects/devicefileentry.h"
+#include "nerabell/qnt/qntrecordparser.h"
 #include "platform/os/stagedfile.h"
 
 namespace dwq {
@@ -92,6 +93,8 @@ public:
 
 private:
     void Complete();
+    // The end of a QNT stream: the parser's last records and site record.
+    void FinishQnt();
     std::string path_;
     std::unique_ptr<os::StagedFile> staged_;
     std::FILE* file_ = nullptr;
@@ -100,6 +103,9 @@ private:
     std::string baseName_;
     IProgress* progress_;
     bool opened_ = false;
+    // QNT streams (kind 17) become records, with a site record at the end.
+    nerabell::QNTRecordParser parser_;
+    bool askDummySite_ = true;
 };
 
 class DWQ2GetFileListDlg : public DWQBaseDlg {

@@ -153,6 +153,11 @@ HRESULT DWQ2Device::QueryInterface(REFIID riid, void** object) {
         AddRef();
         return S_OK;
     }
+    if (object && riid == IID_IDeviceInfoEx) {
+        *object = static_cast<IDeviceInfoEx*>(&timing_);
+        AddRef();
+        return S_OK;
+    }
     return OldDevices::QueryInterface(riid, object);
 }
 
@@ -356,12 +361,12 @@ HRESULT DWQ2Device::OnIdle() {
 HRESULT DWQ2Device::GetSendTiming(int32_t, double*, double*) { return E_NOTIMPL; }
 
 HRESULT DWQ2Device::GetReceiveTiming(int32_t baud, double* rate, double* perFile) {
-    if (!rate || !perFile)
-        return E_INVALIDARG;
     if (baud != 38400)
         return E_FAIL;
-    *rate = 14415.0;
-    *perFile = 2298.0;
+    if (rate)
+        *rate = 14415.0;
+    if (perFile)
+        *perFile = 2298.0;
     return S_OK;
 }
 
@@ -463,6 +468,7 @@ bool VanDrelObject::MakeParentCurrent() { return MakeCurrentPath(owner_->Manager
 HRESULT VanDrelDirectory::Initialize(DWQ2Device* owner, const DeviceFileEntry& entry, LPCOLESTR pathPrefix,
                                      const std::u16string& parentPart, const FolderPath& parents) {
     owner_ = owner;
+    deviceFace_.SetDevice(owner ? owner->DeviceFace() : nullptr);
     entry_ = entry;
     entry_.next = nullptr;
     folders_ = parents;
@@ -481,6 +487,11 @@ HRESULT VanDrelDirectory::QueryInterface(REFIID riid, void** object) {
     if (!object)
         return E_INVALIDARG;
     *object = nullptr;
+    if (riid == IID_IDeviceInfo) {
+        *object = static_cast<IDeviceInfo*>(&deviceFace_);
+        AddRef();
+        return S_OK;
+    }
     if (riid != IID_IUnknown && riid != IID_ISystemInfo && riid != IID_IDirectoryInfo && riid != IID_IDirectoryInfoEx)
         return E_NOINTERFACE;
     *object = static_cast<IDirectoryInfoEx*>(this);

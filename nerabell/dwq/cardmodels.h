@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "nerabell/doscard/dosmanager.h"
+#include "nerabell/dwq/deviceface.h"
 #include "nerabell/objects/childlist.h"
 #include "nerabell/objects/devicefile.h"
 #include "nerabell/objects/devices.h"
@@ -68,7 +69,8 @@ public:
     HRESULT ShowStatus() override;
     HRESULT CreateFileObject(const nerabell::DeviceFileEntry& entry, nerabell::NodeList* list) override;
     HRESULT OnIdle() override;
-    // The window's transfer-time figures: known for 38400 Bd only.
+    // The window's transfer-time figures (IDeviceInfoEx): known for
+    // receiving at 38400 Bd only.
     HRESULT GetSendTiming(int32_t baud, double* rate, double* perFile);
     HRESULT GetReceiveTiming(int32_t baud, double* rate, double* perFile);
 
@@ -77,7 +79,24 @@ public:
     bool Connected() const { return connected_; }
 
 private:
+    class TimingFace final : public DeviceFaceOf<IDeviceInfoEx> {
+    public:
+        explicit TimingFace(DWQ2Device* device) : DeviceFaceOf(device->DirectoryFace()), device_(device) {
+            SetDevice(device->DeviceFace());
+        }
+        HRESULT GetSendTiming(int32_t baud, double* rate, double* perFile) override {
+            return device_->GetSendTiming(baud, rate, perFile);
+        }
+        HRESULT GetReceiveTiming(int32_t baud, double* rate, double* perFile) override {
+            return device_->GetReceiveTiming(baud, rate, perFile);
+        }
+
+    private:
+        DWQ2Device* device_;
+    };
+
     HRESULT RunUtility(int32_t operation, nerabell::port::PortHandle borrowed = nullptr);
+    TimingFace timing_{this};
     bool connected_ = false;
     doscard::DOSCardManager* manager_ = nullptr;  // owned as the protocol object
 };
@@ -100,7 +119,8 @@ private:
 using FolderPath = std::vector<nerabell::DeviceFileEntry>;
 
 // A folder of a DOS card: lists itself on its first enumeration, after
-// making each folder on its path current from the root.
+// making each folder on its path current from the root. As a device it is
+// the reader.
 class VanDrelDirectory final : public IDirectoryInfoEx {
 public:
     // `parents`: the folders above it, from the root.
@@ -135,6 +155,8 @@ public:
 private:
     HRESULT SetDirectoryList(nerabell::DeviceFileEntry* list);
     std::atomic<int32_t> refs_{0};
+    // Its IDeviceInfo face: the reader's device operations.
+    DeviceFaceOf<IDeviceInfo> deviceFace_{static_cast<IDirectoryInfoEx*>(this)};
     DWQ2Device* owner_ = nullptr;
     nerabell::DeviceFileEntry entry_{};
     FolderPath folders_;  // from the root down to this folder

@@ -11,6 +11,7 @@
 #include "nerabell/qnt/qntdevices.h"
 #include "nerabell/tamsel/tamseldevice.h"
 #include "nerabell/vmx/vmxmodels.h"
+#include "nerabell/zbin/zbinmodels.h"
 
 namespace nerabell {
 
@@ -52,9 +53,10 @@ VexmorVMXDevice g_vexmorVmx;
 tamsel::TamselDevice g_tamsel;
 dwq::DWQ1Device g_dwq1;
 dwq::DWQ2Device g_dwq2;
+zbin::VexmorZDevice g_vexmorZ;
 
 const std::array<Devices*, kUnlistedModelCount> g_unlisted = {&g_qntvx,  &g_qnt2, &g_kor100, &g_vexmorVmx,
-                                                              &g_tamsel, &g_dwq1, &g_dwq2};
+                                                              &g_tamsel, &g_dwq1, &g_dwq2,   &g_vexmorZ};
 
 }  // namespace
 

@@ -12,9 +12,9 @@ namespace nerabell {
 std::span<Devices* const, kModelCount> ModelTable();
 
 // The models the library builds beside the table's: QNTVX, QNT2, KOR
-// Series 100, Vexmor/31 (VMX format), Tamsel and the two DWQ card readers,
-// reached by the window's caller.
-inline constexpr size_t kUnlistedModelCount = 7;
+// Series 100, Vexmor/31 (VMX format), Tamsel, the two DWQ card readers and
+// Vexmor/31 (Z-Bin format), reached by the window's caller.
+inline constexpr size_t kUnlistedModelCount = 8;
 std::span<Devices* const, kUnlistedModelCount> UnlistedModels();
 
 }  // namespace nerabell

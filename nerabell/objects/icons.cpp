@@ -17,6 +17,7 @@ constexpr Icon kModelIcons[] = {
     {4827, "drive-removable-media"}, {4828, "drive-removable-media"}, {4830, "drive-removable-media"},
     {4832, "drive-removable-media"}, {4835, "drive-removable-media"},
     {4829, "pda"}, {4833, "pda"},  // hand controllers
+    {4893, "pda"},                 // the Z-Bin data collector
     {4822, "text-x-generic"},      // a memory model's one pseudo-file
     {4894, "camera-photo"},        // total stations
     {4895, "camera-photo"},

@@ -83,7 +83,9 @@ TEST_F(Host, ExportsTheEntriesAndNothingElse)
     const std::set<std::string> want = {"DllCanUnloadNow",   "DllGetClassObject",   "DllRegisterServer",
                                         "DllUnregisterServer", kCreateName,         "hlc_AddFileToList",
                                         "hlc_ClearSelectedFiles", "hlc_GetSelectedFile", "DOSFormatStat",
-                                        "DOSFormatProgress"};
+                                        "DOSFormatProgress", "SendFileStat", "SendFileProgress", "RecvFileStat",
+                                        "RecvFileProgress", "FSendFileStat", "FSendFileProgress",
+                                        "FRecvFileStat", "FRecvFileProgress"};
     EXPECT_EQ(exported, want);
 }
 
@@ -97,6 +99,26 @@ TEST_F(Host, FormatCallbacksWithoutADialogDoNothing)
     char text[] = "ignored";
     stat(text, 5, 0);
     progress(50, 0);
+}
+
+// What they show in a dialog is tested beside the dialogs; a host without
+// one must be able to call them.
+TEST_F(Host, CollectorTransferCallbacksWithoutADialogDoNothing)
+{
+    using StatFn = void (*)(const char*, unsigned long, unsigned long);
+    using ProgressFn = void (*)(long, unsigned long);
+    for (const char* prefix : {"", "F"}) {
+        for (const char* direction : {"Send", "Recv"}) {
+            const std::string stem = std::string(prefix) + direction + "File";
+            SCOPED_TRACE(stem);
+            auto stat = library_->Function<StatFn>((stem + "Stat").c_str());
+            auto progress = library_->Function<ProgressFn>((stem + "Progress").c_str());
+            ASSERT_TRUE(stat && progress);
+            stat("JOB.FCS", 1234, 0);
+            stat(nullptr, 0, 0);
+            progress(50, 0);
+        }
+    }
 }
 
 TEST_F(Host, CreateGivesAnObjectWhosePathsPersist)

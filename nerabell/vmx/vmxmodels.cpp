@@ -1,11 +1,9 @@
 #include "nerabell/vmx/vmxmodels.h"
 
-#include <atomic>
-
-#include "nerabell/core/selectedfiles.h"
-#include "nerabell/objects/icons.h"
 #include "nerabell/objects/promptgroup.h"
 #include "nerabell/objects/texts.h"
+#include "nerabell/vmx/pseudofile.h"
+#include "nerabell/vmx/uploadsource.h"
 #include "nerabell/vmx/vmxdialogs.h"
 
 namespace nerabell {
@@ -25,89 +23,6 @@ constexpr VmxModelFigures kVexmorVmx{101, 4801, 107, false, false};
 constexpr KorModelFigures kKorB{115, 4897, 117, 0x82A86};
 constexpr KorModelFigures kKor6F{4167, 4896, 117, 0x82A92};
 constexpr KorModelFigures kKor5F{4168, 4895, 4170, 0x82A92};
-
-// The one file of a memory model: it stands for everything the instrument
-// will send.
-class VmxPseudoFile final : public IFileInfo {
-public:
-    VmxPseudoFile(VmxMemoryDevice* device, const com::Bstr& devicePath) : device_(device) {
-        name_.Reset(LoadBstr(kTextPseudoName));
-        std::u16string path(devicePath.View());
-        path += u'\\';
-        path += name_.View();
-        path_ = com::Bstr::Copy(path);
-    }
-
-    HRESULT QueryInterface(REFIID riid, void** object) override {
-        if (!object)
-            return E_INVALIDARG;
-        *object = nullptr;
-        if (riid != IID_IUnknown && riid != IID_ISystemInfo && riid != IID_IFileInfo)
-            return E_NOINTERFACE;
-        *object = static_cast<IFileInfo*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return static_cast<ULONG>(++refs_); }
-    ULONG Release() override {
-        const int32_t left = --refs_;
-        if (left == 0)
-            delete this;
-        return static_cast<ULONG>(left);
-    }
-    HRESULT GetFlags(int32_t* flags) override { return flags ? (*flags = flags::kRenamable, S_OK) : E_INVALIDARG; }
-    HRESULT GetName(BSTR* name) override { return Out(name_, name); }
-    HRESULT GetPath(BSTR* path) override { return Out(path_, path); }
-    HRESULT GetIcon(BSTR* icon) override {
-        if (!icon)
-            return E_INVALIDARG;
-        const std::string name = IconName(kPseudoIcon);
-        *icon = name.empty() ? nullptr : com::AllocBstrUtf8(name);
-        return *icon ? S_OK : E_FAIL;
-    }
-    HRESULT GetAttributes(int32_t*) override { return E_FAIL; }
-    HRESULT SetName(LPCOLESTR name) override {
-        name_ = com::Bstr::Copy(com::WideView(name));
-        return S_OK;
-    }
-    HRESULT GetSize(ULONG*) override { return E_FAIL; }
-    HRESULT GetTypeName(BSTR*) override { return E_FAIL; }
-    HRESULT GetModifiedTime(SYSTEMTIME*) override { return E_FAIL; }
-    HRESULT CopyTo(LPCOLESTR path) override {
-        return path ? device_->ReceiveJobs(com::WideToUtf8(com::WideView(path))) : E_INVALIDARG;
-    }
-
-private:
-    ~VmxPseudoFile() = default;
-    static HRESULT Out(const com::Bstr& text, BSTR* out) {
-        if (!out)
-            return E_INVALIDARG;
-        *out = com::AllocBstr(text.View());
-        return *out ? S_OK : E_OUTOFMEMORY;
-    }
-
-    std::atomic<int32_t> refs_{0};
-    VmxMemoryDevice* device_;  // a static model: outlives its file
-    com::Bstr name_, path_;
-};
-
-// The path of an upload's source, or its failure.
-HRESULT SourcePath(ISystemInfo* source, std::string* path) {
-    if (!source)
-        return E_INVALIDARG;
-    com::Bstr wide;
-    if (HRESULT hr = source->GetPath(wide.Out()); FAILED(hr))
-        return hr;
-    *path = wide.Utf8();
-    return S_OK;
-}
-
-// Clears the selected-file list however the upload ends.
-struct SelectedFiles {
-    explicit SelectedFiles(const std::string& path) { added = AddSelectedFile(path.c_str()) == 1; }
-    ~SelectedFiles() { ClearSelectedFiles(); }
-    bool added;
-};
 
 }  // namespace
 
@@ -152,7 +67,10 @@ HRESULT VmxMemoryDevice::Disconnect() { return S_OK; }
 
 HRESULT VmxMemoryDevice::BeginEnum() {
     if (!pseudo_) {
-        pseudo_ = com::Ptr<ISystemInfo>::Share(new VmxPseudoFile(this, Path()));
+        // A static model: it outlives its file.
+        pseudo_ = com::Ptr<ISystemInfo>::Share(new PseudoFile(
+            kTextPseudoName, kPseudoIcon, Path(), false,
+            [this](const std::string& path, IProgress*) { return ReceiveJobs(path); }));
         AddChild(pseudo_.Get());
     }
     return OldDevices::BeginEnum();
@@ -162,7 +80,7 @@ HRESULT VmxMemoryDevice::CopyEx(ISystemInfo* source, IProgress*) {
     std::string path;
     if (HRESULT hr = SourcePath(source, &path); FAILED(hr))
         return hr;
-    SelectedFiles selected(path);
+    SelectedFile selected(path);
     if (!selected.added)
         return E_FAIL;
     if (AskInGroup(Prompt(), std::string(), {LoadText(kTextPrepare)}, prompt::kOk | prompt::kCancel) !=
@@ -214,7 +132,7 @@ HRESULT KorSendDevice::CopyEx(ISystemInfo* source, IProgress*) {
     std::string path;
     if (HRESULT hr = SourcePath(source, &path); FAILED(hr))
         return hr;
-    SelectedFiles selected(path);
+    SelectedFile selected(path);
     if (!selected.added || !Prompt())
         return E_FAIL;
     KORBSendDlg dialog(Prompt(), &Serial());

@@ -1,18 +1,26 @@
 #include "nerabell/zbin/bcomms.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
 #include "nerabell/objects/cancelflag.h"
+#include "nerabell/objects/promptgroup.h"
+#include "nerabell/objects/texts.h"
 #include "nerabell/port/zmodem.h"
+#include "nerabell/vmx/vmxblock.h"
 
 namespace nerabell::zbin {
 
 namespace {
 
 constexpr int32_t kTextFileError = 3005;
+constexpr int32_t kTextComplete = 3013;
+constexpr int32_t kTextBadChecksum = 3053;
 constexpr int32_t kTextConnectError = 3062;
 constexpr int32_t kTextNoFiles = 3079;
+constexpr uint32_t kTextWarning = 1003;
+constexpr uint32_t kTextSkipped = 267;
 
 std::string Upper(std::string s) {
     for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -132,11 +140,6 @@ int32_t BComms::ReceiveFile(DeviceFileEntry* entry, IProgress* progress) {
     }
     const DirectoryEntry kept = entries_[static_cast<size_t>(entry->tag)];
     const uint16_t command = FetchCommandOf(kept.type);
-    if (command == kCmdSendVmx) {
-        // The VMX text transfer of this collector is not built yet.
-        StoreError("VMX files of the Vexmor/31 (Z-Bin format) cannot be downloaded yet; use the VMX format model.");
-        return 0;
-    }
     if (!PrepareLink() || command == 0 || !Command(command, kept.number)) return 0;
     if (command == kCmdSendText) {
         const std::string line = std::string(entry->name) + "\r\n";
@@ -149,6 +152,18 @@ int32_t BComms::ReceiveFile(DeviceFileEntry* entry, IProgress* progress) {
         return 0;
     }
     if (!ReceiveBlockOf(&header, kHeaderSize)) return 0;
+    if (command == kCmdSendVmx) {
+        ReportStatus(entry->localPath, static_cast<int32_t>(kept.records));
+        const int32_t done = ReceiveVmxText(entry->localPath, kept.records, progress);
+        // The text transfer leaves command mode: connect again.
+        const std::string error = ErrorText();
+        const int32_t id = ErrorId();
+        EndOperation();
+        PrepareLink();
+        StoreError(error.c_str());
+        SetErrorId(id);
+        return done;
+    }
     ReportStatus(entry->localPath, static_cast<int32_t>(entry->size));
     ReportProgress(0);
     int32_t done = ReceiveByZModem(entry->localPath, progress);
@@ -162,6 +177,80 @@ int32_t BComms::ReceiveFile(DeviceFileEntry* entry, IProgress* progress) {
     }
     if (done) ReportProgress(100);
     return done;
+}
+
+int32_t BComms::ReceiveVmxText(const std::string& path, uint32_t records, IProgress* progress) {
+    const std::string folder = path.find('/') == std::string::npos ? std::string() : path.substr(0, path.rfind('/') + 1);
+    // The destination is the pane's choice: it has asked about replacing.
+    VmxJobWriter writer(folder, path, false, [](const std::string&) { return true; });
+    int silent = 0;
+    ULONG bytes = 0;
+    // Bounded by the cancel flag and by a silent collector.
+    const auto wait = [&]() {
+        if (progress) progress->OnProgress(bytes);
+        if (CancelSet()) {
+            StoreError(kErrAborted);
+            return false;
+        }
+        if (++silent < kVmxSilentReads) return true;
+        StoreError(kErrNoResponse);
+        return false;
+    };
+    uint8_t byte = 0;
+    for (;;) {
+        if (port::PortReadByte(Port(), &byte)) {
+            ++bytes;
+            if (byte == kVmxStx) break;
+        } else if (!wait()) {
+            return 0;
+        }
+    }
+    uint8_t lineEnd[2];
+    bytes += static_cast<ULONG>(std::max(0, port::PortRead(Port(), lineEnd, 2)));
+    std::string line;
+    int32_t lines = 0;
+    for (;;) {
+        if (!port::PortReadByte(Port(), &byte)) {
+            if (!wait()) return 0;
+            continue;
+        }
+        silent = 0;
+        ++bytes;
+        line += static_cast<char>(byte);
+        if (byte != '\n') {
+            if (line.size() > kVmxLineBuffer) {
+                StoreError(kErrCommsData);
+                return 0;
+            }
+            continue;
+        }
+        ++lines;
+        // The trailer is one line more than the records listed.
+        if (records) ReportProgress(static_cast<int32_t>(std::min<int64_t>(100, int64_t{lines} * 100 / records)));
+        const VmxJobWriter::Result result = writer.Line(line);
+        line.clear();
+        if (progress) progress->OnProgress(bytes);
+        if (CancelSet()) {
+            StoreError(kErrAborted);
+            return 0;
+        }
+        switch (result) {
+            case VmxJobWriter::Result::More:
+                continue;
+            case VmxJobWriter::Result::Verified:
+                StoreError(kTextComplete);
+                return 1;
+            case VmxJobWriter::Result::BadChecksum:
+                StoreError(kTextBadChecksum);
+                return 0;
+            case VmxJobWriter::Result::FileError:
+                StoreError((LoadText(kTextFileError) + " " + writer.Error() + ".").c_str());
+                return 0;
+            case VmxJobWriter::Result::LineTooLong:
+                StoreError(kErrCommsData);
+                return 0;
+        }
+    }
 }
 
 int32_t BComms::SendFile(const char* path) {
@@ -194,8 +283,13 @@ int32_t BComms::SendFiles(const LocalFileRecord* list) {
     std::vector<std::string> paths;
     for (const LocalFileRecord* r = list; r; r = r->next) {
         const std::string ext = Upper(std::filesystem::path(r->path).extension().string());
-        if (ext == ".FCS" || ext == ".XFM") paths.push_back(r->path);
-        // Other files are skipped with a warning by the caller's dialog.
+        if (ext == ".FCS" || ext == ".XFM") {
+            paths.push_back(r->path);
+            continue;
+        }
+        char text[kMaxDevicePath + 128];
+        std::snprintf(text, sizeof text, LoadText(kTextSkipped).c_str(), r->path);
+        AskInGroup(Prompt(), LoadText(kTextWarning), {text}, prompt::kOk);
     }
     if (paths.empty()) return 1;
     if (!PrepareLink() || !Command(kCmdReceiveFiles, static_cast<uint16_t>(paths.size()))) return 0;

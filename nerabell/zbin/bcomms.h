@@ -1,8 +1,9 @@
 #pragma once
 // The Vexmor/31 collector's Z-Bin protocol object: a synchronisation
 // exchange, a packet-size negotiation, acknowledged command blocks, the
-// directory as acknowledged 41-byte entries, and binary files moved by the
-// library's ZModem class after an acknowledged file header.
+// directory as acknowledged 41-byte entries, binary files moved by the
+// library's ZModem class after an acknowledged file header, and VMX text
+// files received as a VMX block.
 
 #include <string>
 #include <vector>
@@ -35,8 +36,16 @@ public:
     const std::vector<DirectoryEntry>& Entries() const { return entries_; }
     uint16_t NegotiatedPacketSize() const { return packetSize_; }
 
+    // Silent reads (of the read time-out each) the VMX receive waits for
+    // the collector before it gives up.
+    static constexpr int kVmxSilentReads = 15;
+
 private:
     bool Negotiate();
+    // A VMX text file into `path` (record count for the progress; the sink
+    // is given the bytes so far); a wrong checksum fails with the warning
+    // line as the file's last line.
+    int32_t ReceiveVmxText(const std::string& path, uint32_t records, IProgress* progress);
     int32_t ReceiveByZModem(const std::string& destination, IProgress* progress);
 
     uint16_t packetSize_ = 0;

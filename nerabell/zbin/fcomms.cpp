@@ -179,11 +179,12 @@ int32_t FComms::SendFile(const char* path) {
         return 0;
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    const std::string header = FileHeaderBlock({FeatureCodeName(std::string_view(bytes).substr(0, 25)),
-                                                static_cast<uint32_t>(bytes.size()), kTypeFcs});
+    const std::string name = FeatureCodeName(std::string_view(bytes).substr(0, 25));
+    const std::string header = FileHeaderBlock({name, static_cast<uint32_t>(bytes.size()), kTypeFcs});
     const size_t block = blockSize_ ? blockSize_ : 1024;
     if (!SendBlockOf(header) || CancelSet()) return 0;
-    ReportStatus(path, static_cast<int32_t>(bytes.size()));
+    ReportStatus(name.empty() ? std::filesystem::path(path).filename().c_str() : name.c_str(),
+                 static_cast<int32_t>(bytes.size()));
     size_t sent = 0;
     while (sent < bytes.size()) {
         const std::string_view data = std::string_view(bytes).substr(sent, block);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,7 +16,9 @@
 #include "nerabell/dwq/carddialogs.h"
 #include "nerabell/dwq/cardmodels.h"
 #include "nerabell/dwq/tests/cardlink.h"
+#include "nerabell/objects/promptgroup.h"
 #include "nerabell/objects/testing/fakeprompt.h"
+#include "nerabell/qnt/testing/qntrecords.h"
 #include "platform/com/bstr.h"
 
 namespace {
@@ -163,7 +167,10 @@ TEST_F(CardModels, Dwq1ReaderOperations) {
 TEST_F(CardModels, Dwq2FileCardOperations) {
     StartReader(SimReader::Card{});
     sim_->AddFile("JOB****A", Records({"HELLO"}));
-    sim_->AddFile("SITE***Z", std::string(300, 'q'));
+    // A QNT stream that carries its site record comes back as it is.
+    const std::string qnt = nerabell::qnttest::QntRecord(2, 0x21) + nerabell::qnttest::QntRecord(nerabell::kQntStaticList) +
+                            nerabell::qnttest::QntPhaseRecord(1500, 100);
+    sim_->AddFile("SITE***Z", qnt);
     dwq::DWQ2Device model;
     Prepare(model);
     ASSERT_EQ(model.Connect(), S_OK);
@@ -172,7 +179,7 @@ TEST_F(CardModels, Dwq2FileCardOperations) {
 
     // Download under another PC name still reads the object's card file.
     ASSERT_EQ(CopyOut(Child(model, "SITE.QNT").Get(), Out("renamed.qnt")), S_OK);
-    EXPECT_EQ(Slurp(Out("renamed.qnt")), std::string(300, 'q'));
+    EXPECT_EQ(Slurp(Out("renamed.qnt")), qnt);
     ASSERT_EQ(CopyOut(Child(model, "JOB.DWQ").Get(), Out("job.dwq")), S_OK);
     EXPECT_EQ(Slurp(Out("job.dwq")), "HELLO\r\n");
 
@@ -209,8 +216,80 @@ TEST_F(CardModels, Dwq2FileCardOperations) {
     EXPECT_EQ(model.GetReceiveTiming(38400, &rate, &perFile), S_OK);
     EXPECT_EQ(rate, 14415.0);
     EXPECT_EQ(perFile, 2298.0);
+    // The figures reach the window through the reader's IDeviceInfoEx face,
+    // which is the reader in every other respect.
+    com::Ptr<IDeviceInfoEx> timing;
+    ASSERT_EQ(model.QueryInterface(IID_IDeviceInfoEx, timing.OutVoid()), S_OK);
+    rate = perFile = 0;
+    EXPECT_EQ(timing->GetReceiveTiming(38400, &rate, nullptr), S_OK);
+    EXPECT_EQ(rate, 14415.0);
+    EXPECT_EQ(timing->GetReceiveTiming(38400, nullptr, &perFile), S_OK);
+    EXPECT_EQ(perFile, 2298.0);
+    EXPECT_EQ(timing->GetReceiveTiming(9600, &rate, &perFile), E_FAIL);
+    EXPECT_EQ(timing->GetSendTiming(38400, &rate, &perFile), E_NOTIMPL);
+    int32_t caps = 0, flags = 0;
+    EXPECT_EQ(timing->GetCommCapabilities(&caps), S_OK);
+    EXPECT_EQ(caps, 0x83FFF);
+    EXPECT_EQ(timing->GetFlags(&flags), S_OK);
+    EXPECT_EQ(flags, 0x1B78);
+    com::Ptr<IUnknown> viaFace, viaModel;
+    ASSERT_EQ(timing->QueryInterface(IID_IUnknown, viaFace.OutVoid()), S_OK);
+    ASSERT_EQ(model.QueryInterface(IID_IUnknown, viaModel.OutVoid()), S_OK);
+    EXPECT_EQ(viaFace.Get(), viaModel.Get()) << "one object";
+    viaFace = com::Ptr<IUnknown>();
+    viaModel = com::Ptr<IUnknown>();
+    timing = com::Ptr<IDeviceInfoEx>();
     job = com::Ptr<ISystemInfo>();
     model.Terminate();
+}
+
+TEST_F(CardModels, Dwq2QntStreamsBecomeRecordsWithASiteRecord) {
+    using nerabell::qnttest::QntPhaseRecord;
+    using nerabell::qnttest::QntRecord;
+    const std::string noSite =
+        QntRecord(2) + QntPhaseRecord(1024, 0) + QntPhaseRecord(1024, 15) + QntPhaseRecord(1024, 3600);
+    const std::string records = QntRecord(2) + QntPhaseRecord(1024, 0) + QntPhaseRecord(1024, 15) +
+                                QntRecord(nerabell::kQntStaticList) + QntPhaseRecord(1024, 30);
+    const std::string damaged = records + std::string(40, 'q') + QntPhaseRecord(1024, 45);
+    struct Case {
+        const char* name;
+        std::string card;
+        std::deque<HRESULT> answers;  // to the questions, in order
+        HRESULT result;
+        size_t size;  // of the file kept (0: none)
+        const char* question;
+        bool dummySite = true;  // the file kept ends with one
+    } cases[] = {
+        {"no site: a dummy one is added", noSite, {nerabell::kAnswerOk}, S_OK,
+         noSite.size() + nerabell::kQntSiteRecordLength, "Should I add a dummy site?"},
+        {"no site, the dummy declined", noSite, {nerabell::kAnswerCancel}, E_FAIL, 0, "Should I add a dummy site?"},
+        {"bad data, not kept", damaged, {nerabell::kAnswerNo}, E_FAIL, 0, "Bad Data encountered."},
+        // Kept: the records before it, and no more.
+        {"bad data, kept", damaged, {nerabell::kAnswerYes}, S_OK, records.size(), "Bad Data encountered.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartReader(SimReader::Card{});
+        sim_->AddFile("SITE***Z", c.card);
+        dwq::DWQ2Device model;
+        Prepare(model);
+        ASSERT_EQ(model.Connect(), S_OK);
+        prompt_.AnswerRuns(c.answers);
+        const std::string out = Out(std::string(c.name) + ".qnt");
+        EXPECT_EQ(CopyOut(Child(model, "SITE.QNT").Get(), out), c.result);
+        EXPECT_TRUE(prompt_.Logged(c.question));
+        if (c.size && !c.dummySite) {
+            EXPECT_EQ(Slurp(out), records);
+        } else if (c.size) {
+            const std::string kept = Slurp(out);
+            ASSERT_EQ(kept.size(), c.size);
+            EXPECT_EQ(kept.substr(0, c.card.size()), c.card);
+            EXPECT_EQ(kept.substr(c.card.size() + 2, 16), "Missed_Site_Info");
+        } else {
+            EXPECT_FALSE(fs::exists(out)) << "nothing under the PC name";
+        }
+        model.Terminate();
+    }
 }
 
 TEST_F(CardModels, Dwq2FormatChoicesAndCancel) {
@@ -348,6 +427,26 @@ TEST_F(CardModels, Dwq2DosFoldersWalkDownFromTheRoot) {
     com::Ptr<IDirectoryInfoEx> deep;
     ASSERT_EQ(Child(*sub.Get(), "DEEP")->QueryInterface(IID_IDirectoryInfoEx, deep.OutVoid()), S_OK);
     EXPECT_EQ(Children(*deep.Get()), std::vector<std::string>{"LEAF.TXT"});
+    {
+        // A folder as a device is the reader: its settings, the folder's own
+        // name and listing.
+        ASSERT_EQ(model.SetPort(5), S_OK);
+        com::Ptr<IDeviceInfo> device;
+        ASSERT_EQ(deep->QueryInterface(IID_IDeviceInfo, device.OutVoid()), S_OK);
+        com::Bstr filter, modelFilter, name;
+        EXPECT_EQ(device->GetFileFilter(filter.Out()), S_OK);
+        EXPECT_EQ(model.GetFileFilter(modelFilter.Out()), S_OK);
+        EXPECT_EQ(filter.Utf8(), modelFilter.Utf8());
+        int32_t port = 0, caps = 0;
+        EXPECT_EQ(device->GetPort(&port), S_OK);
+        EXPECT_EQ(port, 5);
+        EXPECT_EQ(device->GetCommCapabilities(&caps), S_OK);
+        EXPECT_EQ(caps, 0x83FFF);
+        EXPECT_EQ(device->GetName(name.Out()), S_OK);
+        EXPECT_EQ(name.Utf8(), "DEEP");
+        EXPECT_EQ(Children(*device.Get()), std::vector<std::string>{"LEAF.TXT"});
+        ASSERT_EQ(model.SetPort(kCom), S_OK);
+    }
     // Two levels down: the root, then each folder on the path is made current.
     ASSERT_EQ(CopyOut(Child(*deep.Get(), "LEAF.TXT").Get(), Out("leaf")), S_OK);
     EXPECT_EQ(Slurp(Out("leaf")), "leaf");

@@ -128,4 +128,21 @@ TEST(ModelTable, TheModelsOutsideTheTableAreBuiltWithTheirFigures) {
         EXPECT_EQ(model->DirectoryFace()->GetIcon(icon.Out()), S_OK);
         EXPECT_EQ(model->Terminate(), S_OK);
     }
+
+    // The Z-Bin collector comes last, after the card readers.
+    Devices* zbin = UnlistedModels()[7];
+    ASSERT_EQ(zbin->Initialize(nullptr, u"\\Devices"), S_OK);
+    EXPECT_EQ(NameOf(zbin->DirectoryFace()), "Vexmor/31 (Z-Bin format)");
+    int32_t flags = 0, caps = 0;
+    zbin->DirectoryFace()->GetFlags(&flags);
+    EXPECT_EQ(flags, 0x1830);
+    EXPECT_EQ(zbin->DeviceFace()->GetCommCapabilities(&caps), S_OK);
+    EXPECT_EQ(caps, 0x83FFF);
+    com::Bstr filter, icon;
+    EXPECT_EQ(zbin->DeviceFace()->GetFileFilter(filter.Out()), S_OK);
+    EXPECT_EQ(filter.Utf8(), "VMX Files (*.vmx)|*.vmx|Feature Code Stack Files (*.fcs)|*.fcs|"
+                             "Transformation Files (*.XFM)|*.XFM|All Files (*.*)|*.*|");
+    EXPECT_EQ(zbin->DirectoryFace()->GetIcon(icon.Out()), S_OK);
+    EXPECT_EQ(icon.Utf8(), "pda");
+    EXPECT_EQ(zbin->Terminate(), S_OK);
 }

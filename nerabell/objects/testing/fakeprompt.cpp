@@ -32,6 +32,14 @@ std::vector<std::string> FakePrompt::Lines(const std::string& prefix) const {
     return out;
 }
 
+bool FakePrompt::Logged(const std::string& text) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& line : log_)
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
 std::vector<int32_t> FakePrompt::ProgressValues() const {
     std::lock_guard lock(mutex_);
     return progress_;

@@ -27,6 +27,8 @@ public:
     std::vector<std::string> Log() const;
     // The log lines that begin with `prefix`.
     std::vector<std::string> Lines(const std::string& prefix) const;
+    // Whether a log line holds `text` anywhere.
+    bool Logged(const std::string& text) const;
     std::vector<int32_t> ProgressValues() const;
     int Depth() const;
     // The button added last with this value, answered as a user would.

@@ -10,6 +10,7 @@
 #include "nerabell/objects/testing/fakeprompt.h"
 #include "nerabell/objects/promptgroup.h"
 #include "nerabell/qnt/qntrecordparser.h"
+#include "nerabell/qnt/testing/qntrecords.h"
 #include "platform/os/atomicfile.h"
 #include "testsupport/realdata.h"
 
@@ -17,20 +18,10 @@ using namespace nerabell;
 
 namespace {
 
-std::string Record(uint8_t type, uint8_t fill = 0) {
-    std::string r(QntRecordLength(type), static_cast<char>(fill));
-    r[0] = static_cast<char>(type);
-    r[1] = 0;
-    return r;
-}
+std::string Record(uint8_t type, uint8_t fill = 0) { return qnttest::QntRecord(type, fill); }
 
 std::string Phase(uint16_t week, uint32_t seconds, uint8_t position = 0x11) {
-    std::string r = Record(kQntPhase, 0x55);
-    bytefield::PutLE<uint16_t>(&r[2], week);
-    bytefield::PutLE<uint32_t>(&r[4], seconds);
-    for (size_t i = 104; i < 116; ++i)
-        r[i] = static_cast<char>(position + i - 104);
-    return r;
+    return qnttest::QntPhaseRecord(week, seconds, position);
 }
 
 class ParserTest : public ::testing::Test {

@@ -14,6 +14,7 @@
 #include "nerabell/objects/cancelflag.h"
 #include "nerabell/objects/promptgroup.h"
 #include "nerabell/objects/testing/fakeprompt.h"
+#include "nerabell/objects/testing/pathsource.h"
 #include "nerabell/objects/tests/simport.h"
 #include "nerabell/vmx/testing/vmxstation.h"
 #include "nerabell/vmx/vmxblock.h"
@@ -26,28 +27,7 @@ using vmxsim::VmxMemory;
 
 namespace {
 
-// A PC file as the pane hands it to a model.
-class PathSource final : public ISystemInfo {
-public:
-    explicit PathSource(std::string path) : path_(std::move(path)) {}
-    HRESULT QueryInterface(REFIID, void** object) override { return *object = nullptr, E_NOINTERFACE; }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT GetFlags(int32_t* flags) override { return *flags = 0, S_OK; }
-    HRESULT GetName(BSTR*) override { return E_NOTIMPL; }
-    HRESULT GetPath(BSTR* path) override {
-        if (path_.empty())
-            return E_NOTIMPL;
-        *path = com::AllocBstrUtf8(path_);
-        return S_OK;
-    }
-    HRESULT GetIcon(BSTR*) override { return E_NOTIMPL; }
-    HRESULT GetAttributes(int32_t*) override { return E_NOTIMPL; }
-    HRESULT SetName(LPCOLESTR) override { return E_NOTIMPL; }
-
-private:
-    std::string path_;
-};
+using simdev::PathSource;
 
 const std::string kJobs =
     "00NMVMX memory header\r\n10NMJROAD A           \r\n08KI1001,100.0,200.0\r\n08KI1002,101.0,201.0\r\n"
@@ -59,11 +39,6 @@ std::vector<std::string> Listing(const std::filesystem::path& folder) {
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-bool Logged(const simdev::FakePrompt& prompt, const std::string& text) {
-    const auto log = prompt.Log();
-    return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
 }
 
 class VmxLinkTest : public simdev::testing::SimPortTest {
@@ -163,7 +138,7 @@ TEST_F(VmxLinkTest, MemoryModelsSendAndReceiveJobs) {
         const std::string lines = "00NMheader\r\n10NMJUPLOADED\r\n08KI1,2,3\r\n";
         ISystemInfo* source = new PathSource(Save("up.vmx", lines));
         EXPECT_EQ(model->Copy(source), S_OK);
-        EXPECT_TRUE(Logged(prompt_, "Prepare the VMX to receive input before sending."));
+        EXPECT_TRUE(prompt_.Logged("Prepare the VMX to receive input before sending."));
         ASSERT_TRUE(sim->WaitHeard(3 + lines.size() + 8));
         sim->WaitQuiet();
         EXPECT_EQ(sim->BlockSums(), std::vector<bool>{true});
@@ -214,7 +189,7 @@ TEST_F(VmxLinkTest, AReceivedBlockWithABadChecksumIsReportedAndMarked) {
     const size_t heard = sim->Heard().size();
     EXPECT_EQ(Receive(*sim, "Use Job Name.VMX", damaged, VmxChecksum(kJobs)), E_FAIL);
     EXPECT_TRUE(HeardAfter(heard, "Bad checksum"));
-    EXPECT_TRUE(Logged(prompt_, "SetItemText 4 Bad checksum"));  // the status line
+    EXPECT_TRUE(prompt_.Logged("SetItemText 4 Bad checksum"));  // the status line
     const std::string last = os::ReadWholeFile(folder_ / "road a1.vmx").value_or("");
     EXPECT_NE(last.find("13NMWarning: Bad checksum Internal:"), std::string::npos);
 
@@ -302,17 +277,17 @@ TEST_F(VmxLinkTest, KorStationsTakeFilesLineByLineAndClearOnlyWhenAsked) {
         EXPECT_EQ(sim->FindFile("UPLOAD1")->bytes, "PT1,100.000,200.000\r\nPT2,101.5,201.5\r\nPT3 last\r\n");
         EXPECT_TRUE(sim->FindFile("EARLIER"));
         EXPECT_EQ(sim->Commands(), (std::vector<std::string>{"Xf", "A"}));
-        EXPECT_TRUE(Logged(prompt_, "Record: 3"));
+        EXPECT_TRUE(prompt_.Logged("Record: 3"));
 
         // Clear: declined, then confirmed.
         prompt_.AnswerRuns({kAnswerNo});
         EXPECT_EQ(model->DeleteAll(), E_FAIL);
-        EXPECT_TRUE(Logged(prompt_, "Process aborted."));
+        EXPECT_TRUE(prompt_.Logged("Process aborted."));
         EXPECT_TRUE(sim->FindFile("EARLIER"));
         prompt_.AnswerRuns({kAnswerYes});
         EXPECT_EQ(model->DeleteAll(), S_OK);
         EXPECT_TRUE(sim->Files().empty());
-        EXPECT_TRUE(Logged(prompt_, "All data will be erased.\nDo you want to proceed?\n"));
+        EXPECT_TRUE(prompt_.Logged("All data will be erased.\nDo you want to proceed?\n"));
         EXPECT_EQ(sim->Commands(), (std::vector<std::string>{"Xf", "A", "Xf", "A", "Xf", "A", "Xt"}));
 
         // A clear the instrument refuses is not reported as done.
@@ -347,7 +322,7 @@ TEST_F(VmxLinkTest, KorIdentificationFailuresAndRefusedLinesAreReported) {
         EXPECT_EQ(model->Copy(&source), E_FAIL);
         // Line 111 is the fourth of each dialog's six lines.
         const std::string line111 = "SetItemText " + std::to_string(6 * (&c - cases) + 4) + " ";
-        EXPECT_TRUE(Logged(prompt_, line111 + c.status));
+        EXPECT_TRUE(prompt_.Logged(line111 + c.status));
         const auto upload = sim->FindFile("UPLOAD1");
         EXPECT_EQ(upload ? upload->bytes : "", c.uploaded);
         model_.reset();
@@ -376,5 +351,5 @@ TEST_F(VmxLinkTest, KorLinesLongerThanTheInstrumentTakesAreRefusedBeforeSending)
     EXPECT_EQ(model->Copy(&source), E_FAIL);
     sim->WaitQuiet();
     EXPECT_EQ(sim->Heard(), "");
-    EXPECT_TRUE(Logged(prompt_, "a line is longer than 2047 characters"));
+    EXPECT_TRUE(prompt_.Logged("a line is longer than 2047 characters"));
 }

@@ -8,8 +8,21 @@
 #include <string>
 
 #include "platform/serial/testing/siminstrument.h"
+#include "testsupport/bytes.h"
 
 namespace nerabell::zbin::testing {
+
+// A feature-code stack file of random bytes whose first record names it
+// `name` (bytes 6 to 13).
+inline std::string StackFile(const std::string& name, size_t size, uint32_t seed = 5) {
+    std::string f = testsupport::RandomBytes(size, seed);
+    f[0] = 3;
+    f[1] = 9;
+    std::string field = name;
+    field.resize(8, ' ');
+    f.replace(6, 8, field);
+    return f;
+}
 
 class FeatureSim : public serial::testing::SimInstrument {
 public:

@@ -1,7 +1,8 @@
 // The Z-Bin protocol object against a scripted collector whose ZMODEM stage
 // is lrzsz's sz and rz on the same line: synchronisation, negotiation,
 // acknowledged commands, the directory, downloads (a DAT file with its
-// index file) and uploads under base names.
+// index file, a VMX text file) and uploads under base names, by the
+// protocol object and by the model with its dialogs.
 
 #include <poll.h>
 #include <unistd.h>
@@ -16,9 +17,14 @@
 
 #include "testsupport/bytes.h"
 
+#include "nerabell/core/selectedfiles.h"
 #include "nerabell/objects/cancelflag.h"
+#include "nerabell/objects/testing/fakeprompt.h"
+#include "nerabell/objects/testing/pathsource.h"
 #include "nerabell/objects/tests/simport.h"
+#include "nerabell/vmx/vmxblock.h"
 #include "nerabell/zbin/bcomms.h"
+#include "nerabell/zbin/zbinmodels.h"
 #include "platform/serial/testing/pty.h"
 
 namespace nerabell::zbin {
@@ -76,6 +82,17 @@ public:
         }
         return false;
     }
+    // Lists one VMX file, ROADS (number 3, four records), and answers the
+    // command that fetches it with its reply and header; the block is next.
+    bool ListAndOfferVmx() {
+        return Block(kCommandSize) == CommandBlock(kCmdDirectory, 255) &&
+               Send(DirectoryEntryBlock({"roads", 120, kTypeVmx2, 3, 4}, kZBinEntrySize)) &&
+               Send(DirectoryEntryBlock({"", 0, 0, 0, 0}, kZBinEntrySize)) &&
+               Block(kCommandSize) == CommandBlock(kCmdSendVmx, 3) && Send(ReplyBlock(1)) &&
+               Send(FileHeaderBlock({"ROADS.VMX", 120, kTypeVmx2}));
+    }
+    // The end command (not acknowledged) and a new connection after it.
+    bool Reconnect() { return Read(kCommandSize) == CommandBlock(kCmdEnd, 0) && Connect(2199); }
     bool Connect(uint16_t packetSize) {
         if (!ReadUntil(kPcSync)) return false;
         Write(kCollectorSync);
@@ -103,6 +120,11 @@ protected:
         settings_.baud = 38400;
         fs::create_directories(Remote());
         fs::create_directories(Pc());
+    }
+    void TearDown() override {
+        ClearSelectedFiles();
+        ClearCancel();
+        SimPortTest::TearDown();
     }
     fs::path Remote() const { return dir_.path() / "collector"; }
     fs::path Pc() const { return dir_.path() / "pc"; }
@@ -180,6 +202,7 @@ TEST_F(BCommsLrzsz, UploadsFeatureCodesUnderTheirBaseNamesThroughRz) {
         scriptOk = rz.Wait(60) == 0;
     });
 
+    simdev::FakePrompt prompt;  // outlives the protocol object
     BComms b(&settings_);
     LocalFileRecord second;
     std::string other = (Pc() / "notes.txt").string();
@@ -187,7 +210,11 @@ TEST_F(BCommsLrzsz, UploadsFeatureCodesUnderTheirBaseNamesThroughRz) {
     LocalFileRecord first;
     local.string().copy(first.path, local.string().size());
     first.next = &second;
+    b.SetPrompt(&prompt);
     EXPECT_EQ(b.SendFiles(&first), 1) << b.ErrorText();
+    EXPECT_EQ(prompt.Lines("AddText File "),
+              std::vector<std::string>{"AddText File " + other +
+                                       " skipped.\n*** Only FCS and XFM files may copied to the VMX. ***"});
     collector.join();
     EXPECT_TRUE(scriptOk);
     ASSERT_TRUE(header);
@@ -209,6 +236,166 @@ TEST_F(BCommsLrzsz, ANegotiationAnsweredWithALargerSizeFails) {
     EXPECT_EQ(b.PrepareLink(), 0);
     EXPECT_EQ(b.ErrorText(), "Error connecting.");
     collector.join();
+}
+
+// A VMX file of the collector: its lines in a VMX block, the sum of the
+// lines, or another number for a damaged block.
+std::string VmxText(const std::string& lines, std::optional<uint16_t> sum = std::nullopt) {
+    return std::string("\x02\r\n") + lines + VmxTrailer(sum.value_or(VmxChecksum(lines)));
+}
+
+const std::string kVmxLines = "00NMcollector header\r\n10NMJROADS\r\n08KI1001,100.0,200.0\r\n08KI1002,1,2\r\n";
+
+TEST_F(BCommsLrzsz, VmxFilesArriveAsTextCheckedByTheirSum) {
+    struct Case {
+        const char* name;
+        std::optional<uint16_t> sum;
+        int32_t result;
+        const char* error;
+        std::string file;
+    } cases[] = {
+        {"the right sum", std::nullopt, 1, "Transfer complete.", kVmxLines},
+        {"a wrong sum", 12345, 0, "Bad checksum",
+         kVmxLines + "13NMWarning: Bad checksum Internal: 04217 VMX: 12345\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool scriptOk = false;
+        std::thread collector([&] {
+            Collector col(relay_);
+            scriptOk = col.Connect(2199) && col.ListAndOfferVmx();
+            if (!scriptOk) return;
+            col.Write(VmxText(kVmxLines, c.sum));
+            // The text transfer leaves command mode: the PC connects again.
+            scriptOk = col.Reconnect();
+        });
+        BComms b(&settings_);
+        std::vector<int32_t> progress;
+        b.SetProgressCallback([&](int32_t p) { progress.push_back(p); });
+        DeviceFileEntry* list = nullptr;
+        ASSERT_EQ(b.GetDirectory(&list), 1) << b.ErrorText();
+        ASSERT_NE(list, nullptr);
+        EXPECT_STREQ(list->name, "ROADS.VMX");
+        const fs::path local = Pc() / (std::string(c.name) + ".vmx");
+        SetEntryText(list->localPath, local.c_str());
+        EXPECT_EQ(b.ReceiveFile(list), c.result);
+        EXPECT_EQ(b.ErrorText(), c.error);
+        EXPECT_TRUE(b.LinkReady()) << "connected again";
+        FreeDeviceFileList(list);
+        collector.join();
+        EXPECT_TRUE(scriptOk);
+        EXPECT_EQ(testsupport::FileBytes(local), c.file);
+        EXPECT_EQ(progress, (std::vector<int32_t>{25, 50, 75, 100, 100}))
+            << "line by line against the four records listed";
+    }
+}
+
+TEST_F(BCommsLrzsz, CancelEndsAVmxTransferMidwayWithNothingUnderTheFinalName) {
+    bool scriptOk = false;
+    std::thread collector([&] {
+        Collector c(relay_);
+        scriptOk = c.Connect(2199) && c.ListAndOfferVmx();
+        if (!scriptOk) return;
+        // Part of the file, then the collector stops and the user cancels.
+        c.Write(std::string("\x02\r\n") + kVmxLines.substr(0, 40));
+        SetCancel();
+        scriptOk = c.Reconnect();
+    });
+    BComms b(&settings_);
+    DeviceFileEntry* list = nullptr;
+    ASSERT_EQ(b.GetDirectory(&list), 1) << b.ErrorText();
+    ASSERT_NE(list, nullptr);
+    const fs::path local = Pc() / "roads.vmx";
+    SetEntryText(list->localPath, local.c_str());
+    EXPECT_EQ(b.ReceiveFile(list), 0);
+    EXPECT_EQ(b.ErrorText(), "Transfer aborted.");
+    FreeDeviceFileList(list);
+    collector.join();
+    EXPECT_TRUE(scriptOk);
+    EXPECT_TRUE(fs::is_empty(Pc())) << "no partial file, under any name";
+}
+
+TEST_F(BCommsLrzsz, TheModelListsDownloadsAndUploadsThroughItsDialog) {
+    const std::string fcs = testsupport::RandomBytes(4000, 6);
+    const fs::path local = Pc() / "CODES.FCS";
+    std::ofstream(local, std::ios::binary) << fcs;
+    std::ofstream(Pc() / "plan.txt") << "not for the collector";
+
+    bool scriptOk = false;
+    std::thread collector([&] {
+        Collector c(relay_);
+        // the listing, then the download by the listed file
+        scriptOk = c.Connect(2199) && c.ListAndOfferVmx();
+        if (!scriptOk) return;
+        c.Write(VmxText(kVmxLines));
+        scriptOk = c.Reconnect() && c.Block(kCommandSize) == CommandBlock(kCmdReceiveFiles, 1) &&
+                   c.Block(kHeaderSize).has_value();
+        if (!scriptOk) return;
+        ChildOnTty rz({"rz", "-q", "-y"}, relay_.SlaveB(), Remote().string());
+        scriptOk = rz.Wait(60) == 0 && c.Read(kCommandSize) == CommandBlock(kCmdEnd, 0);
+    });
+
+    VexmorZDevice model;
+    simdev::FakePrompt prompt;
+    ASSERT_EQ(model.Initialize(nullptr, u"\\Devices"), S_OK);
+    model.SetPort(kCom);
+    model.Advise(&prompt);
+    ASSERT_EQ(model.BeginEnum(), S_OK);
+    model.EndEnum();
+    com::Ptr<ISystemInfo> child;
+    ASSERT_EQ(model.FindChild(u"ROADS.VMX", child.Out()), S_OK);
+    const fs::path vmx = Pc() / "roads.vmx";
+    EXPECT_EQ(child.Query<IFileInfoEx>(IID_IFileInfoEx)
+                  ->CopyToEx(com::Bstr::Copy(com::Utf8ToWide(vmx.string())).Get(), nullptr),
+              S_OK);
+    EXPECT_EQ(testsupport::FileBytes(vmx), kVmxLines);
+
+    simdev::PathSource source(local.string());
+    EXPECT_EQ(model.Copy(&source), S_OK);
+    EXPECT_EQ(model.Disconnect(), S_OK);
+    collector.join();
+    EXPECT_TRUE(scriptOk);
+    EXPECT_TRUE(testsupport::FileBytes(Remote() / "CODES.FCS") == fcs);
+    for (const char* text : {"SetTitle Vexmor/31 (Z-Bin format) Send", "Connecting...", "Transfer complete."})
+        EXPECT_TRUE(prompt.Logged(text)) << text;
+    EXPECT_EQ(model.Terminate(), S_OK);
+}
+
+TEST_F(BCommsLrzsz, AListingCutShortIsAFailedListingTriedAgainNextTime) {
+    bool scriptOk = false;
+    std::thread collector([&] {
+        Collector c(relay_);
+        // One entry, then silence: the end of the list never comes.
+        scriptOk = c.Connect(2199) && c.Block(kCommandSize) == CommandBlock(kCmdDirectory, 255) &&
+                   c.Send(DirectoryEntryBlock({"roads", 120, kTypeVmx2, 3, 4}, kZBinEntrySize));
+    });
+    VexmorZDevice model;
+    ASSERT_EQ(model.Initialize(nullptr, u"\\Devices"), S_OK);
+    model.SetPort(kCom);
+    EXPECT_EQ(model.BeginEnum(), E_FAIL);
+    collector.join();
+    EXPECT_TRUE(scriptOk);
+    EXPECT_TRUE(model.NeedsReload()) << "listed again next time";
+    EXPECT_EQ(model.Terminate(), S_OK);
+}
+
+TEST_F(BCommsLrzsz, AFailedModelConnectionIsTriedAgainNextTime) {
+    bool scriptOk = false;
+    std::thread collector([&] {
+        Collector c(relay_);
+        scriptOk = c.Connect(4096) && c.Connect(2199);
+    });
+    VexmorZDevice model;
+    ASSERT_EQ(model.Initialize(nullptr, u"\\Devices"), S_OK);
+    model.SetPort(kCom);
+    EXPECT_EQ(model.Connect(), E_FAIL);
+    EXPECT_EQ(model.Protocol(), nullptr);
+    EXPECT_EQ(model.Connect(), S_OK);
+    ASSERT_NE(model.Protocol(), nullptr);
+    EXPECT_TRUE(model.Protocol()->LinkReady());
+    collector.join();
+    EXPECT_TRUE(scriptOk);
+    EXPECT_EQ(model.Terminate(), S_OK);
 }
 
 }  // namespace

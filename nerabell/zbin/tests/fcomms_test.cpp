@@ -20,19 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FeatureSim;
+using testing::StackFile;
 
 
-
-// A feature-code stack file: first record with the name at bytes 6 to 13.
-std::string StackFile(const std::string& name, size_t size) {
-    std::string f = testsupport::RandomBytes(size, 5);
-    f[0] = 3;
-    f[1] = 9;
-    std::string field = name;
-    field.resize(8, ' ');
-    f.replace(6, 8, field);
-    return f;
-}
 
 class FCommsTest : public simdev::testing::SimPortTest {
 protected:
