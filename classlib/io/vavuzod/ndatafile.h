@@ -77,6 +77,8 @@ public:
     int DecodeIonUtc(NLogIONUTC& decoder);
     const unsigned char* GetMessage() const;
     int64_t GetLength();
+    // The offset of the current message's first byte.
+    int64_t GetMessageStart() const { return scanner_.GetMessageOffset(); }
     void SeekTo(int64_t offset);
     // From the start: true when a log the test wants ends below the window
     // (the offset just past it).
