@@ -1,14 +1,21 @@
 // 20 MB by ZMODEM over a pseudo-terminal pair, the main program's engine and
 // the communications library's ZModem class against lrzsz both ways, beside
-// lrzsz against itself. Each run is one whole transfer (handshake included);
-// compare the bytes_per_second.
+// lrzsz against itself. Each run is one whole transfer, handshake included,
+// timed until the sender has finished and the received file is checked; the
+// receiver's own end comes after the clock stops, since sz's closing "OO" is
+// lost when it flushes its terminal and a receiver then waits out its time-out
+// for it. Compare the bytes_per_second.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <iterator>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "indep/zmodem/receiver.h"
 #include "indep/zmodem/sender.h"
@@ -59,6 +66,20 @@ void WaitForSpeech(const Relay& relay) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+bool Received() {
+    std::ifstream a(Data().src / "big.bin", std::ios::binary), b(Data().dst / "big.bin", std::ios::binary);
+    return a && b &&
+           std::equal(std::istreambuf_iterator<char>(a), {}, std::istreambuf_iterator<char>(b), {});
+}
+
+// Stops the clock while `body` lets the receiver end.
+template <class Body>
+void Untimed(benchmark::State& state, Body body) {
+    state.PauseTiming();
+    body();
+    state.ResumeTiming();
+}
+
 void Finish(benchmark::State& state, bool ok) {
     if (!ok)
         state.SkipWithError("transfer failed");
@@ -73,7 +94,8 @@ void BM_SzToRz(benchmark::State& state) {
         ChildOnTty rz({"rz", "-q"}, relay.SlaveB(), Data().dst.string());
         WaitForSpeech(relay);
         ChildOnTty sz({"sz", "-q", "big.bin"}, relay.SlaveA(), Data().src.string());
-        ok = sz.Wait() == 0 && rz.Wait() == 0 && ok;
+        ok = sz.Wait() == 0 && Received() && ok;
+        Untimed(state, [&] { rz.Kill(); });
     }
     Finish(state, ok);
 }
@@ -90,25 +112,33 @@ void BM_OursToRz(benchmark::State& state) {
         transport::WaitContext waits;
         zmodem::TransportChannel channel(*port, waits);
         zmodem::ZmodemSession session(channel);
-        ok = zmodem::ZmodemSendFiles(session, {Data().src / "big.bin"}) == 0 && rz.Wait() == 0 && ok;
+        ok = zmodem::ZmodemSendFiles(session, {Data().src / "big.bin"}) == 0 && Received() && ok;
+        Untimed(state, [&] { ok = rz.Wait() == 0 && ok; });
     }
     Finish(state, ok);
 }
 
+// Argument 1: sz -8, whose subpackets grow to 8 KiB.
 void BM_SzToOurs(benchmark::State& state) {
+    std::vector<std::string> argv = {"sz", "-q", "big.bin"};
+    if (state.range(0) == 1)
+        argv.insert(argv.begin() + 1, "-8");
     bool ok = true;
     for (auto _ : state) {
         Data().Clear();
         Relay relay;
         auto port = transport::SerialTransport::Open(relay.PathA());
         port->Device().Configure({115200, 8, serial::Parity::None, 1, serial::FlowControl::None});
-        ChildOnTty sz({"sz", "-q", "big.bin"}, relay.SlaveB(), Data().src.string());
+        ChildOnTty sz(argv, relay.SlaveB(), Data().src.string());
         WaitForSpeech(relay);
         transport::WaitContext waits;
         zmodem::TransportChannel channel(*port, waits);
         zmodem::ZmodemSession session(channel);
-        session.timeoutSeconds = 2;  // sz discards its own closing "OO" on a pty
-        ok = zmodem::ZmodemReceive(session, Data().dst) == 0 && sz.Wait() == 0 && ok;
+        int result = -1;
+        std::thread receiver([&] { result = zmodem::ZmodemReceive(session, Data().dst); });
+        ok = sz.Wait() == 0 && Received() && ok;
+        Untimed(state, [&] { receiver.join(); });
+        ok = result == 0 && ok;
     }
     Finish(state, ok);
 }
@@ -142,7 +172,8 @@ void BM_LibraryToRz(benchmark::State& state) {
         WaitForSpeech(relay);
         nerabell::port::ZModem z;
         z.Begin(port, {});
-        ok = port && z.SendFiles({Data().src / "big.bin"}) == 0 && rz.Wait() == 0 && ok;
+        ok = port && z.SendFiles({Data().src / "big.bin"}) == 0 && Received() && ok;
+        Untimed(state, [&] { ok = rz.Wait() == 0 && ok; });
         nerabell::port::PortClose(port);
     }
     Finish(state, ok);
@@ -158,7 +189,11 @@ void BM_SzToLibrary(benchmark::State& state) {
         WaitForSpeech(relay);
         nerabell::port::ZModem z;
         z.Begin(port, Data().dst);
-        ok = port && z.ReceiveFiles() == 0 && sz.Wait() == 0 && ok;
+        int result = -1;
+        std::thread receiver([&] { result = z.ReceiveFiles(); });
+        ok = port && sz.Wait() == 0 && Received() && ok;
+        Untimed(state, [&] { receiver.join(); });
+        ok = result == 0 && ok;
         nerabell::port::PortClose(port);
     }
     Finish(state, ok);
@@ -166,7 +201,7 @@ void BM_SzToLibrary(benchmark::State& state) {
 
 BENCHMARK(BM_SzToRz)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_OursToRz)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_SzToOurs)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SzToOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_LibraryToRz)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SzToLibrary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

@@ -1,48 +1,20 @@
 #include "classlib/base/crc32.h"
 
-#include <array>
 #include <cctype>
 #include <cstring>
+
+#include <libdeflate.h>
 
 #include "classlib/base/hextext.h"
 
 namespace {
 
-// Eight tables: table k gives the CRC of a byte followed by k zero bytes, so
-// eight bytes are folded in per step (every log byte of a conversion passes
-// here, several times).
-using Tables = std::array<std::array<uint32_t, 256>, 8>;
-
-constexpr Tables makeTables()
-{
-    Tables t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t c = i;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
-        t[0][i] = c;
-    }
-    for (uint32_t i = 0; i < 256; ++i)
-        for (size_t k = 1; k < 8; ++k)
-            t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
-    return t;
-}
-
-constexpr Tables kTables = makeTables();
-
+// libdeflate's CRC-32 is the same reflected polynomial with the register
+// inverted on the way in and out; it folds with carry-less multiplication
+// where the processor has it (every log byte of a conversion passes here).
 uint32_t update(uint32_t crc, const unsigned char* data, size_t count)
 {
-    const auto& t = kTables;
-    for (; count >= 8; count -= 8, data += 8) {
-        // Explicit little-endian assembly of the first four bytes.
-        const uint32_t lo = crc ^ (uint32_t{data[0]} | uint32_t{data[1]} << 8 |
-                                   uint32_t{data[2]} << 16 | uint32_t{data[3]} << 24);
-        crc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
-              t[3][data[4]] ^ t[2][data[5]] ^ t[1][data[6]] ^ t[0][data[7]];
-    }
-    for (size_t i = 0; i < count; ++i)
-        crc = t[0][(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return crc;
+    return ~libdeflate_crc32(~crc, data, count);
 }
 
 }  // namespace

@@ -431,7 +431,7 @@ int ZmodemSession::ReadSubpacket(std::vector<uint8_t>& out, uint8_t* end) {
             uint16_t crc = checksum::Crc16XmodemByte(*end, checksum::Crc16Xmodem(out.data(), out.size()));
             return crc == (crcBytes[0] << 8 | crcBytes[1]) ? kDone : kBadData;
         }
-        if (out.size() >= static_cast<size_t>(kMaxSubpacket))
+        if (out.size() >= static_cast<size_t>(kMaxReceivedSubpacket))
             return kBadData;
         out.push_back(static_cast<uint8_t>(c));
     }

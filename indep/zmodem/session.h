@@ -52,7 +52,10 @@ enum Result : int {
     kSkip = 7,
 };
 
+// Subpackets sent are at most 1 KiB; those taken may be up to the 8 KiB of
+// senders that go beyond it (sz -8), so that they stream on untroubled.
 inline constexpr int kMaxSubpacket = 1024;
+inline constexpr int kMaxReceivedSubpacket = 8192;
 
 class ZmodemSession {
 public:

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace kestrova {
@@ -48,6 +49,30 @@ void AppendFixed14_3(std::string& out, double value)
     char buf[64];
     if (!(std::fabs(value) < 9999999999.9995)) {
         out.append(kWidth, ' ');
+        return;
+    }
+    // Below 1e13 the product's rounding error is under 0.002 units of the
+    // last place, so a fraction clear of one half rounds as the exact value
+    // does: the digits come from the integer. Near a half, to_chars decides.
+    const double scaled = std::fabs(value) * 1000.0;
+    const double whole = std::floor(scaled);
+    if (std::fabs(scaled - whole - 0.5) > 0.01) {
+        auto units = static_cast<uint64_t>(whole) + (scaled - whole > 0.5 ? 1 : 0);
+        char* end = buf + sizeof buf;
+        char* p = end;
+        for (int i = 0; i < 3; ++i, units /= 10)
+            *--p = static_cast<char>('0' + units % 10);
+        *--p = '.';
+        do {
+            *--p = static_cast<char>('0' + units % 10);
+            units /= 10;
+        } while (units != 0);
+        if (std::signbit(value))
+            *--p = '-';
+        const size_t n = static_cast<size_t>(end - p);
+        if (n < kWidth)
+            out.append(kWidth - n, ' ');
+        out.append(p, n);
         return;
     }
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 3);

@@ -31,6 +31,9 @@ constexpr uint8_t kDle = 0x18;  // ZDLE, also CAN
 constexpr uint8_t kXon = 0x11;
 constexpr uint8_t kXoff = 0x13;
 constexpr size_t kBlock = 1024;
+// Subpackets taken may be up to the 8 KiB of senders that go beyond 1 KiB
+// (sz -8), so that they stream on without being asked back.
+constexpr size_t kMaxReceived = 8192;
 constexpr int kTransferTimeout = 4000;
 
 // ZRINIT capabilities.
@@ -405,7 +408,7 @@ int ZModem::ReadHeader(Header* h) {
     }
 }
 
-// A subpacket of at most 1024 bytes: its frame end ('h'..'k'), or an error.
+// A subpacket of at most 8192 bytes: its frame end ('h'..'k'), or an error.
 // A longer one is refused whatever came before it.
 int ZModem::ReadSubpacket(std::vector<uint8_t>* data, int* end) {
     data->clear();
@@ -416,7 +419,7 @@ int ZModem::ReadSubpacket(std::vector<uint8_t>* data, int* end) {
             *end = c & 0xFF;
             break;
         }
-        if (data->size() >= kBlock) return kErrTooLong;
+        if (data->size() >= kMaxReceived) return kErrTooLong;
         data->push_back(static_cast<uint8_t>(c));
     }
     const auto e = static_cast<uint8_t>(*end);

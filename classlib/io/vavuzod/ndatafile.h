@@ -4,7 +4,9 @@
 // one and hands its bytes to a log decoder. The base of every data-file class
 // of the VavUzod family.
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "classlib/base/ncexception.h"
 #include "classlib/gnss/nmodel.h"
@@ -75,6 +77,8 @@ public:
     int DecodeIonUtc(NLogIONUTC& decoder);
     const unsigned char* GetMessage() const;
     int64_t GetLength();
+    // The offset of the current message's first byte.
+    int64_t GetMessageStart() const { return scanner_.GetMessageOffset(); }
     void SeekTo(int64_t offset);
     // From the start: true when a log the test wants ends below the window
     // (the offset just past it).
@@ -82,9 +86,14 @@ public:
 
 protected:
     void RequireMessage() const;
+    // A file is read whole several times: large reads keep the system calls
+    // few.
+    static constexpr size_t kReadBuffer = size_t{256} << 10;
+    void UseReadBuffer();
 
     NLogScanner scanner_;
     int lastRead_ = -1;
+    std::vector<char> readBuffer_;
 };
 
 }  // namespace kestrova

@@ -1,6 +1,7 @@
 #include "classlib/io/vavuzod/nvavorb.h"
 
 #include <cmath>
+#include <vector>
 
 #include "classlib/log/obsnav/nionutc.h"
 #include "classlib/log/obsnav/nlogionutc.h"
@@ -433,31 +434,75 @@ void NVavUzodOrbitLoader::ScanForModel(bool (*wanted)(int), bool (NVavUzodOrbitL
     }
 }
 
+void NVavUzodOrbitLoader::ScanForGpsModels()
+{
+    // Both models in one pass, each the first valid one in the file, as two
+    // separate searches would find them.
+    const bool iono = !hasIono && !ionoSearched_;
+    const bool utc = !hasGpsUtc && !utcSearched_;
+    try {
+        file_->Rewind();
+        while ((iono && !hasIono) || (utc && !hasGpsUtc)) {
+            if (file_->ReadNext() != NVavUzodDataFile::kMessage)
+                break;
+            const int code = static_cast<int>(file_->GetLogCode());
+            if (!Reads(code))
+                continue;
+            if (iono && !hasIono && (isIon(code) || isRas(code)))
+                ReadIonoLog(code);
+            if (utc && !hasGpsUtc && (isUtc(code) || isRas(code)))
+                ReadUTCLog(code);
+        }
+    } catch (const NXFile&) {
+        throw NXOrbitLoader(4);
+    }
+    ionoSearched_ = ionoSearched_ || iono;
+    utcSearched_ = utcSearched_ || utc;
+}
+
 bool NVavUzodOrbitLoader::GetIonoModel(NGPSIonoModel* model)
 {
-    if (model && !hasIono)
-        ScanForModel([](int c) { return isIon(c) || isRas(c); }, &NVavUzodOrbitLoader::ReadIonoLog,
-                     hasIono);
+    if (model && !hasIono && !ionoSearched_)
+        ScanForGpsModels();
     return NOrbitLoader::GetIonoModel(model);
 }
 
 bool NVavUzodOrbitLoader::GetGPSUTCModel(NGPSUTCModel* model)
 {
-    if (model && !hasGpsUtc)
-        ScanForModel([](int c) { return isUtc(c) || isRas(c); }, &NVavUzodOrbitLoader::ReadUTCLog,
-                     hasGpsUtc);
+    if (model && !hasGpsUtc && !utcSearched_)
+        ScanForGpsModels();
     return NOrbitLoader::GetGPSUTCModel(model);
 }
 
 bool NVavUzodOrbitLoader::GetGLOUTCModel(NGLOUTCModel* model)
 {
-    if (model && !hasGloUtc) {
-        // The week and leap seconds of the last GLONASS ephemeris, then the
-        // day and tau_c of the first GLONASS clock log.
-        int32_t ephemeris = 0;
-        ScanForModel(isGloEphem, &NVavUzodOrbitLoader::ReadGLOTimeLog, ephemeris);
+    if (!model || hasGloUtc)
+        return NOrbitLoader::GetGLOUTCModel(model);
+    // The week and leap seconds of the last GLONASS ephemeris, then the day
+    // and tau_c of the first GLONASS clock log that takes that week: the
+    // clock logs are marked in the same pass and read again afterwards.
+    std::vector<int64_t> clocks;
+    try {
+        file_->Rewind();
+        while (file_->ReadNext() == NVavUzodDataFile::kMessage) {
+            const int code = static_cast<int>(file_->GetLogCode());
+            if (!Reads(code))
+                continue;
+            if (isGloEphem(code))
+                ReadGLOTimeLog(code);
+            else if (isGloClock(code))
+                clocks.push_back(file_->GetMessageStart());
+        }
         if (!gloUtc.referenceTime.IsZero())
-            ScanForModel(isGloClock, &NVavUzodOrbitLoader::ReadGLOTimeLog, hasGloUtc);
+            for (const int64_t at : clocks) {
+                file_->SeekTo(at);
+                if (file_->ReadNext() != NVavUzodDataFile::kMessage)
+                    break;
+                if (ReadGLOTimeLog(static_cast<int>(file_->GetLogCode())) && hasGloUtc)
+                    break;
+            }
+    } catch (const NXFile&) {
+        throw NXOrbitLoader(4);
     }
     return NOrbitLoader::GetGLOUTCModel(model);
 }

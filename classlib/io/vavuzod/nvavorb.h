@@ -61,12 +61,17 @@ protected:
     // Rewinds and reads the logs the test wants until found is set.
     void ScanForModel(bool (*wanted)(int), bool (NVavUzodOrbitLoader::*read)(int),
                       const int32_t& found);
+    // The ionosphere and GPS-UTC models still missing, in one pass.
+    void ScanForGpsModels();
     // A week below 1024 is a 10-bit week: resolved against the last time met.
     int FullWeek(int week, double seconds);
 
     std::unique_ptr<NVavUzodDataFile> file_;
     int styles_ = kAllLogs;
     nTime lastTime_;
+    // A model a whole pass did not find is not searched for again.
+    bool ionoSearched_ = false;
+    bool utcSearched_ = false;
 };
 
 }  // namespace kestrova

@@ -113,7 +113,7 @@ TEST(ZmodemLink, FlowControlBytesInsideAHeaderAreIgnored) {
 TEST(ZmodemLink, OverlongSubpacketIsBadData) {
     MemoryChannel ch;
     ZmodemSession s(ch);
-    ch.in = std::string(1025, 'a') + "\x18k\x00\x00"s;
+    ch.in = std::string(kMaxReceivedSubpacket + 1, 'a') + "\x18k\x00\x00"s;
     std::vector<uint8_t> got;
     uint8_t end;
     EXPECT_EQ(s.ReadSubpacket(got, &end), kBadData);

@@ -177,6 +177,20 @@ TEST_F(ZmodemLrzsz, ReceivesTwentyMegabytesFromSz) {
     EXPECT_TRUE(Slurp(Dst() / "big.bin") == big);
 }
 
+// sz -8 grows its subpackets to 8 KiB: they are taken as they come, so our
+// side says no more than its invitation, one position, the next invitation
+// and its ZFIN (each about 21 bytes), never a stream of repositions.
+TEST_F(ZmodemLrzsz, EightKilobyteSubpacketsStreamWithoutRepositions) {
+    Relay relay;
+    const std::string bytes = RandomBytes(1 << 20, 13);
+    Write(Src() / "eight.bin", bytes);
+    Run run = ReceiveFromSz(relay, {"eight.bin"}, {"-8"});
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(run.peerExit, 0);
+    EXPECT_TRUE(Slurp(Dst() / "eight.bin") == bytes);
+    EXPECT_LT(relay.PassedAtoB(), 200u);
+}
+
 TEST_F(ZmodemLrzsz, ExistingNamesAreNeverOverwrittenWithoutBeingAsked) {
     Relay relay;
     Write(Dst() / "data.txt", "mine");

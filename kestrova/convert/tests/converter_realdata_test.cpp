@@ -4,6 +4,7 @@
 // check; rnx2rtkp finds the receiver's own position from our files.
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <set>
@@ -361,5 +362,60 @@ TEST(ConverterRealFile, DecodedEphemerisLogsWriteTheNavigationFileOfTheRawSubfra
                 EXPECT_EQ(nav[i].v[k], rawNav[i].v[k]) << "value " << k;
             }
         }
+    }
+}
+
+namespace {
+
+// FNV-1a of a file's text without its run date line.
+uint64_t Fingerprint(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return 0;
+    uint64_t h = 14695981039346656037ull;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("PGM / RUN BY / DATE") != std::string::npos)
+            continue;
+        line += '\n';
+        for (unsigned char c : line)
+            h = (h ^ c) * 1099511628211ull;
+    }
+    return h;
+}
+
+struct KnownOutput {
+    const char* path;
+    const char* orbits;  // null: the same file
+    uint64_t obs, gpsNav, gloNav;
+};
+
+}  // namespace
+
+// Every byte of the three outputs stays what it was when these fingerprints
+// were taken: the reading and formatting may change, the files may not.
+TEST(ConverterRealFile, OutputsStayByteForByteTheSame)
+{
+    const KnownOutput kKnown[] = {
+        {"rcvraw/oem3_20090410.gps", nullptr, 18345353039457016519ull, 3327839093758147533ull,
+         9773430788453802989ull},
+        {"rcvraw/oemv_200911218.gps", nullptr, 7150210136933107557ull, 4914089353891909805ull,
+         15721120895540469361ull},
+        {"rcvraw/ss2_20080517.log", nullptr, 7703321742713964500ull, 14403497214244849154ull,
+         9773430788453802989ull},
+        {"rcvraw/cres_20080526.bin", nullptr, 5931063650678140870ull, 3909852907133636931ull,
+         9773430788453802989ull},
+        {"ashtech/blt03a97.149", "ashtech/elt03a97.149", 4038094904114698725ull, 10526567741448485676ull,
+         9773430788453802989ull},
+    };
+    for (const KnownOutput& k : kKnown) {
+        ORBELLE_REAL_DATA(path, k.path);
+        ORBELLE_REAL_DATA(orbits, k.orbits ? k.orbits : k.path);
+        testsupport::TempDir dir;
+        const Converted ours = ConvertFile(path, dir, orbits);
+        ASSERT_EQ(ours.result, kConverted) << k.path;
+        EXPECT_EQ(Fingerprint(ours.files.obsOutput), k.obs) << k.path;
+        EXPECT_EQ(Fingerprint(ours.files.gpsNavOutput), k.gpsNav) << k.path;
+        EXPECT_EQ(Fingerprint(ours.files.gloNavOutput), k.gloNav) << k.path;
     }
 }

@@ -1,3 +1,6 @@
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -122,4 +125,40 @@ TEST(ObsEpoch, ValuesTooWideForTheFieldAreLeftBlank)
     AppendFixed14_3(out, 1e12);
     AppendFixed14_3(out, -123.4567);
     EXPECT_EQ(out, std::string(14, ' ') + "      -123.457");
+}
+
+// The field's digits are the correctly rounded decimals (what "%14.3f"
+// prints), ties and values a hair either side of a half included.
+TEST(ObsEpoch, FixedValuesAreTheCorrectlyRoundedDecimals)
+{
+    std::vector<double> values = {0.0, -0.0, 0.0004, -0.0004, 0.0005, -0.0005, 0.0625, -0.0625, 0.1875,
+                                  1.0005, 2.0015, 123.4565, -123.4565, 999.9995, 9999999999.999,
+                                  -9999999999.999, 9999999999.9994, 20000000.5, 100000000.125,
+                                  std::nextafter(0.0625, 1.0), std::nextafter(0.0625, 0.0),
+                                  std::nextafter(2.5e-3, 1.0), 1e-300, 4503599627.3705};
+    // A fixed sweep over every magnitude the field holds, and over values
+    // whose thousandths end in exactly or almost a half.
+    uint64_t state = 12345;
+    auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return state >> 11;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const double unit = static_cast<double>(next()) / 9007199254740992.0;
+        const double magnitude = std::pow(10.0, static_cast<int>(next() % 14) - 3);
+        const double v = (next() & 1 ? -1 : 1) * unit * magnitude;
+        values.push_back(v);
+        const double tie = (std::floor(v * 1000.0) + 0.5) / 1000.0;
+        values.push_back(tie);
+        values.push_back(std::nextafter(tie, 0.0));
+    }
+    for (double v : values) {
+        if (!(std::fabs(v) < 9999999999.9995))
+            continue;
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%14.3f", v);
+        std::string out;
+        AppendFixed14_3(out, v);
+        ASSERT_EQ(out, expected) << std::hexfloat << v;
+    }
 }

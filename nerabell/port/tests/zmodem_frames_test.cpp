@@ -194,9 +194,9 @@ TEST_F(ZModemFrames, DamagedAndOverlongSubpacketsAreAskedForAgain) {
         uint32_t askedAt;  // where the receiver asks the sender to go on
         std::string kept;
     } cases[] = {
-        {"over 1024 bytes after a streamed one",
-         fr::Subpacket("lead", 'i') + fr::Subpacket(std::string(1100, 'B'), 'i'), 4, "lead"},
-        {"over 1024 bytes first", fr::Subpacket(std::string(1100, 'B'), 'h'), 0, ""},
+        {"over 8192 bytes after a streamed one",
+         fr::Subpacket("lead", 'i') + fr::Subpacket(std::string(8200, 'B'), 'i'), 4, "lead"},
+        {"over 8192 bytes first", fr::Subpacket(std::string(8200, 'B'), 'h'), 0, ""},
         {"a wrong CRC", fr::Subpacket("good", 'h').replace(0, 1, "X"), 0, ""},
     };
     for (const auto& c : cases) {

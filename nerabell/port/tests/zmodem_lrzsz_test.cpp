@@ -109,6 +109,7 @@ protected:
         int result = -99;
         std::optional<int> peerExit;
         std::vector<fs::path> received;
+        uint64_t bytesToPeer = 0;  // what our side sent to sz
     };
 
     Run ReceiveFromSz(const std::vector<std::string>& files, const fs::path& local, ZModem& z,
@@ -126,6 +127,7 @@ protected:
         run.received = z.Received();
         if (run.result != ZModem::kDone) sz.Kill();
         run.peerExit = sz.Wait(60);
+        run.bytesToPeer = relay.PassedAtoB();
         PortClose(h);
         return run;
     }
@@ -228,6 +230,20 @@ TEST_F(ZModemLrzsz, PeerOptionsForChecksAndEscapes) {
         EXPECT_EQ(run.peerExit, 0);
         EXPECT_TRUE(Slurp(Dst() / "opt.bin") == bytes);
     }
+}
+
+// sz -8 grows its subpackets to 8 KiB: they are taken as they come, so our
+// side says no more than its invitation, one position, the next invitation
+// and its ZFIN (each about 21 bytes), never a stream of repositions.
+TEST_F(ZModemLrzsz, EightKilobyteSubpacketsStreamWithoutRepositions) {
+    const std::string bytes = RandomBytes(1u << 20, 13);
+    Write(Src() / "eight.bin", bytes);
+    ZModem z;
+    Run run = ReceiveFromSz({"eight.bin"}, Dst(), z, {"-8"});
+    EXPECT_EQ(run.result, ZModem::kDone);
+    EXPECT_EQ(run.peerExit, 0);
+    EXPECT_TRUE(Slurp(Dst() / "eight.bin") == bytes);
+    EXPECT_LT(run.bytesToPeer, 200u);
 }
 
 TEST_F(ZModemLrzsz, TwentyMegabytesBothWays) {

@@ -380,6 +380,38 @@ TEST_F(CorvaleQTest, GlonassClockShiftsTheReferenceTimes)
     }
 }
 
+// The time model takes the first clock log that is valid with the week of
+// the last GLONASS ephemeris, wherever the clock logs lie in the file.
+TEST_F(CorvaleQTest, GlonassTimeModelTakesTheFirstValidClockLog)
+{
+    struct Case {
+        const char* what;
+        std::vector<Bytes> before, after;  // clock logs before and after the real logs
+        bool found;
+        double tauC;
+    } cases[] = {
+        {"refused one first", {gloclock(1083, 9e-6, 0), gloclock(1083, 1.5e-5)}, {gloclock(1083, 2.5e-5)}, true,
+         1.5e-5},
+        {"only after the ephemerides", {}, {gloclock(1083, 2.5e-5), gloclock(1083, 3.5e-5)}, true, 2.5e-5},
+        {"none valid", {gloclock(1083, 9e-6, 0)}, {gloclock(1083, 8e-6, 0)}, false, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes;
+        for (const Bytes& b : c.before)
+            bytes.insert(bytes.end(), b.begin(), b.end());
+        bytes.insert(bytes.end(), real_.begin(), real_.end());
+        for (const Bytes& b : c.after)
+            bytes.insert(bytes.end(), b.begin(), b.end());
+        NCorvaleQOrbitLoader cq(Write(dir_ / "clocks.cq", corvaleq(bytes, fullLayout())).c_str());
+        NGLOUTCModel model;
+        ASSERT_EQ(cq.GetGLOUTCModel(&model), c.found);
+        if (c.found) {
+            EXPECT_DOUBLE_EQ(model.tauC, c.tauC);
+        }
+    }
+}
+
 TEST_F(CorvaleQTest, PositionReaderTakesTheFirstComputedPosition)
 {
     NVavUzodPosReader plain(NString(path_.c_str()));
