@@ -53,6 +53,52 @@ double VersionNumber(std::string_view text) {
     return value;
 }
 
+FrameCheck CheckFrame(const uint8_t* at, int held, int* frameBytes) {
+    *frameBytes = 0;
+    if (held < 4 || at[3] > held)
+        return FrameCheck::Incomplete;
+    const int headerLength = at[3];
+    if (headerLength < kMinHeader)
+        return FrameCheck::NotAHeader;
+    const int messageLength = bytefield::GetLE<uint16_t>(at + 8);
+    if (messageLength > kLogAreaSize)
+        return FrameCheck::Garbage;
+    const int frame = messageLength + headerLength + 4;
+    if (frame > kLogAreaSize)
+        return FrameCheck::TooLong;
+    if (held < frame)
+        return FrameCheck::Incomplete;
+    *frameBytes = frame;
+    return FrameCheck::Complete;
+}
+
+Capabilities ReadCapabilities(const uint8_t* body, int bytes, uint8_t modelBefore) {
+    bytes = std::clamp(bytes, 0, kVersionWorkArea);
+    Capabilities c;
+    c.model = modelBefore;
+    auto record = [&](int i) { return body + 4 + i * kVersionRecordSize; };
+
+    int card = 0;
+    const bool haveCard = ISReceiver::FindVersionComponent(body, bytes, kReceiverCardComponent, &card);
+    if (haveCard && modelBefore == 0 && VersionNumber(Text16(record(card) + kVersionOffset)) >= 3.2)
+        c.glonassCorrections = true;
+
+    int product = 0;
+    if (ISReceiver::FindVersionComponent(body, bytes, kProductComponent, &product)) {
+        c.model = SameIgnoringCase(Text16(record(product) + kModelOffset), "HalvorE DX") ? 1 : 0;
+        const double version = VersionNumber(Text16(record(product) + kVersionOffset));
+        if (c.model == 1)
+            c.rtcmV3 = true;
+        else if (version >= 2.0)
+            c.glonass = c.rtcmV3 = true;
+        else if (version >= 1.1)
+            c.rtcmV3 = true;
+    }
+    if (haveCard && c.model == 1 && Text16(record(card) + kModelOffset).find('G') != std::string_view::npos)
+        c.glonassCorrections = c.glonass = true;
+    return c;
+}
+
 ISReceiver::ISReceiver(transport::WaitContext& waits, std::filesystem::path libraryFolder)
     : port_(waits, std::move(libraryFolder)) {}
 
@@ -131,26 +177,22 @@ bool ISReceiver::ReadLog(uint32_t timeoutMs) {
         return false;
     std::array<uint8_t, kLogAreaSize> scratch{};
     const int n = port_.Read(scratch.data(), kLogAreaSize, found, false);
-    if (n < 4 || scratch[3] > n)
-        return false;
-    const int headerLength = scratch[3];
-    if (headerLength < kMinHeader) {
-        // Not a header: drop these sync bytes so the next call looks further.
+    int frame = 0;
+    switch (CheckFrame(scratch.data(), n, &frame)) {
+    case FrameCheck::Complete:
+        break;
+    case FrameCheck::NotAHeader:
+        // Drop these sync bytes so that the next call looks further.
         port_.Read(scratch.data(), 0, found + 3, true);
         return false;
-    }
-    const int messageLength = bytefield::GetLE<uint16_t>(scratch.data() + 8);
-    if (messageLength > kLogAreaSize) {
+    case FrameCheck::Garbage:
         port_.Read(scratch.data(), kLogAreaSize, found + 3, true);
         DebugTrace(0, "ReadLog - Error found garbage header, tossinging.");
         return false;
-    }
-    const int frame = messageLength + headerLength + 4;
-    if (n < frame) {
+    case FrameCheck::Incomplete:
         DebugTrace(0, "ISReceiver::ReadLog: Don't have entire log yet");
         return false;
-    }
-    if (frame > kLogAreaSize) {
+    case FrameCheck::TooLong:
         DebugTrace(0, "Error in 'ISReceiver::ReadLog'. Insufficent buffer space provided to store  OEM4 Log.");
         return false;
     }
@@ -192,29 +234,11 @@ bool ISReceiver::ReadVersion() {
     const int bodyBytes = std::min(messageLength, kVersionWorkArea);
     std::memcpy(body.data(), log_.data() + headerLength, static_cast<size_t>(bodyBytes));
 
-    const uint8_t modelBefore = nReceiverModel;
-    bSupportsGlonass = bSupportsRtcmV3 = bSupportsGlonassCorrections = false;
-    auto record = [&](int i) { return body.data() + 4 + i * kVersionRecordSize; };
-
-    int card = 0;
-    const bool haveCard = FindVersionComponent(body.data(), bodyBytes, kReceiverCardComponent, &card);
-    if (haveCard && modelBefore == 0 && VersionNumber(Text16(record(card) + kVersionOffset)) >= 3.2)
-        bSupportsGlonassCorrections = true;
-
-    int product = 0;
-    if (FindVersionComponent(body.data(), bodyBytes, kProductComponent, &product)) {
-        nReceiverModel = SameIgnoringCase(Text16(record(product) + kModelOffset), "HalvorE DX") ? 1 : 0;
-        const double version = VersionNumber(Text16(record(product) + kVersionOffset));
-        if (nReceiverModel == 1) {
-            bSupportsRtcmV3 = true;
-        } else if (version >= 2.0) {
-            bSupportsGlonass = bSupportsRtcmV3 = true;
-        } else if (version >= 1.1) {
-            bSupportsRtcmV3 = true;
-        }
-    }
-    if (haveCard && nReceiverModel == 1 && Text16(record(card) + kModelOffset).find('G') != std::string_view::npos)
-        bSupportsGlonassCorrections = bSupportsGlonass = true;
+    const Capabilities c = ReadCapabilities(body.data(), bodyBytes, nReceiverModel);
+    nReceiverModel = c.model;
+    bSupportsGlonass = c.glonass;
+    bSupportsRtcmV3 = c.rtcmV3;
+    bSupportsGlonassCorrections = c.glonassCorrections;
     return true;
 }
 

@@ -24,6 +24,27 @@ inline constexpr int kVersionWorkArea = 4 + 6 * kVersionRecordSize;
 // ("3.2" -> 3.2, "2.000a" -> 2.0), 0 when it has none; read locale-free.
 double VersionNumber(std::string_view text);
 
+// What a VERSION log says the receiver can do.
+struct Capabilities {
+    uint8_t model = 0;  // 1: the HalvorE DX
+    bool glonass = false, rtcmV3 = false, glonassCorrections = false;
+    bool operator==(const Capabilities&) const = default;
+};
+// From a VERSION log's body (at most kVersionWorkArea bytes are looked at),
+// given the model the link knew before this reply (kept when the body names
+// no product).
+Capabilities ReadCapabilities(const uint8_t* body, int bytes, uint8_t modelBefore);
+
+// What the bytes at a sync pattern hold.
+enum class FrameCheck {
+    Complete,    // a whole frame of *frameBytes bytes
+    Incomplete,  // more bytes are needed
+    NotAHeader,  // the header is shorter than its fixed fields
+    Garbage,     // the message length is beyond any log
+    TooLong,     // a frame larger than the log area
+};
+FrameCheck CheckFrame(const uint8_t* at, int held, int* frameBytes);
+
 // What a receiver's answer to one command said.
 enum class Response { Ok, Refused, None };
 
