@@ -1,10 +1,10 @@
 #include "halvork/link/receiver.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
 #include "classlib/base/bytefield.h"
+#include "classlib/base/numparse.h"
 #include "halvork/link/notice.h"
 
 namespace halvork {
@@ -36,21 +36,8 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 
 double VersionNumber(std::string_view text) {
     text = text.substr(0, std::min<size_t>(text.size(), kTextSize));
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    size_t end = i;
-    while (end < text.size() && text[end] >= '0' && text[end] <= '9')
-        ++end;
-    if (end < text.size() && text[end] == '.') {
-        ++end;
-        while (end < text.size() && text[end] >= '0' && text[end] <= '9')
-            ++end;
-    }
     double value = 0;
-    if (end > i && std::from_chars(text.data() + i, text.data() + end, value).ec != std::errc())
-        return 0;
-    return value;
+    return pScanDouble(text.data(), text.data() + text.size(), value) ? value : 0;
 }
 
 FrameCheck CheckFrame(const uint8_t* at, int held, int* frameBytes) {
