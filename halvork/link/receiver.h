@@ -6,7 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "halvork/link/comport.h"
 
@@ -71,6 +73,26 @@ public:
     // Sends "group del POWERUP" and checks the receiver took it.
     bool DeleteGroup();
 
+    // Makes `group` the receiver's POWERUP group; false when the port is not
+    // open, the group has no name, a text cannot be sent, or the receiver
+    // refused a line.
+    bool SendGroup(const ISGroup& group);
+    // The command lines SendGroup sends, each with its "\r\n"; nullopt
+    // when a text holds a double quote, a control character or a character
+    // outside the receiver's 8-bit set.
+    std::optional<std::vector<std::string>> GroupCommands(const ISGroup& group);
+    // The parts of the group (queued by GroupCommands).
+    bool SendGroupGeneral(const FileLog& file);
+    bool SendGroupCom1(const ComPortCorrections& port);
+    bool SendGroupCom2(const ComPortCorrections& port);
+    bool SendGroupAux(const ComPortCorrections& port);
+    bool SendGroupBluetoothPort(const ComPortCorrections& port, const std::string& name);
+    bool SendGroupRoverPort(const ComPortRoverSettings& port, const std::string& name);
+    bool SendGroupBase(const RTKBaseLog& base);
+
+    // Reads the receiver's POWERUP group into `group` (normally a new one).
+    bool DownloadGroup(ISGroup* group);
+
     // Sends one line and waits for the receiver's "<OK" or "<ERROR".
     Response SendChecked(std::string_view line);
 
@@ -85,11 +107,20 @@ public:
 
 private:
     Response AwaitResponse();
+    void Queue(std::string line);
+    void QueueText(const Text& text, std::string* out);
+    void QueueLogs(const std::vector<Log>& logs);
+    void QueueCorrectionsPort(const ComPortCorrections& port, const std::string& name, bool settings);
+    // What has come after a request, until a read brings nothing, each read
+    // `pauseMs` after the last; the buffer is emptied.
+    std::string CollectReply(int pauseMs);
 
     CComPort port_;
     std::string portName_;
     std::array<uint8_t, kLogAreaSize> log_{};
     uint8_t address_[6] = {};
+    std::vector<std::string> pending_;
+    bool unsafe_ = false;
 };
 
 }  // namespace halvork
