@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "halvork/core/catalogue.h"
 #include "halvork/link/download.h"
 #include "halvork/link/notice.h"
 #include "halvork/link/receiver.h"
@@ -37,6 +38,18 @@ const char* FormatOfMessage(int m) {
     }
 }
 
+// The port record of a log's port (COM1, COM2, AUX, XCOM2, XCOM3), -1 for the file.
+int PortIndexOfLog(const Log& log) {
+    switch (log.Port) {
+    case kLogCom1: return 0;
+    case kLogCom2: return 1;
+    case kLogAux: return 2;
+    case kLogXCom2: return 3;
+    case kLogXCom3: return 4;
+    default: return -1;
+    }
+}
+
 // The period of the first rate-bearing message, -1 when there is none.
 double LogListDataRate(const std::vector<Log>& logs) {
     for (const Log& log : logs)
@@ -45,10 +58,10 @@ double LogListDataRate(const std::vector<Log>& logs) {
     return -1;
 }
 
-Text TransmitFormatOfLogs(const std::vector<Log>& logs) {
+WideString TransmitFormatOfLogs(const std::vector<Log>& logs) {
     for (const Log& log : logs)
         if (const char* f = FormatOfMessage(log.Message))
-            return AnsiToText(f);
+            return AnsiToWide(f);
     return {};
 }
 
@@ -98,17 +111,17 @@ bool ParseGroupComConfig(std::string_view reply, ISGroup* group) {
                                        flow = fields.Next();
             if (!parity || !data || !stop || !flow)
                 return false;
-            ParseParityText(port.Settings, AnsiToText(*parity));
+            ParseParityText(port.Settings, *parity);
             port.Settings.DataBits = static_cast<int32_t>(IntegerField(*data));
             port.Settings.StopBits = static_cast<int32_t>(IntegerField(*stop));
-            ParseFlowText(port.Settings, AnsiToText(*flow));
+            ParseFlowText(port.Settings, *flow);
             fields.SkipFields(2);
         }
         std::optional<std::string> rx = fields.Next(), tx = fields.Next();
         if (!rx || !tx)
             return false;
-        ParseRxInterfaceMode(port.Settings, AnsiToText(*rx));
-        ParseTxInterfaceMode(port.Settings, AnsiToText(*tx));
+        ParseRxInterfaceMode(port.Settings, *rx);
+        ParseTxInterfaceMode(port.Settings, *tx);
         fields.SkipFields(3);
     }
     return true;
@@ -123,16 +136,16 @@ bool ParseGroupLog(ReplyFields& fields, bool* glonassSeen, ISGroup* group) {
         return false;
     if (message->find("GLO") != std::string::npos)
         *glonassSeen = true;
-    ParseLogMessageName(log, AnsiToText(*message));
+    ParseLogMessageName(log, *message);
     std::optional<std::string> trigger = fields.Next(), period = fields.Next();
     if (!trigger || !period)
         return false;
-    ParseLogTrigger(log, AnsiToText(*trigger), NumberField(*period));
+    ParseLogTrigger(log, *trigger, NumberField(*period));
     std::optional<std::string> port = fields.Next();
     if (!port)
         return false;
-    ParseLogPortName(log, AnsiToText(*port));
-    const int index = PortIndexOfLog(log);  // 0..4 for the five ports, -1 for the file
+    ParseLogPortName(log, *port);
+    const int index = PortIndexOfLog(log);
     if (index < 0)
         group->File.Logs.push_back(log);
     else if (IsNmea(log.Message))
@@ -171,12 +184,12 @@ bool ParseGroupDefinition(bool* glonassSeen, std::string_view reply, ISGroup* gr
     std::string name, antSn, antModel, height, cutoff, satLimit, flags, p1, p2, p3, site, format, id, logCount;
     if (!next(&name))
         return false;
-    group->SetName(AnsiToText(RemoveQuotes(name)));
+    group->SetName(AnsiToWide(RemoveQuotes(name)).c_str());
     fields.SkipFields(1);
     if (!next(&antSn) || !next(&antModel) || !next(&height) || !next(&cutoff) || !next(&satLimit) || !next(&flags))
         return false;
-    group->File.AntSN = AnsiToText(RemoveQuotes(antSn));
-    group->File.AntModel = AnsiToText(RemoveQuotes(antModel));
+    group->File.AntSN = AnsiToWide(RemoveQuotes(antSn));
+    group->File.AntModel = AnsiToWide(RemoveQuotes(antModel));
     group->File.AntHgt = NumberField(height);
     group->ElevationMask = static_cast<int32_t>(std::trunc(NumberField(cutoff)));
     group->File.MinSat = static_cast<int32_t>(IntegerField(satLimit));
@@ -198,9 +211,9 @@ bool ParseGroupDefinition(bool* glonassSeen, std::string_view reply, ISGroup* gr
     fields.SkipFields(1);
     if (!next(&site) || !next(&format) || !next(&id))
         return false;
-    group->File.PtName = AnsiToText(RemoveQuotes(site));
-    base.Format = AnsiToText(RemoveQuotes(format));
-    base.Id = AnsiToText(RemoveQuotes(id));
+    group->File.PtName = AnsiToWide(RemoveQuotes(site));
+    base.Format = AnsiToWide(RemoveQuotes(format));
+    base.Id = AnsiToWide(RemoveQuotes(id));
     fields.SkipFields(5);
     if (!next(&logCount))
         return false;
@@ -235,7 +248,7 @@ bool ParseGroupDefinition(bool* glonassSeen, std::string_view reply, ISGroup* gr
             ComPortRoverSettings& rover = group->RoverPorts[i];
             rover.RoverPortUsage = 0;
             rover.RoverLogType = s.RxInterfaceMode;
-            rover.RecFormat = InterfaceModeText(s.RxInterfaceMode);
+            rover.RecFormat = AnsiToWide(InterfaceModeText(s.RxInterfaceMode));
             rover.CorrType = 1;
         }
     }
@@ -287,7 +300,7 @@ bool ISReceiver::DownloadGroup(ISGroup* group) {
     bool glonassSeen = false;
     // A definition cut short is no download.
     const bool definition = ParseGroupDefinition(&glonassSeen, CollectReply(500), group);
-    return ports && definition && group->Name == AnsiToText("POWERUP");
+    return ports && definition && group->Name == u"POWERUP";
 }
 
 }  // namespace halvork

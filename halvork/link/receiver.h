@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "halvork/core/group.h"
 #include "halvork/link/comport.h"
 
 namespace halvork {
@@ -46,6 +47,9 @@ enum class FrameCheck {
     TooLong,     // a frame larger than the log area
 };
 FrameCheck CheckFrame(const uint8_t* at, int held, int* frameBytes);
+
+// Equal ignoring the case of ASCII letters.
+bool SameWord(std::string_view a, std::string_view b);
 
 // What a receiver's answer to one command said.
 enum class Response { Ok, Refused, None };
@@ -108,7 +112,10 @@ public:
 private:
     Response AwaitResponse();
     void Queue(std::string line);
-    void QueueText(const Text& text, std::string* out);
+    // A stored text or a catalogue word for a command; one that cannot be
+    // sent marks the whole group unsafe.
+    void QueueText(std::u16string_view text, std::string* out);
+    void QueueWord(std::string word, std::string* out);
     void QueueLogs(const std::vector<Log>& logs);
     void QueueCorrectionsPort(const ComPortCorrections& port, const std::string& name, bool settings);
     // What has come after a request, until a read brings nothing, each read

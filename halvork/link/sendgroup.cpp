@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "halvork/core/catalogue.h"
 #include "halvork/link/receiver.h"
 #include "indep/strutil/numtext.h"
 
@@ -14,14 +15,23 @@ namespace {
 constexpr const char* kGroup = "POWERUP";
 const char* const kRoverPortNames[5] = {"COM1", "COM2", "AUX", "XCOM2", "XCOM3"};
 
-// A text fit for a command: 8-bit, no double quote, no control character.
-bool CommandText(const Text& text, std::string* out) {
-    std::string ansi;
-    if (!TextToAnsi(text, &ansi))
-        return false;
+// No double quote and no control character: a text can neither end its
+// quotes nor start another command.
+bool PlainText(std::string_view ansi) {
     for (unsigned char c : ansi)
-        if (c == '"' || c < 0x20 || c == 0x7F)
+        if (c == '"' || c < 0x20 || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D)
             return false;
+    return true;
+}
+
+// A stored text fit for a command: all of it in the receiver's 8-bit set
+// and plain.
+bool CommandText(std::u16string_view text, std::string* out) {
+    if (text.size() > kMaxConvert)
+        return false;
+    std::string ansi = WideToAnsi(text);
+    if (AnsiToWide(ansi) != text || !PlainText(ansi))
+        return false;
     *out = std::move(ansi);
     return true;
 }
@@ -32,17 +42,23 @@ std::string Int(long v) { return std::to_string(v); }
 
 void ISReceiver::Queue(std::string line) { pending_.push_back(std::move(line) + "\r\n"); }
 
-void ISReceiver::QueueText(const Text& text, std::string* out) {
+void ISReceiver::QueueText(std::u16string_view text, std::string* out) {
     if (!CommandText(text, out))
         unsafe_ = true;
+}
+
+void ISReceiver::QueueWord(std::string word, std::string* out) {
+    if (!PlainText(word))
+        unsafe_ = true;
+    *out = std::move(word);
 }
 
 void ISReceiver::QueueLogs(const std::vector<Log>& logs) {
     for (const Log& log : logs) {
         std::string port, message, trigger;
-        QueueText(LogPortName(log), &port);
-        QueueText(LogMessageName(log), &message);
-        QueueText(LogTriggerText(log), &trigger);
+        QueueWord(LogPortName(log), &port);
+        QueueWord(LogMessageName(log), &message);
+        QueueWord(LogTriggerText(log), &trigger);
         Queue("grouplog add " + std::string(kGroup) + " " + port + " " + message + " " + trigger);
     }
 }
@@ -72,13 +88,13 @@ void ISReceiver::QueueCorrectionsPort(const ComPortCorrections& port, const std:
     if (settings && port.CustomSetting) {
         const ComPortSettings& s = port.Settings;
         std::string parity, flow;
-        QueueText(ParityText(s.Parity), &parity);
-        QueueText(FlowCommandText(s.Flow), &flow);
+        QueueWord(ParityText(s.Parity), &parity);
+        QueueWord(FlowCommandText(s.Flow), &flow);
         Queue("groupcom set " + std::string(kGroup) + " " + name + " " + Int(s.Speed) + " " + parity + " " +
               Int(s.DataBits) + " " + Int(s.StopBits) + " " + flow);
     }
     std::string mode;
-    QueueText(InterfaceModeOfFormat(port), &mode);
+    QueueWord(InterfaceModeOfFormat(port), &mode);
     Queue("groupinterfacemode set " + std::string(kGroup) + " " + name + " VAVUZOD " + mode);
     QueueLogs(port.Logs);
 }
@@ -106,8 +122,8 @@ bool ISReceiver::SendGroupRoverPort(const ComPortRoverSettings& port, const std:
     if (port.CustomSetting) {
         const ComPortSettings& s = port.Settings;
         std::string parity, flow;
-        QueueText(ParityText(s.Parity), &parity);
-        QueueText(FlowCommandText(s.Flow), &flow);
+        QueueWord(ParityText(s.Parity), &parity);
+        QueueWord(FlowCommandText(s.Flow), &flow);
         Queue("groupcom set " + std::string(kGroup) + " " + name + " " + Int(s.Speed) + " " + parity + " " +
               Int(s.DataBits) + " " + Int(s.StopBits) + " " + flow);
     }
@@ -125,14 +141,14 @@ bool ISReceiver::SendGroupBase(const RTKBaseLog& base) {
     if (!base.Enabled)
         return true;
     if (base.FixedPos)
-        Queue("groupfixpos set " + std::string(kGroup) + " " + strFormatFixed(base.Position.Latitude, 9) + " " +
-              strFormatFixed(base.Position.Longitude, 9) + " " + strFormatFixed(base.Position.Height, 9));
+        Queue("groupfixpos set " + std::string(kGroup) + " " + strFormatFixed(base.Position.Latitude(), 9) + " " +
+              strFormatFixed(base.Position.Longitude(), 9) + " " + strFormatFixed(base.Position.Height(), 9));
     else
         Queue("groupposave set " + std::string(kGroup) + " " + strFormatFixed(base.AvgMin / 60.0, 6));
     std::string format, id;
     QueueText(base.Format, &format);
     QueueText(base.Id, &id);
-    if (SameText(format, "CMR+") || SameText(format, "CMRPLUS"))
+    if (SameWord(format, "CMR+") || SameWord(format, "CMRPLUS"))
         format = "CMR";
     Queue("groupdgpstxid set " + std::string(kGroup) + " " + format + " " + id);
     return true;

@@ -1,5 +1,7 @@
 #include "halvork/link/transmission.h"
 
+#include "halvork/core/catalogue.h"
+#include "halvork/core/model.h"
 #include "halvork/link/notice.h"
 
 namespace halvork {
@@ -11,9 +13,9 @@ constexpr const char* kRrx = "HalvorK R/RX";
 
 bool HasCorrectionsFormat(const ISGroup& group, const char* format) {
     for (const ComPortCorrections& port : group.CorrectionPorts)
-        if (port.CorrType != 0 && SameText(TextToUtf8(port.TraFormat), format))
+        if (port.CorrType != 0 && SameWord(WideToAnsi(port.TraFormat), format))
             return true;
-    return SameText(TextToUtf8(group.RtkBase.Format), format);
+    return SameWord(WideToAnsi(group.RtkBase.Format), format);
 }
 }  // namespace
 

@@ -618,8 +618,8 @@ void SimReceiver::SendIsGroups() {
                              groups_.size() - 1 - i, g.name.c_str(), IsText(g.antennaNumber).c_str(),
                              IsText(g.antennaModel).c_str(), g.antennaHeight, g.cutoff, g.minSats,
                              ModeFlags(g), g.position[0], g.position[1], g.position[2],
-                             IsText(g.siteName).c_str(), g.idFormat.empty() ? "0" : g.idFormat.c_str(),
-                             g.stationId.empty() ? "0" : g.stationId.c_str(), g.logs.size());
+                             IsText(g.siteName).c_str(), IsText(g.idFormat).c_str(), IsText(g.stationId).c_str(),
+                             g.logs.size());
         for (const SimLog& l : g.logs)
             r += Text(",%s,%s,%.2f,%s,0,0,0,0", l.name.c_str(), l.trigger.c_str(), l.period, PortText(l.port));
         Write(r + "*1a2b3c4d\r\n");
