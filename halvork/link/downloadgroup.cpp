@@ -4,7 +4,9 @@
 // derived from what the receiver lists.
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "halvork/core/catalogue.h"
 #include "halvork/link/download.h"
@@ -17,6 +19,13 @@ namespace halvork {
 namespace {
 
 constexpr const char* kPortWords[5] = {"COM1", "COM2", "AUX", "XCOM2", "XCOM3"};
+
+// A receiver's number in a 32-bit field: clamped, never wrapped.
+int32_t Int32(double value) {
+    if (!(value > INT32_MIN))
+        return INT32_MIN;
+    return value < INT32_MAX ? static_cast<int32_t>(value) : INT32_MAX;
+}
 
 bool IsNmea(int m) { return m >= 27 && m <= 31; }
 bool IsRateBearing(int m) {
@@ -105,15 +114,15 @@ bool ParseGroupComConfig(std::string_view reply, ISGroup* group) {
         if (const long rate = IntegerField(*baud); rate == 0) {
             fields.SkipFields(6);
         } else {
-            port.Settings.Speed = static_cast<int32_t>(rate);
+            port.Settings.Speed = Int32(static_cast<double>(rate));
             port.CustomSetting = true;
             std::optional<std::string> parity = fields.Next(), data = fields.Next(), stop = fields.Next(),
                                        flow = fields.Next();
             if (!parity || !data || !stop || !flow)
                 return false;
             ParseParityText(port.Settings, *parity);
-            port.Settings.DataBits = static_cast<int32_t>(IntegerField(*data));
-            port.Settings.StopBits = static_cast<int32_t>(IntegerField(*stop));
+            port.Settings.DataBits = Int32(static_cast<double>(IntegerField(*data)));
+            port.Settings.StopBits = Int32(static_cast<double>(IntegerField(*stop)));
             ParseFlowText(port.Settings, *flow);
             fields.SkipFields(2);
         }
@@ -191,8 +200,8 @@ bool ParseGroupDefinition(bool* glonassSeen, std::string_view reply, ISGroup* gr
     group->File.AntSN = AnsiToWide(RemoveQuotes(antSn));
     group->File.AntModel = AnsiToWide(RemoveQuotes(antModel));
     group->File.AntHgt = NumberField(height);
-    group->ElevationMask = static_cast<int32_t>(std::trunc(NumberField(cutoff)));
-    group->File.MinSat = static_cast<int32_t>(IntegerField(satLimit));
+    group->ElevationMask = Int32(std::trunc(NumberField(cutoff)));
+    group->File.MinSat = Int32(static_cast<double>(IntegerField(satLimit)));
     ApplyGroupFlags(HexField(flags), group);
     fields.SkipFields(1);
     if (!next(&p1) || !next(&p2) || !next(&p3))

@@ -5,6 +5,7 @@
 
 #include "classlib/base/bytefield.h"
 #include "classlib/base/numparse.h"
+#include "classlib/base/oemframe.h"
 #include "halvork/link/notice.h"
 
 namespace halvork {
@@ -16,7 +17,7 @@ constexpr int kCommandPauseMs = 200;
 constexpr int kSettleMs = 2000;
 constexpr uint32_t kVersionWaitMs = 2000;
 constexpr int kResponseWaitMs = 2000;
-constexpr uint8_t kSync[3] = {0xAA, 0x44, 0x12};
+constexpr uint8_t kSync[3] = {oemframe::kSync0, oemframe::kSync1, oemframe::kOem4Sync2};
 constexpr int kMinHeader = 10;
 constexpr int kModelOffset = 4, kVersionOffset = 52, kTextSize = 16;
 
@@ -44,13 +45,13 @@ FrameCheck CheckFrame(const uint8_t* at, int held, int* frameBytes) {
     *frameBytes = 0;
     if (held < 4 || at[3] > held)
         return FrameCheck::Incomplete;
-    const int headerLength = at[3];
+    const int headerLength = oemframe::Oem4HeaderLength(at);
     if (headerLength < kMinHeader)
         return FrameCheck::NotAHeader;
-    const int messageLength = bytefield::GetLE<uint16_t>(at + 8);
+    const int messageLength = oemframe::Oem4BodyLength(at);
     if (messageLength > kLogAreaSize)
         return FrameCheck::Garbage;
-    const int frame = messageLength + headerLength + 4;
+    const int frame = oemframe::Oem4Length(at);
     if (frame > kLogAreaSize)
         return FrameCheck::TooLong;
     if (held < frame)
@@ -215,8 +216,8 @@ bool ISReceiver::ReadVersion() {
     SendCommand("log versionb\r\n");
     if (!ReadLog(kVersionWaitMs) || GetLogId() != kVersionLogId)
         return false;
-    const int headerLength = log_[3];
-    const int messageLength = bytefield::GetLE<uint16_t>(log_.data() + 8);
+    const int headerLength = oemframe::Oem4HeaderLength(log_.data());
+    const int messageLength = oemframe::Oem4BodyLength(log_.data());
     std::array<uint8_t, kVersionWorkArea> body{};
     const int bodyBytes = std::min(messageLength, kVersionWorkArea);
     std::memcpy(body.data(), log_.data() + headerLength, static_cast<size_t>(bodyBytes));

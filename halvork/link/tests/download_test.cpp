@@ -203,6 +203,11 @@ TEST(HalvorkParseGroupDefinition, ADefinitionCutShortFailsAndAnEmptyFieldShiftsN
     ASSERT_TRUE(ParseGroupDefinition(&glonass, Definition("0,\"SN1\",,2.25,10,4,0,0,0,0,0,0,\"\",\"RTCM\",7,0,0,0,0,0"), &e));
     EXPECT_DOUBLE_EQ(e.File.AntHgt, 2.25);
     EXPECT_EQ(e.RtkBase.Format, u"RTCM");  // without its quotes
+    // Numbers beyond the record's fields are clamped, not wrapped.
+    ISGroup big;
+    ASSERT_TRUE(ParseGroupDefinition(&glonass, Definition("0,\"\",\"\",0,3e10,-99999999999,0,0,0,0,0,0,\"\",\"\",7,0,0,0,0,0"), &big));
+    EXPECT_EQ(big.ElevationMask, INT32_MAX);
+    EXPECT_EQ(big.File.MinSat, INT32_MIN);
 }
 
 // What the receiver keeps of a sent group and gives back.
