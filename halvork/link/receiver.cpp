@@ -141,6 +141,8 @@ bool ISReceiver::SendCommand(std::string_view line) {
     return written >= static_cast<int>(line.size());
 }
 
+void ISReceiver::SendWideCommand(std::u16string_view line) { SendCommand(WideToAnsi(line)); }
+
 // The wait ends early only for sync bytes after the buffer's first byte, as
 // the receivers' replies begin with an echo or a line end.
 bool ISReceiver::ReadLog(uint32_t timeoutMs) {

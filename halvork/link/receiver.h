@@ -69,6 +69,8 @@ public:
 
     // One command line with its "\r\n", then the 200 ms pause.
     bool SendCommand(std::string_view line);
+    // A wide command line, sent as Windows-1252 text; the result is dropped.
+    void SendWideCommand(std::u16string_view line);
     bool ReadLog(uint32_t timeoutMs);
     uint16_t GetLogId() const;
     bool ReadVersion();
