@@ -71,12 +71,6 @@ bool EqualsNoCase(std::u16string_view a, std::string_view b) {
     return true;
 }
 
-bool Equals(std::u16string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char y) {
-               return x == static_cast<unsigned char>(y);
-           });
-}
-
 template <size_t N>
 int IndexOfNoCase(const char* const (&words)[N], std::string_view word) {
     for (size_t i = 0; i < N; ++i)
@@ -166,8 +160,10 @@ int CorrectionFormatIndex(std::u16string_view name) {
         {"RTCMV3", kSetRtcmV3},     {"NMEA Position", kSetNmeaPosition}, {"NMEA Pos & Vel", kSetNmeaPosVel},
         {"NMEA All", kSetNmeaAll},
     };
+    // Without regard to case: a format read back from a receiver as "cmr"
+    // must not get the logs of another format.
     for (const auto& n : names)
-        if (Equals(name, n.name))
+        if (EqualsNoCase(name, n.name))
             return n.set;
     return kSetRtcm1819;
 }

@@ -42,7 +42,7 @@ enum FormatSet : int {
     kSetNmeaPosVel = 8,
     kSetNmeaAll = 9,
 };
-// Exact (case-sensitive) names; any other name gives kSetRtcm1819.
+// Names compared without regard to case; any other name gives kSetRtcm1819.
 int CorrectionFormatIndex(std::u16string_view name);
 bool FormatHasDgpsOption(int set);
 bool FormatHasGlonassOption(int set);

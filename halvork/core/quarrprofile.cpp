@@ -63,6 +63,7 @@ CQuarrProfile& CQuarrProfile::operator=(const CQuarrProfile& other) {
         buffer_ = other.buffer_;
         loaded_ = other.loaded_;
         changed_ = other.changed_;
+        place_ = other.place_;
     }
     return *this;
 }
@@ -115,10 +116,13 @@ void CQuarrProfile::SetBaseFieldName(const char16_t* name) {
 
 std::string CQuarrProfile::SectionHeader() const { return "[" + OneLine(WideToAnsi(sectionName_)) + "]"; }
 
-int32_t CQuarrProfile::FindSectionNameStart() const {
+const CQuarrProfile::SectionPlace& CQuarrProfile::Place() const {
+    std::string header = sectionName_.empty() ? std::string() : SectionHeader();
+    if (place_.generation == buffer_.Generation() && place_.header == header)
+        return place_;
+    place_ = SectionPlace{buffer_.Generation(), std::move(header), -1, -1};
     if (sectionName_.empty())
-        return -1;
-    const std::string header = SectionHeader();
+        return place_;
     const std::string& text = buffer_.Text();
     // The header must be the whole line, so that "[A]" is not found in "[A]B]".
     for (size_t line = 0; line < text.size();) {
@@ -127,27 +131,31 @@ int32_t CQuarrProfile::FindSectionNameStart() const {
         std::string_view body(text.data() + line, end - line);
         if (!body.empty() && body.back() == '\r')
             body.remove_suffix(1);
-        if (body == header)
-            return static_cast<int32_t>(line);
+        if (body == place_.header) {
+            place_.start = static_cast<int32_t>(line);
+            break;
+        }
         line = end + 1;
     }
-    return -1;
-}
-
-int32_t CQuarrProfile::FindSectionNameEnd() const {
-    const int32_t start = FindSectionNameStart();
-    if (start < 0)
-        return -1;
-    const std::string& text = buffer_.Text();
-    size_t line = text.find('\n', static_cast<size_t>(start));
+    if (place_.start < 0)
+        return place_;
+    // The section ends at the next line that begins with "[".
+    place_.end = buffer_.GetLength();
+    size_t line = text.find('\n', static_cast<size_t>(place_.start));
     while (line != std::string::npos) {
         ++line;
-        if (line < text.size() && text[line] == '[')
-            return static_cast<int32_t>(line);
+        if (line < text.size() && text[line] == '[') {
+            place_.end = static_cast<int32_t>(line);
+            break;
+        }
         line = text.find('\n', line);
     }
-    return buffer_.GetLength();
+    return place_;
 }
+
+int32_t CQuarrProfile::FindSectionNameStart() const { return Place().start; }
+
+int32_t CQuarrProfile::FindSectionNameEnd() const { return Place().end; }
 
 int32_t CQuarrProfile::FindFieldName(int32_t sectionStart, int32_t sectionEnd) const {
     if (fieldName_.empty() || sectionStart < 0)
@@ -302,9 +310,9 @@ void CQuarrProfile::EndTextWithLineEnd() {
 uint8_t CQuarrProfile::WriteAnsiValue(const std::string& value) {
     if (sectionName_.empty())
         return kProfileNoSection;
-    if (fieldName_.empty())
-        return kProfileNoKey;
     const std::string key = OneLine(WideToAnsi(fieldName_));
+    if (key.empty() || key.front() == '[')
+        return kProfileNoKey;  // a line starting with "[" is a section's
     int32_t start = FindSectionNameStart();
     int32_t end = FindSectionNameEnd();
     if (start < 0 || end < 0) {

@@ -68,6 +68,7 @@ public:
     uint8_t GetProfileString(WideString* value) const;
     uint8_t WriteProfileString(const WideString& value) { return WriteProfileStringW(value.c_str()); }
 
+    const WideString& CurrentSection() const { return sectionName_; }
     const CBufferManagement& Buffer() const { return buffer_; }
     const WideString& FileName() const { return fileName_; }
     // Whether the file was there and could not be read whole (then the
@@ -75,6 +76,15 @@ public:
     bool LoadFailed() const;
 
 private:
+    struct SectionPlace {
+        uint64_t generation = ~uint64_t{0};
+        std::string header;
+        int32_t start = -1;
+        int32_t end = -1;
+    };
+    // The current section's place, found once per text and section: loading
+    // a groups file reads hundreds of keys of each section.
+    const SectionPlace& Place() const;
     std::string SectionHeader() const;
     uint8_t WriteAnsiValue(const std::string& value);
     void EndTextWithLineEnd();
@@ -86,6 +96,7 @@ private:
     CBufferManagement buffer_;
     CBufferManagement::LoadResult loaded_ = CBufferManagement::LoadResult::Missing;
     bool changed_ = false;
+    mutable SectionPlace place_;
 };
 
 }  // namespace halvork

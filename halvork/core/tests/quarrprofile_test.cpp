@@ -14,6 +14,7 @@
 namespace {
 
 using namespace halvork;
+using namespace std::string_literals;
 namespace fs = std::filesystem;
 
 void WriteFile(const fs::path& path, const std::string& bytes)
@@ -251,6 +252,8 @@ TEST(QuarrProfile, WriteWithoutSectionOrKeyChangesNothing)
     EXPECT_EQ(p.profile.WriteProfileStringW(u"v"), 4);
     p.Select(u"A", u"");
     EXPECT_EQ(p.profile.WriteProfileStringW(u"v"), 5);
+    p.Select(u"A", u"[K");  // would read as a section header
+    EXPECT_EQ(p.profile.WriteProfileStringW(u"v"), 5);
     EXPECT_EQ(p.Text(), "[A]\r\n");
 }
 
@@ -317,7 +320,7 @@ TEST(QuarrProfile, WritesBackOnlyWhatItChanged)
 TEST(QuarrProfile, NeverWritesOverAFileItCouldNotReadWhole)
 {
     testsupport::TempDir dir;
-    const std::string withZero("[A]\r\nX=1\r\n\0[B]\r\nY=2\r\n", 22);
+    const std::string withZero = "[A]\r\nX=1\r\n\0[B]\r\nY=2\r\n"s;
     WriteFile(dir / "zero.ini", withZero);
     fs::create_directory(dir / "folder.ini");
     for (const char* name : {"zero.ini", "folder.ini"}) {
