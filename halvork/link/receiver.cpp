@@ -7,6 +7,7 @@
 #include "classlib/base/numparse.h"
 #include "classlib/base/oemframe.h"
 #include "halvork/link/notice.h"
+#include "platform/os/textcase.h"
 
 namespace halvork {
 
@@ -27,13 +28,6 @@ std::string_view Text16(const uint8_t* at) {
 }
 
 }  // namespace
-
-bool SameWord(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
 
 double VersionNumber(std::string_view text) {
     text = text.substr(0, std::min<size_t>(text.size(), kTextSize));
@@ -73,7 +67,7 @@ Capabilities ReadCapabilities(const uint8_t* body, int bytes, uint8_t modelBefor
 
     int product = 0;
     if (ISReceiver::FindVersionComponent(body, bytes, kProductComponent, &product)) {
-        c.model = SameWord(Text16(record(product) + kModelOffset), "HalvorE DX") ? 1 : 0;
+        c.model = os::EqualsNoCase(Text16(record(product) + kModelOffset), "HalvorE DX") ? 1 : 0;
         const double version = VersionNumber(Text16(record(product) + kVersionOffset));
         if (c.model == 1)
             c.rtcmV3 = true;

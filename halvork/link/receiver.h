@@ -48,9 +48,6 @@ enum class FrameCheck {
 };
 FrameCheck CheckFrame(const uint8_t* at, int held, int* frameBytes);
 
-// Equal ignoring the case of ASCII letters.
-bool SameWord(std::string_view a, std::string_view b);
-
 // What a receiver's answer to one command said.
 enum class Response { Ok, Refused, None };
 

@@ -6,6 +6,7 @@
 
 #include "halvork/core/catalogue.h"
 #include "halvork/link/receiver.h"
+#include "platform/os/textcase.h"
 #include "indep/strutil/numtext.h"
 
 namespace halvork {
@@ -148,7 +149,7 @@ bool ISReceiver::SendGroupBase(const RTKBaseLog& base) {
     std::string format, id;
     QueueText(base.Format, &format);
     QueueText(base.Id, &id);
-    if (SameWord(format, "CMR+") || SameWord(format, "CMRPLUS"))
+    if (os::EqualsNoCase(format, "CMR+") || os::EqualsNoCase(format, "CMRPLUS"))
         format = "CMR";
     Queue("groupdgpstxid set " + std::string(kGroup) + " " + format + " " + id);
     return true;

@@ -3,6 +3,7 @@
 #include "halvork/core/catalogue.h"
 #include "halvork/core/model.h"
 #include "halvork/link/notice.h"
+#include "platform/os/textcase.h"
 
 namespace halvork {
 
@@ -13,9 +14,9 @@ constexpr const char* kRrx = "HalvorK R/RX";
 
 bool HasCorrectionsFormat(const ISGroup& group, const char* format) {
     for (const ComPortCorrections& port : group.CorrectionPorts)
-        if (port.CorrType != 0 && SameWord(WideToAnsi(port.TraFormat), format))
+        if (port.CorrType != 0 && os::EqualsNoCase(WideToAnsi(port.TraFormat), format))
             return true;
-    return SameWord(WideToAnsi(group.RtkBase.Format), format);
+    return os::EqualsNoCase(WideToAnsi(group.RtkBase.Format), format);
 }
 }  // namespace
 
