@@ -116,6 +116,7 @@ private:
     void QueueText(std::u16string_view text, std::string* out);
     void QueueWord(std::string word, std::string* out);
     void QueueLogs(const std::vector<Log>& logs);
+    void QueueGroupCom(const ComPortSettings& settings, const std::string& name);
     void QueueCorrectionsPort(const ComPortCorrections& port, const std::string& name, bool settings);
     // What has come after a request, until a read brings nothing, each read
     // `pauseMs` after the last; the buffer is emptied.

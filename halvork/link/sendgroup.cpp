@@ -83,17 +83,20 @@ bool ISReceiver::SendGroupGeneral(const FileLog& file) {
     return true;
 }
 
+// The receiver's order: speed, parity, data bits, stop bits, handshake.
+void ISReceiver::QueueGroupCom(const ComPortSettings& s, const std::string& name) {
+    std::string parity, flow;
+    QueueWord(ParityText(s.Parity), &parity);
+    QueueWord(FlowCommandText(s.Flow), &flow);
+    Queue("groupcom set " + std::string(kGroup) + " " + name + " " + Int(s.Speed) + " " + parity + " " +
+          Int(s.DataBits) + " " + Int(s.StopBits) + " " + flow);
+}
+
 void ISReceiver::QueueCorrectionsPort(const ComPortCorrections& port, const std::string& name, bool settings) {
     if (port.CorrType == 0)
         return;
-    if (settings && port.CustomSetting) {
-        const ComPortSettings& s = port.Settings;
-        std::string parity, flow;
-        QueueWord(ParityText(s.Parity), &parity);
-        QueueWord(FlowCommandText(s.Flow), &flow);
-        Queue("groupcom set " + std::string(kGroup) + " " + name + " " + Int(s.Speed) + " " + parity + " " +
-              Int(s.DataBits) + " " + Int(s.StopBits) + " " + flow);
-    }
+    if (settings && port.CustomSetting)
+        QueueGroupCom(port.Settings, name);
     std::string mode;
     QueueWord(InterfaceModeOfFormat(port), &mode);
     Queue("groupinterfacemode set " + std::string(kGroup) + " " + name + " VAVUZOD " + mode);
@@ -120,14 +123,8 @@ bool ISReceiver::SendGroupBluetoothPort(const ComPortCorrections& port, const st
 bool ISReceiver::SendGroupRoverPort(const ComPortRoverSettings& port, const std::string& name) {
     if (port.CorrType == 0 || port.RoverPortUsage == 2)
         return true;
-    if (port.CustomSetting) {
-        const ComPortSettings& s = port.Settings;
-        std::string parity, flow;
-        QueueWord(ParityText(s.Parity), &parity);
-        QueueWord(FlowCommandText(s.Flow), &flow);
-        Queue("groupcom set " + std::string(kGroup) + " " + name + " " + Int(s.Speed) + " " + parity + " " +
-              Int(s.DataBits) + " " + Int(s.StopBits) + " " + flow);
-    }
+    if (port.CustomSetting)
+        QueueGroupCom(port.Settings, name);
     if (port.RoverPortUsage == 0) {
         std::string format;
         QueueText(port.RecFormat, &format);

@@ -10,7 +10,6 @@ namespace halvork {
 namespace {
 
 using testing::Boxes;
-using testing::MakeLog;
 using testing::SimLink;
 
 constexpr const char* kHead = "log groupdefa\r\n<OK\r\n#GROUPDEFA,COM1,0,0.0,FINE,0,0.000,00000000,0000,0;";
@@ -148,7 +147,7 @@ TEST(HalvorkParseGroupDefinition, LogsDecideThePortsRolesFormatsAndRates) {
     EXPECT_TRUE(g.File.Enabled);
     EXPECT_TRUE(g.File.Glonass);
     ASSERT_EQ(g.File.Logs.size(), 3u);  // the unknown port's log lands in the file
-    EXPECT_EQ(g.File.Logs[2], MakeLog(1, kOnChanged, kLogFile));
+    EXPECT_EQ(g.File.Logs[2], (Log{1, kOnChanged, kLogFile}));
     EXPECT_DOUBLE_EQ(g.File.DataRate, 5);
     EXPECT_EQ(g.GroupType, kGroupRtkRover);
 

@@ -6,15 +6,6 @@
 
 namespace halvork::testing {
 
-inline Log MakeLog(int message, int trigger, int port, double rate = 0) {
-    Log log;
-    log.Message = static_cast<int8_t>(message);
-    log.Trigger = static_cast<int8_t>(trigger);
-    log.Port = static_cast<int8_t>(port);
-    log.DataRate = rate;
-    return log;
-}
-
 // File logging, a fixed RTK base at 45.5 / -73.25 / 100.1234 with a CMR+
 // station id, RTCA corrections on COM1 with custom settings, RTCM on the
 // radio, CMR+ on XCOM2 (base-group.txt is what it sends).
@@ -28,7 +19,7 @@ inline ISGroup BaseGroup() {
     g.File.AntSN = u"SN 42";
     g.File.PtOnStartup = true;
     g.File.PtName = u"PT1";
-    g.File.Logs = {MakeLog(10, kOnTime, kLogFile, 1), MakeLog(1, kOnChanged, kLogFile), MakeLog(26, kOnNew, kLogFile)};
+    g.File.Logs = {Log{10, kOnTime, kLogFile, 1}, Log{1, kOnChanged, kLogFile}, Log{26, kOnNew, kLogFile}};
     g.GroupType = kGroupRtkBase;
     g.RtkBase.Enabled = true;
     g.RtkBase.FixedPos = true;
@@ -44,15 +35,15 @@ inline ISGroup BaseGroup() {
     com1.Settings.Speed = 38400;
     com1.Settings.Parity = 1;
     com1.Settings.Flow = 2;
-    com1.Logs = {MakeLog(14, kOnTime, kLogCom1, 10), MakeLog(13, kOnTime, kLogCom1, 1)};
+    com1.Logs = {Log{14, kOnTime, kLogCom1, 10}, Log{13, kOnTime, kLogCom1, 1}};
     ComPortCorrections& aux = g.CorrectionPorts[2];
     aux.CorrType = 2;
     aux.TraFormat = u"RTCM";
-    aux.Logs = {MakeLog(16, kOnTime, kLogAux, 1)};
+    aux.Logs = {Log{16, kOnTime, kLogAux, 1}};
     ComPortCorrections& xcom2 = g.CorrectionPorts[3];
     xcom2.CorrType = 2;
     xcom2.TraFormat = u"CMR+";
-    xcom2.Logs = {MakeLog(2, kOnTime, kLogXCom2, 1), MakeLog(3, kOnTime, kLogXCom2, 1)};
+    xcom2.Logs = {Log{2, kOnTime, kLogXCom2, 1}, Log{3, kOnTime, kLogXCom2, 1}};
     // A corrections type on COM2 without logs: still nothing unless the base is on.
     return g;
 }
@@ -64,7 +55,7 @@ inline ISGroup RoverGroup() {
     g.SetName(u"Rover");
     g.ElevationMask = 15;
     g.File.Enabled = true;
-    g.File.Logs = {MakeLog(10, kOnTime, kLogFile, 5)};
+    g.File.Logs = {Log{10, kOnTime, kLogFile, 5}};
     g.GroupType = kGroupRtkRover;
     ComPortRoverSettings& com1 = g.RoverPorts[0];
     com1.CorrType = 1;
@@ -75,7 +66,7 @@ inline ISGroup RoverGroup() {
     ComPortRoverSettings& com2 = g.RoverPorts[1];
     com2.CorrType = 2;
     com2.RoverPortUsage = kRoverLogOutput;
-    com2.Logs = {MakeLog(27, kOnTime, kLogCom2, 1)};
+    com2.Logs = {Log{27, kOnTime, kLogCom2, 1}};
     return g;
 }
 

@@ -9,7 +9,6 @@
 namespace halvork {
 namespace {
 
-using testing::MakeLog;
 using testing::SimLink;
 
 std::string Golden(const char* name) {
@@ -58,7 +57,7 @@ TEST(HalvorkSendGroup, EachPartSendsOnlyWhatItsSwitchesAskFor) {
 
     ISGroup rover = testing::RoverGroup();
     rover.File.Enabled = false;
-    rover.RoverPorts[0].Logs = {MakeLog(27, kOnTime, kLogCom1, 1)};  // inbound: its logs are not sent
+    rover.RoverPorts[0].Logs = {Log{27, kOnTime, kLogCom1, 1}};  // inbound: its logs are not sent
     rover.RoverPorts[1].RoverPortUsage = kRoverNotUsed;
     rover.RoverPorts[2] = testing::RoverGroup().RoverPorts[1];
     rover.RoverPorts[2].RoverPortUsage = kRoverLogOutput;

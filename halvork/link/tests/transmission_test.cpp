@@ -10,7 +10,6 @@ namespace halvork {
 namespace {
 
 using testing::Boxes;
-using testing::MakeLog;
 using testing::SimLink;
 
 // The progress window: what it showed, and the cursor.
@@ -40,9 +39,9 @@ ISGroup WithLogs(uint8_t type, int fileLogs, int portLogs) {
     g.SetName(u"Many");
     g.GroupType = type;
     g.File.Enabled = true;
-    g.File.Logs.assign(static_cast<size_t>(fileLogs), MakeLog(10, kOnTime, kLogFile, 1));
-    g.CorrectionPorts[0].Logs.assign(static_cast<size_t>(portLogs), MakeLog(13, kOnTime, kLogCom1, 1));
-    g.RoverPorts[1].Logs.assign(static_cast<size_t>(portLogs), MakeLog(27, kOnTime, kLogCom2, 1));
+    g.File.Logs.assign(static_cast<size_t>(fileLogs), Log{10, kOnTime, kLogFile, 1});
+    g.CorrectionPorts[0].Logs.assign(static_cast<size_t>(portLogs), Log{13, kOnTime, kLogCom1, 1});
+    g.RoverPorts[1].Logs.assign(static_cast<size_t>(portLogs), Log{27, kOnTime, kLogCom2, 1});
     return g;
 }
 
@@ -147,8 +146,8 @@ TEST(HalvorkTransmission, GlonassLogsAreLeftOutForAReceiverWithoutGlonass) {
     g.SetName(u"Glo");
     g.File.Enabled = true;
     g.File.Glonass = true;
-    g.File.Logs = {MakeLog(6, kOnChanged, kLogFile), MakeLog(10, kOnTime, kLogFile, 1), MakeLog(7, kOnChanged, kLogFile),
-                   MakeLog(8, kOnChanged, kLogFile), MakeLog(9, kOnChanged, kLogFile)};
+    g.File.Logs = {Log{6, kOnChanged, kLogFile}, Log{10, kOnTime, kLogFile, 1}, Log{7, kOnChanged, kLogFile},
+                   Log{8, kOnChanged, kLogFile}, Log{9, kOnChanged, kLogFile}};
     const ISGroup kept = g;
     ASSERT_TRUE(engine.SendConfiguration(0, "", testing::kAddress, g));
     EXPECT_EQ(boxes.shown, std::vector<std::string>{"The connected receiver does not support GLONASS. GLONASS data "
