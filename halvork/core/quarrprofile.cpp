@@ -99,8 +99,9 @@ bool CQuarrProfile::WriteBack() {
 char16_t* CQuarrProfile::GetBaseSectionName(char16_t* buffer) const {
     if (!buffer)
         return nullptr;
-    std::copy(sectionName_.begin(), sectionName_.end(), buffer);
-    buffer[sectionName_.size()] = u'\0';
+    const size_t n = std::min(sectionName_.size(), kMaxSectionNameCopy);
+    std::copy_n(sectionName_.begin(), n, buffer);
+    buffer[n] = u'\0';
     return buffer;
 }
 
@@ -197,45 +198,31 @@ uint8_t CQuarrProfile::GetCurrentFieldStringValue(std::string* value) const {
     return kProfileOk;
 }
 
-uint8_t CQuarrProfile::GetProfileLong(int32_t* value) const {
+// Reads the current value and, when there is one, stores convert(text).
+template <class T, class Convert>
+uint8_t CQuarrProfile::ReadValue(T* value, Convert convert) const {
     if (!value)
         return kProfileNullPointer;
     std::string text;
     const uint8_t code = GetCurrentFieldStringValue(&text);
     if (code == kProfileOk)
-        *value = LeadingLong(text);
+        *value = convert(text);
     return code;
 }
 
+uint8_t CQuarrProfile::GetProfileLong(int32_t* value) const { return ReadValue(value, LeadingLong); }
+
 uint8_t CQuarrProfile::GetProfileShort(int16_t* value) const {
-    if (!value)
-        return kProfileNullPointer;
-    int32_t wide = 0;
-    const uint8_t code = GetProfileLong(&wide);
-    if (code == kProfileOk)
-        *value = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(wide) & 0xFFFF));
-    return code;
+    return ReadValue(value, [](const std::string& text) {
+        return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(LeadingLong(text)) & 0xFFFF));
+    });
 }
 
 uint8_t CQuarrProfile::GetProfileBool(bool* value) const {
-    if (!value)
-        return kProfileNullPointer;
-    int32_t number = 0;
-    const uint8_t code = GetProfileLong(&number);
-    if (code == kProfileOk)
-        *value = number != 0;
-    return code;
+    return ReadValue(value, [](const std::string& text) { return LeadingLong(text) != 0; });
 }
 
-uint8_t CQuarrProfile::GetProfileDouble(double* value) const {
-    if (!value)
-        return kProfileNullPointer;
-    std::string text;
-    const uint8_t code = GetCurrentFieldStringValue(&text);
-    if (code == kProfileOk)
-        *value = LeadingDouble(text);
-    return code;
-}
+uint8_t CQuarrProfile::GetProfileDouble(double* value) const { return ReadValue(value, LeadingDouble); }
 
 uint8_t CQuarrProfile::GetProfileString(WideString* value) const {
     if (!value)
@@ -268,27 +255,21 @@ uint8_t CQuarrProfile::GetProfileStringW(char16_t* buffer, int32_t size) const {
 }
 
 uint8_t CQuarrProfile::WriteProfileLong(const int32_t* value) {
-    if (!value)
-        return kProfileNullPointer;
-    return WriteAnsiValue(std::to_string(*value));
+    return value ? WriteAnsiValue(std::to_string(*value)) : uint8_t{kProfileNullPointer};
 }
 
 uint8_t CQuarrProfile::WriteProfileShort(const int16_t* value) {
-    if (!value)
-        return kProfileNullPointer;
-    return WriteAnsiValue(std::to_string(*value));
+    return value ? WriteAnsiValue(std::to_string(*value)) : uint8_t{kProfileNullPointer};
 }
 
 uint8_t CQuarrProfile::WriteProfileBool(const bool* value) {
-    if (!value)
-        return kProfileNullPointer;
-    return WriteAnsiValue(*value ? "1" : "0");
+    return value ? WriteAnsiValue(*value ? "1" : "0") : uint8_t{kProfileNullPointer};
 }
 
 uint8_t CQuarrProfile::WriteProfileDouble(const double* value) {
     if (!value)
         return kProfileNullPointer;
-    char text[400];
+    char text[400];  // "%1.9f" of the largest double fits
     const auto result = std::to_chars(text, text + sizeof text, *value, std::chars_format::fixed, 9);
     return WriteAnsiValue(std::string(text, result.ptr));
 }

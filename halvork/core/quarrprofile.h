@@ -34,8 +34,10 @@ public:
     // Writes the text back now; the profile stays usable. Returns 0.
     int CloseProfile();
 
-    // Copies the current section's name into buffer (room for the name and a
-    // terminator) and returns buffer; null gives null.
+    // Copies the current section's name, at most its first 63 characters,
+    // and a terminator into buffer (64 characters) and returns buffer; null
+    // gives null.
+    static constexpr size_t kMaxSectionNameCopy = 63;
     char16_t* GetBaseSectionName(char16_t* buffer) const;
     // Null changes nothing.
     void SetBaseSectionName(const char16_t* name);
@@ -85,6 +87,8 @@ private:
     // The current section's place, found once per text and section: loading
     // a groups file reads hundreds of keys of each section.
     const SectionPlace& Place() const;
+    template <class T, class Convert>
+    uint8_t ReadValue(T* value, Convert convert) const;
     std::string SectionHeader() const;
     uint8_t WriteAnsiValue(const std::string& value);
     void EndTextWithLineEnd();

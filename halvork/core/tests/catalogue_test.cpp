@@ -5,16 +5,13 @@
 
 #include "halvork/core/catalogue.h"
 #include "halvork/core/model.h"
+#include "halvork/core/tests/samplegroups.h"
 
 namespace {
 
 using namespace halvork;
+using halvork::testing::ModelScope;
 
-struct ModelScope {
-    explicit ModelScope(uint8_t model) : previous(GetConfigurationModel()) { SetConfigurationModel(model); }
-    ~ModelScope() { SetConfigurationModel(previous); }
-    uint8_t previous;
-};
 
 std::vector<std::string> Names(const LogList& logs)
 {

@@ -162,6 +162,9 @@ TEST(QuarrProfile, NullPointersGiveCode102)
     p.profile.SetBaseSectionName(nullptr);  // changes nothing
     char16_t name[64];
     EXPECT_EQ(std::u16string(p.profile.GetBaseSectionName(name)), u"Settings");
+    const std::u16string longName(100, u's');
+    p.profile.SetBaseSectionName(longName.c_str());
+    EXPECT_EQ(std::u16string(p.profile.GetBaseSectionName(name)), longName.substr(0, 63));
     EXPECT_EQ(p.Text(), kFixture);
 }
 
@@ -211,15 +214,17 @@ TEST(QuarrProfile, WritesPutLinesWhereTheyBelong)
 
 TEST(QuarrProfile, KeysThatLookLikeOthersAreWrittenExactly)
 {
-    // A section named like a key, and Log1 beside Log10.
-    TextProfile p("[Desc]\r\nLog10Message=10\r\n[Description test]\r\nDesc=d\r\n");
+    // A section named like a key, a header that begins like another, and
+    // Log1 beside Log10.
+    TextProfile p("[Desc] old]\r\nLog1Message=old\r\n[Desc]\r\nLog10Message=10\r\n[Description test]\r\nDesc=d\r\n");
     p.Select(u"Desc", u"Log1Message");
     p.profile.WriteProfileStringW(u"1");
     p.Select(u"Desc", u"Desc");
     p.profile.WriteProfileStringW(u"x");
     p.Select(u"Description test", u"Desc");
     p.profile.WriteProfileStringW(u"y");
-    EXPECT_EQ(p.Text(), "[Desc]\r\nLog10Message=10\r\nLog1Message=1\r\nDesc=x\r\n[Description test]\r\nDesc=y\r\n");
+    EXPECT_EQ(p.Text(), "[Desc] old]\r\nLog1Message=old\r\n[Desc]\r\nLog10Message=10\r\nLog1Message=1\r\nDesc=x\r\n"
+                        "[Description test]\r\nDesc=y\r\n");
 }
 
 TEST(QuarrProfile, LastLineWithoutLineEndIsNotJoined)
