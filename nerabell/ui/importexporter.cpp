@@ -384,7 +384,7 @@ bool ImportExporter::TypePattern(const std::string& pattern)
     fileTypesBox_->SetText(pattern);
     EvCommand(kFileTypes, fileTypesBox_->GetHandle(), owl::EN_CHANGE);
     EvCommand(kFileTypes, fileTypesBox_->GetHandle(), owl::EN_KILLFOCUS);
-    return pattern_ == pattern.substr(0, kTypedPatternMax);
+    return pattern_ == pattern;
 }
 
 void ImportExporter::PatternTyped()
@@ -392,8 +392,14 @@ void ImportExporter::PatternTyped()
     if (!typed_)
         return;
     typed_ = false;
-    const std::string pattern = fileTypesBox_->GetText().substr(0, kTypedPatternMax);
-    if (auto refusal = FilterRefusal(pattern)) {
+    const std::string pattern = fileTypesBox_->GetText();
+    // Refused whole rather than cut, so that a long pattern is not applied
+    // as a different one.
+    std::optional<std::string> refusal = FilterRefusal(pattern);
+    if (!refusal && pattern.size() > kTypedPatternMax)
+        refusal = "The pattern is " + std::to_string(pattern.size()) + " characters long; at most " +
+                  std::to_string(kTypedPatternMax) + " are accepted. Type a shorter pattern.";
+    if (refusal) {
         Refuse(*refusal);
         return;
     }

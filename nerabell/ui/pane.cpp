@@ -102,6 +102,14 @@ void ImportExporterInsert::SetupWindow()
         });
 }
 
+std::vector<std::string> ImportExporterInsert::ToolTips() const
+{
+    std::vector<std::string> tips;
+    for (owl::TButton* b : tools_)
+        tips.push_back(b->GetHandle() ? b->GetHandle()->GetToolTipText().utf8_string() : std::string());
+    return tips;
+}
+
 bool ImportExporterInsert::TopAllows(int32_t flag) const
 {
     int32_t flags = 0;
@@ -478,6 +486,7 @@ HRESULT ImportExporterInsert::SetDirectoryPath(IDirectoryInfo* root, std::u16str
 
 HRESULT ImportExporterInsert::RefreshList()
 {
+    ClearCancel();  // a Cancel of the operation before must not stop this one
     IPrompt* prompt = Prompt();
     prompt->PushPlace();
     IDirectoryInfo* top = stack_.Top();

@@ -55,6 +55,7 @@ public:
     owl::TListView& List() { return *list_; }
     std::string PathText() const { return path_->GetText(); }
     std::vector<std::string> RowNames() const;
+    std::vector<std::string> ToolTips() const;
     // Selects the rows with these names.
     void SelectNames(const std::vector<std::string>& names);
 
