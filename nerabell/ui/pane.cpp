@@ -90,8 +90,6 @@ void ImportExporterInsert::SetupWindow()
     for (size_t i = 0; i < tools_.size(); ++i)
         if (owl::HWND tool = tools_[i]->GetHandle())
             tool->SetToolTip(wxString::FromUTF8(LoadText(kTools[i].id)));
-    if (kind_ == kDevice)
-        label_->SetText("P&ath:");
     if (owl::HWND list = list_->GetHandle())
         list->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& e) {
             ClearCancel();
