@@ -358,7 +358,8 @@ TEST_F(DownloadUpload, CommandsOfTheWindow)
         helpCalls.emplace_back(c, d);
         return true;
     });
-    std::vector<std::string> tips, clearQuestion;
+    std::vector<std::string> tips, clearQuestion, longRefusal;
+    bool typedLongTaken = true;
     std::optional<os::RegValue> savedBaud;
     std::string localPathAfterMenu, connectAfterSettings;
     int statusBefore = -1;
@@ -366,6 +367,11 @@ TEST_F(DownloadUpload, CommandsOfTheWindow)
         auto& win = dynamic_cast<ImportExporter&>(w);
         ASSERT_TRUE(owl::uitest::WaitUntil([&] { return win.Loaded(); }, "the panes to be loaded"));
         tips = win.LocalPane().ToolTips();
+        owl::PushModalStep([&](owl::TWindow& p) {
+            longRefusal = dynamic_cast<nerabell::CPrompt&>(p).Lines();
+            dynamic_cast<nerabell::CPrompt&>(p).Press("&Ok");
+        });
+        typedLongTaken = win.TypePattern(std::string(256, '*'));  // refused whole, not cut to 255
         auto key = [&](int letter) {
             wxCommandEvent e(wxEVT_MENU, static_cast<int>(ImportExporter::AcceleratorCommand(letter)));
             win.GetHandle()->ProcessWindowEvent(e);
@@ -410,6 +416,9 @@ TEST_F(DownloadUpload, CommandsOfTheWindow)
     owl::SetPopupChooser({});
     owl::SetHelpEngine(oldHelp);
 
+    EXPECT_FALSE(typedLongTaken);
+    ASSERT_EQ(longRefusal.size(), 1u);
+    EXPECT_NE(longRefusal[0].find("at most 255"), std::string::npos) << longRefusal[0];
     EXPECT_EQ(tips, (std::vector<std::string>{"Display the parent directory", "Make a new directory",
                                               "Display the directory as a list", "Display the directory details",
                                               "Delete the file"}));
