@@ -575,8 +575,7 @@ HRESULT ImportExporterInsert::OpenParent()
 HRESULT ImportExporterInsert::MakeFolder()
 {
     IDirectoryInfo* top = stack_.Top();
-    int32_t flags = 0;
-    if (!top || !connected_ || FAILED(top->GetFlags(&flags)) || !(flags & flags::kCanMakeDirectory))
+    if (!connected_ || !TopAllows(flags::kCanMakeDirectory))
         return E_FAIL;
     std::string base = LoadText(5011);
     for (int n = 1; n < 100; ++n) {
@@ -610,8 +609,7 @@ void ImportExporterInsert::Rename(int row, const std::string& text)
 HRESULT ImportExporterInsert::DeleteSelected()
 {
     IDirectoryInfo* top = stack_.Top();
-    int32_t flags = 0;
-    if (!top || !connected_ || FAILED(top->GetFlags(&flags)) || !(flags & flags::kCanDeleteChildren))
+    if (!connected_ || !TopAllows(flags::kCanDeleteChildren))
         return E_FAIL;
     std::vector<ISystemInfo*> objects;
     for (ISystemInfo* o : SelectedObjects())
