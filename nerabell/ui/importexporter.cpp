@@ -4,8 +4,13 @@
 
 #include "nerabell/core/strings.h"
 #include "nerabell/objects/texts.h"
+#include "nerabell/port/portwrapper.h"
+#include "nerabell/ui/commscfgdlg.h"
 #include "nerabell/ui/pane.h"
 #include "nerabell/ui/prompt.h"
+#include "platform/ui/application.h"
+#include "platform/ui/commandenabler.h"
+#include "platform/ui/menu.h"
 
 namespace nerabell {
 
@@ -32,6 +37,30 @@ enum Control : int {
     kDeviceTypesLabel = 4616,
     kClose = 1,
     kHelp = 9,
+};
+
+// The Disk/Memory menu and the keyboard-only commands.
+enum Command : unsigned {
+    kWriteProtect = 4618,
+    kWriteEnable = 4619,
+    kClearFormat = 4620,
+    kDefragment = 4621,
+    kFocusLocalList = 5019,
+    kFocusDeviceList = 5020,
+    kLocalItemMenu = 5023,
+    kDeviceItemMenu = 5024,
+};
+
+constexpr uint32_t kTextClearing = 362, kTextDefragmenting = 365, kTextEraseAll = 3140;
+// The longest pattern taken from the file-type box.
+constexpr size_t kTypedPatternMax = 255;
+
+// Alt with the key gives the command.
+constexpr std::pair<int, unsigned> kAccelerators[] = {
+    {'C', kClose},         {'R', kRefresh},         {'H', kHelp},           {'S', kSettings},
+    {'T', kStatus},        {'M', kDiskMemory},      {'<', kDownload},       {'>', kUpload},
+    {'F', kFileTypes},     {'D', kDeviceTypes},     {'P', kFocusLocalList}, {'A', kFocusDeviceList},
+    {'O', kLocalItemMenu}, {'E', kDeviceItemMenu},  {'N', kConnect},
 };
 
 // Fixed client size and the pixel layout of the window's controls.
@@ -114,10 +143,17 @@ ImportExporter::ImportExporter(owl::TWindow* parent, IDirectoryInfo* localRoot, 
             advise->Advise(prompt_);
     prompt_->PushPlace();
     prompt_->SetTitle(u"Loading...");
+    // Transfers wait on the port on this thread; the pump keeps the prompt's
+    // Cancel and the host's windows answering meanwhile.
+    previousPump_ = port::SetMessagePump([] {
+        if (wxThread::IsMain())
+            owl::PumpWaitingMessages();
+    });
 }
 
 ImportExporter::~ImportExporter()
 {
+    port::SetMessagePump(previousPump_);
     delete local_;
     delete device_;
     if (prompt_)
@@ -180,6 +216,7 @@ void ImportExporter::SetupWindow()
     local_->SetDirectoryPath(localObject_.Get(), localPath_);
     device_->SetDirectoryPath(deviceObject_.Get(), devicePath_);
     FillDeviceTypes();
+    InstallAccelerators();
     window->CentreOnParent();
     SetTimer(kLoadTimer, 100);
 }
@@ -343,14 +380,170 @@ void ImportExporter::ApplyPattern(const std::string& pattern)
 
 bool ImportExporter::TypePattern(const std::string& pattern)
 {
-    if (auto refusal = FilterRefusal(pattern)) {
+    // As the platform reports it: the text edited, then the focus leaving.
+    fileTypesBox_->SetText(pattern);
+    EvCommand(kFileTypes, fileTypesBox_->GetHandle(), owl::EN_CHANGE);
+    EvCommand(kFileTypes, fileTypesBox_->GetHandle(), owl::EN_KILLFOCUS);
+    return pattern_ == pattern;
+}
+
+void ImportExporter::PatternTyped()
+{
+    if (!typed_)
+        return;
+    typed_ = false;
+    const std::string pattern = fileTypesBox_->GetText();
+    // Refused whole rather than cut, so that a long pattern is not applied
+    // as a different one.
+    std::optional<std::string> refusal = FilterRefusal(pattern);
+    if (!refusal && pattern.size() > kTypedPatternMax)
+        refusal = "The pattern is " + std::to_string(pattern.size()) + " characters long; at most " +
+                  std::to_string(kTypedPatternMax) + " are accepted. Type a shorter pattern.";
+    if (refusal) {
         Refuse(*refusal);
-        return false;
+        return;
     }
     Guard guard(*this, controlsEnabled_);
-    fileTypesBox_->SetText(pattern);
     ApplyPattern(pattern);
-    return true;
+}
+
+unsigned ImportExporter::AcceleratorCommand(int key)
+{
+    for (auto [k, command] : kAccelerators)
+        if (k == key)
+            return command;
+    return 0;
+}
+
+void ImportExporter::InstallAccelerators()
+{
+    std::vector<wxAcceleratorEntry> entries;
+    for (auto [key, command] : kAccelerators)
+        entries.emplace_back(wxACCEL_ALT, key, static_cast<int>(command));
+    owl::HWND window = GetHandle();
+    window->SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
+    window->Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
+        // A key reaches a button's command only while the button is enabled.
+        const auto id = static_cast<unsigned>(e.GetId());
+        owl::HWND control = GetDlgItem(static_cast<int>(id));
+        if (control && !control->IsEnabled())
+            return;
+        if (id == kFileTypes || id == kDeviceTypes) {
+            if (auto* box = dynamic_cast<wxComboBox*>(control)) {
+                box->SetFocus();
+                box->Popup();
+            }
+            return;
+        }
+        HandleMessage(owl::WM_COMMAND, id, 0);
+    });
+}
+
+com::Ptr<IDeviceInfo> ImportExporter::Device() const
+{
+    return com::QueryOf<IDeviceInfo>(deviceObject_.Get(), IID_IDeviceInfo);
+}
+
+void ImportExporter::EditSettings()
+{
+    Guard guard(*this, controlsEnabled_);
+    ImportExporterInsert* pane = device_;
+    com::Ptr<IDeviceInfo> device = Device();
+    if (!device) {
+        device = com::QueryOf<IDeviceInfo>(localObject_.Get(), IID_IDeviceInfo);
+        pane = local_;
+    }
+    if (!device)
+        return;
+    struct Values {
+        std::string irda;
+        int32_t word = 0;
+        int32_t port = 0;
+    };
+    auto read = [&] {
+        Values v;
+        if (auto ir = com::QueryOf<IIrDAInfo>(device.Get(), IID_IIrDAInfo)) {
+            com::Bstr name;
+            if (SUCCEEDED(ir->GetIrdaDevice(name.Out())))
+                v.irda = name.Utf8();
+        }
+        if (FAILED(device->GetCommSettings(&v.word)))
+            v.word = 0;
+        if (FAILED(device->GetPort(&v.port)))
+            v.port = 0;
+        return v;
+    };
+    const bool wasConnected = connected_;
+    const Values before = read();
+    CommsCfgDlg(this, device.Get(), prompt_).Execute();
+    const Values after = read();
+    const bool sameIrda = before.irda.size() == after.irda.size() &&
+                          std::equal(before.irda.begin(), before.irda.end(), after.irda.begin(), [](char a, char b) {
+                              return std::tolower(static_cast<unsigned char>(a)) ==
+                                     std::tolower(static_cast<unsigned char>(b));
+                          });
+    if (before.word == after.word && before.port == after.port && sameIrda)
+        return;
+    pane->SaveDeviceSettings();
+    if (wasConnected) {
+        DisconnectDevices();
+        ConnectDevices();
+    }
+}
+
+void ImportExporter::ShowStatus()
+{
+    Guard guard(*this, controlsEnabled_);
+    if (auto device = Device())
+        device->ShowStatus();
+}
+
+void ImportExporter::ShowDiskMemoryMenu()
+{
+    owl::TPopupMenu menu;
+    for (auto [id, text] : {std::pair{kWriteProtect, "Write &Protect"}, {kWriteEnable, "Write &Enable"},
+                            {kClearFormat, "&Clear/Format"}, {kDefragment, "&Defragment"}})
+        menu.AppendMenu(owl::MF_STRING, id, text);
+    owl::HWND button = GetDlgItem(kDiskMemory);
+    wxPoint at = button ? button->GetScreenPosition() : wxPoint();
+    menu.TrackPopupMenu(owl::TPM_LEFTALIGN, {at.x, at.y}, *this);
+}
+
+void ImportExporter::ClearMemory()
+{
+    Guard guard(*this, controlsEnabled_);
+    if (!deviceObject_)
+        return;
+    prompt_->PushPlace();
+    prompt_->SetTitle(com::Utf8ToWide(LoadText(kTextClearing)).c_str());
+    prompt_->PushPlace();
+    prompt_->AddText(com::Utf8ToWide(LoadText(kTextEraseAll)).c_str());
+    const HRESULT answer = prompt_->Run(prompt::kYes | prompt::kNo);
+    prompt_->PopPlace();
+    if (answer == RunResultOf(kTextYes)) {  // Yes answers its caption's number
+        deviceObject_->DeleteAll();
+        device_->RefreshList();
+    }
+    prompt_->PopPlace();
+}
+
+bool ImportExporter::EvCommandEnable(owl::TCommandEnabler& ce)
+{
+    const int32_t flags = FlagsOf(deviceObject_.Get());
+    switch (ce.GetId()) {
+        case kWriteProtect:
+        case kWriteEnable:
+            ce.Enable(flags & flags::kCanWriteProtect);
+            return true;
+        case kClearFormat:
+            ce.Enable(flags & flags::kCanClear);
+            return true;
+        case kDefragment:
+            ce.Enable(flags & flags::kCanDefragment);
+            return true;
+        default:
+            return SDialog::EvCommandEnable(ce);
+    }
 }
 
 bool ImportExporter::ChooseDeviceType(const std::string& name)
@@ -466,12 +659,22 @@ owl::TResult ImportExporter::EvCommand(unsigned id, owl::HWND control, unsigned 
             return 0;
         }
         case kFileTypes:
-            if (notifyCode == owl::CBN_SELCHANGE && fileTypesBox_) {
+            if (!fileTypesBox_)
+                return 0;
+            if (notifyCode == owl::CBN_SELCHANGE) {
+                typed_ = false;
                 int i = fileTypesBox_->GetSelIndex();
                 if (i >= 0 && i < static_cast<int>(fileTypes_.size())) {
                     Guard guard(*this, controlsEnabled_);
                     ApplyPattern(fileTypes_[i].pattern);
                 }
+            } else if (notifyCode == owl::EN_CHANGE) {
+                // Choosing an entry shows its description: that is not typing.
+                int i = fileTypesBox_->GetSelIndex();
+                typed_ = i < 0 || i >= static_cast<int>(fileTypes_.size()) ||
+                         fileTypesBox_->GetText() != fileTypes_[i].description;
+            } else if (notifyCode == owl::EN_KILLFOCUS) {
+                PatternTyped();
             }
             return 0;
         case kDeviceTypes:
@@ -486,6 +689,45 @@ owl::TResult ImportExporter::EvCommand(unsigned id, owl::HWND control, unsigned 
             return 0;
         case kClose:
             CloseWindow(1);
+            return 0;
+        case kSettings:
+            EditSettings();
+            return 0;
+        case kStatus:
+            ShowStatus();
+            return 0;
+        case kDiskMemory:
+            ShowDiskMemoryMenu();
+            return 0;
+        case kWriteProtect:
+        case kWriteEnable:
+        case kDefragment: {
+            Guard guard(*this, controlsEnabled_);
+            auto device = Device();
+            if (!device)
+                return 0;
+            if (id == kWriteProtect) {
+                device->WriteProtect();
+            } else if (id == kWriteEnable) {
+                device->WriteEnable();
+            } else {
+                prompt_->PushPlace();
+                prompt_->SetTitle(com::Utf8ToWide(LoadText(kTextDefragmenting)).c_str());
+                device->Defragment();
+                prompt_->PopPlace();
+            }
+            return 0;
+        }
+        case kClearFormat:
+            ClearMemory();
+            return 0;
+        case kFocusLocalList:
+        case kFocusDeviceList:
+            (id == kFocusLocalList ? local_ : device_)->FocusList();
+            return 0;
+        case kLocalItemMenu:
+        case kDeviceItemMenu:
+            (id == kLocalItemMenu ? local_ : device_)->ShowItemMenu();
             return 0;
         default:
             return SDialog::EvCommand(id, control, notifyCode);

@@ -5,6 +5,7 @@
 // the instrument the device pane shows. The window owns the prompt every
 // operation reports through.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,13 @@ public:
     void DisableControls();
     HRESULT DisconnectDevices();
     HRESULT ConnectDevices();
+    // The communication settings of the device shown; its pane keeps them
+    // when they changed, and connected devices are connected again.
+    void EditSettings();
+    void ShowStatus();
+    // The Disk/Memory menu at its button.
+    void ShowDiskMemoryMenu();
+    void ClearMemory();
     // A pane tells which directory it now shows.
     void PaneShows(ImportExporterInsert& pane, IDirectoryInfo* directory);
     void DevicesDisconnected() {}
@@ -46,6 +54,8 @@ public:
     HRESULT CopySelection(bool toDevice);
     // Types a pattern into the file-type box and leaves it.
     bool TypePattern(const std::string& pattern);
+    // The keyboard command of an accelerator key (Alt with `key`); 0 for none.
+    static unsigned AcceleratorCommand(int key);
     bool ChooseDeviceType(const std::string& name);
     std::string CurrentPattern() const { return pattern_; }
     std::string ButtonText(int id) const { return GetDlgItemText(id); }
@@ -54,6 +64,7 @@ protected:
     void SetupWindow() override;
     void EvTimer(unsigned timerId) override;
     owl::TResult EvCommand(unsigned id, owl::HWND control, unsigned notifyCode) override;
+    bool EvCommandEnable(owl::TCommandEnabler& ce) override;
     void Destroy(int result = owl::IDCANCEL) override;
 
 private:
@@ -63,6 +74,10 @@ private:
     void SetFileTypes(const std::string& filter);
     void ApplyPattern(const std::string& pattern);
     void Refresh();
+    void InstallAccelerators();
+    void PatternTyped();
+    // The device object as a device, null when it is not one.
+    com::Ptr<IDeviceInfo> Device() const;
 
     com::Ptr<IDirectoryInfo> localObject_, deviceObject_;
     std::u16string localPath_, devicePath_;
@@ -72,6 +87,8 @@ private:
     bool controlsEnabled_ = false;
     bool connected_ = false;
     bool loaded_ = false;
+    bool typed_ = false;
+    std::function<void()> previousPump_;
     CPrompt* prompt_ = nullptr;
     ImportExporterInsert* local_ = nullptr;
     ImportExporterInsert* device_ = nullptr;

@@ -1,5 +1,7 @@
 #include "nerabell/ui/pane.h"
 
+#include <wx/listctrl.h>
+
 #include <algorithm>
 
 #include "nerabell/core/strings.h"
@@ -7,6 +9,8 @@
 #include "nerabell/objects/texts.h"
 #include "nerabell/ui/importexporter.h"
 #include "nerabell/ui/panefilter.h"
+#include "platform/ui/commandenabler.h"
+#include "platform/ui/menu.h"
 
 namespace nerabell {
 
@@ -18,6 +22,8 @@ enum Command : unsigned {
     kCmList = 4708,
     kCmDetails = 4709,
     kCmDelete = 4712,
+    kCmRename = 4720,
+    kCmOpen = 4721,
 };
 
 struct Tool {
@@ -81,6 +87,91 @@ void ImportExporterInsert::SetupWindow()
 {
     owl::TWindow::SetupWindow();
     GetHandle()->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
+    for (size_t i = 0; i < tools_.size(); ++i)
+        if (owl::HWND tool = tools_[i]->GetHandle())
+            tool->SetToolTip(wxString::FromUTF8(LoadText(kTools[i].id)));
+    if (owl::HWND list = list_->GetHandle())
+        list->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& e) {
+            ClearCancel();
+            wxPoint at = e.GetPosition();
+            if (at == wxDefaultPosition)  // from the keyboard: under the first selected row
+                return ShowItemMenu();
+            ShowContextMenu({at.x, at.y});
+        });
+}
+
+std::vector<std::string> ImportExporterInsert::ToolTips() const
+{
+    std::vector<std::string> tips;
+    for (owl::TButton* b : tools_)
+        tips.push_back(b->GetHandle() ? b->GetHandle()->GetToolTipText().utf8_string() : std::string());
+    return tips;
+}
+
+bool ImportExporterInsert::TopAllows(int32_t flag) const
+{
+    int32_t flags = 0;
+    IDirectoryInfo* top = stack_.Top();
+    return top && SUCCEEDED(top->GetFlags(&flags)) && (flags & flag);
+}
+
+void ImportExporterInsert::ShowContextMenu(const owl::TPoint& screenPoint)
+{
+    owl::TPopupMenu menu;
+    for (auto [id, text] : {std::pair{kCmOpen, "&Open"}, {kCmParent, "Display &parent directory"},
+                            {kCmNewFolder, "&Make directory"}, {kCmList, "Display as &list"},
+                            {kCmDetails, "Display d&etails"}, {kCmDelete, "&Delete files"}, {kCmRename, "&Rename"}})
+        menu.AppendMenu(owl::MF_STRING, id, text);
+    menu.TrackPopupMenu(owl::TPM_RIGHTBUTTON, screenPoint, *this);
+}
+
+void ImportExporterInsert::ShowItemMenu()
+{
+    std::vector<int> rows = list_->GetSelectedRows();
+    const int row = rows.empty() ? 0 : rows.front();
+    owl::HWND list = list_->GetHandle();
+    if (!list)
+        return;
+    wxPoint at(0, 0);
+    if (row < list_->GetItemCount()) {
+        list_->EnsureVisible(row);
+        wxRect bounds;
+        if (auto* view = dynamic_cast<wxListCtrl*>(list); view && view->GetItemRect(row, bounds))
+            at = bounds.GetBottomLeft();
+    }
+    at = list->ClientToScreen(at);
+    ShowContextMenu({at.x, at.y});
+}
+
+void ImportExporterInsert::FocusList()
+{
+    if (list_->GetHandle() && list_->GetHandle()->IsEnabled())
+        list_->SetFocus();
+}
+
+bool ImportExporterInsert::EvCommandEnable(owl::TCommandEnabler& ce)
+{
+    switch (ce.GetId()) {
+        case kCmParent:
+            ce.Enable(stack_.Count() > 1);
+            return true;
+        case kCmNewFolder:
+            ce.Enable(connected_ && TopAllows(flags::kCanMakeDirectory));
+            return true;
+        case kCmDelete:
+            ce.Enable(connected_ && TopAllows(flags::kCanDeleteChildren));
+            return true;
+        case kCmRename:
+            ce.Enable(!list_->GetSelectedRows().empty());
+            return true;
+        case kCmList:
+        case kCmDetails:
+        case kCmOpen:
+            ce.Enable(true);
+            return true;
+        default:
+            return owl::TWindow::EvCommandEnable(ce);
+    }
 }
 
 void ImportExporterInsert::EvSize(unsigned sizeType, const owl::TSize& size)
@@ -393,6 +484,7 @@ HRESULT ImportExporterInsert::SetDirectoryPath(IDirectoryInfo* root, std::u16str
 
 HRESULT ImportExporterInsert::RefreshList()
 {
+    ClearCancel();  // a Cancel of the operation before must not stop this one
     IPrompt* prompt = Prompt();
     prompt->PushPlace();
     IDirectoryInfo* top = stack_.Top();
@@ -483,8 +575,7 @@ HRESULT ImportExporterInsert::OpenParent()
 HRESULT ImportExporterInsert::MakeFolder()
 {
     IDirectoryInfo* top = stack_.Top();
-    int32_t flags = 0;
-    if (!top || !connected_ || FAILED(top->GetFlags(&flags)) || !(flags & flags::kCanMakeDirectory))
+    if (!connected_ || !TopAllows(flags::kCanMakeDirectory))
         return E_FAIL;
     std::string base = LoadText(5011);
     for (int n = 1; n < 100; ++n) {
@@ -518,8 +609,7 @@ void ImportExporterInsert::Rename(int row, const std::string& text)
 HRESULT ImportExporterInsert::DeleteSelected()
 {
     IDirectoryInfo* top = stack_.Top();
-    int32_t flags = 0;
-    if (!top || !connected_ || FAILED(top->GetFlags(&flags)) || !(flags & flags::kCanDeleteChildren))
+    if (!connected_ || !TopAllows(flags::kCanDeleteChildren))
         return E_FAIL;
     std::vector<ISystemInfo*> objects;
     for (ISystemInfo* o : SelectedObjects())
@@ -561,6 +651,13 @@ owl::TResult ImportExporterInsert::EvCommand(unsigned id, owl::HWND control, uns
             return 0;
         case kCmDelete:
             DeleteSelected();
+            return 0;
+        case kCmRename:
+            if (std::vector<int> rows = list_->GetSelectedRows(); !rows.empty())
+                list_->EditLabel(rows.front());
+            return 0;
+        case kCmOpen:
+            OpenSelected();
             return 0;
         case 4605:
             RefreshList();

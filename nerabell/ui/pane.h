@@ -46,11 +46,16 @@ public:
     HRESULT MakeFolder();
     HRESULT DeleteSelected();
     void SortBy(int32_t column);
+    // Keyboard commands of the window: the list takes the focus; the item
+    // menu opens under the first selected row.
+    void FocusList();
+    void ShowItemMenu();
 
     // What the list shows (tests, and the window's own checks).
     owl::TListView& List() { return *list_; }
     std::string PathText() const { return path_->GetText(); }
     std::vector<std::string> RowNames() const;
+    std::vector<std::string> ToolTips() const;
     // Selects the rows with these names.
     void SelectNames(const std::vector<std::string>& names);
 
@@ -70,6 +75,7 @@ protected:
     void EvSize(unsigned sizeType, const owl::TSize& size) override;
     void EvTimer(unsigned timerId) override;
     owl::TResult EvCommand(unsigned id, owl::HWND control, unsigned notifyCode) override;
+    bool EvCommandEnable(owl::TCommandEnabler& ce) override;
     bool PaintsItself() const override { return false; }
 
 private:
@@ -78,6 +84,8 @@ private:
     void AddRow(ISystemInfo* object);
     void Notify();
     void Rename(int row, const std::string& text);
+    void ShowContextMenu(const owl::TPoint& screenPoint);
+    bool TopAllows(int32_t flag) const;
 
     ImportExporter& window_;
     Kind kind_;

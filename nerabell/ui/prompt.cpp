@@ -486,6 +486,15 @@ std::vector<std::string> CPrompt::Lines() const
     return out;
 }
 
+std::vector<std::string> CPrompt::AllLines() const
+{
+    std::vector<std::string> out;
+    for (const auto& group : groups_)
+        for (owl::TWindow* w : group->lines)
+            out.push_back(w->GetWindowText());
+    return out;
+}
+
 std::vector<std::string> CPrompt::BarTexts() const
 {
     std::vector<std::string> out;

@@ -58,6 +58,8 @@ public:
     // What the innermost group shows, oldest first (empty without a group).
     size_t Depth() const { return groups_.size(); }
     std::vector<std::string> Lines() const;
+    // The lines of every group, the outermost first.
+    std::vector<std::string> AllLines() const;
     std::vector<std::string> BarTexts() const;
     std::vector<std::string> ButtonCaptions() const;
     std::string Title() const;

@@ -2,6 +2,8 @@
 
 #include <wx/toplevel.h>
 
+#include "platform/ui/help.h"
+
 #include "platform/ui/modalscript.h"
 #include "platform/ui/ownloop.h"
 
@@ -19,6 +21,33 @@ void SDialog::SetupWindow()
     owl::TDialog::SetupWindow();
     if (centre_ && GetHandle())
         GetHandle()->CentreOnParent();
+    // F1 anywhere in the dialog: help on its context, or the contents.
+    if (owl::HWND handle = GetHandle())
+        handle->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+            if (e.GetKeyCode() != WXK_F1 || e.ShiftDown()) {
+                e.Skip();
+                return;
+            }
+            if (helpContext_ != 0)
+                HelpRequest(this, owl::HELP_CONTEXT, static_cast<unsigned long>(helpContext_));
+            else
+                HelpRequest(this, owl::HELP_CONTENTS, 0);
+        });
+}
+
+void SDialog::CmHelp()
+{
+    if (helpContext_ != 0)
+        HelpRequest(this, owl::HELP_CONTEXT, static_cast<unsigned long>(helpContext_));
+}
+
+owl::TResult SDialog::EvCommand(unsigned id, owl::HWND control, unsigned notifyCode)
+{
+    if (id == kHelpCommand && notifyCode == owl::BN_CLICKED) {
+        CmHelp();
+        return 0;
+    }
+    return owl::TDialog::EvCommand(id, control, notifyCode);
 }
 
 int SDialog::Execute()
@@ -57,6 +86,7 @@ int SDialog::Execute()
 
 void SDialog::Destroy(int result)
 {
+    QuitHelp(this);
     if (!running_) {
         owl::TDialog::Destroy(result);
         return;

@@ -71,6 +71,8 @@ inline constexpr unsigned EN_CHANGE = 0x0300;
 // Window styles that the layer honours.
 inline constexpr uint32_t WS_VISIBLE = 0x10000000;
 inline constexpr uint32_t WS_DISABLED = 0x08000000;
+// A radio button that starts a new group of radio buttons.
+inline constexpr uint32_t WS_GROUP = 0x00020000;
 inline constexpr uint32_t WS_CHILD = 0x40000000;
 inline constexpr uint32_t WS_BORDER = 0x00800000;
 inline constexpr uint32_t WS_VSCROLL = 0x00200000;

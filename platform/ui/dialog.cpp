@@ -114,7 +114,7 @@ void TDialog::CreateControls(HWND dlg, const TDialogRes& res) {
             w = new wxCheckBox(dlg, id, text, pos, size);
             break;
         case TControlKind::RadioButton:
-            w = new wxRadioButton(dlg, id, text, pos, size);
+            w = new wxRadioButton(dlg, id, text, pos, size, c.Style & WS_GROUP ? wxRB_GROUP : 0);
             break;
         case TControlKind::GroupBox:
             w = new wxStaticBox(dlg, id, text, pos, size);

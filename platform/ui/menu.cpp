@@ -3,6 +3,7 @@
 #include <wx/wx.h>
 
 #include "platform/ui/commandenabler.h"
+#include "platform/ui/modalscript.h"
 #include "platform/ui/window.h"
 #include "platform/ui/wxhost.h"
 
@@ -34,7 +35,14 @@ wxMenuItem* MakeCheckable(wxMenu& menu, wxMenuItem* item) {
     return menu.Insert(pos, item);
 }
 
+TPopupChooser& Chooser() {
+    static TPopupChooser chooser;
+    return chooser;
+}
+
 }  // namespace
+
+void SetPopupChooser(TPopupChooser chooser) { Chooser() = std::move(chooser); }
 
 void UpdateMenuItems(wxMenu& menu, TWindow& owner) {
     // A copy: making an item checkable replaces it in the menu's list.
@@ -91,7 +99,22 @@ bool TPopupMenu::TrackPopupMenu(unsigned, const TPoint& screenPoint, TWindow& ow
         return false;
     wxPoint p = h->ScreenToClient(wxPoint(screenPoint.x, screenPoint.y));
     UpdateMenuItems(*Menu, owner);
-    int id = h->GetPopupMenuSelectionFromUser(*Menu, p);
+    int id = wxID_NONE;
+    if (Chooser()) {
+        std::vector<TMenuItemState> items;
+        for (wxMenuItem* item : Menu->GetMenuItems())
+            if (!item->IsSeparator() && !item->IsSubMenu())
+                items.push_back({static_cast<unsigned>(item->GetId()), item->GetItemLabel().utf8_string(),
+                                 item->IsEnabled()});
+        const unsigned chosen = Chooser()(items);
+        for (const TMenuItemState& item : items)
+            if (chosen != 0 && item.Id == chosen && item.Enabled)  // a greyed item cannot be chosen
+                id = static_cast<int>(chosen);
+    } else if (IsUnattended()) {
+        return false;
+    } else {
+        id = h->GetPopupMenuSelectionFromUser(*Menu, p);
+    }
     if (id != wxID_NONE)
         owner.HandleMessage(WM_COMMAND, static_cast<unsigned>(id), 0);
     return true;

@@ -1,8 +1,10 @@
 #pragma once
 // Menus built from menu resources, and pop-up menus tracked at a point.
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/defs.h"
 #include "platform/ui/geometry.h"
@@ -40,6 +42,18 @@ public:
 private:
     std::unique_ptr<wxMenu> Menu;
 };
+
+// One item of a pop-up menu as it would be shown.
+struct TMenuItemState {
+    unsigned Id = 0;
+    std::string Text;
+    bool Enabled = false;
+};
+// Tests: pop-up menus are not shown; the chooser gets their items (after the
+// enablers ran) and returns the command chosen, 0 for none. Without a
+// chooser, an unattended program shows no pop-up menu.
+using TPopupChooser = std::function<unsigned(const std::vector<TMenuItemState>& items)>;
+void SetPopupChooser(TPopupChooser chooser);
 
 inline constexpr unsigned MF_STRING = 0x0000;
 inline constexpr unsigned MF_GRAYED = 0x0001;

@@ -3,10 +3,14 @@
 #include <atomic>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "nerabell/objects/cancelflag.h"
+#include "nerabell/core/strings.h"
 #include "nerabell/objects/testing/ackframe.h"
+#include "nerabell/objects/texts.h"
 
 namespace simdev {
 
@@ -40,14 +44,47 @@ int32_t AckNakProtocol::PrepareLink() {
     return 1;
 }
 
-int32_t AckNakProtocol::SendFiles(const LocalFileRecord*) {
-    StoreError("The instrument takes no files.");
-    return 0;
+int32_t AckNakProtocol::SendFiles(const LocalFileRecord* list) {
+    for (; list; list = list->next)
+        if (!SendFile(list->path))
+            return 0;
+    return 1;
 }
 
-int32_t AckNakProtocol::SendFile(const char*) {
-    StoreError("The instrument takes no files.");
-    return 0;
+int32_t AckNakProtocol::SendFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        StoreError((std::string("Cannot read ") + path).c_str());
+        return 0;
+    }
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::string name = std::filesystem::path(path).filename().string();
+    ReportStatus(name.c_str(), static_cast<int32_t>(bytes.size()));
+    if (!Command("PUT " + name + " " + std::to_string(bytes.size())))
+        return 0;
+    uint8_t seq = 1;
+    auto send = [&](const std::string& payload) {
+        if (CancelSet()) {
+            StoreError("The transfer was cancelled.");
+            return false;
+        }
+        const std::string block = EncodeBlock(seq++, payload);
+        if (SendBlock(reinterpret_cast<const uint8_t*>(block.data()), static_cast<int32_t>(block.size())))
+            return true;
+        StoreError(CancelSet() ? "The transfer was cancelled." : "The instrument did not take the file.");
+        return false;
+    };
+    for (size_t sent = 0; sent < bytes.size();) {
+        const std::string chunk = bytes.substr(sent, kPayload - 1);
+        if (!send("+" + chunk))
+            return 0;
+        sent += chunk.size();
+        ReportProgress(static_cast<int32_t>(uint64_t{sent} * 100 / bytes.size()));
+    }
+    if (!send(""))  // the end: the instrument keeps the file now
+        return 0;
+    ReportProgress(100);
+    return 1;
 }
 
 bool AckNakProtocol::Command(const std::string& text) {
@@ -180,8 +217,53 @@ HRESULT SimModel::Initialize(os::HWND owner, LPCOLESTR parentPath) {
 HRESULT SimModel::GetFlags(int32_t* flags) {
     if (!flags)
         return E_INVALIDARG;
-    *flags = 0xA38;
+    *flags = 0x1A78;
     return S_OK;
+}
+
+HRESULT SimModel::ShowStatus() {
+    ++statusShown_;
+    return S_OK;
+}
+
+HRESULT SimModel::DeleteAll() {
+    ++memoryCleared_;
+    return S_OK;
+}
+
+HRESULT SimModel::CopyEx(ISystemInfo* source, IProgress* progress) {
+    com::Bstr path;
+    if (!source || FAILED(source->GetPath(path.Out())) || !path.Get())
+        return E_INVALIDARG;
+    ULONG size = 0;
+    if (auto file = com::QueryOf<IFileInfo>(source, IID_IFileInfo))
+        file->GetSize(&size);
+    com::Ptr<IPrompt> prompt = com::Ptr<IPrompt>::Share(Prompt());
+    if (prompt)
+        prompt->PushPlace();
+    bool done = false;
+    if (SUCCEEDED(Connect()) && Protocol()) {
+        if (prompt) {
+            prompt->AddProgress(100);
+            const com::Bstr cancel(LoadBstr(kTextCancel));
+            prompt->AddButton(cancel.Get(), ResponseFace(), prompt::kRespondCancel);
+        }
+        Protocol()->SetProgressCallback([&](int32_t percent) {
+            if (prompt)
+                prompt->SetProgress(percent);
+            if (progress)
+                progress->OnProgress(static_cast<ULONG>(uint64_t{size} * static_cast<uint64_t>(percent) / 100));
+        });
+        ClearCancel();
+        done = Protocol()->SendFile(path.Utf8().c_str()) != 0;
+        Protocol()->SetProgressCallback({});
+        Refresh();  // the listing is read again
+    }
+    if (prompt)
+        prompt->PopPlace();
+    if (done)
+        return S_OK;
+    return CancelSet() ? E_ABORT : E_FAIL;
 }
 
 HRESULT SimModel::GetCommCapabilities(int32_t* capabilities) {

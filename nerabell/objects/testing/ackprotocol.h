@@ -1,7 +1,7 @@
 #pragma once
 // The PC side of the scripted instrument (simdevice.h): a protocol object
 // on the protocol base that lists and downloads files in acknowledged
-// blocks, and a model on the model base that uses it. The instrument
+// blocks and uploads them, and a model on the model base that uses it. The instrument
 // protocols are built the same way.
 
 #include <string>
@@ -31,7 +31,8 @@ private:
     bool Reply(Take take);
 };
 
-// A serial-cable model whose protocol object is an AckNakProtocol.
+// A serial-cable model whose protocol object is an AckNakProtocol. It takes
+// uploads; its status and memory clearing only count their calls.
 class SimModel : public nerabell::OldDevices {
 public:
     explicit SimModel(int32_t readTimeoutMs = 1000) : readTimeoutMs_(readTimeoutMs) {}
@@ -42,9 +43,17 @@ public:
     HRESULT Connect() override;
     HRESULT Disconnect() override;
     HRESULT BeginEnum() override;
+    HRESULT CopyEx(ISystemInfo* source, IProgress* progress) override;
+    HRESULT ShowStatus() override;
+    HRESULT DeleteAll() override;
+
+    int StatusShown() const { return statusShown_; }
+    int MemoryCleared() const { return memoryCleared_; }
 
 private:
     int32_t readTimeoutMs_;
+    int statusShown_ = 0;
+    int memoryCleared_ = 0;
 };
 
 }  // namespace simdev

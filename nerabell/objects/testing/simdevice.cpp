@@ -1,5 +1,7 @@
 #include "nerabell/objects/testing/simdevice.h"
 
+#include <charconv>
+
 #include "nerabell/objects/testing/ackframe.h"
 
 namespace simdev {
@@ -50,6 +52,40 @@ std::vector<std::string> SimDevice::Commands() const {
     return commands_;
 }
 
+size_t SimDevice::UploadReceived() const {
+    std::lock_guard lock(StateMutex());
+    return upload_ ? upload_->bytes.size() : 0;
+}
+
+bool SimDevice::TakeUploadBlock(const Block& block, int* answer) {
+    Upload& up = *upload_;
+    const bool data = block.payload.empty() || block.payload[0] == '+';
+    if (up.expected == 1 && !data && block.seq == lastCommandSeq_) {
+        *answer = kAck;  // the PUT again after a lost ACK
+        return true;
+    }
+    if (up.expected > 1 && block.seq == static_cast<uint8_t>(up.expected - 1)) {
+        *answer = kAck;  // sent again after a lost ACK
+        return true;
+    }
+    if (block.seq != up.expected || !data) {
+        upload_.reset();  // the PC gave the upload up: nothing of it is kept
+        return false;
+    }
+    ++up.expected;
+    if (!block.payload.empty()) {
+        up.bytes.append(block.payload, 1);
+        *answer = kAck;
+        return true;
+    }
+    const bool whole = up.bytes.size() == up.size;
+    if (whole)
+        AddFile(up.name, std::move(up.bytes));
+    *answer = whole ? kAck : kCan;
+    upload_.reset();
+    return true;
+}
+
 void SimDevice::Serve() {
     // A block cut short by a pause is dropped, so that the next one is read
     // from its start.
@@ -79,6 +115,8 @@ void SimDevice::HandleBlock(const std::string& bytes) {
             std::optional<Block> block = DecodeBlock(bytes);
             if (!block) {
                 answer = kNak;
+            } else if (upload_ && TakeUploadBlock(*block, &answer)) {
+                // a block of the upload
             } else if (block->seq == lastCommandSeq_) {
                 answer = kAck;  // a repeat after a lost ACK: not run again
             } else {
@@ -91,7 +129,8 @@ void SimDevice::HandleBlock(const std::string& bytes) {
     }
     std::optional<std::vector<std::string>> reply;
     if (command)
-        reply = Execute(*command);
+        reply = Execute(*command);  // none: answered by the ACK alone
+
     if (answer >= 0)
         Write(std::string(1, static_cast<char>(answer)));
     if (reply)
@@ -99,7 +138,7 @@ void SimDevice::HandleBlock(const std::string& bytes) {
             HandleBlock(*next);
 }
 
-std::vector<std::string> SimDevice::Execute(const std::string& command) {
+std::optional<std::vector<std::string>> SimDevice::Execute(const std::string& command) {
     std::vector<std::string> reply;
     if (command == "DIR") {
         std::string listing;
@@ -114,6 +153,18 @@ std::vector<std::string> SimDevice::Execute(const std::string& command) {
             reply.push_back("OK " + std::to_string(file->bytes.size()));
             Chunk(file->bytes, &reply);
         }
+    } else if (command.rfind("PUT ", 0) == 0) {
+        // Answered by the ACK alone; the file's blocks follow.
+        const size_t space = command.rfind(' ');
+        size_t size = 0;
+        const char* end = command.data() + command.size();
+        if (space <= 4 || std::from_chars(command.data() + space + 1, end, size).ptr != end) {
+            reply.push_back("ER bad command");
+            return reply;
+        }
+        std::lock_guard lock(StateMutex());
+        upload_ = Upload{command.substr(4, space - 4), size, {}, 1};
+        return std::nullopt;
     } else {
         reply.push_back("ER unknown command");
     }

@@ -5,9 +5,14 @@
 //
 //   "DIR"        the listing: one line "name<TAB>size<TAB>attributes\n" a file
 //   "GET name"   "OK <size>", then the file's bytes, or "ER <reason>"
+//   "PUT name size"  the PC then sends the file as numbered blocks, each
+//                payload "+" and the bytes, ended by an empty block
 //
 // each reply sent as numbered blocks that the PC acknowledges (ACK, or NAK
 // for a damaged block, which is then sent again) and ended by an empty block.
+// An upload's blocks are acknowledged the same way; the file is kept only
+// when its end arrives with every byte announced (else the end is answered
+// CAN), and a command in the middle of one drops what came of it.
 // A script of reply bytes may replace the command table: then every block
 // heard is answered by the next scripted byte.
 //
@@ -21,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "nerabell/objects/testing/ackframe.h"
 #include "platform/serial/testing/siminstrument.h"
 
 namespace simdev {
@@ -47,6 +53,8 @@ public:
     size_t BlocksHeard() const;
     // The commands executed (repeats of a command are not executed again).
     std::vector<std::string> Commands() const;
+    // The bytes of the upload in progress (0 when none runs).
+    size_t UploadReceived() const;
 
     // How long the instrument waits for the PC's answer to one of its blocks,
     // and how often it sends a block before it gives the reply up.
@@ -56,11 +64,23 @@ public:
 private:
     void Serve() override;
     void HandleBlock(const std::string& bytes);
-    std::vector<std::string> Execute(const std::string& command);
+    // The reply's payloads; none for a command answered by its ACK alone.
+    std::optional<std::vector<std::string>> Execute(const std::string& command);
     // Sends the reply's blocks; a command block that the PC sends instead of
     // an answer ends the reply and is returned, to be handled next.
     std::optional<std::string> SendReply(const std::vector<std::string>& payloads);
     bool CountReplyBlock();  // true once the instrument has stopped
+    // A block of the upload in progress: true when it belonged to it (with
+    // the answer to give); false when it ended the upload unfinished.
+    bool TakeUploadBlock(const Block& block, int* answer);
+
+    struct Upload {
+        std::string name;
+        size_t size = 0;
+        std::string bytes;
+        uint8_t expected = 1;
+    };
+    std::optional<Upload> upload_;
 
     std::string pending_;  // the block being heard (instrument thread only)
     std::vector<std::string> commands_;

@@ -1,8 +1,12 @@
 // The Download/Upload window over a host frame, with the PC tree on the left
 // and the scripted instrument on a pseudo-terminal on the right.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+
+#include <wx/wx.h>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +20,10 @@
 #include "nerabell/ui/prompt.h"
 #include "platform/os/registry.h"
 #include "platform/os/tests/scoped_env.h"
+#include "nerabell/ui/commscfgdlg.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/help.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
 #include "testsupport/realdata.h"
@@ -173,6 +180,265 @@ TEST_F(DownloadUpload, DownloadBrokenOffMidwayLeavesNoPartialFile)
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"JOB.PDC", "notes.txt"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Watches a copy from inside it: the port's waits run the window's pump and
+// then `watch`, so a test sees the prompt while the copy is under way.
+class CopyWatch {
+public:
+    explicit CopyWatch(std::function<void()> watch)
+    {
+        windowPump_ = nerabell::port::SetMessagePump(nullptr);
+        nerabell::port::SetMessagePump([this, watch = std::move(watch)] {
+            if (windowPump_)
+                windowPump_();
+            watch();
+        });
+    }
+    ~CopyWatch() { nerabell::port::SetMessagePump(windowPump_); }
+
+private:
+    std::function<void()> windowPump_;
+};
+
+int Percent(const std::vector<std::string>& bars)
+{
+    return bars.empty() ? -1 : std::atoi(bars.back().c_str());
+}
+
+// An upload to the instrument and the download of it back, byte for byte;
+// while each runs the prompt's bar rises and the time estimate is shown.
+TEST_F(DownloadUpload, UploadsToTheInstrumentAndDownloadsItBack)
+{
+    std::string sent;
+    for (int i = 0; sent.size() < 9000; ++i)
+        sent += "line " + std::to_string(i) + " of the survey\n";
+    std::ofstream(data_ / "data" / "UP.PDC", std::ios::binary) << sent;
+    devices_->AddRef();
+    desktop_->AddRef();
+    const std::u16string dataPath = com::Utf8ToWide((data_ / "data").string());
+    ImportExporter window(&frame_, desktop_, dataPath, devices_, u"\\Devices\\Corvale");
+    std::vector<int> upPercents, downPercents;
+    std::string upEstimate, downEstimate;
+    HRESULT uploaded = E_FAIL, downloaded = E_FAIL;
+    std::vector<std::string> deviceRows;
+    owl::PushModalStep([&](owl::TWindow& w) {
+        auto& win = dynamic_cast<ImportExporter&>(w);
+        ASSERT_TRUE(owl::uitest::WaitUntil([&] { return win.Loaded(); }, "the panes to be loaded"));
+        win.PressButton(4606);  // Connect
+        auto& prompt = dynamic_cast<nerabell::CPrompt&>(*win.Prompt());
+        auto watcher = [&](std::vector<int>& percents, std::string& estimate) {
+            return [&] {
+                const int p = Percent(prompt.BarTexts());
+                if (p >= 0 && (percents.empty() || percents.back() != p))
+                    percents.push_back(p);
+                for (const std::string& line : prompt.AllLines())
+                    if (line.rfind("Total = ", 0) == 0)
+                        estimate = line;
+            };
+        };
+        {
+            CopyWatch watch(watcher(upPercents, upEstimate));
+            win.LocalPane().SelectNames({"UP.PDC"});
+            uploaded = win.CopySelection(true);
+        }
+        deviceRows = win.DevicePane().RowNames();
+        fs::remove(data_ / "data" / "UP.PDC");
+        win.LocalPane().RefreshList();
+        {
+            CopyWatch watch(watcher(downPercents, downEstimate));
+            win.DevicePane().SelectNames({"UP.PDC"});
+            downloaded = win.CopySelection(false);
+        }
+        win.PressButton(1);
+    });
+    EXPECT_EQ(window.Execute(), 1);
+    EXPECT_EQ(uploaded, S_OK);
+    EXPECT_EQ(downloaded, S_OK);
+    ASSERT_TRUE(sim_.FindFile("UP.PDC").has_value());
+    EXPECT_TRUE(sim_.FindFile("UP.PDC")->bytes == sent);
+    EXPECT_TRUE(Has(deviceRows, "UP.PDC"));
+    EXPECT_TRUE(ReadFile(data_ / "data" / "UP.PDC") == sent);
+    for (const auto* percents : {&upPercents, &downPercents}) {
+        EXPECT_TRUE(std::is_sorted(percents->begin(), percents->end()));
+        EXPECT_GE(std::count_if(percents->begin(), percents->end(), [](int p) { return p > 0 && p < 100; }), 2);
+    }
+    for (const auto* estimate : {&upEstimate, &downEstimate})
+        EXPECT_NE(estimate->find("Remaining = "), std::string::npos) << *estimate;
+}
+
+// The user presses the prompt's Cancel in the middle of a copy, either way:
+// neither the instrument nor the PC folder keeps any part of the file.
+TEST_F(DownloadUpload, CancelMidwayLeavesNoPartialFileOnEitherSide)
+{
+    const std::string big(40000, 'B');
+    std::ofstream(data_ / "data" / "BIG.PDC", std::ios::binary) << big;
+    sim_.AddFile("LONG.PDC", std::string(40000, 'L'));
+    devices_->AddRef();
+    desktop_->AddRef();
+    const std::u16string dataPath = com::Utf8ToWide((data_ / "data").string());
+    ImportExporter window(&frame_, desktop_, dataPath, devices_, u"\\Devices\\Corvale");
+    HRESULT uploaded = S_OK, downloaded = S_OK;
+    size_t heldWhenCancelled = 0;
+    int percentWhenCancelled = -1;
+    owl::PushModalStep([&](owl::TWindow& w) {
+        auto& win = dynamic_cast<ImportExporter&>(w);
+        ASSERT_TRUE(owl::uitest::WaitUntil([&] { return win.Loaded(); }, "the panes to be loaded"));
+        win.PressButton(4606);  // Connect
+        auto& prompt = dynamic_cast<nerabell::CPrompt&>(*win.Prompt());
+        bool pressed = false;
+        {
+            CopyWatch watch([&] {
+                if (!pressed && sim_.UploadReceived() >= 4000) {
+                    heldWhenCancelled = sim_.UploadReceived();
+                    pressed = prompt.Press("&Cancel");
+                }
+            });
+            win.LocalPane().SelectNames({"BIG.PDC"});
+            uploaded = win.CopySelection(true);
+        }
+        EXPECT_TRUE(pressed);
+        // The listing after the cancelled upload is read afresh.
+        EXPECT_TRUE(Has(win.DevicePane().RowNames(), "LONG.PDC"));
+        pressed = false;
+        {
+            CopyWatch watch([&] {
+                const int p = Percent(prompt.BarTexts());
+                if (!pressed && p >= 20) {
+                    percentWhenCancelled = p;
+                    pressed = prompt.Press("&Cancel");
+                }
+            });
+            win.DevicePane().SelectNames({"LONG.PDC"});
+            downloaded = win.CopySelection(false);
+        }
+        EXPECT_TRUE(pressed);
+        win.PressButton(1);
+    });
+    EXPECT_EQ(window.Execute(), 1);
+    EXPECT_TRUE(FAILED(uploaded));
+    EXPECT_TRUE(FAILED(downloaded));
+    EXPECT_GT(heldWhenCancelled, 0u);
+    EXPECT_LT(heldWhenCancelled, big.size());
+    EXPECT_FALSE(sim_.FindFile("BIG.PDC").has_value());
+    EXPECT_GE(percentWhenCancelled, 20);
+    EXPECT_LT(percentWhenCancelled, 100);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(data_ / "data"))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"BIG.PDC", "JOB.PDC", "notes.txt"}));
+    EXPECT_TRUE(ReadFile(data_ / "data" / "BIG.PDC") == big);
+}
+
+// The buttons and keys of the window: Settings runs the settings dialog and
+// keeps what changed, Status asks the model, Disk/Memory offers what the
+// model allows, Help asks for the window's context, a key of a disabled
+// button does nothing, and each pane has tool tips and its item menu.
+TEST_F(DownloadUpload, CommandsOfTheWindow)
+{
+    devices_->AddRef();
+    desktop_->AddRef();
+    const std::u16string dataPath = com::Utf8ToWide((data_ / "data").string());
+    ImportExporter window(&frame_, desktop_, dataPath, devices_, u"\\Devices\\Corvale");
+    std::vector<owl::TMenuItemState> diskMenu, itemMenu;
+    std::vector<unsigned> menusShown;
+    unsigned choose = 0;
+    owl::SetPopupChooser([&](const std::vector<owl::TMenuItemState>& items) {
+        menusShown.push_back(items.empty() ? 0 : items.front().Id);
+        (items.size() == 4 ? diskMenu : itemMenu) = items;
+        return choose;
+    });
+    std::vector<std::pair<unsigned, unsigned long>> helpCalls;
+    owl::THelpEngine oldHelp = owl::SetHelpEngine([&](owl::TWindow*, const std::string&, unsigned c, unsigned long d) {
+        helpCalls.emplace_back(c, d);
+        return true;
+    });
+    std::vector<std::string> tips, clearQuestion, longRefusal;
+    bool typedLongTaken = true;
+    std::optional<os::RegValue> savedBaud;
+    std::string localPathAfterMenu, connectAfterSettings;
+    int statusBefore = -1;
+    owl::PushModalStep([&](owl::TWindow& w) {
+        auto& win = dynamic_cast<ImportExporter&>(w);
+        ASSERT_TRUE(owl::uitest::WaitUntil([&] { return win.Loaded(); }, "the panes to be loaded"));
+        tips = win.LocalPane().ToolTips();
+        owl::PushModalStep([&](owl::TWindow& p) {
+            longRefusal = dynamic_cast<nerabell::CPrompt&>(p).Lines();
+            dynamic_cast<nerabell::CPrompt&>(p).Press("&Ok");
+        });
+        typedLongTaken = win.TypePattern(std::string(256, '*'));  // refused whole, not cut to 255
+        auto key = [&](int letter) {
+            wxCommandEvent e(wxEVT_MENU, static_cast<int>(ImportExporter::AcceleratorCommand(letter)));
+            win.GetHandle()->ProcessWindowEvent(e);
+        };
+        statusBefore = model_.StatusShown();
+        key('M');  // Disk/Memory and Status while disconnected: disabled, nothing happens
+        key('T');
+        win.PressButton(4606);  // Connect
+        key('T');  // Status
+        win.PressButton(9);  // Help
+
+        // Settings: a new baud rate is kept, and the devices connect again.
+        owl::PushModalStep([&](owl::TWindow& d) {
+            auto& dlg = dynamic_cast<nerabell::CommsCfgDlg&>(d);
+            ASSERT_TRUE(owl::uitest::WaitUntilPainted(dlg));
+            owl::uitest::Screenshot(dlg, owl::uitest::ScreenshotPath("download-upload-settings.png"));
+            dlg.Choose(nerabell::CommsCfgDlg::kBauds, "19200");
+            dlg.PressButton(owl::IDOK);
+        });
+        key('S');
+        savedBaud = os::UserRegistry().GetValue("Software\\TRAVEK\\Nerabell v3\\Corvale", "Baud");
+        connectAfterSettings = win.ButtonText(4606);
+
+        // Disk/Memory: Clear/Format answered No, then Yes.
+        choose = 4620;
+        for (const char* answer : {"No", "Yes"}) {
+            owl::PushModalStep([&, answer](owl::TWindow& p) {
+                auto& prompt = dynamic_cast<nerabell::CPrompt&>(p);
+                clearQuestion = prompt.Lines();
+                prompt.Press(answer);
+            });
+            key('M');
+        }
+        // The local pane's item menu: up to the parent folder.
+        choose = 4706;
+        win.LocalPane().ShowItemMenu();
+        localPathAfterMenu = win.LocalPane().PathText();
+        owl::uitest::Screenshot(win, owl::uitest::ScreenshotPath("download-upload-commands.png"));
+        win.PressButton(1);
+    });
+    EXPECT_EQ(window.Execute(), 1);
+    owl::SetPopupChooser({});
+    owl::SetHelpEngine(oldHelp);
+
+    EXPECT_FALSE(typedLongTaken);
+    ASSERT_EQ(longRefusal.size(), 1u);
+    EXPECT_NE(longRefusal[0].find("at most 255"), std::string::npos) << longRefusal[0];
+    EXPECT_EQ(tips, (std::vector<std::string>{"Display the parent directory", "Make a new directory",
+                                              "Display the directory as a list", "Display the directory details",
+                                              "Delete the file"}));
+    // Help on the window's context, quit when the window closed.
+    EXPECT_EQ(helpCalls, (std::vector<std::pair<unsigned, unsigned long>>{{owl::HELP_CONTEXT, 14600},
+                                                                          {owl::HELP_QUIT, 0}}));
+    EXPECT_EQ(model_.StatusShown(), statusBefore + 1);
+    ASSERT_TRUE(savedBaud.has_value());
+    EXPECT_EQ(savedBaud->data.substr(0, 5), "19200");
+    EXPECT_EQ(connectAfterSettings, "Disco&nnect");
+    // Disk/Memory came twice, both times after connecting.
+    EXPECT_EQ(menusShown, (std::vector<unsigned>{4618, 4618, 4721}));
+    ASSERT_EQ(diskMenu.size(), 4u);
+    EXPECT_EQ((std::vector<bool>{diskMenu[0].Enabled, diskMenu[1].Enabled, diskMenu[2].Enabled, diskMenu[3].Enabled}),
+              (std::vector<bool>{false, false, true, false}));  // the model can clear, nothing else
+    EXPECT_EQ(clearQuestion, std::vector<std::string>{"All data will be erased.  Do you want to proceed?"});
+    EXPECT_EQ(model_.MemoryCleared(), 1);  // Yes only
+    ASSERT_EQ(itemMenu.size(), 7u);
+    EXPECT_EQ(itemMenu[0].Text, "&Open");
+    EXPECT_EQ(localPathAfterMenu, data_.path().string());
 }
 
 }  // namespace
