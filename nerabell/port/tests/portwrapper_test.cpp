@@ -1,5 +1,6 @@
 #include "nerabell/port/portwrapper.h"
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -91,6 +92,15 @@ TEST_F(Wrapper, HandshakeTurnsXonXoffOnInTheLayer) {
     EXPECT_EQ(c.xonXoff, 0);
 }
 
+bool WaitForRx(PortHandle h, size_t count) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (static_cast<size_t>(PortRxCount(h)) < count) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 TEST_F(Wrapper, LinesEndAtCrLfAndALoneCrIsKept) {
     PortHandle h = Open(50);
     ASSERT_NE(h, nullptr);
@@ -110,6 +120,9 @@ TEST_F(Wrapper, LinesEndAtCrLfAndALoneCrIsKept) {
         SCOPED_TRACE(c.input);
         PortFlushRx(h);
         Feed(c.input);
+        // The whole input is in the ring before the read, so the read's short
+        // time-out can only end a line that has no end.
+        ASSERT_TRUE(WaitForRx(h, c.input.size()));
         char buffer[64];
         std::memset(buffer, '#', sizeof buffer);
         EXPECT_EQ(PortReadLine(h, buffer, c.size), c.result);
