@@ -7,11 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <typeindex>
+#include <typeinfo>
 
 #include <gtest/gtest.h>
 #include <wx/event.h>
 #include <wx/window.h>
 
+#include "indep/except/vxbase.h"
 #include "indep/orlatec/singletn.h"
 #include "indep/orlatec/srvdir.h"
 #include "indep/project/recfile.h"
@@ -28,7 +31,10 @@
 #include "win/project/dialogs/lgriddlg.h"
 #include "win/project/dialogs/msgwin.h"
 #include "win/project/dialogs/prjedit.h"
+#include "win/project/dialogs/prjnatl.h"
 #include "win/project/dialogs/prjpage.h"
+#include "win/project/dialogs/prjstate.h"
+#include "win/project/dialogs/prjutm.h"
 #include "win/project/dialogs/prjres.h"
 #include "win/project/dialogs/prjsel.h"
 #include "win/siteimp/dialogs/tests/importsteps.h"
@@ -524,6 +530,42 @@ TEST_F(ProjectionDialogs, PagesFillTheirTabControlsWithoutATabRow) {
         EXPECT_EQ(iExecuteProjectionEditDialog(nullptr, owner, type, def), IDCANCEL);
         EXPECT_EQ(framed, type == 5 ? 2 : type == 51 ? 4 : 1);
     }
+}
+
+// Each type is edited on the page of its own class; the types that share a
+// page get the same class, and the family without controls of its own the
+// base page.
+TEST_F(ProjectionDialogs, EachTypeGetsThePageOfItsClass) {
+    const struct {
+        int16_t type;
+        std::type_index page;
+    } cases[] = {
+        {1, typeid(VProjectionUTMDPage)}, {52, typeid(VProjectionUTMDPage)}, {53, typeid(VProjectionUTMDPage)},
+        {9, typeid(VProjectionTMDPage)}, {2, typeid(VProjectionStatePlaneDPage)},
+        {54, typeid(VProjectionStatePlaneDPage)}, {55, typeid(VProjectionDOUBLEDPage)},
+        {61, typeid(VProjectionDOUBLEDPage)}, {56, typeid(VProjectionNZDPage)},
+        {57, typeid(VProjectionSWISSLVDPage)}, {58, typeid(VProjectionKROVAKDPage)},
+        {59, typeid(VProjectionHEOVDPage)}, {5, typeid(VProjectionDPage)},
+    };
+    VProjectionSelectionRules owner(Folders(), 0, false, messenger);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        VProjectionDef def;
+        def.type = c.type;
+        def.datumId = c.type == 57 ? 10006 : 10002;
+        def.params[7] = 1;
+        std::snprintf(def.name, sizeof def.name, "T%d", c.type);
+        std::snprintf(def.description, sizeof def.description, "Type %d", c.type);
+        PushModalStep([&](TWindow& modal) {
+            auto& e = dynamic_cast<VProjectionEditDlg&>(modal);
+            ASSERT_NE(e.Page(), nullptr);
+            EXPECT_EQ(std::type_index(typeid(*e.Page())), c.page);
+            e.PressButton(IDCANCEL);
+        });
+        EXPECT_EQ(iExecuteProjectionEditDialog(nullptr, owner, c.type, def), IDCANCEL);
+    }
+    auto rules = CreateProjectionPageRules(5, nullptr);
+    EXPECT_THROW(CreateProjectionPage(nullptr, *rules, {}), VXAssert) << "a page needs its host";
 }
 
 TEST_F(ProjectionDialogs, PicturesAreTaken) {
