@@ -28,6 +28,7 @@
 #include "win/owlext/dlgpdms/dlgpdms.h"
 #include "win/owlext/sfttabs/tabsdlg.h"
 #include "win/project/dialogs/datumdlg.h"
+#include "win/project/dialogs/lgcoordtab.h"
 #include "win/project/dialogs/lgriddlg.h"
 #include "win/project/dialogs/msgwin.h"
 #include "win/project/dialogs/prjedit.h"
@@ -252,12 +253,12 @@ TEST_F(ProjectionDialogs, LocalGridDialogAddsAndComputesPoints) {
         EXPECT_EQ(d.TableWindow()->GetColumnText(1, 0), "New 2");
         const double x[] = {500000, 501000}, y[] = {5500000, 5500500};
         for (int r = 0; r < 2; ++r) {
-            ASSERT_TRUE(d.EditCell(r, 1, std::to_string(x[r])));
-            ASSERT_TRUE(d.EditCell(r, 2, std::to_string(y[r])));
-            ASSERT_TRUE(d.EditCell(r, 3, std::to_string(x[r] - 499000)));
-            ASSERT_TRUE(d.EditCell(r, 4, std::to_string(y[r] - 5499000)));
+            ASSERT_TRUE(d.TableWindow()->EditCell(r, 1, std::to_string(x[r])));
+            ASSERT_TRUE(d.TableWindow()->EditCell(r, 2, std::to_string(y[r])));
+            ASSERT_TRUE(d.TableWindow()->EditCell(r, 3, std::to_string(x[r] - 499000)));
+            ASSERT_TRUE(d.TableWindow()->EditCell(r, 4, std::to_string(y[r] - 5499000)));
         }
-        EXPECT_FALSE(d.EditCell(0, 3, "abc")) << "a text that is no number is refused";
+        EXPECT_FALSE(d.TableWindow()->EditCell(0, 3, "abc")) << "a text that is no number is refused";
         // Space takes the current point out of the fit and back; Insert adds one, Delete removes it.
         d.TableWindow()->SetCurSel(1);
         d.TableWindow()->HandleMessage(WM_KEYDOWN, 0x20, 1);
@@ -342,7 +343,7 @@ TEST_F(ProjectionDialogs, LocalGridTabMovesBetweenCells) {
             EXPECT_EQ(cellText(back), "Alpha");
             press(back, true);  // before the first cell: out of the table
         });
-        d.EditCell(0, 0);
+        d.TableWindow()->EditCell(0, 0);
         EXPECT_EQ(PendingModalSteps(), 0);
         EXPECT_EQ(d.TableWindow()->GetColumnText(0, 0), "Alpha");
         EXPECT_TRUE(d.TableWindow()->GetColumnText(0, 1).empty()) << "an unchanged empty cell stays empty";
@@ -351,9 +352,9 @@ TEST_F(ProjectionDialogs, LocalGridTabMovesBetweenCells) {
             EXPECT_EQ(cellText(next), "New 2") << "after the last editable column, the next row's name";
             dynamic_cast<TDialog&>(next).PressButton(IDCANCEL);
         });
-        d.EditCell(0, 4);
+        d.TableWindow()->EditCell(0, 4);
         EXPECT_EQ(PendingModalSteps(), 0);
-        EXPECT_FALSE(d.TabFrom(1, 4, false)) << "past the last cell the focus leaves the table";
+        EXPECT_FALSE(d.TableWindow()->TabFrom(1, 4, false)) << "past the last cell the focus leaves the table";
         d.PressButton(IDCANCEL);
     });
     EXPECT_EQ(iExecuteLocalGridDialog(nullptr, owner, links, *file), IDCANCEL);
@@ -457,7 +458,7 @@ TEST_F(ProjectionDialogs, LocalGridAngleCellsAreEditedAsDegreesMinutesSeconds) {
             angle->SetAngle(-(33 + 15.0 / 60) * M_PI / 180);
             dynamic_cast<TDialog&>(dms).PressButton(IDOK);
         });
-        d.EditCell(0, 1);
+        d.TableWindow()->EditCell(0, 1);
         EXPECT_EQ(d.TableWindow()->GetColumnText(0, 1), "33\xC2\xB0 15' 0.00000\"S");
         d.PressButton(IDCANCEL);
     });
