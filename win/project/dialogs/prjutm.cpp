@@ -31,14 +31,10 @@ void VProjectionUTMDPage::AddControls(TDialogRes& res, int y) {
 
 VProjectionUTMDPage::VProjectionUTMDPage(TWindow* parent, VProjectionPageRules& rules,
                                          std::function<void()> hostChanged, TModule* module)
-    : VProjectionDPage(parent, rules, std::move(hostChanged), module), meridian_(nullptr),
-      meridianTabs_(FramingTabs(this, IDC_MERIDIAN)), zone_(nullptr), hemisphere_(nullptr),
-      zoneHemisphere_(nullptr) {
-    meridian_ = new VDMSDPage(this, IDD_DMS_HEMISPHERE, kDMSLongitude, 5);
-    zone_ = new TComboBox(this, IDC_ZONE_LIST);
-    hemisphere_ = new TComboBox(this, IDC_HEMISPHERE);
-    zoneHemisphere_ = new TComboBox(this, IDC_ZONE_HEMISPHERE);
-}
+    : VProjectionDPage(parent, rules, std::move(hostChanged), module), meridianTabs_(FramingTabs(this, IDC_MERIDIAN)),
+      meridian_(new VDMSDPage(this, IDD_DMS_HEMISPHERE, kDMSLongitude, 5)),
+      zone_(new TComboBox(this, IDC_ZONE_LIST)), hemisphere_(new TComboBox(this, IDC_HEMISPHERE)),
+      zoneHemisphere_(new TComboBox(this, IDC_ZONE_HEMISPHERE)) {}
 
 void VProjectionUTMDPage::SetupOwnControls() {
     ShowInFrame(meridianTabs_, meridian_);

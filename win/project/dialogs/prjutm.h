@@ -30,8 +30,8 @@ protected:
     void SetupOwnControls() override;
 
 private:
-    VDMSDPage* meridian_;
     TSftTabs* meridianTabs_;
+    VDMSDPage* meridian_;
     owl::TComboBox* zone_;
     owl::TComboBox* hemisphere_;
     owl::TComboBox* zoneHemisphere_;
