@@ -1,23 +1,16 @@
 #include "win/project/dialogs/lgriddlg.h"
 
-#include <functional>
 #include <map>
 #include <strings.h>
 #include <tuple>
 
-#include <wx/utils.h>
-#include <wx/window.h>
-
 #include "indep/project/datum.h"
 #include "platform/ui/controls.h"
-#include "toolkits/sfttree/sfttable.h"
+#include "win/project/dialogs/lgcoordtab.h"
 #include "win/owlext/centrdlg/centrdlg.h"
 #include "win/project/dialogs/msgwin.h"
 #include "win/project/dialogs/prjhelp.h"
 #include "win/project/dialogs/prjres.h"
-#include "win/owlext/dlgpdms/dlgpdms.h"
-#include "win/owlext/sfttabs/sfttabs.h"
-#include "win/owlext/sfttabs/tabsdlg.h"
 #include "win/owlext/validatr/floatval.h"
 #include "win/project/rules/lgadvanced.h"
 #include "win/project/rules/pagerules.h"
@@ -32,83 +25,7 @@ namespace {
 enum : int {
     IDC_SHORT = 101, IDC_LONG = 102, IDC_BASED_ON = 201, IDC_DISPLAY = 103, IDC_TABLE = 110, IDC_NEW = 111,
     IDC_IMPORT = 112, IDC_DELETE = 113, IDC_COMPUTE = 114, IDC_RMS = 121, IDC_COUNT = 122, IDC_ADVANCED = 120,
-    IDD_CELL = 12703, IDC_CELL_TEXT = 200, IDD_LOCAL_GRID_ADVANCED = 12701, IDD_DMS_CELL = 12702, IDC_DMS_TABS = 932,
-};
-
-// The editor of one cell's text. Tab and Shift+Tab keep the text and ask
-// for the next or previous cell.
-class VCellEditDlg : public VDialog {
-public:
-    enum : int { kTabNext = 1001, kTabBack = 1002 };
-
-    VCellEditDlg(TWindow* parent, std::string text)
-        : VDialog(parent, IDD_CELL), text_(std::move(text)), edit_(new TEdit(this, IDC_CELL_TEXT, 129)) {}
-    void SetupWindow() override {
-        VDialog::SetupWindow();
-        edit_->SetText(text_);
-        GetHandle()->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
-            if (e.GetKeyCode() != WXK_TAB) {
-                e.Skip();
-                return;
-            }
-            Tab(e.ShiftDown());
-        });
-    }
-    void Tab(bool backward) {
-        text_ = edit_->GetText();
-        CloseWindow(backward ? kTabBack : kTabNext);
-    }
-    void CmOk() override {
-        text_ = edit_->GetText();
-        CloseWindow(IDOK);
-    }
-    const std::string& Text() const { return text_; }
-
-private:
-    std::string text_;
-    TEdit* edit_;
-};
-
-// The coordinate table: Space, Insert, Delete and F2 act on the current row,
-// Tab and Shift+Tab move to the next or previous cell.
-class VLocalGridTableWnd : public VSftTreeTable {
-public:
-    VLocalGridTableWnd(TWindow* parent, int id, std::function<void(unsigned, bool)> onKey)
-        : VSftTreeTable(parent, id), onKey_(std::move(onKey)) {}
-    void EvKeyDown(unsigned key, unsigned repeatCount, unsigned flags) override {
-        VSftTreeTable::EvKeyDown(key, repeatCount, flags);
-        onKey_(key, wxGetKeyState(WXK_SHIFT));
-    }
-
-private:
-    std::function<void(unsigned, bool)> onKey_;
-};
-
-// One angle of a table cell as degrees, minutes and seconds.
-class VSftTabsDmsDlg : public TSftTabsDialog {
-public:
-    VSftTabsDmsDlg(TWindow* parent, double angle, bool latitude)
-        : TSftTabsDialog(parent, IDD_DMS_CELL), tabs_(new TSftTabs(this, IDC_DMS_TABS)),
-          page_(new VDMSDPage(this, IDD_DMS_HEMISPHERE, latitude ? kDMSLatitude : kDMSLongitude, 5)), angle_(angle) {}
-    void SetupWindow() override {
-        TSftTabsDialog::SetupWindow();
-        tabs_->AddTab("LatLon");
-        tabs_->SetTabPage(0, page_);
-        ActivateTabs(0, tabs_);
-        page_->SetAngle(angle_);
-    }
-    void CmOk() override {
-        if (!page_->CanClose()) return;
-        angle_ = page_->GetAngle();
-        CloseWindow(IDOK);
-    }
-    double Angle() const { return angle_; }
-    VDMSDPage* Page() const { return page_; }
-
-private:
-    TSftTabs* tabs_;
-    VDMSDPage* page_;
-    double angle_;
+    IDD_LOCAL_GRID_ADVANCED = 12701,
 };
 
 // The parameters typed directly, in the unit of the based-on definition.
@@ -191,15 +108,13 @@ VLocalGridDlg::VLocalGridDlg(TWindow* parent, VProjectionLinkManager& links, VLo
     : VDialog(parent, IDD_LOCAL_GRID, module), links_(links), file_(file), messenger_(new VWindowMessenger(this)),
       shortName_(new TEdit(this, IDC_SHORT, 12)), longName_(new TEdit(this, IDC_LONG, 60)),
       basedOn_(new TComboBox(this, IDC_BASED_ON)), display_(new TComboBox(this, IDC_DISPLAY)),
-      tree_(new VLocalGridTableWnd(this, IDC_TABLE, [this](unsigned key, bool shift) { KeyDown(key, shift); })) {
+      tree_(nullptr) {
     VLocalGridParams params;
     const bool set = file_.GetParams(&params) && file_.HasParameters();
-    table_ = std::make_unique<VLocalGridTableRules>(links_, params, set, *messenger_);
-    tree_->DefineColumns({kTextColName, kTextColRefX, kTextColRefY, kTextColLocalX, kTextColLocalY, kTextColResX,
-                          kTextColResY});
-    tree_->SetColumnAlignments({0, 2, 2, 2, 2, 2, 2});
-    tree_->SetSampleTexts({"Name567890", "179\xC2\xB0 59' 59.00000\"W", "179\xC2\xB0 59' 59.00000\"W", "10000.123",
-                           "10000.123", "100.123", "100.123"});
+    tree_ = new VLocalGridCoordinateTable(this, IDC_TABLE,
+                                          std::make_unique<VLocalGridTableRules>(links_, params, set, *messenger_),
+                                          [this] { ShowStatistics(); });
+    table_ = &tree_->Rules();
 }
 
 VLocalGridDlg::~VLocalGridDlg() = default;
@@ -215,7 +130,7 @@ void VLocalGridDlg::SetupWindow() {
     points.Restart();
     while (points) table_->AddPoint(points++);
     if (file_.HasParameters()) table_->SetModified(false);
-    ShowTable();
+    tree_->ShowRows();
     VCentreDialog(this).Centre();
 }
 
@@ -274,21 +189,7 @@ void VLocalGridDlg::ProjectionChanged(bool basedOn) {
         table_->Select(cell->first);
         tree_->SelectColumn(cell->second);
     }
-    ShowTable();
-}
-
-void VLocalGridDlg::ShowTable() {
-    tree_->ResetContent();
-    for (int c = 0; c < VLocalGridTableRules::kColumns; ++c) tree_->SetColumnTitleText(c, table_->ColumnTitle(c));
-    for (int r = 0; r < table_->Count(); ++r) {
-        const int row = tree_->AddRow({table_->CellText(r, 0), table_->CellText(r, 1), table_->CellText(r, 2),
-                                       table_->CellText(r, 3), table_->CellText(r, 4), table_->CellText(r, 5),
-                                       table_->CellText(r, 6)});
-        // An enabled point is ticked; a disabled one stays out of the fit.
-        tree_->SetItemBitmap(row, table_->Point(r).IsEnabled() ? TItemPicture::Checked : TItemPicture::Unchecked);
-    }
-    if (table_->Selected() >= 0) tree_->SetCurSel(table_->Selected());
-    ShowStatistics();
+    tree_->ShowRows();
 }
 
 void VLocalGridDlg::ShowStatistics() {
@@ -297,87 +198,6 @@ void VLocalGridDlg::ShowStatistics() {
     if (s.valid) std::snprintf(rms, sizeof rms, "%.3f", s.rms);
     SetDlgItemText(IDC_RMS, rms);
     SetDlgItemText(IDC_COUNT, s.valid ? std::to_string(s.count) : "");
-}
-
-bool VLocalGridDlg::EditCell(int row, int column, const std::string& text) {
-    bool ok = false;
-    switch (table_->CellKind(column)) {
-    case VCellKind::Name: ok = table_->CommitName(row, text); break;
-    case VCellKind::Number: ok = table_->CommitNumber(row, column, text); break;
-    default: break;
-    }
-    ShowTable();
-    return ok;
-}
-
-void VLocalGridDlg::KeyDown(unsigned key, bool shift) {
-    constexpr unsigned kTab = 0x09, kSpace = 0x20, kInsert = 0x2D, kWxInsert = 324, kDelete = 0x2E, kF2 = 0x71;
-    table_->Select(tree_->GetCurSel());
-    switch (key) {
-    case kTab: TabFrom(tree_->GetCurSel(), std::max(tree_->GetSelectedColumn(), 0), shift); return;
-    case kSpace: table_->ToggleEnabled(); break;
-    case kInsert:
-    case kWxInsert: table_->NewPoint(); break;
-    case kDelete: table_->DeleteSelectedPoint(); break;
-    case kF2:
-        if (table_->Selected() >= 0) EditCell(table_->Selected(), 0);
-        return;
-    default: return;
-    }
-    ShowTable();
-}
-
-void VLocalGridDlg::EditCell(int row, int column) {
-    tree_->SetCurSel(row);
-    tree_->SelectColumn(column);
-    EditCurrentCell();
-}
-
-void VLocalGridDlg::EditCurrentCell() {
-    const int row = tree_->GetCurSel();
-    const int column = std::max(tree_->GetSelectedColumn(), 0);
-    if (row < 0 || table_->CellKind(column) == VCellKind::None) return;
-    table_->Select(row);
-    if (table_->CellKind(column) == VCellKind::Angle) {
-        const VCoordinate shown = table_->Point(row).GetSlot1();
-        VSftTabsDmsDlg editor(this, column == 1 ? shown.y : shown.x, column == 1);
-        if (editor.Execute() == IDOK) {
-            table_->SetCellValue(row, column, editor.Angle());
-            ShowTable();
-        }
-        return;
-    }
-    const std::string shown = table_->CellText(row, column);
-    VCellEditDlg editor(this, shown);
-    int result = IDCANCEL;
-    // An unchanged text stores nothing (an empty cell stays empty).
-    while ((result = editor.Execute()) != IDCANCEL && editor.Text() != shown && !EditCell(row, column, editor.Text())) {
-    }
-    if (result == VCellEditDlg::kTabNext || result == VCellEditDlg::kTabBack)
-        TabFrom(row, column, result == VCellEditDlg::kTabBack);
-}
-
-bool VLocalGridDlg::TabFrom(int row, int column, bool backward) {
-    // The editable cells are columns 0 to 4, row after row.
-    constexpr int kLastEditable = 4;
-    if (row < 0) {
-        row = backward ? 0 : -1;
-        column = backward ? 0 : kLastEditable;
-    }
-    column = backward ? std::min(column, kLastEditable + 1) - 1 : column + 1;
-    if (column > kLastEditable) {
-        column = 0;
-        ++row;
-    } else if (column < 0) {
-        column = kLastEditable;
-        --row;
-    }
-    if (row < 0 || row >= table_->Count()) {
-        tree_->GetHandle()->Navigate(backward ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward);
-        return false;
-    }
-    EditCell(row, column);
-    return true;
 }
 
 TResult VLocalGridDlg::EvCommand(unsigned id, HWND control, unsigned notifyCode) {
@@ -390,15 +210,15 @@ TResult VLocalGridDlg::EvCommand(unsigned id, HWND control, unsigned notifyCode)
         return 0;
     }
     if (id == IDC_TABLE && (notifyCode == TSftTree::ntOpenByMouse || notifyCode == TSftTree::ntOpenByKey)) {
-        EditCurrentCell();
+        tree_->EditCurrentCell();
         return 0;
     }
     if (notifyCode == BN_CLICKED) {
         table_->Select(tree_->GetCurSel());
         switch (id) {
-        case IDC_NEW: table_->NewPoint(); ShowTable(); return 0;
-        case IDC_DELETE: table_->DeleteSelectedPoint(); ShowTable(); return 0;
-        case IDC_COMPUTE: table_->ComputeParameters(); ShowTable(); return 0;
+        case IDC_NEW: table_->NewPoint(); tree_->ShowRows(); return 0;
+        case IDC_DELETE: table_->DeleteSelectedPoint(); tree_->ShowRows(); return 0;
+        case IDC_COMPUTE: table_->ComputeParameters(); tree_->ShowRows(); return 0;
         case IDC_IMPORT: CmImport(); return 0;
         case IDC_ADVANCED: CmAdvanced(); return 0;
         case IDHELP: vShowLocalGridHelp(this); return 0;
@@ -411,7 +231,7 @@ TResult VLocalGridDlg::EvCommand(unsigned id, HWND control, unsigned notifyCode)
 void VLocalGridDlg::CmImport() {
     VSiteImportDestLocalGrid destination(*table_);
     iExecuteSiteImportDialog(this, destination, true);
-    ShowTable();
+    tree_->ShowRows();
 }
 
 void VLocalGridDlg::CmAdvanced() {
@@ -429,7 +249,7 @@ void VLocalGridDlg::CmAdvanced() {
     basedOn_->SetSelIndex(dialog.Selected());
     table_->SetParameters(dialog.Params());
     table_->SetModified(false);
-    ShowTable();
+    tree_->ShowRows();
 }
 
 void VLocalGridDlg::CmOk() {
@@ -453,7 +273,7 @@ void VLocalGridDlg::CmOk() {
         return;
     }
     if (!table_->ConfirmParameters()) {
-        ShowTable();
+        tree_->ShowRows();
         return;
     }
     VProjectionDef* def = file_.GetProjectionDef();

@@ -2,7 +2,7 @@
 // The local-grid dialog ("Local Grid Configuration"): names, the projection
 // the grid is based on and the one its reference columns are shown in, the
 // control-point table over VLocalGridTableRules, Compute, Import and the
-// statistics. A cell is edited in a small editor opened on the cell.
+// statistics.
 
 #include <memory>
 #include <vector>
@@ -16,7 +16,7 @@ namespace owl {
 class TComboBox;
 class TEdit;
 }  // namespace owl
-class VSftTreeTable;
+class VLocalGridCoordinateTable;
 class VProjectionSelectionRules;
 
 class VLocalGridDlg : public VDialog {
@@ -30,17 +30,9 @@ public:
     owl::TResult EvCommand(unsigned id, owl::HWND control, unsigned notifyCode) override;
 
     VLocalGridTableRules& Table() { return *table_; }
-    VSftTreeTable* TableWindow() const { return tree_; }
+    VLocalGridCoordinateTable* TableWindow() const { return tree_; }
     owl::TComboBox* BasedOn() const { return basedOn_; }
     owl::TComboBox* Display() const { return display_; }
-    // Stores `text` in a cell as the editor would; false when refused.
-    bool EditCell(int row, int column, const std::string& text);
-    // Opens the cell's editor as a double click does.
-    void EditCell(int row, int column);
-    // Tab (Shift+Tab backward) from that cell: the next editable cell's
-    // editor, or the next control of the dialog after the last cell (false).
-    bool TabFrom(int row, int column, bool backward);
-    void ShowTable();
 
     // False (after 12723) when no definition can serve as the mapping.
     static bool HasReference(const VProjectionDefManager& definitions, int16_t gridId);
@@ -50,20 +42,18 @@ private:
     void ProjectionChanged(bool basedOn);
     bool ApplyProjections();
     void ShowStatistics();
-    void EditCurrentCell();
     void CmAdvanced();
     void CmImport();
-    void KeyDown(unsigned key, bool shift);
 
     VProjectionLinkManager& links_;
     VLocalGridFileMgr& file_;
     std::unique_ptr<VProjMessenger> messenger_;
-    std::unique_ptr<VLocalGridTableRules> table_;
+    VLocalGridTableRules* table_;  // the table window's
     owl::TEdit* shortName_;
     owl::TEdit* longName_;
     owl::TComboBox* basedOn_;
     owl::TComboBox* display_;
-    VSftTreeTable* tree_;
+    VLocalGridCoordinateTable* tree_;
     std::vector<int16_t> basedOnIds_, displayIds_;
     int16_t basedOnId_ = 0, displayId_ = 0;
 };

@@ -28,7 +28,7 @@ VProjectionEditDlg::VProjectionEditDlg(TWindow* parent, VProjectionEditRules& ru
       datums_(new TComboBox(this, IDC_DATUMS)), units_(new TComboBox(this, IDC_UNITS)) {
     // The parameter page fills its group: the one tab ("&None") shows no row.
     tabs_->HideTabRow();
-    page_ = new VProjectionDPage(this, rules_.Page(), [this] { ShowDatums(); });
+    page_ = CreateProjectionPage(this, rules_.Page(), [this] { ShowDatums(); });
 }
 
 void VProjectionEditDlg::SetupWindow() {

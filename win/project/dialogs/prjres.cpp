@@ -13,7 +13,7 @@ void vAddProjectionDialogResources(TModule& module) {
         std::string text;
         if (!module.LoadString(entry.id, text)) module.AddString(entry.id, entry.text);
     }
-    VProjectionDPage::AddTemplates(module);
+    vAddProjectionPageTemplates(module);
     module.AddDialog(IDD_PROJ_EDIT, TDialogRes{"Projection Editor", 440, 380, false, {
         {K::GroupBox, 802, "Projection Parameters", 4, 2, 256, 356},
         {K::Frame, 961, "", 8, 12, 248, 342},

@@ -45,7 +45,6 @@ struct VPageInfo {
     int dialog;
     std::vector<VPageField> fields;
     double scaleMax = 10.0;
-    bool anglesLocked = false;    // shown, never edited (Krovak)
     bool latitudeLocked = false;  // the origin latitude is shown only (polar stereographic)
     const char* fixedText = nullptr;
     bool IsAngle(const VPageField& f) const { return f.kind != VFieldKind::Length && f.kind != VFieldKind::Scale; }

@@ -14,6 +14,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/testing/guitest.h"
 #include "testsupport/realdata.h"
+#include "win/owlext/dlgpdms/dlgpdms.h"
 #include "win/owlext/sfttabs/sfttabs.h"
 #include "win/project/dialogs/coordpage.h"
 #include "win/project/dialogs/prjres.h"
@@ -122,7 +123,7 @@ TEST_F(CoordinatePage, ShowsThePointInTheChosenDefinitionAndReadsItBack) {
     PJ_CONTEXT* ctx = proj_context_create();
     PJ* utm = proj_create(ctx, "+proj=utm +zone=32 +approx +ellps=WGS84");
     const PJ_COORD ref = proj_trans(utm, PJ_FWD, proj_coord(wgs84.x, wgs84.y, 0, 0));
-    VCoordinateSubPage& xy = *page.Shown();
+    auto& xy = dynamic_cast<VCoordinateXYDPage&>(*page.Shown());
     ASSERT_TRUE(uitest::WaitUntilPainted(xy));
     EXPECT_NEAR(std::stod(xy.Easting()->GetText()), ref.xy.x / 0.3048, 0.0011);
     EXPECT_NEAR(std::stod(xy.Northing()->GetText()), ref.xy.y / 0.3048, 0.0011);
@@ -143,8 +144,9 @@ TEST_F(CoordinatePage, ShowsThePointInTheChosenDefinitionAndReadsItBack) {
     page.Projections()->SetSelIndex(0);
     page.HandleMessage(WM_COMMAND, MakeParam1(400u, CBN_SELCHANGE),
                        reinterpret_cast<TParam2>(page.Projections()->GetHandle()));
-    VCoordinateSubPage& latlon = *page.Shown();
-    ASSERT_NE(&latlon, &xy);
+    VSftTabsPageCoordinate& shown = *page.Shown();
+    ASSERT_NE(&shown, static_cast<VSftTabsPageCoordinate*>(&xy));
+    auto& latlon = dynamic_cast<VCoordinateLatLonDPage&>(shown);
     ASSERT_TRUE(uitest::WaitUntilPainted(latlon));
     EXPECT_NEAR(latlon.Longitude()->GetAngle(), back.x, 1e-9);
     EXPECT_NEAR(latlon.Latitude()->GetAngle(), back.y, 1e-9);

@@ -7,11 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <typeindex>
+#include <typeinfo>
 
 #include <gtest/gtest.h>
 #include <wx/event.h>
 #include <wx/window.h>
 
+#include "indep/except/vxbase.h"
 #include "indep/orlatec/singletn.h"
 #include "indep/orlatec/srvdir.h"
 #include "indep/project/recfile.h"
@@ -25,10 +28,14 @@
 #include "win/owlext/dlgpdms/dlgpdms.h"
 #include "win/owlext/sfttabs/tabsdlg.h"
 #include "win/project/dialogs/datumdlg.h"
+#include "win/project/dialogs/lgcoordtab.h"
 #include "win/project/dialogs/lgriddlg.h"
 #include "win/project/dialogs/msgwin.h"
 #include "win/project/dialogs/prjedit.h"
+#include "win/project/dialogs/prjnatl.h"
 #include "win/project/dialogs/prjpage.h"
+#include "win/project/dialogs/prjstate.h"
+#include "win/project/dialogs/prjutm.h"
 #include "win/project/dialogs/prjres.h"
 #include "win/project/dialogs/prjsel.h"
 #include "win/siteimp/dialogs/tests/importsteps.h"
@@ -246,12 +253,12 @@ TEST_F(ProjectionDialogs, LocalGridDialogAddsAndComputesPoints) {
         EXPECT_EQ(d.TableWindow()->GetColumnText(1, 0), "New 2");
         const double x[] = {500000, 501000}, y[] = {5500000, 5500500};
         for (int r = 0; r < 2; ++r) {
-            ASSERT_TRUE(d.EditCell(r, 1, std::to_string(x[r])));
-            ASSERT_TRUE(d.EditCell(r, 2, std::to_string(y[r])));
-            ASSERT_TRUE(d.EditCell(r, 3, std::to_string(x[r] - 499000)));
-            ASSERT_TRUE(d.EditCell(r, 4, std::to_string(y[r] - 5499000)));
+            ASSERT_TRUE(d.TableWindow()->EditCell(r, 1, std::to_string(x[r])));
+            ASSERT_TRUE(d.TableWindow()->EditCell(r, 2, std::to_string(y[r])));
+            ASSERT_TRUE(d.TableWindow()->EditCell(r, 3, std::to_string(x[r] - 499000)));
+            ASSERT_TRUE(d.TableWindow()->EditCell(r, 4, std::to_string(y[r] - 5499000)));
         }
-        EXPECT_FALSE(d.EditCell(0, 3, "abc")) << "a text that is no number is refused";
+        EXPECT_FALSE(d.TableWindow()->EditCell(0, 3, "abc")) << "a text that is no number is refused";
         // Space takes the current point out of the fit and back; Insert adds one, Delete removes it.
         d.TableWindow()->SetCurSel(1);
         d.TableWindow()->HandleMessage(WM_KEYDOWN, 0x20, 1);
@@ -336,7 +343,7 @@ TEST_F(ProjectionDialogs, LocalGridTabMovesBetweenCells) {
             EXPECT_EQ(cellText(back), "Alpha");
             press(back, true);  // before the first cell: out of the table
         });
-        d.EditCell(0, 0);
+        d.TableWindow()->EditCell(0, 0);
         EXPECT_EQ(PendingModalSteps(), 0);
         EXPECT_EQ(d.TableWindow()->GetColumnText(0, 0), "Alpha");
         EXPECT_TRUE(d.TableWindow()->GetColumnText(0, 1).empty()) << "an unchanged empty cell stays empty";
@@ -345,9 +352,9 @@ TEST_F(ProjectionDialogs, LocalGridTabMovesBetweenCells) {
             EXPECT_EQ(cellText(next), "New 2") << "after the last editable column, the next row's name";
             dynamic_cast<TDialog&>(next).PressButton(IDCANCEL);
         });
-        d.EditCell(0, 4);
+        d.TableWindow()->EditCell(0, 4);
         EXPECT_EQ(PendingModalSteps(), 0);
-        EXPECT_FALSE(d.TabFrom(1, 4, false)) << "past the last cell the focus leaves the table";
+        EXPECT_FALSE(d.TableWindow()->TabFrom(1, 4, false)) << "past the last cell the focus leaves the table";
         d.PressButton(IDCANCEL);
     });
     EXPECT_EQ(iExecuteLocalGridDialog(nullptr, owner, links, *file), IDCANCEL);
@@ -451,7 +458,7 @@ TEST_F(ProjectionDialogs, LocalGridAngleCellsAreEditedAsDegreesMinutesSeconds) {
             angle->SetAngle(-(33 + 15.0 / 60) * M_PI / 180);
             dynamic_cast<TDialog&>(dms).PressButton(IDOK);
         });
-        d.EditCell(0, 1);
+        d.TableWindow()->EditCell(0, 1);
         EXPECT_EQ(d.TableWindow()->GetColumnText(0, 1), "33\xC2\xB0 15' 0.00000\"S");
         d.PressButton(IDCANCEL);
     });
@@ -524,6 +531,42 @@ TEST_F(ProjectionDialogs, PagesFillTheirTabControlsWithoutATabRow) {
         EXPECT_EQ(iExecuteProjectionEditDialog(nullptr, owner, type, def), IDCANCEL);
         EXPECT_EQ(framed, type == 5 ? 2 : type == 51 ? 4 : 1);
     }
+}
+
+// Each type is edited on the page of its own class; the types that share a
+// page get the same class, and the family without controls of its own the
+// base page.
+TEST_F(ProjectionDialogs, EachTypeGetsThePageOfItsClass) {
+    const struct {
+        int16_t type;
+        std::type_index page;
+    } cases[] = {
+        {1, typeid(VProjectionUTMDPage)}, {52, typeid(VProjectionUTMDPage)}, {53, typeid(VProjectionUTMDPage)},
+        {9, typeid(VProjectionTMDPage)}, {2, typeid(VProjectionStatePlaneDPage)},
+        {54, typeid(VProjectionStatePlaneDPage)}, {55, typeid(VProjectionDOUBLEDPage)},
+        {61, typeid(VProjectionDOUBLEDPage)}, {56, typeid(VProjectionNZDPage)},
+        {57, typeid(VProjectionSWISSLVDPage)}, {58, typeid(VProjectionKROVAKDPage)},
+        {59, typeid(VProjectionHEOVDPage)}, {5, typeid(VProjectionDPage)},
+    };
+    VProjectionSelectionRules owner(Folders(), 0, false, messenger);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        VProjectionDef def;
+        def.type = c.type;
+        def.datumId = c.type == 57 ? 10006 : 10002;
+        def.params[7] = 1;
+        std::snprintf(def.name, sizeof def.name, "T%d", c.type);
+        std::snprintf(def.description, sizeof def.description, "Type %d", c.type);
+        PushModalStep([&](TWindow& modal) {
+            auto& e = dynamic_cast<VProjectionEditDlg&>(modal);
+            ASSERT_NE(e.Page(), nullptr);
+            EXPECT_EQ(std::type_index(typeid(*e.Page())), c.page);
+            e.PressButton(IDCANCEL);
+        });
+        EXPECT_EQ(iExecuteProjectionEditDialog(nullptr, owner, c.type, def), IDCANCEL);
+    }
+    auto rules = CreateProjectionPageRules(5, nullptr);
+    EXPECT_THROW(CreateProjectionPage(nullptr, *rules, {}), VXAssert) << "a page needs its host";
 }
 
 TEST_F(ProjectionDialogs, PicturesAreTaken) {
