@@ -2,6 +2,7 @@
 // What loads is saved; that file loads again and saves to the same bytes, so
 // a save never writes what its own reader refuses or reads differently.
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -20,6 +21,13 @@ std::unique_ptr<VSkyvaneProjectDocument> Open(RecordingHost& host, const std::st
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The site table's working copies are made in the temporary folder and
+    // saved durably: in memory, not on a disk that syncs each of them.
+    setenv("TMPDIR", fuzzinput::Folder().c_str(), 1);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     namespace fs = std::filesystem;
