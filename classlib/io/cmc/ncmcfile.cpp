@@ -165,15 +165,16 @@ bool NCMCFile::FindLastMessage()
         const unsigned char* block = ScanBytes(from, have, got);
         if (got < have)
             throw NXCMCFile(NXCMCFile::kCannotRead);
-        // The frame checks below may move the cache: the block is copied.
         unsigned char h[4];
         int64_t damaged = -1;
         for (int64_t i = have - 4; i >= 0; --i) {
-            block = ScanBytes(from + i, 4, got);
-            if (!IsHeader(block) || block[3] == 0)
+            if (!IsHeader(block + i) || block[i + 3] == 0)
                 continue;
-            std::copy(block, block + 4, h);
-            if (IsWholeFrame(from + i, h)) {
+            std::copy(block + i, block + i + 4, h);
+            const bool whole = IsWholeFrame(from + i, h);
+            // The check may have moved the cache.
+            block = ScanBytes(from, have, got);
+            if (whole) {
                 SeekOrThrow(from + i);
                 return true;
             }
