@@ -37,6 +37,13 @@ Line Classify(std::string_view raw) {
     return {LineKind::Key, Trim(s.substr(0, eq)), Trim(s.substr(eq + 1))};
 }
 
+// Whether Classify would call the line a section, without its work on keys:
+// a search for a section passes every key line.
+bool IsSectionLine(std::string_view raw) {
+    const size_t first = raw.find_first_not_of(" \t");
+    return first != std::string_view::npos && raw[first] == '[';
+}
+
 std::string Concat(std::initializer_list<std::string_view> parts) {
     std::string out;
     for (auto p : parts) out.append(p);
@@ -85,10 +92,11 @@ void IniDocument::Insert(size_t at, std::string text) {
 std::optional<IniDocument::Range> IniDocument::FindSection(std::string_view section) const {
     section = Trim(section);
     for (size_t i = 0; i < lines_.size(); ++i) {
+        if (!IsSectionLine(lines_[i].text)) continue;
         Line l = Classify(lines_[i].text);
-        if (l.kind != LineKind::Section || !EqualsNoCase(l.name, section)) continue;
+        if (!EqualsNoCase(l.name, section)) continue;
         size_t end = i + 1;
-        while (end < lines_.size() && Classify(lines_[end].text).kind != LineKind::Section) ++end;
+        while (end < lines_.size() && !IsSectionLine(lines_[end].text)) ++end;
         return Range{i, end};
     }
     return std::nullopt;

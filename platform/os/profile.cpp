@@ -26,16 +26,40 @@ bool Update(const std::filesystem::path& file, std::string* error,
                             });
 }
 
-}  // namespace
-
-std::optional<std::string> GetPrivateProfileValue(std::string_view section, std::string_view key,
-                                                  const std::filesystem::path& file) {
-    auto value = Load(file).Get(section, key);
+std::optional<std::string> Value(const IniDocument& doc, std::string_view section, std::string_view key) {
+    auto value = doc.Get(section, key);
     if (!value) return value;
     std::string& v = *value;
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
     return value;
+}
+
+bool CheckWritable(const std::vector<ProfileEntry>& entries, const std::filesystem::path& file,
+                   std::string* error) {
+    for (const ProfileEntry& e : entries) {
+        if (!IniDocument::IsWritableSection(e.section) || !IniDocument::IsWritableKey(e.key) ||
+            !IniDocument::IsWritableValue(e.value)) {
+            if (error)
+                *error = "The setting [" + e.section + "] " + e.key + " cannot be stored in \"" +
+                         file.string() +
+                         "\": names must not be empty, and names and values must fit on one line.";
+            return false;
+        }
+    }
+    return true;
+}
+
+void SetAll(IniDocument& doc, const std::vector<ProfileEntry>& entries) {
+    for (const ProfileEntry& e : entries)
+        doc.Set(e.section, e.key, e.value);
+}
+
+}  // namespace
+
+std::optional<std::string> GetPrivateProfileValue(std::string_view section, std::string_view key,
+                                                  const std::filesystem::path& file) {
+    return Value(Load(file), section, key);
 }
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
@@ -73,19 +97,9 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
 
 bool WritePrivateProfileStrings(const std::vector<ProfileEntry>& entries,
                                 const std::filesystem::path& file, std::string* error) {
-    for (const ProfileEntry& e : entries) {
-        if (!IniDocument::IsWritableSection(e.section) || !IniDocument::IsWritableKey(e.key) ||
-            !IniDocument::IsWritableValue(e.value)) {
-            if (error)
-                *error = "The setting [" + e.section + "] " + e.key + " cannot be stored in \"" +
-                         file.string() +
-                         "\": names must not be empty, and names and values must fit on one line.";
-            return false;
-        }
-    }
+    if (!CheckWritable(entries, file, error)) return false;
     return Update(file, error, [&](IniDocument& doc) {
-        for (const ProfileEntry& e : entries)
-            doc.Set(e.section, e.key, e.value);
+        SetAll(doc, entries);
         return true;
     });
 }
@@ -98,6 +112,25 @@ bool DeletePrivateProfileKey(std::string_view section, std::string_view key,
 bool DeletePrivateProfileSection(std::string_view section, const std::filesystem::path& file,
                                  std::string* error) {
     return Update(file, error, [&](IniDocument& doc) { return doc.RemoveSection(section); });
+}
+
+ProfileStore::ProfileStore(std::filesystem::path file) : file_(std::move(file)) {}
+
+ProfileStore ProfileStore::InMemory(std::string_view text) {
+    ProfileStore store("");
+    store.memory_ = std::make_shared<IniDocument>(text);
+    return store;
+}
+
+std::optional<std::string> ProfileStore::GetValue(std::string_view section, std::string_view key) const {
+    return memory_ ? Value(*memory_, section, key) : GetPrivateProfileValue(section, key, file_);
+}
+
+bool ProfileStore::WriteStrings(const std::vector<ProfileEntry>& entries, std::string* error) {
+    if (!memory_) return WritePrivateProfileStrings(entries, file_, error);
+    if (!CheckWritable(entries, file_, error)) return false;
+    SetAll(*memory_, entries);
+    return true;
 }
 
 }  // namespace os

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,5 +56,24 @@ bool DeletePrivateProfileKey(std::string_view section, std::string_view key,
                              const std::filesystem::path& file, std::string* error = nullptr);
 bool DeletePrivateProfileSection(std::string_view section, const std::filesystem::path& file,
                                  std::string* error = nullptr);
+
+class IniDocument;
+
+// One INI file, or a text held in memory (for callers handed the bytes
+// instead of a file) with the same rules; copies of a store in memory
+// share it, and its text is parsed once, not at each read.
+class ProfileStore {
+public:
+    explicit ProfileStore(std::filesystem::path file);
+    static ProfileStore InMemory(std::string_view text);
+
+    // As GetPrivateProfileValue and WritePrivateProfileStrings.
+    std::optional<std::string> GetValue(std::string_view section, std::string_view key) const;
+    bool WriteStrings(const std::vector<ProfileEntry>& entries, std::string* error = nullptr);
+
+private:
+    std::filesystem::path file_;
+    std::shared_ptr<IniDocument> memory_;  // set for a store in memory
+};
 
 }  // namespace os

@@ -14,16 +14,23 @@ void NCMCFile::Open(const NString& name)
     in_.open(name.Chars(), std::ios::in | std::ios::binary);
     if (!in_.is_open())
         throw NXCMCFile(NXCMCFile::kCannotOpen);
+    pos_ = 0;
+    scanStart_ = scanLength_ = 0;
+    scanToEnd_ = false;
+}
+
+void NCMCFile::CheckOpen() const
+{
+    if (!in_.is_open())
+        throw NXCMCFile(NXCMCFile::kCannotRead);
 }
 
 void NCMCFile::SeekOrThrow(int64_t offset)
 {
-    if (!in_.is_open())
-        throw NXCMCFile(NXCMCFile::kCannotRead);
-    in_.clear();
-    in_.seekg(offset);
-    if (in_.fail())
+    CheckOpen();
+    if (offset < 0)
         throw NXCMCFile(NXCMCFile::kCannotSeek);
+    pos_ = offset;
 }
 
 void NCMCFile::Rewind()
@@ -33,75 +40,84 @@ void NCMCFile::Rewind()
     headerPending_ = bodyRead_ = false;
 }
 
-int64_t NCMCFile::Tell()
+int64_t NCMCFile::Tell() const
 {
-    if (!in_.is_open())
-        throw NXCMCFile(NXCMCFile::kCannotRead);
-    in_.clear();
-    return static_cast<int64_t>(in_.tellg());
+    CheckOpen();
+    return pos_;
 }
 
 void NCMCFile::Seek(int64_t offset) { SeekOrThrow(offset); }
 
-int64_t NCMCFile::GetSize()
+int64_t NCMCFile::StreamSize()
 {
-    const int64_t here = Tell();
+    CheckOpen();
+    in_.clear();
     in_.seekg(0, std::ios::end);
-    const int64_t size = static_cast<int64_t>(in_.tellg());
-    SeekOrThrow(here);
-    return size;
+    if (in_.fail())
+        throw NXCMCFile(NXCMCFile::kCannotSeek);
+    return static_cast<int64_t>(in_.tellg());
+}
+
+int64_t NCMCFile::GetSize() { return StreamSize(); }
+
+int64_t NCMCFile::ReadAt(unsigned char* dst, int64_t n)
+{
+    int64_t have = 0;
+    const unsigned char* src = ScanBytes(pos_, n, have);
+    const int64_t got = std::min(n, have);
+    std::copy(src, src + got, dst);
+    pos_ += got;
+    return got;
 }
 
 bool NCMCFile::ReadHeader()
 {
     unsigned char b[4];
-    in_.read(reinterpret_cast<char*>(b), 4);
-    if (in_.gcount() < 4) {
-        if (in_.eof())
-            return false;
-        throw NXCMCFile(NXCMCFile::kCannotRead);
-    }
-    if (!IsHeader(b))
+    if (ReadAt(b, 4) < 4 || !IsHeader(b))
         return false;
     std::copy(b, b + 4, header_);
-    frameStart_ = Tell() - 4;
+    frameStart_ = pos_ - 4;
     headerPending_ = true;
     bodyRead_ = false;
     return true;
 }
 
-const unsigned char* NCMCFile::ScanBytes(int64_t offset, int64_t& n)
+const unsigned char* NCMCFile::ScanBytes(int64_t offset, int64_t need, int64_t& n)
 {
-    constexpr int64_t kFrame = 4 + kMaxPayload + 2;
-    // A window too close to the cache's end to hold a whole frame is read
+    CheckOpen();
+    // A window too close to the cache's end to hold what is needed is read
     // anew, unless the cache already holds the rest of the file; one before
-    // the cache (a backward search) as the cache's end.
-    if (offset < scanStart_ || (offset + kFrame > scanStart_ + scanLength_ && !scanToEnd_)) {
-        const int64_t start = offset < scanStart_ ? std::max<int64_t>(0, offset + kFrame - kScanBlock) : offset;
+    // the cache (a backward search) with the offset in its middle, so that
+    // the blocks before it and the frames behind it are both at hand.
+    if (offset < scanStart_ || (offset + need > scanStart_ + scanLength_ && !scanToEnd_)) {
+        const int64_t start = offset < scanStart_ ? std::max<int64_t>(0, offset - kScanBlock / 2) : offset;
         // No more than the file holds from there: a small file, a small cache.
-        const int64_t size = GetSize();
+        const int64_t size = StreamSize();
         const int64_t want = std::clamp<int64_t>(size - start, 0, kScanBlock);
         if (static_cast<int64_t>(scan_.size()) < want)
             scan_.resize(static_cast<size_t>(want));
-        SeekOrThrow(start);
+        in_.seekg(start);
         in_.read(reinterpret_cast<char*>(scan_.data()), want);
+        if (in_.bad())
+            throw NXCMCFile(NXCMCFile::kCannotRead);
         scanStart_ = start;
         scanLength_ = in_.gcount();
         scanToEnd_ = scanStart_ + scanLength_ >= size;
         in_.clear();
     }
     n = std::max<int64_t>(0, scanStart_ + scanLength_ - offset);
-    return scan_.data() + std::min(offset - scanStart_, scanLength_);
+    return scan_.data() + std::clamp<int64_t>(offset - scanStart_, 0, scanLength_);
 }
 
 bool NCMCFile::ScanForward()
 {
+    constexpr int64_t kFrame = 4 + kMaxPayload + 2;
     // Candidates are tried byte by byte to the end of the file: damage of
     // any length loses only itself.
     const int64_t start = Tell();
     for (int64_t base = start;;) {
         int64_t n = 0;
-        const unsigned char* buf = ScanBytes(base, n);
+        const unsigned char* buf = ScanBytes(base, kFrame, n);
         if (n < 4) {
             skipped_ += std::max<int64_t>(0, base + n - start);
             SeekOrThrow(base + std::max<int64_t>(0, n));
@@ -125,7 +141,7 @@ bool NCMCFile::IsWholeFrame(int64_t offset, const unsigned char* h)
 {
     const int n = h[3];
     int64_t have = 0;
-    const unsigned char* frame = ScanBytes(offset, have);
+    const unsigned char* frame = ScanBytes(offset, 4 + n + 2, have);
     if (have < 4 + n + 2)
         return false;
     unsigned sum = 0;
@@ -140,22 +156,25 @@ bool NCMCFile::FindLastMessage()
 {
     // Walks back block by block to the start of the file at most.
     int64_t p = Tell();
-    std::vector<unsigned char> block(kBackwardBlock + 3);
     const int64_t limit = p;
     while (p > 0) {
         const int64_t n = std::min<int64_t>(p, kBackwardBlock);
         const int64_t from = p - n;
         const int64_t have = std::min<int64_t>(limit - from, n + 3);
-        SeekOrThrow(from);
-        in_.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(have));
-        if (in_.gcount() < have)
+        int64_t got = 0;
+        const unsigned char* block = ScanBytes(from, have, got);
+        if (got < have)
             throw NXCMCFile(NXCMCFile::kCannotRead);
+        unsigned char h[4];
         int64_t damaged = -1;
         for (int64_t i = have - 4; i >= 0; --i) {
-            const unsigned char* h = &block[static_cast<size_t>(i)];
-            if (!IsHeader(h) || h[3] == 0)
+            if (!IsHeader(block + i) || block[i + 3] == 0)
                 continue;
-            if (IsWholeFrame(from + i, h)) {
+            std::copy(block + i, block + i + 4, h);
+            const bool whole = IsWholeFrame(from + i, h);
+            // The check may have moved the cache.
+            block = ScanBytes(from, have, got);
+            if (whole) {
                 SeekOrThrow(from + i);
                 return true;
             }
@@ -190,10 +209,7 @@ bool NCMCFile::ReadMessage(int mode)
         damaged_ = false;
         return ScanForward();
     case 3:
-        in_.clear();
-        in_.seekg(0, std::ios::end);
-        if (in_.fail())
-            throw NXCMCFile(NXCMCFile::kCannotSeek);
+        SeekOrThrow(StreamSize());
         headerPending_ = bodyRead_ = false;
         frameStart_ = -1;
         [[fallthrough]];
@@ -219,11 +235,7 @@ bool NCMCFile::ReadBody(unsigned char* payload, int size)
     if (n == 0 || n > size)
         return false;
     unsigned char check[2];
-    in_.read(reinterpret_cast<char*>(payload), n);
-    if (in_.gcount() < n)
-        return false;
-    in_.read(reinterpret_cast<char*>(check), 2);
-    if (in_.gcount() < 2)
+    if (ReadAt(payload, n) < n || ReadAt(check, 2) < 2)
         return false;
     unsigned sum = 0;
     for (unsigned char b : header_)

@@ -43,7 +43,7 @@ public:
 
     int Id() const { return header_[1]; }
     int Length() const { return header_[3]; }
-    int64_t Tell();
+    int64_t Tell() const;
     void Seek(int64_t offset);
     int64_t GetSize();
     // Bytes the forward scans stepped over between frames.
@@ -59,9 +59,16 @@ private:
     // a right checksum; the position is kept.
     bool IsWholeFrame(int64_t offset, const unsigned char* header);
     void SeekOrThrow(int64_t offset);
-    // Up to kScanBlock bytes from the offset through a cache, so that frame
-    // after frame the forward scan reads the file once; the count in n.
-    const unsigned char* ScanBytes(int64_t offset, int64_t& n);
+    void CheckOpen() const;
+    // The file's size from the stream (the only seeks besides a refill).
+    int64_t StreamSize();
+    // The bytes from the offset through a cache holding at least `need` of
+    // them where the file has them, so that the searches read the file once
+    // and never seek it per candidate frame; the count available in n.
+    const unsigned char* ScanBytes(int64_t offset, int64_t need, int64_t& n);
+    // Up to n bytes at the position into dst through the cache; the
+    // position moves over what was read; the count read.
+    int64_t ReadAt(unsigned char* dst, int64_t n);
 
     static constexpr int kScanBlock = 65536;
     std::vector<unsigned char> scan_;
@@ -70,6 +77,9 @@ private:
     bool scanToEnd_ = false;  // the cache reaches the end of the file
 
     std::ifstream in_;
+    // The reading position is kept here, not in the stream: a search tries
+    // thousands of candidates and each seek of a stream is a system call.
+    int64_t pos_ = 0;
     unsigned char header_[4] = {};
     int64_t frameStart_ = -1;  // offset of the current frame, -1 none
     bool headerPending_ = false;

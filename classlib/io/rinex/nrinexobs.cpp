@@ -229,6 +229,15 @@ void NRinexObsFile::ParseEvent(const NCString& line, NRinexObsEvent& event)
     event.Read(*this, line);
     if (!event.valid) {
         event.time = NGPSTime();
+        // Its records are read with the clock offset of the last epoch
+        // before it, as reading forward has it, not of the one read last.
+        if (clockStatesBuilt_) {
+            auto it = clockStates_.lower_bound(eventStart_);
+            const ClockState state = it == clockStates_.begin() ? ClockState() : (--it)->second;
+            clockOffset_ = state.offsetMs;
+            firstEpoch_ = state.firstEpoch;
+            previous_ = state.previous;
+        }
         return;
     }
     if (clockStatesBuilt_) {

@@ -147,6 +147,28 @@ TEST_F(ProfileTest, RefusesWhatOneLineCannotHold) {
     EXPECT_FALSE(std::filesystem::exists(ini_));
 }
 
+TEST_F(ProfileTest, AStoreInMemoryReadsAndWritesAsTheFile) {
+    // The same text and the same writes, once in a file and once in memory:
+    // every read agrees, the refusals too, and the memory store touches no file.
+    const std::string text = "[General]\r\nQuoted=\"  q  \"\r\nA=1\r\n[general]\r\nA=2\r\nlast=\r";
+    Write(text);
+    os::ProfileStore file(ini_);
+    os::ProfileStore memory = os::ProfileStore::InMemory(text);
+    const std::vector<os::ProfileEntry> writes = {{"general", "a", "3"}, {"New", "k", "v"}, {"General", "last", "x"}};
+    std::string error;
+    EXPECT_FALSE(memory.WriteStrings({{"S", "K", "two\nlines"}}, &error));
+    EXPECT_NE(error.find("one line"), std::string::npos);
+    ASSERT_TRUE(file.WriteStrings(writes));
+    os::ProfileStore shared = memory;  // copies share the text
+    ASSERT_TRUE(shared.WriteStrings(writes));
+    const std::pair<const char*, const char*> reads[] = {
+        {"GENERAL", "quoted"}, {"General", "A"}, {"new", "K"}, {"General", "Last"}, {"Missing", "x"}, {"General", "none"}};
+    for (const auto& [section, key] : reads)
+        EXPECT_EQ(memory.GetValue(section, key), file.GetValue(section, key)) << section << "/" << key;
+    EXPECT_EQ(memory.GetValue("General", "A"), "3");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1);
+}
+
 TEST_F(ProfileTest, FailedSaveReportsAndLeavesNoTemporaryFile) {
     // A folder where the file should be: the rename fails even for root.
     std::filesystem::create_directory(ini_);

@@ -44,6 +44,40 @@ TEST_F(CMCTest, FramesAreFoundBehindAnyGarbage)
     }
 }
 
+TEST_F(CMCTest, FilesLargerThanTheReadCacheReadTheSameBothWays)
+{
+    // Frames of every length with garbage between them over several cache
+    // windows: backward gives forward's frames in reverse, each payload
+    // whole, and the positions move with what was read.
+    std::vector<Bytes> parts;
+    std::vector<int> ids;
+    for (int k = 0; k < 1500; ++k) {
+        const int id = 2 + k % 200;
+        parts.push_back(Bytes(static_cast<size_t>(k % 97), 0x55));
+        parts.push_back(frame(id, Bytes(static_cast<size_t>(1 + k % 255), static_cast<unsigned char>(k))));
+        ids.push_back(id);
+    }
+    NCMCFile f;
+    f.Open(write(parts));
+    ASSERT_GT(f.GetSize(), 3 * 65536);  // the cache holds 64 kB
+    std::vector<int> forward, backward;
+    unsigned char p[255];
+    for (bool more = f.ReadMessage(1); more; more = f.ReadMessage(2)) {
+        const int64_t start = f.Tell() - 4;
+        forward.push_back(f.Id());
+        ASSERT_TRUE(f.ReadBody(p, sizeof p)) << forward.size();
+        EXPECT_EQ(f.Tell(), start + 4 + f.Length() + 2);
+        EXPECT_EQ(p[f.Length() - 1], static_cast<unsigned char>(forward.size() - 1));
+    }
+    EXPECT_EQ(f.Tell(), f.GetSize());
+    for (bool more = f.ReadMessage(3); more; more = f.ReadMessage(4)) {
+        backward.insert(backward.begin(), f.Id());
+        ASSERT_TRUE(f.ReadBody(p, sizeof p)) << backward.size();
+    }
+    EXPECT_EQ(forward, ids);
+    EXPECT_EQ(backward, ids);
+}
+
 TEST_F(CMCTest, FalseAndDamagedFramesLoseOnlyThemselves)
 {
     // A header with length 0 is noise; a bad checksum reads false and the

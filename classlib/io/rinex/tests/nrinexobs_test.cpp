@@ -330,6 +330,43 @@ TEST_F(RinexObsTest, ALastLineEndingInACarriageReturnIsTheSameLineEitherWay)
     }
 }
 
+TEST_F(RinexObsTest, AnEpochWithAnUnreadableTimeHasTheClockOffsetOfTheEpochBeforeIt)
+{
+    // The receiver clock jumps 1 ms at the last epoch. The epoch before it
+    // has a time that does not read: its ranges keep the offset of the first
+    // epoch (none) either way, not the offset of the epoch read just before
+    // it backward (which lost 300 km and dropped every satellite).
+    auto lines = obsHeader("     2    C1    L1");
+    addEpoch(lines, "05  4  2 12  0  0.0000000", 0, {"G01"});
+    lines.push_back(obs({20000000.0, 1000.0}));
+    addEpoch(lines, "05  4  2 12  0 3x.0000000", 0, {"G01", "G02"});
+    lines.push_back(obs({21000000.0, 1000.0}));
+    lines.push_back(obs({22000000.0, 1000.0}));
+    addEpoch(lines, "05  4  2 12  1  0.0010000", 0, {"G01"});
+    lines.push_back(obs({20000000.0, 1000.0}));
+    const auto p = dir_ / "unreadable.05o";
+    std::ofstream out(p, std::ios::binary);
+    for (const auto& l : lines)
+        out << l << "\n";
+    out.close();
+    NRinexRcvr r(NCString(p.c_str()), 1, 1);
+    const auto forward = readAll(r);
+    const auto backward = readAll(r, true);
+    ASSERT_EQ(forward.size(), 3u);
+    ASSERT_EQ(backward.size(), 3u);
+    const double ranges[][2] = {{20000000.0, 0}, {21000000.0, 22000000.0}, {20000000.0 - 0.001 * kC, 0}};
+    for (size_t i = 0; i < 3; ++i) {
+        for (const NReceiverEpoch* e : {forward[i].get(), backward[2 - i].get()}) {
+            ASSERT_EQ(e->Count(), i == 1 ? 2 : 1) << i;
+            for (int k = 0; k < e->Count(); ++k) {
+                NSatMeas m;
+                ASSERT_TRUE(e->GetSatMeasAt(k, m));
+                EXPECT_NEAR(m.C1, ranges[i][k], 1e-3) << i << " " << k;
+            }
+        }
+    }
+}
+
 TEST_F(RinexObsTest, DamagedFilesNeverCrashOrLoop)
 {
     auto lines = obsHeader("     4    C1    L1    L2    P2");

@@ -1,6 +1,8 @@
 #include "win/apps/dunmoth/quintabe/grouphlp.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -9,7 +11,6 @@
 #include "indep/strutil/numtext.h"
 #include "platform/os/profile.h"
 #include "platform/os/textcase.h"
-#include "win/owlext/config/cfgmng.h"
 
 namespace {
 
@@ -98,6 +99,10 @@ VQuintabeGroupHelper::VQuintabeGroupHelper() : registry_(os::UserRegistry()) {}
 VQuintabeGroupHelper::VQuintabeGroupHelper(VDirectoryServer* server, os::RegistryStore registry)
     : VApplicationHelperAbstract(server), registry_(std::move(registry)) {}
 
+VQuintabeGroupHelper::VQuintabeGroupHelper(VDirectoryServer* server, os::RegistryStore registry,
+                                           os::ProfileStore settings)
+    : VApplicationHelperAbstract(server), registry_(std::move(registry)), settings_(std::move(settings)) {}
+
 std::string& VQuintabeGroupHelper::GetIniFileName(std::string& out) { return out = IniPath(); }
 
 std::string VQuintabeGroupHelper::IniPath() const {
@@ -118,21 +123,19 @@ std::string VQuintabeGroupHelper::GroupSection(const char* name) const {
     return (SelectFormats() == QuintabeDialect::Plain ? "LOGGROUP:" : "LOGGROUP_IS:") + std::string(name);
 }
 
+os::ProfileStore VQuintabeGroupHelper::Settings() const {
+    return settings_ ? *settings_ : os::ProfileStore(IniPath());
+}
+
 std::string VQuintabeGroupHelper::ReadKey(const std::string& section, const char* key, unsigned size) const {
-    const std::string ini = IniPath();
-    VXPointer<VConfigManagerAbstract> cfg(
-        VConfigManagerAbstract::Create(VConfigManagerAbstract::kProfile, section.c_str(), ini.c_str()));
-    std::string buffer(size, '\0');
-    if (!cfg->GetString(key, buffer.data(), size)) return {};
-    buffer.resize(std::strlen(buffer.c_str()));
-    return buffer;
+    // Read as into a buffer of `size` bytes: at most size - 1 characters, up to a NUL.
+    std::string value = Settings().GetValue(section, key).value_or("");
+    value.resize(std::min<size_t>(std::strlen(value.c_str()), size - 1));
+    return value;
 }
 
 bool VQuintabeGroupHelper::WriteKey(const std::string& section, const char* key, const std::string& value) const {
-    const std::string ini = IniPath();
-    VXPointer<VConfigManagerAbstract> cfg(
-        VConfigManagerAbstract::Create(VConfigManagerAbstract::kProfile, section.c_str(), ini.c_str()));
-    return cfg->WriteString(key, value.c_str());
+    return Settings().WriteStrings({{section, key, value}});
 }
 
 bool VQuintabeGroupHelper::GetGroupNameByKey(std::string& name, const char* key) const {
@@ -271,7 +274,7 @@ int VQuintabeGroupHelper::EnsureDefaultGroups() {
         auto logs = dialect == QuintabeDialect::Plain ? group.plainLogs : group.isLogs;
         for (size_t i = 0; i < logs.size(); ++i) entries.push_back({section, LogKey(static_cast<int>(i) + 1), logs[i]});
     }
-    if (!entries.empty()) os::WritePrivateProfileStrings(entries, IniPath());
+    if (!entries.empty()) Settings().WriteStrings(entries);
     return 1;
 }
 

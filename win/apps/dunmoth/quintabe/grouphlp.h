@@ -12,9 +12,11 @@
 // Names are NUL-terminated texts; LOGGROUPS values are read into 40 bytes,
 // so names of up to 39 characters are handled.
 
+#include <optional>
 #include <string>
 
 #include "indep/orlatec/apphlpa.h"
+#include "platform/os/profile.h"
 #include "platform/os/registry.h"
 #include "win/apps/dunmoth/quintabe/dialect.h"
 #include "win/apps/dunmoth/quintabe/records.h"
@@ -25,6 +27,8 @@ public:
     VQuintabeGroupHelper();
     // Over a given directory server (not owned) and registry store.
     VQuintabeGroupHelper(VDirectoryServer* server, os::RegistryStore registry);
+    // Over settings held in memory instead of the file "TRELVUN.INI".
+    VQuintabeGroupHelper(VDirectoryServer* server, os::RegistryStore registry, os::ProfileStore settings);
 
     // The full path of "TRELVUN.INI".
     std::string& GetIniFileName(std::string& out) override;
@@ -107,6 +111,8 @@ public:
 
 private:
     std::string IniPath() const;
+    // The settings given, else the file (looked up at each use).
+    os::ProfileStore Settings() const;
     std::string GroupSection(const char* name) const;
     std::string ReadKey(const std::string& section, const char* key, unsigned size) const;
     bool WriteKey(const std::string& section, const char* key, const std::string& value) const;
@@ -116,4 +122,5 @@ private:
     void ResetSiteAndPosition(const std::string& section);
 
     os::RegistryStore registry_;
+    std::optional<os::ProfileStore> settings_;
 };

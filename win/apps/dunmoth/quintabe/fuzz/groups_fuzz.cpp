@@ -1,5 +1,5 @@
 // TRELVUN.INI of any bytes, read by the log-group store in either dialect
-// (its registry value held in memory): the group count matches the names
+// (the file and its registry value held in memory): the group count matches the names
 // listed, every log read names a log of the dialect's table with its
 // description, and logs written back read back the same.
 
@@ -32,10 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzzinput::Folder();
         return layout;
     }());
-    fuzzinput::Write("TRELVUN.INI", data + 1, size - 1);
     const os::RegistryStore registry = os::RegistryStore::InMemory("");
     PRegistryHelper(registry, "Software\\Travek\\Orbelle").SetDWord("ConfigType", data[0] % 8);
-    VQuintabeGroupHelper store(&server, registry);
+    VQuintabeGroupHelper store(&server, registry,
+                               os::ProfileStore::InMemory({reinterpret_cast<const char*>(data) + 1, size - 1}));
     const QuintabeDialect dialect = store.SelectFormats();
 
     const int count = store.GetGroupCount();

@@ -2,8 +2,11 @@
 // What loads is saved; that file loads again and saves to the same bytes, so
 // a save never writes what its own reader refuses or reads differently.
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/os/atomicfile.h"
 #include "testsupport/fuzzinput.h"
@@ -21,14 +24,30 @@ std::unique_ptr<VSkyvaneProjectDocument> Open(RecordingHost& host, const std::st
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The site table's working copies are made in the temporary folder and
+    // saved durably: in memory, not on a disk that syncs each of them.
+    setenv("TMPDIR", fuzzinput::Folder().c_str(), 1);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     namespace fs = std::filesystem;
     const fs::path folder = fuzzinput::Folder();
-    // A fresh site table each run: loading an old file may convert it.
-    for (const char* ext : {".DBF", ".FPT", ".OIX"}) {
-        fs::copy_file(std::string(ORBELLE_SAMPLE_SITES) + ext, folder / (std::string("fuzz") + ext),
-                      fs::copy_options::overwrite_existing);
-        fs::remove(folder / (std::string("again") + ext));
+    // A fresh site table each run: loading an old file may convert it. It is
+    // read once and written from memory (a file copy is not retried when the
+    // fuzzer's timer signal interrupts it).
+    static const char* const extensions[] = {".DBF", ".FPT", ".OIX"};
+    static const std::vector<std::string> sample = [] {
+        std::vector<std::string> files;
+        for (const char* ext : extensions)
+            files.push_back(os::ReadWholeFile(std::string(ORBELLE_SAMPLE_SITES) + ext).value());
+        return files;
+    }();
+    for (size_t i = 0; i < sample.size(); ++i) {
+        const std::string name = std::string("fuzz") + extensions[i];
+        fuzzinput::Write(name.c_str(), reinterpret_cast<const uint8_t*>(sample[i].data()), sample[i].size());
+        fs::remove(folder / (std::string("again") + extensions[i]));
     }
     const std::string path = fuzzinput::Write("fuzz.ovb", data, size);
     RecordingHost host;
