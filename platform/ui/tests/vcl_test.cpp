@@ -95,4 +95,36 @@ TEST_F(VclForm, ModalResultAndKeyPreview)
     EXPECT_EQ(form.ShowModal(), vcl::mrCancel);
 }
 
+// Two option buttons form one choice; from code, a change fires the click
+// (rule 1). A picture is painted by its form's handler, in its own place.
+TEST_F(VclForm, OptionButtonsAndPicture)
+{
+    vcl::TForm form("Options", 240, 160);
+    auto* first = new vcl::TRadioButton(&form, 30, "First", 8, 8, 120, 20);
+    auto* second = new vcl::TRadioButton(&form, 31, "Second", 8, 32, 120, 20);
+    auto* image = new vcl::TImage(&form, 32, 100, 60, 40, 30);
+    int painted = 0;
+    image->OnPaint = [&](owl::TDC& dc, const owl::TRect& client) {
+        EXPECT_EQ(client, owl::TRect(0, 0, 40, 30));
+        dc.FillRect(client, owl::TBrush(owl::TColor(200, 0, 0)));
+        ++painted;
+    };
+    ASSERT_TRUE(form.Create());
+    int firstClicks = 0, secondClicks = 0;
+    first->OnClick = [&] { ++firstClicks; };
+    second->OnClick = [&] { ++secondClicks; };
+    second->SetChecked(true);
+    second->SetChecked(true);
+    EXPECT_EQ(secondClicks, 1);
+    EXPECT_FALSE(first->Checked()) << "one choice";
+    first->SetChecked(true);
+    EXPECT_EQ(firstClicks, 1);
+    EXPECT_TRUE(first->Checked());
+    EXPECT_FALSE(second->Checked());
+    form.ShowWindow(owl::SW_SHOW);
+    ASSERT_TRUE(owl::uitest::WaitUntilPainted(*image));
+    EXPECT_GT(painted, 0);
+    form.Destroy();
+}
+
 }  // namespace

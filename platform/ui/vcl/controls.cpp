@@ -50,6 +50,7 @@ template class TControlOf<owl::TStatic>;
 template class TControlOf<owl::TGroupBox>;
 template class TControlOf<owl::TButton>;
 template class TControlOf<owl::TCheckBox>;
+template class TControlOf<owl::TRadioButton>;
 template class TControlOf<owl::TEdit>;
 template class TControlOf<owl::TComboBox>;
 template class TControlOf<owl::TListBox>;
@@ -121,6 +122,46 @@ void TCheckBox::Notify(unsigned code)
 {
     if (code == owl::BN_CLICKED && OnClick)
         OnClick();
+}
+
+// --- TRadioButton ---
+
+TRadioButton::TRadioButton(TForm* form, int id, const std::string& caption, int x, int y, int w, int h)
+    : TControlOf(form, id, caption, x, y, w, h)
+{
+}
+
+void TRadioButton::SetChecked(bool checked)
+{
+    if (checked == Checked())
+        return;
+    SetCheck(checked ? BF_CHECKED : BF_UNCHECKED);
+    if (OnClick)
+        OnClick();
+}
+
+void TRadioButton::Notify(unsigned code)
+{
+    if (code == owl::BN_CLICKED && OnClick)
+        OnClick();
+}
+
+// --- TImage ---
+
+TImage::TImage(TForm* form, int id, int x, int y, int w, int h) : owl::TWindow(form)
+{
+    Attr.Style |= owl::WS_CHILD;
+    Attr.X = x;
+    Attr.Y = y;
+    Attr.W = w;
+    Attr.H = h;
+    Attr.Id = id;
+}
+
+void TImage::Paint(owl::TDC& dc, bool, const owl::TRect&)
+{
+    if (OnPaint)
+        OnPaint(dc, owl::TRect(0, 0, Attr.W, Attr.H));
 }
 
 // --- TEdit ---

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ui/controls.h"
+#include "platform/ui/dc.h"
 #include "platform/ui/vcl/form.h"
 
 namespace vcl {
@@ -90,6 +91,29 @@ public:
 
 protected:
     void Notify(unsigned code) override;
+};
+
+// A single option button; the option buttons that follow one another in
+// the same parent form one choice, whose first starts chosen (the platform
+// cannot show a choice without one).
+class TRadioButton : public TControlOf<owl::TRadioButton> {
+public:
+    TRadioButton(TForm* form, int id, const std::string& caption, int x, int y, int w, int h);
+    bool Checked() const { return GetCheck() == BF_CHECKED; }
+    // Rule 1: fires OnClick when the state changes.
+    void SetChecked(bool checked);
+    TNotifyEvent OnClick;
+
+protected:
+    void Notify(unsigned code) override;
+};
+
+// A picture drawn by the form (OnPaint gets the control's own coordinates).
+class TImage : public owl::TWindow {
+public:
+    TImage(TForm* form, int id, int x, int y, int w, int h);
+    std::function<void(owl::TDC& dc, const owl::TRect& client)> OnPaint;
+    void Paint(owl::TDC& dc, bool erase, const owl::TRect& rect) override;
 };
 
 class TEdit : public TControlOf<owl::TEdit> {

@@ -34,8 +34,9 @@ public:
 
 class TForm : public owl::TDialog {
 public:
-    // A form with a client area of this size in pixels.
-    TForm(const std::string& caption, int clientWidth, int clientHeight);
+    // A form with a client area of this size in pixels; a pop-up form has
+    // no caption bar and no border icons.
+    TForm(const std::string& caption, int clientWidth, int clientHeight, bool popup = false);
     // A form on a dialog table of the layer (dialog units).
     explicit TForm(const owl::TDialogRes& res);
 
