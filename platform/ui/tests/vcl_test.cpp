@@ -6,6 +6,7 @@
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
 #include "platform/ui/vcl/controls.h"
+#include "platform/ui/vcl/pages.h"
 
 namespace {
 
@@ -124,6 +125,49 @@ TEST_F(VclForm, OptionButtonsAndPicture)
     form.ShowWindow(owl::SW_SHOW);
     ASSERT_TRUE(owl::uitest::WaitUntilPainted(*image));
     EXPECT_GT(painted, 0);
+    form.Destroy();
+}
+
+// Sheets show their controls only while active; hidden tabs leave the row
+// and cannot be active; the user's choice of a tab fires OnChange, code's not.
+TEST_F(VclForm, PageControlShowsTheActiveSheetsControls)
+{
+    vcl::TForm form("Pages", 320, 220);
+    auto* pages = new vcl::TPageControl(&form, 40, 8, 8, 300, 200);
+    vcl::TTabSheet* one = pages->AddSheet("One");
+    vcl::TTabSheet* two = pages->AddSheet("Two");
+    vcl::TTabSheet* three = pages->AddSheet("Three");
+    auto* onOne = new vcl::TCheckBox(&form, 41, "On one", 20, 50, 120, 20);
+    auto* onTwo = new vcl::TEdit(&form, 42, "on two", 20, 80, 120, 24);
+    one->Add(onOne);
+    two->Add(onTwo);
+    ASSERT_TRUE(form.Create());
+    form.ShowWindow(owl::SW_SHOW);
+    int changes = 0;
+    pages->OnChange = [&] { ++changes; };
+
+    EXPECT_EQ(pages->ActivePage(), one);
+    EXPECT_TRUE(onOne->Visible());
+    EXPECT_FALSE(onTwo->Visible());
+    ASSERT_TRUE(owl::uitest::WaitUntilPainted(*onOne));
+    EXPECT_TRUE(owl::uitest::Screenshot(form, owl::uitest::ScreenshotPath("vcl-pages.png")));
+
+    pages->SetActivePage(two);
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(onOne->Visible());
+    EXPECT_TRUE(onTwo->Visible());
+
+    two->SetTabVisible(false);
+    EXPECT_EQ(pages->TabCaptions(), (std::vector<std::string>{"One", "Three"}));
+    EXPECT_EQ(pages->ActivePage(), one) << "the first visible sheet takes over";
+    EXPECT_FALSE(onTwo->Visible());
+    pages->SetActivePage(two);
+    EXPECT_EQ(pages->ActivePage(), one);
+
+    pages->SelectTab(1);
+    EXPECT_EQ(pages->ActivePage(), three);
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(onOne->Visible());
     form.Destroy();
 }
 
