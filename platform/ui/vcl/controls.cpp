@@ -1,6 +1,7 @@
 #include "platform/ui/vcl/controls.h"
 
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
@@ -176,6 +177,53 @@ void TEdit::SetText(const std::string& text)
     owl::TEdit::SetText(text);
     if (OnChange)
         OnChange();
+}
+
+int TEdit::SelStart() const
+{
+    if (auto* text = dynamic_cast<wxTextCtrl*>(GetHandle()))
+        return static_cast<int>(text->GetInsertionPoint());
+    return caret_;
+}
+
+void TEdit::SetSelStart(int position)
+{
+    caret_ = position;
+    if (auto* text = dynamic_cast<wxTextCtrl*>(GetHandle()))
+        text->SetInsertionPoint(position);
+}
+
+void TEdit::Type(int key)
+{
+    if (OnKeyPress)
+        OnKeyPress(key);
+    if (key < 32 || key == 127)
+        return;
+    const std::string typed = wxString(wxUniChar(key)).ToStdString(wxConvUTF8);
+    const wxString before = wxString::FromUTF8(Text());
+    const int at = SelStart();
+    const wxString after = before.Left(static_cast<size_t>(at)) + wxString::FromUTF8(typed) + before.Mid(static_cast<size_t>(at));
+    owl::TEdit::SetText(after.ToStdString(wxConvUTF8));
+    SetSelStart(at + 1);
+    if (OnChange)
+        OnChange();
+}
+
+void TEdit::SetupWindow()
+{
+    TControlOf::SetupWindow();
+    GetHandle()->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
+        e.Skip();
+        if (OnEnter)
+            OnEnter();
+    });
+    GetHandle()->Bind(wxEVT_CHAR, [this](wxKeyEvent& e) {
+        int key = static_cast<int>(e.GetUnicodeKey() != WXK_NONE ? e.GetUnicodeKey() : e.GetKeyCode());
+        if (OnKeyPress)
+            OnKeyPress(key);
+        if (key != 0)
+            e.Skip();
+    });
 }
 
 void TEdit::Notify(unsigned code)

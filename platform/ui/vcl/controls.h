@@ -122,11 +122,24 @@ public:
     std::string Text() const { return GetText(); }
     // Rule 2: fires OnChange.
     void SetText(const std::string& text);
-    TNotifyEvent OnChange, OnExit;
+    // The caret, in characters from the start, with nothing selected.
+    int SelStart() const;
+    void SetSelStart(int position);
+    // OnEnter: the edit got the focus. OnKeyPress: a typed character, which
+    // the handler may set to 0 to drop it.
+    TNotifyEvent OnChange, OnExit, OnEnter;
+    std::function<void(int& key)> OnKeyPress;
+    // As the user's typing of `key` (OnKeyPress first; printable characters
+    // go in at the caret).
+    void Type(int key);
+    void SetupWindow() override;
 
 protected:
     void Notify(unsigned code) override;
     void Exited() override;
+
+private:
+    int caret_ = 0;  // before the window exists
 };
 
 // A read-only multi-line text of lines (the status box).
