@@ -6,6 +6,7 @@
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
 #include "platform/ui/vcl/controls.h"
+#include "platform/ui/vcl/listview.h"
 #include "platform/ui/vcl/pages.h"
 
 namespace {
@@ -168,6 +169,51 @@ TEST_F(VclForm, PageControlShowsTheActiveSheetsControls)
     EXPECT_EQ(pages->ActivePage(), three);
     EXPECT_EQ(changes, 1);
     EXPECT_FALSE(onOne->Visible());
+    form.Destroy();
+}
+
+// A sorted list box orders its items ignoring case and keeps each item's
+// tag, also through a change of text in place.
+TEST_F(VclForm, SortedListBoxKeepsTags)
+{
+    vcl::TForm form("List", 200, 160);
+    auto* list = new vcl::TListBox(&form, 50, 8, 8, 180, 140);
+    list->Sorted = true;
+    ASSERT_TRUE(form.Create());
+    for (auto [text, tag] : {std::pair{"beta", 0}, {"Alpha", 1}, {"gamma", 2}, {"BETA2", 3}})
+        list->AddObject(text, static_cast<uintptr_t>(tag));
+    std::vector<std::string> items;
+    std::vector<uintptr_t> tags;
+    for (int i = 0; i < list->ItemCount(); ++i) {
+        items.push_back(list->Item(i));
+        tags.push_back(list->Object(i));
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"Alpha", "beta", "BETA2", "gamma"}));
+    EXPECT_EQ(tags, (std::vector<uintptr_t>{1, 0, 3, 2}));
+    list->SetItemIndex(1);
+    list->SetItem(1, "zeta");
+    EXPECT_EQ(list->Item(1), "zeta") << "in place until the list is rebuilt";
+    EXPECT_EQ(list->Object(1), 0u);
+    EXPECT_EQ(list->ItemIndex(), 1);
+    EXPECT_EQ(list->IndexOf("ZETA"), 1);
+    EXPECT_EQ(list->IndexOf("delta"), -1);
+    form.Destroy();
+}
+
+// A report list keeps rows added before its window exists and after.
+TEST_F(VclForm, ReportListShowsItsRows)
+{
+    vcl::TForm form("Report", 300, 160);
+    auto* view = new vcl::TListView(&form, 60, 8, 8, 280, 140, {{"Name", 80}, {"Trigger", 80}, {"Description", 100}});
+    view->Add("GPGGA", {"ONTIME 1", "Position"});
+    ASSERT_TRUE(form.Create());
+    view->Add("RTCA1", {"ONTIME 5", "Corrections"});
+    EXPECT_EQ(view->Count(), 2);
+    EXPECT_EQ(view->GetItemCount(), 2);
+    EXPECT_EQ(view->GetItemText(1, 2), "Corrections");
+    EXPECT_EQ(view->Cell(0, 1), "ONTIME 1");
+    view->Clear();
+    EXPECT_EQ(view->GetItemCount(), 0);
     form.Destroy();
 }
 

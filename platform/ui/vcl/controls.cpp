@@ -1,5 +1,9 @@
 #include "platform/ui/vcl/controls.h"
 
+#include "platform/ui/listview.h"
+
+#include <wx/artprov.h>
+#include <wx/button.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
@@ -55,6 +59,7 @@ template class TControlOf<owl::TRadioButton>;
 template class TControlOf<owl::TEdit>;
 template class TControlOf<owl::TComboBox>;
 template class TControlOf<owl::TListBox>;
+template class TControlOf<owl::TListView>;
 
 // --- TLabel ---
 
@@ -95,6 +100,20 @@ void TButton::Click()
 {
     if (Visible() && Enabled() && OnClick)
         OnClick();
+}
+
+void TButton::SetStockGlyph(const std::string& name)
+{
+    glyph_ = name;
+    if (auto* button = dynamic_cast<wxButton*>(GetHandle()))
+        button->SetBitmap(wxArtProvider::GetBitmap("wxART_" + wxString::FromUTF8(name).Upper(), wxART_BUTTON));
+}
+
+void TButton::SetupWindow()
+{
+    TControlOf::SetupWindow();
+    if (!glyph_.empty())
+        SetStockGlyph(glyph_);
 }
 
 void TButton::Notify(unsigned code)
@@ -324,6 +343,41 @@ void TComboBox::Exited()
 // --- TListBox ---
 
 TListBox::TListBox(TForm* form, int id, int x, int y, int w, int h) : TControlOf(form, id, x, y, w, h) {}
+
+int TListBox::AddObject(const std::string& item, uintptr_t tag)
+{
+    int at = ItemCount();
+    if (Sorted) {
+        const std::string key = wxString::FromUTF8(item).Lower().ToStdString(wxConvUTF8);
+        at = 0;
+        while (at < ItemCount() && wxString::FromUTF8(Item(at)).Lower().ToStdString(wxConvUTF8) <= key)
+            ++at;
+    }
+    at = InsertString(item, at);
+    SetItemData(at, tag);
+    return at;
+}
+
+void TListBox::SetItem(int index, const std::string& item)
+{
+    const uintptr_t tag = GetItemData(index);
+    const bool selected = GetSelIndex() == index;
+    DeleteString(index);
+    InsertString(item, index);
+    SetItemData(index, tag);
+    if (selected)
+        SetSelIndex(index);
+}
+
+int TListBox::IndexOf(const std::string& item) const { return FindExactString(item); }
+
+void TListBox::Notify(unsigned code)
+{
+    if (code == owl::LBN_SELCHANGE && OnClick)
+        OnClick();
+    else if (code == owl::LBN_DBLCLK && OnDblClick)
+        OnDblClick();
+}
 
 // --- TRadioGroup ---
 

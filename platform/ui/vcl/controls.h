@@ -75,10 +75,17 @@ public:
     std::string Caption() const { return GetWindowText(); }
     // As a click of the user's (nothing while hidden or disabled).
     void Click();
+    // A picture from the desktop's stock ("find", "help", ...) on the button
+    // (TBitBtn's glyph).
+    void SetStockGlyph(const std::string& name);
+    void SetupWindow() override;
     TNotifyEvent OnClick;
 
 protected:
     void Notify(unsigned code) override;
+
+private:
+    std::string glyph_;
 };
 
 class TCheckBox : public TControlOf<owl::TCheckBox> {
@@ -195,6 +202,20 @@ public:
     int ItemIndex() const { return GetSelIndex(); }
     // Rule 3: fires nothing.
     void SetItemIndex(int index) { SetSelIndex(index); }
+    // A sorted list keeps its items in case-insensitive order.
+    bool Sorted = false;
+    // Adds an item with a tag (AddObject); returns its position.
+    int AddObject(const std::string& item, uintptr_t tag);
+    uintptr_t Object(int index) const { return GetItemData(index); }
+    // Replaces the text of an item in place, keeping its tag.
+    void SetItem(int index, const std::string& item);
+    // The first item of this text, ignoring case; -1 when none.
+    int IndexOf(const std::string& item) const;
+    // OnClick: the user chose an item; OnDblClick: the user double-clicked.
+    TNotifyEvent OnClick, OnDblClick;
+
+protected:
+    void Notify(unsigned code) override;
 };
 
 // A group box of radio buttons, one per item; the buttons have the ids
