@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "classlib/base/bytefield.h"
+#include "platform/protocol/checksum.h"
 #include "platform/serial/port.h"
 
 namespace simrx {
@@ -19,7 +21,37 @@ const char* const kPlainLogs[] = {"PRTKB", "REPB", "RGED", "RASB", "CMROBS", "CM
                                   "RTCAOBS", "RTCAREF", "RTCM1", "RTCM3", "RTCM22", "RTCM1819"};
 const char* const kIsLogs[] = {"RTKPOSB", "RAWEPHEMB", "RANGECMPB", "ALMANACB", "IONUTCB", "CMROBS",
                                "CMRREF", "CMRPLUS", "RTCAOBS", "RTCAREF", "RTCM1", "RTCM1819",
-                               "RTCM3", "RTCM22", "RTCM1004", "RTCM1006"};
+                               "RTCM3", "RTCM22", "RTCM1004", "RTCM1006",
+                               // the HLQ Hv series' further logs
+                               "EXTLEVELSB", "GLOALMANACB", "GLOCLOCKB", "GLOEPHEMERISB", "RTCA1", "RTCAOBS2",
+                               "RTCM2021", "RTCM32", "RTCM1012", "RTKPOS", "RXSTATUSEVENTB", "GPGGA", "GPGSV",
+                               "GPGSA", "GPVTG", "GPZDA", "RTCM1033"};
+// The IS group ports, as "groupcom"/"groupinterfacemode" and the group logs name them.
+const char* const kIsPorts[] = {"COM1", "COM2", "AUX", "XCOM2", "XCOM3"};
+
+std::string Upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+// An OEM4 binary log: sync, 28-byte header with the id and message length,
+// the message and the CRC.
+std::string BinaryLog(uint16_t id, const std::string& message) {
+    std::string log(28, '\0');
+    log[0] = '\xAA';
+    log[1] = '\x44';
+    log[2] = '\x12';
+    log[3] = 28;
+    bytefield::PutLE(log.data() + 4, id);
+    bytefield::PutLE(log.data() + 8, static_cast<uint16_t>(message.size()));
+    log += message;
+    std::string crc(4, '\0');
+    bytefield::PutLE(crc.data(),
+                     checksum::Crc32Register(reinterpret_cast<const uint8_t*>(log.data()), log.size(), 0));
+    return log + crc;
+}
 
 std::string Lower(std::string s) {
     for (char& c : s)
@@ -30,6 +62,7 @@ std::string Lower(std::string s) {
 
 bool Same(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
 
+// Words between blanks; a word in double quotes may hold blanks.
 std::vector<std::string> Tokens(const std::string& line) {
     std::vector<std::string> t;
     size_t i = 0;
@@ -38,6 +71,10 @@ std::vector<std::string> Tokens(const std::string& line) {
         if (s == std::string::npos)
             break;
         size_t e = line.find(' ', s);
+        if (line[s] == '"') {
+            const size_t close = line.find('"', s + 1);
+            e = close == std::string::npos ? std::string::npos : line.find(' ', close);
+        }
         t.push_back(line.substr(s, e == std::string::npos ? std::string::npos : e - s));
         i = e == std::string::npos ? line.size() : e;
     }
@@ -96,7 +133,25 @@ std::string IsText(const std::string& s) { return s.empty() ? "\"\"" : s; }
 
 int ModeFlags(const SimGroup& g) { return (g.positionStatus & 3) | (g.kinematic ? 4 : 0); }
 
-const char* PortText(int port) { return port == 1 ? "COM1" : port == 2 ? "COM2" : "FILE"; }
+const char* PortText(int port) {
+    switch (port) {
+    case 1: return "COM1";
+    case 2: return "COM2";
+    case 4: return "AUX";
+    case 5: return "XCOM2";
+    case 6: return "XCOM3";
+    default: return "FILE";
+    }
+}
+
+// A port word of an IS group, in capitals; empty when it is none.
+std::string IsPort(const std::string& word) {
+    const std::string upper = Upper(word);
+    for (const char* p : kIsPorts)
+        if (upper == p)
+            return upper;
+    return "";
+}
 
 }  // namespace
 
@@ -104,6 +159,24 @@ const char* PortText(int port) { return port == 1 ? "COM1" : port == 2 ? "COM2" 
 // even when it is sent at another speed and so not heard.
 SimReceiver::SimReceiver(Dialect dialect, uint32_t baud) : SimInstrument({}), dialect_(dialect), baud_(baud) {
     Start();
+}
+
+namespace {
+serial::testing::SimInstrument::Options Carrier(bool socket) {
+    serial::testing::SimInstrument::Options options;
+    options.socket = socket;
+    return options;
+}
+}  // namespace
+
+SimReceiver::SimReceiver(Dialect dialect, uint32_t baud, bool socket)
+    : SimInstrument(Carrier(socket)), dialect_(dialect), baud_(baud), socket_(socket) {
+    Start();
+}
+
+void SimReceiver::SetVersion(const SimVersion& version) {
+    std::lock_guard lock(StateMutex());
+    version_ = version;
 }
 
 SimReceiver::~SimReceiver() { Stop(); }
@@ -193,7 +266,7 @@ void SimReceiver::Handle(const std::string& line) {
     const bool portCommand = !t.empty() && t[0].compare(0, 3, "COM") == 0;
     if (portCommand)
         probeSpeeds_.push_back(speed);
-    if (speed != baud_)
+    if (!socket_ && speed != baud_)
         return;  // sent at another speed: noise here
     commands_.push_back(line);
     if (t.empty())
@@ -344,6 +417,16 @@ void SimReceiver::HandleIS(const std::vector<std::string>& t, const std::string&
     const std::string first = Lower(t[0]);
     if (Lower(line) == "log groupdefa")
         return SendIsGroups();
+    if (Lower(line) == "log versionb")
+        return SendVersion();
+    if (Lower(line) == "log groupcomconfiga")
+        return SendIsPortConfig();
+    if (first == "currentgroup" && t.size() == 2) {
+        if (!FindGroup(t[1]))
+            return Fail(2, "no such group");
+        currentGroup_ = t[1];
+        return Ok();
+    }
     if (Lower(line) == "log schdefa") {
         Write("\r\n<OK\r\n");
         return SendIsSchedule();
@@ -365,8 +448,9 @@ void SimReceiver::HandleIS(const std::vector<std::string>& t, const std::string&
         if (!g)
             return;
         std::vector<std::string> trigger(t.begin() + 5, t.end());
-        const bool known = std::find(std::begin(kIsLogs), std::end(kIsLogs), t[4]) != std::end(kIsLogs);
-        if (known && AddLog(g, t[4], t[3], trigger))
+        const std::string name = Upper(t[4]);
+        const bool known = std::find(std::begin(kIsLogs), std::end(kIsLogs), name) != std::end(kIsLogs);
+        if (known && AddLog(g, name, t[3], trigger))
             Ok();
         else
             Fail(3, "invalid log");
@@ -383,9 +467,19 @@ void SimReceiver::HandleIS(const std::vector<std::string>& t, const std::string&
             {"ecutoff", "ecutoff"}, {"satlimit", "satlimit"}, {"antheight", "aheight"},
             {"antsn", "asn"},       {"anttype", "atype"},     {"mode", "mode"}};
         bool ok = false;
-        if (what == "interfacemode") {
-            g->interfaces.push_back(line.substr(line.find(t[2]) + t[2].size() + 1));
-            ok = true;
+        if (what == "interfacemode" || what == "com" || what == "dgpstxid" || what == "sitename") {
+            ok = PortSetting(g, what, args);
+            if (ok && what == "interfacemode")
+                g->interfaces.push_back(line.substr(line.find(t[2]) + t[2].size() + 1));
+        } else if (what == "fixpos" && args.size() == 3) {
+            ok = Number(args[0], &g->position[0]) && Number(args[1], &g->position[1]) &&
+                 Number(args[2], &g->position[2]);
+            g->positionStatus = 1;
+        } else if (what == "posave" && args.size() == 1 && args[0].find(',') == std::string::npos) {
+            // the averaging time in hours
+            ok = Number(args[0], &g->position[0]);
+            g->position[1] = g->position[2] = 0;
+            g->positionStatus = 2;
         } else if (what == "fixpos" || what == "posave") {
             ok = args.size() == 1 && Triple(args[0], g->position);
             g->positionStatus = what == "fixpos" ? 1 : 2;
@@ -399,6 +493,52 @@ void SimReceiver::HandleIS(const std::vector<std::string>& t, const std::string&
         return;
     }
     Fail(1, "Invalid Command");
+}
+
+// The IS port and base settings: "groupcom set G port baud parity data stop
+// handshake", "groupinterfacemode set G port rx [tx [responses]]" (an
+// interface-mode line with only the port names the old form, kept as sent),
+// "groupdgpstxid set G format id", "groupsitename set G name".
+bool SimReceiver::PortSetting(SimGroup* g, const std::string& what, const std::vector<std::string>& args) {
+    if (what == "dgpstxid") {
+        if (args.size() != 2)
+            return false;
+        g->idFormat = args[0];
+        g->stationId = args[1];
+        return true;
+    }
+    if (what == "sitename") {
+        if (args.size() != 1)
+            return false;
+        g->siteName = args[0];
+        return true;
+    }
+    if (args.empty())
+        return false;
+    const std::string port = IsPort(args[0]);
+    if (what == "com") {
+        int data = 0, stop = 0;
+        double baud = 0;
+        if (port.empty() || args.size() != 6 || !Number(args[1], &baud) || !ValidBaud(static_cast<long>(baud)) ||
+            !Integer(args[3], &data) || !Integer(args[4], &stop))
+            return false;
+        SimPortConfig& c = g->ports[port];
+        c.baud = static_cast<uint32_t>(baud);
+        c.parity = Upper(args[2]);
+        c.dataBits = data;
+        c.stopBits = stop;
+        c.handshake = Upper(args[5]);
+        return true;
+    }
+    // interfacemode
+    if (port.empty())
+        return true;  // another receiver's port words: kept as sent only
+    if (args.size() < 2)
+        return false;
+    SimPortConfig& c = g->ports[port];
+    c.rxMode = Upper(args[1]);
+    c.txMode = args.size() > 2 ? Upper(args[2]) : "NONE";
+    return true;
 }
 
 bool SimReceiver::GroupSetting(SimGroup* g, const std::string& what, const std::vector<std::string>& args) {
@@ -436,9 +576,17 @@ bool SimReceiver::AddLog(SimGroup* g, const std::string& log, const std::string&
         l.port = 2;
     else if (Same(port, "FILE"))
         l.port = 3;
+    else if (dialect_ == Dialect::IS && Same(port, "AUX"))
+        l.port = 4;
+    else if (dialect_ == Dialect::IS && Same(port, "XCOM2"))
+        l.port = 5;
+    else if (dialect_ == Dialect::IS && Same(port, "XCOM3"))
+        l.port = 6;
     else
         return false;
-    if (trigger.size() == 2 && (Same(trigger[0], "onchanged") || Same(trigger[0], "ontime"))) {
+    if (trigger.size() == 1 && (Same(trigger[0], "onchanged") || Same(trigger[0], "onnew"))) {
+        l.trigger = Upper(trigger[0]);
+    } else if (trigger.size() == 2 && (Same(trigger[0], "onchanged") || Same(trigger[0], "ontime"))) {
         l.trigger = Same(trigger[0], "onchanged") ? "ONCHANGED" : "ONTIME";
         if (!Number(trigger[1], &l.period))
             return false;
@@ -463,16 +611,59 @@ void SimReceiver::SendIsGroups() {
     Write("\r\n<OK\r\n");
     for (size_t i = 0; i < groups_.size(); ++i) {
         const SimGroup& g = groups_[i];
+        if (!currentGroup_.empty() && !Same(g.name, currentGroup_))
+            continue;
         std::string r = Text("#GROUPDEFA,COM1,%zu,0.0,FINE,0,0.000,00000000,0000,0;\"%s\",0,%s,%s,%.4f,%d,%d,%x,0,"
-                             "%.9f,%.9f,%.4f,0,%s,0,0,0,0,0,0,0,%zu",
+                             "%.9f,%.9f,%.4f,0,%s,%s,%s,0,0,0,0,0,%zu",
                              groups_.size() - 1 - i, g.name.c_str(), IsText(g.antennaNumber).c_str(),
                              IsText(g.antennaModel).c_str(), g.antennaHeight, g.cutoff, g.minSats,
                              ModeFlags(g), g.position[0], g.position[1], g.position[2],
-                             IsText(g.siteName).c_str(), g.logs.size());
+                             IsText(g.siteName).c_str(), g.idFormat.empty() ? "0" : g.idFormat.c_str(),
+                             g.stationId.empty() ? "0" : g.stationId.c_str(), g.logs.size());
         for (const SimLog& l : g.logs)
             r += Text(",%s,%s,%.2f,%s,0,0,0,0", l.name.c_str(), l.trigger.c_str(), l.period, PortText(l.port));
         Write(r + "*1a2b3c4d\r\n");
     }
+}
+
+// "log versionb": the card's and the product's components, each 108 bytes
+// (type, model at 4, software version at 52).
+void SimReceiver::SendVersion() {
+    std::string message(4, '\0');
+    uint32_t count = 0;
+    auto component = [&](uint32_t type, const std::string& model, const std::string& version) {
+        std::string record(108, '\0');
+        bytefield::PutLE(record.data(), type);
+        record.replace(4, std::min<size_t>(model.size(), 16), model.substr(0, 16));
+        record.replace(52, std::min<size_t>(version.size(), 16), version.substr(0, 16));
+        message += record;
+        ++count;
+    };
+    if (version_.card)
+        component(1, version_.cardModel, version_.cardVersion);
+    if (version_.product)
+        component(0x3A7A0005, version_.productModel, version_.productVersion);
+    bytefield::PutLE(message.data(), count);
+    Write(BinaryLog(37, message));
+}
+
+// "log groupcomconfiga": the current group's five ports, 14 fields each
+// (port, 0, speed, parity, data bits, stop bits, handshake, 0, 0, receive
+// and transmit modes, 0, 0, 0); nothing but the answer without a current group.
+void SimReceiver::SendIsPortConfig() {
+    Write("\r\n<OK\r\n");
+    const SimGroup* g = currentGroup_.empty() ? nullptr : FindGroup(currentGroup_);
+    if (!g)
+        return;
+    std::string r = Text("#GROUPCOMCONFIGA,COM1,0,0.0,FINE,0,0.000,00000000,0000,0;\"%s\",%zu", g->name.c_str(),
+                         std::size(kIsPorts));
+    for (const char* port : kIsPorts) {
+        auto it = g->ports.find(port);
+        const SimPortConfig c = it == g->ports.end() ? SimPortConfig{} : it->second;
+        r += Text(",%s,0,%u,%s,%d,%d,%s,0,0,%s,%s,0,0,0", port, c.baud, c.parity.c_str(), c.dataBits, c.stopBits,
+                  c.handshake.c_str(), c.rxMode.c_str(), c.txMode.c_str());
+    }
+    Write(r + "*1a2b3c4d\r\n");
 }
 
 // "schedule": the same "$SCHA" records in both dialects.

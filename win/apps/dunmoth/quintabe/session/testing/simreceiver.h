@@ -22,10 +22,28 @@ namespace simrx {
 enum class Dialect { Plain, IS };
 
 struct SimLog {
-    std::string name;     // as in the dialect's log-name table
-    std::string trigger;  // "ONCHANGED", "ONTIME" or "" (period only)
+    std::string name;     // as in the dialect's log-name table (IS: in capitals)
+    std::string trigger;  // "ONCHANGED", "ONTIME", "ONNEW" or "" (period only)
     double period = 0;
-    int port = 1;  // 1 COM1, 2 COM2, 3 FILE
+    int port = 1;  // 1 COM1, 2 COM2, 3 FILE, 4 AUX, 5 XCOM2, 6 XCOM3
+};
+
+// One port's settings in an IS group ("groupcom set", "groupinterfacemode
+// set"); a speed of 0 means none was set.
+struct SimPortConfig {
+    uint32_t baud = 0;
+    std::string parity = "N", handshake = "N";
+    int dataBits = 8, stopBits = 1;
+    std::string rxMode = "VAVUZOD", txMode = "VAVUZOD";
+    bool operator==(const SimPortConfig&) const = default;
+};
+
+// What the IS dialect's binary VERSION log ("log versionb", id 37) reports:
+// the receiver card (component type 1) and the product (0x3A7A0005).
+struct SimVersion {
+    bool card = true, product = true;
+    std::string cardModel = "G2A", cardVersion = "3.300";
+    std::string productModel = "HalvorK RX", productVersion = "2.000";
 };
 
 struct SimGroup {
@@ -38,6 +56,10 @@ struct SimGroup {
     double position[3] = {0, 0, 0};
     std::vector<SimLog> logs;
     std::vector<std::string> interfaces;  // IS interface modes, as sent
+    // IS: the ports' settings by port word (COM1, COM2, AUX, XCOM2, XCOM3),
+    // the station id's format and the id.
+    std::map<std::string, SimPortConfig> ports;
+    std::string idFormat, stationId;
 };
 
 struct SimSession {
@@ -48,6 +70,9 @@ struct SimSession {
 class SimReceiver : public serial::testing::SimInstrument {
 public:
     SimReceiver(Dialect dialect, uint32_t baud);
+    // `socket`: the carrier is a socket pair (a Bluetooth connection; the
+    // receiver then hears at any speed).
+    SimReceiver(Dialect dialect, uint32_t baud, bool socket);
     ~SimReceiver() override;
     SimReceiver(const SimReceiver&) = delete;
     SimReceiver& operator=(const SimReceiver&) = delete;
@@ -69,6 +94,8 @@ public:
     void AddSession(const SimSession& session);
     // The next command that begins with `prefix` is refused with `error`.
     void FailNext(const std::string& prefix, int error);
+    // IS: what "log versionb" reports.
+    void SetVersion(const SimVersion& version);
 
 
     // Waits until `count` commands have been heard; false when the bound ran
@@ -92,6 +119,9 @@ private:
     void SendIsGroups();
     void SendPlainSchedule();
     void SendIsSchedule();
+    void SendVersion();
+    void SendIsPortConfig();
+    bool PortSetting(SimGroup* g, const std::string& what, const std::vector<std::string>& args);
     SimGroup* FindGroup(const std::string& name);
     SimGroup* GroupFor(const std::string& name);  // finds or creates; null when full or bad
     bool InSchedule(const std::string& name) const;
@@ -111,6 +141,9 @@ private:
     std::vector<SimGroup> groups_;
     std::vector<SimSession> schedule_;
     std::map<std::string, int> failNext_;
+    const bool socket_ = false;
+    SimVersion version_;
+    std::string currentGroup_;  // IS: set by "currentgroup"; the group logs then show only it
 };
 
 }  // namespace simrx

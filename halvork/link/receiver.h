@@ -1,0 +1,95 @@
+#pragma once
+// The command link to one receiver of the series: finds it on a serial port
+// over a list of speeds or reaches it over Bluetooth, identifies it from its
+// VERSION log, sends command lines and takes binary logs from the stream.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "halvork/link/comport.h"
+
+namespace halvork {
+
+inline constexpr int kLogAreaSize = 2048;
+inline constexpr uint16_t kVersionLogId = 37;
+inline constexpr uint32_t kReceiverCardComponent = 1;
+inline constexpr uint32_t kProductComponent = 0x3A7A0005;
+inline constexpr int kVersionRecordSize = 108;
+// The component count and six records.
+inline constexpr int kVersionWorkArea = 4 + 6 * kVersionRecordSize;
+
+// The leading decimal number of a version text of at most 16 characters
+// ("3.2" -> 3.2, "2.000a" -> 2.0), 0 when it has none; read locale-free.
+double VersionNumber(std::string_view text);
+
+// What a VERSION log says the receiver can do.
+struct Capabilities {
+    uint8_t model = 0;  // 1: the HalvorE DX
+    bool glonass = false, rtcmV3 = false, glonassCorrections = false;
+    bool operator==(const Capabilities&) const = default;
+};
+// From a VERSION log's body (at most kVersionWorkArea bytes are looked at),
+// given the model the link knew before this reply (kept when the body names
+// no product).
+Capabilities ReadCapabilities(const uint8_t* body, int bytes, uint8_t modelBefore);
+
+// What the bytes at a sync pattern hold.
+enum class FrameCheck {
+    Complete,    // a whole frame of *frameBytes bytes
+    Incomplete,  // more bytes are needed
+    NotAHeader,  // the header is shorter than its fixed fields
+    Garbage,     // the message length is beyond any log
+    TooLong,     // a frame larger than the log area
+};
+FrameCheck CheckFrame(const uint8_t* at, int held, int* frameBytes);
+
+// What a receiver's answer to one command said.
+enum class Response { Ok, Refused, None };
+
+class ISReceiver {
+public:
+    explicit ISReceiver(transport::WaitContext& waits, std::filesystem::path libraryFolder = {});
+    virtual ~ISReceiver();
+    ISReceiver(const ISReceiver&) = delete;
+    ISReceiver& operator=(const ISReceiver&) = delete;
+
+    bool ConnectSerial(const std::string& portName);
+    bool GetCurrentBaudRateAndPort(const std::string& portName);
+    // `address` in record order, as the known-receivers list keeps it.
+    bool ConnectBluetooth(const uint8_t address[6]);
+    void Disconnect();
+
+    // One command line with its "\r\n", then the 200 ms pause.
+    bool SendCommand(std::string_view line);
+    bool ReadLog(uint32_t timeoutMs);
+    uint16_t GetLogId() const;
+    bool ReadVersion();
+    static bool FindVersionComponent(const uint8_t* body, int bodyBytes, uint32_t type, int* index);
+
+    // Sends "group del POWERUP" and checks the receiver took it.
+    bool DeleteGroup();
+
+    // Sends one line and waits for the receiver's "<OK" or "<ERROR".
+    Response SendChecked(std::string_view line);
+
+    CComPort& Port() { return port_; }
+    const uint8_t* LogArea() const { return log_.data(); }
+
+    int nBaudRate = 0;
+    bool bSupportsGlonass = false;
+    bool bSupportsRtcmV3 = false;
+    bool bSupportsGlonassCorrections = false;
+    uint8_t nReceiverModel = 0;
+
+private:
+    Response AwaitResponse();
+
+    CComPort port_;
+    std::string portName_;
+    std::array<uint8_t, kLogAreaSize> log_{};
+    uint8_t address_[6] = {};
+};
+
+}  // namespace halvork
