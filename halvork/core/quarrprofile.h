@@ -1,0 +1,91 @@
+#pragma once
+// An INI-style settings file held whole in memory: reads and writes of single
+// values of the current section and key, written back when the profile is
+// closed or destroyed. Lines end in CR LF; sections and keys match exactly
+// (case and blanks count); texts are Windows-1252 in the file.
+
+#include <cstdint>
+#include <string>
+
+#include "halvork/core/ansi.h"
+#include "halvork/core/buffermanagement.h"
+
+#define HALVORK_CLASS_EXPORT __attribute__((visibility("default")))
+
+namespace halvork {
+
+// Results of the value operations.
+enum ProfileCode : uint8_t {
+    kProfileOk = 0,
+    kProfileNoSection = 4,    // section not found, or no current section
+    kProfileNoKey = 5,        // key not found in the section, or no current key
+    kProfileEmptyValue = 6,   // nothing between the "=" and the line end
+    kProfileNullPointer = 102,
+};
+
+class HALVORK_CLASS_EXPORT CQuarrProfile {
+public:
+    // Reads the file (a null or empty name binds the profile to no file).
+    explicit CQuarrProfile(const char16_t* fileName);
+    virtual ~CQuarrProfile();
+    CQuarrProfile(const CQuarrProfile& other);
+    CQuarrProfile& operator=(const CQuarrProfile& other);
+
+    // Writes the text back now; the profile stays usable. Returns 0.
+    int CloseProfile();
+
+    // Copies the current section's name into buffer (room for the name and a
+    // terminator) and returns buffer; null gives null.
+    char16_t* GetBaseSectionName(char16_t* buffer) const;
+    // Null changes nothing.
+    void SetBaseSectionName(const char16_t* name);
+    void SetBaseFieldName(const char16_t* name);
+
+    // Positions (byte indexes) in the text; -1 when not found.
+    int32_t FindSectionNameStart() const;
+    int32_t FindSectionNameEnd() const;
+    int32_t FindFieldName(int32_t sectionStart, int32_t sectionEnd) const;
+    // The value of the key line at pos: after its first "=" up to its CR LF
+    // (empty when the line has no CR LF).
+    std::string GetFieldValueAtIndex(int32_t pos) const;
+
+    uint8_t GetCurrentFieldStringValue(std::string* value) const;
+    uint8_t GetProfileLong(int32_t* value) const;
+    uint8_t GetProfileDouble(double* value) const;
+    uint8_t GetProfileShort(int16_t* value) const;
+    uint8_t GetProfileBool(bool* value) const;
+    // Strips a leading double quote, then a trailing one; at most size - 1
+    // characters and a terminator.
+    uint8_t GetProfileStringW(char16_t* buffer, int32_t size) const;
+
+    uint8_t WriteProfileLong(const int32_t* value);
+    uint8_t WriteProfileDouble(const double* value);  // nine decimals
+    uint8_t WriteProfileShort(const int16_t* value);
+    uint8_t WriteProfileBool(const bool* value);      // "1" or "0"
+    uint8_t WriteProfileStringW(const char16_t* value);
+
+    // The same as the pointer forms, for the library's own callers.
+    uint8_t GetProfileString(WideString* value) const;
+    uint8_t WriteProfileString(const WideString& value) { return WriteProfileStringW(value.c_str()); }
+
+    const CBufferManagement& Buffer() const { return buffer_; }
+    const WideString& FileName() const { return fileName_; }
+    // Whether the file was there and could not be read whole (then the
+    // profile never writes over it).
+    bool LoadFailed() const;
+
+private:
+    std::string SectionHeader() const;
+    uint8_t WriteAnsiValue(const std::string& value);
+    void EndTextWithLineEnd();
+    bool WriteBack();
+
+    WideString fileName_;
+    WideString sectionName_;
+    WideString fieldName_;
+    CBufferManagement buffer_;
+    CBufferManagement::LoadResult loaded_ = CBufferManagement::LoadResult::Missing;
+    bool changed_ = false;
+};
+
+}  // namespace halvork
