@@ -44,8 +44,13 @@ enum : int {
     IDC_HELP,
 };
 
-constexpr int kMaxLogs = 20;
-constexpr int kFileSet = 2, kFilePort = 3;
+constexpr int kFileSet = 2;  // the file log set
+
+// Until the log catalogue lands.
+void AppendFormatLogs(LogList&, int, double, int8_t, bool, bool, bool) {}
+std::string LogMessageName(const Log& log) { return std::to_string(log.Message); }
+std::string LogTriggerText(const Log& log) { return std::to_string(log.Trigger); }
+std::string LogDescription(int8_t) { return {}; }
 constexpr size_t kAntennaModelChars = 49;
 
 // Selecting by value: the item of the number written "%.1f", else the first.
@@ -66,6 +71,40 @@ int ListIndexOfText(const vcl::TComboBox& list)
     return list.FindExactString(list.Text());
 }
 
+// The logs of the port records that the mode uses, as the group holds
+// them: the base's transmitting ports, or the rover's log output ports.
+int PortLogCount(const ISGroup& g, int mode)
+{
+    int count = 0;
+    for (int i = 0; i < kPortCount; ++i) {
+        if (mode == kGroupRtkBase && g.CorrectionPorts[static_cast<size_t>(i)].CorrType != 0)
+            count += static_cast<int>(g.CorrectionPorts[static_cast<size_t>(i)].Logs.size());
+        if (mode == kGroupRtkRover && g.RoverPorts[static_cast<size_t>(i)].RoverPortUsage == kRoverLogOutput)
+            count += static_cast<int>(g.RoverPorts[static_cast<size_t>(i)].Logs.size());
+    }
+    return count;
+}
+
+// COM1, COM2, XCOM2 and XCOM3 receiving corrections (the radio port is not counted).
+int InboundCorrectionPorts(const ISGroup& g)
+{
+    int count = 0;
+    for (size_t i : {0u, 1u, 3u, 4u})
+        if (g.RoverPorts[i].RoverPortUsage == kRoverInbound)
+            ++count;
+    return count;
+}
+
+// A file-only or rover configuration sends no corrections and is no base.
+void SwitchOffBaseOutputs(ISGroup& g)
+{
+    for (ComPortCorrections& port : g.CorrectionPorts) {
+        port.CorrType = 0;
+        port.Logs.clear();
+    }
+    g.RtkBase.Enabled = false;
+}
+
 }  // namespace
 
 TFormEditConfiguration::TFormEditConfiguration(bool editing, std::vector<std::string> otherNames, ISGroup& group)
@@ -73,7 +112,7 @@ TFormEditConfiguration::TFormEditConfiguration(bool editing, std::vector<std::st
       editing_(editing),
       otherNames_(std::move(otherNames)),
       group_(group),
-      edited_(CopyGroup(group)),
+      edited_(std::make_unique<ISGroup>(group)),
       editName_(new vcl::TEdit(this, IDC_NAME, "", 150, 10, 200, 26)),
       editDescription_(new vcl::TEdit(this, IDC_DESCRIPTION, "", 150, 42, 340, 26)),
       comboElevMask_(new vcl::TComboBox(this, IDC_ELEV, 150, 74, 80, 30, false)),
@@ -154,16 +193,16 @@ TFormEditConfiguration::~TFormEditConfiguration() = default;
 
 void TFormEditConfiguration::SetWindowCaption(bool editing)
 {
-    const char* series = GetConfigurationModel() == 1 ? "HalvorE DX" : "HalvorK R/RX";
+    const char* series = IsHalvorEDx() ? "HalvorE DX" : "HalvorK R/RX";
     SetCaption(std::string(editing ? "Edit " : "New ") + series + " Configuration");
 }
 
 void TFormEditConfiguration::FormCreate()
 {
     checkGlonass_->SetChecked(true);
-    comboBoxMode_->SetItemIndex(GroupType(*edited_));
+    comboBoxMode_->SetItemIndex(edited_->GroupType);
     ComboBoxModeChange(false);
-    if (GroupType(*edited_) == 1)
+    if (edited_->GroupType == kGroupRtkBase)
         LoadGroup();
 }
 
@@ -179,14 +218,12 @@ void TFormEditConfiguration::ComboBoxModeChange(bool fromUser)
     if (fromUser) {
         // Kept across the reload below.
         SetGroupName(g, editName_->Text());
-        SetGroupDescription(g, editDescription_->Text());
-        int mask = 0;
-        ReadIntegerText(comboElevMask_->Text(), mask);
-        SetElevationMask(g, mask);
+        g.SetDescription(Wide(editDescription_->Text()).c_str());
+        ReadIntegerText(comboElevMask_->Text(), g.ElevationMask);
     }
     switch (ListIndexOfText(*comboBoxMode_)) {
     case 0:
-        SetGroupType(g, 0);
+        g.GroupType = kGroupFileOnly;
         LoadGroup();
         checkRecord_->SetChecked(true);
         checkRecord_->SetEnabled(false);
@@ -195,7 +232,7 @@ void TFormEditConfiguration::ComboBoxModeChange(bool fromUser)
         UpdateFilePage();
         break;
     case 1:
-        SetGroupType(g, 1);
+        g.GroupType = kGroupRtkBase;
         LoadGroup();
         checkRecord_->SetChecked(false);
         checkRecord_->SetEnabled(true);
@@ -203,7 +240,7 @@ void TFormEditConfiguration::ComboBoxModeChange(bool fromUser)
     case 2:
         checkRecord_->SetChecked(false);
         checkRecord_->SetEnabled(true);
-        SetGroupType(g, 2);
+        g.GroupType = kGroupRtkRover;
         LoadGroup();
         break;
     default:
@@ -217,33 +254,33 @@ void TFormEditConfiguration::LoadGroup()
     const ISGroup& g = *edited_;
     editName_->SetText(GroupName(g));
     editDescription_->SetText(GroupDescription(g));
-    SelectText(*comboElevMask_, std::to_string(ElevationMask(g)));
-    comboBoxMode_->SetItemIndex(GroupType(g));
+    SelectText(*comboElevMask_, std::to_string(g.ElevationMask));
+    comboBoxMode_->SetItemIndex(g.GroupType);
     LoadFilePage();
 }
 
 void TFormEditConfiguration::LoadFilePage()
 {
-    const FileSettings file = ReadFileSettings(*edited_);
+    const FileLog& file = edited_->File;
     loading_ = true;
-    checkPoint_->SetChecked(file.pointOnStartup);
-    editPointName_->SetText(file.pointName);
-    labelAntennaModel_->SetCaption(file.antennaModel);
-    editAntennaHeight_->SetText(FormatWithDot("%.15g", file.antennaHeight));
-    editAntennaSN_->SetText(file.antennaSerial);
-    SelectByValue(*comboRate_, file.dataRate);
-    SelectText(*comboMinSat_, std::to_string(file.minSatellites));
+    checkPoint_->SetChecked(file.PtOnStartup);
+    editPointName_->SetText(Ui(file.PtName));
+    labelAntennaModel_->SetCaption(Ui(file.AntModel));
+    editAntennaHeight_->SetText(FormatWithDot("%.15g", file.AntHgt));
+    editAntennaSN_->SetText(Ui(file.AntSN));
+    SelectByValue(*comboRate_, file.DataRate);
+    SelectText(*comboMinSat_, std::to_string(file.MinSat));
     // Stored logs (a download's among them) are shown and kept until the
     // user changes what the default set is built from.
-    keepStoredLogs_ = !file.logs.empty();
+    keepStoredLogs_ = !file.Logs.empty();
     if (keepStoredLogs_)
-        FillLogListView(file.logs, *listFileLogs_, fileLogs_);
+        FillLogListView(file.Logs, *listFileLogs_, fileLogs_);
     else
-        BuildFileLogList(file.glonass);
-    checkRecord_->SetChecked(file.enabled);
+        BuildFileLogList(file.Glonass);
+    checkRecord_->SetChecked(file.Enabled);
     if (checkRecord_->Checked()) {
         checkGlonass_->SetEnabled(true);
-        checkGlonass_->SetChecked(file.glonass);
+        checkGlonass_->SetChecked(file.Glonass);
     }
     UpdateFilePage();
     loading_ = false;
@@ -276,7 +313,9 @@ void TFormEditConfiguration::BuildFileLogList(bool glonassData)
 {
     const std::string rateText = comboRate_->Text();
     const double rate = rateText.empty() ? 0 : TextToNumber(rateText);
-    FillLogListView(DefaultLogs(kFileSet, rate, kFilePort, false, false, glonassData), *listFileLogs_, fileLogs_);
+    LogList logs;
+    AppendFormatLogs(logs, kFileSet, rate, kLogFile, false, false, glonassData);
+    FillLogListView(logs, *listFileLogs_, fileLogs_);
 }
 
 void TFormEditConfiguration::FillLogListView(const std::vector<Log>& logs, vcl::TListView& view,
@@ -284,8 +323,7 @@ void TFormEditConfiguration::FillLogListView(const std::vector<Log>& logs, vcl::
 {
     ClearLogListView(view, shown);
     for (const Log& log : logs) {
-        const LogTexts texts = DescribeLog(log);
-        view.Add(texts.name, {texts.trigger, texts.description});
+        view.Add(LogMessageName(log), {LogTriggerText(log), LogDescription(log.Message)});
     }
     shown = logs;
     UpdateLogCount();
@@ -340,7 +378,7 @@ void TFormEditConfiguration::ButtonOKClick()
         return (void)Refuse("You have selected 'Create Point ID' in the file tab, but have not specified a Point ID.");
     if (CountLogs() > kMaxLogs)
         return (void)Refuse("Unable to save. You have exceeded the maximum log count of 20.");
-    if (mode == 2 && InboundCorrectionPorts(*edited_) > (GetConfigurationModel() == 1 ? 2 : 3))
+    if (mode == kGroupRtkRover && InboundCorrectionPorts(*edited_) > (IsHalvorEDx() ? 2 : 3))
         return (void)Refuse("Setting 'Inbound RTK corrections' on all available ports will prevent further "
                             "communication with the receiver.\r\nPlease deselect 'Inbound RTK corrections' on one "
                             "or more ports before proceeding.");
@@ -350,36 +388,32 @@ void TFormEditConfiguration::ButtonOKClick()
         return;
     }
     ISGroup& g = *edited_;
-    if (mode == 0 || mode == 2)
+    g.File.Logs.clear();
+    if (mode == kGroupFileOnly || mode == kGroupRtkRover)
         SwitchOffBaseOutputs(g);
-    int mask = 0;
-    ReadIntegerText(comboElevMask_->Text(), mask);
-    SetElevationMask(g, mask);
-    SetGroupType(g, mode);
+    ReadIntegerText(comboElevMask_->Text(), g.ElevationMask);
+    g.GroupType = static_cast<uint8_t>(mode);
     SetGroupName(g, editName_->Text());
-    SetGroupDescription(g, editDescription_->Text());
+    g.SetDescription(Wide(editDescription_->Text()).c_str());
     SaveFilePage();
-    AssignGroup(group_, g);
+    group_ = g;
     SetModalResult(vcl::mrOk);
 }
 
 void TFormEditConfiguration::SaveFilePage()
 {
-    FileSettings file;
-    file.enabled = checkRecord_->Checked();
-    file.glonass = file.enabled && checkGlonass_->Checked();
-    file.pointOnStartup = checkPoint_->Checked();
-    file.pointName = editPointName_->Text();
-    file.antennaModel = labelAntennaModel_->Caption().substr(0, kAntennaModelChars);
-    file.antennaSerial = editAntennaSN_->Text();
+    FileLog& file = edited_->File;
+    file.Enabled = checkRecord_->Checked();
+    file.Glonass = file.Enabled && checkGlonass_->Checked();
+    file.PtOnStartup = checkPoint_->Checked();
+    file.PtName = Wide(editPointName_->Text());
+    file.AntModel = Wide(labelAntennaModel_->Caption()).substr(0, kAntennaModelChars);
+    file.AntSN = Wide(editAntennaSN_->Text());
     double height = 0;
-    file.antennaHeight = ReadRealText(editAntennaHeight_->Text(), height) ? height : 0;
-    file.dataRate = TextToNumber(comboRate_->Text());
-    int minSat = 0;
-    ReadIntegerText(comboMinSat_->Text(), minSat);
-    file.minSatellites = minSat;
-    file.logs = fileLogs_;
-    WriteFileSettings(*edited_, file);
+    file.AntHgt = ReadRealText(editAntennaHeight_->Text(), height) ? height : 0;
+    file.DataRate = TextToNumber(comboRate_->Text());
+    ReadIntegerText(comboMinSat_->Text(), file.MinSat);
+    file.Logs = fileLogs_;
 }
 
 }  // namespace halvork

@@ -7,14 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "halvork/core/group.h"
 #include "platform/ui/vcl/controls.h"
 #include "platform/ui/vcl/listview.h"
 #include "platform/ui/vcl/pages.h"
 
 namespace halvork {
-
-class ISGroup;
-struct Log;
 
 class TFormEditConfiguration : public vcl::TForm {
 public:

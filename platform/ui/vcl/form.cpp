@@ -41,6 +41,12 @@ void TForm::SetModalResult(int result)
         Destroy(result == mrOk ? owl::IDOK : owl::IDCANCEL);
 }
 
+void TForm::PostClose()
+{
+    if (wxWindow* h = GetHandle())
+        h->CallAfter([this] { SetModalResult(mrCancel); });
+}
+
 bool TForm::PreviewKey(int key, TShiftState shift) { return KeyPreview && FormKeyDown(key, shift); }
 
 void TForm::SetupWindow()

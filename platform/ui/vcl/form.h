@@ -45,6 +45,9 @@ public:
     int ModalResult() const { return modalResult_; }
     // Ends the modal showing with `result`.
     void SetModalResult(int result);
+    // Posts a close request to the form: once the events queued before it
+    // are handled, the form closes as cancelled (a form that cannot work).
+    void PostClose();
 
     // With KeyPreview the form sees keys before its controls (FormKeyDown).
     bool KeyPreview = false;
