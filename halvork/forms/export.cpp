@@ -22,6 +22,7 @@ HALVORK_EXPORT int ShowPowerupConfigDlg(char showAbout, char model, const char* 
         [&] {
             const std::string programFolder = folder ? folder : "";
             halvork::OpenLibrary(programFolder, static_cast<unsigned char>(model));
+            halvork::ShowLinkNoticesInWindows();
             halvork::TFormSelectConfiguration window(showAbout, std::filesystem::path(programFolder),
                                                      os::UserRegistry(), halvork::MakeReceiverAccess());
             window.ShowModal();

@@ -98,8 +98,14 @@ TFormSelectConfiguration::TFormSelectConfiguration(char showAbout, std::filesyst
         helpButton_->Attr.X = 217;
         buttonAbout_->SetVisible(false);
     }
-    groupBoxConfigurations_->SetCaption(GetConfigurationModel() == 1 ? "HalvorE DX Configurations"
-                                                                     : "HalvorK R/RX Configurations");
+    groupBoxConfigurations_->SetCaption(IsHalvorEDx() ? "HalvorE DX Configurations" : "HalvorK R/RX Configurations");
+}
+
+TFormSelectConfiguration::~TFormSelectConfiguration() = default;
+
+// The rest of the construction needs the controls' windows.
+void TFormSelectConfiguration::FormCreate()
+{
     LoadGroups(*groups_);
     FillConfigurationList();
     comboBoxConnectionType_->SetItemIndex(1);
@@ -111,12 +117,6 @@ TFormSelectConfiguration::TFormSelectConfiguration(char showAbout, std::filesyst
     UpdateButtons();
     bitBtnBluetoothDiscovery_->SetEnabled(false);
     LoadKnownReceivers();
-}
-
-TFormSelectConfiguration::~TFormSelectConfiguration() = default;
-
-void TFormSelectConfiguration::FormCreate()
-{
     listBoxConfigurations_->SetItemIndex(listBoxConfigurations_->ItemCount() > 0 ? 0 : -1);
     ListBoxConfigurationsClick();
 }

@@ -6,12 +6,6 @@
 
 namespace halvork {
 
-// Until the group manager lands: the list in memory only.
-class ISGroupManager {
-public:
-    std::vector<ISGroup> groups;
-};
-
 namespace {
 std::filesystem::path programFolder;
 }  // namespace

@@ -14,7 +14,11 @@
 
 namespace halvork {
 
-class ISGroupManager;
+// Until the group manager lands: the list in memory only.
+class ISGroupManager {
+public:
+    std::vector<ISGroup> groups;
+};
 
 // Program folder (ending with a separator), model, help file.
 void OpenLibrary(const std::string& programFolder, uint8_t model);

@@ -25,15 +25,29 @@ public:
 
     void BindBluetooth(owl::TWindow*) override { CComPort port(waits_, libraryFolder_); }
 
-    bool SendConfiguration(owl::TWindow* owner, uint8_t kind, const std::string& port,
-                           const BluetoothAddress& address, const ISGroup& group) override;
-    bool ClearConfiguration(owl::TWindow* owner, uint8_t kind, const std::string& port,
-                            const BluetoothAddress& address) override;
-    bool DownloadConfigurationSerial(owl::TWindow* owner, const std::string& port, ISGroup& group) override;
-    bool DownloadConfigurationBluetooth(owl::TWindow* owner, const BluetoothAddress& address,
-                                        ISGroup& group) override;
+    // Until the transmission engine is built: the operations say so.
+    bool SendConfiguration(owl::TWindow*, uint8_t, const std::string&, const BluetoothAddress&,
+                           const ISGroup&) override
+    {
+        return Unavailable();
+    }
+    bool ClearConfiguration(owl::TWindow*, uint8_t, const std::string&, const BluetoothAddress&) override
+    {
+        return Unavailable();
+    }
+    bool DownloadConfigurationSerial(owl::TWindow*, const std::string&, ISGroup&) override { return Unavailable(); }
+    bool DownloadConfigurationBluetooth(owl::TWindow*, const BluetoothAddress&, ISGroup&) override
+    {
+        return Unavailable();
+    }
 
 private:
+    static bool Unavailable()
+    {
+        ShowError("This version of the library cannot reach a receiver yet. Please use the receiver's own tools.");
+        return false;
+    }
+
     transport::WaitContext waits_;
     std::filesystem::path libraryFolder_;
 };

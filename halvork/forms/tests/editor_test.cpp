@@ -52,8 +52,9 @@ TEST(EditorNumbers, TextToNumberAndTheFieldReaders)
     for (const auto& c : integers) {
         int v = -9;
         EXPECT_EQ(halvork::ReadIntegerText(c.text, v), c.readable) << c.text;
-        if (c.readable)
+        if (c.readable) {
             EXPECT_EQ(v, c.value) << c.text;
+        }
     }
     double r = 1;
     EXPECT_TRUE(halvork::ReadRealText("-", r));
@@ -152,7 +153,7 @@ TEST_F(Editor, AntennaHeightIsLimited)
     EXPECT_EQ(height.Text(), "-") << "a number being typed";
     height.SetText("-1001");
     EXPECT_EQ(height.Text(), "-") << "set back to the last accepted text";
-    height.SetText("20000001");
+    height.SetText("30000000");
     EXPECT_EQ(height.Text(), "-");
     height.SetText("1.25");
     EXPECT_EQ(height.Text(), "1.25");

@@ -4,6 +4,7 @@
 // deleting, the three receiver operations, the Bluetooth mode with the
 // known receivers and a discovery, and what closing writes.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -67,8 +68,10 @@ protected:
     void AnswerBox(int button, std::string* text = nullptr)
     {
         owl::PushModalStep([button, text](owl::TWindow& box) {
-            if (text)
+            if (text) {
                 *text = box.GetDlgItemText(owl::IDC_MESSAGEBOX_TEXT);
+                std::replace(text->begin(), text->end(), '\n', ' ');  // the box wraps long lines
+            }
             dynamic_cast<owl::TDialog&>(box).PressButton(button);
         });
     }
