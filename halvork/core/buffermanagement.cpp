@@ -11,6 +11,7 @@ namespace halvork {
 CBufferManagement::LoadResult CBufferManagement::LoadFile(const std::filesystem::path& path) {
     text_.clear();
     capacity_ = kInitialCapacity;
+    ++generation_;
     if (path.empty())
         return LoadResult::Missing;
     std::error_code ec;
@@ -30,6 +31,7 @@ CBufferManagement::LoadResult CBufferManagement::LoadFile(const std::filesystem:
         result = LoadResult::CutAtZero;
     }
     text_ = std::move(bytes);
+    ++generation_;
     const int32_t length = GetLength();
     capacity_ = length <= 0x1FC00 ? kInitialCapacity : 2 * length;
     return result;
@@ -59,6 +61,7 @@ void CBufferManagement::Append(std::string_view text) {
         return;
     Reserve(static_cast<int32_t>(text.size()));
     text_.append(text);
+    ++generation_;
 }
 
 void CBufferManagement::InsertAt(std::string_view text, int32_t pos) {
@@ -66,6 +69,7 @@ void CBufferManagement::InsertAt(std::string_view text, int32_t pos) {
         return;
     Reserve(static_cast<int32_t>(text.size()));
     text_.insert(static_cast<size_t>(std::clamp(pos, 0, GetLength())), text);
+    ++generation_;
 }
 
 void CBufferManagement::ReplaceLineAt(std::string_view text, int32_t pos) {
@@ -74,6 +78,7 @@ void CBufferManagement::ReplaceLineAt(std::string_view text, int32_t pos) {
     const size_t newline = text_.find('\n', static_cast<size_t>(pos));
     const size_t end = newline == std::string::npos ? text_.size() : newline + 1;
     text_.erase(static_cast<size_t>(pos), end - static_cast<size_t>(pos));
+    ++generation_;
     InsertAt(text, pos);
 }
 

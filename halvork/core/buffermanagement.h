@@ -31,6 +31,9 @@ public:
     int32_t GetLength() const { return static_cast<int32_t>(text_.size()); }
     int32_t GetCapacity() const { return capacity_; }
     const std::string& Text() const { return text_; }
+    // Changes with every edit, so that positions found in the text can be kept
+    // until it changes.
+    uint64_t Generation() const { return generation_; }
 
     // From pos up to (not including) the next '\n' or the end of the text.
     std::string GetLineAt(int32_t pos) const;
@@ -51,6 +54,7 @@ public:
 private:
     std::string text_;
     int32_t capacity_ = kInitialCapacity;
+    uint64_t generation_ = 0;
 };
 
 }  // namespace halvork

@@ -63,6 +63,7 @@ CQuarrProfile& CQuarrProfile::operator=(const CQuarrProfile& other) {
         buffer_ = other.buffer_;
         loaded_ = other.loaded_;
         changed_ = other.changed_;
+        place_ = other.place_;
     }
     return *this;
 }
@@ -98,8 +99,9 @@ bool CQuarrProfile::WriteBack() {
 char16_t* CQuarrProfile::GetBaseSectionName(char16_t* buffer) const {
     if (!buffer)
         return nullptr;
-    std::copy(sectionName_.begin(), sectionName_.end(), buffer);
-    buffer[sectionName_.size()] = u'\0';
+    const size_t n = std::min(sectionName_.size(), kMaxSectionNameCopy);
+    std::copy_n(sectionName_.begin(), n, buffer);
+    buffer[n] = u'\0';
     return buffer;
 }
 
@@ -115,10 +117,13 @@ void CQuarrProfile::SetBaseFieldName(const char16_t* name) {
 
 std::string CQuarrProfile::SectionHeader() const { return "[" + OneLine(WideToAnsi(sectionName_)) + "]"; }
 
-int32_t CQuarrProfile::FindSectionNameStart() const {
+const CQuarrProfile::SectionPlace& CQuarrProfile::Place() const {
+    std::string header = sectionName_.empty() ? std::string() : SectionHeader();
+    if (place_.generation == buffer_.Generation() && place_.header == header)
+        return place_;
+    place_ = SectionPlace{buffer_.Generation(), std::move(header), -1, -1};
     if (sectionName_.empty())
-        return -1;
-    const std::string header = SectionHeader();
+        return place_;
     const std::string& text = buffer_.Text();
     // The header must be the whole line, so that "[A]" is not found in "[A]B]".
     for (size_t line = 0; line < text.size();) {
@@ -127,27 +132,31 @@ int32_t CQuarrProfile::FindSectionNameStart() const {
         std::string_view body(text.data() + line, end - line);
         if (!body.empty() && body.back() == '\r')
             body.remove_suffix(1);
-        if (body == header)
-            return static_cast<int32_t>(line);
+        if (body == place_.header) {
+            place_.start = static_cast<int32_t>(line);
+            break;
+        }
         line = end + 1;
     }
-    return -1;
-}
-
-int32_t CQuarrProfile::FindSectionNameEnd() const {
-    const int32_t start = FindSectionNameStart();
-    if (start < 0)
-        return -1;
-    const std::string& text = buffer_.Text();
-    size_t line = text.find('\n', static_cast<size_t>(start));
+    if (place_.start < 0)
+        return place_;
+    // The section ends at the next line that begins with "[".
+    place_.end = buffer_.GetLength();
+    size_t line = text.find('\n', static_cast<size_t>(place_.start));
     while (line != std::string::npos) {
         ++line;
-        if (line < text.size() && text[line] == '[')
-            return static_cast<int32_t>(line);
+        if (line < text.size() && text[line] == '[') {
+            place_.end = static_cast<int32_t>(line);
+            break;
+        }
         line = text.find('\n', line);
     }
-    return buffer_.GetLength();
+    return place_;
 }
+
+int32_t CQuarrProfile::FindSectionNameStart() const { return Place().start; }
+
+int32_t CQuarrProfile::FindSectionNameEnd() const { return Place().end; }
 
 int32_t CQuarrProfile::FindFieldName(int32_t sectionStart, int32_t sectionEnd) const {
     if (fieldName_.empty() || sectionStart < 0)
@@ -189,45 +198,31 @@ uint8_t CQuarrProfile::GetCurrentFieldStringValue(std::string* value) const {
     return kProfileOk;
 }
 
-uint8_t CQuarrProfile::GetProfileLong(int32_t* value) const {
+// Reads the current value and, when there is one, stores convert(text).
+template <class T, class Convert>
+uint8_t CQuarrProfile::ReadValue(T* value, Convert convert) const {
     if (!value)
         return kProfileNullPointer;
     std::string text;
     const uint8_t code = GetCurrentFieldStringValue(&text);
     if (code == kProfileOk)
-        *value = LeadingLong(text);
+        *value = convert(text);
     return code;
 }
 
+uint8_t CQuarrProfile::GetProfileLong(int32_t* value) const { return ReadValue(value, LeadingLong); }
+
 uint8_t CQuarrProfile::GetProfileShort(int16_t* value) const {
-    if (!value)
-        return kProfileNullPointer;
-    int32_t wide = 0;
-    const uint8_t code = GetProfileLong(&wide);
-    if (code == kProfileOk)
-        *value = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(wide) & 0xFFFF));
-    return code;
+    return ReadValue(value, [](const std::string& text) {
+        return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(LeadingLong(text)) & 0xFFFF));
+    });
 }
 
 uint8_t CQuarrProfile::GetProfileBool(bool* value) const {
-    if (!value)
-        return kProfileNullPointer;
-    int32_t number = 0;
-    const uint8_t code = GetProfileLong(&number);
-    if (code == kProfileOk)
-        *value = number != 0;
-    return code;
+    return ReadValue(value, [](const std::string& text) { return LeadingLong(text) != 0; });
 }
 
-uint8_t CQuarrProfile::GetProfileDouble(double* value) const {
-    if (!value)
-        return kProfileNullPointer;
-    std::string text;
-    const uint8_t code = GetCurrentFieldStringValue(&text);
-    if (code == kProfileOk)
-        *value = LeadingDouble(text);
-    return code;
-}
+uint8_t CQuarrProfile::GetProfileDouble(double* value) const { return ReadValue(value, LeadingDouble); }
 
 uint8_t CQuarrProfile::GetProfileString(WideString* value) const {
     if (!value)
@@ -260,27 +255,21 @@ uint8_t CQuarrProfile::GetProfileStringW(char16_t* buffer, int32_t size) const {
 }
 
 uint8_t CQuarrProfile::WriteProfileLong(const int32_t* value) {
-    if (!value)
-        return kProfileNullPointer;
-    return WriteAnsiValue(std::to_string(*value));
+    return value ? WriteAnsiValue(std::to_string(*value)) : uint8_t{kProfileNullPointer};
 }
 
 uint8_t CQuarrProfile::WriteProfileShort(const int16_t* value) {
-    if (!value)
-        return kProfileNullPointer;
-    return WriteAnsiValue(std::to_string(*value));
+    return value ? WriteAnsiValue(std::to_string(*value)) : uint8_t{kProfileNullPointer};
 }
 
 uint8_t CQuarrProfile::WriteProfileBool(const bool* value) {
-    if (!value)
-        return kProfileNullPointer;
-    return WriteAnsiValue(*value ? "1" : "0");
+    return value ? WriteAnsiValue(*value ? "1" : "0") : uint8_t{kProfileNullPointer};
 }
 
 uint8_t CQuarrProfile::WriteProfileDouble(const double* value) {
     if (!value)
         return kProfileNullPointer;
-    char text[400];
+    char text[400];  // "%1.9f" of the largest double fits
     const auto result = std::to_chars(text, text + sizeof text, *value, std::chars_format::fixed, 9);
     return WriteAnsiValue(std::string(text, result.ptr));
 }
@@ -302,9 +291,9 @@ void CQuarrProfile::EndTextWithLineEnd() {
 uint8_t CQuarrProfile::WriteAnsiValue(const std::string& value) {
     if (sectionName_.empty())
         return kProfileNoSection;
-    if (fieldName_.empty())
-        return kProfileNoKey;
     const std::string key = OneLine(WideToAnsi(fieldName_));
+    if (key.empty() || key.front() == '[')
+        return kProfileNoKey;  // a line starting with "[" is a section's
     int32_t start = FindSectionNameStart();
     int32_t end = FindSectionNameEnd();
     if (start < 0 || end < 0) {

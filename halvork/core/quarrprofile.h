@@ -34,8 +34,10 @@ public:
     // Writes the text back now; the profile stays usable. Returns 0.
     int CloseProfile();
 
-    // Copies the current section's name into buffer (room for the name and a
-    // terminator) and returns buffer; null gives null.
+    // Copies the current section's name, at most its first 63 characters,
+    // and a terminator into buffer (64 characters) and returns buffer; null
+    // gives null.
+    static constexpr size_t kMaxSectionNameCopy = 63;
     char16_t* GetBaseSectionName(char16_t* buffer) const;
     // Null changes nothing.
     void SetBaseSectionName(const char16_t* name);
@@ -68,6 +70,7 @@ public:
     uint8_t GetProfileString(WideString* value) const;
     uint8_t WriteProfileString(const WideString& value) { return WriteProfileStringW(value.c_str()); }
 
+    const WideString& CurrentSection() const { return sectionName_; }
     const CBufferManagement& Buffer() const { return buffer_; }
     const WideString& FileName() const { return fileName_; }
     // Whether the file was there and could not be read whole (then the
@@ -75,6 +78,17 @@ public:
     bool LoadFailed() const;
 
 private:
+    struct SectionPlace {
+        uint64_t generation = ~uint64_t{0};
+        std::string header;
+        int32_t start = -1;
+        int32_t end = -1;
+    };
+    // The current section's place, found once per text and section: loading
+    // a groups file reads hundreds of keys of each section.
+    const SectionPlace& Place() const;
+    template <class T, class Convert>
+    uint8_t ReadValue(T* value, Convert convert) const;
     std::string SectionHeader() const;
     uint8_t WriteAnsiValue(const std::string& value);
     void EndTextWithLineEnd();
@@ -86,6 +100,7 @@ private:
     CBufferManagement buffer_;
     CBufferManagement::LoadResult loaded_ = CBufferManagement::LoadResult::Missing;
     bool changed_ = false;
+    mutable SectionPlace place_;
 };
 
 }  // namespace halvork

@@ -5,17 +5,14 @@
 
 #include "halvork/core/group.h"
 #include "halvork/core/model.h"
+#include "halvork/core/tests/samplegroups.h"
 
 namespace {
 
 using namespace halvork;
+using halvork::testing::ModelScope;
 
 // Sets the model for one test and puts back the one before.
-struct ModelScope {
-    explicit ModelScope(uint8_t model) : previous(GetConfigurationModel()) { SetConfigurationModel(model); }
-    ~ModelScope() { SetConfigurationModel(previous); }
-    uint8_t previous;
-};
 
 TEST(ISGroupRecord, Defaults)
 {

@@ -14,6 +14,7 @@
 namespace {
 
 using namespace halvork;
+using namespace std::string_literals;
 namespace fs = std::filesystem;
 
 void WriteFile(const fs::path& path, const std::string& bytes)
@@ -161,6 +162,9 @@ TEST(QuarrProfile, NullPointersGiveCode102)
     p.profile.SetBaseSectionName(nullptr);  // changes nothing
     char16_t name[64];
     EXPECT_EQ(std::u16string(p.profile.GetBaseSectionName(name)), u"Settings");
+    const std::u16string longName(100, u's');
+    p.profile.SetBaseSectionName(longName.c_str());
+    EXPECT_EQ(std::u16string(p.profile.GetBaseSectionName(name)), longName.substr(0, 63));
     EXPECT_EQ(p.Text(), kFixture);
 }
 
@@ -210,15 +214,17 @@ TEST(QuarrProfile, WritesPutLinesWhereTheyBelong)
 
 TEST(QuarrProfile, KeysThatLookLikeOthersAreWrittenExactly)
 {
-    // A section named like a key, and Log1 beside Log10.
-    TextProfile p("[Desc]\r\nLog10Message=10\r\n[Description test]\r\nDesc=d\r\n");
+    // A section named like a key, a header that begins like another, and
+    // Log1 beside Log10.
+    TextProfile p("[Desc] old]\r\nLog1Message=old\r\n[Desc]\r\nLog10Message=10\r\n[Description test]\r\nDesc=d\r\n");
     p.Select(u"Desc", u"Log1Message");
     p.profile.WriteProfileStringW(u"1");
     p.Select(u"Desc", u"Desc");
     p.profile.WriteProfileStringW(u"x");
     p.Select(u"Description test", u"Desc");
     p.profile.WriteProfileStringW(u"y");
-    EXPECT_EQ(p.Text(), "[Desc]\r\nLog10Message=10\r\nLog1Message=1\r\nDesc=x\r\n[Description test]\r\nDesc=y\r\n");
+    EXPECT_EQ(p.Text(), "[Desc] old]\r\nLog1Message=old\r\n[Desc]\r\nLog10Message=10\r\nLog1Message=1\r\nDesc=x\r\n"
+                        "[Description test]\r\nDesc=y\r\n");
 }
 
 TEST(QuarrProfile, LastLineWithoutLineEndIsNotJoined)
@@ -250,6 +256,8 @@ TEST(QuarrProfile, WriteWithoutSectionOrKeyChangesNothing)
     p.Select(u"", u"K");
     EXPECT_EQ(p.profile.WriteProfileStringW(u"v"), 4);
     p.Select(u"A", u"");
+    EXPECT_EQ(p.profile.WriteProfileStringW(u"v"), 5);
+    p.Select(u"A", u"[K");  // would read as a section header
     EXPECT_EQ(p.profile.WriteProfileStringW(u"v"), 5);
     EXPECT_EQ(p.Text(), "[A]\r\n");
 }
@@ -317,7 +325,7 @@ TEST(QuarrProfile, WritesBackOnlyWhatItChanged)
 TEST(QuarrProfile, NeverWritesOverAFileItCouldNotReadWhole)
 {
     testsupport::TempDir dir;
-    const std::string withZero("[A]\r\nX=1\r\n\0[B]\r\nY=2\r\n", 22);
+    const std::string withZero = "[A]\r\nX=1\r\n\0[B]\r\nY=2\r\n"s;
     WriteFile(dir / "zero.ini", withZero);
     fs::create_directory(dir / "folder.ini");
     for (const char* name : {"zero.ini", "folder.ini"}) {

@@ -1,0 +1,220 @@
+// The groups file as a whole: which file, the GroupStats section, the list's
+// operations, damaged files and atomic saves.
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "halvork/core/groupmanager.h"
+#include "halvork/core/tests/samplegroups.h"
+#include "platform/os/atomicfile.h"
+#include "testsupport/realdata.h"
+
+namespace {
+
+using namespace halvork;
+using namespace std::string_literals;
+using namespace halvork::testing;
+namespace fs = std::filesystem;
+
+void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+std::string FileText(const fs::path& path) { return os::ReadWholeFile(path).value_or("<missing>"); }
+
+// A program folder of its own and a model, for one test.
+struct Folder {
+    explicit Folder(uint8_t m = 0) : model(m) { SetProgramFolder(dir.path()); }
+    ~Folder() { SetProgramFolder({}); }
+    fs::path operator/(const char* name) const { return dir / name; }
+    testsupport::TempDir dir;
+    ModelScope model;
+};
+
+std::vector<std::u16string> Names(ISGroupManager& m)
+{
+    std::vector<std::u16string> names;
+    for (int i = 0; i < m.GetGroupCount(); ++i)
+        names.push_back(m.GetGroup(static_cast<unsigned>(i)).Name);
+    return names;
+}
+
+TEST(GroupManager, GroupsFileEqualsTheGoldenFile)
+{
+    Folder folder;
+    ISGroupManager m;
+    m.LoadGroups();
+    m.AddGroup() = SiteBase();
+    m.AddGroup() = NamedLikeAKey();
+    ASSERT_TRUE(m.SaveGroups()) << m.SaveError();
+    EXPECT_EQ(FileText(folder / "HvKgroups.ini"), FileText(DataFolder() / "HvKgroups.ini"));
+
+    ISGroupManager again;
+    again.LoadGroups();
+    ASSERT_EQ(again.GetGroupCount(), 2);
+    EXPECT_EQ(again.GetGroup(0), SiteBase());
+    ISGroup noFile = NamedLikeAKey();
+    noFile.File.Glonass = false;
+    EXPECT_EQ(again.GetGroup(1), noFile);
+    EXPECT_EQ(again.LoadProblem(), "");
+}
+
+TEST(GroupManager, FileFollowsTheModelAndTakesOverTheOldFile)
+{
+    const std::string one = "[GroupStats]\r\nNumGroups=1\r\nGroup0=Old\r\n[Old]\r\n";
+    const std::string other = "[GroupStats]\r\nNumGroups=1\r\nGroup0=K\r\n[K]\r\n";
+    {
+        Folder folder(0);
+        WriteFile(folder / "groups.ini", one);
+        ISGroupManager m;
+        m.LoadGroups();
+        EXPECT_EQ(Names(m), std::vector<std::u16string>{u"Old"});
+        EXPECT_FALSE(fs::exists(folder / "groups.ini"));
+        EXPECT_EQ(FileText(folder / "HvKgroups.ini"), one);
+    }
+    {
+        Folder folder(1);  // taken over as the HvK file, then not read
+        WriteFile(folder / "groups.ini", one);
+        ISGroupManager m;
+        m.LoadGroups();
+        EXPECT_EQ(m.GetGroupCount(), 0);
+        EXPECT_EQ(FileText(folder / "HvKgroups.ini"), one);
+        EXPECT_EQ(FileText(folder / "HvEgroups.ini"), "");  // created empty
+    }
+    {
+        Folder folder(0);  // both there: the old one stays
+        WriteFile(folder / "groups.ini", one);
+        WriteFile(folder / "HvKgroups.ini", other);
+        ISGroupManager m;
+        m.LoadGroups();
+        EXPECT_EQ(Names(m), std::vector<std::u16string>{u"K"});
+        EXPECT_EQ(FileText(folder / "groups.ini"), one);
+    }
+}
+
+TEST(GroupManager, EmptyOrMissingFile)
+{
+    Folder folder;
+    ISGroupManager m;
+    m.LoadGroups();
+    EXPECT_EQ(m.GetGroupCount(), 0);
+    EXPECT_EQ(m.LoadProblem(), "");
+    EXPECT_EQ(FileText(folder / "HvKgroups.ini"), "");
+    ASSERT_TRUE(m.SaveGroups());
+    EXPECT_EQ(FileText(folder / "HvKgroups.ini"), "[GroupStats]\r\nNumGroups=0\r\n");
+}
+
+TEST(GroupManager, ListOperations)
+{
+    Folder folder;
+    WriteFile(folder / "HvKgroups.ini",
+              "[GroupStats]\r\nNumGroups=3\r\nGroup0=A\r\nGroup1=B\r\nGroup2=C\r\n[A]\r\n[B]\r\n[C]\r\n");
+    ISGroupManager m;
+    m.LoadGroups();
+    ASSERT_EQ(Names(m), (std::vector<std::u16string>{u"A", u"B", u"C"}));
+    m.AddGroup().SetName(u"D");
+    m.RemoveLastGroup();
+    m.DeleteGroup(-1);
+    m.DeleteGroup(3);
+    EXPECT_EQ(m.GetGroupCount(), 3);
+    EXPECT_THROW(m.GetGroup(3), std::out_of_range);
+    m.DeleteGroup(1);
+    ASSERT_TRUE(m.SaveGroups());
+    const std::string text = FileText(folder / "HvKgroups.ini");
+    EXPECT_EQ(text.substr(0, text.find("[A]")), "[GroupStats]\r\nNumGroups=2\r\nGroup0=A\r\nGroup1=C\r\n");
+    EXPECT_LT(text.find("[A]"), text.find("[C]"));
+    EXPECT_EQ(text.find("[B]"), std::string::npos);
+}
+
+TEST(GroupManager, NameWithoutSectionStillGivesAGroup)
+{
+    Folder folder;
+    WriteFile(folder / "HvKgroups.ini", "[GroupStats]\r\nNumGroups=1\r\nGroup0=Lost\r\n");
+    ISGroupManager m;
+    m.LoadGroups();
+    ASSERT_EQ(m.GetGroupCount(), 1);
+    ISGroup expected;
+    expected.SetName(u"Lost");
+    EXPECT_EQ(m.GetGroup(0), expected);
+}
+
+TEST(GroupManager, DamagedFileIsSetAsideNotOverwritten)
+{
+    const std::string cases[] = {
+        "[GroupStats]\r\nNumGroups=3\r\nGroup0=A\r\nGroup2=C\r\n[A]\r\n[C]\r\n",  // no Group1
+        "[GroupStats]\r\nNumGroups=1\r\nGroup0=\r\n",
+        "[GroupStats]\r\nNumGroups=-1\r\n",
+        "[Other]\r\nKey=1\r\n",
+        "[GroupStats]\r\nNumGroups=1\r\nGroup0=A\r\n\0[A]\r\n"s,
+    };
+    for (const std::string& original : cases) {
+        SCOPED_TRACE(original);
+        Folder folder;
+        WriteFile(folder / "HvKgroups.ini", original);
+        ISGroupManager m;
+        m.LoadGroups();
+        EXPECT_EQ(m.GetGroupCount(), 0);
+        EXPECT_NE(m.LoadProblem(), "");
+        EXPECT_EQ(FileText(folder / "HvKgroups.ini"), original);  // loading leaves it alone
+        m.AddGroup().SetName(u"New");
+        ASSERT_TRUE(m.SaveGroups()) << m.SaveError();
+        EXPECT_EQ(FileText(folder / "HvKgroups.ini.damaged"), original);
+        EXPECT_NE(FileText(folder / "HvKgroups.ini").find("Group0=New\r\n"), std::string::npos);
+    }
+}
+
+TEST(GroupManager, NamesThatWouldBreakTheFile)
+{
+    Folder folder;
+    ISGroupManager m;
+    m.AddGroup().SetName(u"Base");
+    const struct {
+        std::u16string name;
+        bool ok;
+    } cases[] = {
+        {u"Rover", true},
+        {u"", false},
+        {std::u16string(49, u'x'), true},
+        {std::u16string(50, u'x'), false},
+        {u"a[b", false},
+        {u"a]b", false},
+        {u"a=b", false},
+        {u"\"q\"", false},
+        {u"two\r\nlines", false},
+        {u"Base", false},
+        {u"base", true},  // sections match with case
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(m.CheckGroupName(c.name, -1).empty(), c.ok);
+    EXPECT_EQ(m.CheckGroupName(u"Base", 0), "");  // its own name
+
+    // The save mends what the windows let through, so every group keeps its section.
+    m.AddGroup().SetName(u"Base");
+    m.AddGroup().SetName(u"\"Quoted\" [x]");
+    m.AddGroup().SetName(u"");
+    m.AddGroup().SetName(std::u16string(60, u'y').c_str());
+    m.AddGroup().SetName(u"\u0416");  // "?" in the file, as is
+    m.AddGroup().SetName(u"\u0417");  // also "?": the same section
+    ASSERT_TRUE(m.SaveGroups());
+    ISGroupManager back;
+    back.LoadGroups();
+    EXPECT_EQ(Names(back), (std::vector<std::u16string>{u"Base", u"Base (2)", u"Quoted x", u"Configuration",
+                                                       std::u16string(49, u'y'), u"?", u"? (2)"}));
+    EXPECT_EQ(m.GetGroup(1).Name, u"Base (2)");  // the names in memory are those of the file
+    EXPECT_EQ(m.GetGroup(6).Name, u"\u0417 (2)");
+}
+
+TEST(GroupManager, FailedSaveKeepsTheOldFile)
+{
+    Folder folder;
+    WriteFile(folder / "HvKgroups.ini", "[GroupStats]\r\nNumGroups=0\r\n");
+    ISGroupManager m;
+    m.LoadGroups();
+    m.AddGroup().SetName(u"A");
+    fs::remove(folder / "HvKgroups.ini");
+    fs::create_directory(folder / "HvKgroups.ini");  // cannot be replaced by a file
+    EXPECT_FALSE(m.SaveGroups());
+    EXPECT_NE(m.SaveError(), "");
+    EXPECT_TRUE(fs::is_directory(folder / "HvKgroups.ini"));
+}
+
+}  // namespace
