@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "halvork/core/catalogue.h"
 #include "halvork/forms/groupaccess.h"
 #include "halvork/forms/numberfields.h"
 #include "platform/ui/help.h"
@@ -46,11 +47,7 @@ enum : int {
 
 constexpr int kFileSet = 2;  // the file log set
 
-// Until the log catalogue lands.
-void AppendFormatLogs(LogList&, int, double, int8_t, bool, bool, bool) {}
-std::string LogMessageName(const Log& log) { return std::to_string(log.Message); }
-std::string LogTriggerText(const Log& log) { return std::to_string(log.Trigger); }
-std::string LogDescription(int8_t) { return {}; }
+
 constexpr size_t kAntennaModelChars = 49;
 
 // Selecting by value: the item of the number written "%.1f", else the first.

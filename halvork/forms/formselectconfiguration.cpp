@@ -44,7 +44,7 @@ TFormSelectConfiguration::TFormSelectConfiguration(char showAbout, std::filesyst
                                                    std::unique_ptr<ReceiverAccess> receivers,
                                                    std::filesystem::path bluetoothFolder)
     : vcl::TForm("POWERUP Configuration Manager", 446, 538),
-      groups_(MakeGroupManager()),
+      groups_(std::make_unique<ISGroupManager>()),
       programFolder_(std::move(programFolder)),
       receivers_(std::move(receivers)),
       bluetoothFolder_(std::move(bluetoothFolder)),
@@ -106,7 +106,9 @@ TFormSelectConfiguration::~TFormSelectConfiguration() = default;
 // The rest of the construction needs the controls' windows.
 void TFormSelectConfiguration::FormCreate()
 {
-    LoadGroups(*groups_);
+    groups_->LoadGroups();
+    if (!groups_->LoadProblem().empty())
+        vcl::ShowMessageDlg(this, groups_->LoadProblem(), vcl::TMsgDlgType::Warning);
     FillConfigurationList();
     comboBoxConnectionType_->SetItemIndex(1);
     labelReceiver_->SetCaption("Port:");
@@ -125,7 +127,8 @@ void TFormSelectConfiguration::FormCreate()
 void TFormSelectConfiguration::FormDestroy()
 {
     vcl::TBusyCursor busy;
-    SaveGroups(*groups_);
+    if (!groups_->SaveGroups())
+        vcl::ShowMessageDlg(this, groups_->SaveError(), vcl::TMsgDlgType::Error);
     SavePortSetting();
     owl::WinHelp(this, HelpFile(), owl::HELP_QUIT, 0);
 }
@@ -151,8 +154,8 @@ void TFormSelectConfiguration::UpdateButtons()
 void TFormSelectConfiguration::FillConfigurationList()
 {
     listBoxConfigurations_->ClearItems();
-    for (int i = 0; i < GroupCount(*groups_); ++i)
-        listBoxConfigurations_->AddObject(GroupName(GroupAt(*groups_, i)), static_cast<uintptr_t>(i));
+    for (int i = 0; i < groups_->GetGroupCount(); ++i)
+        listBoxConfigurations_->AddObject(GroupName(groups_->GetGroup(static_cast<unsigned>(i))), static_cast<uintptr_t>(i));
 }
 
 void TFormSelectConfiguration::FillPortList()
@@ -216,9 +219,9 @@ void TFormSelectConfiguration::SelectEntryWithTag(int tag)
 std::vector<std::string> TFormSelectConfiguration::OtherNames(int except) const
 {
     std::vector<std::string> names;
-    for (int i = 0; i < GroupCount(*groups_); ++i)
+    for (int i = 0; i < groups_->GetGroupCount(); ++i)
         if (i != except)
-            names.push_back(GroupName(GroupAt(*groups_, i)));
+            names.push_back(GroupName(groups_->GetGroup(static_cast<unsigned>(i))));
     return names;
 }
 
@@ -227,7 +230,7 @@ void TFormSelectConfiguration::ListBoxConfigurationsClick()
     labelLongDesc_->SetCaption("");
     labelConfigurationDescription_->SetVisible(false);
     if (const int group = SelectedGroup(); group >= 0) {
-        const std::string description = GroupDescription(GroupAt(*groups_, group));
+        const std::string description = GroupDescription(groups_->GetGroup(static_cast<unsigned>(group)));
         labelLongDesc_->SetCaption(description);
         labelConfigurationDescription_->SetVisible(!description.empty());
     }
@@ -276,15 +279,15 @@ void TFormSelectConfiguration::BitBtnBluetoothDiscoveryClick()
 void TFormSelectConfiguration::ButtonConfigurationAddClick()
 {
     const std::vector<std::string> names = OtherNames(-1);
-    const int index = GroupCount(*groups_);
-    ISGroup& group = AddGroup(*groups_);
+    const int index = groups_->GetGroupCount();
+    ISGroup& group = groups_->AddGroup();
     SetGroupName(group, MakeDefaultName());
     TFormEditConfiguration editor(false, names, group);
     if (editor.ShowModal() == vcl::mrOk) {
         FillConfigurationList();
         SelectEntryWithTag(index);
     } else {
-        RemoveLastGroup(*groups_);
+        groups_->RemoveLastGroup();
     }
 }
 
@@ -294,7 +297,7 @@ void TFormSelectConfiguration::EditConfiguration()
     const int index = SelectedGroup();
     if (index < 0)
         return;
-    ISGroup& group = GroupAt(*groups_, index);
+    ISGroup& group = groups_->GetGroup(static_cast<unsigned>(index));
     TFormEditConfiguration editor(true, OtherNames(index), group);
     if (editor.ShowModal() == vcl::mrOk) {
         listBoxConfigurations_->SetItem(entry, GroupName(group));
@@ -308,7 +311,7 @@ void TFormSelectConfiguration::ButtonConfigurationDeleteClick()
     if (entry >= 0 &&
         owl::MessageBox(this, "The selected configuration will be permanently deleted. Continue?", "Confirm",
                         owl::MB_OKCANCEL | owl::MB_ICONQUESTION) == owl::IDOK) {
-        DeleteGroup(*groups_, SelectedGroup());
+        groups_->DeleteGroup(SelectedGroup());
         FillConfigurationList();
         const int count = listBoxConfigurations_->ItemCount();
         listBoxConfigurations_->SetItemIndex(count == 0 ? -1 : std::min(entry, count - 1));
@@ -323,7 +326,7 @@ void TFormSelectConfiguration::ButtonSendConfigurationClick()
     if (index < 0)
         return;
     const std::string port = cbComPortName_->Text();
-    const ISGroup& group = GroupAt(*groups_, index);
+    const ISGroup& group = groups_->GetGroup(static_cast<unsigned>(index));
     BluetoothAddress address{};
     bool sent;
     if (!BluetoothMode())
@@ -352,7 +355,7 @@ void TFormSelectConfiguration::ButtonClearConfigurationClick()
 
 void TFormSelectConfiguration::ButtonReceiveConfigurationClick()
 {
-    std::unique_ptr<ISGroup> downloaded = NewGroup();
+    auto downloaded = std::make_unique<ISGroup>();
     const std::string port = cbComPortName_->Text();
     bool received;
     if (!BluetoothMode()) {
@@ -370,9 +373,9 @@ void TFormSelectConfiguration::ButtonReceiveConfigurationClick()
     if (ask.ShowModal() != vcl::mrOk)
         return;
     SetGroupName(*downloaded, name);
-    AddGroup(*groups_) = *downloaded;
+    groups_->AddGroup() = *downloaded;
     FillConfigurationList();
-    SelectEntryWithTag(GroupCount(*groups_) - 1);
+    SelectEntryWithTag(groups_->GetGroupCount() - 1);
 }
 
 std::string TFormSelectConfiguration::RefuseName(const std::string& name) const

@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "halvork/core/groupmanager.h"
 #include "halvork/forms/knownreceivers.h"
 #include "halvork/forms/receiveraccess.h"
 #include "platform/ui/vcl/controls.h"
 
 namespace halvork {
-
-class ISGroupManager;
 
 class TFormSelectConfiguration : public vcl::TForm {
 public:

@@ -25,7 +25,7 @@ protected:
     {
         GuiTest::SetUp();
         halvork::OpenLibrary("/nonexistent/", 0);
-        group_ = halvork::NewGroup();
+        group_ = std::make_unique<halvork::ISGroup>();
     }
     void AnswerBox(std::string* text)
     {

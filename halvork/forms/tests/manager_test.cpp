@@ -161,7 +161,7 @@ TEST_F(Manager, AddEditAndDeleteKeepTheListInOrder)
     // A cancelled Add leaves the list and the manager as they were.
     owl::PushModalStep([](owl::TWindow& m) { dynamic_cast<halvork::TFormEditConfiguration&>(m).ButtonCancel().Click(); });
     w->ButtonConfigurationAdd().Click();
-    EXPECT_EQ(halvork::GroupCount(w->Groups()), 3);
+    EXPECT_EQ(w->Groups().GetGroupCount(), 3);
 
     // The description shows with its label; an empty one shows no label.
     w->ListBoxConfigurations().SetItemIndex(2);
