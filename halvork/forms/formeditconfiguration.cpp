@@ -127,7 +127,7 @@ TFormEditConfiguration::TFormEditConfiguration(bool editing, std::vector<std::st
       labelRate_(new vcl::TLabel(this, IDC_LABELRATE, "Data rate (s):", 250, 246, 150, 18)),
       comboRate_(new vcl::TComboBox(this, IDC_RATE, 404, 240, 80, 30, false)),
       listFileLogs_(new vcl::TListView(this, IDC_FILELOGS, 22, 276, 462, 120,
-                                       {{"Name", 78}, {"Trigger", 78}, {"Description", 300}})),
+                                       {{"Name", 96}, {"Trigger", 110}, {"Description", 250}})),
       groupPoint_(new vcl::TGroupBox(this, IDC_GROUPPOINT, "Point information", 22, 404, 462, 66)),
       checkPoint_(new vcl::TCheckBox(this, IDC_POINT, "Create point record", 32, 430, 170, 22)),
       labelPointName_(new vcl::TLabel(this, IDC_LABELPOINTNAME, "Point ID:", 222, 433, 70, 18)),

@@ -343,4 +343,37 @@ TEST_F(Manager, DiscoveryRebuildsTheKnownReceivers)
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);
 }
 
+
+// Editing a stored configuration in the editor and closing the window
+// gives the groups file with the edited fields (and nothing before close).
+TEST_F(Manager, EditedConfigurationReachesTheGroupsFileAtClose)
+{
+    Spit(folder_ / "HvEgroups.ini", "[GroupStats]\r\nNumGroups=1\r\nGroup0=Old\r\n[Old]\r\nDesc=\"first\"\r\n"
+                                    "ElevationMask=5\r\nGroupType=0\r\n");
+    auto w = Open(1);
+    EXPECT_EQ(Entries(*w), std::vector<std::string>{"Old"});
+    owl::PushModalStep([](owl::TWindow& m) {
+        auto& editor = dynamic_cast<halvork::TFormEditConfiguration&>(m);
+        EXPECT_EQ(editor.GetCaption(), "Edit HalvorE DX Configuration");
+        EXPECT_EQ(editor.ComboElevMask().Text(), "5");
+        editor.EditConfigurationName().SetText("Site7");
+        editor.EditDescription().SetText("North pier");
+        editor.ComboElevMask().SetItemIndex(3);  // 15
+        editor.CheckBoxFileLogPoint().SetChecked(true);
+        editor.EditFilePointName().SetText("P7");
+        editor.ButtonOK().Click();
+    });
+    w->ButtonConfigurationEdit().Click();
+    EXPECT_EQ(Entries(*w), std::vector<std::string>{"Site7"});
+    EXPECT_NE(Slurp(folder_ / "HvEgroups.ini").find("[Old]"), std::string::npos) << "saved only at close";
+    w->Destroy();
+    const std::string file = Slurp(folder_ / "HvEgroups.ini");
+    for (const char* line : {"[GroupStats]\r\nNumGroups=1\r\nGroup0=Site7\r\n[Site7]\r\n", "Desc=\"North pier\"\r\n",
+                             "ElevationMask=15\r\n", "GroupType=0\r\n", "FileLogEnabled=1\r\n",
+                             "FileLogPtOnStartup=1\r\n", "FileLogPtName=P7\r\n", "Log0Message="})
+        EXPECT_NE(file.find(line), std::string::npos) << line << "\n" << file;
+    EXPECT_EQ(file.find("[Old]"), std::string::npos);
+    EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+}
+
 }  // namespace
