@@ -1,5 +1,6 @@
 #include "classlib/base/oemframe.h"
 
+#include "classlib/base/crc32.h"
 #include "classlib/base/hextext.h"
 
 namespace oemframe {
@@ -15,6 +16,21 @@ bool TextXorOk(const char* line, const char* star) {
     for (const char* p = line + 1; p < star; ++p)
         sum ^= static_cast<unsigned char>(*p);
     return sum == ((high << 4) | low);
+}
+
+std::string MakeOem4Log(uint16_t id, std::string_view body) {
+    std::string log(kOem4MinHeaderSize, '\0');
+    log[0] = static_cast<char>(kSync0);
+    log[1] = static_cast<char>(kSync1);
+    log[2] = static_cast<char>(kOem4Sync2);
+    log[3] = static_cast<char>(kOem4MinHeaderSize);
+    bytefield::PutLE(log.data() + 4, id);
+    bytefield::PutLE(log.data() + 8, static_cast<uint16_t>(body.size()));
+    log.append(body);
+    std::string crc(kCrcSize, '\0');
+    bytefield::PutLE(crc.data(), nTestCrc32::Compute(reinterpret_cast<const unsigned char*>(log.data()),
+                                                     static_cast<int>(log.size())));
+    return log + crc;
 }
 
 }  // namespace oemframe

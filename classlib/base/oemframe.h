@@ -10,6 +10,8 @@
 // against the bytes they hold.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "classlib/base/bytefield.h"
 
@@ -36,6 +38,11 @@ inline int Oem4BodyLength(const void* header) {
 }
 // Header, body and CRC.
 inline int Oem4Length(const void* header) { return Oem4HeaderLength(header) + Oem4BodyLength(header) + kCrcSize; }
+
+// An OEM4-style binary log: sync, a header of kOem4MinHeaderSize bytes with
+// the message id and the body's length, the body and its CRC (what the
+// simulated receivers send).
+std::string MakeOem4Log(uint16_t id, std::string_view body);
 
 // XOR of count bytes.
 inline unsigned char Xor(const void* data, int count) {

@@ -5,7 +5,9 @@
 
 #include "classlib/base/bytefield.h"
 #include "classlib/base/numparse.h"
+#include "classlib/base/oemframe.h"
 #include "halvork/link/notice.h"
+#include "platform/os/textcase.h"
 
 namespace halvork {
 
@@ -16,20 +18,13 @@ constexpr int kCommandPauseMs = 200;
 constexpr int kSettleMs = 2000;
 constexpr uint32_t kVersionWaitMs = 2000;
 constexpr int kResponseWaitMs = 2000;
-constexpr uint8_t kSync[3] = {0xAA, 0x44, 0x12};
+constexpr uint8_t kSync[3] = {oemframe::kSync0, oemframe::kSync1, oemframe::kOem4Sync2};
 constexpr int kMinHeader = 10;
 constexpr int kModelOffset = 4, kVersionOffset = 52, kTextSize = 16;
 
 std::string_view Text16(const uint8_t* at) {
     const auto* c = reinterpret_cast<const char*>(at);
     return std::string_view(c, strnlen(c, kTextSize));
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
 }
 
 }  // namespace
@@ -44,13 +39,13 @@ FrameCheck CheckFrame(const uint8_t* at, int held, int* frameBytes) {
     *frameBytes = 0;
     if (held < 4 || at[3] > held)
         return FrameCheck::Incomplete;
-    const int headerLength = at[3];
+    const int headerLength = oemframe::Oem4HeaderLength(at);
     if (headerLength < kMinHeader)
         return FrameCheck::NotAHeader;
-    const int messageLength = bytefield::GetLE<uint16_t>(at + 8);
+    const int messageLength = oemframe::Oem4BodyLength(at);
     if (messageLength > kLogAreaSize)
         return FrameCheck::Garbage;
-    const int frame = messageLength + headerLength + 4;
+    const int frame = oemframe::Oem4Length(at);
     if (frame > kLogAreaSize)
         return FrameCheck::TooLong;
     if (held < frame)
@@ -72,7 +67,7 @@ Capabilities ReadCapabilities(const uint8_t* body, int bytes, uint8_t modelBefor
 
     int product = 0;
     if (ISReceiver::FindVersionComponent(body, bytes, kProductComponent, &product)) {
-        c.model = SameIgnoringCase(Text16(record(product) + kModelOffset), "HalvorE DX") ? 1 : 0;
+        c.model = os::EqualsNoCase(Text16(record(product) + kModelOffset), "HalvorE DX") ? 1 : 0;
         const double version = VersionNumber(Text16(record(product) + kVersionOffset));
         if (c.model == 1)
             c.rtcmV3 = true;
@@ -139,6 +134,8 @@ bool ISReceiver::SendCommand(std::string_view line) {
     port_.Pause(kCommandPauseMs);
     return written >= static_cast<int>(line.size());
 }
+
+void ISReceiver::SendWideCommand(std::u16string_view line) { SendCommand(WideToAnsi(line)); }
 
 // The wait ends early only for sync bytes after the buffer's first byte, as
 // the receivers' replies begin with an echo or a line end.
@@ -215,8 +212,8 @@ bool ISReceiver::ReadVersion() {
     SendCommand("log versionb\r\n");
     if (!ReadLog(kVersionWaitMs) || GetLogId() != kVersionLogId)
         return false;
-    const int headerLength = log_[3];
-    const int messageLength = bytefield::GetLE<uint16_t>(log_.data() + 8);
+    const int headerLength = oemframe::Oem4HeaderLength(log_.data());
+    const int messageLength = oemframe::Oem4BodyLength(log_.data());
     std::array<uint8_t, kVersionWorkArea> body{};
     const int bodyBytes = std::min(messageLength, kVersionWorkArea);
     std::memcpy(body.data(), log_.data() + headerLength, static_cast<size_t>(bodyBytes));

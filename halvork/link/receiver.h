@@ -6,8 +6,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <optional>
 #include <string_view>
+#include <vector>
 
+#include "halvork/core/group.h"
 #include "halvork/link/comport.h"
 
 namespace halvork {
@@ -63,6 +66,8 @@ public:
 
     // One command line with its "\r\n", then the 200 ms pause.
     bool SendCommand(std::string_view line);
+    // A wide command line, sent as Windows-1252 text; the result is dropped.
+    void SendWideCommand(std::u16string_view line);
     bool ReadLog(uint32_t timeoutMs);
     uint16_t GetLogId() const;
     bool ReadVersion();
@@ -70,6 +75,26 @@ public:
 
     // Sends "group del POWERUP" and checks the receiver took it.
     bool DeleteGroup();
+
+    // Makes `group` the receiver's POWERUP group; false when the port is not
+    // open, the group has no name, a text cannot be sent, or the receiver
+    // refused a line.
+    bool SendGroup(const ISGroup& group);
+    // The command lines SendGroup sends, each with its "\r\n"; nullopt
+    // when a text holds a double quote, a control character or a character
+    // outside the receiver's 8-bit set.
+    std::optional<std::vector<std::string>> GroupCommands(const ISGroup& group);
+    // The parts of the group (queued by GroupCommands).
+    bool SendGroupGeneral(const FileLog& file);
+    bool SendGroupCom1(const ComPortCorrections& port);
+    bool SendGroupCom2(const ComPortCorrections& port);
+    bool SendGroupAux(const ComPortCorrections& port);
+    bool SendGroupBluetoothPort(const ComPortCorrections& port, const std::string& name);
+    bool SendGroupRoverPort(const ComPortRoverSettings& port, const std::string& name);
+    bool SendGroupBase(const RTKBaseLog& base);
+
+    // Reads the receiver's POWERUP group into `group` (normally a new one).
+    bool DownloadGroup(ISGroup* group);
 
     // Sends one line and waits for the receiver's "<OK" or "<ERROR".
     Response SendChecked(std::string_view line);
@@ -85,11 +110,24 @@ public:
 
 private:
     Response AwaitResponse();
+    void Queue(std::string line);
+    // A stored text or a catalogue word for a command; one that cannot be
+    // sent marks the whole group unsafe.
+    void QueueText(std::u16string_view text, std::string* out);
+    void QueueWord(std::string word, std::string* out);
+    void QueueLogs(const std::vector<Log>& logs);
+    void QueueGroupCom(const ComPortSettings& settings, const std::string& name);
+    void QueueCorrectionsPort(const ComPortCorrections& port, const std::string& name, bool settings);
+    // What has come after a request, until a read brings nothing, each read
+    // `pauseMs` after the last; the buffer is emptied.
+    std::string CollectReply(int pauseMs);
 
     CComPort port_;
     std::string portName_;
     std::array<uint8_t, kLogAreaSize> log_{};
     uint8_t address_[6] = {};
+    std::vector<std::string> pending_;
+    bool unsafe_ = false;
 };
 
 }  // namespace halvork

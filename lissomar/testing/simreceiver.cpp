@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "classlib/base/bytefield.h"
-#include "platform/protocol/checksum.h"
+#include "classlib/base/oemframe.h"
 
 namespace lissomar::testing {
 
@@ -19,19 +19,7 @@ std::string Le32(uint32_t v) {
 
 }  // namespace
 
-std::string MakeLog(uint16_t id, std::string_view message) {
-    std::string log(28, '\0');
-    log[0] = '\xAA';
-    log[1] = '\x44';
-    log[2] = '\x12';
-    log[3] = 28;
-    bytefield::PutLE(log.data() + 4, id);
-    bytefield::PutLE(log.data() + 8, static_cast<uint16_t>(message.size()));
-    log.append(message);
-    const uint32_t crc = checksum::Crc32Register(reinterpret_cast<const uint8_t*>(log.data()), log.size(), 0);
-    log += Le32(crc);
-    return log;
-}
+std::string MakeLog(uint16_t id, std::string_view message) { return oemframe::MakeOem4Log(id, message); }
 
 std::string MakeBlockLog(uint32_t index, std::string_view data) {
     std::string message = Le32(index) + Le32(static_cast<uint32_t>(data.size()));

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "classlib/base/calendar.h"
+#include "classlib/base/crc32.h"
 
 namespace {
 
@@ -17,6 +18,17 @@ TEST(OemFrame, LengthsComeFromTheirHeaderFields) {
     EXPECT_EQ(oemframe::Oem4HeaderLength(oem4), 28);
     EXPECT_EQ(oemframe::Oem4BodyLength(oem4), 300);
     EXPECT_EQ(oemframe::Oem4Length(oem4), 332);
+}
+
+TEST(OemFrame, ABuiltOem4LogReadsBackAndPassesItsCheck) {
+    const std::string log = oemframe::MakeOem4Log(37, "abcd");
+    const auto* bytes = reinterpret_cast<const unsigned char*>(log.data());
+    ASSERT_EQ(log.size(), 28u + 4 + 4);
+    EXPECT_EQ(std::memcmp(bytes, "\xAA\x44\x12\x1C\x25\x00", 6), 0);
+    EXPECT_EQ(oemframe::Oem4BodyLength(bytes), 4);
+    EXPECT_EQ(oemframe::Oem4Length(bytes), static_cast<int>(log.size()));
+    EXPECT_EQ(log.substr(28, 4), "abcd");
+    EXPECT_EQ(nTestCrc32::TestBinary(bytes, static_cast<int>(log.size())), 0);
 }
 
 TEST(OemFrame, XorChecksOfBinaryAndTextForms) {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "classlib/base/bytefield.h"
-#include "platform/protocol/checksum.h"
+#include "classlib/base/oemframe.h"
 #include "platform/serial/port.h"
 
 namespace simrx {
@@ -34,23 +34,6 @@ std::string Upper(std::string s) {
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
     return s;
-}
-
-// An OEM4 binary log: sync, 28-byte header with the id and message length,
-// the message and the CRC.
-std::string BinaryLog(uint16_t id, const std::string& message) {
-    std::string log(28, '\0');
-    log[0] = '\xAA';
-    log[1] = '\x44';
-    log[2] = '\x12';
-    log[3] = 28;
-    bytefield::PutLE(log.data() + 4, id);
-    bytefield::PutLE(log.data() + 8, static_cast<uint16_t>(message.size()));
-    log += message;
-    std::string crc(4, '\0');
-    bytefield::PutLE(crc.data(),
-                     checksum::Crc32Register(reinterpret_cast<const uint8_t*>(log.data()), log.size(), 0));
-    return log + crc;
 }
 
 std::string Lower(std::string s) {
@@ -618,8 +601,8 @@ void SimReceiver::SendIsGroups() {
                              groups_.size() - 1 - i, g.name.c_str(), IsText(g.antennaNumber).c_str(),
                              IsText(g.antennaModel).c_str(), g.antennaHeight, g.cutoff, g.minSats,
                              ModeFlags(g), g.position[0], g.position[1], g.position[2],
-                             IsText(g.siteName).c_str(), g.idFormat.empty() ? "0" : g.idFormat.c_str(),
-                             g.stationId.empty() ? "0" : g.stationId.c_str(), g.logs.size());
+                             IsText(g.siteName).c_str(), IsText(g.idFormat).c_str(), IsText(g.stationId).c_str(),
+                             g.logs.size());
         for (const SimLog& l : g.logs)
             r += Text(",%s,%s,%.2f,%s,0,0,0,0", l.name.c_str(), l.trigger.c_str(), l.period, PortText(l.port));
         Write(r + "*1a2b3c4d\r\n");
@@ -644,7 +627,7 @@ void SimReceiver::SendVersion() {
     if (version_.product)
         component(0x3A7A0005, version_.productModel, version_.productVersion);
     bytefield::PutLE(message.data(), count);
-    Write(BinaryLog(37, message));
+    Write(oemframe::MakeOem4Log(37, message));
 }
 
 // "log groupcomconfiga": the current group's five ports, 14 fields each
