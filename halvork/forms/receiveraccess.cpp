@@ -1,5 +1,6 @@
 #include "halvork/forms/receiveraccess.h"
 
+#include "halvork/forms/formtransmission.h"
 #include "halvork/link/comport.h"
 #include "halvork/link/notice.h"
 #include "platform/ui/messagebox.h"
@@ -25,27 +26,44 @@ public:
 
     void BindBluetooth(owl::TWindow*) override { CComPort port(waits_, libraryFolder_); }
 
-    // Until the transmission engine is built: the operations say so.
-    bool SendConfiguration(owl::TWindow*, uint8_t, const std::string&, const BluetoothAddress&,
-                           const ISGroup&) override
+    bool SendConfiguration(owl::TWindow*, uint8_t kind, const std::string& port, const BluetoothAddress& address,
+                           const ISGroup& group) override
     {
-        return Unavailable();
+        return InProgressWindow([&](TransmissionEngine& engine) {
+            return engine.SendConfiguration(kind, port, address.data(), group);
+        });
     }
-    bool ClearConfiguration(owl::TWindow*, uint8_t, const std::string&, const BluetoothAddress&) override
+    bool ClearConfiguration(owl::TWindow*, uint8_t kind, const std::string& port,
+                            const BluetoothAddress& address) override
     {
-        return Unavailable();
+        return InProgressWindow(
+            [&](TransmissionEngine& engine) { return engine.ClearConfiguration(kind, port, address.data()); });
     }
-    bool DownloadConfigurationSerial(owl::TWindow*, const std::string&, ISGroup&) override { return Unavailable(); }
-    bool DownloadConfigurationBluetooth(owl::TWindow*, const BluetoothAddress&, ISGroup&) override
+    bool DownloadConfigurationSerial(owl::TWindow*, const std::string& port, ISGroup& group) override
     {
-        return Unavailable();
+        return InProgressWindow(
+            [&](TransmissionEngine& engine) { return engine.DownloadConfigurationSerial(port, &group); });
+    }
+    bool DownloadConfigurationBluetooth(owl::TWindow*, const BluetoothAddress& address, ISGroup& group) override
+    {
+        return InProgressWindow([&](TransmissionEngine& engine) {
+            return engine.DownloadConfigurationBluetooth(address.data(), &group);
+        });
     }
 
 private:
-    static bool Unavailable()
+    // One operation in its progress window, shown (not modal) for its time.
+    template <class Operation>
+    bool InProgressWindow(Operation operation)
     {
-        ShowError("This version of the library cannot reach a receiver yet. Please use the receiver's own tools.");
-        return false;
+        TFormTransmission window;
+        window.Create();
+        window.ShowWindow(owl::SW_SHOW);
+        window.UpdateWindow();
+        TransmissionEngine engine(window, waits_, libraryFolder_);
+        const bool done = operation(engine);
+        window.Destroy();
+        return done;
     }
 
     transport::WaitContext waits_;
