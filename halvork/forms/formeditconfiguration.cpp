@@ -4,6 +4,7 @@
 
 #include "halvork/core/catalogue.h"
 #include "halvork/forms/groupaccess.h"
+#include "halvork/forms/namedialog.h"
 #include "halvork/forms/numberfields.h"
 #include "platform/ui/help.h"
 
@@ -346,16 +347,7 @@ void TFormEditConfiguration::UpdateLogCount()
     labelLogCount_->SetCaption(std::to_string(CountLogs()) + "/20");
 }
 
-void TFormEditConfiguration::EditConfigurationNameChange()
-{
-    const int caret = editName_->SelStart();
-    std::string text = editName_->Text();
-    if (caret <= 0 || caret > static_cast<int>(text.size()) || text[static_cast<size_t>(caret - 1)] != ' ')
-        return;
-    text.erase(static_cast<size_t>(caret - 1), 1);
-    editName_->SetText(text);
-    editName_->SetSelStart(caret - 1);
-}
+void TFormEditConfiguration::EditConfigurationNameChange() { DropBlankBeforeCaret(*editName_); }
 
 void TFormEditConfiguration::EditNumericTextChange()
 {
