@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/os/library.h"
 #include "platform/os/registry.h"
 #include "platform/os/tests/scoped_env.h"
 #include "platform/serial/testing/pty.h"
@@ -82,6 +83,17 @@ TEST_F(Entry, MainProgramCommandsShowTheManagerAndClosingWritesItsFiles)
         EXPECT_EQ(Slurp(program_.path() / "setup.ini"), "[Settings]\r\nComPort=COM2\r\n");
     }
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+}
+
+// The library's exports: the entry, and the profile class with the C++ ABI.
+TEST_F(Entry, ExportsTheEntryAndTheProfileClass)
+{
+    const char* build = std::getenv("ORBELLE_BUILD_DIR");
+    const auto library = os::Library::Load("halvork.dll", nullptr, std::filesystem::path(build ? build : ".") / "bin");
+    ASSERT_TRUE(library);
+    for (const char* name : {"ShowPowerupConfigDlg", "_ZN7halvork13CQuarrProfileC1EPKDs", "_ZN7halvork13CQuarrProfileD1Ev",
+                             "_ZN7halvork13CQuarrProfile19WriteProfileStringWEPKDs"})
+        EXPECT_NE(library->Symbol(name), nullptr) << name;
 }
 
 }  // namespace
