@@ -74,7 +74,6 @@ void LimitNumericField(vcl::TEdit& edit, LimitedField field, bool integer, doubl
     if (!readable || value < minimum || value > maximum) {
         const int caret = edit.SelStart();
         const std::string back = last;
-        last = back;
         edit.SetText(back);  // runs this again, on an accepted text
         edit.SetSelStart(std::min<int>(caret, static_cast<int>(back.size())));
     }
