@@ -43,8 +43,10 @@ bool UndefinedIn1252(unsigned value) { return value == 0x81 || value == 0x8D || 
 
 }  // namespace
 
+// A converter per call: thread-local ones would tie the loadable library's
+// unloading to thread exit.
 std::string WideToAnsi(std::u16string_view text) {
-    thread_local Converter converter("CP1252", "UTF-16LE");
+    Converter converter("CP1252", "UTF-16LE");
     if (text.size() > kMaxConvert)
         text = text.substr(0, kMaxConvert);
     std::string bytes;  // UTF-16LE, whatever the machine's byte order
@@ -74,7 +76,7 @@ std::string WideToAnsi(std::u16string_view text) {
 }
 
 WideString AnsiToWide(std::string_view text) {
-    thread_local Converter converter("UTF-16LE", "CP1252");
+    Converter converter("UTF-16LE", "CP1252");
     if (text.size() > kMaxConvert)
         text = text.substr(0, kMaxConvert);
     std::string copy(text);

@@ -6,6 +6,8 @@
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
 #include "platform/ui/vcl/controls.h"
+#include "platform/ui/vcl/listview.h"
+#include "platform/ui/vcl/pages.h"
 
 namespace {
 
@@ -93,6 +95,126 @@ TEST_F(VclForm, ModalResultAndKeyPreview)
     EXPECT_EQ(form.ModalResult(), vcl::mrOk);
     owl::PushModalStep([](owl::TWindow& w) { dynamic_cast<vcl::TForm&>(w).SetModalResult(vcl::mrCancel); });
     EXPECT_EQ(form.ShowModal(), vcl::mrCancel);
+}
+
+// Two option buttons form one choice; from code, a change fires the click
+// (rule 1). A picture is painted by its form's handler, in its own place.
+TEST_F(VclForm, OptionButtonsAndPicture)
+{
+    vcl::TForm form("Options", 240, 160);
+    auto* first = new vcl::TRadioButton(&form, 30, "First", 8, 8, 120, 20);
+    auto* second = new vcl::TRadioButton(&form, 31, "Second", 8, 32, 120, 20);
+    auto* image = new vcl::TImage(&form, 32, 100, 60, 40, 30);
+    int painted = 0;
+    image->OnPaint = [&](owl::TDC& dc, const owl::TRect& client) {
+        EXPECT_EQ(client, owl::TRect(0, 0, 40, 30));
+        dc.FillRect(client, owl::TBrush(owl::TColor(200, 0, 0)));
+        ++painted;
+    };
+    ASSERT_TRUE(form.Create());
+    int firstClicks = 0, secondClicks = 0;
+    first->OnClick = [&] { ++firstClicks; };
+    second->OnClick = [&] { ++secondClicks; };
+    second->SetChecked(true);
+    second->SetChecked(true);
+    EXPECT_EQ(secondClicks, 1);
+    EXPECT_FALSE(first->Checked()) << "one choice";
+    first->SetChecked(true);
+    EXPECT_EQ(firstClicks, 1);
+    EXPECT_TRUE(first->Checked());
+    EXPECT_FALSE(second->Checked());
+    form.ShowWindow(owl::SW_SHOW);
+    ASSERT_TRUE(owl::uitest::WaitUntilPainted(*image));
+    EXPECT_GT(painted, 0);
+    form.Destroy();
+}
+
+// Sheets show their controls only while active; hidden tabs leave the row
+// and cannot be active; the user's choice of a tab fires OnChange, code's not.
+TEST_F(VclForm, PageControlShowsTheActiveSheetsControls)
+{
+    vcl::TForm form("Pages", 320, 220);
+    auto* pages = new vcl::TPageControl(&form, 40, 8, 8, 300, 200);
+    vcl::TTabSheet* one = pages->AddSheet("One");
+    vcl::TTabSheet* two = pages->AddSheet("Two");
+    vcl::TTabSheet* three = pages->AddSheet("Three");
+    auto* onOne = new vcl::TCheckBox(&form, 41, "On one", 20, 50, 120, 20);
+    auto* onTwo = new vcl::TEdit(&form, 42, "on two", 20, 80, 120, 24);
+    one->Add(onOne);
+    two->Add(onTwo);
+    ASSERT_TRUE(form.Create());
+    form.ShowWindow(owl::SW_SHOW);
+    int changes = 0;
+    pages->OnChange = [&] { ++changes; };
+
+    EXPECT_EQ(pages->ActivePage(), one);
+    EXPECT_TRUE(onOne->Visible());
+    EXPECT_FALSE(onTwo->Visible());
+    ASSERT_TRUE(owl::uitest::WaitUntilPainted(*onOne));
+    EXPECT_TRUE(owl::uitest::Screenshot(form, owl::uitest::ScreenshotPath("vcl-pages.png")));
+
+    pages->SetActivePage(two);
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(onOne->Visible());
+    EXPECT_TRUE(onTwo->Visible());
+
+    two->SetTabVisible(false);
+    EXPECT_EQ(pages->TabCaptions(), (std::vector<std::string>{"One", "Three"}));
+    EXPECT_EQ(pages->ActivePage(), one) << "the first visible sheet takes over";
+    EXPECT_FALSE(onTwo->Visible());
+    pages->SetActivePage(two);
+    EXPECT_EQ(pages->ActivePage(), one);
+
+    pages->SelectTab(1);
+    EXPECT_EQ(pages->ActivePage(), three);
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(onOne->Visible());
+    form.Destroy();
+}
+
+// A sorted list box orders its items ignoring case and keeps each item's
+// tag, also through a change of text in place.
+TEST_F(VclForm, SortedListBoxKeepsTags)
+{
+    vcl::TForm form("List", 200, 160);
+    auto* list = new vcl::TListBox(&form, 50, 8, 8, 180, 140);
+    list->Sorted = true;
+    ASSERT_TRUE(form.Create());
+    for (auto [text, tag] : {std::pair{"beta", 0}, {"Alpha", 1}, {"gamma", 2}, {"BETA2", 3}})
+        list->AddObject(text, static_cast<uintptr_t>(tag));
+    std::vector<std::string> items;
+    std::vector<uintptr_t> tags;
+    for (int i = 0; i < list->ItemCount(); ++i) {
+        items.push_back(list->Item(i));
+        tags.push_back(list->Object(i));
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"Alpha", "beta", "BETA2", "gamma"}));
+    EXPECT_EQ(tags, (std::vector<uintptr_t>{1, 0, 3, 2}));
+    list->SetItemIndex(1);
+    list->SetItem(1, "zeta");
+    EXPECT_EQ(list->Item(1), "zeta") << "in place until the list is rebuilt";
+    EXPECT_EQ(list->Object(1), 0u);
+    EXPECT_EQ(list->ItemIndex(), 1);
+    EXPECT_EQ(list->IndexOf("ZETA"), 1);
+    EXPECT_EQ(list->IndexOf("delta"), -1);
+    form.Destroy();
+}
+
+// A report list keeps rows added before its window exists and after.
+TEST_F(VclForm, ReportListShowsItsRows)
+{
+    vcl::TForm form("Report", 300, 160);
+    auto* view = new vcl::TListView(&form, 60, 8, 8, 280, 140, {{"Name", 80}, {"Trigger", 80}, {"Description", 100}});
+    view->Add("GPGGA", {"ONTIME 1", "Position"});
+    ASSERT_TRUE(form.Create());
+    view->Add("RTCA1", {"ONTIME 5", "Corrections"});
+    EXPECT_EQ(view->Count(), 2);
+    EXPECT_EQ(view->GetItemCount(), 2);
+    EXPECT_EQ(view->GetItemText(1, 2), "Corrections");
+    EXPECT_EQ(view->Cell(0, 1), "ONTIME 1");
+    view->Clear();
+    EXPECT_EQ(view->GetItemCount(), 0);
+    form.Destroy();
 }
 
 }  // namespace

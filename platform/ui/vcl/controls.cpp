@@ -1,6 +1,11 @@
 #include "platform/ui/vcl/controls.h"
 
+#include "platform/ui/listview.h"
+
+#include <wx/artprov.h>
+#include <wx/button.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
@@ -50,9 +55,11 @@ template class TControlOf<owl::TStatic>;
 template class TControlOf<owl::TGroupBox>;
 template class TControlOf<owl::TButton>;
 template class TControlOf<owl::TCheckBox>;
+template class TControlOf<owl::TRadioButton>;
 template class TControlOf<owl::TEdit>;
 template class TControlOf<owl::TComboBox>;
 template class TControlOf<owl::TListBox>;
+template class TControlOf<owl::TListView>;
 
 // --- TLabel ---
 
@@ -95,6 +102,20 @@ void TButton::Click()
         OnClick();
 }
 
+void TButton::SetStockGlyph(const std::string& name)
+{
+    glyph_ = name;
+    if (auto* button = dynamic_cast<wxButton*>(GetHandle()))
+        button->SetBitmap(wxArtProvider::GetBitmap("wxART_" + wxString::FromUTF8(name).Upper(), wxART_BUTTON));
+}
+
+void TButton::SetupWindow()
+{
+    TControlOf::SetupWindow();
+    if (!glyph_.empty())
+        SetStockGlyph(glyph_);
+}
+
 void TButton::Notify(unsigned code)
 {
     if (code == owl::BN_CLICKED && OnClick)
@@ -123,6 +144,46 @@ void TCheckBox::Notify(unsigned code)
         OnClick();
 }
 
+// --- TRadioButton ---
+
+TRadioButton::TRadioButton(TForm* form, int id, const std::string& caption, int x, int y, int w, int h)
+    : TControlOf(form, id, caption, x, y, w, h)
+{
+}
+
+void TRadioButton::SetChecked(bool checked)
+{
+    if (checked == Checked())
+        return;
+    SetCheck(checked ? BF_CHECKED : BF_UNCHECKED);
+    if (OnClick)
+        OnClick();
+}
+
+void TRadioButton::Notify(unsigned code)
+{
+    if (code == owl::BN_CLICKED && OnClick)
+        OnClick();
+}
+
+// --- TImage ---
+
+TImage::TImage(TForm* form, int id, int x, int y, int w, int h) : owl::TWindow(form)
+{
+    Attr.Style |= owl::WS_CHILD;
+    Attr.X = x;
+    Attr.Y = y;
+    Attr.W = w;
+    Attr.H = h;
+    Attr.Id = id;
+}
+
+void TImage::Paint(owl::TDC& dc, bool, const owl::TRect&)
+{
+    if (OnPaint)
+        OnPaint(dc, owl::TRect(0, 0, Attr.W, Attr.H));
+}
+
 // --- TEdit ---
 
 TEdit::TEdit(TForm* form, int id, const std::string& text, int x, int y, int w, int h)
@@ -135,6 +196,53 @@ void TEdit::SetText(const std::string& text)
     owl::TEdit::SetText(text);
     if (OnChange)
         OnChange();
+}
+
+int TEdit::SelStart() const
+{
+    if (auto* text = dynamic_cast<wxTextCtrl*>(GetHandle()))
+        return static_cast<int>(text->GetInsertionPoint());
+    return caret_;
+}
+
+void TEdit::SetSelStart(int position)
+{
+    caret_ = position;
+    if (auto* text = dynamic_cast<wxTextCtrl*>(GetHandle()))
+        text->SetInsertionPoint(position);
+}
+
+void TEdit::Type(int key)
+{
+    if (OnKeyPress)
+        OnKeyPress(key);
+    if (key < 32 || key == 127)
+        return;
+    const std::string typed = wxString(wxUniChar(key)).ToStdString(wxConvUTF8);
+    const wxString before = wxString::FromUTF8(Text());
+    const int at = SelStart();
+    const wxString after = before.Left(static_cast<size_t>(at)) + wxString::FromUTF8(typed) + before.Mid(static_cast<size_t>(at));
+    owl::TEdit::SetText(after.ToStdString(wxConvUTF8));
+    SetSelStart(at + 1);
+    if (OnChange)
+        OnChange();
+}
+
+void TEdit::SetupWindow()
+{
+    TControlOf::SetupWindow();
+    GetHandle()->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
+        e.Skip();
+        if (OnEnter)
+            OnEnter();
+    });
+    GetHandle()->Bind(wxEVT_CHAR, [this](wxKeyEvent& e) {
+        int key = static_cast<int>(e.GetUnicodeKey() != WXK_NONE ? e.GetUnicodeKey() : e.GetKeyCode());
+        if (OnKeyPress)
+            OnKeyPress(key);
+        if (key != 0)
+            e.Skip();
+    });
 }
 
 void TEdit::Notify(unsigned code)
@@ -235,6 +343,41 @@ void TComboBox::Exited()
 // --- TListBox ---
 
 TListBox::TListBox(TForm* form, int id, int x, int y, int w, int h) : TControlOf(form, id, x, y, w, h) {}
+
+int TListBox::AddObject(const std::string& item, uintptr_t tag)
+{
+    int at = ItemCount();
+    if (Sorted) {
+        const std::string key = wxString::FromUTF8(item).Lower().ToStdString(wxConvUTF8);
+        at = 0;
+        while (at < ItemCount() && wxString::FromUTF8(Item(at)).Lower().ToStdString(wxConvUTF8) <= key)
+            ++at;
+    }
+    at = InsertString(item, at);
+    SetItemData(at, tag);
+    return at;
+}
+
+void TListBox::SetItem(int index, const std::string& item)
+{
+    const uintptr_t tag = GetItemData(index);
+    const bool selected = GetSelIndex() == index;
+    DeleteString(index);
+    InsertString(item, index);
+    SetItemData(index, tag);
+    if (selected)
+        SetSelIndex(index);
+}
+
+int TListBox::IndexOf(const std::string& item) const { return FindExactString(item); }
+
+void TListBox::Notify(unsigned code)
+{
+    if (code == owl::LBN_SELCHANGE && OnClick)
+        OnClick();
+    else if (code == owl::LBN_DBLCLK && OnDblClick)
+        OnDblClick();
+}
 
 // --- TRadioGroup ---
 

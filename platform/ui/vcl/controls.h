@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ui/controls.h"
+#include "platform/ui/dc.h"
 #include "platform/ui/vcl/form.h"
 
 namespace vcl {
@@ -74,10 +75,17 @@ public:
     std::string Caption() const { return GetWindowText(); }
     // As a click of the user's (nothing while hidden or disabled).
     void Click();
+    // A picture from the desktop's stock ("find", "help", ...) on the button
+    // (TBitBtn's glyph).
+    void SetStockGlyph(const std::string& name);
+    void SetupWindow() override;
     TNotifyEvent OnClick;
 
 protected:
     void Notify(unsigned code) override;
+
+private:
+    std::string glyph_;
 };
 
 class TCheckBox : public TControlOf<owl::TCheckBox> {
@@ -92,17 +100,53 @@ protected:
     void Notify(unsigned code) override;
 };
 
+// A single option button; the option buttons that follow one another in
+// the same parent form one choice, whose first starts chosen (the platform
+// cannot show a choice without one).
+class TRadioButton : public TControlOf<owl::TRadioButton> {
+public:
+    TRadioButton(TForm* form, int id, const std::string& caption, int x, int y, int w, int h);
+    bool Checked() const { return GetCheck() == BF_CHECKED; }
+    // Rule 1: fires OnClick when the state changes.
+    void SetChecked(bool checked);
+    TNotifyEvent OnClick;
+
+protected:
+    void Notify(unsigned code) override;
+};
+
+// A picture drawn by the form (OnPaint gets the control's own coordinates).
+class TImage : public owl::TWindow {
+public:
+    TImage(TForm* form, int id, int x, int y, int w, int h);
+    std::function<void(owl::TDC& dc, const owl::TRect& client)> OnPaint;
+    void Paint(owl::TDC& dc, bool erase, const owl::TRect& rect) override;
+};
+
 class TEdit : public TControlOf<owl::TEdit> {
 public:
     TEdit(TForm* form, int id, const std::string& text, int x, int y, int w, int h);
     std::string Text() const { return GetText(); }
     // Rule 2: fires OnChange.
     void SetText(const std::string& text);
-    TNotifyEvent OnChange, OnExit;
+    // The caret, in characters from the start, with nothing selected.
+    int SelStart() const;
+    void SetSelStart(int position);
+    // OnEnter: the edit got the focus. OnKeyPress: a typed character, which
+    // the handler may set to 0 to drop it.
+    TNotifyEvent OnChange, OnExit, OnEnter;
+    std::function<void(int& key)> OnKeyPress;
+    // As the user's typing of `key` (OnKeyPress first; printable characters
+    // go in at the caret).
+    void Type(int key);
+    void SetupWindow() override;
 
 protected:
     void Notify(unsigned code) override;
     void Exited() override;
+
+private:
+    int caret_ = 0;  // before the window exists
 };
 
 // A read-only multi-line text of lines (the status box).
@@ -158,6 +202,20 @@ public:
     int ItemIndex() const { return GetSelIndex(); }
     // Rule 3: fires nothing.
     void SetItemIndex(int index) { SetSelIndex(index); }
+    // A sorted list keeps its items in case-insensitive order.
+    bool Sorted = false;
+    // Adds an item with a tag (AddObject); returns its position.
+    int AddObject(const std::string& item, uintptr_t tag);
+    uintptr_t Object(int index) const { return GetItemData(index); }
+    // Replaces the text of an item in place, keeping its tag.
+    void SetItem(int index, const std::string& item);
+    // The first item of this text, ignoring case; -1 when none.
+    int IndexOf(const std::string& item) const;
+    // OnClick: the user chose an item; OnDblClick: the user double-clicked.
+    TNotifyEvent OnClick, OnDblClick;
+
+protected:
+    void Notify(unsigned code) override;
 };
 
 // A group box of radio buttons, one per item; the buttons have the ids

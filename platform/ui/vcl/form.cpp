@@ -10,17 +10,17 @@ namespace vcl {
 namespace {
 
 // Pixels to dialog units, rounded up so that the client area holds them.
-owl::TDialogRes PixelRes(const std::string& caption, int width, int height)
+owl::TDialogRes PixelRes(const std::string& caption, int width, int height, bool popup)
 {
     const owl::TSize base = owl::DialogUnitBase();
     const int bx = base.cx > 0 ? base.cx : 1, by = base.cy > 0 ? base.cy : 1;
-    return {caption, (width * 4 + bx - 1) / bx, (height * 8 + by - 1) / by, false, {}};
+    return {caption, (width * 4 + bx - 1) / bx, (height * 8 + by - 1) / by, popup, {}};
 }
 
 }  // namespace
 
-TForm::TForm(const std::string& caption, int clientWidth, int clientHeight)
-    : owl::TDialog(nullptr, PixelRes(caption, clientWidth, clientHeight))
+TForm::TForm(const std::string& caption, int clientWidth, int clientHeight, bool popup)
+    : owl::TDialog(nullptr, PixelRes(caption, clientWidth, clientHeight, popup))
 {
 }
 
@@ -39,6 +39,12 @@ void TForm::SetModalResult(int result)
     modalResult_ = result;
     if (result != mrNone)
         Destroy(result == mrOk ? owl::IDOK : owl::IDCANCEL);
+}
+
+void TForm::PostClose()
+{
+    if (wxWindow* h = GetHandle())
+        h->CallAfter([this] { SetModalResult(mrCancel); });
 }
 
 bool TForm::PreviewKey(int key, TShiftState shift) { return KeyPreview && FormKeyDown(key, shift); }

@@ -34,8 +34,9 @@ public:
 
 class TForm : public owl::TDialog {
 public:
-    // A form with a client area of this size in pixels.
-    TForm(const std::string& caption, int clientWidth, int clientHeight);
+    // A form with a client area of this size in pixels; a pop-up form has
+    // no caption bar and no border icons.
+    TForm(const std::string& caption, int clientWidth, int clientHeight, bool popup = false);
     // A form on a dialog table of the layer (dialog units).
     explicit TForm(const owl::TDialogRes& res);
 
@@ -44,6 +45,9 @@ public:
     int ModalResult() const { return modalResult_; }
     // Ends the modal showing with `result`.
     void SetModalResult(int result);
+    // Posts a close request to the form: once the events queued before it
+    // are handled, the form closes as cancelled (a form that cannot work).
+    void PostClose();
 
     // With KeyPreview the form sees keys before its controls (FormKeyDown).
     bool KeyPreview = false;
