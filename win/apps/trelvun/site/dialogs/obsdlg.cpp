@@ -5,10 +5,7 @@
 
 #include "platform/ui/controls.h"
 #include "win/apps/trelvun/site/dialogs/sitehelp.h"
-#include "platform/ui/dc.h"
-#include "platform/ui/dcdraw.h"
 #include "platform/ui/module.h"
-#include "win/apps/trelvun/epoch/obstructions.h"
 #include "win/apps/trelvun/site/sitetexts.h"
 #include "win/owlext/centrdlg/centrdlg.h"
 #include "win/winext/msgboxr.h"
