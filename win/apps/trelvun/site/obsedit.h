@@ -1,7 +1,7 @@
 #pragma once
 // The obstruction editor's rules, without a window: the edit-mode state
-// machine, the two sky grids' pixel geometry, the style an obstruction is
-// drawn in and which buttons the editor enables.
+// machine, the style an obstruction is drawn in and which buttons the editor
+// enables. The sky grids are windows (dialogs/obsgrid.h).
 
 #include <memory>
 #include <string>
@@ -61,58 +61,6 @@ struct VPixel {
     int x = 0, y = 0;
     bool operator==(const VPixel&) const = default;
 };
-
-// Where the sky lies in the grid window. Points are whole degrees; a pixel
-// outside the plot gives (-1, -1).
-class VObstructionGridGeometry {
-public:
-    virtual ~VObstructionGridGeometry() = default;
-    virtual void Layout(int width, int height) = 0;
-    virtual VPixel ToScreen(const VPoint& p) const = 0;
-    virtual VPoint FromScreen(const VPixel& pixel) const = 0;
-    virtual bool IsInside(const VPixel& pixel) const = 0;
-    virtual bool IsPolar() const = 0;
-    // The point under the pixel; with snap, the nearest multiple of 15
-    // degrees of azimuth and of 5 of elevation (a tie goes up).
-    VPoint PointAt(const VPixel& pixel, bool snap) const;
-    // The pixels of an edge as it is drawn: straight on the rectangular grid,
-    // every 5 degrees of azimuth on the polar one. The edge goes the way the
-    // epochs take it, across north when that is shorter, so on the
-    // rectangular grid its end may lie a turn beyond the plot.
-    std::vector<VPixel> Segment(const VPoint& a, const VPoint& b) const;
-};
-
-class VPolarGridGeometry : public VObstructionGridGeometry {
-public:
-    void Layout(int width, int height) override;
-    VPixel ToScreen(const VPoint& p) const override;
-    VPoint FromScreen(const VPixel& pixel) const override;
-    bool IsInside(const VPixel& pixel) const override;
-    bool IsPolar() const override { return true; }
-    VPixel Centre() const { return centre_; }
-    double Radius() const { return radius_; }
-
-private:
-    VPixel centre_;
-    double radius_ = 0;
-};
-
-class VRectangularGridGeometry : public VObstructionGridGeometry {
-public:
-    static constexpr int kLeft = 30, kTop = 60;
-    void Layout(int width, int height) override;
-    VPixel ToScreen(const VPoint& p) const override;
-    VPoint FromScreen(const VPixel& pixel) const override;
-    bool IsInside(const VPixel& pixel) const override;
-    bool IsPolar() const override { return false; }
-    int PlotWidth() const { return width_; }
-    int PlotHeight() const { return height_; }
-
-private:
-    int width_ = 0, height_ = 0;
-};
-
-std::unique_ptr<VObstructionGridGeometry> MakeObstructionGridGeometry(bool polar);
 
 // How one obstruction of the list is drawn.
 struct VObstructionStyle {

@@ -6,9 +6,8 @@
 
 #include <string>
 
-#include "win/apps/trelvun/site/obsedit.h"
+#include "win/apps/trelvun/site/dialogs/obsgrid.h"
 #include "win/owlext/centrdlg/vdialog.h"
-#include "win/owlext/winctrl/winctrl.h"
 
 namespace owl {
 class TButton;
@@ -20,53 +19,10 @@ class TModule;
 inline constexpr int IDD_OBSTRUCTIONS = 2100;
 inline constexpr int IDC_OBS_SHOWGRID = 2102, IDC_OBS_SNAP = 2103, IDC_OBS_POLAR = 2105, IDC_OBS_RECTANGULAR = 2106,
                      IDC_OBS_CLEAR = 2107, IDC_OBS_DELETE = 2108, IDC_OBS_END = 2109, IDC_OBS_AZIMUTH = 2110,
-                     IDC_OBS_ELEVATION = 2111, IDC_OBS_GRID = 2112, IDC_OBS_CLOSE = 2114;
+                     IDC_OBS_ELEVATION = 2111, IDC_OBS_CLOSE = 2114;
 // Messages from the grid to the dialog.
 inline constexpr unsigned WM_OBS_ENABLECONTROL = 2197, WM_OBS_STATECHANGED = 2198, WM_OBS_CURSOR = 2199;
 inline constexpr int kObstructionHelpContext = 168;
-
-using VObstructionMachinePtr = VXCountedPointer<VObstructionStateMachine>;
-
-// The sky grid in place of control 2112.
-class VObstructionGridWindow : public TControlWindow, public VObstructionRedraw {
-public:
-    VObstructionGridWindow(owl::TWindow* parent, bool polar, VObstructionListPtr list, VObstructionMachinePtr machine);
-
-    void Redraw() override;
-    void SetShowGrid(bool on) { showGrid_ = on; }
-    void SetSnap(bool on) { snap_ = on; }
-    bool IsPolar() const { return geometry_->IsPolar(); }
-    const VObstructionGridGeometry& Geometry() const { return *geometry_; }
-
-    void Clear() { Send(VObstructionStateMachine::kEventClear); }
-    void DeleteSelected() { Send(VObstructionStateMachine::kEventDelete); }
-    void End() { Send(VObstructionStateMachine::kEventEnd); }
-    void Cancel() { Send(VObstructionStateMachine::kEventCancel); }
-
-    void SetupWindow() override;
-    void EvSize(unsigned sizeType, const owl::TSize& size) override;
-    void EvLButtonDown(unsigned modKeys, const owl::TPoint& point) override;
-    void EvMouseMove(unsigned modKeys, const owl::TPoint& point) override;
-    void Paint(owl::TDC& dc, bool erase, const owl::TRect& rect) override;
-
-private:
-    void Send(int event);
-    void Layout();
-    void DrawFrame(owl::TDC& dc) const;
-    void DrawGrid(owl::TDC& dc) const;
-    void DrawTicks(owl::TDC& dc) const;
-    void DrawObstruction(owl::TDC& dc, int index) const;
-    void DrawOutline(owl::TDC& dc, const std::vector<owl::TPoint>& outline, const VObstructionStyle& style,
-                     const owl::TColor& colour) const;
-    void DrawRubberBand(owl::TDC& dc) const;
-    void Line(owl::TDC& dc, const VPoint& a, const VPoint& b) const;
-
-    VPoint lastVertex_{-1, -1}, lastPointer_{-1, -1};
-    VObstructionListPtr list_;
-    VObstructionMachinePtr machine_;
-    bool showGrid_ = true, snap_ = true;
-    std::unique_ptr<VObstructionGridGeometry> geometry_;
-};
 
 class VObstructionDlg : public VDialog {
 public:
@@ -90,7 +46,7 @@ public:
     owl::TResult EvStateChanged(owl::TParam1, owl::TParam2);
     owl::TResult EvCursorPosition(owl::TParam1, owl::TParam2 point);
 
-    VObstructionGridWindow* Grid() const { return grid_; }
+    VObstructionGridAbstract* Grid() const { return grid_; }
     const VObstructionStateMachine& Machine() const { return *machine_; }
     bool IsViewer() const { return list_->IsReadOnlyFlag(); }
 
@@ -101,7 +57,7 @@ private:
 
     bool showGrid_ = true;
     bool rememberedSnap_ = true;
-    VObstructionGridWindow* grid_ = nullptr;
+    VObstructionGridAbstract* grid_ = nullptr;
     owl::TCheckBox* showGridBox_;
     owl::TCheckBox* snapBox_;
     owl::TRadioButton* rectangular_;

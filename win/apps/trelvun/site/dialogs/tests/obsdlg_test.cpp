@@ -46,7 +46,7 @@ protected:
     }
     // A click where the grid shows (azimuth, elevation).
     void Click(int a, int e) {
-        const VPixel p = dialog->Grid()->Geometry().ToScreen({a, e});
+        const VPixel p = dialog->Grid()->ToScreen({a, e});
         dialog->Grid()->EvMouseMove(0, TPoint(p.x, p.y));
         dialog->Grid()->EvLButtonDown(0, TPoint(p.x, p.y));
     }

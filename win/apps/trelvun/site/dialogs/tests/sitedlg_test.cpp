@@ -122,7 +122,7 @@ TEST_F(PointEditorDialog, ObstructionsDrawnInTheEditorAreStoredWithThePoint) {
         EXPECT_EQ(editor.GetWindowText(), "Obstructions Editor - Base");
         ASSERT_TRUE(uitest::WaitUntilPainted(*editor.Grid()));
         for (VPoint p : {VPoint{90, 30}, VPoint{120, 30}, VPoint{120, 0}}) {
-            const VPixel at = editor.Grid()->Geometry().ToScreen(p);
+            const VPixel at = editor.Grid()->ToScreen(p);
             editor.Grid()->EvLButtonDown(0, TPoint(at.x, at.y));
         }
         editor.PressButton(IDOK);
