@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs fuzz targets (libFuzzer) built in build/fuzz with clang.
 #   scripts/fuzz.sh TARGET [SECONDS]   one target for SECONDS (default 600)
-#   scripts/fuzz.sh --all [SECONDS]    every target in turn (default 5 each, as CI)
+#   scripts/fuzz.sh --all [SECONDS]    every target in turn (default 5 each)
 # A target's corpus lives in build/fuzz/corpus/TARGET and starts from its seed
 # folders (orbelle_fuzz SEEDS); findings are written to build/fuzz/findings/.
 set -eu
