@@ -91,8 +91,8 @@ public:
     unsigned char modeFlags = 0;  // bit 0: the position is geographic
     unsigned char second = 0;
     int16_t value = 0;
-    NCCoordinate position;     // set when the position is geographic
-    double plain[3] = {};      // the three numbers otherwise
+    NCCoordinate position;  // set when the position is geographic
+    double plain[3] = {};   // the three numbers otherwise
     NCString textA, textB, textC;
 };
 

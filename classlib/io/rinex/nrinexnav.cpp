@@ -369,7 +369,8 @@ bool NRinexOrbitLoader::MakeOrbit(const NRinexOrbRecord& r, NGPSOrbit& orbit)
 
 NGPSOrbit* NRinexOrbitLoader::GetGPSOrbit(int index)
 {
-    return nextOrbit<NXRinexOrbHeader, NXRinexOrbit, NGPSOrbit>(file_, record_, index, &NRinexOrbitLoader::MakeOrbit);
+    return nextOrbit<NXRinexOrbHeader, NXRinexOrbit, NGPSOrbit>(file_, record_, index,
+                                                                &NRinexOrbitLoader::MakeOrbit);
 }
 
 NRinexGlonassOrbitLoader::NRinexGlonassOrbitLoader(const NString& name)
@@ -423,10 +424,8 @@ bool NRinexGlonassOrbitLoader::MakeOrbit(const NRinexGlonassOrbRecord& r, NGLOOr
 
 NGLOOrbit* NRinexGlonassOrbitLoader::GetGLOOrbit(int index)
 {
-    return nextOrbit<NXRinexGlonassOrbHeader, NXRinexGlonassOrbit, NGLOOrbit>(file_, record_, index,
-                                [this](const NRinexGlonassOrbRecord& r, NGLOOrbit& o) {
-                                    return MakeOrbit(r, o);
-                                });
+    return nextOrbit<NXRinexGlonassOrbHeader, NXRinexGlonassOrbit, NGLOOrbit>(
+        file_, record_, index, [this](const NRinexGlonassOrbRecord& r, NGLOOrbit& o) { return MakeOrbit(r, o); });
 }
 
 }  // namespace kestrova
