@@ -146,46 +146,67 @@ constexpr int IDC_GAUGE = 401;
 constexpr int kGaugeRange = 1000;
 }  // namespace
 
-TPVqzProgressBar::TPVqzProgressBar()
-    : vcl::TForm(owl::TDialogRes{kestrova::messages::kDialogCaption, 220, 50, false, {
+TVqzWaitForm::TVqzWaitForm(bool allowed, int64_t max, const std::string& title)
+    : vcl::TForm(owl::TDialogRes{title, 220, 50, false, {
                                 {K::Button, owl::IDCANCEL, "Cancel", 83, 30, 55, 14}}}),
-      gauge_(new owl::TGauge(this, "", IDC_GAUGE, 8, 8, 204, 14))
+      ProgressBar1(new owl::TGauge(this, "", IDC_GAUGE, 8, 8, 204, 14)),
+      cancelAllowed(allowed),
+      maximum(max)
 {
 }
 
-void TPVqzProgressBar::Setup(const std::string& title, int64_t size, bool cancellable)
+void TVqzWaitForm::SetupWindow()
 {
-    title_ = title;
-    size_ = size;
-    cancellable_ = cancellable;
-}
-
-void TPVqzProgressBar::Show()
-{
-    if (!IsWindow())
-        Create();
-    SetCaption(title_);
-    gauge_->SetRange(0, kGaugeRange);
+    vcl::TForm::SetupWindow();
+    ProgressBar1->SetRange(0, kGaugeRange);
     if (owl::HWND cancel = GetDlgItem(owl::IDCANCEL))
-        owl::EnableWindow(cancel, cancellable_);
-    ShowWindow(owl::SW_SHOW);
+        owl::EnableWindow(cancel, cancelAllowed);
 }
 
-bool TPVqzProgressBar::SetPosition(int64_t position)
+void TVqzWaitForm::SetBarPosition(int64_t position)
 {
-    const int value = size_ > 0 ? static_cast<int>(std::min<int64_t>(position, size_) * kGaugeRange / size_) : 0;
-    if (IsWindow() && value != gauge_->GetValue()) {
-        gauge_->SetValue(value);
+    const int value =
+        maximum > 0 ? static_cast<int>(std::min<int64_t>(position, maximum) * kGaugeRange / maximum) : 0;
+    if (value != ProgressBar1->GetValue()) {
+        ProgressBar1->SetValue(value);
         // Lets Cancel (and the rest of the program) respond during the run.
         owl::PumpWaitingMessages();
     }
-    return !cancelled_;
 }
 
-void TPVqzProgressBar::Close()
+PVqzProgressBar::~PVqzProgressBar()
 {
-    if (IsWindow())
-        Destroy(owl::IDCANCEL);
+    if (form_)
+        Close();
+}
+
+void PVqzProgressBar::Setup(const std::string& title, int64_t size, bool cancellable)
+{
+    title_ = title;
+    maximum_ = size;
+    cancelAllowed_ = cancellable;
+}
+
+void PVqzProgressBar::Show()
+{
+    form_ = std::make_unique<TVqzWaitForm>(cancelAllowed_, maximum_, title_);
+    form_->Create();
+    form_->ShowWindow(owl::SW_SHOW);
+}
+
+bool PVqzProgressBar::SetPosition(int64_t position)
+{
+    if (!form_)
+        return true;
+    form_->SetBarPosition(position);
+    return !form_->cancelled;
+}
+
+void PVqzProgressBar::Close()
+{
+    if (form_ && form_->IsWindow())
+        form_->Destroy(owl::IDCANCEL);
+    form_.reset();
 }
 
 // --- header dialog ---
@@ -460,7 +481,7 @@ void TFormRinexConvert::SetFocus(Focus focus)
 
 std::unique_ptr<kestrova::PProgressBarAbstract> TFormRinexConvert::CreateProgress()
 {
-    return std::make_unique<TPVqzProgressBar>();
+    return std::make_unique<PVqzProgressBar>();
 }
 
 ConversionUi::Overwrite TFormRinexConvert::AskOverwrite(const std::string& path)

@@ -3,6 +3,7 @@
 // layer's form facade: the conversion dialog (inputs, the three outputs of
 // each, options), the RINEX header dialog and the overwrite prompt. Everything they decide is the driver's.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,25 +29,40 @@ private:
     kestrova::ConversionUi::Overwrite answer_ = kestrova::ConversionUi::Overwrite::No;
 };
 
-// The modeless progress window of one conversion; Cancel asks the converter
-// to stop at its next epoch.
-class TPVqzProgressBar : public vcl::TForm, public kestrova::PProgressBarAbstract {
+// The modeless progress window of one conversion: a bar and Cancel.
+class TVqzWaitForm : public vcl::TForm {
 public:
-    TPVqzProgressBar();
+    TVqzWaitForm(bool cancelAllowed, int64_t maximum, const std::string& title);
+    void SetupWindow() override;
+    void CmCancel() override { CancelClick(); }
+    void CancelClick() { cancelled = true; }
+    void ButtonCancelClick() { cancelled = true; }
+    // The bar's place for `position` of `maximum`.
+    void SetBarPosition(int64_t position);
+
+    owl::TGauge* ProgressBar1;
+    bool cancelAllowed;
+    int64_t maximum;
+    bool cancelled = false;
+};
+
+// The converter's progress display: shows a TVqzWaitForm while a file is
+// converted; Cancel asks the converter to stop at its next epoch.
+class PVqzProgressBar : public kestrova::PProgressBarAbstract {
+public:
+    ~PVqzProgressBar() override;
     void Setup(const std::string& title, int64_t size, bool cancellable) override;
     void Show() override;
     bool SetPosition(int64_t position) override;
     void Close() override;
-    void CmCancel() override { cancelled_ = true; }
-    bool Cancelled() const { return cancelled_; }
-    int GaugeValue() const { return gauge_->GetValue(); }
+    // The form while it is shown, else null.
+    TVqzWaitForm* Form() const { return form_.get(); }
 
 private:
-    owl::TGauge* gauge_;
     std::string title_;
-    int64_t size_ = 0;
-    bool cancellable_ = true;
-    bool cancelled_ = false;
+    int64_t maximum_ = 0;
+    bool cancelAllowed_ = false;
+    std::unique_ptr<TVqzWaitForm> form_;
 };
 
 // The RINEX header texts of one file, with the range checks of its numbers.

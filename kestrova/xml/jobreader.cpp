@@ -80,75 +80,76 @@ void PellionReceiverFileInfo::AddNote(const NNote& note)
     notes.insert(later, note);
 }
 
-// The parser's callbacks: records are built as their tags arrive; the DTD is
-// found in the search folders only, and no other entity is read.
-class PellionXMLReader::Handler : public HandlerBase {
-public:
-    explicit Handler(std::vector<std::string>& errors) : errors_(errors) {}
+XMLReaderBase::XMLReaderBase() : parser_(std::make_unique<SAXParser>())
+{
+    parser_->setValidationScheme(SAXParser::Val_Auto);
+    parser_->setDoNamespaces(false);
+    parser_->setExitOnFirstFatalError(false);
+    parser_->setDocumentHandler(this);
+    parser_->setErrorHandler(this);
+}
 
-    InputSource* resolveEntity(const XMLCh* const, const XMLCh* const systemId) override
-    {
-        const std::string name = fs::path(Utf8(systemId)).filename().string();
-        if (name == "PellionJob.1.dtd")
-            for (const std::string& folder : Folders()) {
-                const std::string path = folder + name;
-                std::error_code ec;
-                if (fs::is_regular_file(path, ec)) {
-                    XMLCh* wide = XMLString::transcode(path.c_str());
-                    auto* source = new LocalFileInputSource(wide);
-                    XMLString::release(&wide);
-                    return source;
-                }
-            }
-        throw XPellionXMLReader(XPellionXMLReader::kNoDtd);
-    }
+XMLReaderBase::~XMLReaderBase() = default;
 
-    void startElement(const XMLCh* const name, AttributeList& attributes) override
-    {
-        const std::string n = Utf8(name);
-        JobAttributes a;
-        for (XMLSize_t i = 0; i < attributes.getLength(); ++i)
-            a[Utf8(attributes.getName(i))] = Utf8(attributes.getValue(i));
-        if (!current_) {
-            current_ = JobRecord::Make(n);
-            if (!current_)
-                return;
-        }
-        current_->StartElement(n, a);
-    }
+PellionXMLReader::PellionXMLReader()
+{
+    parser_->setDisableDefaultEntityResolution(true);
+    parser_->setLoadExternalDTD(true);
+    parser_->setEntityResolver(this);
+}
 
-    void characters(const XMLCh* const text, const XMLSize_t length) override
-    {
-        if (current_)
-            current_->Characters(Utf8(text, length));
-    }
-
-    void endElement(const XMLCh* const name) override
-    {
-        if (!current_)
-            return;
-        const std::string n = Utf8(name);
-        current_->EndElement(n);
-        if (n == current_->Name())
-            records.push_back(std::move(current_));
-    }
-
-    void warning(const SAXParseException&) override {}
-    void error(const SAXParseException& e) override { errors_.push_back(Describe("error", e)); }
-    void fatalError(const SAXParseException& e) override
-    {
-        errors_.push_back(Describe("fatal error", e));
-    }
-
-    JobRecordList records;
-
-private:
-    std::vector<std::string>& errors_;
-    std::unique_ptr<JobRecord> current_;
-};
-
-PellionXMLReader::PellionXMLReader() = default;
 PellionXMLReader::~PellionXMLReader() = default;
+
+InputSource* PellionXMLReader::resolveEntity(const XMLCh* const, const XMLCh* const systemId)
+{
+    const std::string name = fs::path(Utf8(systemId)).filename().string();
+    if (name == "PellionJob.1.dtd")
+        for (const std::string& folder : Folders()) {
+            const std::string path = folder + name;
+            std::error_code ec;
+            if (fs::is_regular_file(path, ec)) {
+                XMLCh* wide = XMLString::transcode(path.c_str());
+                auto* source = new LocalFileInputSource(wide);
+                XMLString::release(&wide);
+                return source;
+            }
+        }
+    throw XPellionXMLReader(XPellionXMLReader::kNoDtd);
+}
+
+void PellionXMLReader::startElement(const XMLCh* const name, AttributeList& attributes)
+{
+    const std::string n = Utf8(name);
+    JobAttributes a;
+    for (XMLSize_t i = 0; i < attributes.getLength(); ++i)
+        a[Utf8(attributes.getName(i))] = Utf8(attributes.getValue(i));
+    if (!element_) {
+        element_ = JobRecord::Make(n);
+        if (!element_)
+            return;
+    }
+    element_->StartElement(n, a);
+}
+
+void PellionXMLReader::characters(const XMLCh* const text, const XMLSize_t length)
+{
+    if (element_)
+        element_->Characters(Utf8(text, length));
+}
+
+void PellionXMLReader::endElement(const XMLCh* const name)
+{
+    if (!element_)
+        return;
+    const std::string n = Utf8(name);
+    element_->EndElement(n);
+    if (n == element_->Name() && records_)
+        records_->push_back(std::move(element_));
+}
+
+void PellionXMLReader::error(const SAXParseException& e) { errors_.push_back(Describe("error", e)); }
+
+void PellionXMLReader::fatalError(const SAXParseException& e) { errors_.push_back(Describe("fatal error", e)); }
 
 void PellionXMLReader::AddSearchDirectory(const std::string& folder)
 {
@@ -165,24 +166,26 @@ bool PellionXMLReader::ParseFile(const std::string& path)
     current_ = path;
     entries_.clear();
     errors_.clear();
-    Handler handler(errors_);
     if (!XmlEncodingNameIsSound(path)) {
         errors_.push_back("the XML declaration names no valid encoding: the job file is damaged");
         loaded_ = true;
         return false;
     }
+    JobRecordList records;
     {
-        SAXParser parser;
-        parser.setValidationScheme(SAXParser::Val_Auto);
-        parser.setDoNamespaces(false);
-        parser.setExitOnFirstFatalError(false);
-        parser.setDisableDefaultEntityResolution(true);
-        parser.setLoadExternalDTD(true);
-        parser.setDocumentHandler(&handler);
-        parser.setErrorHandler(&handler);
-        parser.setEntityResolver(&handler);
+        // A record left open by a damaged file is not carried into the next.
+        element_.reset();
+        records_ = &records;
+        struct Detach {
+            PellionXMLReader& r;
+            ~Detach()
+            {
+                r.records_ = nullptr;
+                r.element_.reset();
+            }
+        } detach{*this};
         try {
-            parser.parse(path.c_str());
+            parser_->parse(path.c_str());
         } catch (const XPellionXMLReader&) {
             errors_.push_back("the document type definition PellionJob.1.dtd is in none of the folders searched");
         } catch (const XMLException& e) {
@@ -204,23 +207,23 @@ bool PellionXMLReader::ParseFile(const std::string& path)
         entries_.push_back({file, {}, {}});
         return entries_.back();
     };
-    for (const auto& r : handler.records) {
+    for (const auto& r : records) {
         if (!r->IsCurrent())
             continue;
         if (auto* point = dynamic_cast<const JobPointObservation*>(r.get())) {
             PellionSiteObs site;
             std::string file;
-            if (!point->FillSiteObs(handler.records, site, file))
+            if (!point->FillSiteObs(records, site, file))
                 continue;
             PellionReceiverFileInfo& entry = entryFor(file + ".PLQ");
             entry.siteObs.push_back(site);
             NNote note;
-            if (point->MakeEntryNote(handler.records, note))
+            if (point->MakeEntryNote(records, note))
                 entry.AddNote(note);
         } else if (auto* note = dynamic_cast<const JobNote*>(r.get())) {
             NNote n;
             std::string file;
-            if (note->FillNote(handler.records, n, file))
+            if (note->FillNote(records, n, file))
                 entryFor(file + ".PLQ").AddNote(n);
         }
     }

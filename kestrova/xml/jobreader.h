@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <xercesc/parsers/SAXParser.hpp>
+#include <xercesc/sax/HandlerBase.hpp>
+
 #include "classlib/base/ncexception.h"
 #include "kestrova/xml/jobrecords.h"
 
@@ -43,10 +46,24 @@ struct PellionReceiverFileInfo {
     void AddNote(const NNote& note);
 };
 
-class PellionXMLReader {
+// A SAX reader: owns its parser, which validates against a declared
+// document type, reads no namespaces, goes on after a fatal error as far as
+// it can, and reports elements and errors to the reader.
+class XMLReaderBase : public xercesc::HandlerBase {
+public:
+    ~XMLReaderBase() override;
+    XMLReaderBase(const XMLReaderBase&) = delete;
+    XMLReaderBase& operator=(const XMLReaderBase&) = delete;
+
+protected:
+    XMLReaderBase();
+    std::unique_ptr<xercesc::SAXParser> parser_;
+};
+
+class PellionXMLReader : public XMLReaderBase {
 public:
     PellionXMLReader();
-    ~PellionXMLReader();
+    ~PellionXMLReader() override;
 
     // Folders searched for the DTD, shared by every reader; the library's
     // own folder comes first. An empty name is refused (NXString 101).
@@ -64,10 +81,21 @@ public:
     bool ParseFile(const std::string& path);
     const std::vector<std::string>& Errors() const { return errors_; }
 
+    // The parser's callbacks: records are built as their tags arrive; the
+    // DTD is found in the search folders only, and no other entity is read.
+    xercesc::InputSource* resolveEntity(const XMLCh* publicId, const XMLCh* systemId) override;
+    void startElement(const XMLCh* name, xercesc::AttributeList& attributes) override;
+    void characters(const XMLCh* text, XMLSize_t length) override;
+    void endElement(const XMLCh* name) override;
+    void warning(const xercesc::SAXParseException&) override {}
+    void error(const xercesc::SAXParseException& e) override;
+    void fatalError(const xercesc::SAXParseException& e) override;
+
 private:
-    class Handler;
     bool loaded_ = false;
     std::string current_;
+    std::unique_ptr<JobRecord> element_;  // the top-level record being read
+    JobRecordList* records_ = nullptr;    // the complete records, while ParseFile runs
     std::vector<PellionReceiverFileInfo> entries_;
     std::vector<std::string> errors_;
 };

@@ -170,6 +170,10 @@ void NKelvaneObsFile::ReadHeader()
     h.x = nLeF64(r + 39);
     h.y = nLeF64(r + 47);
     h.z = nLeF64(r + 55);
+    for (int k = 0; k < NKVObsFileHeader::kSatellites; ++k) {
+        h.satellites[k].word[2] = nLeI32(r + 73 + 8 * k);
+        h.satellites[k].word[3] = nLeI32(r + 77 + 8 * k);
+    }
     h.firstSite = nLeI32(r + 370);
 }
 
@@ -188,6 +192,10 @@ void NKelvaneObsFile::WriteHeader()
     std::memcpy(r + 39, &h.x, 8);
     std::memcpy(r + 47, &h.y, 8);
     std::memcpy(r + 55, &h.z, 8);
+    for (int k = 0; k < NKVObsFileHeader::kSatellites; ++k) {
+        bytefield::PutLE(r + 73 + 8 * k, h.satellites[k].word[2]);
+        bytefield::PutLE(r + 77 + 8 * k, h.satellites[k].word[3]);
+    }
     std::memcpy(r + 370, &h.firstSite, 4);
     write(reinterpret_cast<const char*>(r + 39), NKVObsFileHeader::kSize - 39);
 }

@@ -48,10 +48,17 @@ public:
     VFileHeader header;
 };
 
+// One satellite's observation counters; the file keeps the third and fourth
+// words only.
+struct NSatObsStatistics {
+    int32_t word[4] = {};
+};
+
 // The observation-header record (offsets 128 to 639 of the file).
 struct NKVObsFileHeader {
     static constexpr int kOffset = 128;
     static constexpr int kSize = 512;
+    static constexpr int kSatellites = 37;
 
     NCString textA;
     NCString textB;
@@ -59,6 +66,7 @@ struct NKVObsFileHeader {
     NGPSTime firstTime{32767, 604800.0};
     NGPSTime lastTime;
     double x = 0, y = 0, z = 0;
+    NSatObsStatistics satellites[kSatellites];
     int32_t firstSite = 0;  // file offset of the first site record, 0 = none
 };
 

@@ -124,7 +124,13 @@ void NHDRLog::Read(NCFile& file)
     last = storedTime(lastWeek, lastSeconds, first.IsZero() ? gpsweek::kNoReference : first.Week());
 }
 
-void NGRPLog::Read(NCFile& file, const NQuintabeRevision& r)
+namespace {
+
+// The parts GRP and GROUP logs share; the GROUP log adds `extra` bytes after
+// the fixed part (readExtra) and a port to each command entry (readPort).
+template <class Extra, class Port>
+void readGrpLog(NGRPLog& log, NCFile& file, const NQuintabeRevision& r, int32_t id, int extra, int entry,
+                Extra readExtra, Port readPort)
 {
     NBinaryLogHeader h;
     try {
@@ -132,50 +138,71 @@ void NGRPLog::Read(NCFile& file, const NQuintabeRevision& r)
     } catch (const NXBinaryLogHeader&) {
         throw NXGRPLog(NXGRPLog::kNoLogHeader);
     }
-    if (h.id != (group ? kGroupId : kGrpId))
+    if (h.id != id)
         throw NXGRPLog(NXGRPLog::kNotGrp);
     const int fixed = 10 + (r.R2() ? 9 : 0) + 17 + (r.R1() ? 17 : 0) + (r.R2() ? 3 : 1) + 12;
-    const int extra = group ? 1 + 1 + 2 + 24 + 9 + 33 + 17 + 13 : 0;
-    const int entry = group ? 36 : 32;
     std::vector<unsigned char> b(static_cast<size_t>(fixed + extra + 10 * entry));
     if (!readBytes(file, b.data(), b.size()))
         throw NXGRPLog(NXGRPLog::kNoLogHeader);
     Cursor c(b.data());
-    name = c.Text(10);
+    log.name = c.Text(10);
     if (r.R2())
         c.Skip(9);
-    antennaNumber = c.Text(17);
-    antennaType = r.R1() ? c.Text(17) : NCString();
+    log.antennaNumber = c.Text(17);
+    log.antennaType = r.R1() ? c.Text(17) : NCString();
     c.Skip(r.R2() ? 3 : 1);
-    antennaHeight = checkedHeight(c.Get<float>());
-    elevationMask = c.Get<float>();
-    if (!(elevationMask <= 90.0f))
-        elevationMask = 0;
-    satelliteLimit = std::max(0, c.Get<int32_t>());
-    if (group) {
-        modeFlags = c.Get<uint8_t>();
-        c.Skip(1 + 2);
-        for (double& p : position)
-            p = c.Get<double>();
-        c.Skip(9 + 33 + 17 + 13);
-    }
-    commands.clear();
+    log.antennaHeight = checkedHeight(c.Get<float>());
+    log.elevationMask = c.Get<float>();
+    if (!(log.elevationMask <= 90.0f))
+        log.elevationMask = 0;
+    log.satelliteLimit = std::max(0, c.Get<int32_t>());
+    readExtra(c);
+    log.commands.clear();
     for (int i = 0; i < 10; ++i) {
         NLogCommand cmd;
         cmd.log = trimmed(c.Text(9));
         cmd.trigger = trimmed(c.Text(17));
         c.Skip(2);
         cmd.period = c.Get<uint32_t>();
-        if (group) {
-            cmd.port = c.Get<uint8_t>();
-            c.Skip(3);
-        }
+        readPort(c, cmd);
         if (cmd.log.Length() <= 3)
             continue;
         if (cmd.trigger.Length() < 3)
             cmd.trigger = "ONCE";
-        commands.push_back(cmd);
+        log.commands.push_back(cmd);
     }
+}
+
+}  // namespace
+
+void NGRPLog::Read(NCFile& file, const NQuintabeRevision& r)
+{
+    readGrpLog(*this, file, r, kGrpId, 0, 32, [](Cursor&) {}, [](Cursor&, NLogCommand&) {});
+}
+
+void NGROUPLog::Read(NCFile& file, const NQuintabeRevision& r)
+{
+    const auto extra = [this](Cursor& c) {
+        modeFlags = c.Get<uint8_t>();
+        second = c.Get<uint8_t>();
+        value = c.Get<int16_t>();
+        double p[3];
+        for (double& v : p)
+            v = c.Get<double>();
+        if (modeFlags & 1)
+            position.SetPosition(p[0], p[1], p[2], GEOGD);
+        else
+            std::copy(p, p + 3, plain);
+        textA = c.Text(9);
+        textB = c.Text(33);
+        textC = c.Text(17);
+        c.Skip(13);
+    };
+    const auto port = [](Cursor& c, NLogCommand& cmd) {
+        cmd.port = c.Get<uint8_t>();
+        c.Skip(3);
+    };
+    readGrpLog(*this, file, r, kGroupId, 1 + 1 + 2 + 24 + 9 + 33 + 17 + 13, 36, extra, port);
 }
 
 bool NQuintabeSiteObs::Read(NCFile& file, const NQuintabeRevision& r, int referenceWeek)
@@ -241,10 +268,13 @@ int ReadQuintabeHeaderLogs(NQuintabeFileHeader& header, NCFile& file, const VFil
         hdr->Read(file);
         const auto q = file.tellg();
         h.Read(file);
-        if (h.id != NGRPLog::kGrpId && h.id != NGRPLog::kGroupId)
+        std::unique_ptr<NGRPLog> grp;
+        if (h.id == NGRPLog::kGrpId)
+            grp = std::make_unique<NGRPLog>();
+        else if (h.id == NGROUPLog::kGroupId)
+            grp = std::make_unique<NGROUPLog>();
+        else
             return 0;
-        auto grp = std::make_unique<NGRPLog>();
-        grp->group = h.id == NGRPLog::kGroupId;
         file.seekg(q);
         grp->Read(file, revision);
         header.hdr = std::move(hdr);

@@ -65,21 +65,35 @@ struct NLogCommand {
     unsigned char port = 4;
 };
 
-// The GRP log, and the GROUP log that adds a position and a port per command.
-struct NGRPLog {
+// The GRP log: the logging set-up of a data logger.
+class NGRPLog {
+public:
     static constexpr int32_t kGrpId = 1026;
-    static constexpr int32_t kGroupId = 1037;
 
+    // A GROUP log is held like a GRP log, and deleted through it.
+    virtual ~NGRPLog() = default;
     // At the file's read position (NXGRPLog 3 or 4).
-    void Read(NCFile& file, const NQuintabeRevision& revision);
+    virtual void Read(NCFile& file, const NQuintabeRevision& revision);
 
-    bool group = false;
     NCString name, antennaNumber, antennaType;
     float antennaHeight = 0, elevationMask = 0;
     int32_t satelliteLimit = 0;
     std::vector<NLogCommand> commands;
-    unsigned char modeFlags = 0;
-    double position[3] = {};  // geographic (degrees, m) when bit 0 of the flags is set
+};
+
+// The GROUP log: a GRP log with a position and a port per command.
+class NGROUPLog : public NGRPLog {
+public:
+    static constexpr int32_t kGroupId = 1037;
+
+    void Read(NCFile& file, const NQuintabeRevision& revision) override;
+
+    unsigned char modeFlags = 0;  // bit 0: the position is geographic
+    unsigned char second = 0;
+    int16_t value = 0;
+    NCCoordinate position;  // set when the position is geographic
+    double plain[3] = {};   // the three numbers otherwise
+    NCString textA, textB, textC;
 };
 
 struct NQuintabeFileHeader {

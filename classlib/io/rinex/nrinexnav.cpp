@@ -41,10 +41,11 @@ NGPSTime recordEpoch(std::string_view l)
     return t;
 }
 
-void nextLine(NRinexDataFile& file, NCString& line, int code)
+template <class XHeader>
+void nextLine(NRinexDataFile& file, NCString& line)
 {
     if (!file.ReadLine(line))
-        throw NXRinexOrbHeader(code);
+        throw XHeader(1);
 }
 
 // A blank line ends a header when a digit follows it in column 1 or 2.
@@ -61,7 +62,7 @@ bool blankEndsHeader(NRinexDataFile& file)
 
 // The next accepted record of a navigation file as a new orbit; null at the
 // end or at a header line where a record should be.
-template <class Orbit, class Record, class Make>
+template <class XHeader, class XOrbit, class Orbit, class Record, class Make>
 Orbit* nextOrbit(NRinexDataFile& file, Record& record, int index, Make make)
 {
     try {
@@ -70,28 +71,41 @@ Orbit* nextOrbit(NRinexDataFile& file, Record& record, int index, Make make)
         while (record.Read(file)) {
             std::unique_ptr<Orbit> orbit(new (std::nothrow) Orbit);
             if (!orbit)
-                throw NXRinexOrbit(NXRinexOrbit::kNoMemory);
+                throw XOrbit(XOrbit::kNoMemory);
             if (make(record, *orbit))
                 return orbit.release();
         }
-    } catch (const NXRinexOrbHeader&) {
+    } catch (const XHeader&) {
     } catch (const NXRinexDataFile&) {
     }
     return nullptr;
 }
 
-// Runs a loader's opening steps; what stops them is NXRinexOrbit 3.
-template <class Steps>
+// Runs a loader's opening steps; what stops them is the loader's error 3.
+template <class XFile, class XOrbit, class Steps>
 void load(Steps steps)
 {
     try {
         steps();
     } catch (const NXFile&) {
-        throw NXRinexOrbit(NXRinexOrbit::kCannotLoad);
-    } catch (const NXRinexOrbFile&) {
-        throw NXRinexOrbit(NXRinexOrbit::kCannotLoad);
+        throw XOrbit(XOrbit::kCannotLoad);
+    } catch (const XFile&) {
+        throw XOrbit(XOrbit::kCannotLoad);
     } catch (const NXRinexDataFile&) {
-        throw NXRinexOrbit(NXRinexOrbit::kCannotLoad);
+        throw XOrbit(XOrbit::kCannotLoad);
+    }
+}
+
+// A file's header parse; what stops it is the file's error 4.
+template <class XHeader, class XFile, class Steps>
+void readHeader(Steps steps)
+{
+    try {
+        steps();
+    } catch (const XHeader&) {
+        throw XFile(XFile::kBadHeader);
+    } catch (const NXRinexDataFile&) {
+        throw XFile(XFile::kBadHeader);
     }
 }
 
@@ -100,7 +114,7 @@ void load(Steps steps)
 void NRinexOrbHeader::Read(NRinexDataFile& file)
 {
     NCString line;
-    nextLine(file, line, 1);
+    nextLine<NXRinexOrbHeader>(file, line);
     for (;;) {
         const std::string_view l = TextOf(line);
         switch (ClassifyRinexLabel(line)) {
@@ -129,14 +143,14 @@ void NRinexOrbHeader::Read(NRinexDataFile& file)
             if (blankEndsHeader(file))
                 return;
         }
-        nextLine(file, line, 1);
+        nextLine<NXRinexOrbHeader>(file, line);
     }
 }
 
 void NRinexGlonassOrbHeader::Read(NRinexDataFile& file)
 {
     NCString line;
-    nextLine(file, line, 1);
+    nextLine<NXRinexGlonassOrbHeader>(file, line);
     for (;;) {
         const std::string_view l = TextOf(line);
         switch (ClassifyRinexLabel(line)) {
@@ -158,9 +172,9 @@ void NRinexGlonassOrbHeader::Read(NRinexDataFile& file)
                 hasCorrection = true;
             break;
         }
-        default: throw NXRinexOrbHeader(1);
+        default: throw NXRinexGlonassOrbHeader(1);
         }
-        nextLine(file, line, 1);
+        nextLine<NXRinexGlonassOrbHeader>(file, line);
     }
 }
 
@@ -211,7 +225,7 @@ bool NRinexGlonassOrbRecord::Read(NRinexDataFile& file)
     double* rows[3][4] = {{&x, &vx, &ax, &h}, {&y, &vy, &ay, &k}, {&z, &vz, &az, &unused}};
     for (auto& row : rows) {
         if (!file.ReadLine(line))
-            throw NXRinexOrbFile(NXRinexOrbFile::kRecordCut);
+            throw NXRinexGlonassOrbFile(NXRinexGlonassOrbFile::kRecordCut);
         fields(line, false, row[0], row[1], row[2], row[3]);
     }
     // Writers store the channel as a signed or an unsigned byte (253 for -3).
@@ -223,38 +237,30 @@ bool NRinexGlonassOrbRecord::Read(NRinexDataFile& file)
 
 void NRinexOrbFile::ReadHeader()
 {
-    try {
+    readHeader<NXRinexOrbHeader, NXRinexOrbFile>([&] {
         Seek(0, 0, true);
         orbHeader = NRinexOrbHeader();
         if (header.Read(*this)) {
             header.RequireVersion2();
             orbHeader.Read(*this);
         }
-    } catch (const NXRinexOrbHeader&) {
-        throw NXRinexOrbFile(NXRinexOrbFile::kBadHeader);
-    } catch (const NXRinexDataFile&) {
-        throw NXRinexOrbFile(NXRinexOrbFile::kBadHeader);
-    }
+    });
 }
 
 void NRinexGlonassOrbFile::ReadHeader()
 {
-    try {
+    readHeader<NXRinexGlonassOrbHeader, NXRinexGlonassOrbFile>([&] {
         Seek(0, 0, true);
         orbHeader = NRinexGlonassOrbHeader();
         header.Read(*this);
         header.RequireVersion2();
         orbHeader.Read(*this);
-    } catch (const NXRinexOrbHeader&) {
-        throw NXRinexOrbFile(NXRinexOrbFile::kBadHeader);
-    } catch (const NXRinexDataFile&) {
-        throw NXRinexOrbFile(NXRinexOrbFile::kBadHeader);
-    }
+    });
 }
 
 NRinexOrbitLoader::NRinexOrbitLoader(const NString& name)
 {
-    load([&] {
+    load<NXRinexOrbFile, NXRinexOrbit>([&] {
         file_.Open(name, NCFile::ModeOf(std::ios::in), NCFile::kDefaultProtection);
         const NRinexOrbHeader& h = file_.orbHeader;
         if (h.hasAlpha && h.hasBeta) {
@@ -363,12 +369,13 @@ bool NRinexOrbitLoader::MakeOrbit(const NRinexOrbRecord& r, NGPSOrbit& orbit)
 
 NGPSOrbit* NRinexOrbitLoader::GetGPSOrbit(int index)
 {
-    return nextOrbit<NGPSOrbit>(file_, record_, index, &NRinexOrbitLoader::MakeOrbit);
+    return nextOrbit<NXRinexOrbHeader, NXRinexOrbit, NGPSOrbit>(file_, record_, index,
+                                                                &NRinexOrbitLoader::MakeOrbit);
 }
 
 NRinexGlonassOrbitLoader::NRinexGlonassOrbitLoader(const NString& name)
 {
-    load([&] {
+    load<NXRinexGlonassOrbFile, NXRinexGlonassOrbit>([&] {
         file_.Open(name, NCFile::ModeOf(std::ios::in), NCFile::kDefaultProtection);
         const NRinexGlonassOrbHeader& h = file_.orbHeader;
         if (h.hasCorrection && h.hasLeapSeconds) {
@@ -417,10 +424,8 @@ bool NRinexGlonassOrbitLoader::MakeOrbit(const NRinexGlonassOrbRecord& r, NGLOOr
 
 NGLOOrbit* NRinexGlonassOrbitLoader::GetGLOOrbit(int index)
 {
-    return nextOrbit<NGLOOrbit>(file_, record_, index,
-                                [this](const NRinexGlonassOrbRecord& r, NGLOOrbit& o) {
-                                    return MakeOrbit(r, o);
-                                });
+    return nextOrbit<NXRinexGlonassOrbHeader, NXRinexGlonassOrbit, NGLOOrbit>(
+        file_, record_, index, [this](const NRinexGlonassOrbRecord& r, NGLOOrbit& o) { return MakeOrbit(r, o); });
 }
 
 }  // namespace kestrova

@@ -23,6 +23,20 @@ public:
     enum : int { kNoMemory = 1, kCannotLoad = 3, kBadMode = 5 };
     explicit NXRinexOrbit(int code) : NCException(code, "", -1, nullptr, nullptr, nullptr) {}
 };
+class NXRinexGlonassOrbHeader : public NCException {
+public:
+    explicit NXRinexGlonassOrbHeader(int code) : NCException(code, "", -1, nullptr, nullptr, nullptr) {}
+};
+class NXRinexGlonassOrbFile : public NCException {
+public:
+    enum : int { kRecordCut = 1, kBadHeader = 4 };
+    explicit NXRinexGlonassOrbFile(int code) : NCException(code, "", -1, nullptr, nullptr, nullptr) {}
+};
+class NXRinexGlonassOrbit : public NCException {
+public:
+    enum : int { kNoMemory = 1, kCannotLoad = 3, kBadMode = 5 };
+    explicit NXRinexGlonassOrbit(int code) : NCException(code, "", -1, nullptr, nullptr, nullptr) {}
+};
 
 struct NRinexOrbHeader {
     void Read(NRinexDataFile& file);
@@ -110,6 +124,7 @@ private:
 class NRinexGlonassOrbitLoader : public NOrbitLoader {
 public:
     static constexpr int kTypeCode = 21;
+    // NXRinexGlonassOrbit 3 when the file cannot be opened or read.
     explicit NRinexGlonassOrbitLoader(const NString& name);
 
     NOrbit* GetOrbit(int index) override { return GetGLOOrbit(index); }

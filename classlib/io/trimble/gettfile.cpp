@@ -85,7 +85,7 @@ public:
     void Station(int subType, const unsigned char* b, int n)
     {
         if (subType == 0 && !open_ && n >= 51) {
-            open_ = std::make_unique<NSiteObs>();
+            open_ = std::make_unique<NTrimbleSiteObs>();
             open_->name = clean(text(b, n, 2, 6));
             open_->position.SetPosition(le<double>(b + 8), le<double>(b + 16), le<double>(b + 24), GEOGD);
             open_->antennaHeight = static_cast<float>(le<double>(b + 32));
@@ -110,7 +110,7 @@ public:
             return;
         }
         if (!open_) {
-            open_ = std::make_unique<NSiteObs>();
+            open_ = std::make_unique<NTrimbleSiteObs>();
             running_ = timeOf(running_.Week(), le<double>(b) * 1000);
             open_->start = running_;
             open_->antennaHeight = static_cast<float>(height);
@@ -135,7 +135,7 @@ public:
         switch (subType) {
         case 1: case 41: case 48:
             if (!open_) {
-                open_ = std::make_unique<NSiteObs>();
+                open_ = std::make_unique<NTrimbleSiteObs>();
                 startPending_ = true;
             }
             return;

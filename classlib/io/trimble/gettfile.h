@@ -12,6 +12,9 @@
 
 namespace kestrova {
 
+// A site occupation read from a .DAT file.
+class NTrimbleSiteObs : public NSiteObs {};
+
 class NTrimbleDATReceiver : public NReceiver {
 public:
     static constexpr int kMaxSatellites = 12;

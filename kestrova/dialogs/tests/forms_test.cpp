@@ -116,18 +116,30 @@ TEST_F(ConversionForm, HeaderNumbersAreCheckedForRange)
 
 TEST_F(ConversionForm, ProgressWindowFollowsThePositionAndCancels)
 {
-    vcl::TPVqzProgressBar progress;
+    vcl::PVqzProgressBar progress;
     progress.Setup("SITE0101.PDC -> SITE0101.09O", 2000, true);
     progress.Show();
-    ASSERT_TRUE(owl::uitest::WaitUntilPainted(progress));
-    EXPECT_EQ(progress.GetCaption(), "SITE0101.PDC -> SITE0101.09O");
+    vcl::TVqzWaitForm* form = progress.Form();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(owl::uitest::WaitUntilPainted(*form));
+    EXPECT_TRUE(owl::uitest::Screenshot(*form, owl::uitest::ScreenshotPath("conversion-progress.png")));
+    EXPECT_EQ(form->GetCaption(), "SITE0101.PDC -> SITE0101.09O");
     EXPECT_TRUE(progress.SetPosition(1000));
-    EXPECT_EQ(progress.GaugeValue(), 500);
-    progress.PressButton(owl::IDCANCEL);
-    EXPECT_TRUE(progress.Cancelled());
+    EXPECT_EQ(form->ProgressBar1->GetValue(), 500);
+    form->PressButton(owl::IDCANCEL);
+    EXPECT_TRUE(form->cancelled);
     EXPECT_FALSE(progress.SetPosition(1500));
+    EXPECT_FALSE(progress.SetPosition(2000));  // and every later one
     progress.Close();
-    EXPECT_FALSE(progress.IsWindow());
+    EXPECT_EQ(progress.Form(), nullptr);
+    // A new showing starts with a form that is not cancelled; without
+    // cancel its button is disabled and every position answers true.
+    progress.Setup("SITE0102.PDC -> SITE0102.09O", 2000, false);
+    progress.Show();
+    ASSERT_TRUE(progress.Form());
+    EXPECT_FALSE(progress.Form()->cancelled);
+    EXPECT_FALSE(owl::IsWindowEnabled(progress.Form()->GetDlgItem(owl::IDCANCEL)));
+    EXPECT_TRUE(progress.SetPosition(500));
 }
 
 // A file the reader recognises and refuses: the message box names the file

@@ -128,6 +128,39 @@ TEST(NKelvaneObsFile, OtherTypesAndShortHeadersAreRefused)
                  NXKelvaneObsFile);
 }
 
+// The per-satellite counters travel as the third and fourth words of each
+// satellite, read and written at offset 201; the first two stay zero.
+TEST(NKelvaneObsFile, SatelliteCountersReadAndWritten)
+{
+    testsupport::TempDir dir;
+    Bytes b = kvfixture::commonHeader("VELMORA", 6);
+    kvfixture::obsHeader(b, "OBSERVER", "ABC", 1.25f, 0);
+    for (int k = 0; k < NKVObsFileHeader::kSatellites; ++k) {
+        kvfixture::put(b, 201 + 8 * k, int32_t{1000 + k});
+        kvfixture::put(b, 205 + 8 * k, int32_t{-k});
+    }
+    const auto check = [](const NKVObsFileHeader& h) {
+        for (int k = 0; k < NKVObsFileHeader::kSatellites; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(h.satellites[k].word[0], 0);
+            EXPECT_EQ(h.satellites[k].word[1], 0);
+            EXPECT_EQ(h.satellites[k].word[2], 1000 + k);
+            EXPECT_EQ(h.satellites[k].word[3], -k);
+        }
+        EXPECT_EQ(h.firstSite, 0);  // the counters end before the site link
+    };
+    NKelvaneObsFile in((write(dir / "in.kv", b)).c_str(), NCFile::ModeOf(std::ios::in));
+    check(in.obsHeader);
+    const auto copy = dir / "copy.kv";
+    {
+        NKelvaneObsFile out(copy.c_str(), NCFile::ModeOf(std::ios::out));
+        out.header = in.header;
+        out.obsHeader = in.obsHeader;
+        out.WriteHeader();
+    }
+    check(NKelvaneObsFile(copy.c_str(), NCFile::ModeOf(std::ios::in)).obsHeader);
+}
+
 // Cut at every byte of a small fixture (header, sites, two range logs):
 // an error code or fewer epochs, never a crash.
 TEST(NKelvaneRcvr, CutShortAnywhere)

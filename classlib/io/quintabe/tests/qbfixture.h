@@ -60,6 +60,7 @@ inline Bytes hdr(const Hdr& h)
 
 struct Grp {
     bool group = false;
+    uint8_t modeFlags = 1;  // GROUP only: bit 0, the position is geographic
     const char* antennaNumber = "ANT-9";
     const char* antennaType = "CHOKE";
     float height = 1.5f, mask = 10.0f;
@@ -78,7 +79,7 @@ inline Bytes grp(Revision r, const Grp& g)
         b.text(g.antennaType, 17);
     b.text("", r.R2() ? 3 : 1).f32(g.height).f32(g.mask).i32(g.satellites);
     if (g.group) {
-        b.u8(1).u8(0).u16(0).f64(51.25).f64(-1.5).f64(120.0).text("", 9).text("", 33).text("", 17);
+        b.u8(g.modeFlags).u8(0).u16(0).f64(51.25).f64(-1.5).f64(120.0).text("", 9).text("", 33).text("", 17);
         b.text("", 13);
     }
     for (size_t i = 0; i < 10; ++i) {

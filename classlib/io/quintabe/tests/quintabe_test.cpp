@@ -220,6 +220,39 @@ TEST_F(QuintabeTest, HeaderLogValuesAndCommands)
     }
 }
 
+// A GROUP log is read as such: its position (geographic or three plain
+// numbers) and the port of each command.
+TEST_F(QuintabeTest, GroupLogKeepsItsPositionAndPorts)
+{
+    struct Case {
+        bool group;
+        uint8_t modeFlags;
+    } cases[] = {{false, 0}, {true, 1}, {true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.group ? "GROUP " : "GRP ") + std::to_string(c.modeFlags));
+        Layout l = layout({1, 2});
+        l.grp.group = c.group;
+        l.grp.modeFlags = c.modeFlags;
+        NQuintabeFile f(file(l).c_str(), NCFile::ModeOf(std::ios::in));
+        ASSERT_EQ(f.Grp().commands.size(), 2u);
+        EXPECT_EQ(f.Grp().commands[1].port, c.group ? 2 : 4);
+        EXPECT_STREQ(f.Grp().antennaType.Chars(), "CHOKE");
+        const auto* g = dynamic_cast<const NGROUPLog*>(&f.Grp());
+        ASSERT_EQ(g != nullptr, c.group);
+        if (!g)
+            continue;
+        EXPECT_EQ(g->modeFlags, c.modeFlags);
+        const double want[3] = {51.25, -1.5, 120.0};
+        const NCVector p = g->position.GetPosition(GEOGD);
+        for (int k = 0; k < 3; ++k) {
+            if (c.modeFlags) {
+                EXPECT_NEAR(p[k], want[k], 1e-6);  // through the coordinate's own form
+            }
+            EXPECT_DOUBLE_EQ(g->plain[k], c.modeFlags ? 0.0 : want[k]);
+        }
+    }
+}
+
 // From revision 1.4 the HDR's flags answer; before, the logs near the start.
 TEST_F(QuintabeTest, ContentQuestionsByRevision)
 {

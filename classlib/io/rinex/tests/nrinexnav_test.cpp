@@ -271,7 +271,46 @@ TEST_F(RinexNavTest, GlonassRecordsAndTimeModel)
     EXPECT_EQ(loader->GetGLOOrbit(kReadNext), nullptr);
     // A GLONASS header with a GPS label is no GLONASS navigation file.
     lines.insert(lines.begin() + 2, labelled("    0.1676D-07", "ION ALPHA"));
-    EXPECT_THROW(NRinexGlonassOrbitLoader(rinextest::writeLines(dir_, "bad.09g", lines)), NXRinexOrbit);
+    EXPECT_THROW(NRinexGlonassOrbitLoader(rinextest::writeLines(dir_, "bad.09g", lines)), NXRinexGlonassOrbit);
+}
+
+// A damaged GLONASS file raises the GLONASS errors with their codes: the
+// header's error becomes the file's 4, and that the loader's 3; a record cut
+// after its first lines is the file's 1.
+TEST_F(RinexNavTest, GlonassFileErrorsCarryTheirCodes)
+{
+    const std::vector<std::string> header = {
+        labelled("     2.01           GLONASS NAV DATA", "RINEX VERSION / TYPE"),
+        labelled("CCRINEXG V1.4 UX    CDDIS               02-APR- 9 16:53", "PGM / RUN BY / DATE"),
+        labelled("    15", "LEAP SECONDS"),
+    };
+    auto badHeader = header;
+    badHeader.push_back(labelled("    0.1676D-07", "ION ALPHA"));
+    badHeader.push_back(labelled("", "END OF HEADER"));
+    NRinexGlonassOrbFile file;
+    try {
+        file.Open(rinextest::writeLines(dir_, "h.09g", badHeader), NCFile::ModeOf(std::ios::in), 0666);
+        ADD_FAILURE() << "a GPS label in a GLONASS header was taken";
+    } catch (const NXRinexGlonassOrbFile& x) {
+        EXPECT_EQ(x.Code(), NXRinexGlonassOrbFile::kBadHeader);
+    }
+    try {
+        NRinexGlonassOrbitLoader loader(rinextest::writeLines(dir_, "h2.09g", badHeader));
+        ADD_FAILURE() << "a GPS label in a GLONASS header was taken";
+    } catch (const NXRinexGlonassOrbit& x) {
+        EXPECT_EQ(x.Code(), NXRinexGlonassOrbit::kCannotLoad);
+    }
+    auto cut = header;
+    cut.push_back(labelled("", "END OF HEADER"));
+    cut.push_back(navLine(" 3 09  4  1  0 15  0.0", {"0.1D-03", "0.9D-12", "0.0"}));
+    cut.push_back(navLine("   ", {"-0.1D+05", "0.2D+01", "0.0", "0.0"}));
+    NRinexGlonassOrbitLoader loader(rinextest::writeLines(dir_, "cut.09g", cut));
+    try {
+        delete loader.GetGLOOrbit(kReadFirst);
+        ADD_FAILURE() << "a record cut after line 2 was read";
+    } catch (const NXRinexGlonassOrbFile& x) {
+        EXPECT_EQ(x.Code(), NXRinexGlonassOrbFile::kRecordCut);
+    }
 }
 
 TEST_F(RinexNavTest, TypeTestsAndDamagedFiles)

@@ -128,6 +128,7 @@ TEST_F(TrimbleTest, SitesFromStationOccupationAndTextRecords)
     NCPTList<NSiteObs>& sites = r->GetSiteObsList();
     ASSERT_EQ(sites.Count(), 2);  // the third had no name
     NSiteObs* a = sites.FirstItem();
+    EXPECT_NE(dynamic_cast<NTrimbleSiteObs*>(a), nullptr);
     EXPECT_STREQ(a->name.Chars(), "007_A");  // the texts are kept as written
     EXPECT_STREQ(a->number.Chars(), "0012");
     EXPECT_FLOAT_EQ(a->antennaHeight, 1.555f);
@@ -151,6 +152,7 @@ TEST_F(TrimbleTest, SitesFromStationOccupationAndTextRecords)
     NCPTList<NSiteObs>& os = o->GetSiteObsList();
     ASSERT_EQ(os.Count(), 1);
     EXPECT_STREQ(os.FirstItem()->name.Chars(), "12");
+    EXPECT_NE(dynamic_cast<NTrimbleSiteObs*>(os.FirstItem()), nullptr);
     EXPECT_FLOAT_EQ(os.FirstItem()->antennaHeight, 1.5f);
 }
 
