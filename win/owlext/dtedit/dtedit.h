@@ -11,8 +11,8 @@
 #include "indep/except/pointer.h"
 #include "indep/orlatec/statechange/statechange.h"
 #include "platform/ui/defs.h"
-#include "win/owlext/dtedit/dtchange.h"
 #include "win/owlext/combo/vedit.h"
+#include "win/owlext/dtedit/dtchange.h"
 
 // Sent to the parent when the focus leaves a date/time edit for a window
 // outside its pair: p1 the state (0 valid, 1 invalid text, 2 out of range), p2 the control id.
