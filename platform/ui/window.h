@@ -22,7 +22,7 @@ class TDC;
 class TModule;
 class TValidator;
 
-class TWindow : public TEventHandler {
+class TWindow : public virtual TEventHandler {  // virtual: a mixed-in handler shares it
 public:
     struct TWindowAttr {
         uint32_t Style = WS_VISIBLE;

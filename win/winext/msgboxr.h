@@ -5,6 +5,7 @@
 // text goes to the debug output and the box's default button answers.
 
 #include <cstdarg>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -53,6 +54,16 @@ int iDefaultMessageBoxAnswer(unsigned style);
 constexpr int kMessageBoxTextChars = 250;
 constexpr int kMessageBoxCaptionChars = 50;
 constexpr int kMessageBoxFormattedChars = 499;
+
+// One module registered with the three-dimensional dialog library around its
+// message boxes. That library exists only on old Windows versions and is never
+// loaded here, so no record is ever made and boxes look the same without it
+// (docs/linux-mapping.md).
+struct VRegistrationInfo {
+    HINSTANCE module = nullptr;
+    int32_t count = 0;
+    bool operator==(const VRegistrationInfo& other) const { return module == other.module; }
+};
 
 // Without an owner, and unless the style is MB_SYSTEMMODAL, the box is made
 // task-modal.

@@ -23,20 +23,18 @@ bool UsesTwelveNames(int32_t family) { return family == 1 || family == 4; }
 PRegistryHelper::PRegistryHelper(const char* subkey) : PRegistryHelper(os::UserRegistry(), subkey) {}
 
 PRegistryHelper::PRegistryHelper(os::RegistryStore store, const char* subkey)
-    : store_(std::move(store)), key_(subkey ? subkey : "") {
-    if (!store_.KeyExists(key_)) store_.CreateKey(key_);
-}
+    : key_(std::move(store), subkey ? subkey : "") {}
 
 int32_t PRegistryHelper::GetDWord(const char* name) const {
     if (!name) return 0;
-    auto value = store_.GetValue(key_, name);
+    auto value = key_.QueryValue(name);
     auto n = value ? value->AsDWord() : std::nullopt;
     return n ? static_cast<int32_t>(*n) : 0;
 }
 
 void PRegistryHelper::ReadString(const char* name, char* buffer, int size) const {
     if (!name || !buffer || size <= 0) return;
-    auto value = store_.GetValue(key_, name);
+    auto value = key_.QueryValue(name);
     if (!value || value->type != os::RegType::String) return;
     size_t n = std::min(value->data.size(), static_cast<size_t>(size - 1));
     std::memcpy(buffer, value->data.data(), n);
@@ -45,15 +43,13 @@ void PRegistryHelper::ReadString(const char* name, char* buffer, int size) const
 
 int32_t PRegistryHelper::SetDWord(const char* name, int32_t value) {
     if (!name) return kStatusOk;
-    return store_.SetValue(key_, name, os::RegValue::DWord(static_cast<uint32_t>(value)))
-               ? kStatusOk
-               : kStatusIoFailed;
+    return static_cast<int32_t>(key_.SetValue(name, os::RegValue::DWord(static_cast<uint32_t>(value))));
 }
 
 bool PRegistryHelper::SetString(const char* name, const char* text, int size) {
     if (!name || !text) return true;
     size_t n = std::min(std::strlen(text), static_cast<size_t>(size < 0 ? 0 : size));
-    store_.SetValue(key_, name, os::RegValue::Text(std::string_view(text, n)));
+    key_.SetValue(name, os::RegValue::Text(std::string_view(text, n)));
     return true;
 }
 

@@ -8,12 +8,13 @@
 #include <string>
 
 #include "platform/os/registry.h"
+#include "win/winext/regkey.h"
 
 class PRegistryHelper {
 public:
     // Status of SetDWord: 0 on success, as the registry reports it.
-    static constexpr int32_t kStatusOk = 0;
-    static constexpr int32_t kStatusIoFailed = 1016;
+    static constexpr int32_t kStatusOk = owl::TRegKey::kStatusOk;
+    static constexpr int32_t kStatusIoFailed = owl::TRegKey::kStatusIoFailed;
 
     // Opens the key under the current user, creating it when missing. A key
     // that cannot be made passes unnoticed: reads then find nothing.
@@ -33,8 +34,7 @@ public:
     bool SetString(const char* name, const char* text, int size);
 
 private:
-    os::RegistryStore store_;
-    std::string key_;
+    owl::TRegKey key_;
 };
 
 class PLogNameHelper {

@@ -19,13 +19,72 @@ void TCommunication::GetStatusAndErrors(short* status, unsigned short* errors) {
     *errors = GetErrors();
 }
 
+unsigned short TComPort::Reopen() {
+    if (open_)
+        Close();
+    unsigned short word = Open();
+    if (word != 0)
+        return word;
+    word = Configure();
+    if (word != 0)
+        Close();
+    return word;
+}
+
+unsigned short TComPort::ChangeSettings(const TComPortSettings& settings) {
+    settings_ = settings;
+    return Reopen();
+}
+
+unsigned short TComPort::ChangePort(uint32_t port) {
+    if (port == settings_.port)
+        return 0;
+    settings_.port = port;
+    return open_ ? Reopen() : 0;
+}
+
+unsigned short TComPort::ChangeBaud(uint32_t baud) {
+    settings_.baud = baud;
+    return ConfigureIfOpen();
+}
+
+unsigned short TComPort::ChangeDataBits(uint8_t bits) {
+    settings_.dataBits = bits;
+    return ConfigureIfOpen();
+}
+
+unsigned short TComPort::ChangeParity(uint32_t parity) {
+    settings_.parity = parity;
+    return ConfigureIfOpen();
+}
+
+unsigned short TComPort::ChangeStopBits(uint8_t bits) {
+    settings_.stopBits = bits;
+    return ConfigureIfOpen();
+}
+
+unsigned short TComPort::ChangeHandshake(uint32_t handshake) {
+    settings_.handshake = handshake;
+    return ConfigureIfOpen();
+}
+
+unsigned short TCommunicationComPort::OpenAndConfigure() {
+    unsigned short word = OpenDevice();
+    if (word != 0)
+        return word;
+    word = Configure();
+    if (word != 0)
+        Close();
+    return word;
+}
+
 TCommunicationComWindows::TCommunicationComWindows(const TComPortSettings& settings, unsigned receiveSize,
                                                    unsigned transmitSize)
-    : TCommunication(transmitSize, receiveSize), settings_(settings) {}
+    : TCommunicationComPort(settings, receiveSize, transmitSize) {}
 
 TCommunicationComWindows::~TCommunicationComWindows() { Close(); }
 
-unsigned short TCommunicationComWindows::Open() {
+unsigned short TCommunicationComWindows::OpenDevice() {
     if (link_)
         return 0;
     serial::OpenError error{};
@@ -34,10 +93,7 @@ unsigned short TCommunicationComWindows::Open() {
     int savedErrno = errno;
     if (!link_)
         return savedErrno == EMFILE || savedErrno == ENFILE ? kCommTooManyFiles : kCommOpenFailed;
-    unsigned short word = Configure();
-    if (word != 0)
-        Close();
-    return word;
+    return TComPort::Open();
 }
 
 void TCommunicationComWindows::Close() {
@@ -45,6 +101,7 @@ void TCommunicationComWindows::Close() {
         return;
     PurgeInput();
     PurgeOutput();
+    TComPort::Close();
     link_.reset();
 }
 
@@ -145,48 +202,6 @@ bool TCommunicationComWindows::WaitForInput(milliseconds wait) {
         return false;
     return transport::Await(*link_, Waits(), transport::Direction::In, Waits().After(wait)) == transport::Io::Ok &&
            link_->InputCount() > 0;
-}
-
-unsigned short TCommunicationComWindows::Reopen() {
-    Close();
-    return Open();
-}
-
-unsigned short TCommunicationComWindows::ChangeSettings(const TComPortSettings& settings) {
-    settings_ = settings;
-    return Reopen();
-}
-
-unsigned short TCommunicationComWindows::ChangePort(uint32_t port) {
-    if (port == settings_.port)
-        return 0;
-    settings_.port = port;
-    return IsOpen() ? Reopen() : 0;
-}
-
-unsigned short TCommunicationComWindows::ChangeBaud(uint32_t baud) {
-    settings_.baud = baud;
-    return IsOpen() ? Configure() : 0;
-}
-
-unsigned short TCommunicationComWindows::ChangeDataBits(uint8_t bits) {
-    settings_.dataBits = bits;
-    return IsOpen() ? Configure() : 0;
-}
-
-unsigned short TCommunicationComWindows::ChangeParity(uint32_t parity) {
-    settings_.parity = parity;
-    return IsOpen() ? Configure() : 0;
-}
-
-unsigned short TCommunicationComWindows::ChangeStopBits(uint8_t bits) {
-    settings_.stopBits = bits;
-    return IsOpen() ? Configure() : 0;
-}
-
-unsigned short TCommunicationComWindows::ChangeHandshake(uint32_t handshake) {
-    settings_.handshake = handshake;
-    return IsOpen() ? Configure() : 0;
 }
 
 zmodem::IoStatus TCommunicationZmodemChannel::Map(unsigned short word) const {

@@ -78,16 +78,76 @@ private:
     transport::WaitContext waits_;
 };
 
-// A COM port as a channel. Open opens and configures; the Change operations
-// take a setting and reconfigure an open port at once.
-class TCommunicationComWindows : public TCommunication {
+// A serial port's settings and open flag. The Change operations take a
+// setting and reconfigure an open port at once.
+class TComPort {
+public:
+    TComPort(uint32_t port, uint32_t baud, uint8_t dataBits, uint32_t parity, uint8_t stopBits, uint32_t handshake)
+        : TComPort(TComPortSettings{port, baud, dataBits, parity, stopBits, handshake}) {}
+    explicit TComPort(const TComPortSettings& settings) : settings_(settings) {}
+    virtual ~TComPort() = default;
+
+    virtual unsigned short Open() {
+        open_ = 1;
+        return 0;
+    }
+    virtual void Close() { open_ = 0; }
+    virtual unsigned short Configure() {
+        PurgeOutput();
+        PurgeInput();
+        return 0;
+    }
+    virtual void PurgeInput() = 0;
+    virtual void PurgeOutput() = 0;
+
+    // Opens the port with all six settings, open before or not.
+    unsigned short ChangeSettings(const TComPortSettings& settings);
+    unsigned short ChangePort(uint32_t port);
+    unsigned short ChangeBaud(uint32_t baud);
+    unsigned short ChangeDataBits(uint8_t bits);
+    unsigned short ChangeParity(uint32_t parity);
+    unsigned short ChangeStopBits(uint8_t bits);
+    unsigned short ChangeHandshake(uint32_t handshake);
+    const TComPortSettings& Settings() const { return settings_; }
+
+protected:
+    // Open and Configure, closing again when Configure fails.
+    unsigned short Reopen();
+    unsigned short ConfigureIfOpen() { return open_ ? Configure() : 0; }
+
+    TComPortSettings settings_;
+    uint32_t open_ = 0;  // non-zero while open
+};
+
+// A port that is also a channel: the channel's Open opens and configures.
+class TCommunicationComPort : public TComPort, public TCommunication {
+public:
+    TCommunicationComPort(const TComPortSettings& settings, unsigned receiveSize, unsigned transmitSize)
+        : TComPort(settings), TCommunication(transmitSize, receiveSize) {}
+
+    bool IsOpen() override { return open_ != 0; }
+    // OpenDevice and Configure, closing again when Configure fails.
+    unsigned short OpenAndConfigure();
+    // The one Open of both sides (one name in C++): opening configures too,
+    // so a Change operation's Configure after it finds the port set already.
+    unsigned short Open() override { return OpenAndConfigure(); }
+    void Close() override { TComPort::Close(); }
+    void PurgeInput() override = 0;
+    void PurgeOutput() override = 0;
+
+protected:
+    // Opening the device alone.
+    virtual unsigned short OpenDevice() { return TComPort::Open(); }
+};
+
+// The COM port over the byte transport.
+class TCommunicationComWindows : public TCommunicationComPort {
 public:
     TCommunicationComWindows(const TComPortSettings& settings, unsigned receiveSize, unsigned transmitSize);
     ~TCommunicationComWindows() override;
 
-    unsigned short Open() override;  // 0, or 1 (cannot open, in use), 4 (too many files)
     void Close() override;
-    unsigned short Configure();  // 0; kCommNoCarrier when not open; 1 for a setting the port cannot take
+    unsigned short Configure() override;  // 0; kCommNoCarrier when not open; 1 for a setting the port cannot take
     bool IsOpen() override { return link_ != nullptr; }
     void PurgeInput() override;
     void PurgeOutput() override;
@@ -99,15 +159,6 @@ public:
     unsigned OutputCount() override;
     bool WaitForInput(std::chrono::milliseconds wait) override;
 
-    unsigned short ChangeSettings(const TComPortSettings& settings);
-    unsigned short ChangePort(uint32_t port);
-    unsigned short ChangeBaud(uint32_t baud);
-    unsigned short ChangeDataBits(uint8_t bits);
-    unsigned short ChangeParity(uint32_t parity);
-    unsigned short ChangeStopBits(uint8_t bits);
-    unsigned short ChangeHandshake(uint32_t handshake);
-    const TComPortSettings& Settings() const { return settings_; }
-
     // Milliseconds a byte may take on the line: 10000 / baud + 1.
     unsigned ByteTimeMs() const { return 10000 / settings_.baud + 1; }
     // The serial port while open (for its modem lines in tests).
@@ -116,10 +167,11 @@ public:
     // A sentence saying why the last Open or Configure failed.
     const std::string& LastError() const { return lastError_; }
 
-private:
-    unsigned short Reopen();
+protected:
+    // 0, or 1 (cannot open, in use), 4 (too many files).
+    unsigned short OpenDevice() override;
 
-    TComPortSettings settings_;
+private:
     std::unique_ptr<transport::SerialTransport> link_;
     std::string lastError_;
 };

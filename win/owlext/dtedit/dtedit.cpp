@@ -7,7 +7,6 @@
 #include <wx/window.h>
 
 #include "indep/except/vxbase.h"
-#include "platform/ui/menu.h"
 #include "platform/ui/refocus.h"
 #include "win/owlext/validatr/dtvalsrv.h"
 
@@ -20,7 +19,8 @@ GPSTEMPS TimeOfDay(const GPSTEMPS& t) { return GPSTEMPS(0, t.GetTimeOfWeek() % k
 
 VDateTimeEditClient::VDateTimeEditClient(owl::TWindow* parent, int id, VDateTimeServer* server, unsigned partFlags,
                                          VDateTimeEditClient* partner)
-    : VDateTimeStateSimpleClientT<VEdit>(parent, id, nullptr, server, partFlags), partner_(partner) {
+    : VDateTimeStateSimpleClientT<VEdit>(parent, id, nullptr, server, partFlags),
+      VDateTimeFormatChange(this, server), partner_(partner) {
     if (partner) {
         vAssert(partner->partFlags_ != partFlags_);
         partner->partner_ = this;
@@ -33,11 +33,7 @@ VDateTimeEditClient::~VDateTimeEditClient() {
 }
 
 bool VDateTimeEditClient::Find(owl::TEventInfo& info) {
-    static const owl::TResponseTable table{
-        owl::OnCommand(CM_FORMAT_UTC, &VDateTimeEditClient::CmUtc),
-        owl::OnCommand(CM_FORMAT_GPS, &VDateTimeEditClient::CmGps),
-    };
-    return table.Find(*this, info) || VEdit::Find(info);
+    return VDateTimeFormatChange::Find(info) || VEdit::Find(info);
 }
 
 std::string VDateTimeEditClient::CombinedText() const {
@@ -216,25 +212,4 @@ bool VDateTimeEditClient::TabKey(bool backwards) {
     return next && !IsOwnWindow(next) && !CheckRange(true);
 }
 
-void VDateTimeEditClient::EvRButtonDown(unsigned, const owl::TPoint& point) {
-    owl::TPopupMenu menu;
-    const int format = server_->GetTimeFormat();
-    vAssert(format >= VDateTimeServer::kFormatGPS && format <= VDateTimeServer::kFormatLocal);
-    menu.AppendMenu(owl::MF_STRING | (format == VDateTimeServer::kFormatUTC ? owl::MF_CHECKED : 0), CM_FORMAT_UTC,
-                    "UTC Time");
-    menu.AppendMenu(owl::MF_STRING | (format == VDateTimeServer::kFormatGPS ? owl::MF_CHECKED : 0), CM_FORMAT_GPS,
-                    "GPS Time");
-    std::string local = "Local Time";
-    if (format == VDateTimeServer::kFormatLocal) {
-        const int minutes = static_cast<int>(shownLocalOffset * 60);
-        local += " (" + std::to_string(minutes / 60) + ":" + std::to_string(minutes % 60) + ")";
-    }
-    // Local time is chosen in the options, not here.
-    menu.AppendMenu(owl::MF_STRING | owl::MF_GRAYED |
-                        (format == VDateTimeServer::kFormatLocal ? owl::MF_CHECKED : 0),
-                    CM_FORMAT_LOCAL, local);
-    menu.TrackPopupMenu(owl::TPM_RIGHTBUTTON, ClientToScreen(point), *this);
-}
-
-void VDateTimeEditClient::CmUtc() { server_->SetTimeFormat(VDateTimeServer::kFormatUTC); }
-void VDateTimeEditClient::CmGps() { server_->SetTimeFormat(VDateTimeServer::kFormatGPS); }
+void VDateTimeEditClient::EvRButtonDown(unsigned, const owl::TPoint& point) { ShowFormatMenu(point); }

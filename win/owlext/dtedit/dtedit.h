@@ -12,13 +12,11 @@
 #include "indep/orlatec/statechange/statechange.h"
 #include "platform/ui/defs.h"
 #include "win/owlext/combo/vedit.h"
+#include "win/owlext/dtedit/dtchange.h"
 
 // Sent to the parent when the focus leaves a date/time edit for a window
 // outside its pair: p1 the state (0 valid, 1 invalid text, 2 out of range), p2 the control id.
 inline constexpr owl::TMsgId WM_DATETIME_FOCUSLOST = owl::WM_USER + 1001;
-inline constexpr unsigned CM_FORMAT_UTC = 1400;
-inline constexpr unsigned CM_FORMAT_GPS = 1410;
-inline constexpr unsigned CM_FORMAT_LOCAL = 1420;
 
 // An edit of one time, told by the date/time server of every format change.
 template <class TEditBase>
@@ -60,7 +58,7 @@ protected:
     VDateTimeServer* server_;
 };
 
-class VDateTimeEditClient : public VDateTimeStateSimpleClientT<VEdit> {
+class VDateTimeEditClient : public VDateTimeStateSimpleClientT<VEdit>, public VDateTimeFormatChange {
 public:
     // A pair: the date edit first without partner, then the time edit with
     // the date edit as partner (their part flags must differ).
@@ -94,13 +92,9 @@ public:
     unsigned CombinedFlags() const;
     // The range check: true when disabled or without a range validator.
     bool CheckRange(bool report);
-    // The local offset shown beside "Local Time" in the menu, in hours.
-    double shownLocalOffset = 0;
 
 private:
     bool IsOwnWindow(owl::HWND window) const;
-    void CmUtc();
-    void CmGps();
 
     VDateTimeEditClient* partner_ = nullptr;
     int focusState_ = 0;

@@ -1,5 +1,7 @@
 #include "win/winext/regist.h"
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "testsupport/realdata.h"
@@ -67,6 +69,29 @@ TEST_F(RegistryHelperTest, LogNamesFollowTheConfigurationType) {
         EXPECT_EQ(logs.GetLogName(size), nullptr);
         EXPECT_EQ(logs.GetLogName(-1), nullptr);
     }
+}
+
+// The key under the helper: made only when asked, and a store that cannot be
+// saved reports the registry's failure status.
+TEST_F(RegistryHelperTest, RegKeyCreatesOnlyWhenAskedAndReportsFailedWrites) {
+    const owl::TRegKey looked(store_, "Software\\Travek\\Lookup", owl::TRegKey::TCreateOK::No);
+    EXPECT_FALSE(looked.Exists());
+    EXPECT_FALSE(store_.KeyExists("Software\\Travek\\Lookup"));
+    EXPECT_FALSE(looked.QueryValue("Any").has_value());
+
+    owl::TRegKey made(store_, "Software\\Travek\\Made");
+    EXPECT_TRUE(store_.KeyExists("Software\\Travek\\Made"));
+    EXPECT_EQ(made.SetValue("N", os::RegValue::DWord(7)), owl::TRegKey::kStatusOk);
+    EXPECT_EQ(made.QueryValue("N"), os::RegValue::DWord(7));
+
+    // The store's folder is a plain file: nothing can be saved there.
+    { std::ofstream(dir_ / "blocked") << "x"; }
+    owl::TRegKey blocked(os::RegistryStore(dir_ / "blocked" / "registry.ini"), "Software\\Travek");
+    EXPECT_FALSE(blocked.Exists());
+    EXPECT_EQ(blocked.SetValue("N", os::RegValue::DWord(7)), owl::TRegKey::kStatusIoFailed);
+    PRegistryHelper helper(os::RegistryStore(dir_ / "blocked" / "registry.ini"), "Software\\Travek");
+    EXPECT_EQ(helper.SetDWord("N", 7), PRegistryHelper::kStatusIoFailed);
+    EXPECT_EQ(helper.GetDWord("N"), 0);
 }
 
 }  // namespace

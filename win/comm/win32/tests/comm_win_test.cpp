@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,78 @@
 namespace {
 
 using serial::testing::Relay;
+
+// The port side alone: what each change does to a closed and to an open port.
+class RecordingPort : public TCommunicationComPort {
+public:
+    RecordingPort() : TCommunicationComPort(TComPortSettings{}, 4096, 4096) {}
+    unsigned short Configure() override {
+        log += "configure ";
+        return Settings().baud == 600 ? kCommOpenFailed : TComPort::Configure();
+    }
+    void Close() override {
+        log += "close ";
+        TCommunicationComPort::Close();
+    }
+    void PurgeInput() override {}
+    void PurgeOutput() override {}
+    unsigned short Read(char*, unsigned short, unsigned short* count) override { return *count = 0; }
+    unsigned short Write(const char*, unsigned short, unsigned short* count) override { return *count = 0; }
+    std::string log;
+
+protected:
+    unsigned short OpenDevice() override {
+        log += "open ";
+        return Settings().port == 9 ? kCommOpenFailed : TCommunicationComPort::OpenDevice();
+    }
+};
+
+TEST(ComPort, ChangesReconfigureOnlyAnOpenPort) {
+    struct Case {
+        const char* what;
+        bool openFirst;
+        std::function<unsigned short(TComPort&)> change;
+        unsigned short word;
+        const char* log;
+        bool openAfter;
+    };
+    TComPortSettings other;
+    other.port = 2;
+    TComPortSettings unopenable;
+    unopenable.port = 9;
+    const Case cases[] = {
+        {"closed: a setting is only stored", false, [](TComPort& p) { return p.ChangeBaud(19200); }, 0, "", false},
+        {"open: a setting is applied", true, [](TComPort& p) { return p.ChangeParity(1); }, 0, "configure ", true},
+        {"open: a refused setting leaves it open", true, [](TComPort& p) { return p.ChangeBaud(600); },
+         kCommOpenFailed, "configure ", true},
+        {"the same port changes nothing", true, [](TComPort& p) { return p.ChangePort(0); }, 0, "", true},
+        {"closed: another port is only stored", false, [](TComPort& p) { return p.ChangePort(3); }, 0, "", false},
+        {"open: another port reopens", true, [](TComPort& p) { return p.ChangePort(3); }, 0,
+         "close open configure configure ", true},
+        {"settings open a closed port", false, [&](TComPort& p) { return p.ChangeSettings(other); }, 0,
+         "open configure configure ", true},
+        {"settings the port refuses leave it closed", true, [&](TComPort& p) { return p.ChangeSettings(unopenable); },
+         kCommOpenFailed, "close open ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingPort port;
+        TCommunication& channel = port;
+        if (c.openFirst) {
+            ASSERT_EQ(channel.Open(), 0);  // the channel's Open configures too
+        }
+        EXPECT_EQ(port.log, c.openFirst ? "open configure " : "");
+        port.log.clear();
+        EXPECT_EQ(c.change(port), c.word);
+        EXPECT_EQ(port.log, c.log);
+        EXPECT_EQ(channel.IsOpen(), c.openAfter);
+    }
+    RecordingPort refused;
+    refused.ChangeBaud(600);
+    EXPECT_EQ(refused.OpenAndConfigure(), kCommOpenFailed);
+    EXPECT_EQ(refused.log, "open configure close ") << "a port that cannot be configured is closed again";
+    EXPECT_FALSE(refused.IsOpen());
+}
 
 // COM7 (port index 6) is side A of a relay.
 class CommWin : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include <wx/window.h>
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/module.h"
 #include "platform/ui/testing/guitest.h"
 #include "win/owlext/validatr/dtvalsrv.h"
@@ -149,6 +150,48 @@ TEST_F(DateTimeTab, TimeInRangeLetsTabThrough) {
     dialog_->time->SetText("xx");
     EXPECT_TRUE(dialog_->time->TabKey(false));
     EXPECT_EQ(boxes_.Boxes().size(), 1u);
+}
+
+// The right button's menu: what it offers in each format, and what a choice does to every edit.
+TEST_F(DateTimeTab, FormatMenuSwitchesTheProgramFormat) {
+    Span& d = *dialog_;
+    Show("2003/05/17 12:00:00");
+    d.date->SetShownLocalOffset(5.5);
+    struct Case {
+        const char* what;
+        int format;
+        unsigned choice;
+        const char* localText;
+        int formatAfter;
+    };
+    const Case cases[] = {
+        {"GPS to UTC", VDateTimeServer::kFormatGPS, CM_FORMAT_UTC, "Local Time", VDateTimeServer::kFormatUTC},
+        {"UTC to GPS", VDateTimeServer::kFormatUTC, CM_FORMAT_GPS, "Local Time", VDateTimeServer::kFormatGPS},
+        {"local shows its offset", VDateTimeServer::kFormatLocal, CM_FORMAT_GPS, "Local Time (5:30)",
+         VDateTimeServer::kFormatGPS},
+        {"local cannot be chosen here", VDateTimeServer::kFormatUTC, CM_FORMAT_LOCAL, "Local Time",
+         VDateTimeServer::kFormatUTC},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server_->SetTimeFormatAndOffset(c.format, 3 * 3600 * 100);
+        std::vector<owl::TMenuItemState> offered;
+        owl::SetPopupChooser([&](const std::vector<owl::TMenuItemState>& items) {
+            offered = items;
+            return c.choice;
+        });
+        const std::string before = d.time->GetText();
+        d.date->EvRButtonDown(0x2, {4, 4});
+        owl::SetPopupChooser(nullptr);
+        ASSERT_EQ(offered.size(), 3u);
+        EXPECT_EQ(offered[0].Text, "UTC Time");
+        EXPECT_EQ(offered[1].Text, "GPS Time");
+        EXPECT_EQ(offered[2].Text, c.localText);
+        EXPECT_TRUE(offered[0].Enabled && offered[1].Enabled && !offered[2].Enabled);
+        EXPECT_EQ(server_->GetTimeFormat(), c.formatAfter);
+        // The pair is redisplayed in the new format (GPS and UTC are leap seconds apart).
+        EXPECT_EQ(d.time->GetText() != before, c.formatAfter != c.format) << before;
+    }
 }
 
 }  // namespace
