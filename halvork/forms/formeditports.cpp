@@ -138,7 +138,7 @@ void TFormEditConfiguration::BuildPortPages()
         p.portCode = roverCodes[i];
         p.sheet = pageControl_->AddSheet(roverTabs[i]);
         auto* useLabel = new vcl::TLabel(this, nextId_++, "Use this port for:", 22, 182, 120, 18);
-        p.use = new vcl::TComboBox(this, nextId_++, 146, 176, 200, 30, false);
+        p.use = new vcl::TComboBox(this, nextId_++, 146, 176, 240, 30, false);
         SetItems(*p.use, kRoverUses);
         p.group = new vcl::TGroupBox(this, nextId_++, "Not used", 22, 212, 462, 190);
         p.formatLabel = new vcl::TLabel(this, nextId_++, "Format:", 32, 238, 60, 18);
