@@ -51,22 +51,10 @@ constexpr int kFileSet = 2;  // the file log set
 
 constexpr size_t kAntennaModelChars = 49;
 
-// Selecting by value: the item of the number written "%.1f", else the first.
-void SelectByValue(vcl::TComboBox& list, double value)
-{
-    const int found = list.FindExactString(FormatWithDot("%.1f", value));
-    list.SetItemIndex(found >= 0 ? found : 0);
-}
-
 void SelectText(vcl::TComboBox& list, const std::string& text)
 {
     const int found = list.FindExactString(text);
     list.SetItemIndex(found >= 0 ? found : 0);
-}
-
-int ListIndexOfText(const vcl::TComboBox& list)
-{
-    return list.FindExactString(list.Text());
 }
 
 }  // namespace

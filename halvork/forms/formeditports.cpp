@@ -19,14 +19,6 @@ constexpr const char* kRoverRates[] = {"0.1", "0.2", "0.5", "1.0", "2.0", "5.0",
 constexpr const char* kRoverUses[] = {"Inbound RTK corrections", "Output of data logs", "<not used>"};
 constexpr const char* kBluetoothPorts[] = {"XCOM2", "XCOM3", "XCOM2 and XCOM3"};
 
-void SelectByValue(vcl::TComboBox& list, double value)
-{
-    const int found = list.FindExactString(FormatWithDot("%.1f", value));
-    list.SetItemIndex(found >= 0 ? found : 0);
-}
-
-int ListIndexOfText(const vcl::TComboBox& list) { return list.FindExactString(list.Text()); }
-
 template <class Items>
 void SetItems(vcl::TComboBox& list, const Items& items)
 {
