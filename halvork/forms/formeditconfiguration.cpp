@@ -51,56 +51,10 @@ constexpr int kFileSet = 2;  // the file log set
 
 constexpr size_t kAntennaModelChars = 49;
 
-// Selecting by value: the item of the number written "%.1f", else the first.
-void SelectByValue(vcl::TComboBox& list, double value)
-{
-    const int found = list.FindExactString(FormatWithDot("%.1f", value));
-    list.SetItemIndex(found >= 0 ? found : 0);
-}
-
 void SelectText(vcl::TComboBox& list, const std::string& text)
 {
     const int found = list.FindExactString(text);
     list.SetItemIndex(found >= 0 ? found : 0);
-}
-
-int ListIndexOfText(const vcl::TComboBox& list)
-{
-    return list.FindExactString(list.Text());
-}
-
-// The logs of the port records that the mode uses, as the group holds
-// them: the base's transmitting ports, or the rover's log output ports.
-int PortLogCount(const ISGroup& g, int mode)
-{
-    int count = 0;
-    for (int i = 0; i < kPortCount; ++i) {
-        if (mode == kGroupRtkBase && g.CorrectionPorts[static_cast<size_t>(i)].CorrType != 0)
-            count += static_cast<int>(g.CorrectionPorts[static_cast<size_t>(i)].Logs.size());
-        if (mode == kGroupRtkRover && g.RoverPorts[static_cast<size_t>(i)].RoverPortUsage == kRoverLogOutput)
-            count += static_cast<int>(g.RoverPorts[static_cast<size_t>(i)].Logs.size());
-    }
-    return count;
-}
-
-// COM1, COM2, XCOM2 and XCOM3 receiving corrections (the radio port is not counted).
-int InboundCorrectionPorts(const ISGroup& g)
-{
-    int count = 0;
-    for (size_t i : {0u, 1u, 3u, 4u})
-        if (g.RoverPorts[i].RoverPortUsage == kRoverInbound)
-            ++count;
-    return count;
-}
-
-// A file-only or rover configuration sends no corrections and is no base.
-void SwitchOffBaseOutputs(ISGroup& g)
-{
-    for (ComPortCorrections& port : g.CorrectionPorts) {
-        port.CorrType = 0;
-        port.Logs.clear();
-    }
-    g.RtkBase.Enabled = false;
 }
 
 }  // namespace
@@ -184,6 +138,11 @@ TFormEditConfiguration::TFormEditConfiguration(bool editing, std::vector<std::st
     buttonOK_->OnClick = [this] { ButtonOKClick(); };
     buttonCancel_->OnClick = [this] { SetModalResult(vcl::mrCancel); };
     buttonHelp_->OnClick = [this] { owl::WinHelp(this, HelpFile(), owl::HELP_CONTEXT, static_cast<unsigned long>(HelpContext())); };
+    BuildPortPages();
+    for (BaseOutputPage& p : basePages_)
+        p.sheet->SetTabVisible(false);
+    for (RoverPortPage& p : roverPages_)
+        p.sheet->SetTabVisible(false);
     SetWindowCaption(editing);
 }
 
@@ -197,6 +156,11 @@ void TFormEditConfiguration::SetWindowCaption(bool editing)
 
 void TFormEditConfiguration::FormCreate()
 {
+    const ISGroup& g = *edited_;
+    for (size_t i = 0; i < 2; ++i) {
+        baseSettings_[i] = g.CorrectionPorts[i].Settings;
+        roverSettings_[i] = g.RoverPorts[i].Settings;
+    }
     checkGlonass_->SetChecked(true);
     comboBoxMode_->SetItemIndex(edited_->GroupType);
     ComboBoxModeChange(false);
@@ -207,6 +171,10 @@ void TFormEditConfiguration::FormCreate()
 void TFormEditConfiguration::FormDestroy()
 {
     ClearLogListView(*listFileLogs_, fileLogs_);
+    for (BaseOutputPage& p : basePages_)
+        ClearLogListView(*p.logs, p.shown);
+    for (RoverPortPage& p : roverPages_)
+        ClearLogListView(*p.logs, p.shown);
     owl::WinHelp(this, HelpFile(), owl::HELP_QUIT, 0);
 }
 
@@ -219,7 +187,15 @@ void TFormEditConfiguration::ComboBoxModeChange(bool fromUser)
         g.SetDescription(Wide(editDescription_->Text()).c_str());
         ReadIntegerText(comboElevMask_->Text(), g.ElevationMask);
     }
-    switch (ListIndexOfText(*comboBoxMode_)) {
+    const int mode = ListIndexOfText(*comboBoxMode_);
+    if (mode >= 0 && mode <= 2) {
+        // The internal radio is no port of the HalvorE DX.
+        for (size_t i = 0; i < basePages_.size(); ++i)
+            basePages_[i].sheet->SetTabVisible(mode == kGroupRtkBase && !(i == 2 && IsHalvorEDx()));
+        for (size_t i = 0; i < roverPages_.size(); ++i)
+            roverPages_[i].sheet->SetTabVisible(mode == kGroupRtkRover && !(i == 2 && IsHalvorEDx()));
+    }
+    switch (mode) {
     case 0:
         g.GroupType = kGroupFileOnly;
         LoadGroup();
@@ -255,6 +231,15 @@ void TFormEditConfiguration::LoadGroup()
     SelectText(*comboElevMask_, std::to_string(g.ElevationMask));
     comboBoxMode_->SetItemIndex(g.GroupType);
     LoadFilePage();
+    LoadCom1Page();
+    LoadCom2Page();
+    LoadRadioPage();
+    LoadBluetoothPage();
+    LoadRoverCom1Page();
+    LoadRoverCom2Page();
+    LoadRoverAuxPage();
+    LoadRoverXCom2Page();
+    LoadRoverXCom3Page();
 }
 
 void TFormEditConfiguration::LoadFilePage()
@@ -337,8 +322,20 @@ void TFormEditConfiguration::ClearLogListView(vcl::TListView& view, std::vector<
 int TFormEditConfiguration::CountLogs() const
 {
     int count = checkRecord_->Checked() ? listFileLogs_->Count() : 0;
-    // The port pages' logs, as the group holds them.
-    count += PortLogCount(*edited_, ListIndexOfText(*comboBoxMode_));
+    const int mode = ListIndexOfText(*comboBoxMode_);
+    if (mode == kGroupRtkBase) {
+        for (size_t i = 0; i < basePages_.size(); ++i) {
+            const BaseOutputPage& p = basePages_[i];
+            // Pages still being built have no list yet.
+            if (p.logs && p.output->Checked())
+                count += p.logs->Count() * (i == 3 && BluetoothPortChoice() == 2 ? 2 : 1);
+        }
+    }
+    if (mode == kGroupRtkRover) {
+        for (const RoverPortPage& p : roverPages_)
+            if (p.logs && ListIndexOfText(*p.use) == kRoverLogOutput)
+                count += p.logs->Count();
+    }
     return count;
 }
 
@@ -367,7 +364,11 @@ void TFormEditConfiguration::ButtonOKClick()
         return (void)Refuse("You have selected 'Create Point ID' in the file tab, but have not specified a Point ID.");
     if (CountLogs() > kMaxLogs)
         return (void)Refuse("Unable to save. You have exceeded the maximum log count of 20.");
-    if (mode == kGroupRtkRover && InboundCorrectionPorts(*edited_) > (IsHalvorEDx() ? 2 : 3))
+    int inbound = 0;
+    // COM1, COM2, XCOM2 and XCOM3 (the radio port is not counted).
+    for (size_t i : {0u, 1u, 3u, 4u})
+        inbound += ListIndexOfText(*roverPages_[i].use) == kRoverInbound ? 1 : 0;
+    if (mode == kGroupRtkRover && inbound > (IsHalvorEDx() ? 2 : 3))
         return (void)Refuse("Setting 'Inbound RTK corrections' on all available ports will prevent further "
                             "communication with the receiver.\r\nPlease deselect 'Inbound RTK corrections' on one "
                             "or more ports before proceeding.");
@@ -378,13 +379,34 @@ void TFormEditConfiguration::ButtonOKClick()
     }
     ISGroup& g = *edited_;
     g.File.Logs.clear();
-    if (mode == kGroupFileOnly || mode == kGroupRtkRover)
-        SwitchOffBaseOutputs(g);
+    for (size_t i = 0; i < kPortCount; ++i) {
+        g.CorrectionPorts[i].Logs.clear();
+        g.RoverPorts[i].Logs.clear();
+    }
+    if (mode == kGroupFileOnly || mode == kGroupRtkRover) {
+        // A file-only or rover configuration sends no corrections and is no base.
+        for (BaseOutputPage& p : basePages_)
+            p.output->SetChecked(false);
+        g.RtkBase.Enabled = false;
+    }
     ReadIntegerText(comboElevMask_->Text(), g.ElevationMask);
     g.GroupType = static_cast<uint8_t>(mode);
     SetGroupName(g, editName_->Text());
     g.SetDescription(Wide(editDescription_->Text()).c_str());
     SaveFilePage();
+    SaveCom1Page();
+    SaveCom2Page();
+    SaveRadioPage();
+    const int bluetooth = BluetoothPortChoice();
+    if (bluetooth != 1)
+        SaveXCom2Output();
+    if (bluetooth != 0)
+        SaveXCom3Output();
+    SaveRoverCom1Page();
+    SaveRoverCom2Page();
+    SaveRoverAuxPage();
+    SaveRoverXCom2Page();
+    SaveRoverXCom3Page();
     group_ = g;
     SetModalResult(vcl::mrOk);
 }

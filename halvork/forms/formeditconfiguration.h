@@ -3,11 +3,14 @@
 // POWERUP configuration. It edits a copy of the caller's group and writes
 // it back only when OK is accepted, so Cancel leaves the group as it was.
 
+#include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "halvork/core/group.h"
+#include "halvork/forms/portpages.h"
 #include "platform/ui/vcl/controls.h"
 #include "platform/ui/vcl/listview.h"
 #include "platform/ui/vcl/pages.h"
@@ -43,8 +46,41 @@ public:
     vcl::TButton& ButtonOK() { return *buttonOK_; }
     vcl::TButton& ButtonCancel() { return *buttonCancel_; }
 
+    // The port pages: 0 COM1, 1 COM2, 2 internal radio, 3 Bluetooth; the
+    // rover's 0 COM1, 1 COM2, 2 internal radio, 3 XCOM2, 4 XCOM3.
+    BaseOutputPage& BasePage(int index) { return basePages_.at(static_cast<size_t>(index)); }
+    RoverPortPage& RoverPage(int index) { return roverPages_.at(static_cast<size_t>(index)); }
+
     // The user's choice of a mode (ComboBoxModeChange with the list as sender).
     void ComboBoxModeChange(bool fromUser);
+
+    void LoadCom1Page() { LoadOutputPage(0); }
+    void LoadCom2Page() { LoadOutputPage(1); }
+    void LoadRadioPage() { LoadOutputPage(2); }
+    void LoadBluetoothPage();
+    void UpdateCom1Page() { UpdateOutputPage(0); }
+    void UpdateCom2Page() { UpdateOutputPage(1); }
+    void UpdateRadioPage() { UpdateOutputPage(2); }
+    void UpdateBluetoothPage() { UpdateOutputPage(3); }
+    void SaveCom1Page() { SaveOutputPage(0, 0, kLogCom1); }
+    void SaveCom2Page() { SaveOutputPage(1, 1, kLogCom2); }
+    void SaveRadioPage() { SaveOutputPage(2, 2, kLogAux); }
+    void SaveXCom2Output() { SaveOutputPage(3, 3, kLogXCom2); }
+    void SaveXCom3Output() { SaveOutputPage(3, 4, kLogXCom3); }
+    void LoadRoverCom1Page() { LoadRoverPage(0); }
+    void LoadRoverCom2Page() { LoadRoverPage(1); }
+    void LoadRoverAuxPage() { LoadRoverPage(2); }
+    void LoadRoverXCom2Page() { LoadRoverPage(3); }
+    void LoadRoverXCom3Page() { LoadRoverPage(4); }
+    void UpdateRoverCom1Settings() { UpdateRoverSettings(0); }
+    void UpdateRoverCom2Settings() { UpdateRoverSettings(1); }
+    void SaveRoverCom1Page() { SaveRoverPage(0); }
+    void SaveRoverCom2Page() { SaveRoverPage(1); }
+    void SaveRoverAuxPage() { SaveRoverPage(2); }
+    void SaveRoverXCom2Page() { SaveRoverPage(3); }
+    void SaveRoverXCom3Page() { SaveRoverPage(4); }
+    // Rebuilds the default log set of the page that owns `view`.
+    void BuildPortLogList(vcl::TListView& view);
 
 protected:
     void FormCreate() override;
@@ -58,6 +94,20 @@ private:
     void BuildFileLogList(bool glonassData);
     void FillLogListView(const std::vector<Log>& logs, vcl::TListView& view, std::vector<Log>& shown);
     void ClearLogListView(vcl::TListView& view, std::vector<Log>& shown);
+    void BuildPortPages();
+    void BuildCommSettings(CommSettingControls& comm, vcl::TTabSheet* sheet, const char* port, ComPortSettings* copy,
+                           const char* note, const std::function<void()>& onClick);
+    void LoadOutputPage(int page);
+    void LoadOutputControls(int page, const ComPortCorrections& record);
+    void UpdateOutputPage(int page);
+    void SaveOutputPage(int page, int record, int8_t portCode);
+    void ComboBoxTxFormatChange(int page);
+    void LoadRoverPage(int page);
+    void RoverUsePortComboBoxChange(int page);
+    void UpdateRoverSettings(int page);
+    void SaveRoverPage(int page);
+    void ButtonComSettingEditClick(CommSettingControls& comm);
+    int BluetoothPortChoice() const;
     void EditConfigurationNameChange();
     void EditNumericTextChange();
     void ButtonOKClick();
@@ -70,6 +120,12 @@ private:
     std::vector<Log> fileLogs_;  // the logs the file list shows, in its order
     bool loading_ = false;
     bool keepStoredLogs_ = false;  // the list shows the group's own logs
+    // The port settings being edited: base COM1, COM2; rover COM1, COM2.
+    std::array<ComPortSettings, 2> baseSettings_;
+    std::array<ComPortSettings, 2> roverSettings_;
+    std::array<BaseOutputPage, 4> basePages_;
+    std::array<RoverPortPage, kPortCount> roverPages_;
+    int nextId_ = 900;
 
     vcl::TEdit* editName_;
     vcl::TEdit* editDescription_;

@@ -80,4 +80,12 @@ void LimitNumericField(vcl::TEdit& edit, LimitedField field, bool integer, doubl
     last = edit.Text();
 }
 
+void SelectByValue(vcl::TComboBox& list, double value)
+{
+    const int found = list.FindExactString(FormatWithDot("%.1f", value));
+    list.SetItemIndex(found >= 0 ? found : 0);
+}
+
+int ListIndexOfText(const vcl::TComboBox& list) { return list.FindExactString(list.Text()); }
+
 }  // namespace halvork

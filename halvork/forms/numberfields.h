@@ -7,6 +7,7 @@
 
 namespace vcl {
 class TEdit;
+class TComboBox;
 }
 
 namespace halvork {
@@ -20,6 +21,10 @@ std::string FormatWithDot(const char* format, double value);
 bool ReadIntegerText(const std::string& text, int& value);
 // A real field: empty, "-" or "+" read 0; otherwise TextToNumber.
 bool ReadRealText(const std::string& text, double& value);
+// Selects the list item written as `value` with "%.1f", else the first.
+void SelectByValue(vcl::TComboBox& list, double value);
+// The position of the list's text among its items (-1: none).
+int ListIndexOfText(const vcl::TComboBox& list);
 
 // The last accepted texts of the limited fields, kept by the library from
 // one window to the next.

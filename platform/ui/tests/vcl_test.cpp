@@ -169,6 +169,17 @@ TEST_F(VclForm, PageControlShowsTheActiveSheetsControls)
     EXPECT_EQ(pages->ActivePage(), three);
     EXPECT_EQ(changes, 1);
     EXPECT_FALSE(onOne->Visible());
+
+    // A control the form hides stays hidden when its sheet comes back, and
+    // showing it on an inactive sheet does not put it over another sheet.
+    one->ShowControl(onOne, false);
+    pages->SetActivePage(one);
+    EXPECT_FALSE(onOne->Visible());
+    pages->SetActivePage(three);
+    one->ShowControl(onOne, true);
+    EXPECT_FALSE(onOne->Visible());
+    pages->SetActivePage(one);
+    EXPECT_TRUE(onOne->Visible());
     form.Destroy();
 }
 

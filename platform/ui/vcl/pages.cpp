@@ -19,15 +19,31 @@ void TTabSheet::Add(owl::TWindow* control)
         control->Attr.Style &= ~owl::WS_VISIBLE;
 }
 
+void TTabSheet::ShowControl(owl::TWindow* control, bool show)
+{
+    if (show)
+        hidden_.erase(control);
+    else
+        hidden_.insert(control);
+    const bool visible = show && owner_->active_ == this;
+    if (control->GetHandle())
+        control->ShowWindow(visible ? owl::SW_SHOW : owl::SW_HIDE);
+    else if (visible)
+        control->Attr.Style |= owl::WS_VISIBLE;
+    else
+        control->Attr.Style &= ~owl::WS_VISIBLE;
+}
+
 void TTabSheet::ShowControls(bool show)
 {
     for (owl::TWindow* c : controls_) {
+        const bool shown = show && !hidden_.count(c);
         if (c->GetHandle()) {
-            c->ShowWindow(show ? owl::SW_SHOW : owl::SW_HIDE);
+            c->ShowWindow(shown ? owl::SW_SHOW : owl::SW_HIDE);
             // Over the notebook, which the platform stacks first.
-            if (show)
+            if (shown)
                 c->GetHandle()->Raise();
-        } else if (show) {
+        } else if (shown) {
             c->Attr.Style |= owl::WS_VISIBLE;
         } else {
             c->Attr.Style &= ~owl::WS_VISIBLE;

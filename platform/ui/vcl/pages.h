@@ -5,6 +5,7 @@
 // shows them while it is the active page and hides them otherwise.
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ public:
     const std::string& Caption() const { return caption_; }
     // The control shows while this sheet is the active page.
     void Add(owl::TWindow* control);
+    // A control of the sheet shown or hidden by the form: a hidden one
+    // stays hidden while the sheet is the active page.
+    void ShowControl(owl::TWindow* control, bool show);
     bool TabVisible() const { return tabVisible_; }
     // A hidden tab's sheet cannot be the active page; hiding the active
     // page activates the first visible one.
@@ -33,6 +37,7 @@ private:
     std::string caption_;
     bool tabVisible_ = true;
     std::vector<owl::TWindow*> controls_;
+    std::set<owl::TWindow*> hidden_;
 };
 
 class TPageControl : public owl::TWindow {
