@@ -35,7 +35,7 @@ bool VSkyvaneApplication::Find(TEventInfo& info) {
     // A recent project opens through the frame, which closes the open one first.
     if (info.Msg == WM_COMMAND && info.Id >= CM_MRU_FIRST && info.Id < CM_MRU_FIRST + unsigned(GetMaxFiles())) {
         static const THandlerFn open = [](TEventHandler& h, TParam1 p1, TParam2) {
-            auto& app = static_cast<VSkyvaneApplication&>(h);
+            auto& app = HandlerObject<VSkyvaneApplication>(h);
             std::string path;
             if (app.GetFrame() && app.GetMenuText(LoWord(p1), path)) app.GetFrame()->OpenProjectFile(path);
             return TResult{0};

@@ -139,7 +139,7 @@ bool VSkyvaneMDIClient::Find(TEventInfo& info) {
         if (info.Msg != WM_COMMAND || info.Id != CM_CONFIGURATIONS[type]) continue;
         static const THandlerFn configurations = [](TEventHandler& h, TParam1 p1, TParam2) {
             const auto* at = std::find(std::begin(CM_CONFIGURATIONS), std::end(CM_CONFIGURATIONS), LoWord(p1));
-            static_cast<VSkyvaneMDIClient&>(h).CmConfigurations(static_cast<int>(at - std::begin(CM_CONFIGURATIONS)));
+            HandlerObject<VSkyvaneMDIClient>(h).CmConfigurations(static_cast<int>(at - std::begin(CM_CONFIGURATIONS)));
             return TResult{0};
         };
         info.Object = this;
@@ -149,7 +149,7 @@ bool VSkyvaneMDIClient::Find(TEventInfo& info) {
     const bool viewCommand = (info.Id >= CM_AZELTABLE && info.Id <= CM_RECTPLOT) || info.Id == CM_PLANVIEW;
     if (info.Msg == WM_COMMAND && viewCommand) {
         static const THandlerFn view = [](TEventHandler& h, TParam1 p1, TParam2) {
-            static_cast<VSkyvaneMDIClient&>(h).CmView(LoWord(p1));
+            HandlerObject<VSkyvaneMDIClient>(h).CmView(LoWord(p1));
             return TResult{0};
         };
         info.Object = this;
@@ -159,7 +159,7 @@ bool VSkyvaneMDIClient::Find(TEventInfo& info) {
     // The views need a project: their tool-bar buttons are grey without one.
     if (info.Msg == WM_COMMAND_ENABLE && viewCommand) {
         static const THandlerFn enable = [](TEventHandler& h, TParam1, TParam2 p2) {
-            static_cast<VSkyvaneMDIClient&>(h).CeProject(*reinterpret_cast<TCommandEnabler*>(p2));
+            HandlerObject<VSkyvaneMDIClient>(h).CeProject(*reinterpret_cast<TCommandEnabler*>(p2));
             return TResult{0};
         };
         info.Object = this;

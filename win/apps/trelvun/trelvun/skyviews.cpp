@@ -53,7 +53,7 @@ public:
     bool Find(TEventInfo& info) override {
         if (info.Msg == WM_VIEWNOTIFY && Handles(static_cast<int>(info.Id))) {
             static const THandlerFn notify = [](TEventHandler& h, TParam1 event, TParam2 item) {
-                return TResult{static_cast<VProjectView&>(h).Notify(static_cast<int>(event), item)};
+                return TResult{HandlerObject<VProjectView>(h).Notify(static_cast<int>(event), item)};
             };
             info.Object = this;
             info.Handler = &notify;
