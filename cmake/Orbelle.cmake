@@ -166,7 +166,7 @@ endfunction()
 # its parsed arguments in scope).
 macro(orbelle_fuzz_replay name)
   add_executable(${name} ${A_SOURCES} "${PROJECT_SOURCE_DIR}/testsupport/fuzzreplay.cpp")
-  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} testsupport)
   orbelle_test_compile_options(${name})
   set(_folders "")
   foreach(_dir IN LISTS A_SEEDS)

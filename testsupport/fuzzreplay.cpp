@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/realdata.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
@@ -37,11 +39,6 @@ std::vector<uint8_t> Head(const std::filesystem::path& file) {
     return bytes;
 }
 
-bool UnderCi() {
-    const char* ci = std::getenv("CI");
-    return ci && *ci && std::string(ci) != "0" && std::string(ci) != "false";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,7 +49,7 @@ int main(int argc, char** argv) {
         std::error_code ec;
         if (!std::filesystem::is_directory(folder, ec)) {
             std::fprintf(stderr, "seed folder %s is missing\n", argv[i]);
-            if (UnderCi()) return 1;
+            if (testsupport::runningUnderCi()) return 1;
             skipped = true;
             continue;
         }
