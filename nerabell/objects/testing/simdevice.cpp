@@ -42,6 +42,31 @@ void SimDevice::StopAfterBlocks(int blocks) {
     stopAfter_ = blocks;
 }
 
+void SimDevice::Pace(bool on) {
+    {
+        std::lock_guard lock(paceMutex_);
+        paced_ = on;
+        released_ = false;
+    }
+    paceWake_.notify_all();
+}
+
+void SimDevice::Release() {
+    {
+        std::lock_guard lock(paceMutex_);
+        released_ = true;
+    }
+    paceWake_.notify_all();
+}
+
+void SimDevice::AwaitTurn() {
+    std::unique_lock lock(paceMutex_);
+    // Polls for Stop(), which does not know this wait.
+    while (paced_ && !released_ && !Stopping())
+        paceWake_.wait_for(lock, std::chrono::milliseconds(50));
+    released_ = false;
+}
+
 size_t SimDevice::BlocksHeard() const {
     std::lock_guard lock(StateMutex());
     return blocks_;
@@ -131,8 +156,10 @@ void SimDevice::HandleBlock(const std::string& bytes) {
     if (command)
         reply = Execute(*command);  // none: answered by the ACK alone
 
-    if (answer >= 0)
+    if (answer >= 0) {
+        AwaitTurn();
         Write(std::string(1, static_cast<char>(answer)));
+    }
     if (reply)
         if (std::optional<std::string> next = SendReply(*reply))
             HandleBlock(*next);
@@ -195,6 +222,7 @@ std::optional<std::string> SimDevice::SendReply(const std::vector<std::string>& 
         for (int tries = 0; tries < kTries && !acknowledged && !interrupted; ++tries) {
             if (Stopping() || Silent() || CountReplyBlock())
                 return std::nullopt;
+            AwaitTurn();
             Write(block);
             std::optional<uint8_t> answer = ReadByte(static_cast<int>(kAnswerWait.count()));
             if (answer == kAck) {

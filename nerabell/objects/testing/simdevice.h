@@ -21,7 +21,9 @@
 // on the system clock. Without one, WaitQuiet lets a manual clock settle.
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +51,12 @@ public:
     // After `blocks` more reply blocks the instrument stops answering for good.
     void StopAfterBlocks(int blocks);
 
+    // While paced, each block or answer the instrument sends waits for a
+    // Release() (one at most is banked), so a test that releases from the
+    // PC's waits sees every step of an exchange, however loaded the machine.
+    void Pace(bool on);
+    void Release();
+
     // The complete blocks heard so far.
     size_t BlocksHeard() const;
     // The commands executed (repeats of a command are not executed again).
@@ -70,6 +78,7 @@ private:
     // an answer ends the reply and is returned, to be handled next.
     std::optional<std::string> SendReply(const std::vector<std::string>& payloads);
     bool CountReplyBlock();  // true once the instrument has stopped
+    void AwaitTurn();
     // A block of the upload in progress: true when it belonged to it (with
     // the answer to give); false when it ended the upload unfinished.
     bool TakeUploadBlock(const Block& block, int* answer);
@@ -89,6 +98,11 @@ private:
     size_t scriptNext_ = 0;
     int stopAfter_ = -1;  // reply blocks left before silence; -1: never
     int lastCommandSeq_ = -1;
+
+    std::mutex paceMutex_;
+    std::condition_variable paceWake_;
+    bool paced_ = false;
+    bool released_ = false;
 };
 
 }  // namespace simdev

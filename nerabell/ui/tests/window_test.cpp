@@ -239,12 +239,15 @@ TEST_F(DownloadUpload, UploadsToTheInstrumentAndDownloadsItBack)
                 for (const std::string& line : prompt.AllLines())
                     if (line.rfind("Total = ", 0) == 0)
                         estimate = line;
+                sim_.Release();  // one step per look
             };
         };
         {
             CopyWatch watch(watcher(upPercents, upEstimate));
             win.LocalPane().SelectNames({"UP.PDC"});
+            sim_.Pace(true);
             uploaded = win.CopySelection(true);
+            sim_.Pace(false);
         }
         deviceRows = win.DevicePane().RowNames();
         fs::remove(data_ / "data" / "UP.PDC");
@@ -252,7 +255,9 @@ TEST_F(DownloadUpload, UploadsToTheInstrumentAndDownloadsItBack)
         {
             CopyWatch watch(watcher(downPercents, downEstimate));
             win.DevicePane().SelectNames({"UP.PDC"});
+            sim_.Pace(true);
             downloaded = win.CopySelection(false);
+            sim_.Pace(false);
         }
         win.PressButton(1);
     });
@@ -297,9 +302,12 @@ TEST_F(DownloadUpload, CancelMidwayLeavesNoPartialFileOnEitherSide)
                     heldWhenCancelled = sim_.UploadReceived();
                     pressed = prompt.Press("&Cancel");
                 }
+                sim_.Release();
             });
             win.LocalPane().SelectNames({"BIG.PDC"});
+            sim_.Pace(true);
             uploaded = win.CopySelection(true);
+            sim_.Pace(false);
         }
         EXPECT_TRUE(pressed);
         // The listing after the cancelled upload is read afresh.
@@ -312,9 +320,12 @@ TEST_F(DownloadUpload, CancelMidwayLeavesNoPartialFileOnEitherSide)
                     percentWhenCancelled = p;
                     pressed = prompt.Press("&Cancel");
                 }
+                sim_.Release();
             });
             win.DevicePane().SelectNames({"LONG.PDC"});
+            sim_.Pace(true);
             downloaded = win.CopySelection(false);
+            sim_.Pace(false);
         }
         EXPECT_TRUE(pressed);
         win.PressButton(1);
