@@ -134,11 +134,14 @@ TFormEditConfiguration::TFormEditConfiguration(bool editing, std::vector<std::st
         keepStoredLogs_ = false;
         BuildFileLogList(checkGlonass_->Checked());
     };
-    editAntennaHeight_->OnChange = [this] { EditNumericTextChange(); };
+    editAntennaHeight_->OnChange = [this] { EditNumericTextChange(*editAntennaHeight_); };
     buttonOK_->OnClick = [this] { ButtonOKClick(); };
     buttonCancel_->OnClick = [this] { SetModalResult(vcl::mrCancel); };
     buttonHelp_->OnClick = [this] { owl::WinHelp(this, HelpFile(), owl::HELP_CONTEXT, static_cast<unsigned long>(HelpContext())); };
+    pageControl_->OnChange = [this] { UpdateInactivePanels(); };
+    BuildBasePage();
     BuildPortPages();
+    rtkBase_.sheet->SetTabVisible(false);
     for (BaseOutputPage& p : basePages_)
         p.sheet->SetTabVisible(false);
     for (RoverPortPage& p : roverPages_)
@@ -161,11 +164,17 @@ void TFormEditConfiguration::FormCreate()
         baseSettings_[i] = g.CorrectionPorts[i].Settings;
         roverSettings_[i] = g.RoverPorts[i].Settings;
     }
+    UpdateInactivePanels();
     checkGlonass_->SetChecked(true);
     comboBoxMode_->SetItemIndex(edited_->GroupType);
     ComboBoxModeChange(false);
-    if (edited_->GroupType == kGroupRtkBase)
+    if (edited_->GroupType == kGroupRtkBase) {
+        // The stored base switch, which the mode change has checked.
+        UpdateBasePage();
         LoadGroup();
+        pageControl_->SetActivePage(rtkBase_.sheet);
+        InactivePanelsToFront();
+    }
 }
 
 void TFormEditConfiguration::FormDestroy()
@@ -189,6 +198,7 @@ void TFormEditConfiguration::ComboBoxModeChange(bool fromUser)
     }
     const int mode = ListIndexOfText(*comboBoxMode_);
     if (mode >= 0 && mode <= 2) {
+        rtkBase_.sheet->SetTabVisible(mode == kGroupRtkBase);
         // The internal radio is no port of the HalvorE DX.
         for (size_t i = 0; i < basePages_.size(); ++i)
             basePages_[i].sheet->SetTabVisible(mode == kGroupRtkBase && !(i == 2 && IsHalvorEDx()));
@@ -210,6 +220,9 @@ void TFormEditConfiguration::ComboBoxModeChange(bool fromUser)
         LoadGroup();
         checkRecord_->SetChecked(false);
         checkRecord_->SetEnabled(true);
+        rtkBase_.configure->SetEnabled(false);
+        rtkBase_.configure->SetChecked(true);
+        CheckBoxBaseConfigureClick();
         break;
     case 2:
         checkRecord_->SetChecked(false);
@@ -220,6 +233,7 @@ void TFormEditConfiguration::ComboBoxModeChange(bool fromUser)
     default:
         break;
     }
+    InactivePanelsToFront();
     UpdateLogCount();
 }
 
@@ -235,6 +249,7 @@ void TFormEditConfiguration::LoadGroup()
     LoadCom2Page();
     LoadRadioPage();
     LoadBluetoothPage();
+    LoadBasePage();
     LoadRoverCom1Page();
     LoadRoverCom2Page();
     LoadRoverAuxPage();
@@ -346,9 +361,36 @@ void TFormEditConfiguration::UpdateLogCount()
 
 void TFormEditConfiguration::EditConfigurationNameChange() { DropBlankBeforeCaret(*editName_); }
 
-void TFormEditConfiguration::EditNumericTextChange()
+void TFormEditConfiguration::EditNumericTextChange(vcl::TEdit& sender)
 {
-    LimitNumericField(*editAntennaHeight_, LimitedField::AntennaHeight, false, -1000, 20000000);
+    const RtkBasePage& b = rtkBase_;
+    if (&sender == editAntennaHeight_ || &sender == b.ellHeight) {
+        const LimitedField field = &sender == b.ellHeight ? LimitedField::EllHeight : LimitedField::AntennaHeight;
+        LimitNumericField(sender, field, false, -1000, 20000000);
+        return;
+    }
+    // A position field's maximum follows from the whole angle its three
+    // edits show: within 90 (360) degrees, nothing past it.
+    struct Angle {
+        vcl::TEdit *degrees, *minutes, *seconds;
+        double limit;
+        LimitedField fields[3];
+    };
+    const Angle angles[] = {
+        {b.latDegrees, b.latMinutes, b.latSeconds, 90,
+         {LimitedField::LatDegrees, LimitedField::LatMinutes, LimitedField::LatSeconds}},
+        {b.lonDegrees, b.lonMinutes, b.lonSeconds, 360,
+         {LimitedField::LonDegrees, LimitedField::LonMinutes, LimitedField::LonSeconds}},
+    };
+    for (const Angle& a : angles) {
+        const bool beyond = DmsTextToDegrees(a.degrees->Text(), a.minutes->Text(), a.seconds->Text()) > a.limit;
+        if (&sender == a.degrees)
+            LimitNumericField(sender, a.fields[0], true, 0, beyond ? a.limit - 1 : a.limit);
+        else if (&sender == a.minutes)
+            LimitNumericField(sender, a.fields[1], true, 0, beyond ? 0 : 59);
+        else if (&sender == a.seconds)
+            LimitNumericField(sender, a.fields[2], false, 0, beyond ? 0 : 59.99999);
+    }
 }
 
 bool TFormEditConfiguration::Refuse(const std::string& text)
@@ -377,6 +419,8 @@ void TFormEditConfiguration::ButtonOKClick()
         editName_->SetFocus();
         return;
     }
+    if (RefuseShortRtcaId())
+        return;
     ISGroup& g = *edited_;
     g.File.Logs.clear();
     for (size_t i = 0; i < kPortCount; ++i) {
@@ -387,7 +431,7 @@ void TFormEditConfiguration::ButtonOKClick()
         // A file-only or rover configuration sends no corrections and is no base.
         for (BaseOutputPage& p : basePages_)
             p.output->SetChecked(false);
-        g.RtkBase.Enabled = false;
+        rtkBase_.configure->SetChecked(false);
     }
     ReadIntegerText(comboElevMask_->Text(), g.ElevationMask);
     g.GroupType = static_cast<uint8_t>(mode);
@@ -402,6 +446,7 @@ void TFormEditConfiguration::ButtonOKClick()
         SaveXCom2Output();
     if (bluetooth != 0)
         SaveXCom3Output();
+    SaveBasePage();
     SaveRoverCom1Page();
     SaveRoverCom2Page();
     SaveRoverAuxPage();

@@ -1,7 +1,8 @@
 #pragma once
-// The configuration editor: the general fields and the File page of one
-// POWERUP configuration. It edits a copy of the caller's group and writes
-// it back only when OK is accepted, so Cancel leaves the group as it was.
+// The configuration editor: the general fields, the File page, the RTK Base
+// page and the port pages of one POWERUP configuration. It edits a copy of
+// the caller's group and writes it back only when OK is accepted, so Cancel
+// leaves the group as it was.
 
 #include <array>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "halvork/core/group.h"
+#include "halvork/forms/basepage.h"
 #include "halvork/forms/portpages.h"
 #include "platform/ui/vcl/controls.h"
 #include "platform/ui/vcl/listview.h"
@@ -43,6 +45,27 @@ public:
     vcl::TCheckBox& CheckBoxFileLogPoint() { return *checkPoint_; }
     vcl::TEdit& EditFilePointName() { return *editPointName_; }
     vcl::TEdit& EditFileAntennaHeight() { return *editAntennaHeight_; }
+    vcl::TTabSheet& TabSheetRTKBase() { return *rtkBase_.sheet; }
+    vcl::TCheckBox& CheckBoxBaseConfigure() { return *rtkBase_.configure; }
+    vcl::TRadioButton& RadioButtonBaseFixedKnown() { return *rtkBase_.fixedKnown; }
+    vcl::TRadioButton& RadioButtonBaseFixedAverage() { return *rtkBase_.fixedAverage; }
+    vcl::TEdit& EditBaseLatDegrees() { return *rtkBase_.latDegrees; }
+    vcl::TEdit& EditBaseLatMinutes() { return *rtkBase_.latMinutes; }
+    vcl::TEdit& EditBaseLatSeconds() { return *rtkBase_.latSeconds; }
+    vcl::TComboBox& ComboBoxBaseNorthing() { return *rtkBase_.northing; }
+    vcl::TEdit& EditBaseLonDegrees() { return *rtkBase_.lonDegrees; }
+    vcl::TEdit& EditBaseLonMinutes() { return *rtkBase_.lonMinutes; }
+    vcl::TEdit& EditBaseLonSeconds() { return *rtkBase_.lonSeconds; }
+    vcl::TComboBox& ComboBoxBaseLonEasting() { return *rtkBase_.easting; }
+    vcl::TEdit& EditBaseEllHeight() { return *rtkBase_.ellHeight; }
+    vcl::TComboBox& ComboBoxBasePosAvgTime() { return *rtkBase_.avgTime; }
+    vcl::TRadioButton& RadioButtonBaseDefaultID() { return *rtkBase_.defaultId; }
+    vcl::TRadioButton& RadioButtonBaseSpecifyID() { return *rtkBase_.specifyId; }
+    vcl::TComboBox& ComboBoxBaseTxFormat() { return *rtkBase_.txFormat; }
+    vcl::TEdit& EditBaseID() { return *rtkBase_.id; }
+    vcl::TLabel& LabelBaseNote() { return *rtkBase_.note; }
+    // Every control of the RTK Base page (for the enabling rules).
+    const RtkBasePage& BaseRtkControls() const { return rtkBase_; }
     vcl::TButton& ButtonOK() { return *buttonOK_; }
     vcl::TButton& ButtonCancel() { return *buttonCancel_; }
 
@@ -53,6 +76,8 @@ public:
 
     // The user's choice of a mode (ComboBoxModeChange with the list as sender).
     void ComboBoxModeChange(bool fromUser);
+    // Leaving the station ID edit (its OnExit).
+    void EditBaseIDExit();
 
     void LoadCom1Page() { LoadOutputPage(0); }
     void LoadCom2Page() { LoadOutputPage(1); }
@@ -81,6 +106,17 @@ public:
     void SaveRoverXCom3Page() { SaveRoverPage(4); }
     // Rebuilds the default log set of the page that owns `view`.
     void BuildPortLogList(vcl::TListView& view);
+    // Each base output page's "not an RTK base" panel shows while the base
+    // is off and that page is in front.
+    void UpdateInactivePanels();
+
+    void LoadBasePage();
+    void SaveBasePage();
+    void UpdateBasePage();
+    void UpdateBasePositionControls();
+    void UpdateBaseIdControls();
+    // Keeps the station ID edit and the group's Id valid for the chosen format.
+    void CheckStationId(bool partialEntry);
 
 protected:
     void FormCreate() override;
@@ -94,6 +130,16 @@ private:
     void BuildFileLogList(bool glonassData);
     void FillLogListView(const std::vector<Log>& logs, vcl::TListView& view, std::vector<Log>& shown);
     void ClearLogListView(vcl::TListView& view, std::vector<Log>& shown);
+    void BuildBasePage();
+    void CheckBoxBaseConfigureClick();
+    void RadioButtonBaseClick() { UpdateBasePositionControls(); }
+    void RadioButtonBaseIDClick();
+    void ComboBoxBaseTxFormatChange();
+    void EditBaseIDChange();
+    // OK with an RTCA station ID shorter than 4 characters: the page's exit check.
+    bool RefuseShortRtcaId();
+    // The base pages' inactive panels in front of their pages' controls.
+    void InactivePanelsToFront();
     void BuildPortPages();
     void BuildCommSettings(CommSettingControls& comm, vcl::TTabSheet* sheet, const char* port, ComPortSettings* copy,
                            const char* note, const std::function<void()>& onClick);
@@ -109,7 +155,7 @@ private:
     void ButtonComSettingEditClick(CommSettingControls& comm);
     int BluetoothPortChoice() const;
     void EditConfigurationNameChange();
-    void EditNumericTextChange();
+    void EditNumericTextChange(vcl::TEdit& sender);
     void ButtonOKClick();
     bool Refuse(const std::string& text);
 
@@ -125,6 +171,7 @@ private:
     std::array<ComPortSettings, 2> roverSettings_;
     std::array<BaseOutputPage, 4> basePages_;
     std::array<RoverPortPage, kPortCount> roverPages_;
+    RtkBasePage rtkBase_;
     int nextId_ = 900;
 
     vcl::TEdit* editName_;

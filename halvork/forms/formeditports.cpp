@@ -18,6 +18,9 @@ constexpr const char* kBaseRates[] = {"1.0", "2.0", "5.0", "10.0", "30.0", "60.0
 constexpr const char* kRoverRates[] = {"0.1", "0.2", "0.5", "1.0", "2.0", "5.0", "10.0", "30.0", "60.0"};
 constexpr const char* kRoverUses[] = {"Inbound RTK corrections", "Output of data logs", "<not used>"};
 constexpr const char* kBluetoothPorts[] = {"XCOM2", "XCOM3", "XCOM2 and XCOM3"};
+constexpr const char* kInactive = "The receiver must be configured as an RTK base to send RTK corrections.";
+// The area of a page under the tabs, in the form's pixels.
+constexpr int kPageX = 12, kPageY = 174, kPageW = 478, kPageH = 302;
 
 template <class Items>
 void SetItems(vcl::TComboBox& list, const Items& items)
@@ -120,6 +123,10 @@ void TFormEditConfiguration::BuildPortPages()
         p.output->OnClick = [this, page] { UpdateOutputPage(page); };
         BuildCommSettings(p.comm, p.sheet, base[i].port, i < 2 ? &baseSettings_[i] : nullptr, base[i].note,
                           [this, page] { UpdateOutputPage(page); });
+        // Last on the sheet, so that it comes over the page's other controls.
+        p.inactive = new vcl::TPanel(this, nextId_++, kInactive, kPageX, kPageY, kPageW, kPageH);
+        p.sheet->Add(p.inactive);
+        p.sheet->ShowControl(p.inactive, false);
     }
 
     const char* roverTabs[] = {"COM1", "COM2", "Internal Radio", "Bluetooth XCOM2", "Bluetooth XCOM3"};
@@ -260,6 +267,23 @@ int TFormEditConfiguration::BluetoothPortChoice() const
 {
     const int choice = ListIndexOfText(*basePages_[3].bluetoothPorts);
     return choice == 0 || choice == 1 ? choice : 2;
+}
+
+void TFormEditConfiguration::UpdateInactivePanels()
+{
+    const bool inactive = !rtkBase_.configure->Checked();
+    for (BaseOutputPage& p : basePages_) {
+        p.sheet->ShowControl(p.inactive, inactive);
+        if (p.inactive->Visible())
+            p.inactive->BringToFront();
+    }
+}
+
+void TFormEditConfiguration::InactivePanelsToFront()
+{
+    for (BaseOutputPage& p : basePages_)
+        if (p.inactive->Visible())
+            p.inactive->BringToFront();
 }
 
 // --- rover pages ---

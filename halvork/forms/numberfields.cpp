@@ -59,6 +59,11 @@ bool ReadRealText(const std::string& text, double& value)
     return true;
 }
 
+double DmsTextToDegrees(const std::string& degrees, const std::string& minutes, const std::string& seconds)
+{
+    return TextToNumber(degrees) + (TextToNumber(minutes) + TextToNumber(seconds) / 60) / 60;
+}
+
 void LimitNumericField(vcl::TEdit& edit, LimitedField field, bool integer, double minimum, double maximum)
 {
     std::string& last = lastAccepted[static_cast<size_t>(field)];

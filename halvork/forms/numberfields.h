@@ -21,6 +21,9 @@ std::string FormatWithDot(const char* format, double value);
 bool ReadIntegerText(const std::string& text, int& value);
 // A real field: empty, "-" or "+" read 0; otherwise TextToNumber.
 bool ReadRealText(const std::string& text, double& value);
+// degrees + (minutes + seconds / 60) / 60, each text read with TextToNumber
+// (an empty text is 0): the whole angle a position's three edits show.
+double DmsTextToDegrees(const std::string& degrees, const std::string& minutes, const std::string& seconds);
 // Selects the list item written as `value` with "%.1f", else the first.
 void SelectByValue(vcl::TComboBox& list, double value);
 // The position of the list's text among its items (-1: none).

@@ -35,6 +35,8 @@ struct BaseOutputPage {
     vcl::TListView* logs = nullptr;
     std::vector<Log> shown;
     CommSettingControls comm;
+    // Covers the page while the configuration is no RTK base.
+    vcl::TPanel* inactive = nullptr;
     int8_t portCode = 0;
 };
 

@@ -64,7 +64,8 @@ void TCheckBox::SetCheck(int state) {
 }
 
 HWND TRadioButton::CreateHandle(HWND parentHandle) {
-    return new wxRadioButton(parentHandle, WxId(Attr.Id), ToWx(Title), Position(), Extent());
+    return new wxRadioButton(parentHandle, WxId(Attr.Id), ToWx(Title), Position(), Extent(),
+                             Attr.Style & WS_GROUP ? wxRB_GROUP : 0);
 }
 
 HWND TGroupBox::CreateHandle(HWND parentHandle) {

@@ -213,6 +213,7 @@ TEST_F(EditorPorts, OpeningShowsStoredChoicesAndCountsThePortLogs)
 {
     ISGroup group;
     group.GroupType = halvork::kGroupRtkBase;
+    group.RtkBase.Enabled = true;
     group.CorrectionPorts[1].CorrType = 2;
     group.CorrectionPorts[1].TraFormat = u"nonsense";
     group.CorrectionPorts[1].TraDataRate = 7;
@@ -225,7 +226,7 @@ TEST_F(EditorPorts, OpeningShowsStoredChoicesAndCountsThePortLogs)
     owl::PushModalStep([&](owl::TWindow&) {
         ASSERT_TRUE(owl::uitest::WaitUntilPainted(editor));
         EXPECT_EQ(editor.PageControlFile().TabCaptions(),
-                  (std::vector<std::string>{"File", "COM1", "COM2", "Internal Radio", "Bluetooth"}));
+                  (std::vector<std::string>{"File", "RTK Base", "COM1", "COM2", "Internal Radio", "Bluetooth"}));
         auto& com2 = editor.BasePage(1);
         EXPECT_EQ(com2.format->Text(), "CMR") << "unknown format: the first";
         EXPECT_EQ(com2.rate->Text(), "1.0") << "unknown rate: the first";
@@ -254,7 +255,7 @@ TEST_F(EditorPorts, OpeningShowsStoredChoicesAndCountsThePortLogs)
         EXPECT_FALSE(bt.comm.note->Enabled());
         EXPECT_FALSE(bt.bluetoothPorts->Enabled());
         for (int i = 0; i < 4; ++i) {
-            editor.PageControlFile().SelectTab(i + 1);
+            editor.PageControlFile().SelectTab(i + 2);
             EXPECT_TRUE(owl::uitest::Screenshot(
                 editor, owl::uitest::ScreenshotPath("halvork-editor-base-" + std::to_string(i) + ".png")));
         }
@@ -321,19 +322,63 @@ TEST_F(EditorPorts, RoverPagesShowStoredLogsAndFollowTheUse)
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);
 }
 
+// While the configuration is no RTK base, the base output page in front is
+// covered by its panel; the base switch uncovers them at once.
+TEST_F(EditorPorts, InactivePanelsCoverTheBaseOutputPagesOfNoBase)
+{
+    ISGroup group;
+    group.GroupType = halvork::kGroupRtkBase;
+    group.CorrectionPorts[0].CorrType = 2;
+    TFormEditConfiguration editor(true, {}, group);
+    owl::PushModalStep([&](owl::TWindow&) {
+        ASSERT_TRUE(owl::uitest::WaitUntilPainted(editor));
+        auto& pages = editor.PageControlFile();
+        const auto covered = [&] {
+            std::vector<bool> out;
+            for (int i = 0; i < 4; ++i)
+                out.push_back(editor.BasePage(i).inactive->Visible());
+            return out;
+        };
+        EXPECT_FALSE(editor.CheckBoxBaseConfigure().Checked());
+        EXPECT_EQ(covered(), std::vector<bool>(4, false)) << "the RTK Base page is in front";
+        for (int i = 0; i < 4; ++i) {
+            pages.SelectTab(i + 2);
+            std::vector<bool> expected(4, false);
+            expected[static_cast<size_t>(i)] = true;
+            EXPECT_EQ(covered(), expected) << i;
+            EXPECT_EQ(editor.BasePage(i).inactive->Caption(),
+                      "The receiver must be configured as an RTK base to send RTK corrections.");
+        }
+        pages.SelectTab(2);
+        EXPECT_TRUE(owl::uitest::Screenshot(editor, owl::uitest::ScreenshotPath("halvork-editor-base-inactive.png")));
+        EXPECT_TRUE(editor.BasePage(0).output->Checked()) << "the page beneath keeps its state";
+        editor.CheckBoxBaseConfigure().SetChecked(true);
+        EXPECT_EQ(covered(), std::vector<bool>(4, false));
+        EXPECT_TRUE(owl::uitest::Screenshot(editor, owl::uitest::ScreenshotPath("halvork-editor-base-active.png")));
+        editor.CheckBoxBaseConfigure().SetChecked(false);
+        EXPECT_EQ(covered(), (std::vector<bool>{true, false, false, false}));
+        pages.SelectTab(0);
+        EXPECT_EQ(covered(), std::vector<bool>(4, false));
+        editor.ButtonCancel().Click();
+    });
+    editor.ShowModal();
+    EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+}
+
 TEST_F(EditorPorts, PortSettingsReachTheGroupOnlyAtOkWithTheBoxChecked)
 {
     for (const bool box : {false, true}) {
         ISGroup group;
         halvork::SetGroupName(group, "Ports");
         group.GroupType = halvork::kGroupRtkBase;
+        group.RtkBase.Enabled = true;
         group.CorrectionPorts[0].CorrType = 2;
         group.CorrectionPorts[0].CustomSetting = true;
         const halvork::ComPortSettings stored = group.CorrectionPorts[0].Settings;
         TFormEditConfiguration editor(true, {}, group);
         owl::PushModalStep([&](owl::TWindow&) {
             auto& comm = editor.BasePage(0).comm;
-            editor.PageControlFile().SelectTab(1);
+            editor.PageControlFile().SelectTab(2);
             const std::string shown = comm.label->Caption();
             EXPECT_EQ(shown, halvork::ComPortSettingsText(stored));
             EXPECT_TRUE(comm.edit->Enabled());

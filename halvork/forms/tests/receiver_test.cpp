@@ -8,6 +8,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <wx/window.h>
 
 #include "halvork/forms/formselectconfiguration.h"
 #include "halvork/forms/formtransmission.h"
@@ -59,6 +60,7 @@ TEST_F(Receivers, ProgressWindowShowsTheOperationsText)
     window.SetInfoText("Searching for receiver.  Please wait...");
     ASSERT_TRUE(owl::uitest::WaitUntilPainted(window));
     EXPECT_EQ(window.InfoLabel().Caption(), "Searching for receiver.  Please wait...");
+    EXPECT_EQ(window.InfoLabel().GetHandle()->GetRect(), wxRect(10, 20, 346, 40)) << "where the form puts it";
     EXPECT_TRUE(owl::uitest::Screenshot(window, owl::uitest::ScreenshotPath("halvork-transmission.png")));
     window.Destroy();
 }

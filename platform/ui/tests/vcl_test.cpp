@@ -1,7 +1,9 @@
 // The form facade: the three event rules of the form classes, the routing
-// of a user's click to its handler, modal results and the key preview.
+// of a user's click to its handler, modal results and the key preview,
+// option button choices, the text limit, control places and panels.
 
 #include <gtest/gtest.h>
+#include <wx/window.h>
 
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
@@ -225,6 +227,71 @@ TEST_F(VclForm, ReportListShowsItsRows)
     EXPECT_EQ(view->Cell(0, 1), "ONTIME 1");
     view->Clear();
     EXPECT_EQ(view->GetItemCount(), 0);
+    form.Destroy();
+}
+
+// A button marked as starting a choice begins a second one: choosing in one
+// leaves the other's choice alone.
+TEST_F(VclForm, SecondChoiceOfOptionButtonsIsItsOwn)
+{
+    vcl::TForm form("Choices", 240, 120);
+    auto* a1 = new vcl::TRadioButton(&form, 70, "A1", 8, 8, 100, 20);
+    auto* a2 = new vcl::TRadioButton(&form, 71, "A2", 8, 32, 100, 20);
+    new vcl::TCheckBox(&form, 72, "Between", 8, 56, 100, 20);
+    auto* b1 = new vcl::TRadioButton(&form, 73, "B1", 120, 8, 100, 20);
+    b1->StartChoice();
+    auto* b2 = new vcl::TRadioButton(&form, 74, "B2", 120, 32, 100, 20);
+    ASSERT_TRUE(form.Create());
+    EXPECT_TRUE(a1->Checked());
+    EXPECT_TRUE(b1->Checked()) << "each choice starts at its first";
+    b2->SetChecked(true);
+    EXPECT_TRUE(a1->Checked());
+    EXPECT_FALSE(b1->Checked());
+    a2->SetChecked(true);
+    EXPECT_TRUE(b2->Checked());
+    EXPECT_FALSE(a1->Checked());
+    form.Destroy();
+}
+
+// The user's typing stops at the edit's text limit.
+TEST_F(VclForm, TypingStopsAtTheTextLimit)
+{
+    TestForm form;
+    ASSERT_TRUE(form.Create());
+    int changes = 0;
+    form.edit->OnChange = [&] { ++changes; };
+    form.edit->LimitText(2);
+    for (int key : {'a', 'b', 'c'})
+        form.edit->Type(key);
+    EXPECT_EQ(form.edit->Text(), "ab");
+    EXPECT_EQ(changes, 2);
+    form.Destroy();
+}
+
+// A form's only control keeps its place when the form is shown without
+// being modal; a panel shows its caption over the controls beneath it.
+TEST_F(VclForm, ControlsKeepTheirPlacesAndAPanelCovers)
+{
+    vcl::TForm lone("Lone", 200, 80);
+    auto* label = new vcl::TLabel(&lone, 80, "Alone", 10, 20, 120, 30);
+    ASSERT_TRUE(lone.Create());
+    lone.ShowWindow(owl::SW_SHOW);
+    ASSERT_TRUE(owl::uitest::WaitUntilPainted(lone));
+    EXPECT_EQ(label->GetHandle()->GetRect(), wxRect(10, 20, 120, 30));
+    lone.Destroy();
+
+    vcl::TForm form("Panel", 240, 140);
+    new vcl::TCheckBox(&form, 81, "Beneath", 20, 20, 120, 22);
+    auto* panel = new vcl::TPanel(&form, 82, "Nothing to set here while the switch is off.", 10, 10, 220, 120);
+    ASSERT_TRUE(form.Create());
+    form.ShowWindow(owl::SW_SHOW);
+    panel->BringToFront();
+    ASSERT_TRUE(owl::uitest::WaitUntilPainted(*panel));
+    EXPECT_EQ(panel->Caption(), "Nothing to set here while the switch is off.");
+    EXPECT_EQ(panel->GetHandle()->GetRect(), wxRect(10, 10, 220, 120));
+    EXPECT_TRUE(owl::uitest::Screenshot(form, owl::uitest::ScreenshotPath("vcl-panel.png")));
+    panel->SetVisible(false);
+    EXPECT_FALSE(panel->Visible());
     form.Destroy();
 }
 

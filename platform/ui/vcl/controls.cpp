@@ -2,8 +2,12 @@
 
 #include "platform/ui/listview.h"
 
+#include <algorithm>
+
 #include <wx/artprov.h>
 #include <wx/button.h>
+#include <wx/panel.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
@@ -220,6 +224,8 @@ void TEdit::Type(int key)
         return;
     const std::string typed = wxString(wxUniChar(key)).ToStdString(wxConvUTF8);
     const wxString before = wxString::FromUTF8(Text());
+    if (GetTextLimit() > 0 && before.length() >= GetTextLimit())
+        return;
     const int at = SelStart();
     const wxString after = before.Left(static_cast<size_t>(at)) + wxString::FromUTF8(typed) + before.Mid(static_cast<size_t>(at));
     owl::TEdit::SetText(after.ToStdString(wxConvUTF8));
@@ -255,6 +261,55 @@ void TEdit::Exited()
 {
     if (OnExit)
         OnExit();
+}
+
+// --- TPanel ---
+
+TPanel::TPanel(TForm* form, int id, const std::string& caption, int x, int y, int w, int h)
+    : TControlOf(form, id, caption, x, y, w, h), caption_(caption)
+{
+}
+
+namespace {
+
+// The caption wrapped to the panel's width and centred in it.
+void PlaceCaption(wxWindow& panel, const std::string& caption)
+{
+    constexpr int kMargin = 12;
+    auto* text = dynamic_cast<wxStaticText*>(panel.GetChildren().front());
+    const wxSize size = panel.GetClientSize();
+    const int width = std::max(1, size.x - 2 * kMargin);
+    text->SetLabel(wxString::FromUTF8(caption));
+    text->Wrap(width);
+    const int height = text->GetBestSize().y;
+    text->SetSize(kMargin, (size.y - height) / 2, width, height);
+}
+
+}  // namespace
+
+owl::HWND TPanel::CreateHandle(owl::HWND parentHandle)
+{
+    auto* panel = new wxPanel(parentHandle, Attr.Id ? Attr.Id : wxID_ANY, wxPoint(Attr.X, Attr.Y),
+                              wxSize(Attr.W, Attr.H), wxBORDER_RAISED);
+    // Painted whole, or the controls beneath would show through.
+    panel->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    new wxStaticText(panel, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                     wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    PlaceCaption(*panel, caption_);
+    return panel;
+}
+
+void TPanel::SetCaption(const std::string& caption)
+{
+    caption_ = caption;
+    if (wxWindow* panel = GetHandle())
+        PlaceCaption(*panel, caption_);
+}
+
+void TPanel::BringToFront()
+{
+    if (wxWindow* panel = GetHandle())
+        panel->Raise();
 }
 
 // --- TMemo ---

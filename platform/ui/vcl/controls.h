@@ -106,6 +106,9 @@ protected:
 class TRadioButton : public TControlOf<owl::TRadioButton> {
 public:
     TRadioButton(TForm* form, int id, const std::string& caption, int x, int y, int w, int h);
+    // This button starts a new choice (before the form is created): a form
+    // with two choices of option buttons marks the first of the second.
+    void StartChoice() { Attr.Style |= owl::WS_GROUP; }
     bool Checked() const { return GetCheck() == BF_CHECKED; }
     // Rule 1: fires OnClick when the state changes.
     void SetChecked(bool checked);
@@ -137,7 +140,7 @@ public:
     TNotifyEvent OnChange, OnExit, OnEnter;
     std::function<void(int& key)> OnKeyPress;
     // As the user's typing of `key` (OnKeyPress first; printable characters
-    // go in at the caret).
+    // go in at the caret, none beyond the text limit).
     void Type(int key);
     void SetupWindow() override;
 
@@ -147,6 +150,23 @@ protected:
 
 private:
     int caret_ = 0;  // before the window exists
+};
+
+// A raised panel with a centred, word-wrapped caption. It is a window of
+// its own, so that brought to the front it covers the controls beneath it.
+class TPanel : public TControlOf<owl::TStatic> {
+public:
+    TPanel(TForm* form, int id, const std::string& caption, int x, int y, int w, int h);
+    void SetCaption(const std::string& caption);
+    const std::string& Caption() const { return caption_; }
+    // Above the form's other controls.
+    void BringToFront();
+
+protected:
+    owl::HWND CreateHandle(owl::HWND parentHandle) override;
+
+private:
+    std::string caption_;
 };
 
 // A read-only multi-line text of lines (the status box).

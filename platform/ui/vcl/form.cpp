@@ -52,6 +52,9 @@ bool TForm::PreviewKey(int key, TShiftState shift) { return KeyPreview && FormKe
 void TForm::SetupWindow()
 {
     owl::TDialog::SetupWindow();
+    // The controls keep the places the form gives them: without this the
+    // platform stretches a form's only control over the whole window.
+    GetHandle()->SetAutoLayout(true);
     // The top-level window's hook sees every key before the focused control.
     GetHandle()->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
         const TShiftState shift =
