@@ -288,7 +288,6 @@ bool TFormEditConfiguration::RefuseShortRtcaId()
         !IsRtca(b.txFormat->Text()) || b.id->Text().size() >= 4)
         return false;
     pageControl_->SetActivePage(b.sheet);
-    UpdateInactivePanels();
     EditBaseIDExit();
     return true;
 }

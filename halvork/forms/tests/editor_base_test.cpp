@@ -185,6 +185,25 @@ TEST_F(EditorBase, PositionFieldsStayWithinTheirLimits)
     editor.Destroy();
 }
 
+// A mode change shows the stored position again, whatever the edits held.
+TEST_F(EditorBase, ReloadShowsTheStoredPositionWhateverWasTyped)
+{
+    ISGroup group = KnownBase(90, -360, 0);
+    TFormEditConfiguration editor(true, {}, group);
+    ASSERT_TRUE(editor.Create());
+    editor.EditBaseLatDegrees().SetText("89");
+    editor.EditBaseLatMinutes().SetText("59");
+    editor.EditBaseLatSeconds().SetText("59");
+    editor.EditBaseLonDegrees().SetText("359");
+    editor.EditBaseLonMinutes().SetText("59");
+    editor.ComboBoxModeChange(true);
+    EXPECT_EQ((std::vector<std::string>{editor.EditBaseLatDegrees().Text(), editor.EditBaseLatMinutes().Text(),
+                                        editor.EditBaseLatSeconds().Text(), editor.EditBaseLonDegrees().Text(),
+                                        editor.EditBaseLonMinutes().Text()}),
+              (std::vector<std::string>{"90", "00", "00.00000", "360", "00"}));
+    editor.Destroy();
+}
+
 TEST_F(EditorBase, ControlsFollowTheBaseSwitchAndTheChoices)
 {
     ISGroup group = KnownBase(45.5, -73.25, 100.1234);
