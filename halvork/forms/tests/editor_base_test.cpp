@@ -255,6 +255,7 @@ TEST_F(EditorBase, ControlsFollowTheBaseSwitchAndTheChoices)
         expectEnabled(averaged, true, "averaged");
         editor.RadioButtonBaseDefaultID().SetChecked(true);
         EXPECT_FALSE(editor.RadioButtonBaseSpecifyID().Checked());
+        EXPECT_TRUE(editor.RadioButtonBaseFixedAverage().Checked()) << "two choices";
         expectEnabled(ids, true, "default");
         expectEnabled(specified, false, "default");
         shoot("averaged-default");
