@@ -289,6 +289,8 @@ TEST_F(VclForm, ControlsKeepTheirPlacesAndAPanelCovers)
     ASSERT_TRUE(owl::uitest::WaitUntilPainted(*panel));
     EXPECT_EQ(panel->Caption(), "Nothing to set here while the switch is off.");
     EXPECT_EQ(panel->GetHandle()->GetRect(), wxRect(10, 10, 220, 120));
+    const wxWindow* caption = panel->GetHandle()->GetChildren().front();
+    EXPECT_GE(caption->GetSize().y, 2 * caption->GetCharHeight()) << "both lines of the wrapped caption";
     EXPECT_TRUE(owl::uitest::Screenshot(form, owl::uitest::ScreenshotPath("vcl-panel.png")));
     panel->SetVisible(false);
     EXPECT_FALSE(panel->Visible());

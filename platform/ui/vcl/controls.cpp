@@ -281,6 +281,7 @@ void PlaceCaption(wxWindow& panel, const std::string& caption)
     const int width = std::max(1, size.x - 2 * kMargin);
     text->SetLabel(wxString::FromUTF8(caption));
     text->Wrap(width);
+    text->InvalidateBestSize();  // the wrapped lines, not the one before
     const int height = text->GetBestSize().y;
     text->SetSize(kMargin, (size.y - height) / 2, width, height);
 }
