@@ -600,7 +600,7 @@ int ZModem::SendData(std::FILE* f, int64_t size, uint32_t position) {
             return kCancelled;
         }
         size_t got = std::fread(block.data(), 1, kBlock, f);
-        FrameEnd end = std::getenv("ZM36_G") ? FrameEnd::G : FrameEnd::Q;
+        FrameEnd end = FrameEnd::Q;
         sinceWait += static_cast<uint32_t>(got);
         if (got < kBlock)
             end = FrameEnd::E;
