@@ -104,6 +104,8 @@ struct ComPortSlot {
 
     Ring rx, tx;
     std::atomic<bool> rxFull{false};  // the read thread waits for room
+    std::atomic<bool> txIdle{false};  // the write thread waits for bytes
+    std::atomic<uint32_t> txWanted{0};  // room a caller waits for (0: none)
     std::mutex rxMutex, txMutex;
     std::condition_variable rxData, txChanged;
     Wake readWake, writeWake;
@@ -243,67 +245,83 @@ void ReadThread(ComPortSlot* slot) {
             }
             ring.writeIndex = (w + static_cast<uint32_t>(n)) % kSize;
             slot->NotifyRx();
-            delivered = true;
+            // A short read emptied the device: the poll above waits for more
+            // (one system call less per read than asking again at once).
+            delivered = static_cast<uint32_t>(n) == room;
         }
     }
     slot->readerFinished = true;
     slot->NotifyRx();
 }
 
-// Writes `n` bytes, waiting for the device to take them; false when the
-// device failed (errno kept) or the port is closing.
-bool WriteAll(ComPortSlot* slot, const uint8_t* data, size_t n) {
+// Writes what the device takes of `n` bytes, waiting (bounded) until it
+// takes some; the count, or -1 when the device failed (errno kept).
+long WriteSome(ComPortSlot* slot, const uint8_t* data, size_t n) {
     const int fd = slot->link->Fd();
-    while (n > 0) {
-        if (slot->closing) return false;
-        long done = slot->link->WriteNow(data, n);
-        if (done < 0) {
-            slot->lastError = errno;
-            return false;
-        }
-        data += done;
-        n -= static_cast<size_t>(done);
-        if (n > 0) {
-            pollfd fds[2] = {{fd, POLLOUT, 0}, {slot->writeWake.fd, POLLIN, 0}};
-            ::poll(fds, 2, 100);
-        }
+    long done = slot->link->WriteNow(data, n);
+    if (done != 0) {
+        if (done < 0) slot->lastError = errno;
+        return done;
     }
-    return true;
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {slot->writeWake.fd, POLLIN, 0}};
+    ::poll(fds, 2, 100);
+    // A wake-up is taken here, or the next poll would return at once and
+    // the thread would spin while the device is full.
+    if (fds[1].revents & POLLIN) slot->writeWake.Clear();
+    return 0;
 }
 
 void WriteThread(ComPortSlot* slot) {
     Ring& ring = slot->tx;
     std::array<uint8_t, kSize> run{};
+    uint32_t runStart = 0, runLength = 0, runDone = 0;
     while (!slot->closing) {
         if (ring.Used() == 0) {
             slot->NotifyTx();
-            slot->writeWake.Await(100);
+            // Idle first, then look again: a caller that queues bytes
+            // meanwhile sees the flag and signals.
+            slot->txIdle = true;
+            if (ring.Used() == 0) slot->writeWake.Await(100);
+            slot->txIdle = false;
         }
         if (slot->closing) break;
         slot->writerHold.Honour(slot->closing);
         if (ring.flushed) {
             ring.readIndex = 0;
             ring.flushed = false;
+            runLength = runDone = 0;
             slot->NotifyTx();
         }
         if (HeldByLines(*slot)) {
             if (ring.Used() > 0) slot->writeWake.Await(10);
             continue;
         }
-        uint32_t r = ring.readIndex, w = ring.writeIndex;
-        if (r == w) continue;
-        uint32_t n = w > r ? w - r : kSize - r;
-        if (slot->ctsHandshake || slot->xonXoff) n = 1;
-        std::memcpy(run.data(), ring.data.data() + r, n);
-        if (ring.flushed) continue;
-        if (!WriteAll(slot, run.data(), n)) {
+        if (runDone == runLength) {
+            uint32_t r = ring.readIndex, w = ring.writeIndex;
+            if (r == w) continue;
+            runLength = w > r ? w - r : kSize - r;
+            if (slot->ctsHandshake || slot->xonXoff) runLength = 1;
+            runStart = r;
+            runDone = 0;
+            std::memcpy(run.data(), ring.data.data() + r, runLength);
+            if (ring.flushed) continue;
+        }
+        long n = WriteSome(slot, run.data() + runDone, runLength - runDone);
+        if (n < 0) {
             if (slot->closing) break;
             // A device that refuses writes ends the thread; the bytes stay queued.
             os::OutputDebugString("serial port: write failed: " + std::string(std::strerror(slot->lastError)) + "\n");
             break;
         }
-        if (!ring.flushed) ring.readIndex = (r + n) % kSize;
-        slot->NotifyTx();
+        if (n == 0) continue;
+        runDone += static_cast<uint32_t>(n);
+        // What the device took is room for the caller at once, not only
+        // once the whole run has gone.
+        if (!ring.flushed) ring.readIndex = (runStart + runDone) % kSize;
+        // A caller waiting for room is woken once there is as much as it
+        // asked for, not for every few bytes the device takes.
+        const uint32_t wanted = slot->txWanted;
+        if (wanted > 0 && ring.Free() >= wanted) slot->NotifyTx();
     }
     slot->writerFinished = true;
     slot->NotifyTx();
@@ -393,6 +411,7 @@ int32_t ComPortOpen(ComPortHandle* handle, const ComPortConfig& config) {
     slot->closing = false;
     slot->rx.Reset();
     slot->tx.Reset();
+    slot->txIdle = false;
     slot->readerFinished = slot->writerFinished = false;
     slot->breakDone = true;
     slot->readWake.Open();
@@ -541,16 +560,21 @@ int32_t ComPortWriteSome(ComPortHandle handle, const uint8_t* data, int32_t leng
                 put += static_cast<int32_t>(run);
             }
         }
-        if (put > 0) slot.writeWake.Signal();
+        // Only a write thread that is waiting needs a wake-up: while it is
+        // busy a signal would be a system call for nothing.
+        if (put > 0 && slot.txIdle.exchange(false)) slot.writeWake.Signal();
         return put;
     });
 }
 
-int32_t ComPortAwaitRoom(ComPortHandle handle, int32_t ms) {
-    return WithSlot(handle, [ms](ComPortSlot& slot) -> int32_t {
+int32_t ComPortAwaitRoom(ComPortHandle handle, int32_t ms, int32_t wanted) {
+    return WithSlot(handle, [ms, wanted](ComPortSlot& slot) -> int32_t {
+        const auto want = static_cast<uint32_t>(std::clamp(wanted, 1, kComRingSize - 1));
         std::unique_lock lock(slot.txMutex);
+        slot.txWanted = want;
         bool room = slot.txChanged.wait_for(lock, milliseconds(std::max(0, ms)),
-                                            [&] { return slot.tx.Free() > 0 || slot.writerFinished; });
+                                            [&] { return slot.tx.Free() >= want || slot.writerFinished; });
+        slot.txWanted = 0;
         return room && slot.tx.Free() > 0 ? kComOk : kComTimeout;
     });
 }

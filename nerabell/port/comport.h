@@ -93,8 +93,9 @@ int32_t ComPortReadSome(ComPortHandle handle, uint8_t* buffer, int32_t max);
 int32_t ComPortWriteSome(ComPortHandle handle, const uint8_t* data, int32_t length);
 // Waits up to `milliseconds` for received data (0 when some is there).
 int32_t ComPortAwaitData(ComPortHandle handle, int32_t milliseconds);
-// Waits up to `milliseconds` for room in the send ring.
-int32_t ComPortAwaitRoom(ComPortHandle handle, int32_t milliseconds);
+// Waits up to `milliseconds` for `wanted` bytes of room in the send ring
+// (at most what the ring holds); kComOk when there is some room.
+int32_t ComPortAwaitRoom(ComPortHandle handle, int32_t milliseconds, int32_t wanted = 1);
 
 // The device under an open port (null for any other handle), for what only
 // tests and diagnostics need: its line control, its own settings.

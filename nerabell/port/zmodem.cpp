@@ -49,6 +49,7 @@ constexpr int kErrTooLong = -5;
 constexpr int kFrameEnd = 0x100;  // or'ed with the end character
 
 bool IsFlowByte(int c) { return c == 0x11 || c == 0x13 || c == 0x91 || c == 0x93; }
+bool NeedsDecoding(uint8_t c) { return c == kDle || IsFlowByte(c); }
 
 const char kHex[] = "0123456789abcdef";
 
@@ -63,17 +64,37 @@ void Position(uint32_t p, uint8_t out[4]) {
 }
 
 // The file a receive writes until it is complete: written under its staged
-// temporary name and renamed over the target by Commit.
+// temporary name and renamed over the target by Commit. Subpackets are
+// gathered into large writes; a failed write shows at the latest in Commit.
 class PartFile {
 public:
     explicit PartFile(const fs::path& target) : staged_(target.string()) {
         if (staged_.Ready()) fd_ = ::open(staged_.TempPath().c_str(), O_WRONLY | O_CLOEXEC);
+        pending_.reserve(kGather);
     }
     ~PartFile() {
         if (fd_ >= 0) ::close(fd_);
     }
     bool Ok() const { return fd_ >= 0; }
     bool Write(const uint8_t* data, size_t n) {
+        pending_.insert(pending_.end(), data, data + n);
+        return pending_.size() < kGather || WritePending();
+    }
+    // Renames the finished file over its target.
+    bool Commit() {
+        if (fd_ < 0) return false;
+        const bool written = WritePending();
+        const bool closed = ::close(fd_) == 0;
+        fd_ = -1;
+        return written && closed && staged_.Commit();
+    }
+
+private:
+    static constexpr size_t kGather = 64 * 1024;
+
+    bool WritePending() {
+        const uint8_t* data = pending_.data();
+        size_t n = pending_.size();
         while (n > 0) {
             ssize_t w = ::write(fd_, data, n);
             if (w < 0) {
@@ -83,23 +104,18 @@ public:
             data += w;
             n -= static_cast<size_t>(w);
         }
+        pending_.clear();
         return true;
     }
-    // Renames the finished file over its target.
-    bool Commit() {
-        if (fd_ < 0) return false;
-        const bool closed = ::close(fd_) == 0;
-        fd_ = -1;
-        return closed && staged_.Commit();
-    }
 
-private:
     os::StagedFile staged_;
     int fd_ = -1;
+    std::vector<uint8_t> pending_;
 };
 
 }  // namespace
 
+ZModem::ZModem() { SetEscapes(false); }
 ZModem::~ZModem() = default;
 
 uint32_t ZModem::Header::Position() const {
@@ -122,11 +138,10 @@ void ZModem::Begin(PortHandle port, const fs::path& local) {
     PortSetConfig(port_, s);
     readTimeout_ = kTransferTimeout;
     garbageLimit_ = 1400 + std::min(std::max(saved_.baud, 0), 19200);
-    out_.clear();
-    in_.clear();
-    inPos_ = 0;
+    outLen_ = 0;
+    inPos_ = inEnd_ = 0;
     lastSent_ = 0;
-    escapeControls_ = false;
+    SetEscapes(false);
     rxCrc32_ = txCrc32_ = receiverCrc32_ = false;
     receiverBuffer_ = 0x4000;
     attention_.clear();
@@ -149,33 +164,59 @@ void ZModem::End() {
 // ---- output ----
 
 void ZModem::Put(uint8_t byte) {
-    out_.push_back(byte);
+    out_[outLen_++] = byte;
     lastSent_ = byte;
-    if (out_.size() >= 16 * kBlock) Flush();
+    if (outLen_ >= kFlushAt) Flush();
 }
 
-void ZModem::PutEscaped(uint8_t c) {
-    if ((c & 0x60) == 0) {
-        bool escape = false;
-        switch (c & 0x7F) {
-        case 0x10:
-        case 0x11:
-        case 0x13:
-        case 0x18: escape = true; break;
-        case 0x0D: escape = escapeControls_ || (lastSent_ & 0x7F) == '@'; break;
-        default: escape = escapeControls_; break;
+void ZModem::SetEscapes(bool controls) {
+    for (int c = 0; c < 256; ++c) {
+        Escape e = Escape::None;
+        if ((c & 0x60) == 0) {
+            switch (c & 0x7F) {
+            case 0x10:
+            case 0x11:
+            case 0x13:
+            case 0x18: e = Escape::Dle; break;
+            case 0x0D: e = controls ? Escape::Dle : Escape::AfterAt; break;
+            default: e = controls ? Escape::Dle : Escape::None; break;
+            }
+        } else if (c == 0x7F && controls) {
+            e = Escape::Delete;
         }
-        if (escape) {
-            Put(kDle);
-            Put(c ^ 0x40);
-            return;
-        }
-    } else if (c == 0x7F && escapeControls_) {
-        Put(kDle);
-        Put('l');
-        return;
+        escapes_[static_cast<size_t>(c)] = e;
     }
-    Put(c);
+}
+
+// Escapes `n` bytes into the output; at most twice as many bytes come out.
+uint8_t* ZModem::Escaped(const uint8_t* data, size_t n, uint8_t* out) {
+    uint8_t last = lastSent_;
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t c = data[i];
+        Escape e = escapes_[c];
+        if (e == Escape::AfterAt) e = (last & 0x7F) == '@' ? Escape::Dle : Escape::None;
+        if (e == Escape::None) {
+            *out++ = last = c;
+        } else {
+            *out++ = kDle;
+            *out++ = last = e == Escape::Delete ? 'l' : static_cast<uint8_t>(c ^ 0x40);
+        }
+    }
+    lastSent_ = last;
+    return out;
+}
+
+void ZModem::PutEscaped(uint8_t c) { PutEscaped(&c, 1); }
+
+void ZModem::PutEscaped(const uint8_t* data, size_t n) {
+    while (n > 0) {
+        if (outLen_ >= kFlushAt) Flush();
+        const size_t take = std::min(n, (out_.size() - outLen_) / 2);
+        outLen_ = static_cast<size_t>(Escaped(data, take, out_.data() + outLen_) - out_.data());
+        data += take;
+        n -= take;
+    }
+    if (outLen_ >= kFlushAt) Flush();
 }
 
 int32_t ZModem::LinkWrite(const uint8_t* data, int32_t length) {
@@ -187,7 +228,9 @@ int32_t ZModem::LinkWrite(const uint8_t* data, int32_t length) {
         done += n;
         if (done < length) {
             if (Clock::now() >= until) break;
-            ComPortAwaitRoom(port_, 100);
+            // Half a ring at a time: fewer hand-overs between this thread
+            // and the port's write thread, and the ring never runs dry.
+            ComPortAwaitRoom(port_, 100, std::min(length - done, kComRingSize / 2));
         }
     }
     return done;
@@ -206,9 +249,9 @@ int32_t ZModem::LinkRead(uint8_t* buffer, int32_t max, int timeoutMs) {
 bool ZModem::LinkInputWaiting() { return ComPortRxCount(port_) > 0; }
 
 bool ZModem::Flush() {
-    const auto length = static_cast<int32_t>(out_.size());
+    const auto length = static_cast<int32_t>(outLen_);
     bool all = length == 0 || LinkWrite(out_.data(), length) == length;
-    out_.clear();
+    outLen_ = 0;
     return all;
 }
 
@@ -264,7 +307,7 @@ void ZModem::SendPositionHeader(int type, uint32_t position, bool hex) {
 }
 
 void ZModem::SendSubpacket(const uint8_t* data, size_t n, FrameEnd end) {
-    for (size_t i = 0; i < n; ++i) PutEscaped(data[i]);
+    PutEscaped(data, n);
     Put(kDle);
     const auto e = static_cast<uint8_t>(end);
     Put(e);
@@ -290,21 +333,16 @@ void ZModem::SendCancel() {
 
 // ---- input ----
 
-int ZModem::Raw(int timeoutMs) {
-    if (inPos_ < in_.size()) return in_[inPos_++];
+int ZModem::Refill(int timeoutMs) {
     Flush();
-    in_.resize(4096);
-    inPos_ = 0;
+    inPos_ = inEnd_ = 0;
     int32_t n = LinkRead(in_.data(), static_cast<int32_t>(in_.size()), timeoutMs);
-    if (n <= 0) {
-        in_.clear();
-        return kErrTimeout;
-    }
-    in_.resize(static_cast<size_t>(n));
+    if (n <= 0) return kErrTimeout;
+    inEnd_ = static_cast<size_t>(n);
     return in_[inPos_++];
 }
 
-bool ZModem::InputWaiting() { return inPos_ < in_.size() || LinkInputWaiting(); }
+bool ZModem::InputWaiting() { return inPos_ < inEnd_ || LinkInputWaiting(); }
 
 int ZModem::ReadByte() {
     int c = Raw();
@@ -413,6 +451,18 @@ int ZModem::ReadHeader(Header* h) {
 int ZModem::ReadSubpacket(std::vector<uint8_t>* data, int* end) {
     data->clear();
     for (;;) {
+        // Bytes that need no decoding are taken from the input in runs.
+        const size_t from = inPos_;
+        while (inPos_ < inEnd_ && !NeedsDecoding(in_[inPos_])) ++inPos_;
+        if (inPos_ > from) {
+            const size_t room = kMaxReceived - data->size();
+            if (inPos_ - from > room) {
+                inPos_ = from + room + 1;  // where the byte by byte reading refused
+                return kErrTooLong;
+            }
+            data->insert(data->end(), in_.begin() + static_cast<std::ptrdiff_t>(from),
+                         in_.begin() + static_cast<std::ptrdiff_t>(inPos_));
+        }
         int c = Decoded();
         if (c < 0) return c;
         if (c & kFrameEnd) {
@@ -460,7 +510,7 @@ int ZModem::AwaitReceiverInit() {
             int t = ReadHeader(&h);
             if (t == ZRINIT) {
                 receiverCrc32_ = (h.data[3] & kCanCrc32) != 0;
-                escapeControls_ = (h.data[3] & kEscapeControls) != 0;
+                SetEscapes((h.data[3] & kEscapeControls) != 0);
                 receiverBuffer_ = h.data[0] | h.data[1] << 8;
                 return kDone;
             }
@@ -494,6 +544,8 @@ uint32_t ZModem::CrcOfFirst(std::FILE* f, uint32_t n) {
 int ZModem::SendOne(const fs::path& file) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(file.c_str(), "rb"), &std::fclose);
     if (!f) return kDone;  // passed over
+    // Large reads: the data goes out in 1 KiB blocks.
+    std::setvbuf(f.get(), nullptr, _IOFBF, 64 * 1024);
     struct stat st {};
     if (::fstat(::fileno(f.get()), &st) != 0) return kDone;
     const auto size = static_cast<int64_t>(st.st_size);

@@ -10,6 +10,7 @@
 // under their own safe names. A file is written to a temporary name and
 // renamed over its target only once it is complete.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -31,7 +32,7 @@ public:
     // ReadByte's answer when nothing came in time.
     static constexpr int kTimeout = 0xFFFE;
 
-    ZModem() = default;
+    ZModem();
     virtual ~ZModem();
     ZModem(const ZModem&) = delete;
     ZModem& operator=(const ZModem&) = delete;
@@ -84,10 +85,17 @@ private:
     };
     enum class FrameEnd : uint8_t { E = 'h', G = 'i', Q = 'j', W = 'k' };
 
-    // Output, escaped as the protocol asks, sent when flushed.
+    // Output, escaped as the protocol asks, sent when flushed (or when a
+    // good part of the buffer is full).
     void Put(uint8_t byte);
     void PutEscaped(uint8_t byte);
+    void PutEscaped(const uint8_t* data, size_t n);
     bool Flush();
+    // How a byte goes out: as it is, ZDLE and the byte with bit 6 flipped,
+    // that only after an at sign, or ZDLE 'l'.
+    enum class Escape : uint8_t { None, Dle, AfterAt, Delete };
+    void SetEscapes(bool controls);
+    uint8_t* Escaped(const uint8_t* data, size_t n, uint8_t* out);
     void SendHexHeader(int type, const uint8_t data[4]);
     void SendBinaryHeader(int type, const uint8_t data[4]);
     void SendPositionHeader(int type, uint32_t position, bool hex);
@@ -95,8 +103,9 @@ private:
     void SendCancel();
 
     // Input.
-    int Raw(int timeoutMs);
+    int Raw(int timeoutMs) { return inPos_ < inEnd_ ? in_[inPos_++] : Refill(timeoutMs); }
     int Raw() { return Raw(readTimeout_); }
+    int Refill(int timeoutMs);
     bool InputWaiting();
     int Decoded();
     int ReadHeader(Header* header);
@@ -121,11 +130,13 @@ private:
     int garbageLimit_ = 1400;
     const std::atomic<bool>* cancel_ = nullptr;
 
-    std::vector<uint8_t> out_;
+    static constexpr size_t kFlushAt = 16 * 1024;
+    std::vector<uint8_t> out_ = std::vector<uint8_t>(kFlushAt + 4096);
+    size_t outLen_ = 0;
     uint8_t lastSent_ = 0;
-    bool escapeControls_ = false;
-    std::vector<uint8_t> in_;
-    size_t inPos_ = 0;
+    std::array<Escape, 256> escapes_{};
+    std::vector<uint8_t> in_ = std::vector<uint8_t>(4096);
+    size_t inPos_ = 0, inEnd_ = 0;
 
     bool rxCrc32_ = false;        // the header or subpacket being read
     bool txCrc32_ = false;        // the header or subpacket being sent

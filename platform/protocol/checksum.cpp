@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include <libdeflate.h>
+
 namespace checksum {
 
 namespace {
@@ -17,19 +19,7 @@ constexpr std::array<uint16_t, 256> MakeCrc16Table() {
     return t;
 }
 
-constexpr std::array<uint32_t, 256> MakeCrc32Table() {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t c = i;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
-        t[i] = c;
-    }
-    return t;
-}
-
 constexpr auto kCrc16 = MakeCrc16Table();
-constexpr auto kCrc32 = MakeCrc32Table();
 
 }  // namespace
 
@@ -49,10 +39,11 @@ uint16_t Crc16ShiftIn(const uint8_t* data, size_t n, uint16_t crc) {
     return crc;
 }
 
+// libdeflate folds with carry-less multiplication where the processor has
+// it (every byte of a ZMODEM transfer passes here); it inverts the register
+// on the way in and out, which the raw register form undoes.
 uint32_t Crc32Register(const uint8_t* data, size_t n, uint32_t reg) {
-    for (size_t i = 0; i < n; ++i)
-        reg = kCrc32[(reg ^ data[i]) & 0xFF] ^ (reg >> 8);
-    return reg;
+    return n == 0 ? reg : ~libdeflate_crc32(~reg, data, n);
 }
 
 uint32_t Crc32(const uint8_t* data, size_t n, uint32_t previous) { return ~Crc32Register(data, n, ~previous); }

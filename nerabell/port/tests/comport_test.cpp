@@ -227,6 +227,24 @@ TEST_F(Layer, BlocksLargerThanTheRingsArriveIntactBothWays) {
     EXPECT_TRUE(seen == out) << seen.size();
 }
 
+TEST_F(Layer, AWaitForRoomWantsNoMoreThanTheRingCanHold) {
+    ComPortHandle h = nullptr;
+    ASSERT_EQ(ComPortOpen(&h, Config(kFirstCom)), kComOk);
+    ComPortSuspendWriter(h);
+    const std::string bytes(4000, 'r');
+    ASSERT_EQ(ComPortWriteSome(h, reinterpret_cast<const uint8_t*>(bytes.data()), 4000), 4000);
+    // 95 bytes free: not the 2048 asked for.
+    EXPECT_EQ(ComPortAwaitRoom(h, 0, 2048), kComTimeout);
+    ComPortResumeWriter(h);
+    EXPECT_EQ(Take(4000), bytes);
+    ASSERT_EQ(ComPortDrain(h), kComOk);
+    // More than the ring holds means all of it.
+    EXPECT_EQ(ComPortAwaitRoom(h, 0, 1 << 20), kComOk);
+    int32_t free = 0;
+    ASSERT_EQ(ComPortTxFree(&free, h), kComOk);
+    EXPECT_EQ(free, 4095);
+}
+
 TEST_F(Layer, CtsHandshakeWaitsForCtsAloneAndBreaksReachTheLine) {
     ComPortConfig c = Config(kFirstCom);
     c.ctsHandshake = 1;

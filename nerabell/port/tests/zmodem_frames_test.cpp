@@ -113,6 +113,79 @@ TEST_F(ZModemFrames, ATwoBlockFileIsTwoStreamedSubpacketsAnEmptyEndAndZeof) {
     EXPECT_EQ(z.output.substr(z.output.size() - 2), "OO");
 }
 
+// The data bytes of the subpackets after the ZDATA header as they went out:
+// each decoded, whether it was escaped, and the byte sent before it.
+struct WireByte {
+    unsigned char value;
+    bool escaped;
+    unsigned char before;
+};
+std::vector<WireByte> DataOnTheWire(const std::string& s, const std::string& zdata) {
+    std::vector<WireByte> bytes;
+    size_t i = s.find(zdata);
+    if (i == std::string::npos) return bytes;
+    i += zdata.size();
+    auto raw = [&] { return static_cast<unsigned char>(s[i++]); };
+    for (int k = 0; k < 8; ++k)  // the header's position and CRC
+        if (raw() == 0x18) raw();
+    while (i < s.size()) {
+        const unsigned char before = static_cast<unsigned char>(s[i - 1]);
+        unsigned char c = raw();
+        if (c != 0x18) {
+            bytes.push_back({c, false, before});
+            continue;
+        }
+        c = raw();
+        if (c >= 'h' && c <= 'k') {
+            for (int k = 0; k < 4; ++k)  // the CRC
+                if (raw() == 0x18) raw();
+            if (c == 'h') break;
+            continue;
+        }
+        bytes.push_back({static_cast<unsigned char>(c == 'l' ? 0x7F : c ^ 0x40), true, before});
+    }
+    return bytes;
+}
+
+// Every byte value goes out escaped exactly where the line needs it: ZDLE,
+// DLE, XON and XOFF with either parity always, CR with either parity after
+// an at sign as sent (ZDLE '@' included), and every control character and
+// DEL when the receiver asks for that. Twenty 1 KiB subpackets cross the
+// points where the output is handed on.
+TEST_F(ZModemFrames, EachByteValueIsEscapedExactlyWhereTheLineNeedsIt) {
+    std::string block;
+    for (int c = 0; c < 256; ++c) block += {static_cast<char>(c), '\r', static_cast<char>(c), '\x8d'};
+    std::string data;
+    for (int k = 0; k < 20; ++k) data += block;
+    for (bool controls : {false, true}) {
+        SCOPED_TRACE(controls ? "every control character" : "the usual few");
+        // Header types are control characters too.
+        auto header = [&](char type) {
+            return std::string("*\x18" "C") + (controls ? std::string{'\x18', static_cast<char>(type ^ 0x40)}
+                                                         : std::string(1, type));
+        };
+        const uint32_t flags = kCrc32Flags | (controls ? 0x40u << 24 : 0);
+        MemoryZModem z;
+        z.Feed(fr::Hex(ZRINIT, flags));
+        z.FeedAfter(header(ZFILE), fr::Hex(ZRPOS, 0));
+        z.FeedAfter(header(ZEOF), fr::Hex(ZRINIT, flags));
+        z.FeedAfter("**\x18" "B08", fr::Hex(ZFIN));
+        z.Begin(nullptr, {});
+        ASSERT_EQ(z.SendFiles({Source("all.bin", data)}), ZModem::kDone);
+        auto wire = DataOnTheWire(z.output, header(ZDATA));
+        ASSERT_EQ(wire.size(), data.size());
+        for (size_t i = 0; i < wire.size(); ++i) {
+            const auto c = static_cast<unsigned char>(data[i]);
+            const int low = c & 0x7F;
+            bool expected = low == 0x10 || low == 0x11 || low == 0x13 || low == 0x18 ||
+                            (low == 0x0D && (wire[i].before & 0x7F) == '@') ||
+                            (controls && ((c & 0x60) == 0 || c == 0x7F));
+            ASSERT_EQ(wire[i].value, c) << i;
+            ASSERT_EQ(wire[i].escaped, expected) << "byte " << int(c) << " at " << i;
+        }
+    }
+}
+
 TEST_F(ZModemFrames, AReceiverWithoutCrc32GetsCrc16HeadersAndSubpackets) {
     const std::string data = "short file";
     MemoryZModem z;
@@ -197,6 +270,7 @@ TEST_F(ZModemFrames, DamagedAndOverlongSubpacketsAreAskedForAgain) {
         {"over 8192 bytes after a streamed one",
          fr::Subpacket("lead", 'i') + fr::Subpacket(std::string(8200, 'B'), 'i'), 4, "lead"},
         {"over 8192 bytes first", fr::Subpacket(std::string(8200, 'B'), 'h'), 0, ""},
+        {"one byte over 8192", fr::Subpacket(std::string(8193, 'B'), 'h'), 0, ""},
         {"a wrong CRC", fr::Subpacket("good", 'h').replace(0, 1, "X"), 0, ""},
     };
     for (const auto& c : cases) {
@@ -214,6 +288,29 @@ TEST_F(ZModemFrames, DamagedAndOverlongSubpacketsAreAskedForAgain) {
         ASSERT_EQ(z.ReceiveFiles(), ZModem::kDone);
         EXPECT_EQ(Slurp(Dst() / "f.bin"), c.kept + "good");
     }
+}
+
+// Received data is taken in runs between the bytes that need decoding: a
+// subpacket of the full 8192 bytes, every byte value escaped and line flow
+// bytes (which are dropped) scattered over it, also between ZDLE and its
+// byte and where one read of 4 KiB ends, arrives whole.
+TEST_F(ZModemFrames, AFullSizeSubpacketWithEscapesAndFlowBytesArrivesWhole) {
+    std::string data;
+    for (int k = 0; k < 32; ++k)
+        for (int c = 0; c < 256; ++c) data += static_cast<char>(c);
+    std::string wire = fr::Subpacket(data, 'h');
+    const char flow[] = {'\x11', '\x13', '\x91', '\x93'};
+    for (size_t at = wire.size() - 8, k = 0; at > 0; at = at > 61 ? at - 61 : 0, ++k)
+        wire.insert(at, 1, flow[k % 4]);
+    MemoryZModem z;
+    z.Feed(fr::Binary(ZFILE) + fr::Subpacket(fr::FileInfo("full.bin", data.size()), 'k') + fr::Binary(ZDATA, 0) + wire +
+           fr::Binary(ZEOF, static_cast<uint32_t>(data.size())) + fr::Hex(ZFIN) + "OO");
+    z.Begin(nullptr, Dst());
+    ASSERT_EQ(z.ReceiveFiles(), ZModem::kDone);
+    EXPECT_TRUE(Slurp(Dst() / "full.bin") == data);
+    // Asked for once at the start, never again.
+    EXPECT_EQ(z.output.find(fr::Hex(ZRPOS, 0).substr(0, 18), z.output.find(fr::Hex(ZRPOS, 0).substr(0, 18)) + 1),
+              std::string::npos);
 }
 
 TEST_F(ZModemFrames, EndsThatAreNoTransfer) {
