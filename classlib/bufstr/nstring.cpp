@@ -123,6 +123,13 @@ NString::~NString() = default;
 void NString::replace(const char* src, int32_t n)
 {
     const int32_t capacity = capacityFor(n);
+    if (text_ && capacity == capacity_) {
+        // The same capacity: the buffer is kept, left as a new one would be.
+        std::memmove(text_.get(), src, static_cast<size_t>(n));  // src may lie in it
+        std::memset(text_.get() + n, 0, static_cast<size_t>(capacity - n) + 1);
+        length_ = n;
+        return;
+    }
     auto buffer = std::make_unique<char[]>(static_cast<size_t>(capacity) + 1);
     std::memcpy(buffer.get(), src, static_cast<size_t>(n));
     buffer[static_cast<size_t>(n)] = '\0';

@@ -437,6 +437,7 @@ std::array<nLogTableEntry, N_LOG_CODE_COUNT> gLogTable = [] {
         t[i] = *table()[i];
     return t;
 }();
+bool gLogTableChanged = false;  // a row differs from the documented one
 
 const char* nameOf(int code)
 {
@@ -547,13 +548,18 @@ void nSetLogTableEntry(int code, const char* name, const char* description)
         return;
     std::lock_guard<std::mutex> hold(gLogTableLock);
     gLogTable[static_cast<size_t>(code)] = {code, name, description};
+    gLogTableChanged = true;
 }
 
 void nFillLogTable()
 {
+    // Every scanner refills the table as it is made; most find it untouched.
     std::lock_guard<std::mutex> hold(gLogTableLock);
+    if (!gLogTableChanged)
+        return;
     for (size_t i = 0; i < gLogTable.size(); ++i)
         gLogTable[i] = *table()[i];
+    gLogTableChanged = false;
 }
 
 int nOem3AsciiCode(std::string_view name, std::string_view second, int& cls)

@@ -103,6 +103,26 @@ TEST(NString, AppendingAndConcatenation)
     EXPECT_EQ("x" + NString("y"), "xy");
 }
 
+// Assigning a text of the same capacity keeps the buffer: a text taken from
+// the string itself still arrives whole, and nothing of the longer old text
+// shows past the new end.
+TEST(NString, AssigningInPlaceFromItsOwnText)
+{
+    NString s("0123456789");
+    s.Assign(s, 3, 5);
+    EXPECT_EQ(s, "34567");
+    EXPECT_EQ(s.Capacity(), 31);
+    s = s.Chars(1);
+    EXPECT_EQ(s, "4567");
+    s.Assign(s.Chars(), 2);
+    EXPECT_EQ(s, "45");
+    EXPECT_EQ(s.Length(), 2);
+    EXPECT_EQ(std::string(s.Chars(), 3), std::string("45\0", 3));
+    NString longer(200, 'x');
+    longer = "short";
+    EXPECT_EQ(longer.Capacity(), 31) << "a shorter text still shrinks the buffer";
+}
+
 TEST(NString, Find)
 {
     const NString abc("abcabc");

@@ -33,6 +33,18 @@ public:
         p_ += width;
         return t;
     }
+    // The text without the blanks around it.
+    NCString Trimmed(int width)
+    {
+        const char* b = reinterpret_cast<const char*>(p_);
+        const char* e = b + strnlen(b, width);
+        p_ += width;
+        while (b < e && *b == ' ')
+            ++b;
+        while (e > b && e[-1] == ' ')
+            --e;
+        return NCString(b, static_cast<int>(e - b));
+    }
     template <class T>
     T Get()
     {
@@ -45,17 +57,6 @@ public:
 private:
     const unsigned char* p_;
 };
-
-NCString trimmed(const NCString& s)
-{
-    const char* b = s.Chars();
-    const char* e = b + s.Length();
-    while (b < e && *b == ' ')
-        ++b;
-    while (e > b && e[-1] == ' ')
-        --e;
-    return NCString(b, static_cast<int>(e - b));
-}
 
 bool validTime(int week, double seconds)
 {
@@ -160,8 +161,8 @@ void readGrpLog(NGRPLog& log, NCFile& file, const NQuintabeRevision& r, int32_t 
     log.commands.clear();
     for (int i = 0; i < 10; ++i) {
         NLogCommand cmd;
-        cmd.log = trimmed(c.Text(9));
-        cmd.trigger = trimmed(c.Text(17));
+        cmd.log = c.Trimmed(9);
+        cmd.trigger = c.Trimmed(17);
         c.Skip(2);
         cmd.period = c.Get<uint32_t>();
         readPort(c, cmd);

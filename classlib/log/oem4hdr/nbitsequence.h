@@ -3,13 +3,11 @@
 // is seen. NSelfTstOem4 is the bank for the receiver status word of the
 // OEM4 log header.
 
-#include <string>
-
 #include "classlib/log/ndata.h"
 
 struct SEQUENCE_DATA {
     int severity = 0;
-    std::string text;
+    const char* text = "";  // static text: every decoder of a reader sets up dozens
 };
 
 class NBitSequence {
@@ -21,6 +19,7 @@ public:
     // Back to unset with no texts in use; the texts themselves stay until the
     // next Setup.
     void Reset();
+    // The texts are kept by address: string literals or static tables.
     void Setup(int severity1, const char* text1, int severity2, const char* text2);
     void Setup(int severity1, const char* text1, int severity2, const char* text2, int severity3,
                const char* text3);

@@ -49,9 +49,10 @@ int NOem4Hdr::PortFromName(const char* name)
         if (text == row.name)
             return row.code;
         if (row.numbered) {
-            const NString prefix = NString(row.name) + "_";
-            if (text.CompareAt(prefix.Chars(), 0, prefix.Length()))
-                return row.code + nLeadingLong(text.Chars(prefix.Length()));
+            // "NAME_" and a number; no string is made per row, as every text header asks.
+            const int n = static_cast<int>(std::strlen(row.name));
+            if (text.Length() > n && text.CompareAt(row.name, 0, n) && text.Chars()[n] == '_')
+                return row.code + nLeadingLong(text.Chars(n + 1));
         }
     }
     return -1;

@@ -4,12 +4,14 @@
 #include <cstring>
 
 namespace {
+// Reads start small and grow to kChunk: a parser made to probe a short file
+// does not allocate and clear the whole chunk.
+constexpr size_t kFirstChunk = 4 * 1024;
 constexpr size_t kChunk = 64 * 1024;
 }
 
 void VByteSource::Attach(std::istream* stream) {
     stream_ = stream;
-    buffer_.resize(kChunk);
     length_ = index_ = 0;
     broken_ = false;
     size_ = -2;
@@ -26,6 +28,8 @@ bool VByteSource::Refill() {
         return false;
     start_ += static_cast<int64_t>(length_);
     length_ = index_ = 0;
+    if (buffer_.size() < kChunk)
+        buffer_.resize(std::min(kChunk, std::max(kFirstChunk, 2 * buffer_.size())));
     stream_->read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
     length_ = static_cast<size_t>(stream_->gcount());
     if (!*stream_) {

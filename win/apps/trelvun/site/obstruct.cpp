@@ -71,54 +71,71 @@ bool VObstructionData::CellInside(const VSkyOutline& outline, int x, int y) {
     return bSkyPolygonHolds(outline, x + 0.5, y + 0.5);
 }
 
+namespace {
+
+// The first cell whose centre x + 0.5 is at or past c; the centres of cells
+// first .. end - 1 are then exactly those in [c0, c1), as the even-odd count
+// compares them.
+int64_t FirstCellFrom(double c) {
+    double x = std::ceil(c - 0.5);  // the subtraction may round: one step either way
+    if ((x - 1) + 0.5 >= c) x -= 1;
+    if (x + 0.5 < c) x += 1;
+    return static_cast<int64_t>(x);
+}
+
+constexpr int64_t kShifts[] = {0, -360, 360};
+
+}  // namespace
+
 VObstructionData::Row::Row(const VSkyOutline& outline, int y) {
     // The crossings that bSkyPolygonHolds counts at the cell's elevation,
-    // computed as it computes them, so each cell gets the same answer.
+    // computed as it computes them, so each cell gets the same answer. A point
+    // has an odd count beyond it between the 1st and 2nd crossing, the 3rd and
+    // 4th and so on.
     if (outline.size() < 3) return;
     const double el = y + 0.5;
+    std::vector<double> crossings;
     for (size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
         const auto [xi, yi] = outline[i];
         const auto [xj, yj] = outline[j];
-        if ((yi > el) != (yj > el)) crossings_.push_back(xi + (el - yi) * (xj - xi) / (yj - yi));
+        if ((yi > el) != (yj > el)) crossings.push_back(xi + (el - yi) * (xj - xi) / (yj - yi));
     }
-    std::sort(crossings_.begin(), crossings_.end());
+    std::sort(crossings.begin(), crossings.end());
+    for (size_t k = 0; k + 1 < crossings.size(); k += 2) {
+        const Run run{FirstCellFrom(crossings[k]), FirstCellFrom(crossings[k + 1])};
+        if (run.first < run.end) runs_.push_back(run);
+    }
 }
 
 std::pair<int, int> VObstructionData::Row::Span(int x0, int x1) const {
-    // Between two neighbouring crossings the count beyond a point is fixed,
-    // so only the cells at the ends of each odd stretch need a test: a box
-    // of a hundred thousand degrees costs no more than one of ten.
-    int first = INT_MAX, last = INT_MIN;
-    auto consider = [&](double x) {
-        if (x >= x0 && x < x1 && Holds(static_cast<int>(x))) {
-            first = std::min(first, static_cast<int>(x));
-            last = std::max(last, static_cast<int>(x));
+    // Cell x is held when the outline as drawn holds x + shift.
+    int64_t first = INT64_MAX, last = INT64_MIN;
+    for (const int64_t shift : kShifts)
+        for (const Run& r : runs_) {
+            const int64_t lo = std::max<int64_t>(r.first - shift, x0), hi = std::min<int64_t>(r.end - shift, x1);
+            if (lo >= hi) continue;
+            first = std::min(first, lo);
+            last = std::max(last, hi - 1);
         }
-    };
-    const size_t n = crossings_.size();
-    for (size_t k = 0; k < n; ++k) {
-        if ((n - k) % 2 == 0) continue;  // points below crossings_[k] have n - k beyond them
-        consider(x0);
-        consider(x1 - 1);
-        for (double shift : {0.0, -360.0, 360.0}) {
-            // Cell x sits at x + 0.5 + shift; one either side makes up for rounding.
-            const double end = std::ceil(crossings_[k] - 0.5 - shift) - 1;
-            for (int d = -1; d <= 1; ++d) consider(end + d);
-            if (k == 0) continue;
-            const double start = std::ceil(crossings_[k - 1] - 0.5 - shift);
-            for (int d = -1; d <= 1; ++d) consider(start + d);
+    if (first > last) return {INT_MAX, INT_MIN};
+    return {static_cast<int>(first), static_cast<int>(last)};
+}
+
+void VObstructionData::Row::Fill(std::vector<bool>::iterator cells, int x0, int x1) const {
+    for (const int64_t shift : kShifts)
+        for (const Run& r : runs_) {
+            const int64_t lo = std::max<int64_t>(r.first - shift, x0), hi = std::min<int64_t>(r.end - shift, x1);
+            for (int64_t x = lo; x < hi; ++x) cells[x - x0] = true;
         }
-    }
-    return {first, last};
 }
 
 bool VObstructionData::Row::Holds(int x) const {
-    if (crossings_.empty()) return false;
-    const double az = x + 0.5;
-    for (double shift : {0.0, -360.0, 360.0}) {
-        // Even-odd: the crossings beyond the point.
-        const auto beyond = crossings_.end() - std::upper_bound(crossings_.begin(), crossings_.end(), az + shift);
-        if (beyond % 2 == 1) return true;
+    for (const int64_t shift : kShifts) {
+        const int64_t cell = x + shift;
+        // The runs are in order and apart: the first that ends past the cell.
+        const auto r = std::upper_bound(runs_.begin(), runs_.end(), cell,
+                                        [](int64_t c, const Run& run) { return c < run.end; });
+        if (r != runs_.end() && r->first <= cell) return true;
     }
     return false;
 }
@@ -136,10 +153,8 @@ const std::vector<bool>& VObstructionData::SkyCells() const {
             // Every azimuth: an outline crossing north holds cells outside its vertices' box.
             const VSkyOutline outline = Outline();
             Box b = VertexBox();
-            for (int y = std::max(b.y0, 0); y <= std::min(b.y1, kSkyHeight - 1); ++y) {
-                const Row row(outline, y);
-                for (int x = 0; x < kSkyWidth; ++x) sky_[static_cast<size_t>(y * kSkyWidth + x)] = row.Holds(x);
-            }
+            for (int y = std::max(b.y0, 0); y <= std::min(b.y1, kSkyHeight - 1); ++y)
+                Row(outline, y).Fill(sky_.begin() + y * kSkyWidth, 0, kSkyWidth);
         }
     }
     return sky_;
@@ -173,23 +188,15 @@ VObstructionData::Box VObstructionData::SearchBox() const {
     return b;
 }
 
-VObstructionData::Box VObstructionData::RegionBox() const {
-    Box out;
-    if (vertices_.size() < 3) return out;
-    Box b = SearchBox();
+bool VObstructionData::HoldsAnyCell() const {
+    if (vertices_.size() < 3) return false;
+    const Box b = SearchBox();
     const VSkyOutline outline = Outline();
-    bool any = false;
     for (int y = b.y0; y < b.y1; ++y) {
         const auto [first, last] = Row(outline, y).Span(b.x0, b.x1);
-        if (first > last) continue;
-        if (!any) out = {first, y, last, y};
-        out.x0 = std::min(out.x0, first);
-        out.x1 = std::max(out.x1, last);
-        out.y0 = std::min(out.y0, y);
-        out.y1 = std::max(out.y1, y);
-        any = true;
+        if (first <= last) return true;
     }
-    return out;
+    return false;
 }
 
 bool VObstructionData::Overlaps(const VObstructionData& other) const {
@@ -208,8 +215,7 @@ bool VObstructionData::IsValid() const {
     if (vertices_.empty()) return false;
     if (VPolygon(vertices_.data(), static_cast<uint16_t>(vertices_.size())).IsSelfIntersecting()) return false;
     // At least one cell: a region's area in cells could pass int.
-    const Box b = RegionBox();
-    return b.x1 >= b.x0 && b.y1 >= b.y0;
+    return HoldsAnyCell();
 }
 
 VObstructionDataManager::VObstructionDataManager(const VObstructionDataManager& other)

@@ -68,23 +68,29 @@ private:
         int x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // inclusive cells; empty when x1 < x0
     };
     static bool CellInside(const VSkyOutline& outline, int x, int y);
-    // One elevation row of cells: the outline's crossings found once, so a
-    // cell costs a search instead of a pass over every edge.
+    // One elevation row of cells: the outline's crossings found once and
+    // turned into runs of whole cells, so a cell costs a look at a few runs
+    // instead of a pass over every edge.
     class Row {
     public:
         Row(const VSkyOutline& outline, int y);
         bool Holds(int x) const;  // as CellInside(outline, x, y)
         // The first and last cells of x0 .. x1 - 1 the row holds; first > last when none.
         std::pair<int, int> Span(int x0, int x1) const;
+        // Sets the cells of x0 .. x1 - 1 the row holds.
+        void Fill(std::vector<bool>::iterator cells, int x0, int x1) const;
 
     private:
-        std::vector<double> crossings_;
+        struct Run {
+            int64_t first, end;  // cells first .. end - 1 of the outline as drawn
+        };
+        std::vector<Run> runs_;
     };
     VSkyOutline Outline() const;
     Box VertexBox() const;
     // The vertices' box widened to every azimuth of the sky.
     Box SearchBox() const;
-    Box RegionBox() const;
+    bool HoldsAnyCell() const;
     // Cells of the azimuth 0…360 × elevation 0…90 sky, built on first use.
     const std::vector<bool>& SkyCells() const;
 

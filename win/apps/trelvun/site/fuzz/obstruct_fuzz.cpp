@@ -2,7 +2,6 @@
 // limits, and a list whose vertices the writer can hold writes back to a
 // memo that reads to the same obstructions.
 
-#include <algorithm>
 #include <string>
 
 #include "testsupport/fuzzinput.h"
@@ -46,9 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(static_cast<int>(list.GetAt(i).GetName().size()) <= kMaxObstructionName);
         FUZZ_CHECK(list.GetAt(i).GetPointCount() <= kMaxObstructionVertices);
     }
-    // The tests the sky plots make, on the first two obstructions: each one
-    // builds a map of the whole sky on first use, too slow for all twenty.
-    for (int i = 0; i < std::min(list.GetCount(), 2); ++i) {
+    // The tests the sky plots make.
+    for (int i = 0; i < list.GetCount(); ++i) {
         list.GetAt(i).IsValid();
         for (const VPoint p : {VPoint{0, 0}, VPoint{45, 10}, VPoint{359, 89}}) list.GetAt(i).Contains(p);
     }

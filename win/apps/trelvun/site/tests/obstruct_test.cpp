@@ -177,6 +177,37 @@ TEST(ObstructionRegion, ValidityOfOutlinesFarBeyondTheSkyIsDecidedAtOnce) {
     }
 }
 
+// Validity is the cell rule asked of every cell of the plane, whatever the
+// outline's shape: slivers narrower than a cell between centres, crossings
+// that land on a centre, runs across north and outlines wholly beside the sky.
+TEST(ObstructionRegion, ValidityAsksTheCellRuleOfEveryCell) {
+    const std::vector<std::vector<VPoint>> shapes = {
+        {{10, 10}, {11, 10}, {11, 30}},                 // half a cell wide at most
+        {{10, 10}, {12, 10}, {11, 30}},                 // one centre column
+        {{0, 0}, {1, 2}, {2, 0}},                       // a crossing through a centre
+        {{359, 5}, {1, 5}, {1, 6}, {359, 6}},           // two cells either side of north
+        {{355, 0}, {5, 3}, {355, 3}},                   // a sliver across north
+        {{500, 20}, {502, 20}, {501, 40}},              // east of the sky
+        {{-30, 2}, {-28, 2}, {-28, 3}},                 // west of it
+        {{20, 0}, {20, 40}, {21, 40}, {21, 0}},         // one cell column
+        {{20, 0}, {20, 40}, {20, 40}, {20, 0}},         // no width
+        {{30, 7}, {60, 7}, {45, 7}},                    // no height
+    };
+    for (size_t s = 0; s < shapes.size(); ++s) {
+        VObstructionData o("S");
+        VSkyOutline vertices;
+        for (const VPoint& p : shapes[s]) {
+            o.AddVertex(p);
+            vertices.emplace_back(p.x, p.y);
+        }
+        const VSkyOutline outline = SkyOutline(vertices);
+        bool any = false;
+        for (int el = -5; el < 50 && !any; ++el)
+            for (int az = -400; az < 900 && !any; ++az) any = bSkyPolygonHolds(outline, az + 0.5, el + 0.5);
+        EXPECT_EQ(o.IsValid(), any) << "shape " << s;
+    }
+}
+
 // The cell rule is the sky plots' rule: an edge of more than 180 degrees of
 // azimuth crosses north, so the box drawn from 350 to 10 holds 350..359 and
 // 0..9, is valid, and overlaps what lies either side of north.
