@@ -692,7 +692,9 @@ int32_t ComPortSendBreak(ComPortHandle handle, int32_t ms, int32_t wait) {
         }
         if (!wait) return kComOk;
         std::unique_lock lock(slot.breakMutex);
-        if (!slot.breakChanged.wait_for(lock, length + milliseconds(500), [&] { return slot.breakDone; }))
+        // The thread only switches the line on and off; the margin is for a
+        // loaded machine, where half a second was once not enough.
+        if (!slot.breakChanged.wait_for(lock, length + milliseconds(5000), [&] { return slot.breakDone; }))
             return kComThreadTrouble;
         return slot.breakResult;
     });

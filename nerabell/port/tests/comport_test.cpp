@@ -248,9 +248,14 @@ TEST_F(Layer, AWaitForRoomWantsNoMoreThanTheRingCanHold) {
 TEST_F(Layer, CtsHandshakeWaitsForCtsAloneAndBreaksReachTheLine) {
     ComPortConfig c = Config(kFirstCom);
     c.ctsHandshake = 1;
+    serial::testing::FakeLines::State lines;
     ComPortHandle h = nullptr;
     ASSERT_EQ(ComPortOpen(&h, c), kComOk);
-    serial::testing::FakeLines::State lines;
+    // The port goes before `lines`, also when an assertion returns early.
+    struct Closer {
+        ComPortHandle h;
+        ~Closer() { if (h) ComPortClose(h); }
+    } closer{h};
     lines.status = serial::kCts;  // DSR off: a cable without it still sends
     ASSERT_NE(ComPortDevice(h), nullptr);
     ComPortDevice(h)->UseLineControl(std::make_unique<serial::testing::FakeLines>(&lines));
@@ -271,6 +276,7 @@ TEST_F(Layer, CtsHandshakeWaitsForCtsAloneAndBreaksReachTheLine) {
     EXPECT_EQ(lines.breaks, 1);
     EXPECT_FALSE(lines.breakOn);
     EXPECT_EQ(ComPortDevice(nullptr), nullptr);
+    closer.h = nullptr;
     EXPECT_EQ(ComPortClose(h), kComOk);  // while the fake lines are still there
 }
 
