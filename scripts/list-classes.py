@@ -53,6 +53,7 @@ def main(argv):
     parser.add_argument('root', nargs='?', default=os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
     parser.add_argument('--name', action='append', default=[], help='list only this class (repeatable)')
     args = parser.parse_args(argv)
+    args.root = os.path.normpath(args.root)
     if not os.path.isdir(args.root):
         print(f'list-classes: {args.root} is not a folder; give the source tree to list', file=sys.stderr)
         return 2
