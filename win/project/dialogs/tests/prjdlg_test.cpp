@@ -11,6 +11,7 @@
 #include <typeinfo>
 
 #include <gtest/gtest.h>
+#include <wx/dialog.h>
 #include <wx/event.h>
 #include <wx/window.h>
 
@@ -404,8 +405,14 @@ TEST_F(ProjectionDialogs, LocalGridCellEditorEndsOnF2AndCancelsOnEscape) {
             PushModalStep([&](TWindow& name) {
                 dynamic_cast<TDialog&>(name).SetDlgItemText(200, "Beta");
                 EXPECT_TRUE(press(name, 'B')) << "a letter is the field's own";
-                EXPECT_TRUE(name.IsWindow());
+                auto* shown = dynamic_cast<wxDialog*>(name.GetHandle());
+                ASSERT_NE(shown, nullptr);
+                EXPECT_TRUE(shown->IsModal());
                 EXPECT_FALSE(press(name, c.key));
+                if (shown->IsModal()) {  // fail rather than wait for a user
+                    ADD_FAILURE() << "the key did not end the edit";
+                    dynamic_cast<TDialog&>(name).PressButton(IDCANCEL);
+                }
             });
             d.TableWindow()->EditCell(0, 0);
             EXPECT_EQ(PendingModalSteps(), 0);
