@@ -173,7 +173,7 @@ std::filesystem::path MwqSiteTablePath(const std::filesystem::path& projectFile)
     return base / name;
 }
 
-VSiteBrowser::VSiteBrowser(int row, const std::filesystem::path& path, const std::vector<VSiteImportTypeRow>& table) {
+VSiteBrowser::VSiteBrowser(int row, const std::filesystem::path& path, const std::vector<VSiteImportTypeTable>& table) {
     vAssert(row >= 0 && row < static_cast<int>(table.size()));
     try {
         bridge_ = table[static_cast<size_t>(row)].creator(path);

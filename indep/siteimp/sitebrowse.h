@@ -94,7 +94,7 @@ std::filesystem::path MwqSiteTablePath(const std::filesystem::path& projectFile)
 using VSiteBridgeCreator = std::function<std::unique_ptr<VSiteBrowserAbstractBridge>(const std::filesystem::path&)>;
 
 // One row of the source type list.
-struct VSiteImportTypeRow {
+struct VSiteImportTypeTable {
     std::string name;
     std::string path;  // a mask, or the full path of a fixed source
     VSiteBridgeCreator creator;
@@ -103,7 +103,7 @@ struct VSiteImportTypeRow {
 
 class VSiteBrowser {
 public:
-    VSiteBrowser(int row, const std::filesystem::path& path, const std::vector<VSiteImportTypeRow>& table);
+    VSiteBrowser(int row, const std::filesystem::path& path, const std::vector<VSiteImportTypeTable>& table);
     bool IsValid() { return bridge_->IsValid(); }
     VSiteImportData Next() { return bridge_->Current(); }
     void First() { bridge_->First(); }

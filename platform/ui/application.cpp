@@ -18,7 +18,7 @@ public:
         TApplication* app = current;
         if (!app)
             return;
-        if (app->IdleAction(app->IdleCount++))
+        if (app->NextIdleAction())
             e.RequestMore();
     }
 };
@@ -88,15 +88,7 @@ void TApplication::InitInstance() {
 int TApplication::MessageLoop() {
     if (!MainWindow || !MainWindow->IsWindow())
         return 0;
-    Running = true;
-    int status = wxTheApp->OnRun();
-    Running = false;
-    return status;
-}
-
-void TApplication::EndLoop(int) {
-    if (Running)
-        wxTheApp->ExitMainLoop();
+    return TMsgThread::MessageLoop();
 }
 
 bool TApplication::IdleAction(long idleCount) {
@@ -114,13 +106,5 @@ TWindow* TApplication::SetMainWindow(TWindow* window) {
 }
 
 void TApplication::SetDocManager(TDocManager* manager) { DocManager.reset(manager); }
-
-void TApplication::PumpWaitingMessages() { owl::PumpWaitingMessages(); }
-
-void PumpWaitingMessages() {
-    InitPlatform();
-    wxTheApp->Yield(true);
-    wxTheApp->ProcessPendingEvents();
-}
 
 }  // namespace owl

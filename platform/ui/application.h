@@ -6,6 +6,7 @@
 
 #include "platform/ui/eventhandler.h"
 #include "platform/ui/module.h"
+#include "platform/ui/msgthread.h"
 
 namespace owl {
 
@@ -21,7 +22,7 @@ struct TMsg {
     TParam2 Param2 = 0;
 };
 
-class TApplication : public TModule, public TEventHandler {
+class TApplication : public TModule, public TMsgThread, public TEventHandler {
 public:
     explicit TApplication(const std::string& name);
     ~TApplication() override;
@@ -31,41 +32,29 @@ public:
     // Runs InitApplication, InitInstance, the message loop and TermInstance.
     virtual int Run();
     virtual int Start();
-    virtual int MessageLoop();
+    // The message loop, while there is a main window to run it for.
+    int MessageLoop() override;
     virtual void InitApplication() {}
     virtual void InitInstance();
     virtual void InitMainWindow() {}
     virtual int TermInstance(int status) { return status; }
-    virtual bool IdleAction(long idleCount);
+    bool IdleAction(long idleCount) override;
     // A key message before it reaches its window; true when it was consumed.
     virtual bool ProcessAppMsg(TMsg& msg);
     virtual bool CanClose();
-    // Ends the message loop with this status.
-    void EndLoop(int status = 0);
 
     TWindow* GetMainWindow() const { return MainWindow; }
     TWindow* SetMainWindow(TWindow* window);  // owned; the old one is returned
     TDocManager* GetDocManager() const { return DocManager.get(); }
     void SetDocManager(TDocManager* manager);  // owned
 
-    // Processes the messages waiting in the queue and returns.
-    void PumpWaitingMessages();
-    bool IsRunning() const { return Running; }
     // The application object made before this one in the process (an earlier instance), or null.
     TApplication* GetPreviousInstance() const { return Previous; }
-    // Input arrived: the next idle call counts from 0 again.
-    void NoteUserInput() { IdleCount = 0; }
 
 private:
-    friend class TApplicationEvents;
     TWindow* MainWindow = nullptr;
     std::unique_ptr<TDocManager> DocManager;
-    bool Running = false;
-    long IdleCount = 0;
     TApplication* Previous = nullptr;
 };
-
-// Processes the messages waiting in the queue, with or without an application object.
-void PumpWaitingMessages();
 
 }  // namespace owl

@@ -187,7 +187,7 @@ void TFrameWindow::Destroy(int retVal) {
     bool wasMain = GetHandle() && GetApplication() && GetApplication()->GetMainWindow() == this;
     TWindow::Destroy(retVal);
     if (wasMain)
-        GetApplication()->EndLoop(retVal);
+        GetApplication()->BreakMessageLoop(retVal);
 }
 
 void TFrameWindow::EvSize(unsigned sizeType, const TSize& size) {

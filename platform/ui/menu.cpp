@@ -4,6 +4,7 @@
 
 #include "platform/ui/commandenabler.h"
 #include "platform/ui/modalscript.h"
+#include "platform/ui/module.h"
 #include "platform/ui/window.h"
 #include "platform/ui/wxhost.h"
 
@@ -72,37 +73,106 @@ wxMenuBar* BuildMenuBar(const TMenuRes& res) {
     return bar;
 }
 
-TPopupMenu::TPopupMenu() : Menu(std::make_unique<wxMenu>()) {}
-
-TPopupMenu::TPopupMenu(const TMenuRes& res) : Menu(BuildMenu(res.Items)) {}
-
-TPopupMenu::~TPopupMenu() = default;
-
-void TPopupMenu::AppendMenu(unsigned flags, unsigned id, const std::string& text) {
-    if (flags & MF_SEPARATOR) {
-        Menu->AppendSeparator();
-        return;
-    }
-    wxMenuItem* item = Menu->Append(static_cast<int>(id), ToWx(text), wxString(),
-                                    (flags & MF_CHECKED) ? wxITEM_CHECK : wxITEM_NORMAL);
-    if (flags & MF_CHECKED)
-        item->Check(true);
-    if (flags & MF_GRAYED)
-        item->Enable(false);
+TMenu::TMenu(const TMenuRes& res) {
+    for (const TMenuItemRes& item : res.Items)
+        Items.push_back(TItem{item});
 }
 
-int TPopupMenu::GetMenuItemCount() const { return static_cast<int>(Menu->GetMenuItemCount()); }
+TMenu::TMenu(const TModule& module, int resId) {
+    if (const TMenuRes* res = module.FindMenu(resId))
+        *this = TMenu(*res);
+}
 
-bool TPopupMenu::TrackPopupMenu(unsigned, const TPoint& screenPoint, TWindow& owner) {
+bool TMenu::IsPopup(int position) const {
+    return position >= 0 && static_cast<std::size_t>(position) < Items.size() &&
+           !Items[static_cast<std::size_t>(position)].Res.Popup.empty();
+}
+
+TMenu TMenu::GetSubMenu(int position) const {
+    if (!IsPopup(position))
+        return TMenu();
+    return TMenu(TMenuRes{Items[static_cast<std::size_t>(position)].Res.Popup});
+}
+
+void TMenu::AppendMenu(unsigned flags, unsigned id, const std::string& text) {
+    if (flags & MF_SEPARATOR) {
+        Items.push_back(TItem{});
+        return;
+    }
+    Items.push_back(TItem{TMenuItemRes{text, id, {}}, (flags & MF_CHECKED) != 0, (flags & MF_GRAYED) != 0});
+}
+
+TMenu::TItem* TMenu::Find(unsigned id) {
+    for (TItem& item : Items)
+        if (item.Res.Id == id && id != 0)
+            return &item;
+    return nullptr;
+}
+
+const TMenu::TItem* TMenu::Find(unsigned id) const { return const_cast<TMenu*>(this)->Find(id); }
+
+void TMenu::CheckMenuItem(unsigned id, bool checked) {
+    if (TItem* item = Find(id))
+        item->Checked = checked;
+}
+
+void TMenu::EnableMenuItem(unsigned id, bool enabled) {
+    if (TItem* item = Find(id))
+        item->Grayed = !enabled;
+}
+
+void TMenu::ModifyMenu(unsigned id, const std::string& text) {
+    if (TItem* item = Find(id))
+        item->Res.Text = text;
+}
+
+std::string TMenu::GetMenuString(unsigned id) const {
+    const TItem* item = Find(id);
+    return item ? item->Res.Text : std::string();
+}
+
+bool TMenu::IsChecked(unsigned id) const {
+    const TItem* item = Find(id);
+    return item && item->Checked;
+}
+
+bool TMenu::IsEnabled(unsigned id) const {
+    const TItem* item = Find(id);
+    return item && !item->Grayed;
+}
+
+wxMenu* TMenu::BuildPlatformMenu() const {
+    auto* menu = new wxMenu;
+    for (const TItem& item : Items) {
+        if (!item.Res.Popup.empty()) {
+            menu->AppendSubMenu(BuildMenu(item.Res.Popup), ToWx(item.Res.Text));
+            continue;
+        }
+        if (item.Res.Id == 0 && item.Res.Text.empty()) {
+            menu->AppendSeparator();
+            continue;
+        }
+        wxMenuItem* built = menu->Append(static_cast<int>(item.Res.Id), ToWx(item.Res.Text), wxString(),
+                                         item.Checked ? wxITEM_CHECK : wxITEM_NORMAL);
+        if (item.Checked)
+            built->Check(true);
+        if (item.Grayed)
+            built->Enable(false);
+    }
+    return menu;
+}
+
+bool TPopupMenu::TrackPopupMenu(unsigned, const TPoint& screenPoint, TWindow& owner) const {
     HWND h = owner.GetHandle();
     if (!h)
         return false;
     wxPoint p = h->ScreenToClient(wxPoint(screenPoint.x, screenPoint.y));
-    UpdateMenuItems(*Menu, owner);
+    std::unique_ptr<wxMenu> menu(BuildPlatformMenu());
+    UpdateMenuItems(*menu, owner);
     int id = wxID_NONE;
     if (Chooser()) {
         std::vector<TMenuItemState> items;
-        for (wxMenuItem* item : Menu->GetMenuItems())
+        for (wxMenuItem* item : menu->GetMenuItems())
             if (!item->IsSeparator() && !item->IsSubMenu())
                 items.push_back({static_cast<unsigned>(item->GetId()), item->GetItemLabel().utf8_string(),
                                  item->IsEnabled()});
@@ -113,7 +183,7 @@ bool TPopupMenu::TrackPopupMenu(unsigned, const TPoint& screenPoint, TWindow& ow
     } else if (IsUnattended()) {
         return false;
     } else {
-        id = h->GetPopupMenuSelectionFromUser(*Menu, p);
+        id = h->GetPopupMenuSelectionFromUser(*menu, p);
     }
     if (id != wxID_NONE)
         owner.HandleMessage(WM_COMMAND, static_cast<unsigned>(id), 0);

@@ -28,19 +28,57 @@ void UpdateMenuItems(wxMenu& menu, TWindow& owner);
 
 enum : unsigned { TPM_LEFTALIGN = 0x0, TPM_RIGHTBUTTON = 0x2 };
 
-// A pop-up menu; the command chosen goes to the owner as WM_COMMAND.
-class TPopupMenu {
+class TModule;
+
+// A menu: items with command ids, check and grey states, and pop-ups. It is
+// built on the platform only when shown, so it may be made, changed and
+// asked about without a display.
+class TMenu {
 public:
-    TPopupMenu();
-    explicit TPopupMenu(const TMenuRes& res);
-    ~TPopupMenu();
+    TMenu() = default;
+    explicit TMenu(const TMenuRes& res);
+    // The menu resource of the module; empty when the module has none of that id.
+    TMenu(const TModule& module, int resId);
+    virtual ~TMenu() = default;
+
+    // The items of the pop-up at position; empty when that item is no pop-up.
+    TMenu GetSubMenu(int position) const;
+    bool IsPopup(int position) const;
+
     void AppendMenu(unsigned flags, unsigned id, const std::string& text);
-    int GetMenuItemCount() const;
-    // Shows the menu at a screen point; returns when it closes.
-    bool TrackPopupMenu(unsigned flags, const TPoint& screenPoint, TWindow& owner);
+    int GetMenuItemCount() const { return static_cast<int>(Items.size()); }
+    void CheckMenuItem(unsigned id, bool checked);
+    void EnableMenuItem(unsigned id, bool enabled);
+    void ModifyMenu(unsigned id, const std::string& text);
+    std::string GetMenuString(unsigned id) const;
+    bool IsChecked(unsigned id) const;
+    bool IsEnabled(unsigned id) const;
+
+protected:
+    // The menu as the platform shows it; the caller owns it.
+    wxMenu* BuildPlatformMenu() const;
 
 private:
-    std::unique_ptr<wxMenu> Menu;
+    struct TItem {
+        TMenuItemRes Res;
+        bool Checked = false;
+        bool Grayed = false;
+    };
+    TItem* Find(unsigned id);
+    const TItem* Find(unsigned id) const;
+
+    std::vector<TItem> Items;
+};
+
+// A pop-up menu; the command chosen goes to the owner as WM_COMMAND.
+class TPopupMenu : public TMenu {
+public:
+    TPopupMenu() = default;
+    explicit TPopupMenu(const TMenuRes& res) : TMenu(res) {}
+    explicit TPopupMenu(const TMenu& menu) : TMenu(menu) {}
+    // Shows the menu at a screen point; returns when it closes. The owner's
+    // command enablers decide which items are enabled and checked.
+    bool TrackPopupMenu(unsigned flags, const TPoint& screenPoint, TWindow& owner) const;
 };
 
 // One item of a pop-up menu as it would be shown.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ui/dc.h"
+#include "platform/ui/printdialog.h"
 
 namespace owl {
 
@@ -37,17 +38,12 @@ protected:
 
 class TPrinter {
 public:
-    struct TSetup {
-        std::string OutputFile;        // the PDF written
-        TSize PaperPoints{595, 842};   // A4
-        int Dpi = 300;
-        int FromPage = 1, ToPage = -1, MinPage = 1, MaxPage = -1;
-    };
-
     TPrinter() = default;
     virtual ~TPrinter() = default;
 
-    TSetup& GetSetup() { return Setup; }
+    // The set-up data the printer shares with its print dialog.
+    using TSetup = TPrintDialog::TData;
+    TPrintDialog::TData& GetSetup() { return Setup; }
     // Prints every page the printout has (within the set-up's range). With
     // prompt, the user chooses the output file first. False on failure or cancel.
     virtual bool Print(TWindow* parent, TPrintout& printout, bool prompt);
@@ -56,7 +52,7 @@ public:
     const std::string& GetError() const { return Error; }
 
 protected:
-    TSetup Setup;
+    TPrintDialog::TData Setup;
     int PagesPrinted = 0;
     std::string Error;
 };

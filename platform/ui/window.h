@@ -12,6 +12,7 @@
 #include "platform/ui/eventhandler.h"
 #include "platform/ui/gdiobjects.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/streamable.h"
 
 class wxTimer;
 
@@ -22,7 +23,8 @@ class TDC;
 class TModule;
 class TValidator;
 
-class TWindow : public virtual TEventHandler {  // virtual: a mixed-in handler shares it
+// Virtual bases: a mixed-in handler shares the window's handler.
+class TWindow : public virtual TEventHandler, public virtual TStreamableBase {
 public:
     struct TWindowAttr {
         uint32_t Style = WS_VISIBLE;

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/ui/commondialog.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/application.h"
@@ -35,9 +34,9 @@ owl::TDialogRes PrintDialogRes() {
         {K::ComboList, IDC_PRINT_PAPER, "", 60, 26, 80, 60},
         {K::Static, -1, "&Orientation:", 7, 46, 50, 9},
         {K::ComboList, IDC_PRINT_ORIENTATION, "", 60, 44, 80, 40},
-        {K::GroupBox, -1, "Print range", 118, 46, 105, 44},
-        {K::RadioButton, IDC_PRINT_ALL, "&All", 125, 58, 80, 12},
-        {K::RadioButton, IDC_PRINT_CURRENT, "Curr&ent", 125, 72, 80, 12},
+        {K::GroupBox, -1, "Print range", 60, 66, 110, 44},
+        {K::RadioButton, IDC_PRINT_ALL, "&All", 67, 78, 80, 12},
+        {K::RadioButton, IDC_PRINT_CURRENT, "Curr&ent", 67, 92, 80, 12},
         {K::DefButton, owl::IDOK, "OK", 60, 128, 50, 14},
         {K::Button, owl::IDCANCEL, "Cancel", 116, 128, 50, 14},
         {K::Button, IDC_PRINT_HELP, "&Help", 172, 128, 50, 14},
@@ -56,7 +55,7 @@ VPrintServerAbstract* VPrintServerCreator::Create() { return new VPrintKelvaneSe
 
 void VPrintKelvaneServer::PrinterSetup(owl::TWindow* parent) {
     if (auto* printer = dynamic_cast<VPrinterKelvane*>(GetPrinter())) {
-        const owl::TPrinter::TSetup before = printer->GetSetup();
+        const owl::TPrintDialog::TData before = printer->GetSetup();
         printer->PrinterSetup(parent);
         NotifyIfPrinterChanged(before);
     }
@@ -94,7 +93,13 @@ void VPrinterKelvane::SaveChoice() const {
 }
 
 bool VPrinterKelvane::ExecPrintDialog(owl::TWindow* parent, bool setupOnly, int maxPage) {
-    VPrintKelvaneDlg dialog(parent, Setup, choice_, setupOnly, maxPage);
+    Setup.Flags |= owl::PD_NOPAGENUMS | owl::PD_SHOWHELP | owl::PD_SELECTION;
+    if (setupOnly)
+        Setup.Flags |= owl::PD_PRINTSETUP;
+    else
+        Setup.Flags &= ~owl::PD_PRINTSETUP;
+    Setup.MaxPage = maxPage;
+    VPrintKelvaneDlg dialog(parent, Setup, choice_);
     if (dialog.Execute() != owl::IDOK)
         return false;
     SaveChoice();
@@ -148,64 +153,41 @@ bool VPrinterKelvane::Print(owl::TWindow* parent, owl::TPrintout& printout, bool
 
 // --- dialog ---
 
-VPrintKelvaneDlg::VPrintKelvaneDlg(owl::TWindow* parent, owl::TPrinter::TSetup& setup,
-                                   VPrinterKelvane::TChoice& choice, bool setupOnly, int maxPage)
-    : owl::TDialog(parent, PrintDialogRes()), setup_(setup), choice_(choice), setupOnly_(setupOnly),
-      maxPage_(maxPage), paper_(new owl::TComboBox(this, IDC_PRINT_PAPER)),
+VPrintKelvaneDlg::VPrintKelvaneDlg(owl::TWindow* parent, owl::TPrintDialog::TData& data,
+                                   VPrinterKelvane::TChoice& choice)
+    : owl::TPrintDialog(parent, data, PrintDialogRes()), choice_(choice),
+      paper_(new owl::TComboBox(this, IDC_PRINT_PAPER)),
       orientation_(new owl::TComboBox(this, IDC_PRINT_ORIENTATION)) {}
 
 bool VPrintKelvaneDlg::Find(owl::TEventInfo& info) {
     static const owl::TResponseTable table{
-        owl::OnCommand(IDC_PRINT_BROWSE, &VPrintKelvaneDlg::CmBrowse),
         owl::OnCommand(IDC_PRINT_HELP, &VPrintKelvaneDlg::CmHelp),
     };
-    return table.Find(*this, info) || owl::TDialog::Find(info);
+    return table.Find(*this, info) || owl::TPrintDialog::Find(info);
 }
 
 void VPrintKelvaneDlg::SetupWindow() {
-    owl::TDialog::SetupWindow();
-    SetDlgItemText(IDC_PRINT_FILE, setup_.OutputFile);
+    owl::TPrintDialog::SetupWindow();
     for (const VPaperSize& p : PaperSizes())
         paper_->AddString(p.name);
     paper_->SetSelIndex(choice_.paper);
     orientation_->AddString("Portrait");
     orientation_->AddString("Landscape");
     orientation_->SetSelIndex(choice_.landscape ? 1 : 0);
-    if (setupOnly_) {
-        for (int id : {IDC_PRINT_ALL, IDC_PRINT_CURRENT})
-            owl::EnableWindow(GetDlgItem(id), false);
+    if (Data.Flags & owl::PD_PRINTSETUP)
         return;
-    }
-    CheckDlgButton(IDC_PRINT_CURRENT, true);
+    SetDlgItemText(IDC_PRINT_CURRENT, "Curr&ent");
     // Without a known number of pages there is no "all".
-    if (maxPage_ == 0)
+    if (Data.MaxPage == 0)
         owl::EnableWindow(GetDlgItem(IDC_PRINT_ALL), false);
 }
 
-void VPrintKelvaneDlg::CmOk() {
-    const std::string file = GetDlgItemText(IDC_PRINT_FILE);
-    if (file.empty()) {
-        owl::MessageBox(this, "Give the PDF file to print to, or choose one with Browse.", GetCaption(),
-                        owl::MB_ICONWARNING | owl::MB_OK);
-        return;
-    }
-    setup_.OutputFile = file;
+void VPrintKelvaneDlg::StoreChoices() {
     if (paper_->GetSelIndex() >= 0)
         choice_.paper = paper_->GetSelIndex();
     choice_.landscape = orientation_->GetSelIndex() == 1;
-    if (!setupOnly_)
-        choice_.allPages = IsDlgButtonChecked(IDC_PRINT_ALL);
-    owl::TDialog::CmOk();
-}
-
-void VPrintKelvaneDlg::CmBrowse() {
-    owl::TOpenSaveDialog::TData data;
-    data.Flags = owl::OFN_OVERWRITEPROMPT | owl::OFN_PATHMUSTEXIST;
-    data.Filter = "PDF documents (*.pdf)|*.pdf";
-    data.FileName = GetDlgItemText(IDC_PRINT_FILE);
-    owl::TFileSaveDialog chooser(this, data, 0, "Print to file");
-    if (chooser.Execute() == owl::IDOK)
-        SetDlgItemText(IDC_PRINT_FILE, data.FileName);
+    if (!(Data.Flags & owl::PD_PRINTSETUP))
+        choice_.allPages = !(Data.Flags & owl::PD_SELECTION);
 }
 
 void VPrintKelvaneDlg::CmHelp() {

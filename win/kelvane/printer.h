@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "platform/ui/controls.h"
-#include "platform/ui/dialog.h"
+#include "platform/ui/printdialog.h"
 #include "platform/ui/printer.h"
 #include "win/owlext/print/prtsrv.h"
 
-inline constexpr int IDC_PRINT_FILE = 101;
-inline constexpr int IDC_PRINT_BROWSE = 102;
+inline constexpr int IDC_PRINT_FILE = owl::IDC_PRINTDLG_FILE;
+inline constexpr int IDC_PRINT_BROWSE = owl::IDC_PRINTDLG_BROWSE;
 inline constexpr int IDC_PRINT_PAPER = 103;
 inline constexpr int IDC_PRINT_ORIENTATION = 104;
-inline constexpr int IDC_PRINT_ALL = 1056;
-inline constexpr int IDC_PRINT_CURRENT = 1057;
-inline constexpr int IDC_PRINT_HELP = 1038;
+inline constexpr int IDC_PRINT_ALL = owl::IDC_PRINTDLG_ALL;
+inline constexpr int IDC_PRINT_CURRENT = owl::IDC_PRINTDLG_SELECTION;
+inline constexpr int IDC_PRINT_HELP = owl::IDC_PRINTDLG_HELP;
 
 struct VPaperSize {
     const char* name;
@@ -56,23 +56,22 @@ private:
     TChoice choice_;
 };
 
-class VPrintKelvaneDlg : public owl::TDialog {
+// The print dialog of the suite: the paper and orientation besides the file,
+// and the selection offered as the current pages.
+class VPrintKelvaneDlg : public owl::TPrintDialog {
 public:
-    VPrintKelvaneDlg(owl::TWindow* parent, owl::TPrinter::TSetup& setup, VPrinterKelvane::TChoice& choice,
-                     bool setupOnly, int maxPage);
+    VPrintKelvaneDlg(owl::TWindow* parent, owl::TPrintDialog::TData& data, VPrinterKelvane::TChoice& choice);
 
     void SetupWindow() override;
-    void CmOk() override;
     bool Find(owl::TEventInfo& info) override;
 
+protected:
+    void StoreChoices() override;
+
 private:
-    void CmBrowse();
     void CmHelp();
 
-    owl::TPrinter::TSetup& setup_;
     VPrinterKelvane::TChoice& choice_;
-    bool setupOnly_;
-    int maxPage_;
     owl::TComboBox* paper_;
     owl::TComboBox* orientation_;
 };

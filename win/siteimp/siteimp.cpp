@@ -143,9 +143,9 @@ std::string ProjectSiteTablePath(owl::TDocument& project) {
 
 }  // namespace
 
-std::vector<VSiteImportTypeRow> SiteImportTypeTable(owl::TDocument* activeProject, bool controlPointMode,
+std::vector<VSiteImportTypeTable> SiteImportTypeTable(owl::TDocument* activeProject, bool controlPointMode,
                                                     const std::string& programFolder) {
-    std::vector<VSiteImportTypeRow> rows;
+    std::vector<VSiteImportTypeTable> rows;
     if (activeProject)
         rows.push_back({"Current project", ProjectSiteTablePath(*activeProject),
                         [activeProject](const std::filesystem::path&) {

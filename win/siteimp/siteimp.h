@@ -76,7 +76,7 @@ private:
 };
 
 // The source type rows the dialog offers.
-std::vector<VSiteImportTypeRow> SiteImportTypeTable(owl::TDocument* activeProject, bool controlPointMode,
+std::vector<VSiteImportTypeTable> SiteImportTypeTable(owl::TDocument* activeProject, bool controlPointMode,
                                                     const std::string& programFolder);
 
 // Set by the main window's client while the control-point table itself is

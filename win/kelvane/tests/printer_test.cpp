@@ -75,7 +75,7 @@ public:
         // Lines start at the logical origin, an inch into the page.
         const int perPage = std::max(1, rect.bottom / lineHeight);
         lastPerPage = perPage;
-        owl::TPrinter::TSetup& setup = printer_->GetSetup();
+        owl::TPrintDialog::TData& setup = printer_->GetSetup();
         setup.MinPage = 1;
         setup.MaxPage = (lines_ + perPage - 1) / perPage;
         const int page = setup.FromPage < 1 ? 1 : setup.FromPage;
@@ -359,6 +359,45 @@ TEST_F(Printing, AssertionWhilePaintingIsReportedAndTheViewDeleted) {
     const std::string& text = boxes_.Boxes()[0].text;
     EXPECT_NE(text.find("<"), std::string::npos);
     EXPECT_NE(text.find("prtview"), std::string::npos);
+}
+
+// The suite's dialog offers the current pages (all pages only when the
+// printout knows its count) and Help; the printer set-up shows no range.
+TEST_F(Printing, DialogOffersTheCurrentPagesAndSetupHasNoRange) {
+    struct Shown {
+        std::string current;
+        bool allEnabled = false, currentEnabled = false, currentChecked = false, help = false;
+    };
+    auto look = [](const char* picture, Shown& shown) {
+        owl::PushModalStep([picture, &shown](owl::TWindow& w) {
+            auto& d = dynamic_cast<VPrintKelvaneDlg&>(w);
+            EXPECT_TRUE(owl::uitest::Screenshot(d, owl::uitest::ScreenshotPath(picture)));
+            shown.current = d.GetDlgItemText(IDC_PRINT_CURRENT);
+            shown.allEnabled = owl::IsWindowEnabled(d.GetDlgItem(IDC_PRINT_ALL));
+            shown.currentEnabled = owl::IsWindowEnabled(d.GetDlgItem(IDC_PRINT_CURRENT));
+            shown.currentChecked = d.IsDlgButtonChecked(IDC_PRINT_CURRENT);
+            shown.help = d.GetDlgItem(IDC_PRINT_HELP)->IsShown();
+            d.PressButton(owl::IDCANCEL);
+        });
+    };
+    const VPrintServerHandle service;
+    Printable view = GraphFactory();
+    Shown print;
+    look("print-dialog.png", print);
+    service->PrintFromFactory(&view);
+    EXPECT_EQ(print.current, "Curr&ent");
+    EXPECT_TRUE(print.currentEnabled);
+    EXPECT_TRUE(print.currentChecked);
+    EXPECT_FALSE(print.allEnabled) << "a graph printout gives no page count";
+    EXPECT_TRUE(print.help);
+
+    Shown setup;
+    look("print-setup-dialog.png", setup);
+    service->PrinterSetup(host_.get());
+    EXPECT_FALSE(setup.allEnabled);
+    EXPECT_FALSE(setup.currentEnabled);
+    EXPECT_TRUE(setup.help);
+    EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
 TEST_F(Printing, CancelledDialogPrintsNothingAndSaysNothing) {

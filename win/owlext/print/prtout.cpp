@@ -132,14 +132,14 @@ void VPrintoutGenericText::BeginPrinting() {
     linesPerPage_ = std::max(1, rect.Height() / lineHeight_);
     TMinMaxInfo info;
     window_->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<owl::TParam2>(&info));
-    owl::TPrinter::TSetup& setup = printer_->GetSetup();
+    owl::TPrintDialog::TData& setup = printer_->GetSetup();
     setup.MinPage = 1;
     setup.MaxPage = static_cast<int>(info.ptMaxSize.y / linesPerPage_ + 1.0);
     RestoreWindow();
 }
 
 bool VPrintoutGenericText::HasPage(int page) {
-    const owl::TPrinter::TSetup& setup = printer_->GetSetup();
+    const owl::TPrintDialog::TData& setup = printer_->GetSetup();
     return setup.MinPage <= page && page <= setup.MaxPage;
 }
 
@@ -156,7 +156,7 @@ void VPrintoutGenericText::PrintPage(int page, owl::TRect& rect, unsigned) {
                           -screen + MulDiv(rect.bottom, scratch.Height(), PageSize.cy));
         copy.bottom -= 2 * screen;
     }
-    owl::TPrinter::TSetup& setup = printer_->GetSetup();
+    owl::TPrintDialog::TData& setup = printer_->GetSetup();
     const int from = setup.FromPage, to = setup.ToPage;
     setup.FromPage = setup.ToPage = page;
     window_->Paint(*GetPrintDC(), false, copy);

@@ -36,12 +36,12 @@ owl::TPrinter* VPrintServerAbstract::GetPrinter() {
 void VPrintServerAbstract::PrinterSetup(owl::TWindow*) { GetPrinter(); }
 
 owl::TDC* VPrintServerAbstract::CreatePrintDC() {
-    const owl::TPrinter::TSetup& setup = GetPrinter()->GetSetup();
+    const owl::TPrintDialog::TData& setup = GetPrinter()->GetSetup();
     return new owl::TPrintDC("/dev/null", setup.PaperPoints, setup.Dpi);
 }
 
-void VPrintServerAbstract::NotifyIfPrinterChanged(const owl::TPrinter::TSetup& before) {
-    const owl::TPrinter::TSetup& now = GetPrinter()->GetSetup();
+void VPrintServerAbstract::NotifyIfPrinterChanged(const owl::TPrintDialog::TData& before) {
+    const owl::TPrintDialog::TData& now = GetPrinter()->GetSetup();
     if (now.PaperPoints != before.PaperPoints || now.Dpi != before.Dpi)
         Notify(1);
 }
@@ -50,7 +50,7 @@ void VPrintServerAbstract::Print(owl::TWindow* window) {
     VXCheckPtr(window);
     std::unique_ptr<owl::TPrintout> printout(CreatePrintout(window, window->GetCaption()));
     owl::TPrinter* printer = GetPrinter();
-    const owl::TPrinter::TSetup before = printer->GetSetup();
+    const owl::TPrintDialog::TData before = printer->GetSetup();
     const bool printed = printer->Print(window, *VXCheckPtr(printout.get()), true);
     NotifyIfPrinterChanged(before);
     if (!printed && !printer->GetError().empty())

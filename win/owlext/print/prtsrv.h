@@ -55,7 +55,7 @@ public:
 
     owl::TPrinter* GetPrinter();
     // Tells the print DC servers when the printer's paper or resolution changed.
-    void NotifyIfPrinterChanged(const owl::TPrinter::TSetup& before);
+    void NotifyIfPrinterChanged(const owl::TPrintDialog::TData& before);
     // A PDF file can always be written, so printing is always offered.
     bool IsPrinterAvailable() const { return true; }
 

@@ -10,6 +10,7 @@
 #include "win/owlext/dlgpdms/dlgpdms.h"
 #include "win/owlext/sfttabs/sfttabs.h"
 #include "win/owlext/sfttabs/tabsdlg.h"
+#include "win/project/dialogs/popedit.h"
 #include "win/project/dialogs/prjres.h"
 #include "win/project/rules/prjtexts.h"
 
@@ -20,37 +21,38 @@ namespace {
 enum : int { IDD_CELL = 12703, IDC_CELL_TEXT = 200, IDD_DMS_CELL = 12702, IDC_DMS_TABS = 932 };
 
 // The editor of one cell's text. Tab and Shift+Tab keep the text and ask
-// for the next or previous cell.
+// for the next or previous cell; F2 keeps it and ends the edit.
 class VCellEditDlg : public VDialog {
 public:
     enum : int { kTabNext = 1001, kTabBack = 1002 };
 
     VCellEditDlg(TWindow* parent, std::string text)
-        : VDialog(parent, IDD_CELL), text_(std::move(text)), edit_(new TEdit(this, IDC_CELL_TEXT, 129)) {}
+        : VDialog(parent, IDD_CELL), text_(std::move(text)),
+          edit_(new VPopupEdit(this, IDC_CELL_TEXT, 129, [this](VPopupEdit::TKey key) { KeyDown(key); })) {}
     void SetupWindow() override {
         VDialog::SetupWindow();
         edit_->SetText(text_);
-        GetHandle()->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
-            if (e.GetKeyCode() != WXK_TAB) {
-                e.Skip();
-                return;
-            }
-            Tab(e.ShiftDown());
-        });
+        edit_->ClearModify();
     }
-    void Tab(bool backward) {
-        text_ = edit_->GetText();
-        CloseWindow(backward ? kTabBack : kTabNext);
+    void KeyDown(VPopupEdit::TKey key) {
+        switch (key) {
+        case VPopupEdit::TKey::Tab: Close(kTabNext); break;
+        case VPopupEdit::TKey::BackTab: Close(kTabBack); break;
+        case VPopupEdit::TKey::F2: CmOk(); break;
+        case VPopupEdit::TKey::Escape: CmCancel(); break;
+        }
     }
-    void CmOk() override {
-        text_ = edit_->GetText();
-        CloseWindow(IDOK);
-    }
+    void CmOk() override { Close(IDOK); }
     const std::string& Text() const { return text_; }
 
 private:
+    void Close(int result) {
+        text_ = edit_->GetText();
+        CloseWindow(result);
+    }
+
     std::string text_;
-    TEdit* edit_;
+    VPopupEdit* edit_;
 };
 
 // One angle of a table cell as degrees, minutes and seconds.

@@ -216,7 +216,7 @@ void VSiteImportDlg::ChangeType() {
     if (index < 0 || index == lastType_) return;
     lastType_ = index;
     loading_ = false;
-    const VSiteImportTypeRow& row = rows_[static_cast<std::size_t>(types_->GetItemData(index))];
+    const VSiteImportTypeTable& row = rows_[static_cast<std::size_t>(types_->GetItemData(index))];
     if (row.kind == 2) {
         paths_->SetSingleFile(row.path);
     } else if (row.kind == 1) {

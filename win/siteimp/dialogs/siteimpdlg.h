@@ -85,13 +85,13 @@ public:
     owl::TComboBox* TypeList() const { return types_; }
     VSftTreeTableSiteImport* Table() const { return table_; }
     VSftTreeSiteImportPath* PathTree() const { return paths_; }
-    const std::vector<VSiteImportTypeRow>& TypeRows() const { return rows_; }
+    const std::vector<VSiteImportTypeTable>& TypeRows() const { return rows_; }
 
 private:
     void ShowError(int code);
 
     VSiteImportDestinationAbstract& destination_;
-    std::vector<VSiteImportTypeRow> rows_;
+    std::vector<VSiteImportTypeTable> rows_;
     owl::TComboBox* types_;
     VSftTreeTableSiteImport* table_;
     VSftTreeSiteImportPath* paths_;

@@ -52,10 +52,10 @@ TEST_F(DCServerTest, TheProcessPrintServiceGivesAContextOfThePrintersPage) {
     VDCHandle dc = server.GetDC();
     ASSERT_NE(dc.Get(), nullptr);
     const VPrintServerHandle process;
-    const owl::TPrinter::TSetup& setup = process->GetPrinter()->GetSetup();
+    const owl::TPrintDialog::TData& setup = process->GetPrinter()->GetSetup();
     EXPECT_EQ(dc->GetDeviceCaps(owl::LOGPIXELSY), setup.Dpi);
     // A new paper size tells the server, which makes its context again.
-    const owl::TPrinter::TSetup before = setup;
+    const owl::TPrintDialog::TData before = setup;
     process->GetPrinter()->GetSetup().PaperPoints = owl::TSize(setup.PaperPoints.cy, setup.PaperPoints.cx);
     process->NotifyIfPrinterChanged(before);
     EXPECT_NE(server.GetDC().Get(), dc.Get());

@@ -11,6 +11,7 @@
 #include <typeinfo>
 
 #include <gtest/gtest.h>
+#include <wx/dialog.h>
 #include <wx/event.h>
 #include <wx/window.h>
 
@@ -316,13 +317,14 @@ TEST_F(ProjectionDialogs, LocalGridTabMovesBetweenCells) {
     std::snprintf(grid.name, sizeof grid.name, "G");
     std::snprintf(grid.description, sizeof grid.description, "G");
     VLocalGridFileMgr* file = owner.LocalGrids().GetOrCreate(grid, true);
-    // The key as the editor's window hears it.
+    // The key as the editor's text field hears it.
     auto press = [](TWindow& editor, bool shift) {
+        HWND field = dynamic_cast<TDialog&>(editor).GetDlgItem(200);
         wxKeyEvent key(wxEVT_CHAR_HOOK);
         key.m_keyCode = WXK_TAB;
         key.SetShiftDown(shift);
-        key.SetEventObject(editor.GetHandle());
-        editor.GetHandle()->GetEventHandler()->ProcessEvent(key);
+        key.SetEventObject(field);
+        field->GetEventHandler()->ProcessEvent(key);
     };
     auto cellText = [](TWindow& editor) { return dynamic_cast<TDialog&>(editor).GetDlgItemText(200); };
     PushModalStep([&](TWindow& modal) {
@@ -331,6 +333,7 @@ TEST_F(ProjectionDialogs, LocalGridTabMovesBetweenCells) {
         d.PressButton(111);
         d.PressButton(111);
         PushModalStep([&](TWindow& name) {
+            EXPECT_TRUE(uitest::Screenshot(name, uitest::ScreenshotPath("local-grid-cell-editor.png")));
             EXPECT_EQ(cellText(name), "New 1");
             dynamic_cast<TDialog&>(name).SetDlgItemText(200, "Alpha");
             press(name, false);
@@ -358,6 +361,66 @@ TEST_F(ProjectionDialogs, LocalGridTabMovesBetweenCells) {
         d.PressButton(IDCANCEL);
     });
     EXPECT_EQ(iExecuteLocalGridDialog(nullptr, owner, links, *file), IDCANCEL);
+}
+
+// F2 in a cell's editor keeps the text and ends the edit; Escape ends it
+// without storing; a key the cell does not forward stays the edit's.
+TEST_F(ProjectionDialogs, LocalGridCellEditorEndsOnF2AndCancelsOnEscape) {
+    VProjectionSelectionRules owner(Folders(), 0, false, messenger);
+    auto* tm = new VProjectionDef;
+    tm->type = 9;
+    tm->datumId = 10002;
+    tm->params[7] = 0.9996;
+    std::snprintf(tm->name, sizeof tm->name, "TM0");
+    owner.Definitions().AddDefinition(tm, false);
+    VProjectionLinkManager links;
+    links.ellipsoids = &owner.Ellipsoids();
+    links.datums = &owner.Datums();
+    links.definitions = &owner.Definitions();
+    links.BuildLinks();
+    VProjectionDef grid;
+    grid.type = kProjTypeLocalGrid;
+    std::snprintf(grid.name, sizeof grid.name, "G");
+    std::snprintf(grid.description, sizeof grid.description, "G");
+    VLocalGridFileMgr* file = owner.LocalGrids().GetOrCreate(grid, true);
+    // The key as the editor's text field hears it; whether the field let it pass.
+    auto press = [](TWindow& editor, int code) {
+        HWND field = dynamic_cast<TDialog&>(editor).GetDlgItem(200);
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = code;
+        key.SetEventObject(field);
+        field->GetEventHandler()->ProcessEvent(key);
+        return key.GetSkipped();
+    };
+    struct Case {
+        int key;
+        const char* cell;  // the name cell afterwards
+    };
+    for (const Case& c : {Case{WXK_F2, "Beta"}, Case{WXK_ESCAPE, "New 1"}}) {
+        SCOPED_TRACE(c.key);
+        PushModalStep([&](TWindow& modal) {
+            auto& d = dynamic_cast<VLocalGridDlg&>(modal);
+            ASSERT_TRUE(uitest::WaitUntilPainted(*d.TableWindow()));
+            d.PressButton(111);
+            PushModalStep([&](TWindow& name) {
+                dynamic_cast<TDialog&>(name).SetDlgItemText(200, "Beta");
+                EXPECT_TRUE(press(name, 'B')) << "a letter is the field's own";
+                auto* shown = dynamic_cast<wxDialog*>(name.GetHandle());
+                ASSERT_NE(shown, nullptr);
+                EXPECT_TRUE(shown->IsModal());
+                EXPECT_FALSE(press(name, c.key));
+                if (shown->IsModal()) {  // fail rather than wait for a user
+                    ADD_FAILURE() << "the key did not end the edit";
+                    dynamic_cast<TDialog&>(name).PressButton(IDCANCEL);
+                }
+            });
+            d.TableWindow()->EditCell(0, 0);
+            EXPECT_EQ(PendingModalSteps(), 0);
+            EXPECT_EQ(d.TableWindow()->GetColumnText(0, 0), c.cell);
+            d.PressButton(IDCANCEL);
+        });
+        EXPECT_EQ(iExecuteLocalGridDialog(nullptr, owner, links, *file), IDCANCEL);
+    }
 }
 
 // Import: another project's points become control points of the table, with

@@ -1,6 +1,5 @@
 #include "win/apps/trelvun/site/dialogs/sitedlg.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -13,7 +12,6 @@
 #include "win/apps/trelvun/site/dialogs/sitehelp.h"
 #include "win/apps/trelvun/site/sitedoc.h"
 #include "win/apps/trelvun/site/sitetexts.h"
-#include "win/owlext/centrdlg/centrdlg.h"
 #include "win/owlext/validatr/floatval.h"
 #include "win/siteimp/dialogs/siteimpdlg.h"
 #include "win/winext/msgboxr.h"
@@ -68,89 +66,26 @@ bool VGeographicEntry::IsModified() const {
 // Dialog
 
 VSiteDlg::VSiteDlg(TWindow* parent, VSiteFileLayerDocument& doc, TModule* module)
-    : VDialog(parent, IDD_SITE, module), name_(new TComboBox(this, IDC_SITE_NAME)),
+    : VLocationDlg(parent, IDD_SITE, kSiteNameCapacity, module),
       latitude_(RangeEdit(this, IDC_SITE_LATITUDE, -90, 90, 8)),
       longitude_(RangeEdit(this, IDC_SITE_LONGITUDE, -180, 180, 8)),
       height_(RangeEdit(this, IDC_SITE_HEIGHT, -10000, 100000, 3)), page_(latitude_, longitude_, height_),
       editor_(doc, page_, *this) {}
 
 VSiteDlg::VSiteDlg(TWindow* parent, VSiteFileLayerDocument& doc, const VCoordinate& at, TModule* module)
-    : VSiteDlg(parent, doc, module) {
-    at_ = at;
-}
+    : VLocationDlg(parent, IDD_SITE, kSiteNameCapacity, at, module),
+      latitude_(RangeEdit(this, IDC_SITE_LATITUDE, -90, 90, 8)),
+      longitude_(RangeEdit(this, IDC_SITE_LONGITUDE, -180, 180, 8)),
+      height_(RangeEdit(this, IDC_SITE_HEIGHT, -10000, 100000, 3)), page_(latitude_, longitude_, height_),
+      editor_(doc, page_, *this) {}
 
 bool VSiteDlg::Find(TEventInfo& info) {
     static const TResponseTable table{
         OnCommand(IDHELP, &VSiteDlg::CmHelp),
-        OnCommand(IDC_SITE_NEW, &VSiteDlg::CmNew),
-        OnCommand(IDC_SITE_DELETE, &VSiteDlg::CmDelete),
         OnCommand(IDC_SITE_OBSTRUCTIONS, &VSiteDlg::CmObstructions),
         OnCommand(IDC_SITE_IMPORT, &VSiteDlg::CmImport),
-        OnChildNotify(IDC_SITE_NAME, CBN_SELCHANGE, &VSiteDlg::NameChanged),
-        OnChildNotify(IDC_SITE_NAME, EN_CHANGE, &VSiteDlg::NameEdited),
     };
-    return table.Find(*this, info) || VDialog::Find(info);
-}
-
-void VSiteDlg::SetupWindow() {
-    VDialog::SetupWindow();
-    VCentreDialog(this).Centre();
-    name_->LimitText(kSiteNameCapacity);
-    editor_.Start(at_ ? &*at_ : nullptr);
-}
-
-std::string VSiteDlg::NameText() const { return entered_; }
-
-void VSiteDlg::ShowNames(const std::vector<std::string>& names, int current) {
-    showing_ = true;
-    name_->ClearList();
-    for (const std::string& n : names)
-        name_->AddString(n);
-    if (current >= 0) {
-        name_->SetSelIndex(current);
-        name_->SetText(names[current]);
-    } else {
-        name_->SetText("");
-    }
-    entered_ = name_->GetText();
-    showing_ = false;
-}
-
-void VSiteDlg::FocusName() { name_->SetFocus(); }
-
-void VSiteDlg::EnableDelete(bool on) {
-    if (HWND button = GetDlgItem(IDC_SITE_DELETE))
-        owl::EnableWindow(button, on);
-}
-
-void VSiteDlg::NameChanged() {
-    if (!showing_)
-        editor_.NameChosen(name_->GetSelIndex());
-}
-
-void VSiteDlg::NameEdited() {
-    if (showing_)
-        return;
-    const std::string typed = name_->GetText();
-    const std::string kept = sSiteNameTyped(typed);
-    if (kept != typed) {
-        // The caret stays after the characters typed before it that were kept.
-        int start = 0, end = 0;
-        name_->GetEditSel(start, end);
-        const int caret = static_cast<int>(sSiteNameTyped(typed.substr(0, static_cast<size_t>(std::max(end, 0)))).size());
-        showing_ = true;
-        name_->SetText(kept);
-        name_->SetEditSel(caret, caret);
-        showing_ = false;
-    }
-    // A text that is the chosen list entry's comes from the choice, not from typing.
-    if (name_->GetSelIndex() < 0)
-        entered_ = kept;
-}
-
-void VSiteDlg::CmNew() {
-    if (CanClose())
-        editor_.New();
+    return table.Find(*this, info) || VLocationDlg::Find(info);
 }
 
 void VSiteDlg::CmObstructions() {
@@ -161,7 +96,7 @@ void VSiteDlg::CmObstructions() {
 
 void VSiteDlg::CmImport() {
     if (!editor_.CommitCurrent()) return;
-    const std::string typed = name_->GetText();
+    const std::string typed = NameBox()->GetText();
     try {
         VSiteImportDestSkyvaneDB destination(editor_.Document());
         if (iExecuteSiteImportDialog(this, destination, false) != 1) return;

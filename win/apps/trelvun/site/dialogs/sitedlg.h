@@ -10,18 +10,18 @@
 #include <optional>
 #include <string>
 
+#include "win/apps/trelvun/site/dialogs/locdlg.h"
 #include "win/apps/trelvun/site/locedit.h"
-#include "win/owlext/centrdlg/vdialog.h"
 
 namespace owl {
-class TComboBox;
 class TEdit;
 class TModule;
 }  // namespace owl
 
 inline constexpr int IDD_SITE = 2;
-inline constexpr int IDC_SITE_IMPORT = 103, IDC_SITE_NEW = 110, IDC_SITE_DELETE = 112, IDC_SITE_OBSTRUCTIONS = 115,
-                     IDC_SITE_NAME = 802, IDC_SITE_LATITUDE = 901, IDC_SITE_LONGITUDE = 902, IDC_SITE_HEIGHT = 903;
+inline constexpr int IDC_SITE_IMPORT = 103, IDC_SITE_NEW = IDC_LOCATION_NEW, IDC_SITE_DELETE = IDC_LOCATION_DELETE,
+                     IDC_SITE_OBSTRUCTIONS = 115, IDC_SITE_NAME = IDC_LOCATION_NAME, IDC_SITE_LATITUDE = 901,
+                     IDC_SITE_LONGITUDE = 902, IDC_SITE_HEIGHT = 903;
 inline constexpr int kSiteHelpContext = 189;
 
 // The coordinate page: WGS84 latitude and longitude in decimal degrees and
@@ -40,7 +40,7 @@ private:
     owl::TEdit *latitude_, *longitude_, *height_;
 };
 
-class VSiteDlg : public VDialog, private VLocationNameView {
+class VSiteDlg : public VLocationDlg {
 public:
     VSiteDlg(owl::TWindow* parent, VSiteFileLayerDocument& doc, owl::TModule* module = nullptr);
     // Opens with this coordinate shown and a new site made there.
@@ -49,36 +49,22 @@ public:
     void SetInitialName(const std::string& name) { editor_.SetInitialName(name); }
     void ClearInitialName() { editor_.ClearInitialName(); }
 
-    void SetupWindow() override;
     bool Find(owl::TEventInfo& info) override;
     void CmOk() override;
     void CmCancel() override;
     void CmHelp();
-    void CmNew();
-    void CmDelete() { editor_.Delete(); }
     void CmObstructions();
     void CmImport();
-    void NameChanged();
-    void NameEdited();
 
-    VSiteEditor& Editor() { return editor_; }
-    owl::TComboBox* NameBox() const { return name_; }
+    VSiteEditor& Editor() override { return editor_; }
+
+protected:
+    std::string NameTyped(const std::string& typed) const override { return sSiteNameTyped(typed); }
 
 private:
-    std::string NameText() const override;
-    void ShowNames(const std::vector<std::string>& names, int current) override;
-    void FocusName() override;
-    void EnableDelete(bool on) override;
-
-    owl::TComboBox* name_;
     owl::TEdit *latitude_, *longitude_, *height_;
     VGeographicEntry page_;
     VSiteEditor editor_;
-    std::optional<VCoordinate> at_;
-    bool showing_ = false;  // the list is being refilled: no user choice
-    // The name box's text as the user left it: choosing a list entry puts
-    // the entry's text in the box before the choice is told.
-    std::string entered_;
 };
 
 void vAddSiteDialogResources(owl::TModule& module);

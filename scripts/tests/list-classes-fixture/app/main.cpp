@@ -1,0 +1,10 @@
+#include "lib/shapes.h"
+
+/* struct NotInBlock
+   { }; */
+class TShape::Extent2 {
+};
+
+struct Local{int a;};
+
+int main() { return sizeof(struct Local); }

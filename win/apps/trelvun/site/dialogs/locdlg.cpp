@@ -1,0 +1,90 @@
+#include "win/apps/trelvun/site/dialogs/locdlg.h"
+
+#include <algorithm>
+
+#include "platform/ui/controls.h"
+#include "win/owlext/centrdlg/centrdlg.h"
+
+using namespace owl;
+
+VLocationDlg::VLocationDlg(TWindow* parent, TResId resId, uint16_t capacity, TModule* module)
+    : VDialog(parent, resId, module), name_(new TComboBox(this, IDC_LOCATION_NAME)), capacity_(capacity) {}
+
+VLocationDlg::VLocationDlg(TWindow* parent, TResId resId, uint16_t capacity, const VCoordinate& at,
+                           TModule* module)
+    : VLocationDlg(parent, resId, capacity, module) {
+    at_ = at;
+}
+
+bool VLocationDlg::Find(TEventInfo& info) {
+    static const TResponseTable table{
+        OnCommand(IDC_LOCATION_NEW, &VLocationDlg::CmNew),
+        OnCommand(IDC_LOCATION_DELETE, &VLocationDlg::CmDelete),
+        OnChildNotify(IDC_LOCATION_NAME, CBN_SELCHANGE, &VLocationDlg::CbnNameChange),
+        OnChildNotify(IDC_LOCATION_NAME, EN_CHANGE, &VLocationDlg::NameEdited),
+    };
+    return table.Find(*this, info) || VDialog::Find(info);
+}
+
+void VLocationDlg::SetupWindow() {
+    VDialog::SetupWindow();
+    VCentreDialog(this).Centre();
+    name_->LimitText(capacity_);
+    Editor().Start(at_ ? &*at_ : nullptr);
+}
+
+std::string VLocationDlg::NameText() const { return entered_; }
+
+void VLocationDlg::ShowNames(const std::vector<std::string>& names, int current) {
+    showing_ = true;
+    name_->ClearList();
+    for (const std::string& n : names)
+        name_->AddString(n);
+    if (current >= 0) {
+        name_->SetSelIndex(current);
+        name_->SetText(names[static_cast<size_t>(current)]);
+    } else {
+        name_->SetText("");
+    }
+    entered_ = name_->GetText();
+    showing_ = false;
+}
+
+void VLocationDlg::FocusName() { name_->SetFocus(); }
+
+void VLocationDlg::EnableDelete(bool on) {
+    if (HWND button = GetDlgItem(IDC_LOCATION_DELETE))
+        owl::EnableWindow(button, on);
+}
+
+void VLocationDlg::CbnNameChange() {
+    if (!showing_)
+        Editor().NameChosen(name_->GetSelIndex());
+}
+
+void VLocationDlg::NameEdited() {
+    if (showing_)
+        return;
+    const std::string typed = name_->GetText();
+    const std::string kept = NameTyped(typed);
+    if (kept != typed) {
+        // The caret stays after the characters typed before it that were kept.
+        int start = 0, end = 0;
+        name_->GetEditSel(start, end);
+        const int caret = static_cast<int>(NameTyped(typed.substr(0, static_cast<size_t>(std::max(end, 0)))).size());
+        showing_ = true;
+        name_->SetText(kept);
+        name_->SetEditSel(caret, caret);
+        showing_ = false;
+    }
+    // A text that is the chosen list entry's comes from the choice, not from typing.
+    if (name_->GetSelIndex() < 0)
+        entered_ = kept;
+}
+
+void VLocationDlg::CmNew() {
+    if (CanClose())
+        Editor().New();
+}
+
+void VLocationDlg::CmDelete() { Editor().Delete(); }
