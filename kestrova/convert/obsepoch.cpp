@@ -1,6 +1,5 @@
 #include "kestrova/convert/obsepoch.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -128,26 +127,28 @@ char* PutFixed14_3(char* p, double value)
 {
     if (!(std::fabs(value) < 9999999999.9995))
         return PutBlanks(p, kWidth);
-    char buf[64];
-    // Below 1e13 the product's rounding error is under 0.002 units of the
-    // last place, so a fraction clear of one half rounds as the exact value
-    // does: the digits come from the integer. Near a half, to_chars decides.
+    // The thousandths are rounded from the exact product: `scaled` plus the
+    // residual that fma gives exactly. Below 2^52 the product's fraction and
+    // its distance from one half are multiples of its last place, which the
+    // residual never reaches, so only an exact half needs the residual: its
+    // sign decides, and a true tie goes to the even neighbour as printf does.
     const double scaled = std::fabs(value) * 1000.0;
+    const double residual = std::fma(std::fabs(value), 1000.0, -scaled);
     const double whole = std::floor(scaled);
-    if (std::fabs(scaled - whole - 0.5) > 0.01) {
-        const auto units = static_cast<uint64_t>(whole) + (scaled - whole > 0.5 ? 1 : 0);
-        char* end = buf + sizeof buf;
-        // The thousandths with a leading 1 that keeps their zeros, then the
-        // dot over that 1 and the whole part in front.
-        char* first = DigitsBefore(end, units % 1000 + 1000);
-        first[0] = '.';
-        first = DigitsBefore(first, units / 1000);
-        if (std::signbit(value))
-            *--first = '-';
-        return PutAligned(p, first, static_cast<size_t>(end - first), kWidth);
-    }
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 3);
-    return PutAligned(p, buf, static_cast<size_t>(r.ptr - buf), kWidth);
+    const double aboveHalf = scaled - whole - 0.5;
+    auto units = static_cast<uint64_t>(whole);
+    if (aboveHalf > 0.0 || (aboveHalf == 0.0 && (residual > 0.0 || (residual == 0.0 && units % 2 == 1))))
+        ++units;
+    char buf[32];
+    char* end = buf + sizeof buf;
+    // The thousandths with a leading 1 that keeps their zeros, then the dot
+    // over that 1 and the whole part in front.
+    char* first = DigitsBefore(end, units % 1000 + 1000);
+    first[0] = '.';
+    first = DigitsBefore(first, units / 1000);
+    if (std::signbit(value))
+        *--first = '-';
+    return PutAligned(p, first, static_cast<size_t>(end - first), kWidth);
 }
 
 }  // namespace
