@@ -64,7 +64,7 @@ void NBitSequence::Update(nDataMsg& msg, int bit)
         if (index >= 0)
             msg.Add(text_[index].severity, nFormat("field %d %s indicates %s", 1,
                                                    "Header: receiver status",
-                                                   text_[index].text.c_str()));
+                                                   text_[index].text));
         pending_ = 0;
     }
     previousBit_ = bit;

@@ -3,13 +3,14 @@
 // is seen. NSelfTstOem4 is the bank for the receiver status word of the
 // OEM4 log header.
 
-#include <string>
 
 #include "classlib/log/ndata.h"
 
+// The text is not copied: reporters are built for every decoded log, and
+// their texts are string literals.
 struct SEQUENCE_DATA {
     int severity = 0;
-    std::string text;
+    const char* text = "";
 };
 
 class NBitSequence {
