@@ -3,7 +3,6 @@
 // is seen. NSelfTstOem4 is the bank for the receiver status word of the
 // OEM4 log header.
 
-
 #include "classlib/log/ndata.h"
 
 // The text is not copied: reporters are built for every decoded log, and

@@ -84,3 +84,26 @@ TEST(nTestXor, AsciiAndBinary)
 }
 
 }  // namespace
+
+TEST(nSerDat, TailTakesBytesInPlace)
+{
+    nSerDat b;
+    std::vector<unsigned char> data(20);
+    for (int i = 0; i < 20; ++i)
+        data[i] = static_cast<unsigned char>(i);
+    b.Append(data.data(), 20);
+    b.Read(nullptr, 10);
+    b.Commit();
+    // The consumed bytes go first, as with Append.
+    unsigned char* tail = b.Tail();
+    EXPECT_EQ(b.BaseOffset(), 10);
+    EXPECT_EQ(b.Room(), nSerDat::kSize - 10);
+    tail[0] = 99;
+    b.Grow(1);
+    EXPECT_EQ(b.Length(), 11);
+    EXPECT_EQ(*b.At(0), 10);
+    EXPECT_EQ(*b.At(10), 99);
+    EXPECT_THROW(b.Grow(b.Room() + 1), NCException);
+    EXPECT_THROW(b.Grow(-1), NCException);
+    EXPECT_EQ(b.Length(), 11);
+}
