@@ -7,6 +7,15 @@
 
 namespace {
 
+// Bytes 0, 1, ... n - 1.
+std::vector<unsigned char> Counting(int n)
+{
+    std::vector<unsigned char> data(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        data[static_cast<size_t>(i)] = static_cast<unsigned char>(i);
+    return data;
+}
+
 TEST(nSerDat, CapacityIsExact)
 {
     nSerDat b;
@@ -20,9 +29,7 @@ TEST(nSerDat, CapacityIsExact)
 TEST(nSerDat, AppendDropsConsumedBytesKeepingPositions)
 {
     nSerDat b;
-    std::vector<unsigned char> data(20);
-    for (int i = 0; i < 20; ++i)
-        data[i] = static_cast<unsigned char>(i);
+    const std::vector<unsigned char> data = Counting(20);
     b.Append(data.data(), 20);
     unsigned char out[10];
     EXPECT_EQ(b.Read(out, 10), 0);
@@ -83,14 +90,10 @@ TEST(nTestXor, AsciiAndBinary)
     EXPECT_EQ(nTestXor::TestBinary(other, 4), 4);
 }
 
-}  // namespace
-
 TEST(nSerDat, TailTakesBytesInPlace)
 {
     nSerDat b;
-    std::vector<unsigned char> data(20);
-    for (int i = 0; i < 20; ++i)
-        data[i] = static_cast<unsigned char>(i);
+    const std::vector<unsigned char> data = Counting(20);
     b.Append(data.data(), 20);
     b.Read(nullptr, 10);
     b.Commit();
@@ -107,3 +110,5 @@ TEST(nSerDat, TailTakesBytesInPlace)
     EXPECT_THROW(b.Grow(-1), NCException);
     EXPECT_EQ(b.Length(), 11);
 }
+
+}  // namespace
