@@ -148,7 +148,6 @@ template <class T>
 class NInitialize {
 public:
     NInitialize() = default;
-    virtual ~NInitialize() = default;
 
     void Set(const T& v)
     {

@@ -99,19 +99,20 @@ int NOut::ReadNext(NCFile& file)
     for (;;) {
         bool atEnd = false;
         if (scanState_ != kDelivered) {
-            unsigned char block[kBlock];
-            // A waiting candidate is shorter than one block, so a block always
-            // fits beside it; the free space is asked anyway.
-            int room = nSerDat::kSize - (raw_.Length() - raw_.Mark());
-            int want = std::min(kBlock, room);
-            file.read(reinterpret_cast<char*>(block), want);
-            int got = static_cast<int>(file.gcount());
+            // Straight into the window, in reads larger than the stream's own
+            // buffer so that the stream does not copy them through it. A
+            // waiting candidate is shorter than the window's spare room, so a
+            // whole read always fits; the free space is asked anyway.
+            unsigned char* tail = raw_.Tail();
+            const int want = std::min(kForwardRead, raw_.Room());
+            file.read(reinterpret_cast<char*>(tail), want);
+            const int got = static_cast<int>(file.gcount());
             if (got < want || file.eof()) {
                 file.clear();
                 file.seekg(0, std::ios_base::end);
                 atEnd = true;
             }
-            raw_.Append(block, got);
+            raw_.Grow(got);
         }
         if (ScanForward(atEnd) == 1) {
             scanState_ = kDelivered;

@@ -20,6 +20,9 @@ public:
     static constexpr int kMaxMessage = 8192;
     static constexpr int kMaxLine = 8191;
     static constexpr int kBlock = 8192;
+    // Bytes a forward scan asks the file for at a time.
+    static constexpr int kForwardRead = 128 * 1024;
+    static_assert(nSerDat::kSize - kForwardRead >= 2 * kMaxMessage);
 
     NOutUnknown();
     NOutUnknown(const NOutUnknown&) = delete;

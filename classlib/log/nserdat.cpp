@@ -14,7 +14,7 @@ void nSerDat::Clear()
     baseOffset_ = 0;
 }
 
-int nSerDat::Append(const unsigned char* data, int n)
+void nSerDat::DropConsumed()
 {
     if (mark_ != 0) {
         baseOffset_ += mark_;
@@ -23,6 +23,24 @@ int nSerDat::Append(const unsigned char* data, int n)
         length_ -= mark_;
         mark_ = 0;
     }
+}
+
+unsigned char* nSerDat::Tail()
+{
+    DropConsumed();
+    return buffer_ + length_;
+}
+
+void nSerDat::Grow(int n)
+{
+    if (n < 0 || n > kSize - length_)
+        throw NCException("nserdat", __LINE__, -1);
+    length_ += n;
+}
+
+int nSerDat::Append(const unsigned char* data, int n)
+{
+    DropConsumed();
     if (n < 0 || n > kSize - length_)
         return 1;
     if (n > 0)

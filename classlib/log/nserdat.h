@@ -4,11 +4,12 @@
 
 #include <cstdint>
 
-// 16384 bytes of receiver output: bytes before the mark are consumed and are
-// dropped the next time bytes are appended.
+// 144 KiB of receiver output: bytes before the mark are consumed and are
+// dropped the next time bytes are appended. Large enough for a 128 KiB read
+// beside the longest message still waiting for its end.
 class nSerDat {
 public:
-    static constexpr int kSize = 16384;
+    static constexpr int kSize = 144 * 1024;
 
     nSerDat() { Clear(); }
 
@@ -16,6 +17,12 @@ public:
     // 0 when the n bytes were appended, 1 when they do not fit (nothing appended;
     // the consumed bytes have been dropped all the same).
     int Append(const unsigned char* data, int n);
+    // For reading straight into the buffer: drops the consumed bytes as
+    // Append does and returns where up to Room() bytes can be written; Grow
+    // then counts the n bytes written there.
+    unsigned char* Tail();
+    int Room() const { return kSize - length_; }
+    void Grow(int n);
     // Delivers n bytes at the read index into out (null: skip them); 1 and no
     // change when fewer than n bytes are buffered.
     int Read(unsigned char* out, int n);
@@ -39,6 +46,8 @@ public:
     const unsigned char* Data() const { return buffer_; }
 
 private:
+    void DropConsumed();
+
     unsigned char buffer_[kSize];
     int mark_;
     int readIndex_;

@@ -30,9 +30,16 @@ bool RinexTextFile::Create(const std::string& path)
 
 void RinexTextFile::Append(std::string_view text)
 {
-    buffer_.append(text);
-    if (buffer_.size() >= kBufferSize)
+    // The buffer never grows past its size: fresh memory costs more than
+    // the writes a larger one would save. Large pieces go out directly.
+    if (buffer_.size() + text.size() > kBufferSize) {
         Flush();
+        if (text.size() >= kBufferSize / 2) {
+            Write(text);
+            return;
+        }
+    }
+    buffer_.append(text);
 }
 
 void RinexTextFile::Printf(const char* format, ...)
@@ -60,14 +67,19 @@ bool RinexTextFile::Flush()
 {
     if (!file_)
         return false;
-    if (!buffer_.empty() && error_ == 0) {
-        const size_t n = std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
-        if (n != buffer_.size())
-            error_ = errno ? errno : EIO;
-        written_ += n;
-    }
+    Write(buffer_);
     buffer_.clear();
     return error_ == 0;
+}
+
+void RinexTextFile::Write(std::string_view text)
+{
+    if (!file_ || text.empty() || error_ != 0)
+        return;
+    const size_t n = std::fwrite(text.data(), 1, text.size(), file_);
+    if (n != text.size())
+        error_ = errno ? errno : EIO;
+    written_ += n;
 }
 
 bool RinexTextFile::Close()

@@ -41,7 +41,9 @@ public:
     uint64_t Written() const { return written_ + buffer_.size(); }
 
 private:
-    static constexpr size_t kBufferSize = 1 << 20;
+    void Write(std::string_view text);
+
+    static constexpr size_t kBufferSize = 1 << 16;
     std::FILE* file_ = nullptr;
     std::string buffer_;
     uint64_t written_ = 0;

@@ -43,43 +43,22 @@ NVavUzodDataFile::~NVavUzodDataFile()
 
 void NVavUzodDataFile::Open()
 {
-    mapOpen([&] {
-        UseReadBuffer();
-        NCFile::Open();
-    });
+    mapOpen([&] { NCFile::Open(); });
 }
 
 void NVavUzodDataFile::Open(int mode, int protection)
 {
-    mapOpen([&] {
-        UseReadBuffer();
-        NCFile::Open(withBinary(mode), protection);
-    });
+    mapOpen([&] { NCFile::Open(withBinary(mode), protection); });
 }
 
 void NVavUzodDataFile::Open(const NString& name, int mode, int protection)
 {
-    mapOpen([&] {
-        UseReadBuffer();
-        NCFile::Open(name, withBinary(mode), protection);
-    });
+    mapOpen([&] { NCFile::Open(name, withBinary(mode), protection); });
 }
 
 void NVavUzodDataFile::Open(const char* name, int mode, int protection)
 {
-    mapOpen([&] {
-        UseReadBuffer();
-        NCFile::Open(name, withBinary(mode), protection);
-    });
-}
-
-void NVavUzodDataFile::UseReadBuffer()
-{
-    // The stream takes a buffer only while it is closed.
-    if (readBuffer_.empty() && !is_open()) {
-        readBuffer_.resize(kReadBuffer);
-        rdbuf()->pubsetbuf(readBuffer_.data(), static_cast<std::streamsize>(readBuffer_.size()));
-    }
+    mapOpen([&] { NCFile::Open(name, withBinary(mode), protection); });
 }
 
 void NVavUzodDataFile::Seek(long offset, int origin, bool forReading)

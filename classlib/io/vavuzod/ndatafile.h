@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "classlib/base/ncexception.h"
 #include "classlib/gnss/nmodel.h"
@@ -86,14 +85,9 @@ public:
 
 protected:
     void RequireMessage() const;
-    // A file is read whole several times: large reads keep the system calls
-    // few.
-    static constexpr size_t kReadBuffer = size_t{256} << 10;
-    void UseReadBuffer();
 
     NLogScanner scanner_;
     int lastRead_ = -1;
-    std::vector<char> readBuffer_;
 };
 
 }  // namespace kestrova

@@ -5,9 +5,11 @@
 
 #include "classlib/log/ndata.h"
 
+// The text is not copied: reporters are built for every decoded log, and
+// their texts are string literals.
 struct SEQUENCE_DATA {
     int severity = 0;
-    const char* text = "";  // static text: every decoder of a reader sets up dozens
+    const char* text = "";
 };
 
 class NBitSequence {

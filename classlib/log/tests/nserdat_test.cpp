@@ -7,6 +7,15 @@
 
 namespace {
 
+// Bytes 0, 1, ... n - 1.
+std::vector<unsigned char> Counting(int n)
+{
+    std::vector<unsigned char> data(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        data[static_cast<size_t>(i)] = static_cast<unsigned char>(i);
+    return data;
+}
+
 TEST(nSerDat, CapacityIsExact)
 {
     nSerDat b;
@@ -20,9 +29,7 @@ TEST(nSerDat, CapacityIsExact)
 TEST(nSerDat, AppendDropsConsumedBytesKeepingPositions)
 {
     nSerDat b;
-    std::vector<unsigned char> data(20);
-    for (int i = 0; i < 20; ++i)
-        data[i] = static_cast<unsigned char>(i);
+    const std::vector<unsigned char> data = Counting(20);
     b.Append(data.data(), 20);
     unsigned char out[10];
     EXPECT_EQ(b.Read(out, 10), 0);
@@ -81,6 +88,27 @@ TEST(nTestXor, AsciiAndBinary)
     const unsigned char other[] = {0xAB, 0x44, 0x11, 0xFF};
     EXPECT_EQ(nTestXor::TestBinary(good, 4), 0);
     EXPECT_EQ(nTestXor::TestBinary(other, 4), 4);
+}
+
+TEST(nSerDat, TailTakesBytesInPlace)
+{
+    nSerDat b;
+    const std::vector<unsigned char> data = Counting(20);
+    b.Append(data.data(), 20);
+    b.Read(nullptr, 10);
+    b.Commit();
+    // The consumed bytes go first, as with Append.
+    unsigned char* tail = b.Tail();
+    EXPECT_EQ(b.BaseOffset(), 10);
+    EXPECT_EQ(b.Room(), nSerDat::kSize - 10);
+    tail[0] = 99;
+    b.Grow(1);
+    EXPECT_EQ(b.Length(), 11);
+    EXPECT_EQ(*b.At(0), 10);
+    EXPECT_EQ(*b.At(10), 99);
+    EXPECT_THROW(b.Grow(b.Room() + 1), NCException);
+    EXPECT_THROW(b.Grow(-1), NCException);
+    EXPECT_EQ(b.Length(), 11);
 }
 
 }  // namespace

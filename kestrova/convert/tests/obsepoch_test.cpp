@@ -162,3 +162,23 @@ TEST(ObsEpoch, FixedValuesAreTheCorrectlyRoundedDecimals)
         ASSERT_EQ(out, expected) << std::hexfloat << v;
     }
 }
+
+// The epoch time is written from whole ticks of 1e-7 s: the same text as
+// printf gives for the calendar's seconds, fractions and minute ends included.
+TEST(ObsEpoch, EpochTimesMatchPrintfSeconds)
+{
+    std::vector<double> seconds = {0.0, 1e-7, 0.5, 7.25, 29.9999999, 30.1234567, 59.9999999,
+                                   59.99999996, 86399.9999999, 86399.99999996, 515250.0000001};
+    for (int i = 0; i < 2000; ++i)
+        seconds.push_back(i * 302.4000037 + i * 1e-7);
+    for (const double s : seconds) {
+        const kestrova::NGPSTime t(1562, s);
+        const EpochCalendar c = CalendarOf(t);
+        char expected[64];
+        std::snprintf(expected, sizeof expected, " %02d%3d%3d%3d%3d%11.7f  2  1\n", c.TwoDigitYear(),
+                      c.month, c.day, c.hour, c.minute, c.seconds);
+        std::string out;
+        FormatEventLine(out, t, 2, 1);
+        ASSERT_EQ(out, expected) << s;
+    }
+}

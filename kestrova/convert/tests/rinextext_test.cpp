@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -123,4 +124,33 @@ TEST(RinexTextFile, ReportsLostWrites)
 
     RinexTextFile missing;
     EXPECT_FALSE(missing.Create("/nonexistent-folder/out.09O"));
+}
+
+// Pieces above half the buffer bypass it; the file keeps every piece in
+// order and a lost direct write is reported like a lost buffered one.
+TEST(RinexTextFile, KeepsSmallAndLargePiecesInOrder)
+{
+    testsupport::TempDir dir;
+    const std::string path = (dir / "pieces.09O").string();
+    RinexTextFile file;
+    ASSERT_TRUE(file.Create(path));
+    std::string expected;
+    char fill = 'a';
+    for (const size_t n : {10u, 70000u, 5u, 40000u, 30000u, 65536u, 1u}) {
+        const std::string piece(n, fill++);
+        file.Append(piece);
+        expected += piece;
+        EXPECT_EQ(file.Written(), expected.size());
+    }
+    ASSERT_TRUE(file.Close());
+    std::ifstream in(path, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_TRUE(written == expected) << written.size() << " bytes for " << expected.size();
+
+    RinexTextFile full;
+    ASSERT_TRUE(full.Create("/dev/full"));
+    full.Append(std::string(10, 'x'));
+    full.Append(std::string(100000, 'y'));
+    EXPECT_FALSE(full.Close());
+    EXPECT_EQ(full.Error(), ENOSPC);
 }
