@@ -6,7 +6,7 @@
 
 #include "bench/epoch/fullproject.h"
 #include "platform/ui/wxhost.h"
-#include "win/apps/trelvun/epoch/plots/plotview.h"
+#include "win/apps/trelvun/epoch/plots/graphprintviews.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "platform/ui/testing/guitest.h"
 #include "win/apps/trelvun/epoch/plots/azelview.h"
 #include "win/apps/trelvun/epoch/plots/plotcmds.h"
-#include "win/apps/trelvun/epoch/plots/plotview.h"
+#include "win/apps/trelvun/epoch/plots/graphprintviews.h"
 #include "win/apps/trelvun/epoch/plots/tests/plotfixture.h"
 #include "win/apps/trelvun/epoch/tests/displayprojection.h"
 #include "win/project/rules/projlist.h"
@@ -71,11 +71,11 @@ protected:
     }
 
     // A plot in a window of its own, built and painted.
-    VEpochPlotView& Open(VEpochPlotKind kind) {
+    VEpochGraphDecoration& Open(VEpochPlotKind kind) {
         auto* holder = new TFrameWindow(frame, "plot");
         holder->Attr.W = 800;
         holder->Attr.H = 600;
-        auto* view = new VEpochPlotView(projectDocument, holder, kind, fixture.project, *fixture.document);
+        auto* view = pNewPrintableGraphView(kind, projectDocument, holder, fixture.project, *fixture.document);
         holder->SetClientWindow(view);
         EXPECT_TRUE(holder->Create());
         holder->ShowWindow(SW_SHOW);
@@ -111,7 +111,7 @@ protected:
 // A change of the mask to 90 degrees is told once however many plots hear of
 // it, not again for the same mask, and once more after another mask.
 TEST_F(PlotViews, NothingToPlotIsToldOncePerChangeToMask90) {
-    VEpochPlotView& polar = Open(VEpochPlotKind::kPolar);
+    VEpochGraphDecoration& polar = Open(VEpochPlotKind::kPolar);
     Open(VEpochPlotKind::kCount);
     Open(VEpochPlotKind::kDop);
     const int unscripted = UnscriptedModalCount();
@@ -137,7 +137,7 @@ TEST_F(PlotViews, NothingToPlotIsToldOncePerChangeToMask90) {
     notify(90);
     EXPECT_EQ(told, 2);
     EXPECT_EQ(UnscriptedModalCount(), unscripted);
-    EXPECT_EQ(polar.Plot().GetMaskCaption()->GetText(), std::string(lpszEpochText(kTextMaskStatus)) + "90\u00b0");
+    EXPECT_EQ(polar.GetMaskCaption()->GetText(), std::string(lpszEpochText(kTextMaskStatus)) + "90\u00b0");
 }
 
 // A plot that opens with no satellite above the mask says so once it is up.
@@ -154,19 +154,19 @@ TEST_F(PlotViews, OpeningWithNothingAboveTheMaskTellsIt) {
 }
 
 TEST_F(PlotViews, CommandsAndTheirChecks) {
-    VEpochPlotView& dop = Open(VEpochPlotKind::kDop);
-    VEpochPlotView& rect = Open(VEpochPlotKind::kRectangular);
+    VEpochGraphDecoration& dop = Open(VEpochPlotKind::kDop);
+    VEpochGraphDecoration& rect = Open(VEpochPlotKind::kRectangular);
     // Obstructions: enabled and checked while the site has some and they are shown.
-    EXPECT_TRUE(rect.Plot().GetShowObstructions());
+    EXPECT_TRUE(rect.GetShowObstructions());
     EXPECT_EQ(Enabler(rect, CM_OBSTRUCTIONS).GetCheck(), TCommandEnabler::Checked);
     rect.HandleMessage(WM_COMMAND, CM_OBSTRUCTIONS, 0);
-    EXPECT_FALSE(rect.Plot().GetShowObstructions());
-    EXPECT_EQ(rect.Plot().GetTitle().find("(with obstructions)"), std::string::npos);
+    EXPECT_FALSE(rect.GetShowObstructions());
+    EXPECT_EQ(rect.GetTitle().find("(with obstructions)"), std::string::npos);
     EXPECT_EQ(Enabler(rect, CM_OBSTRUCTIONS).GetCheck(), TCommandEnabler::Unchecked);
     EXPECT_TRUE(Enabler(rect, CM_OBSTRUCTIONS).IsEnabled());
     // A change of the selected site shows them again.
     EXPECT_EQ(projectDocument.NotifyViews(kPlotSiteChanged, 1), true);
-    EXPECT_TRUE(rect.Plot().GetShowObstructions());
+    EXPECT_TRUE(rect.GetShowObstructions());
 
     // DOP curves: 152 is VDOP (curve 3), 153 HDOP (curve 2); only the DOP plot answers them.
     const struct {
@@ -176,10 +176,10 @@ TEST_F(PlotViews, CommandsAndTheirChecks) {
     for (const auto& c : curves) {
         EXPECT_EQ(Enabler(dop, c.command).GetCheck(), TCommandEnabler::Checked) << c.command;
         dop.HandleMessage(WM_COMMAND, c.command, 0);
-        EXPECT_FALSE(VEpochPlot::IsCurveShown(c.curve)) << c.command;
+        EXPECT_FALSE(VEpochGraphDopView::IsCurveShown(c.curve)) << c.command;
         EXPECT_EQ(Enabler(dop, c.command).GetCheck(), TCommandEnabler::Unchecked) << c.command;
         dop.HandleMessage(WM_COMMAND, c.command, 0);
-        EXPECT_TRUE(VEpochPlot::IsCurveShown(c.curve)) << c.command;
+        EXPECT_TRUE(VEpochGraphDopView::IsCurveShown(c.curve)) << c.command;
         EXPECT_FALSE(rect.HasHandler(WM_COMMAND, c.command)) << c.command;
     }
     EXPECT_EQ(dop.GetSpeedMenu(), IDM_DOPSPEED);
@@ -190,7 +190,7 @@ TEST_F(PlotViews, CommandsAndTheirChecks) {
     EXPECT_EQ(rect.HandleMessage(WM_VIEWNOTIFY, kPlotQueryOpen, 165), 1);
     // No device here keeps a palette: a plot asked to realise its own has
     // none to realise (the next view is asked), and hears of another's change.
-    for (VEpochPlotView* view : {&dop, &rect}) {
+    for (VEpochGraphDecoration* view : {&dop, &rect}) {
         EXPECT_EQ(view->HandleMessage(WM_VIEWNOTIFY, kPlotQueryPalette, 0), 0);
         EXPECT_EQ(view->HandleMessage(WM_VIEWNOTIFY, kPlotPaletteChanged, 0), 1);
     }
@@ -211,7 +211,7 @@ TEST_F(PlotViews, SpeedMenus) {
 // The mouse over a plot shows its span, mask and site in the status bar;
 // a changed time format reaches the texts through notification 109.
 TEST_F(PlotViews, StatusPanesFollowTheProject) {
-    VEpochPlotView& polar = Open(VEpochPlotKind::kPolar);
+    VEpochGraphDecoration& polar = Open(VEpochPlotKind::kPolar);
     polar.EvMouseMove(0, TPoint(10, 10));
     EXPECT_EQ(frame->panes[601], "Lausanne");
     EXPECT_EQ(frame->panes[603], std::string(lpszEpochText(kTextMaskStatus)) + "10\u00b0");
@@ -230,8 +230,8 @@ TEST_F(PlotViews, StatusPanesFollowTheProject) {
 // site is told once and the caption stays in WGS84.
 TEST_F(PlotViews, CoordinateCaptionIsInTheDisplayProjection) {
     displayprojection::Folder folder;
-    VEpochPlotView& dop = Open(VEpochPlotKind::kDop);
-    const std::string wgs84 = dop.Plot().GetCoordinateCaption()->GetText();
+    VEpochGraphDecoration& dop = Open(VEpochPlotKind::kDop);
+    const std::string wgs84 = dop.GetCoordinateCaption()->GetText();
     EXPECT_EQ(wgs84.substr(0, 4), "N46 ") << wgs84;
     fixture.project.displayProjection = [&] {
         return std::make_unique<VProjectionConversionHelper>(folder.Helper("2"));
@@ -244,7 +244,7 @@ TEST_F(PlotViews, CoordinateCaptionIsInTheDisplayProjection) {
         builder.BuildFromGeographic(VProjectionFiles::InFolder(folder.Path()), 2, false))->Convert(&engine);
     char expected[160];
     std::snprintf(expected, sizeof expected, "X: %0.3f Y: %0.3f Ell. Hgt: %5.3lf m", engine.x, engine.y, engine.z);
-    EXPECT_EQ(dop.Plot().GetCoordinateCaption()->GetText(), expected);
+    EXPECT_EQ(dop.GetCoordinateCaption()->GetText(), expected);
     PJ_CONTEXT* ctx = proj_context_create();
     PJ* utm = proj_create(ctx, "+proj=utm +zone=32 +ellps=WGS84 +units=us-ft");
     const PJ_COORD ref = proj_trans(utm, PJ_FWD, proj_coord(site.longitude, site.latitude, 0, 0));
@@ -258,7 +258,7 @@ TEST_F(PlotViews, CoordinateCaptionIsInTheDisplayProjection) {
         throw VXIterProjection("USRPRJ.DAT");
     };
     projectDocument.NotifyViews(kPlotProjectionChanged, 0);
-    EXPECT_EQ(dop.Plot().GetCoordinateCaption()->GetText(), wgs84);
+    EXPECT_EQ(dop.GetCoordinateCaption()->GetText(), wgs84);
     projectDocument.NotifyViews(kPlotProjectionChanged, 0);
     ASSERT_EQ(fixture.ui.warnings.size(), 1u);
     EXPECT_EQ(fixture.ui.warnings[0].substr(0, 60), std::string(lpszPlotText(kPlotTextCannotProject)).substr(0, 60));
@@ -288,7 +288,7 @@ TEST_F(PlotViews, AzElTableFollowsTheDocument) {
 // Print asks for the file in the print dialog, then writes the plot on one
 // page and the table on as many as its lines need.
 TEST_F(PlotViews, PrintCommandPrintsTheChosenFile) {
-    VEpochPlotView& polar = Open(VEpochPlotKind::kPolar);
+    VEpochGraphDecoration& polar = Open(VEpochPlotKind::kPolar);
     displayprojection::Folder folder;
     const VProjectionConversionHelper projection = folder.Helper("1");
     VEpochAzElView* table = OpenTable(projection);
@@ -323,7 +323,7 @@ TEST_F(PlotViews, PrintCommandPrintsTheChosenFile) {
 // Print Setup from any plot or the table chooses the file, paper and
 // orientation that the next Print offers and prints with.
 TEST_F(PlotViews, PrintSetupHoldsForTheNextPrint) {
-    VEpochPlotView& dop = Open(VEpochPlotKind::kDop);
+    VEpochGraphDecoration& dop = Open(VEpochPlotKind::kDop);
     displayprojection::Folder folder;
     const VProjectionConversionHelper projection = folder.Helper("1");
     VEpochAzElView* table = OpenTable(projection);
