@@ -313,7 +313,10 @@ void VEpochGraphDecoration::Refresh() {
     Invalidate(true);
 }
 
+int VEpochGraphDecoration::CurrentReading() const { return VComputingEpochs::IsComputing() ? -1 : reading_; }
+
 void VEpochGraphDecoration::ReadProject() {
+    ++reading_;
     UpdateTexts();
     UpdateKind();
     unread_ = false;

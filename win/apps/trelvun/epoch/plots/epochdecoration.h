@@ -124,6 +124,12 @@ protected:
     // (a segment from a point to itself, the end of a pass, joins nothing).
     void DrawLines(VGraphAreaAbstract& area, const TDPointArray& starts, const TDPointArray& ends, uint8_t series);
     void Label(VGraphAreaAbstract& area, int x, int y, const std::string& text);
+    // A repaint draws what the view read from the epochs at the first paint
+    // after the project last changed (any notification, switch or Refresh).
+    // Whether data read at `readAt` must be read again:
+    bool IsStale(int readAt) const { return readAt != reading_; }
+    // What to note with data read now: never current while the epochs are computed.
+    int CurrentReading() const;
     void RecordObstruction(std::vector<owl::TPoint> outline) { drawn_.obstructions.push_back(std::move(outline)); }
 
     int onScreen_;
@@ -165,6 +171,8 @@ private:
     std::string baseTitle_;
     std::string title_;
     int colorCount_ = -1;
+    // Counts the readings of the project.
+    int reading_ = 0;
     // Built but not yet read: the first placing that fits reads the project.
     bool unread_ = false;
     VGraphDecorationHCaption* titleCaption_ = nullptr;

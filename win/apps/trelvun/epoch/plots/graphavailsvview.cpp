@@ -28,17 +28,24 @@ void VEpochGraphAvailSVView::UpdateKind() {
 }
 
 void VEpochGraphAvailSVView::DrawData(VGraphAreaAbstract& area) {
-    const VSkyvaneParameters p = GetComputationParameters();
     if (rowData_.data->empty()) return;
+    ReadBars();
+    for (const Bars& bars : bars_) Draw(area, bars.starts, bars.ends, bars.slot);
+}
+
+void VEpochGraphAvailSVView::ReadBars() {
+    if (!IsStale(barsReadAt_)) return;
+    const VSkyvaneParameters p = GetComputationParameters();
     TDPointArray starts, ends;
     std::vector<uint8_t> slots;
     VRiseSetSatellite bars(GetEpochIterator().release(), kHalfHeight, p.elevationMask, true, GetShowObstructions());
     bars.GetBars(&starts, &ends, &slots, *rowData_.data.Get());
+    bars_.clear();
     for (const VRulerDiscreteData& row : *rowData_.data.Get()) {
-        const auto slot = static_cast<uint8_t>(row.GetValue());
-        TDPointArray s, e;
+        Bars rowBars{static_cast<uint8_t>(row.GetValue()), {}, {}};
         for (size_t i = 0; i < slots.size(); ++i)
-            if (slots[i] == slot) s.push_back(starts[i]), e.push_back(ends[i]);
-        if (!s.empty()) Draw(area, s, e, slot);
+            if (slots[i] == rowBars.slot) rowBars.starts.push_back(starts[i]), rowBars.ends.push_back(ends[i]);
+        if (!rowBars.starts.empty()) bars_.push_back(std::move(rowBars));
     }
+    barsReadAt_ = CurrentReading();
 }

@@ -4,6 +4,8 @@
 // in which it is at or above the mask (and not obstructed, when
 // obstructions count).
 
+#include <vector>
+
 #include "win/apps/trelvun/epoch/plots/epochdecoration.h"
 #include "win/wingraph/ruler.h"
 
@@ -27,5 +29,15 @@ protected:
 
 private:
     static constexpr double kHalfHeight = 40.0;
+    // The bars of one satellite.
+    struct Bars {
+        uint8_t slot = 0;
+        TDPointArray starts, ends;
+    };
+    // The bars by row, read at the first paint after a change.
+    void ReadBars();
+
     VUpdateData rowData_;
+    std::vector<Bars> bars_;
+    int barsReadAt_ = -1;
 };

@@ -66,12 +66,19 @@ void VEpochGraphDopView::UpdateKind() {
     for (uint8_t curve = 0; curve < 5; ++curve) legendBox_->ShowItem(curve, IsCurveShown(curve));
 }
 
-void VEpochGraphDopView::DrawData(VGraphAreaAbstract& area) {
+const std::array<VEpochGraphDopView::Curve, 5>& VEpochGraphDopView::Curves() {
+    if (!IsStale(curvesReadAt_)) return curves_;
     VDOPEpoch reader(GetEpochIterator().release(), true, GetShowObstructions());
     for (uint8_t curve = 0; curve < 5; ++curve) {
-        if (!IsCurveShown(curve)) continue;
-        TDPointArray starts, ends;
-        reader.GetSeries(&starts, &ends, curve);
-        DrawLines(area, starts, ends, curve);
+        curves_[curve] = Curve{};
+        reader.GetSeries(&curves_[curve].starts, &curves_[curve].ends, curve);
     }
+    curvesReadAt_ = CurrentReading();
+    return curves_;
+}
+
+void VEpochGraphDopView::DrawData(VGraphAreaAbstract& area) {
+    const std::array<Curve, 5>& curves = Curves();
+    for (uint8_t curve = 0; curve < 5; ++curve)
+        if (IsCurveShown(curve)) DrawLines(area, curves[curve].starts, curves[curve].ends, curve);
 }

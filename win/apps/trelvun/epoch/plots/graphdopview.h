@@ -3,6 +3,8 @@
 // without the obstructions, each curve switched on and off by commands 150
 // to 154 in every DOP plot at once.
 
+#include <array>
+
 #include "win/apps/trelvun/epoch/plots/epochdecoration.h"
 
 class VEpochGraphDopView : public VEpochGraphDecoration {
@@ -27,5 +29,13 @@ protected:
     void UpdateKind() override;
 
 private:
+    struct Curve {
+        TDPointArray starts, ends;
+    };
+    // All five curves, read at the first paint after a change.
+    const std::array<Curve, 5>& Curves();
+
     double yAxisMax_ = -1;
+    std::array<Curve, 5> curves_;
+    int curvesReadAt_ = -1;
 };

@@ -16,26 +16,30 @@ void VEpochGraphNumSVView::UpdateKind() {
 
 void VEpochGraphNumSVView::DrawData(VGraphAreaAbstract& area) {
     AdjustCountAxis();
-    TDPointArray starts, ends;
-    std::vector<int> counts;
-    CountSatellites(&starts, &ends, &counts);
-    for (int c = 0; c <= 61; ++c) {
-        TDPointArray s, e;
-        for (size_t i = 0; i < counts.size(); ++i)
-            if (counts[i] == c) s.push_back(starts[i]), e.push_back(ends[i]);
-        if (!s.empty()) Draw(area, s, e, static_cast<uint8_t>(c));
-    }
+    for (const Bars& bars : bars_) Draw(area, bars.starts, bars.ends, static_cast<uint8_t>(bars.count));
 }
 
-int VEpochGraphNumSVView::CountSatellites(TDPointArray* starts, TDPointArray* ends, std::vector<int>* counts) const {
+void VEpochGraphNumSVView::ReadBars() {
+    if (!IsStale(barsReadAt_)) return;
     const VSkyvaneParameters p = GetComputationParameters();
     const VSatelliteSet usable = GetUsableSatellites(p);
     VNumberSatellite counter(GetEpochIterator().release(), true, GetShowObstructions());
-    return counter.CountPerEpoch(starts, ends, counts, p.elevationMask, &usable);
+    TDPointArray starts, ends;
+    std::vector<int> counts;
+    largest_ = counter.CountPerEpoch(&starts, &ends, &counts, p.elevationMask, &usable);
+    bars_.clear();
+    for (int c = 0; c <= 61; ++c) {
+        Bars bars{c, {}, {}};
+        for (size_t i = 0; i < counts.size(); ++i)
+            if (counts[i] == c) bars.starts.push_back(starts[i]), bars.ends.push_back(ends[i]);
+        if (!bars.starts.empty()) bars_.push_back(std::move(bars));
+    }
+    barsReadAt_ = CurrentReading();
 }
 
 void VEpochGraphNumSVView::AdjustCountAxis() {
-    const int m = CountSatellites(nullptr, nullptr, nullptr);
+    ReadBars();
+    const int m = largest_;
     if (m < countTop_ && countTop_ - m < 4) return;
     const int top = 2 * (std::max(m, 6) / 2 + 1);
     if (top == countTop_) return;

@@ -20,9 +20,17 @@ protected:
     void UpdateKind() override;
 
 private:
-    // The bars (all three lists, or none) and the largest count.
-    int CountSatellites(TDPointArray* starts, TDPointArray* ends, std::vector<int>* counts) const;
+    // The bars of one count.
+    struct Bars {
+        int count = 0;
+        TDPointArray starts, ends;
+    };
+    // The bars by count and the largest count, read at the first paint after a change.
+    void ReadBars();
     void AdjustCountAxis();
 
     int countTop_ = -1;
+    std::vector<Bars> bars_;
+    int largest_ = 0;
+    int barsReadAt_ = -1;
 };

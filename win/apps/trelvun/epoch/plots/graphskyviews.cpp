@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 
 #include "platform/ui/dcdraw.h"
 #include "win/apps/trelvun/epoch/azelsat.h"
@@ -22,11 +21,19 @@ void fillOutline(owl::TDC& dc, const std::vector<owl::TPoint>& points) {
     dc.RestorePen();
 }
 
-// Both sky plots: the track of every present satellite, then, when shown,
-// the obstructions of the selected site.
-void drawSky(const VEpochGraphDecoration& view, VEpochDocument& document,
-             const std::function<void(const TDPointArray&, const TDPointArray&, uint8_t)>& track,
-             const std::function<void(const VSkyPolygon&)>& obstruction) {
+// The obstructions of the selected site.
+std::vector<VSkyPolygon> siteObstructions(const VEpochDocument& document) {
+    const VEpochSite site = document.SelectSite();
+    std::vector<VSkyPolygon> polygons;
+    for (int i = 0; i < site.obstructions.GetCount(); ++i) polygons.push_back(site.obstructions.GetPolygon(i));
+    return polygons;
+}
+
+}  // namespace
+
+const std::vector<VSkyTracks::Track>& VSkyTracks::Get(const VEpochGraphDecoration& view, int reading) {
+    if (readAt_ == reading && reading >= 0) return tracks_;
+    tracks_.clear();
     const VSkyvaneParameters p = view.GetComputationParameters();
     const VSatelliteSet usable = view.GetUsableSatellites(p);
     std::unique_ptr<VEpochIterator> epochs = view.GetEpochIterator();
@@ -34,16 +41,13 @@ void drawSky(const VEpochGraphDecoration& view, VEpochDocument& document,
     for (uint8_t slot = 1; slot <= 61; ++slot) {
         if (!present.GetSet().Contains(slot)) continue;
         epochs->Restart();
-        TDPointArray starts, ends;
-        VAzElSatellite(epochs.get(), false).GetTrack(&starts, &ends, slot, p.elevationMask);
-        track(starts, ends, slot);
+        Track track{slot, {}, {}};
+        VAzElSatellite(epochs.get(), false).GetTrack(&track.starts, &track.ends, slot, p.elevationMask);
+        tracks_.push_back(std::move(track));
     }
-    if (!view.GetShowObstructions()) return;
-    const VEpochSite site = document.SelectSite();
-    for (int i = 0; i < site.obstructions.GetCount(); ++i) obstruction(site.obstructions.GetPolygon(i));
+    readAt_ = reading;
+    return tracks_;
 }
-
-}  // namespace
 
 // --- polar ---
 
@@ -54,9 +58,10 @@ VEpochGraphPolarView::VEpochGraphPolarView(owl::TDocument& projectDocument, owl:
 void VEpochGraphPolarView::UpdateKind() { UpdateLegend(GetComputationParameters()); }
 
 void VEpochGraphPolarView::DrawData(VGraphAreaAbstract& area) {
-    drawSky(
-        *this, document_, [&](const TDPointArray& s, const TDPointArray& e, uint8_t slot) { DrawTrack(area, s, e, slot); },
-        [&](const VSkyPolygon& polygon) { DrawObstructions(area, polygon); });
+    for (const VSkyTracks::Track& track : tracks_.Get(*this, CurrentReading()))
+        DrawTrack(area, track.starts, track.ends, track.slot);
+    if (!GetShowObstructions()) return;
+    for (const VSkyPolygon& polygon : siteObstructions(document_)) DrawObstructions(area, polygon);
 }
 
 void VEpochGraphPolarView::DrawTrack(VGraphAreaAbstract& area, const TDPointArray& starts, const TDPointArray& ends,
@@ -92,9 +97,10 @@ VEpochGraphRectView::VEpochGraphRectView(owl::TDocument& projectDocument, owl::T
 void VEpochGraphRectView::UpdateKind() { UpdateLegend(GetComputationParameters()); }
 
 void VEpochGraphRectView::DrawData(VGraphAreaAbstract& area) {
-    drawSky(
-        *this, document_, [&](const TDPointArray& s, const TDPointArray& e, uint8_t slot) { DrawTrack(area, s, e, slot); },
-        [&](const VSkyPolygon& polygon) { DrawObstructions(area, polygon); });
+    for (const VSkyTracks::Track& track : tracks_.Get(*this, CurrentReading()))
+        DrawTrack(area, track.starts, track.ends, track.slot);
+    if (!GetShowObstructions()) return;
+    for (const VSkyPolygon& polygon : siteObstructions(document_)) DrawObstructions(area, polygon);
 }
 
 // A jump of more than 90 degrees is a crossing of north, where the track

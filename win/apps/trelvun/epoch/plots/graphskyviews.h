@@ -4,8 +4,25 @@
 // plot seen from below with north up, the rectangular one on an azimuth and
 // elevation grid where a path that crosses north is broken.
 
+#include <vector>
+
 #include "win/apps/trelvun/epoch/obstructions.h"
 #include "win/apps/trelvun/epoch/plots/epochdecoration.h"
+
+// The tracks of the satellites above the mask, in azimuth and elevation,
+// read at the first paint after a change.
+class VSkyTracks {
+public:
+    struct Track {
+        uint8_t slot = 0;
+        TDPointArray starts, ends;
+    };
+    const std::vector<Track>& Get(const VEpochGraphDecoration& view, int reading);
+
+private:
+    std::vector<Track> tracks_;
+    int readAt_ = -1;
+};
 
 class VEpochGraphPolarView : public VEpochGraphDecoration {
 public:
@@ -23,6 +40,8 @@ protected:
 private:
     // One satellite's segments, named at the first and last point of each pass.
     void DrawTrack(VGraphAreaAbstract& area, const TDPointArray& starts, const TDPointArray& ends, uint8_t slot);
+
+    VSkyTracks tracks_;
 };
 
 class VEpochGraphRectView : public VEpochGraphDecoration {
@@ -42,4 +61,6 @@ private:
     // Runs of segments that do not jump more than 90 degrees of azimuth,
     // each named at both ends.
     void DrawTrack(VGraphAreaAbstract& area, const TDPointArray& starts, const TDPointArray& ends, uint8_t slot);
+
+    VSkyTracks tracks_;
 };

@@ -320,6 +320,32 @@ TEST_F(PlotViews, PrintCommandPrintsTheChosenFile) {
     EXPECT_EQ(UnscriptedModalCount(), unscripted);
 }
 
+// Print builds the plot's print view: never a window, printer fonts, and the
+// screen's choice of obstructions even where the site has some.
+TEST_F(PlotViews, PrintViewTakesTheScreensObstructionChoice) {
+    for (VEpochPlotKind kind : {VEpochPlotKind::kPolar, VEpochPlotKind::kRectangular}) {
+        VEpochGraphDecoration& screen = Open(kind);
+        for (bool shown : {false, true}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + (shown ? " shown" : " hidden"));
+            if (screen.GetShowObstructions() != shown) screen.HandleMessage(WM_COMMAND, CM_OBSTRUCTIONS, 0);
+            ASSERT_EQ(screen.GetShowObstructions(), shown);
+            const std::unique_ptr<TWindow> window(dynamic_cast<VPrintableWindowAbstract&>(screen).CreatePrintWindow());
+            auto& print = dynamic_cast<VEpochGraphDecoration&>(*window);
+            EXPECT_EQ(print.GetKind(), kind);
+            EXPECT_EQ(print.GetOnScreen(), 0);
+            EXPECT_FALSE(window->IsWindow());
+            const std::unique_ptr<TPrintout> printout(dynamic_cast<VPrintWindowAbstract&>(*window).CreatePrintout());
+            VPrinterKelvane printer;
+            printer.GetSetup().OutputFile = (plotfixture::outDir() / "print-view.pdf").string();
+            ASSERT_TRUE(printer.Print(nullptr, *printout, false)) << printer.GetError();
+            EXPECT_EQ(print.GetShowObstructions(), shown);
+            EXPECT_TRUE(print.HasObstructions());
+            EXPECT_EQ(print.GetLastDrawn().obstructions.empty(), !shown);
+            EXPECT_FALSE(print.GetLastDrawn().series.empty());
+        }
+    }
+}
+
 // Print Setup from any plot or the table chooses the file, paper and
 // orientation that the next Print offers and prints with.
 TEST_F(PlotViews, PrintSetupHoldsForTheNextPrint) {
