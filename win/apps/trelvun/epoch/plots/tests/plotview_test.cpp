@@ -140,6 +140,49 @@ TEST_F(PlotViews, NothingToPlotIsToldOncePerChangeToMask90) {
     EXPECT_EQ(polar.GetMaskCaption()->GetText(), std::string(lpszEpochText(kTextMaskStatus)) + "90\u00b0");
 }
 
+// A repaint draws what the plot read after the last change; a change of the
+// parameters or of the obstruction switch makes it read the epochs again, so
+// that it draws what a plot made afresh draws.
+TEST_F(PlotViews, RepaintsKeepWhatWasReadUntilTheProjectChanges) {
+    auto series = [](const VDrawnRecord& drawn) {
+        std::vector<std::pair<uint8_t, TDPointArray>> out;
+        for (const VDrawnSeries& s : drawn.series) out.emplace_back(s.series, s.starts);
+        return out;
+    };
+    auto fresh = [&](VEpochPlotKind kind, bool obstructions) {
+        TMemoryDC dc(900, 700);
+        VDrawnRecord drawn;
+        vPaintEpochPlot(kind, fixture.project, *fixture.document, dc, obstructions, &drawn);
+        return series(drawn);
+    };
+    auto repaint = [](VEpochGraphDecoration& view) {
+        const int paints = view.GetDataPaints();
+        view.Invalidate(true);
+        EXPECT_TRUE(uitest::WaitUntil([&] { return view.GetDataPaints() > paints; }, "the repaint"));
+        return view.GetLastDrawn();
+    };
+    for (VEpochPlotKind kind : {VEpochPlotKind::kDop, VEpochPlotKind::kRectangular, VEpochPlotKind::kPolar,
+                                VEpochPlotKind::kCount, VEpochPlotKind::kVisible}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        fixture.project.parameters.elevationMask = 10;
+        fixture.document->SetDirty(true);
+        VEpochGraphDecoration& view = Open(kind);
+        const auto opened = series(view.GetLastDrawn());
+        ASSERT_FALSE(opened.empty());
+        // Changed behind the plot's back: the repaint reads nothing.
+        fixture.project.parameters.elevationMask = 20;
+        fixture.document->SetDirty(true);
+        EXPECT_EQ(series(repaint(view)), opened);
+        // Told: it reads again and draws what a new plot draws.
+        projectDocument.NotifyViews(kPlotParametersChanged, reinterpret_cast<TParam2>(&fixture.project.parameters));
+        const auto changed = series(repaint(view));
+        EXPECT_NE(changed, opened);
+        EXPECT_EQ(changed, fresh(kind, true));
+        view.HandleMessage(WM_COMMAND, CM_OBSTRUCTIONS, 0);
+        EXPECT_EQ(series(repaint(view)), fresh(kind, false));
+    }
+}
+
 // A plot that opens with no satellite above the mask says so once it is up.
 TEST_F(PlotViews, OpeningWithNothingAboveTheMaskTellsIt) {
     fixture.project.parameters.satellites = VSatelliteSet();
