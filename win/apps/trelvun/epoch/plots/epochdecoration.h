@@ -9,9 +9,10 @@
 //
 // The tree is built at the first size the window gets (a window laid out at
 // a small size first is placed again at its next size); a print or bitmap
-// view that is never shown is built with Build(size). Every paint reads the
-// epochs, the parameters and the site again and draws the data through the
-// graph area, so the screen, a PNG and a PDF are painted by the same code.
+// view that is never shown is built with Build(size). The data are drawn
+// through the graph area, so the screen, a PNG and a PDF are painted by the
+// same code; a repaint draws what the view read from the epochs after the
+// project last changed.
 
 #include <string>
 #include <vector>
