@@ -1,12 +1,12 @@
-// Painting each epoch plot as the screen repaints it: the tree laid out once,
-// then every paint reads the 10,081 epochs (7 days at 1-minute steps, 61
-// slots, 20 obstructions) again and draws them into a 1280 x 1024 bitmap.
+// Painting each epoch plot as the screen repaints it: the tree laid out and
+// the 10,081 epochs (7 days at 1-minute steps, 61 slots, 20 obstructions)
+// read once, then every paint draws what was read into a 1280 x 1024 bitmap.
 
 #include <benchmark/benchmark.h>
 
 #include "bench/epoch/fullproject.h"
 #include "platform/ui/wxhost.h"
-#include "win/apps/trelvun/epoch/plots/plotview.h"
+#include "win/apps/trelvun/epoch/plots/graphprintviews.h"
 
 namespace {
 

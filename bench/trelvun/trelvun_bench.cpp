@@ -11,7 +11,7 @@
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
 #include "platform/ui/wxhost.h"
-#include "win/apps/trelvun/epoch/plots/plotview.h"
+#include "win/apps/trelvun/epoch/plots/graphprintviews.h"
 #include "win/apps/trelvun/project/projdoc.h"
 #include "win/apps/trelvun/project/tests/recordinghost.h"
 #include "win/apps/trelvun/trelvun/skyapp.h"
@@ -83,7 +83,7 @@ fs::path WeekProject() {
 void PaintPolarPlot(VSkyvaneDecoratedFrame& frame) {
     frame.EvCommand(CM_POLARPLOT, nullptr, 0);
     TMDIChild* child = frame.GetMDIClient()->GetActiveMDIChild();
-    auto* plot = child ? dynamic_cast<VEpochPlotView*>(child->GetClientWindow()) : nullptr;
+    auto* plot = child ? dynamic_cast<VEpochGraphDecoration*>(child->GetClientWindow()) : nullptr;
     if (!plot || !uitest::WaitUntil([&] { return plot->GetDataPaints() > 0; }, "the polar plot"))
         throw std::runtime_error("the polar plot was not painted");
 }

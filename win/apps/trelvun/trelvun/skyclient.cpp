@@ -13,7 +13,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/messagebox.h"
 #include "win/apps/trelvun/epoch/plots/azelview.h"
-#include "win/apps/trelvun/epoch/plots/plotview.h"
+#include "win/apps/trelvun/epoch/plots/epochgraphview.h"
 #include "win/apps/trelvun/project/dlgparam.h"
 #include "win/apps/trelvun/project/projdoc.h"
 #include "win/apps/trelvun/project/projtexts.h"
@@ -246,7 +246,7 @@ void VSkyvaneMDIClient::CmGadgetPoints() {
 void VSkyvaneMDIClient::CmGadgetParameters() {
     TMDIChild* child = GetActiveMDIChild();
     TWindow* view = child ? child->GetClientWindow() : nullptr;
-    if (dynamic_cast<VEpochPlotView*>(view) || dynamic_cast<VEpochAzElView*>(view)) CmParameters();
+    if (dynamic_cast<VEpochGraphView*>(view) || dynamic_cast<VEpochAzElView*>(view)) CmParameters();
 }
 
 void VSkyvaneMDIClient::CmCloseWindow() {

@@ -11,7 +11,7 @@
 #include "platform/ui/messagebox.h"
 #include "win/apps/trelvun/epoch/plots/azelview.h"
 #include "win/apps/trelvun/epoch/plots/plotframe.h"
-#include "win/apps/trelvun/epoch/plots/plotview.h"
+#include "win/apps/trelvun/epoch/plots/graphprintviews.h"
 #include "win/apps/trelvun/plan/planview.h"
 #include "win/apps/trelvun/project/paramsdoc.h"
 #include "win/apps/trelvun/project/projdoc.h"
@@ -105,12 +105,13 @@ struct VPlotParts {
     TDocument own;
 };
 
-class VPlotWindow : private VPlotParts, public VEpochPlotView {
+template <class PrintableView>
+class VPlotWindow : private VPlotParts, public PrintableView {
 public:
-    VPlotWindow(VSkyvaneProjectDocument& project, TWindow* parent, VEpochPlotKind kind)
-        : VEpochPlotView(own, parent, kind, project.EpochProject(), project.Epochs()) {}
+    VPlotWindow(VSkyvaneProjectDocument& project, TWindow* parent)
+        : PrintableView(own, parent, project.EpochProject(), project.Epochs()) {}
     void Follow(VSkyvaneProjectDocument&, int) {}
-    void Reread(VSkyvaneProjectDocument&) { Refresh(); }
+    void Reread(VSkyvaneProjectDocument&) { this->Refresh(); }
 };
 
 // Made before the table that keeps references to them and destroyed after
@@ -210,12 +211,13 @@ TWindow* MakeAzElView(VSkyvaneMDIClient& client, VSkyvaneProjectDocument& projec
     return OpenInChild(client, view, child);
 }
 
+template <class PrintableView>
 TWindow* MakePlotView(VSkyvaneMDIClient& client, VSkyvaneProjectDocument& project, unsigned command,
-                      VEpochPlotKind kind, const char* title) {
+                      const char* title) {
     // The plot reads the epochs at every paint; they are computed here, once.
     if (!project.Epochs().ComputeEpoch()) return nullptr;
     auto* child = NewChild<VGraphicViewMDIChild>(client, title);
-    auto* view = new VProjectView<VPlotWindow>(project, command, child, kind);
+    auto* view = new VProjectView<VPlotWindow<PrintableView>>(project, command, child);
     return OpenInChild(client, view, child);
 }
 
@@ -230,19 +232,20 @@ TWindow* MakePlanView(VSkyvaneMDIClient& client, VSkyvaneProjectDocument& projec
 void vRegisterSkyvaneViews() {
     VSkyvaneMDIClient::RegisterView(CM_PLANVIEW, MakePlanView);
     VSkyvaneMDIClient::RegisterView(CM_AZELTABLE, MakeAzElView);
+    using Maker = TWindow* (*)(VSkyvaneMDIClient&, VSkyvaneProjectDocument&, unsigned, const char*);
     static const struct {
         unsigned command;
-        VEpochPlotKind kind;
+        Maker make;
         const char* title;
     } plots[] = {
-        {CM_DOPPLOT, VEpochPlotKind::kDop, "DOPs Plot"},
-        {CM_POLARPLOT, VEpochPlotKind::kPolar, "Polar Sky Plot"},
-        {CM_NUMSVPLOT, VEpochPlotKind::kCount, "Number SVs Plot"},
-        {CM_VISIBLESVPLOT, VEpochPlotKind::kVisible, "Visible SVs Plot"},
-        {CM_RECTPLOT, VEpochPlotKind::kRectangular, "Rectangular Sky Plot"},
+        {CM_DOPPLOT, &MakePlotView<VGraphDopPrintableView>, "DOPs Plot"},
+        {CM_POLARPLOT, &MakePlotView<VGraphPolarPrintableView>, "Polar Sky Plot"},
+        {CM_NUMSVPLOT, &MakePlotView<VGraphNumSVPrintableView>, "Number SVs Plot"},
+        {CM_VISIBLESVPLOT, &MakePlotView<VGraphAvailSVPrintableView>, "Visible SVs Plot"},
+        {CM_RECTPLOT, &MakePlotView<VGraphRectPrintableView>, "Rectangular Sky Plot"},
     };
     for (const auto& p : plots)
         VSkyvaneMDIClient::RegisterView(p.command, [p](VSkyvaneMDIClient& client, VSkyvaneProjectDocument& project) {
-            return MakePlotView(client, project, p.command, p.kind, p.title);
+            return p.make(client, project, p.command, p.title);
         });
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/ui/mdi.h"
-#include "win/apps/trelvun/epoch/plots/epochplot.h"
+#include "win/apps/trelvun/epoch/plots/epochdecoration.h"
 
 class wxBitmap;
 

@@ -28,7 +28,7 @@
 #include "testsupport/realdata.h"
 #include "win/apps/trelvun/epoch/plots/azelview.h"
 #include "win/apps/trelvun/epoch/plots/plotcmds.h"
-#include "win/apps/trelvun/epoch/plots/plotview.h"
+#include "win/apps/trelvun/epoch/plots/graphprintviews.h"
 #include "win/apps/trelvun/plan/planview.h"
 #include "win/apps/trelvun/project/almage.h"
 #include "win/apps/trelvun/project/dlgparam.h"
@@ -161,10 +161,10 @@ protected:
             if (auto* table = dynamic_cast<VEpochAzElView*>(view)) {
                 EXPECT_GT(table->GetCount(), 20);
                 shown.push_back(static_cast<size_t>(table->GetCount()));
-            } else if (auto* plot = dynamic_cast<VEpochPlotView*>(view)) {
+            } else if (auto* plot = dynamic_cast<VEpochGraphDecoration*>(view)) {
                 EXPECT_TRUE(uitest::WaitUntil([&] { return plot->GetDataPaints() > 0; }, "the plot's data"));
                 size_t segments = 0;
-                for (const VDrawnSeries& s : plot->Plot().GetLastDrawn().series) segments += s.starts.size();
+                for (const VDrawnSeries& s : plot->GetLastDrawn().series) segments += s.starts.size();
                 EXPECT_GT(segments, 0u);
                 shown.push_back(segments);
                 if (command == CM_DOPPLOT) dop = plot;
@@ -177,7 +177,7 @@ protected:
     std::string reopenOffered;
     int unscriptedBefore = 0;
     std::vector<size_t> views;
-    VEpochPlotView* dop = nullptr;
+    VEpochGraphDecoration* dop = nullptr;
     int welcomed = 0;
     std::string startWarning;
     testsupport::TempDir work;
@@ -439,7 +439,7 @@ TEST_F(Shell, SaveAsIntoAReadOnlyFolderSaysSoAndKeepsTheOldName) {
 TEST_F(Shell, OpensEachViewOfTheSampleProjectWithItsDataAndPrintsOne) {
     auto& frame = StartOnSample();
     TMDIClient& client = *frame.GetMDIClient();
-    VEpochPlotView* dop = nullptr;
+    VEpochGraphDecoration* dop = nullptr;
     for (unsigned command : {CM_NUMSVPLOT, CM_VISIBLESVPLOT, CM_POLARPLOT, CM_RECTPLOT, CM_DOPPLOT, CM_AZELTABLE}) {
         SCOPED_TRACE(command);
         const size_t before = client.GetMDIChildren().size();
@@ -463,13 +463,13 @@ TEST_F(Shell, OpensEachViewOfTheSampleProjectWithItsDataAndPrintsOne) {
             EXPECT_TRUE(epochRow) << "rise times of the project's satellites";
             continue;
         }
-        auto* plot = dynamic_cast<VEpochPlotView*>(shown);
+        auto* plot = dynamic_cast<VEpochGraphDecoration*>(shown);
         ASSERT_NE(plot, nullptr);
         ASSERT_TRUE(uitest::WaitUntil([&] { return plot->GetDataPaints() > 0; }, "the plot's data"));
         size_t segments = 0;
-        for (const VDrawnSeries& s : plot->Plot().GetLastDrawn().series) segments += s.starts.size();
+        for (const VDrawnSeries& s : plot->GetLastDrawn().series) segments += s.starts.size();
         EXPECT_GT(segments, 10u) << "the project's epochs are drawn";
-        EXPECT_EQ(plot->Plot().GetSiteCaption()->GetText(), "Zurich Quay");
+        EXPECT_EQ(plot->GetSiteCaption()->GetText(), "Zurich Quay");
         if (command == CM_DOPPLOT) dop = plot;
     }
     ASSERT_NE(dop, nullptr);
@@ -498,7 +498,7 @@ TEST_F(Shell, ViewsFollowTheProjectTheOptionsAndCloseWithIt) {
     Command(CM_POLARPLOT);
     TMDIChild* polarChild = client.GetActiveMDIChild();
     ASSERT_NE(polarChild, nullptr);
-    auto* polar = dynamic_cast<VEpochPlotView*>(polarChild->GetClientWindow());
+    auto* polar = dynamic_cast<VEpochGraphDecoration*>(polarChild->GetClientWindow());
     ASSERT_NE(polar, nullptr);
     Command(CM_AZELTABLE);
     auto* table = dynamic_cast<VEpochAzElView*>(client.GetActiveMDIChild()->GetClientWindow());
@@ -515,8 +515,8 @@ TEST_F(Shell, ViewsFollowTheProjectTheOptionsAndCloseWithIt) {
     p.elevationMask = 25;
     auto& parameters = Project().Parameters();
     ASSERT_TRUE(parameters.SetProperty(parameters.FindProperty("ComputationParameters"), &p));
-    EXPECT_NE(polar->Plot().GetMaskCaption()->GetText().find("25"), std::string::npos)
-        << polar->Plot().GetMaskCaption()->GetText();
+    EXPECT_NE(polar->GetMaskCaption()->GetText().find("25"), std::string::npos)
+        << polar->GetMaskCaption()->GetText();
     EXPECT_NE(TableLine(*table, "Mask Angle:").find("25"), std::string::npos) << TableLine(*table, "Mask Angle:");
 
     // A settings section written by the options dialog reaches them too.
@@ -1124,10 +1124,10 @@ TEST_F(Shell, WalkOfTheMendedWindows) {
     EXPECT_TRUE(keptOpen);
 
     Command(CM_DOPPLOT);
-    auto* dop = dynamic_cast<VEpochPlotView*>(frame.GetMDIClient()->GetActiveMDIChild()->GetClientWindow());
+    auto* dop = dynamic_cast<VEpochGraphDecoration*>(frame.GetMDIClient()->GetActiveMDIChild()->GetClientWindow());
     ASSERT_NE(dop, nullptr);
     ASSERT_TRUE(uitest::WaitUntil([&] { return dop->GetDataPaints() > 0; }, "the DOP plot's data"));
-    EXPECT_EQ(dop->Plot().GetVScale()->GetParams().range.max, 20) << "DOPYAXIS is not set: the options show 20";
+    EXPECT_EQ(dop->GetVScale()->GetParams().range.max, 20) << "DOPYAXIS is not set: the options show 20";
     std::string paper, orientation;
     PushModalStep([&](TWindow& w) {
         ASSERT_TRUE(uitest::WaitUntilPainted(w));
@@ -1145,14 +1145,14 @@ TEST_F(Shell, WalkOfTheMendedWindows) {
     ASSERT_TRUE(uitest::WaitUntilPainted(*dop));
     double first = 1e300, last = -1e300;
     ASSERT_TRUE(uitest::WaitUntil([&] {
-        for (const VDrawnSeries& series : dop->Plot().GetLastDrawn().series)
+        for (const VDrawnSeries& series : dop->GetLastDrawn().series)
             for (size_t i = 0; i < series.starts.size(); ++i)
                 first = std::min(first, series.starts[i].x), last = std::max(last, series.ends[i].x);
         return first < last;
     }, "the DOP curves"));
-    const VGraphAreaAbstract& area = *dop->Plot().GetGraphArea();
-    EXPECT_NEAR(dop->Plot().GetHScale()->ValueToPixel(first, &area), area.GetClientRect().left, 1);
-    EXPECT_NEAR(dop->Plot().GetHScale()->ValueToPixel(last, &area), area.GetClientRect().right, 1);
+    const VGraphAreaAbstract& area = *dop->GetGraphArea();
+    EXPECT_NEAR(dop->GetHScale()->ValueToPixel(first, &area), area.GetClientRect().left, 1);
+    EXPECT_NEAR(dop->GetHScale()->ValueToPixel(last, &area), area.GetClientRect().right, 1);
     shot(*dop, "trelvun32-dop-local-time.png");
     VDateTimeServer::Instance().SetTimeFormatAndOffset(VDateTimeServer::kFormatUTC, 0);
 

@@ -29,7 +29,7 @@
 #include "platform/ui/testing/guitest.h"
 #include "testsupport/realdata.h"
 #include "win/apps/trelvun/epoch/plots/azelview.h"
-#include "win/apps/trelvun/epoch/plots/plotview.h"
+#include "win/apps/trelvun/epoch/plots/graphprintviews.h"
 #include "win/apps/trelvun/plan/planview.h"
 #include "win/apps/trelvun/project/dlgparam.h"
 #include "win/apps/trelvun/project/paramsdoc.h"
@@ -290,7 +290,7 @@ TEST_F(Walk, TheReadmesUserPath) {
         ASSERT_TRUE(view && uitest::WaitUntilPainted(*view));
         if (auto* table = dynamic_cast<VEpochAzElView*>(view)) {
             EXPECT_GT(table->GetCount(), 20);
-        } else if (auto* plot = dynamic_cast<VEpochPlotView*>(view)) {
+        } else if (auto* plot = dynamic_cast<VEpochGraphDecoration*>(view)) {
             EXPECT_TRUE(uitest::WaitUntil([&] { return plot->GetDataPaints() > 0; }, "the plot's data"));
         }
         Shot(name);

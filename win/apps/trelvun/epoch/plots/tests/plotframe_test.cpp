@@ -14,7 +14,7 @@
 #include "win/apps/trelvun/epoch/plots/azelview.h"
 #include "win/apps/trelvun/epoch/plots/plotcmds.h"
 #include "win/apps/trelvun/epoch/plots/plotframe.h"
-#include "win/apps/trelvun/epoch/plots/plotview.h"
+#include "win/apps/trelvun/epoch/plots/graphprintviews.h"
 #include "win/apps/trelvun/epoch/plots/tests/plotfixture.h"
 #include "win/apps/trelvun/epoch/tests/displayprojection.h"
 
@@ -57,14 +57,14 @@ protected:
         ASSERT_TRUE(uitest::WaitUntilPainted(*frame));
     }
 
-    VEpochPlotView& Open(VEpochPlotKind kind) {
+    VEpochGraphDecoration& Open(VEpochPlotKind kind) {
         auto* child = new VGraphicViewMDIChild(*client, "Test");
-        auto* view = new VEpochPlotView(projectDocument, child, kind, fixture.project, *fixture.document);
+        auto* view = pNewPrintableGraphView(kind, projectDocument, child, fixture.project, *fixture.document);
         child->SetClientWindow(view);
         EXPECT_TRUE(child->Create());
         EXPECT_TRUE(uitest::WaitUntil([&] { return view->GetDataPaints() > 0; }, "the plot's data painted"));
         // A page laid out after the plot was built small still gets the plot's texts.
-        EXPECT_TRUE(uitest::WaitUntil([&] { return view->Plot().GetSiteCaption()->GetText() == "Lausanne"; },
+        EXPECT_TRUE(uitest::WaitUntil([&] { return view->GetSiteCaption()->GetText() == "Lausanne"; },
                                       "the plot's texts"));
         return *view;
     }
@@ -95,7 +95,7 @@ TEST_F(PlotFrames, EachKindHasItsCaptionIconAndMenu) {
     std::set<std::string> distinct;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption);
-        VEpochPlotView& view = Open(c.kind);
+        VEpochGraphDecoration& view = Open(c.kind);
         auto& child = dynamic_cast<VGraphicViewMDIChild&>(*view.GetParent());
         EXPECT_EQ(client->GetActiveMDIChild(), &child);
         const int page = book->FindPage(child.GetHandle());
@@ -118,9 +118,9 @@ TEST_F(PlotFrames, EachKindHasItsCaptionIconAndMenu) {
     client->Activate(dopChild);
     EXPECT_NE(PopupText(*frame, "View").find("GDOP"), std::string::npos);
     frame->EvCommand(CM_GDOP, nullptr, 0);
-    EXPECT_FALSE(VEpochPlot::IsCurveShown(0));
+    EXPECT_FALSE(VEpochGraphDopView::IsCurveShown(0));
     frame->EvCommand(CM_GDOP, nullptr, 0);
-    EXPECT_TRUE(VEpochPlot::IsCurveShown(0));
+    EXPECT_TRUE(VEpochGraphDopView::IsCurveShown(0));
     // The Az./El. table's frame has the menu of the satellite-count plots.
     displayprojection::Folder folder;
     const VProjectionConversionHelper projection = folder.Helper("1");
@@ -137,7 +137,7 @@ TEST_F(PlotFrames, EachKindHasItsCaptionIconAndMenu) {
 // The main window's minimum size, which the window manager keeps when the
 // user drags it smaller, leaves the plot 180 x 200 pixels.
 TEST_F(PlotFrames, MainWindowKeepsRoomForThePlot) {
-    VEpochPlotView& view = Open(VEpochPlotKind::kPolar);
+    VEpochGraphDecoration& view = Open(VEpochPlotKind::kPolar);
     const wxSize smallest = frame->GetHandle()->GetMinSize();
     ASSERT_GT(smallest.x, 0);
     frame->MoveWindow(0, 0, smallest.x, smallest.y);

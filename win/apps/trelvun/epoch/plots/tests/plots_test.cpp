@@ -11,7 +11,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/testing/guitest.h"
 #include "testsupport/command.h"
-#include "win/apps/trelvun/epoch/plots/plotview.h"
+#include "win/apps/trelvun/epoch/plots/graphprintviews.h"
 #include "win/apps/trelvun/epoch/plots/tests/plotfixture.h"
 
 namespace {
@@ -97,9 +97,9 @@ TEST_F(EpochPlots, DopCurvesAreTheDocumentsValues) {
             EXPECT_EQ(curve.ends[i], (TDPoint{dSecondsOf(b.GetTime()), b.GetDOP().GetByType(curve.series)}));
         }
     }
-    VEpochPlot::ShowCurve(3, false);
+    VEpochGraphDopView::ShowCurve(3, false);
     const VDrawnRecord fewer = Paint(VEpochPlotKind::kDop, false);
-    VEpochPlot::ShowCurve(3, true);
+    VEpochGraphDopView::ShowCurve(3, true);
     std::set<int> curves;
     for (const VDrawnSeries& s : fewer.series) curves.insert(s.series);
     EXPECT_EQ(curves, (std::set<int>{0, 1, 2, 4}));
@@ -333,7 +333,8 @@ TEST_F(EpochPlots, OnTheScreenTheViewDrawsTheSameAsTheBitmap) {
     frame->Attr.W = 900;
     frame->Attr.H = 700;
     owl::TDocument projectDocument;
-    auto* view = new VEpochPlotView(projectDocument, frame, VEpochPlotKind::kPolar, fixture.project, *fixture.document);
+    auto* view =
+        pNewPrintableGraphView(VEpochPlotKind::kPolar, projectDocument, frame, fixture.project, *fixture.document);
     frame->SetClientWindow(view);
     app.SetMainWindow(frame);
     ASSERT_TRUE(frame->Create());
@@ -341,7 +342,7 @@ TEST_F(EpochPlots, OnTheScreenTheViewDrawsTheSameAsTheBitmap) {
     ASSERT_TRUE(owl::uitest::WaitUntil([&] { return view->GetDataPaints() > 0; }, "the plot's data painted"));
     ASSERT_TRUE(owl::uitest::Screenshot(*view, (plotfixture::outDir() / "polar-window.png").string()));
     const VDrawnRecord bitmap = Paint(VEpochPlotKind::kPolar, false);
-    const VDrawnRecord& screen = view->Plot().GetLastDrawn();
+    const VDrawnRecord& screen = view->GetLastDrawn();
     ASSERT_EQ(screen.series.size(), bitmap.series.size());
     for (size_t i = 0; i < screen.series.size(); ++i) {
         EXPECT_EQ(screen.series[i].series, bitmap.series[i].series);

@@ -18,7 +18,7 @@
 #include "platform/ui/testing/guitest.h"
 #include "win/apps/trelvun/epoch/plots/azelview.h"
 #include "win/apps/trelvun/epoch/plots/plotcmds.h"
-#include "win/apps/trelvun/epoch/plots/plotview.h"
+#include "win/apps/trelvun/epoch/plots/graphprintviews.h"
 #include "win/apps/trelvun/epoch/plots/tests/plotfixture.h"
 #include "win/apps/trelvun/epoch/tests/displayprojection.h"
 #include "win/project/rules/projlist.h"
@@ -71,11 +71,11 @@ protected:
     }
 
     // A plot in a window of its own, built and painted.
-    VEpochPlotView& Open(VEpochPlotKind kind) {
+    VEpochGraphDecoration& Open(VEpochPlotKind kind) {
         auto* holder = new TFrameWindow(frame, "plot");
         holder->Attr.W = 800;
         holder->Attr.H = 600;
-        auto* view = new VEpochPlotView(projectDocument, holder, kind, fixture.project, *fixture.document);
+        auto* view = pNewPrintableGraphView(kind, projectDocument, holder, fixture.project, *fixture.document);
         holder->SetClientWindow(view);
         EXPECT_TRUE(holder->Create());
         holder->ShowWindow(SW_SHOW);
@@ -111,7 +111,7 @@ protected:
 // A change of the mask to 90 degrees is told once however many plots hear of
 // it, not again for the same mask, and once more after another mask.
 TEST_F(PlotViews, NothingToPlotIsToldOncePerChangeToMask90) {
-    VEpochPlotView& polar = Open(VEpochPlotKind::kPolar);
+    VEpochGraphDecoration& polar = Open(VEpochPlotKind::kPolar);
     Open(VEpochPlotKind::kCount);
     Open(VEpochPlotKind::kDop);
     const int unscripted = UnscriptedModalCount();
@@ -137,7 +137,50 @@ TEST_F(PlotViews, NothingToPlotIsToldOncePerChangeToMask90) {
     notify(90);
     EXPECT_EQ(told, 2);
     EXPECT_EQ(UnscriptedModalCount(), unscripted);
-    EXPECT_EQ(polar.Plot().GetMaskCaption()->GetText(), std::string(lpszEpochText(kTextMaskStatus)) + "90\u00b0");
+    EXPECT_EQ(polar.GetMaskCaption()->GetText(), std::string(lpszEpochText(kTextMaskStatus)) + "90\u00b0");
+}
+
+// A repaint draws what the plot read after the last change; a change of the
+// parameters or of the obstruction switch makes it read the epochs again, so
+// that it draws what a plot made afresh draws.
+TEST_F(PlotViews, RepaintsKeepWhatWasReadUntilTheProjectChanges) {
+    auto series = [](const VDrawnRecord& drawn) {
+        std::vector<std::pair<uint8_t, TDPointArray>> out;
+        for (const VDrawnSeries& s : drawn.series) out.emplace_back(s.series, s.starts);
+        return out;
+    };
+    auto fresh = [&](VEpochPlotKind kind, bool obstructions) {
+        TMemoryDC dc(900, 700);
+        VDrawnRecord drawn;
+        vPaintEpochPlot(kind, fixture.project, *fixture.document, dc, obstructions, &drawn);
+        return series(drawn);
+    };
+    auto repaint = [](VEpochGraphDecoration& view) {
+        const int paints = view.GetDataPaints();
+        view.Invalidate(true);
+        EXPECT_TRUE(uitest::WaitUntil([&] { return view.GetDataPaints() > paints; }, "the repaint"));
+        return view.GetLastDrawn();
+    };
+    for (VEpochPlotKind kind : {VEpochPlotKind::kDop, VEpochPlotKind::kRectangular, VEpochPlotKind::kPolar,
+                                VEpochPlotKind::kCount, VEpochPlotKind::kVisible}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        fixture.project.parameters.elevationMask = 10;
+        fixture.document->SetDirty(true);
+        VEpochGraphDecoration& view = Open(kind);
+        const auto opened = series(view.GetLastDrawn());
+        ASSERT_FALSE(opened.empty());
+        // Changed behind the plot's back: the repaint reads nothing.
+        fixture.project.parameters.elevationMask = 20;
+        fixture.document->SetDirty(true);
+        EXPECT_EQ(series(repaint(view)), opened);
+        // Told: it reads again and draws what a new plot draws.
+        projectDocument.NotifyViews(kPlotParametersChanged, reinterpret_cast<TParam2>(&fixture.project.parameters));
+        const auto changed = series(repaint(view));
+        EXPECT_NE(changed, opened);
+        EXPECT_EQ(changed, fresh(kind, true));
+        view.HandleMessage(WM_COMMAND, CM_OBSTRUCTIONS, 0);
+        EXPECT_EQ(series(repaint(view)), fresh(kind, false));
+    }
 }
 
 // A plot that opens with no satellite above the mask says so once it is up.
@@ -154,19 +197,19 @@ TEST_F(PlotViews, OpeningWithNothingAboveTheMaskTellsIt) {
 }
 
 TEST_F(PlotViews, CommandsAndTheirChecks) {
-    VEpochPlotView& dop = Open(VEpochPlotKind::kDop);
-    VEpochPlotView& rect = Open(VEpochPlotKind::kRectangular);
+    VEpochGraphDecoration& dop = Open(VEpochPlotKind::kDop);
+    VEpochGraphDecoration& rect = Open(VEpochPlotKind::kRectangular);
     // Obstructions: enabled and checked while the site has some and they are shown.
-    EXPECT_TRUE(rect.Plot().GetShowObstructions());
+    EXPECT_TRUE(rect.GetShowObstructions());
     EXPECT_EQ(Enabler(rect, CM_OBSTRUCTIONS).GetCheck(), TCommandEnabler::Checked);
     rect.HandleMessage(WM_COMMAND, CM_OBSTRUCTIONS, 0);
-    EXPECT_FALSE(rect.Plot().GetShowObstructions());
-    EXPECT_EQ(rect.Plot().GetTitle().find("(with obstructions)"), std::string::npos);
+    EXPECT_FALSE(rect.GetShowObstructions());
+    EXPECT_EQ(rect.GetTitle().find("(with obstructions)"), std::string::npos);
     EXPECT_EQ(Enabler(rect, CM_OBSTRUCTIONS).GetCheck(), TCommandEnabler::Unchecked);
     EXPECT_TRUE(Enabler(rect, CM_OBSTRUCTIONS).IsEnabled());
     // A change of the selected site shows them again.
     EXPECT_EQ(projectDocument.NotifyViews(kPlotSiteChanged, 1), true);
-    EXPECT_TRUE(rect.Plot().GetShowObstructions());
+    EXPECT_TRUE(rect.GetShowObstructions());
 
     // DOP curves: 152 is VDOP (curve 3), 153 HDOP (curve 2); only the DOP plot answers them.
     const struct {
@@ -176,10 +219,10 @@ TEST_F(PlotViews, CommandsAndTheirChecks) {
     for (const auto& c : curves) {
         EXPECT_EQ(Enabler(dop, c.command).GetCheck(), TCommandEnabler::Checked) << c.command;
         dop.HandleMessage(WM_COMMAND, c.command, 0);
-        EXPECT_FALSE(VEpochPlot::IsCurveShown(c.curve)) << c.command;
+        EXPECT_FALSE(VEpochGraphDopView::IsCurveShown(c.curve)) << c.command;
         EXPECT_EQ(Enabler(dop, c.command).GetCheck(), TCommandEnabler::Unchecked) << c.command;
         dop.HandleMessage(WM_COMMAND, c.command, 0);
-        EXPECT_TRUE(VEpochPlot::IsCurveShown(c.curve)) << c.command;
+        EXPECT_TRUE(VEpochGraphDopView::IsCurveShown(c.curve)) << c.command;
         EXPECT_FALSE(rect.HasHandler(WM_COMMAND, c.command)) << c.command;
     }
     EXPECT_EQ(dop.GetSpeedMenu(), IDM_DOPSPEED);
@@ -190,7 +233,7 @@ TEST_F(PlotViews, CommandsAndTheirChecks) {
     EXPECT_EQ(rect.HandleMessage(WM_VIEWNOTIFY, kPlotQueryOpen, 165), 1);
     // No device here keeps a palette: a plot asked to realise its own has
     // none to realise (the next view is asked), and hears of another's change.
-    for (VEpochPlotView* view : {&dop, &rect}) {
+    for (VEpochGraphDecoration* view : {&dop, &rect}) {
         EXPECT_EQ(view->HandleMessage(WM_VIEWNOTIFY, kPlotQueryPalette, 0), 0);
         EXPECT_EQ(view->HandleMessage(WM_VIEWNOTIFY, kPlotPaletteChanged, 0), 1);
     }
@@ -211,7 +254,7 @@ TEST_F(PlotViews, SpeedMenus) {
 // The mouse over a plot shows its span, mask and site in the status bar;
 // a changed time format reaches the texts through notification 109.
 TEST_F(PlotViews, StatusPanesFollowTheProject) {
-    VEpochPlotView& polar = Open(VEpochPlotKind::kPolar);
+    VEpochGraphDecoration& polar = Open(VEpochPlotKind::kPolar);
     polar.EvMouseMove(0, TPoint(10, 10));
     EXPECT_EQ(frame->panes[601], "Lausanne");
     EXPECT_EQ(frame->panes[603], std::string(lpszEpochText(kTextMaskStatus)) + "10\u00b0");
@@ -230,8 +273,8 @@ TEST_F(PlotViews, StatusPanesFollowTheProject) {
 // site is told once and the caption stays in WGS84.
 TEST_F(PlotViews, CoordinateCaptionIsInTheDisplayProjection) {
     displayprojection::Folder folder;
-    VEpochPlotView& dop = Open(VEpochPlotKind::kDop);
-    const std::string wgs84 = dop.Plot().GetCoordinateCaption()->GetText();
+    VEpochGraphDecoration& dop = Open(VEpochPlotKind::kDop);
+    const std::string wgs84 = dop.GetCoordinateCaption()->GetText();
     EXPECT_EQ(wgs84.substr(0, 4), "N46 ") << wgs84;
     fixture.project.displayProjection = [&] {
         return std::make_unique<VProjectionConversionHelper>(folder.Helper("2"));
@@ -244,7 +287,7 @@ TEST_F(PlotViews, CoordinateCaptionIsInTheDisplayProjection) {
         builder.BuildFromGeographic(VProjectionFiles::InFolder(folder.Path()), 2, false))->Convert(&engine);
     char expected[160];
     std::snprintf(expected, sizeof expected, "X: %0.3f Y: %0.3f Ell. Hgt: %5.3lf m", engine.x, engine.y, engine.z);
-    EXPECT_EQ(dop.Plot().GetCoordinateCaption()->GetText(), expected);
+    EXPECT_EQ(dop.GetCoordinateCaption()->GetText(), expected);
     PJ_CONTEXT* ctx = proj_context_create();
     PJ* utm = proj_create(ctx, "+proj=utm +zone=32 +ellps=WGS84 +units=us-ft");
     const PJ_COORD ref = proj_trans(utm, PJ_FWD, proj_coord(site.longitude, site.latitude, 0, 0));
@@ -258,7 +301,7 @@ TEST_F(PlotViews, CoordinateCaptionIsInTheDisplayProjection) {
         throw VXIterProjection("USRPRJ.DAT");
     };
     projectDocument.NotifyViews(kPlotProjectionChanged, 0);
-    EXPECT_EQ(dop.Plot().GetCoordinateCaption()->GetText(), wgs84);
+    EXPECT_EQ(dop.GetCoordinateCaption()->GetText(), wgs84);
     projectDocument.NotifyViews(kPlotProjectionChanged, 0);
     ASSERT_EQ(fixture.ui.warnings.size(), 1u);
     EXPECT_EQ(fixture.ui.warnings[0].substr(0, 60), std::string(lpszPlotText(kPlotTextCannotProject)).substr(0, 60));
@@ -288,7 +331,7 @@ TEST_F(PlotViews, AzElTableFollowsTheDocument) {
 // Print asks for the file in the print dialog, then writes the plot on one
 // page and the table on as many as its lines need.
 TEST_F(PlotViews, PrintCommandPrintsTheChosenFile) {
-    VEpochPlotView& polar = Open(VEpochPlotKind::kPolar);
+    VEpochGraphDecoration& polar = Open(VEpochPlotKind::kPolar);
     displayprojection::Folder folder;
     const VProjectionConversionHelper projection = folder.Helper("1");
     VEpochAzElView* table = OpenTable(projection);
@@ -320,10 +363,36 @@ TEST_F(PlotViews, PrintCommandPrintsTheChosenFile) {
     EXPECT_EQ(UnscriptedModalCount(), unscripted);
 }
 
+// Print builds the plot's print view: never a window, printer fonts, and the
+// screen's choice of obstructions even where the site has some.
+TEST_F(PlotViews, PrintViewTakesTheScreensObstructionChoice) {
+    for (VEpochPlotKind kind : {VEpochPlotKind::kPolar, VEpochPlotKind::kRectangular}) {
+        VEpochGraphDecoration& screen = Open(kind);
+        for (bool shown : {false, true}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + (shown ? " shown" : " hidden"));
+            if (screen.GetShowObstructions() != shown) screen.HandleMessage(WM_COMMAND, CM_OBSTRUCTIONS, 0);
+            ASSERT_EQ(screen.GetShowObstructions(), shown);
+            const std::unique_ptr<TWindow> window(dynamic_cast<VPrintableWindowAbstract&>(screen).CreatePrintWindow());
+            auto& print = dynamic_cast<VEpochGraphDecoration&>(*window);
+            EXPECT_EQ(print.GetKind(), kind);
+            EXPECT_EQ(print.GetOnScreen(), 0);
+            EXPECT_FALSE(window->IsWindow());
+            const std::unique_ptr<TPrintout> printout(dynamic_cast<VPrintWindowAbstract&>(*window).CreatePrintout());
+            VPrinterKelvane printer;
+            printer.GetSetup().OutputFile = (plotfixture::outDir() / "print-view.pdf").string();
+            ASSERT_TRUE(printer.Print(nullptr, *printout, false)) << printer.GetError();
+            EXPECT_EQ(print.GetShowObstructions(), shown);
+            EXPECT_TRUE(print.HasObstructions());
+            EXPECT_EQ(print.GetLastDrawn().obstructions.empty(), !shown);
+            EXPECT_FALSE(print.GetLastDrawn().series.empty());
+        }
+    }
+}
+
 // Print Setup from any plot or the table chooses the file, paper and
 // orientation that the next Print offers and prints with.
 TEST_F(PlotViews, PrintSetupHoldsForTheNextPrint) {
-    VEpochPlotView& dop = Open(VEpochPlotKind::kDop);
+    VEpochGraphDecoration& dop = Open(VEpochPlotKind::kDop);
     displayprojection::Folder folder;
     const VProjectionConversionHelper projection = folder.Helper("1");
     VEpochAzElView* table = OpenTable(projection);
