@@ -159,7 +159,9 @@ TEST_F(AzElView, PrintsThroughAHiddenPrintView) {
     const int pages = dynamic_cast<VAzElPrintout&>(*printout).GetPageCount();
     EXPECT_GT(pages, 1);
     const std::string info = testsupport::commandOutput("pdfinfo '" + pdf + "'");
-    EXPECT_NE(info.find("Pages:          " + std::to_string(pages)), std::string::npos) << info;
+    const size_t at = info.find("Pages:");
+    ASSERT_NE(at, std::string::npos) << info;
+    EXPECT_EQ(std::stoi(info.substr(at + 6)), pages) << info;
     const std::string text = testsupport::commandOutput("pdftotext -layout '" + pdf + "' -");
     for (const char* expected : {"Orbelle 4.21", "PRN", "Mask Angle:"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
