@@ -125,6 +125,8 @@ bool VEpochAzElView::Rebuild() {
 }
 
 VAzElPrintView* VEpochAzElView::MakePrintView(owl::TWindow* parent, const std::string& title) {
+    // A list is always a child window.
+    if (!parent || !parent->GetHandle()) return nullptr;
     auto view = std::make_unique<VAzElPrintView>(GetDocument(), parent, project_, epochs_, projection_,
                                                  showObstructions_, title, kSavedColumns);
     view->SetProjectPath(projectPath_);
