@@ -53,10 +53,10 @@ void VOptionsToolBarCustomizerDPage::SetupWindow() {
 void VOptionsToolBarCustomizerDPage::ShowLists() {
     available_->ClearList();
     for (const auto& e : customizer_->Available())
-        available_->AddString(e.text);
+        available_->AddString(e.GetText());
     contents_->ClearList();
     for (const auto& e : customizer_->Contents())
-        contents_->AddString(e.text);
+        contents_->AddString(e.GetText());
     available_->SetSelIndex(customizer_->AvailableSel());
     contents_->SetSelIndex(customizer_->ContentsSel());
     const bool any = !customizer_->Contents().empty();

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "win/options/tabsbase.h"
-#include "win/options/tbcmds.h"
+#include "win/options/tbcustom.h"
 
 namespace owl {
 class TButton;

@@ -1,4 +1,5 @@
 #include "platform/ui/docview.h"
+#include "platform/ui/filedoc.h"
 
 #include <cstring>
 
@@ -47,6 +48,22 @@ TEST(DocumentProperties, NamesFlagsAndValues) {
     int sites = 0;
     EXPECT_EQ(doc.GetProperty(TSiteDoc::SiteCount, &sites, 0), static_cast<int>(sizeof sites));
     EXPECT_EQ(sites, 12);
+}
+
+// A file document is open between Open and Close; only a write mode lets it save.
+TEST(FileDocument, OpenModeAndPath) {
+    TFileDocument doc;
+    EXPECT_FALSE(doc.IsOpen());
+    ASSERT_TRUE(doc.Open(ofRead | ofWrite, "/tmp/a.ovb"));
+    EXPECT_EQ(doc.GetDocPath(), "/tmp/a.ovb");
+    EXPECT_TRUE(doc.IsOpen());
+    EXPECT_TRUE(doc.IsWritable());
+    doc.SetOpenMode(doc.GetOpenMode() & ~ofWrite);
+    EXPECT_TRUE(doc.IsOpen());
+    EXPECT_FALSE(doc.IsWritable()) << "a read-only file is never written";
+    ASSERT_TRUE(doc.Close());
+    EXPECT_FALSE(doc.IsOpen());
+    EXPECT_EQ(doc.GetDocPath(), "/tmp/a.ovb") << "closing keeps the path";
 }
 
 class LayoutTest : public uitest::GuiTest {};

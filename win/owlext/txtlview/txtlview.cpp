@@ -79,16 +79,23 @@ void VTextListView::GetInitialDirectory(char* buffer, int size) {
     buffer[0] = '\0';
 }
 
+void VTextListView::GetOtherFilter(char* buffer, int size) {
+    CheckBuffer(buffer, size, __LINE__);
+    buffer[0] = '\0';
+}
+
 void VTextListView::GetSaveFilter(char* buffer, int size) {
     CheckBuffer(buffer, size, __LINE__);
-    char description[128], pattern[128];
+    char description[128], pattern[128], other[128];
     GetFilterDescription(description, sizeof description);
     GetFilterPattern(pattern, sizeof pattern);
+    GetOtherFilter(other, sizeof other);
     CopyCut(buffer, size, description);
-    size_t used = std::strlen(buffer);
-    if (used + 1 + std::strlen(pattern) + 1 <= static_cast<size_t>(size)) {
+    for (const char* part : {pattern, other}) {
+        if (part == other && !*part) break;
+        if (std::strlen(buffer) + 1 + std::strlen(part) + 1 > static_cast<size_t>(size)) break;
         std::strcat(buffer, "|");
-        std::strcat(buffer, pattern);
+        std::strcat(buffer, part);
     }
 }
 

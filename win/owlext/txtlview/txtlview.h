@@ -32,6 +32,8 @@ public:
     virtual void GetDefaultFileName(char* buffer, int size);
     virtual void GetInitialDirectory(char* buffer, int size);
     virtual void GetTextExtension(char* buffer, int size);
+    // The dialog's second file type ("description|pattern"); none unless a subclass offers one.
+    virtual void GetOtherFilter(char* buffer, int size);
     virtual void GetOtherExtension(char* buffer, int size) = 0;
     virtual bool SaveOtherFormat(const char* path) = 0;
     virtual void GetSaveErrorText(char* buffer, int size);

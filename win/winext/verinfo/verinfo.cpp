@@ -2,9 +2,7 @@
 
 #include "verbuild.h"
 
-TProjectRCVersion::TProjectRCVersion(const TVersionResource* resource) : resource_(resource) {}
-
-bool TProjectRCVersion::Get(const char* key, std::string& out) const {
+bool TProjectRCVersionImp::QueryValue(const char* key, std::string& out) const {
     if (!resource_)
         return false;
     const auto at = resource_->strings.find(key);
@@ -14,7 +12,7 @@ bool TProjectRCVersion::Get(const char* key, std::string& out) const {
     return true;
 }
 
-bool TProjectRCVersion::GetFixedFileInfo(TFixedVersionInfo& out) const {
+bool TProjectRCVersionImp::QueryFixed(TFixedVersionInfo& out) const {
     if (!resource_)
         return false;
     out = resource_->fixed;

@@ -19,29 +19,39 @@ struct TVersionResource {
     TFixedVersionInfo fixed;
 };
 
-class TProjectRCVersion {
+// The lookup in one module's version resource, under which the reader names its keys.
+class TProjectRCVersionImp {
 public:
     // Over a resource (not owned); a null resource answers false to every question.
-    explicit TProjectRCVersion(const TVersionResource* resource);
-    virtual ~TProjectRCVersion() = default;
+    explicit TProjectRCVersionImp(const TVersionResource* resource) : resource_(resource) {}
+    virtual ~TProjectRCVersionImp() = default;
 
-    // Each sets `out` and returns true when the resource has the key.
-    bool GetComments(std::string& out) const { return Get("Comments", out); }
-    bool GetProductName(std::string& out) const { return Get("ProductName", out); }
-    bool GetProductVersion(std::string& out) const { return Get("ProductVersion", out); }
-    bool GetLegalNotice(std::string& out) const { return Get("LegalCopyright", out); }
-    bool GetLegalTrademarks(std::string& out) const { return Get("LegalTrademarks", out); }
-    bool GetSpecialBuild(std::string& out) const { return Get("SpecialBuild", out); }
-    bool GetPrivateBuild(std::string& out) const { return Get("PrivateBuild", out); }
-    bool GetCompanyName(std::string& out) const { return Get("CompanyName", out); }
-    bool GetBuildNumber(std::string& out) const { return Get("BuildNumber", out); }
-    bool GetBuildDateTime(std::string& out) const { return Get("BuildDateTime", out); }
-    bool GetPondrelVersion(std::string& out) const { return Get("PondrelVersion", out); }
-    bool GetFixedFileInfo(TFixedVersionInfo& out) const;
+protected:
+    // The text stored under `key`; false when the module has no version data or not that key.
+    bool QueryValue(const char* key, std::string& out) const;
+    bool QueryFixed(TFixedVersionInfo& out) const;
 
 private:
-    bool Get(const char* key, std::string& out) const;
     const TVersionResource* resource_;
+};
+
+class TProjectRCVersion : public TProjectRCVersionImp {
+public:
+    explicit TProjectRCVersion(const TVersionResource* resource) : TProjectRCVersionImp(resource) {}
+
+    // Each sets `out` and returns true when the resource has the key.
+    virtual bool GetComments(std::string& out) const { return QueryValue("Comments", out); }
+    virtual bool GetProductName(std::string& out) const { return QueryValue("ProductName", out); }
+    virtual bool GetProductVersion(std::string& out) const { return QueryValue("ProductVersion", out); }
+    virtual bool GetLegalNotice(std::string& out) const { return QueryValue("LegalCopyright", out); }
+    virtual bool GetLegalTrademarks(std::string& out) const { return QueryValue("LegalTrademarks", out); }
+    virtual bool GetSpecialBuild(std::string& out) const { return QueryValue("SpecialBuild", out); }
+    virtual bool GetPrivateBuild(std::string& out) const { return QueryValue("PrivateBuild", out); }
+    virtual bool GetCompanyName(std::string& out) const { return QueryValue("CompanyName", out); }
+    virtual bool GetBuildNumber(std::string& out) const { return QueryValue("BuildNumber", out); }
+    virtual bool GetBuildDateTime(std::string& out) const { return QueryValue("BuildDateTime", out); }
+    virtual bool GetPondrelVersion(std::string& out) const { return QueryValue("PondrelVersion", out); }
+    virtual bool GetFixedFileInfo(TFixedVersionInfo& out) const { return QueryFixed(out); }
 };
 
 // The running program's version record, from the build.

@@ -9,6 +9,8 @@
 namespace {
 
 constexpr os::StringEntry kEntries[] = {
+    {kTextProjectFilter, "Orbelle Project (*.OVB)|*.OVB"},
+    {kTextProjectExtension, ".OVB"},
     {kTextRetrieveFailed, "Unable to retrieve all the data."},
     {kTextAzElFileName, "azeltabl.txt"},
     {kTextAzElCaption, "Azimuth/Elevation Table"},

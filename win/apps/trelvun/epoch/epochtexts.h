@@ -10,6 +10,8 @@
 
 enum VEpochTextId : uint32_t {
     kTextProgramName = 220,  // the program's own entry
+    kTextProjectFilter = 2211,
+    kTextProjectExtension = 2216,
     kTextRetrieveFailed = 2301,
     kTextAzElFileName = 2306,
     kTextAzElCaption = 2311,

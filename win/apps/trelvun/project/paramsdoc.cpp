@@ -45,12 +45,12 @@ bool vQueryDocumentTree(owl::TDocument& doc, int code, owl::TParam2 item) {
 }
 
 VSkyvaneParametersDocument::VSkyvaneParametersDocument(owl::TDocument* parent, VProjectHostAbstract* host)
-    : owl::TDocument(parent), host_(host) {}
+    : owl::TFileDocument(parent), host_(host) {}
 
 VSkyvaneParametersDocument::~VSkyvaneParametersDocument() = default;
 
 int VSkyvaneParametersDocument::FindProperty(const char* name) {
-    if (int i = owl::TDocument::FindProperty(name)) return i;
+    if (int i = owl::TFileDocument::FindProperty(name)) return i;
     if (!name) return 0;
     for (int i = 0; i < 4; ++i)
         if (std::strcmp(name, kNames[i]) == 0) return ClearSatelliteProperty + i;
@@ -63,18 +63,18 @@ int VSkyvaneParametersDocument::PropertyFlags(int index) {
     case ComputationParametersProperty:
     case SatelliteProperty:
     case AlmanacProperty: return owl::pfGetBinary | owl::pfSettable;
-    default: return owl::TDocument::PropertyFlags(index);
+    default: return owl::TFileDocument::PropertyFlags(index);
     }
 }
 
 const char* VSkyvaneParametersDocument::PropertyName(int index) {
     if (index >= ClearSatelliteProperty && index < NextParametersProperty) return kNames[index - ClearSatelliteProperty];
-    return owl::TDocument::PropertyName(index);
+    return owl::TFileDocument::PropertyName(index);
 }
 
 int VSkyvaneParametersDocument::GetProperty(int index, void* dest, int textLen) {
     if (index < ClearSatelliteProperty || index >= NextParametersProperty)
-        return owl::TDocument::GetProperty(index, dest, textLen);
+        return owl::TFileDocument::GetProperty(index, dest, textLen);
     if (textLen != 0 || !dest) return NoText(dest, textLen);
     switch (index) {
     case ComputationParametersProperty:
@@ -115,13 +115,13 @@ bool VSkyvaneParametersDocument::SetProperty(int index, const void* src) {
         ShowAlmanacPane(PaneMode::kFile);
         return sent;
     }
-    default: return owl::TDocument::SetProperty(index, src);
+    default: return owl::TFileDocument::SetProperty(index, src);
     }
 }
 
 bool VSkyvaneParametersDocument::Close() {
     ShowAlmanacPane(PaneMode::kClear);
-    return owl::TDocument::Close();
+    return owl::TFileDocument::Close();
 }
 
 VSkyvaneParameters VSkyvaneParametersDocument::GetParameters() {

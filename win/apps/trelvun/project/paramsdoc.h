@@ -8,7 +8,7 @@
 #include <ostream>
 
 #include "indep/almanac/almanac/almanac.h"
-#include "platform/ui/docview.h"
+#include "platform/ui/filedoc.h"
 #include "win/apps/trelvun/project/params.h"
 
 class VProjectHostAbstract;
@@ -24,7 +24,7 @@ enum : int {
     kViewTimeChanged = 109,
 };
 
-class VSkyvaneParametersDocument : public owl::TDocument {
+class VSkyvaneParametersDocument : public owl::TFileDocument {
 public:
     enum {
         PrevProperty = NextProperty - 1,

@@ -84,6 +84,8 @@ static bool TableMissing(VSiteFileLayerDocument& doc) {
 
 VSkyvaneProjectDocument::VSkyvaneProjectDocument(VProjectHostAbstract& host, std::filesystem::path controlPointsPath)
     : host_(host), controlPointsPath_(std::move(controlPointsPath)) {
+    // A new project may be saved until a read-only file or table says otherwise.
+    SetOpenMode(owl::ofWrite);
     parameters_ = std::make_unique<VSkyvaneParametersDocument>(this, &host_);
     sites_ = std::make_unique<VSiteFileLayerDocument>(this);
     sites_->SetUi(&host_);
@@ -217,8 +219,7 @@ bool VSkyvaneProjectDocument::SetProperty(int index, const void* src) {
 
 bool VSkyvaneProjectDocument::Open(int mode, const char* path) {
     closing_ = false;
-    openMode_ = mode;
-    if (path) SetDocPath(path);
+    owl::TFileDocument::Open(mode, path);
     return OpenLocationTable(*sites_, mode, sites_->GetDocPath()) && OpenLocationTable(*controlPoints_, mode, controlPointsPath_);
 }
 
@@ -226,10 +227,10 @@ bool VSkyvaneProjectDocument::InitDocument() {
     closing_ = false;
     if (!OpenLocationTable(*sites_, kDocModeWrite, sites_->GetDocPath())) return false;
     if (!GetDocPath().empty() && !Load()) return false;
-    if ((sites_->GetOpenMode() & kDocModeWrite) == 0) openMode_ &= ~kDocModeWrite;
+    if ((sites_->GetOpenMode() & kDocModeWrite) == 0) SetOpenMode(GetOpenMode() & ~owl::ofWrite);
     UpdateTitle();
     if (!OpenLocationTable(*controlPoints_, kDocModeWrite, controlPointsPath_.string())) return false;
-    if ((controlPoints_->GetOpenMode() & kDocModeWrite) == 0) openMode_ &= ~kDocModeWrite;
+    if ((controlPoints_->GetOpenMode() & kDocModeWrite) == 0) SetOpenMode(GetOpenMode() & ~owl::ofWrite);
     UpdateTitle();
     return true;
 }
@@ -239,7 +240,7 @@ bool VSkyvaneProjectDocument::Close() {
     epochs_->Epochs().Close();
     sites_->Close();
     controlPoints_->Close();
-    return owl::TDocument::Close();
+    return owl::TFileDocument::Close();
 }
 
 bool VSkyvaneProjectDocument::Commit(bool force) {
@@ -251,18 +252,16 @@ bool VSkyvaneProjectDocument::Commit(bool force) {
         host_.ShowMessage(sProjectText(kTextCannotSave, e.what()));
         return false;
     }
-    SetDirty(false);
-    return true;
+    return owl::TFileDocument::Commit(force);
 }
 
 bool VSkyvaneProjectDocument::Revert(bool clear) {
     if (IsProjectDirty() && !closing_ && !GetDocPath().empty() && !Load()) return false;
+    if (!owl::TFileDocument::Revert(clear)) return false;
     sites_->RevertChanges();
     controlPoints_->RevertChanges();
     sites_->SetDirty(false);
     controlPoints_->SetDirty(false);
-    SetDirty(false);
-    (void)clear;
     return true;
 }
 
@@ -272,7 +271,7 @@ bool VSkyvaneProjectDocument::CanClose() {
 }
 
 bool VSkyvaneProjectDocument::SetDocPath(const std::string& path) {
-    bool ok = owl::TDocument::SetDocPath(path);
+    bool ok = owl::TFileDocument::SetDocPath(path);
     ok = parameters_->SetDocPath(path) && ok;
     ok = sites_->SetDocPath(path) && ok;
     vNotifyDocumentTree(*this, kViewProjectPathChanged,

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "indep/header/header.h"
-#include "platform/ui/docview.h"
+#include "platform/ui/filedoc.h"
 #include "win/apps/trelvun/epoch/docepoch.h"
 #include "win/apps/trelvun/project/paramsdoc.h"
 #include "win/apps/trelvun/site/sitedoc.h"
@@ -41,7 +41,7 @@ private:
     VEpochDocument epochs_;
 };
 
-class VSkyvaneProjectDocument : public owl::TDocument, private VEpochProjectAbstract {
+class VSkyvaneProjectDocument : public owl::TFileDocument, private VEpochProjectAbstract {
 public:
     enum {
         PrevProperty = NextProperty - 1,
@@ -78,7 +78,6 @@ public:
     bool SetDocPath(const std::string& path) override;
     // Whether anything needs saving; computed epochs do not count.
     bool IsProjectDirty();
-    bool IsWritable() const { return (openMode_ & kDocModeWrite) != 0; }
 
     VSkyvaneParametersDocument& Parameters() { return *parameters_; }
     VSiteFileLayerDocument& Sites() { return *sites_; }
@@ -121,6 +120,5 @@ private:
     std::unique_ptr<VSiteFileLayerDocument> controlPoints_;
     std::unique_ptr<VEpochChildDocument> epochs_;
     VFileHeader header_ = NewFileHeader();
-    int openMode_ = kDocModeWrite;
     bool closing_ = false;
 };

@@ -99,7 +99,7 @@ bool VSkyvaneProjectDocument::Load() {
     try {
         auto bytes = os::ReadWholeFile(path);
         if (!bytes) throw LoadError{lpszProjectText(kTextAccessDenied)};
-        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) openMode_ &= ~kDocModeWrite;
+        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) SetOpenMode(GetOpenMode() & ~owl::ofWrite);
         std::istringstream in(*bytes, std::ios::binary);
         VFileHeader header;
         in >> header;

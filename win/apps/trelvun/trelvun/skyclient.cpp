@@ -13,7 +13,6 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/messagebox.h"
 #include "win/apps/trelvun/epoch/plots/azelview.h"
-#include "win/apps/trelvun/epoch/plots/epochgraphview.h"
 #include "win/apps/trelvun/project/dlgparam.h"
 #include "win/apps/trelvun/project/projdoc.h"
 #include "win/apps/trelvun/project/projtexts.h"
@@ -52,35 +51,7 @@ namespace {
 
 using THelper = VSingletonFlexServerT<VApplicationHelperAbstract, VApplicationHelperCreator>;
 
-void Warn(TWindow* owner, const std::string& text) {
-    MessageBox(owner, text, lpszProjectText(kTextCaption), MB_OK | MB_ICONWARNING);
-}
-
-// OK in a point editor selects the point in its name box when its table had
-// none selected; the computation then changes, so the user is told.
-void SaySelectedByOk(TWindow& frame, const char* kind, const std::string& name) {
-    if (name.empty()) return;
-    if (auto* bar = dynamic_cast<TMessageBar*>(frame.ChildWithId(IDW_STATUSBAR)))
-        bar->SetText((std::string(kind) + " \"" + name +
-                      "\" is now selected for the computation (Project > Point Selection changes it).")
-                         .c_str());
-}
-
-std::string WithArgument(const char* format, const std::string& argument) {
-    std::string text = format;
-    size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, argument);
-    return text;
-}
-
 }  // namespace
-
-std::map<unsigned, VSkyvaneMDIClient::TViewMaker>& VSkyvaneMDIClient::Views() {
-    static std::map<unsigned, TViewMaker> views;
-    return views;
-}
-
-void VSkyvaneMDIClient::RegisterView(unsigned command, TViewMaker maker) { Views()[command] = std::move(maker); }
 
 VSkyvaneMDIClient::VSkyvaneMDIClient(VSkyvaneDecoratedFrame& frame) : frame_(frame) {
     SetActiveProjectSource([this]() -> owl::TDocument* { return Project(); });
@@ -90,8 +61,21 @@ VSkyvaneMDIClient::~VSkyvaneMDIClient() { SetActiveProjectSource({}); }
 
 VSkyvaneProjectDocument* VSkyvaneMDIClient::Project() const { return frame_.GetProject(); }
 
+void VSkyvaneMDIClient::Warn(const std::string& text) {
+    MessageBox(this, text, lpszProjectText(kTextCaption), MB_OK | MB_ICONWARNING);
+}
+
+// OK in a point editor selects the point in its name box when its table had
+// none selected; the computation then changes, so the user is told.
+void VSkyvaneMDIClient::SaySelectedByOk(const char* kind, const std::string& name) {
+    if (name.empty()) return;
+    if (auto* bar = dynamic_cast<TMessageBar*>(frame_.ChildWithId(IDW_STATUSBAR)))
+        bar->SetText((std::string(kind) + " \"" + name +
+                      "\" is now selected for the computation (Project > Point Selection changes it).")
+                         .c_str());
+}
+
 owl::TMenuRes VSkyvaneMDIClient::SpeedMenu() const {
-    if (Project()) return PlanProjectMenu();
     return {{{"SpeedMenu", 0, {{"New", CM_PROJECTNEW, {}}, {"Open...", CM_PROJECTOPEN, {}}}}}};
 }
 
@@ -104,36 +88,20 @@ void VSkyvaneMDIClient::EvRButtonDown(unsigned modKeys, const owl::TPoint& point
 
 bool VSkyvaneMDIClient::Find(TEventInfo& info) {
     static const TResponseTable table{
-        OnCommand(CM_ALMANAC, &VSkyvaneMDIClient::CmAlmanac),
-        OnCommand(CM_FILEPRINTERSETUP, &VSkyvaneMDIClient::CmPrintSetup),
-        OnCommand(CM_PARAMETERS, &VSkyvaneMDIClient::CmParameters),
-        OnCommand(CM_POINTS, &VSkyvaneMDIClient::CmPoints),
-        OnCommand(CM_POINTSELECTION, &VSkyvaneMDIClient::CmPointSelection),
         OnCommand(CM_CONTROLPOINTS, &VSkyvaneMDIClient::CmControlPoints),
         OnCommand(CM_BINARYCONFIG0, &VSkyvaneMDIClient::CmBinaryConfiguration0),
         OnCommand(CM_BINARYCONFIG1, &VSkyvaneMDIClient::CmBinaryConfiguration1),
         OnCommand(CM_SERIESCONFIG0, &VSkyvaneMDIClient::CmSeriesConfiguration0),
         OnCommand(CM_SERIESCONFIG1, &VSkyvaneMDIClient::CmSeriesConfiguration1),
         OnOptionsChanged(&VSkyvaneMDIClient::SettingsChanged),
-        OnMessage(WM_REFRESHPROJECT, &VSkyvaneMDIClient::EvRefreshProject),
         OnCommand(CM_CLOSEWINDOW, &VSkyvaneMDIClient::CmCloseWindow),
         OnCommand(CM_OPTIONS, &VSkyvaneMDIClient::CmOptions),
         OnCommand(CM_ABOUT, &VSkyvaneMDIClient::CmAbout),
         OnCommand(CM_COORDINATESYSTEM, &VSkyvaneMDIClient::CmCoordinateSystem),
         OnCommand(CM_SCHEDULES, &VSkyvaneMDIClient::CmSchedules),
-        OnCommand(IDG_SITE, &VSkyvaneMDIClient::CmGadgetPoints),
-        OnCommand(IDG_SPAN, &VSkyvaneMDIClient::CmGadgetParameters),
-        OnCommand(IDG_MASK, &VSkyvaneMDIClient::CmGadgetParameters),
-        OnCommandEnable(IDG_SITE, &VSkyvaneMDIClient::CeProject),
-        OnCommandEnable(IDG_SPAN, &VSkyvaneMDIClient::CeProject),
-        OnCommandEnable(IDG_MASK, &VSkyvaneMDIClient::CeProject),
         OnCommand(CM_HELPCONTENTS, &VSkyvaneMDIClient::CmHelpContents),
         OnCommand(IDHELP, &VSkyvaneMDIClient::CmHelpContents),
         OnCommand(CM_HELPSEARCH, &VSkyvaneMDIClient::CmHelpSearch),
-        OnCommandEnable(CM_ALMANAC, &VSkyvaneMDIClient::CeProject),
-        OnCommandEnable(CM_PARAMETERS, &VSkyvaneMDIClient::CeProject),
-        OnCommandEnable(CM_POINTS, &VSkyvaneMDIClient::CeProject),
-        OnCommandEnable(CM_POINTSELECTION, &VSkyvaneMDIClient::CeProject),
     };
     for (int type = 0; type < kReceiverTypeCount; ++type) {
         if (info.Msg != WM_COMMAND || info.Id != CM_CONFIGURATIONS[type]) continue;
@@ -146,30 +114,9 @@ bool VSkyvaneMDIClient::Find(TEventInfo& info) {
         info.Handler = &configurations;
         return true;
     }
-    const bool viewCommand = (info.Id >= CM_AZELTABLE && info.Id <= CM_RECTPLOT) || info.Id == CM_PLANVIEW;
-    if (info.Msg == WM_COMMAND && viewCommand) {
-        static const THandlerFn view = [](TEventHandler& h, TParam1 p1, TParam2) {
-            HandlerObject<VSkyvaneMDIClient>(h).CmView(LoWord(p1));
-            return TResult{0};
-        };
-        info.Object = this;
-        info.Handler = &view;
-        return true;
-    }
-    // The views need a project: their tool-bar buttons are grey without one.
-    if (info.Msg == WM_COMMAND_ENABLE && viewCommand) {
-        static const THandlerFn enable = [](TEventHandler& h, TParam1, TParam2 p2) {
-            HandlerObject<VSkyvaneMDIClient>(h).CeProject(*reinterpret_cast<TCommandEnabler*>(p2));
-            return TResult{0};
-        };
-        info.Object = this;
-        info.Handler = &enable;
-        return true;
-    }
     return table.Find(*this, info) || TMDIClient::Find(info);
 }
 
-void VSkyvaneMDIClient::CeProject(TCommandEnabler& ce) { ce.Enable(Project() != nullptr); }
 
 void VSkyvaneMDIClient::CmOptions() {
     THelper helper;
@@ -181,7 +128,6 @@ void VSkyvaneMDIClient::CmOptions() {
 
 void VSkyvaneMDIClient::CmAbout() { iExecuteAboutBox(&frame_); }
 
-void VSkyvaneMDIClient::CmPrintSetup() { vPrinterSetup(&frame_); }
 
 void VSkyvaneMDIClient::ShowHelp(unsigned command) {
     std::string file = VSingletonServerT<VDirectoryServer>()->GetProgramDirectory();
@@ -201,7 +147,7 @@ void VSkyvaneMDIClient::SetDisplayProjection(int16_t id, bool changed) {
     std::unique_ptr<VConfigManagerAbstract> settings(VConfigManagerAbstract::Create(
         VConfigManagerAbstract::kProfile, "PROJECTION", sProgramSettingsFile().c_str()));
     if (!settings->WriteInt("PROJECTIONID", id)) {
-        Warn(this, "The coordinate system could not be stored in " + sProgramSettingsFile() +
+        Warn("The coordinate system could not be stored in " + sProgramSettingsFile() +
                        ".\n\nCheck that the folder can be written and choose it again.");
         return;
     }
@@ -233,115 +179,21 @@ void VSkyvaneMDIClient::CmSchedules() {
     iRunScheduleDialog(this, time);
 }
 
-TResult VSkyvaneMDIClient::EvRefreshProject(TParam1, TParam2) {
-    if (Project()) CmView(CM_PLANVIEW);
-    return 1;
-}
-
-void VSkyvaneMDIClient::CmGadgetPoints() {
-    VSkyvaneProjectDocument* project = Project();
-    if (project && vQueryDocumentTree(*project, kViewPlanViewOpen, 0)) CmPointSelection();
-}
-
-void VSkyvaneMDIClient::CmGadgetParameters() {
-    TMDIChild* child = GetActiveMDIChild();
-    TWindow* view = child ? child->GetClientWindow() : nullptr;
-    if (dynamic_cast<VEpochGraphView*>(view) || dynamic_cast<VEpochAzElView*>(view)) CmParameters();
-}
-
 void VSkyvaneMDIClient::CmCloseWindow() {
     if (TMDIChild* child = GetActiveMDIChild()) child->CloseWindow();
 }
 
-void VSkyvaneMDIClient::CmAlmanac() {
-    if (!Project()) return;
-    THelper helper;
-    VSkyvaneSettings settings(*helper.operator->());
-    TOpenSaveDialog::TData data;
-    data.Flags = OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_EXPLORER | OFN_LONGNAMES;
-    data.Filter = kTextAlmanacFilter;
-    data.FilterIndex = 5;
-    data.DefExt = "ALM";
-    data.InitialDir = settings.GetDefaultDir();
-    VAlmanacOpenDialog dialog(this, data);
-    if (dialog.Execute() != IDOK || data.FileName.empty()) return;
-    const std::string folder = fs::path(data.FileName).parent_path().string();
-    settings.SetDefaultDir(folder);
-    // Downloads with a project open go where its almanac came from.
-    helper->GetDirectoryServer()->SetTransferDirectory(folder.c_str());
-    ImportAlmanac(data.FileName, uAlmanacCodeOfFileType(data.FilterIndex));
-}
 
-bool VSkyvaneMDIClient::ImportAlmanac(const std::string& path, unsigned code) {
-    VSkyvaneProjectDocument* project = Project();
-    if (!project) return false;
-    std::unique_ptr<VAlmanac> almanac;
-    unsigned found = code;
-    std::string moved;
-    wxBusyCursor busy;
-    try {
-        // The project's span resolves weeks that the file keeps modulo 1024.
-        VAlmanacFactory factory(path.c_str(), code, project->Parameters().GetParameters().begin.GetWeek());
-        found = factory.GetCode();
-        almanac = factory.CreateAlmanac();
-        moved = sMovedAlmanacWeekMessage(factory.GetWeekPlacement());
-    } catch (const std::bad_alloc&) {
-        Warn(this, kTextNotEnoughMemoryAlmanac);
-        return false;
-    } catch (const VAlmanacAbstractParser::VXAlmanacParser& e) {
-        Warn(this, sAlmanacParserMessage(e) + "\n\n" + path);
-        return false;
-    }
-    if (!almanac) return false;
-    if (!moved.empty()) Warn(this, moved);
-    frame_.CheckAlmanacAge(*almanac, 289);
-    if (found != code && (found == kAlmanacCodeYuma || found == kAlmanacCodeUFO)) {
-        if (MessageBox(this, WithArgument(kTextAlmanacFormat, lpszAlmanacFamilyName(found)),
-                       lpszProjectText(kTextCaption), MB_OKCANCEL | MB_ICONWARNING) != IDOK)
-            return false;
-    }
-    project->SetProperty(project->FindProperty("Almanac"), almanac.get());
-    return true;
-}
 
-void VSkyvaneMDIClient::CmParameters() {
-    VSkyvaneProjectDocument* project = Project();
-    if (!project) return;
-    const VAlmanac* almanac = project->Parameters().GetAlmanac();
-    if (!almanac) {
-        MessageBox(this, lpszProjectText(kTextNoAlmanacForParameters), lpszProjectText(kTextCaption),
-                   MB_OK | MB_ICONWARNING | MB_TASKMODAL);
-        return;
-    }
-    VAlmanac copy(*almanac);
-    VSkyvaneParametersDlg dialog(this, project->Parameters(), copy, VDateTimeServer::Instance());
-    dialog.Execute();
-}
 
 void VSkyvaneMDIClient::RunSiteDialog(const std::function<void()>& dialog) {
     try {
         dialog();
     } catch (const VXDatabase& e) {
-        if (*e.what()) Warn(this, e.what());
+        if (*e.what()) Warn(e.what());
     }
 }
 
-void VSkyvaneMDIClient::CmPoints() {
-    VSkyvaneProjectDocument* project = Project();
-    if (!project || !project->Sites().IsOpen()) return;
-    SetControlPointMode(false);
-    RunSiteDialog([&] {
-        std::string selectedByOk;
-        VSiteDialogOptions options;
-        options.selectedByOk = &selectedByOk;
-        if (iExecuteSiteDialog(this, project->Sites(), options) != IDOK) return;
-        SaySelectedByOk(frame_, "Point", selectedByOk);
-        // The selection is derived again from the table: the views follow it.
-        VSite selected;
-        project->Sites().SelectedSite(selected);
-        project->Sites().SetProperty(project->Sites().FindProperty("SelectedSite"), &selected);
-    });
-}
 
 void VSkyvaneMDIClient::CmControlPoints() {
     VSiteDialogOptions options;
@@ -353,7 +205,7 @@ void VSkyvaneMDIClient::CmControlPoints() {
         if (!project->ControlPoints().IsOpen()) return;
         RunSiteDialog([&] {
             if (iExecuteSiteDialog(this, project->ControlPoints(), options) != IDOK) return;
-            SaySelectedByOk(frame_, "Control point", selectedByOk);
+            SaySelectedByOk("Control point", selectedByOk);
             vNotifyDocumentTree(*project, kViewPlanPointsChanged, 0);
             project->ControlPoints().Commit(true);
         });
@@ -369,30 +221,6 @@ void VSkyvaneMDIClient::CmControlPoints() {
     table.Close();
 }
 
-void VSkyvaneMDIClient::CmPointSelection() {
-    VSkyvaneProjectDocument* project = Project();
-    if (!project) return;
-    auto empty = [](VSiteFileLayerDocument& table) {
-        if (!table.IsOpen()) return true;
-        std::unique_ptr<VLocationIterator> it(table.GetIterator());
-        return !it || !it->IsValid();
-    };
-    if (empty(project->Sites()) && empty(project->ControlPoints())) {
-        Warn(this, kTextNoPoints);
-        return;
-    }
-    std::unique_ptr<VProjectionConversionHelper> display;
-    try {
-        display = std::make_unique<VProjectionConversionHelper>();
-    } catch (const OrbelleException& e) {
-        Warn(this, e.Describe());
-        return;
-    }
-    RunSiteDialog([&] {
-        iExecuteSiteSelectionDialog(this, project->Sites(),
-                                    project->ControlPoints().IsOpen() ? &project->ControlPoints() : nullptr, *display);
-    });
-}
 
 void VSkyvaneMDIClient::ConfigureBinaryReceiver(int brand) { VPluginCalls().ConfigureBinaryReceiver(GetHandle(), brand); }
 
@@ -401,28 +229,10 @@ void VSkyvaneMDIClient::ConfigureReceiverSeries(int model) {
     VPluginCalls().ConfigureReceiverSeries(GetHandle(), model, helper->GetDirectoryServer()->GetProgramDirectory());
 }
 
-void VSkyvaneMDIClient::SettingsChanged(const char* section, int32_t value) {
+void VSkyvaneMDIClient::SettingsChanged(const char* section, int32_t) {
     if (!section) return;
     THelper helper;
     std::string ini;
     VOptionsHelper(helper->GetIniFileName(ini), &frame_).ApplySection(section, nullptr);
-    VSkyvaneProjectDocument* project = Project();
-    if (!project) return;
-    const int code = iStrCmpI(section, "GENERAL") == 0      ? kViewGeneralChanged
-                     : iStrCmpI(section, "PROJECTION") == 0 ? kViewProjectionChanged
-                     : iStrCmpI(section, "TIME") == 0       ? kViewTimeChanged
-                                                            : 0;
-    if (code) vNotifyDocumentTree(*project, code, static_cast<TParam2>(value));
 }
 
-void VSkyvaneMDIClient::CmView(unsigned command) {
-    VSkyvaneProjectDocument* project = Project();
-    if (!project) return;
-    auto maker = Views().find(command);
-    if (maker == Views().end()) {
-        Warn(this, kTextViewMissing);
-        return;
-    }
-    // An open view of this kind comes forward instead of a second one.
-    if (!vQueryDocumentTree(*project, kViewQueryOpen, static_cast<TParam2>(command))) maker->second(*this, *project);
-}

@@ -25,7 +25,8 @@
 #include "win/apps/trelvun/project/projdoc.h"
 #include "win/apps/trelvun/project/projtexts.h"
 #include "win/apps/trelvun/project/settings.h"
-#include "win/apps/trelvun/trelvun/skyclient.h"
+#include "win/apps/trelvun/trelvun/skyclientproj.h"
+#include "win/apps/trelvun/trelvun/skyprojview.h"
 #include "win/apps/trelvun/trelvun/skycmds.h"
 #include "win/apps/trelvun/trelvun/skytexts.h"
 #include "win/owlext/dlgtype/dlgtype.h"
@@ -124,10 +125,10 @@ TMenuRes FrameMenu(bool project) {
 void VSkyvaneDecoratedFrame::SetWelcome(TWelcome welcome) { Welcome() = std::move(welcome); }
 
 VSkyvaneDecoratedFrame::VSkyvaneDecoratedFrame(TRecentFiles& recent, std::string firstArgument)
-    : TOrlatecDecMDIFrame(lpszProjectText(kTextCaption), 0, *new VSkyvaneMDIClient(*this), false),
+    : TOrlatecDecMDIFrame(lpszProjectText(kTextCaption), 0, *new VSkyvaneMDIClientProject(*this), false),
       recent_(recent),
       firstArgument_(std::move(firstArgument)),
-      client_(static_cast<VSkyvaneMDIClient*>(GetMDIClient())),
+      client_(static_cast<VSkyvaneMDIClientProject*>(GetMDIClient())),
       host_(*this) {
     TFont font = TGadgetWindowFont(10);
     auto* status = new TOrlatecMsgBar(0, IDW_STATUSBAR, this, &font);
@@ -148,6 +149,7 @@ VSkyvaneDecoratedFrame::VSkyvaneDecoratedFrame(TRecentFiles& recent, std::string
 VSkyvaneDecoratedFrame::~VSkyvaneDecoratedFrame() {
     // The project's views go before the project.
     for (TMDIChild* child : client_->GetMDIChildren()) child->Destroy();
+    projectView_.reset();
     if (project_) project_->Close();
     project_.reset();
 }
@@ -219,6 +221,7 @@ void VSkyvaneDecoratedFrame::ShowProject() {
         HandleMessage(WM_GADGETTEXT, IDW_STATUSBAR, reinterpret_cast<TParam2>(&info));
     }
     if (project_) {
+        if (!projectView_) projectView_ = std::make_unique<VSkyvaneProjectView>(*project_, *client_);
         host_.SetDocumentTitle(project_->IsWritable() ? project_->GetTitle()
                                                       : sProjectText(kTextReadOnly, project_->GetTitle()));
         project_->Parameters().ShowAlmanacPane(VSkyvaneParametersDocument::PaneMode::kFile);
@@ -243,6 +246,7 @@ bool VSkyvaneDecoratedFrame::CloseProject() {
     if (!client_->CloseChildren()) return false;
     // A project closed is the first one offered again.
     if (!project_->GetDocPath().empty()) recent_.SaveMenuChoice(project_->GetDocPath());
+    projectView_.reset();
     project_->Close();
     project_.reset();
     ShowProject();

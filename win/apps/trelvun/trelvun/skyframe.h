@@ -10,7 +10,8 @@
 #include "win/apps/trelvun/trelvun/skyhost.h"
 #include "win/owlext/winbar/msgvbar.h"
 
-class VSkyvaneMDIClient;
+class VSkyvaneMDIClientProject;
+class VSkyvaneProjectView;
 class VSkyvaneProjectDocument;
 class TRecentFiles;
 
@@ -54,7 +55,7 @@ public:
 
     VSkyvaneProjectDocument* GetProject() const { return project_.get(); }
     VSkyvaneProjectHost& GetHost() { return host_; }
-    VSkyvaneMDIClient& GetClient() const { return *client_; }
+    VSkyvaneMDIClientProject& GetClient() const { return *client_; }
     TRecentFiles& GetRecentFiles() const { return recent_; }
     // The almanac-age warning for an almanac just opened or loaded.
     void CheckAlmanacAge(const class VAlmanac& almanac, unsigned textId);
@@ -80,9 +81,11 @@ private:
 
     TRecentFiles& recent_;
     std::string firstArgument_;
-    VSkyvaneMDIClient* client_;
+    VSkyvaneMDIClientProject* client_;
     VSkyvaneProjectHost host_;
     std::unique_ptr<VSkyvaneProjectDocument> project_;
+    // The open project's view that stands for the client; it goes before the project.
+    std::unique_ptr<VSkyvaneProjectView> projectView_;
     std::string projectsFolder_;
     bool welcomePending_ = true;
 };

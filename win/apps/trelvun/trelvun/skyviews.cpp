@@ -17,7 +17,7 @@
 #include "win/apps/trelvun/project/projdoc.h"
 #include "win/apps/trelvun/project/projtexts.h"
 #include "win/apps/trelvun/site/sitedoc.h"
-#include "win/apps/trelvun/trelvun/skyclient.h"
+#include "win/apps/trelvun/trelvun/skyclientproj.h"
 #include "win/apps/trelvun/trelvun/skycmds.h"
 #include "win/apps/trelvun/trelvun/skyframe.h"
 #include "win/project/hlpprojc.h"
@@ -120,15 +120,15 @@ public:
 struct VAzElParts {
     explicit VAzElParts(std::unique_ptr<VProjectionConversionHelper> p) : projection(std::move(p)) {}
     std::unique_ptr<VProjectionConversionHelper> projection;
-    TDocument own;
+    VEpochAzElDoc own;
 };
 
-class VAzElWindow : private VAzElParts, public VEpochAzElView {
+class VAzElWindow : private VAzElParts, public VAzElPrintableView {
 public:
     VAzElWindow(VSkyvaneProjectDocument& project, std::unique_ptr<VProjectionConversionHelper> helper,
                 TWindow* parent)
         : VAzElParts(std::move(helper)),
-          VEpochAzElView(own, parent, project.EpochProject(), project.Epochs(), *projection) {
+          VAzElPrintableView(own, parent, project.EpochProject(), project.Epochs(), *projection) {
         SetProjectPath(project.GetDocPath());
     }
     void Follow(VSkyvaneProjectDocument& project, int event) {
@@ -230,8 +230,8 @@ TWindow* MakePlanView(VSkyvaneMDIClient& client, VSkyvaneProjectDocument& projec
 }  // namespace
 
 void vRegisterSkyvaneViews() {
-    VSkyvaneMDIClient::RegisterView(CM_PLANVIEW, MakePlanView);
-    VSkyvaneMDIClient::RegisterView(CM_AZELTABLE, MakeAzElView);
+    VSkyvaneMDIClientProject::RegisterView(CM_PLANVIEW, MakePlanView);
+    VSkyvaneMDIClientProject::RegisterView(CM_AZELTABLE, MakeAzElView);
     using Maker = TWindow* (*)(VSkyvaneMDIClient&, VSkyvaneProjectDocument&, unsigned, const char*);
     static const struct {
         unsigned command;
@@ -245,7 +245,7 @@ void vRegisterSkyvaneViews() {
         {CM_RECTPLOT, &MakePlotView<VGraphRectPrintableView>, "Rectangular Sky Plot"},
     };
     for (const auto& p : plots)
-        VSkyvaneMDIClient::RegisterView(p.command, [p](VSkyvaneMDIClient& client, VSkyvaneProjectDocument& project) {
+        VSkyvaneMDIClientProject::RegisterView(p.command, [p](VSkyvaneMDIClient& client, VSkyvaneProjectDocument& project) {
             return p.make(client, project, p.command, p.title);
         });
 }

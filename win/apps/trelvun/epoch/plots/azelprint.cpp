@@ -55,16 +55,45 @@ void VAzElPrintout::PrintPage(int page, owl::TRect&, unsigned) {
     dc.RestoreFont();
 }
 
-bool bPrintAzElText(const VTextLines& lines, const std::string& title, const std::string& pdfPath,
-                    std::string& error, int* linesPerPage) {
+bool bPrintAzElPrintout(owl::TPrintout& printout, const std::string& pdfPath, std::string& error) {
     VPrinterKelvane printer;
     printer.GetChoice().paper = 0;
     printer.GetChoice().landscape = false;
     printer.GetChoice().allPages = true;
     printer.GetSetup().OutputFile = pdfPath;
-    VAzElPrintout printout(title, lines);
     const bool printed = printer.Print(nullptr, printout, false);
     if (!printed) error = printer.GetError();
+    return printed;
+}
+
+bool bPrintAzElText(const VTextLines& lines, const std::string& title, const std::string& pdfPath,
+                    std::string& error, int* linesPerPage) {
+    VAzElPrintout printout(title, lines);
+    const bool printed = bPrintAzElPrintout(printout, pdfPath, error);
     if (linesPerPage) *linesPerPage = printout.GetLinesPerPage();
     return printed;
+}
+
+VAzElPrintView::VAzElPrintView(owl::TDocument& document, owl::TWindow* parent, VEpochProjectAbstract& project,
+                               VEpochDocument& epochs, const VProjectionConversionHelper& projection,
+                               bool showObstructions, std::string printTitle, int columns)
+    : VEpochAzElView(document, parent, project, epochs, projection), printTitle_(std::move(printTitle)),
+      columns_(columns) {
+    // Made only to print or save: never shown.
+    Attr.Style &= ~owl::WS_VISIBLE;
+    showObstructions_ = showObstructions;
+}
+
+void VAzElPrintView::FoldTables(VAzElText& text) {
+    vFoldAzElText(text, columns_);
+    lines_ = text.lines;
+}
+
+bool VAzElPrintView::SaveToFile(const char* path, std::ios::openmode mode) { return VTextListView::SaveToFile(path, mode); }
+
+owl::TPrintout* VAzElPrintView::CreatePrintout() { return new VAzElPrintout(printTitle_, lines_); }
+
+void VAzElPrintView::GetTextExtent(int& columns, int& lines) {
+    columns = kColumns;
+    lines = static_cast<int>(lines_.size());
 }

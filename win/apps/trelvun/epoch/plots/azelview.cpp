@@ -1,8 +1,8 @@
 #include "win/apps/trelvun/epoch/plots/azelview.h"
 
 #include <cstdio>
+#include <memory>
 
-#include "platform/os/atomicfile.h"
 #include "platform/ui/application.h"
 #include "platform/ui/commandenabler.h"
 #include "platform/ui/gdiobjects.h"
@@ -27,10 +27,10 @@ void copyText(char* buffer, int size, const std::string& text) {
 
 VEpochAzElView::VEpochAzElView(owl::TDocument& document, owl::TWindow* parent, VEpochProjectAbstract& project,
                                VEpochDocument& epochs, const VProjectionConversionHelper& projection)
-    : VTextListView(document, parent), project_(project), epochs_(epochs), projection_(projection) {}
+    : VSkyvaneTextView(document, parent), project_(project), epochs_(epochs), projection_(projection) {}
 
 void VEpochAzElView::SetupWindow() {
-    VTextListView::SetupWindow();
+    VSkyvaneTextView::SetupWindow();
     // The table is a character grid: only a fixed-pitch font keeps each value under its satellite.
     SetWindowFont(owl::TFont("DejaVu Sans Mono", 16), false);
     if (auto* frame = dynamic_cast<owl::TMDIChild*>(GetParent())) frame->SetMenu(PlotFrameMenu(IDM_COUNTSANDTABLE));
@@ -44,7 +44,6 @@ bool VEpochAzElView::Find(owl::TEventInfo& info) {
     static const owl::TResponseTable table{
         owl::OnCommand(CM_OBSTRUCTIONS, &V::CmObstructions),
         owl::OnCommandEnable(CM_OBSTRUCTIONS, &V::CeObstructions),
-        owl::OnCommand(CM_PRINT, &V::CmPrint),
         owl::OnCommand(CM_PRINTSETUP, &V::CmPrintSetup),
         owl::OnViewNotify(kPlotAlmanacChanged, &V::VnInputsChanged),
         owl::OnViewNotify(kPlotParametersChanged, &V::VnInputsChanged),
@@ -55,7 +54,7 @@ bool VEpochAzElView::Find(owl::TEventInfo& info) {
         owl::OnViewNotify(kProjectPathChanged, &V::VnRebuild),
         owl::OnViewNotify(kPlotTimeChanged, &V::VnRebuild),
     };
-    return table.Find(*this, info) || VTextListView::Find(info);
+    return table.Find(*this, info) || VSkyvaneTextView::Find(info);
 }
 
 void VEpochAzElView::CmObstructions() { SetShowObstructions(!showObstructions_); }
@@ -64,14 +63,6 @@ void VEpochAzElView::CeObstructions(owl::TCommandEnabler& ce) {
     ce.Enable(hasObstructions_);
     ce.SetCheck(hasObstructions_ && showObstructions_ ? owl::TCommandEnabler::Checked
                                                       : owl::TCommandEnabler::Unchecked);
-}
-
-void VEpochAzElView::CmPrint() {
-    VAzElText text;
-    if (!BuildText(text)) return;
-    vFoldAzElText(text, kSavedColumns);
-    VAzElPrintout printout(lpszEpochText(kTextAzElCaption), text.lines);
-    bPrintWithDialog(*this, printout);
 }
 
 void VEpochAzElView::CmPrintSetup() { vPrinterSetup(this); }
@@ -98,7 +89,7 @@ bool VEpochAzElView::VnQueryOpen(owl::TParam2 command) {
 }
 
 void VEpochAzElView::EvRButtonDown(unsigned modKeys, const owl::TPoint& point) {
-    VTextListView::EvRButtonDown(modKeys, point);
+    VSkyvaneTextView::EvRButtonDown(modKeys, point);
     const owl::TMenuRes speed = SpeedMenu(IDM_AZELSPEED);
     owl::TWindow* main = GetApplication() ? GetApplication()->GetMainWindow() : nullptr;
     owl::TPopupMenu menu(owl::TMenuRes{speed.Items.front().Popup});
@@ -106,7 +97,7 @@ void VEpochAzElView::EvRButtonDown(unsigned modKeys, const owl::TPoint& point) {
 }
 
 void VEpochAzElView::EvMouseMove(unsigned modKeys, const owl::TPoint& point) {
-    VTextListView::EvMouseMove(modKeys, point);
+    VSkyvaneTextView::EvMouseMove(modKeys, point);
     vShowStatusTexts(*this, status_);
 }
 
@@ -127,18 +118,25 @@ bool VEpochAzElView::Rebuild() {
     vShowStatusTexts(*this, status_);
     VAzElText text;
     const bool built = BuildText(text);
+    FoldTables(text);
     for (const std::string& line : text.lines) AddString(line);
     Invalidate(true);
     return built;
 }
 
+VAzElPrintView* VEpochAzElView::MakePrintView(owl::TWindow* parent, const std::string& title) {
+    // A list is always a child window.
+    if (!parent || !parent->GetHandle()) return nullptr;
+    auto view = std::make_unique<VAzElPrintView>(GetDocument(), parent, project_, epochs_, projection_,
+                                                 showObstructions_, title, kSavedColumns);
+    view->SetProjectPath(projectPath_);
+    if (!view->Create()) return nullptr;
+    return view.release();
+}
+
 bool VEpochAzElView::SaveFolded(const std::string& path) {
-    VAzElText text;
-    if (!BuildText(text)) return false;
-    vFoldAzElText(text, kSavedColumns);
-    std::string bytes;
-    for (const std::string& line : text.lines) bytes += line + "\r\n";
-    return os::SaveFileAtomically(path, bytes);
+    std::unique_ptr<VAzElPrintView> print(MakePrintView(GetParent(), lpszEpochText(kTextAzElCaption)));
+    return print && !print->GetLines().empty() && print->SaveToFile(path.c_str(), std::ios::out | std::ios::trunc);
 }
 
 bool VEpochAzElView::SaveToFile(const char* path, std::ios::openmode) {
@@ -151,13 +149,13 @@ bool VEpochAzElView::SaveToFile(const char* path, std::ios::openmode) {
 }
 
 bool VEpochAzElView::PrintToPdf(const std::string& path, std::string& error) {
-    VAzElText text;
-    if (!BuildText(text)) {
+    std::unique_ptr<VAzElPrintView> print(MakePrintView(GetParent(), lpszEpochText(kTextAzElCaption)));
+    if (!print || print->GetLines().empty()) {
         error = lpszEpochText(kTextRetrieveFailed);
         return false;
     }
-    vFoldAzElText(text, kSavedColumns);
-    return bPrintAzElText(text.lines, lpszEpochText(kTextAzElCaption), path, error);
+    std::unique_ptr<owl::TPrintout> printout(print->CreatePrintout());
+    return bPrintAzElPrintout(*printout, path, error);
 }
 
 void VEpochAzElView::GetFilterDescription(char* buffer, int size) { copyText(buffer, size, "Az./El. Table (*.TXT)"); }
@@ -165,5 +163,20 @@ void VEpochAzElView::GetFilterPattern(char* buffer, int size) { copyText(buffer,
 void VEpochAzElView::GetDefaultFileName(char* buffer, int size) {
     copyText(buffer, size, lpszEpochText(kTextAzElFileName));
 }
-void VEpochAzElView::GetOtherExtension(char* buffer, int size) { copyText(buffer, size, ".OVB"); }
-bool VEpochAzElView::SaveOtherFormat(const char* path) { return saveProject_ && saveProject_(path); }
+
+bool VAzElPrintableView::Find(owl::TEventInfo& info) {
+    static const owl::TResponseTable table{owl::OnCommand(CM_PRINT, &VAzElPrintableView::CmPrint)};
+    return table.Find(*this, info) || VEpochAzElView::Find(info);
+}
+
+owl::TWindow* VAzElPrintableView::CreatePrintWindow() {
+    return MakePrintView(GetParent(), lpszEpochText(kTextAzElCaption));
+}
+
+void VAzElPrintableView::CmPrint() {
+    std::unique_ptr<owl::TWindow> window(CreatePrintWindow());
+    auto* print = dynamic_cast<VAzElPrintView*>(window.get());
+    if (!print || print->GetLines().empty()) return;
+    std::unique_ptr<owl::TPrintout> printout(print->CreatePrintout());
+    bPrintWithDialog(*this, *printout);
+}

@@ -34,7 +34,8 @@
 #include "win/apps/trelvun/project/dlgparam.h"
 #include "win/apps/trelvun/project/projdoc.h"
 #include "win/apps/trelvun/trelvun/skyapp.h"
-#include "win/apps/trelvun/trelvun/skyclient.h"
+#include "win/apps/trelvun/trelvun/skyclientproj.h"
+#include "win/apps/trelvun/trelvun/skyprojview.h"
 #include "win/apps/trelvun/trelvun/skycmds.h"
 #include "win/apps/trelvun/trelvun/skyframe.h"
 #include "win/apps/trelvun/trelvun/skytexts.h"
@@ -1208,6 +1209,26 @@ TEST_F(Shell, ClientSpeedMenuFollowsTheProject) {
     Command(CM_PROJECTCLOSE);
     ASSERT_EQ(frame.GetProject(), nullptr);
     EXPECT_EQ(offered(), (std::vector<std::string>{"New", "Open..."}));
+}
+
+// The project's windowless view stands for the client: it owns the client's
+// window and none of the children's, and when it goes every window of the
+// project closes with it.
+TEST_F(Shell, ProjectViewClosesTheProjectsWindows) {
+    auto& frame = StartOnSample();
+    Command(CM_AZELTABLE);
+    Command(CM_POLARPLOT);
+    VSkyvaneMDIClientProject& client = frame.GetClient();
+    ASSERT_GE(client.GetMDIChildren().size(), 3u) << "the plan view, the table and the plot";
+    auto view = std::make_unique<VSkyvaneProjectView>(Project(), client);
+    EXPECT_STREQ(view->GetViewName(), "MDI Client Project View");
+    EXPECT_EQ(view->GetWindow(), nullptr);
+    EXPECT_TRUE(view->VnIsWindow(reinterpret_cast<TParam2>(client.GetHandle())));
+    EXPECT_FALSE(view->VnIsWindow(reinterpret_cast<TParam2>(client.GetActiveMDIChild()->GetHandle())));
+    EXPECT_FALSE(view->VnIsWindow(0));
+    view.reset();
+    EXPECT_TRUE(uitest::WaitUntil([&] { return client.GetMDIChildren().empty(); }, "the project's windows closed"));
+    EXPECT_NE(frame.GetProject(), nullptr) << "the project itself stays open";
 }
 
 TEST_F(Shell, AboutBoxLicenseSaysWhenThereIsNoLicenseFile) {

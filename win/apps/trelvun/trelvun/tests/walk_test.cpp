@@ -36,7 +36,7 @@
 #include "win/apps/trelvun/project/projdoc.h"
 #include "win/apps/trelvun/site/dialogs/sitedlg.h"
 #include "win/apps/trelvun/trelvun/skyapp.h"
-#include "win/apps/trelvun/trelvun/skyclient.h"
+#include "win/apps/trelvun/trelvun/skyclientproj.h"
 #include "win/apps/trelvun/trelvun/skycmds.h"
 #include "win/apps/trelvun/trelvun/skyframe.h"
 #include "win/apps/trelvun/trelvun/welcome/welcome.h"

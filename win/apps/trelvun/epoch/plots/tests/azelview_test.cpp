@@ -1,6 +1,7 @@
 // The Az./El. table in a window over the sample project: the lines shown,
 // the folded save and the printout.
 #include "win/apps/trelvun/epoch/plots/azelview.h"
+#include "win/apps/trelvun/epoch/plots/azelprint.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,86 @@ TEST_F(AzElView, ShowsSavesFoldedAndPrints) {
     EXPECT_TRUE(bracketed());
     view->SetShowObstructions(false);
     EXPECT_FALSE(bracketed());
+}
+
+// The table on the screen prints through a print view of its own: never
+// shown, its tables folded to 76 characters, 80 columns by its lines for the
+// printer; its printout is the PDF.
+TEST_F(AzElView, PrintsThroughAHiddenPrintView) {
+    plotfixture::Project fixture(true, 12, 10);
+    ASSERT_TRUE(fixture.document->ComputeEpoch());
+    displayprojection::Folder folder;
+    const VProjectionConversionHelper projection = folder.Helper("1");
+    owl::TApplication app("azel");
+    VEpochAzElDoc tableDocument;
+    auto* frame = new owl::TFrameWindow(nullptr, "Az./El.");
+    auto* view = new VAzElPrintableView(tableDocument, frame, fixture.project, *fixture.document, projection);
+    frame->SetClientWindow(view);
+    app.SetMainWindow(frame);
+    ASSERT_TRUE(frame->Create());
+    frame->ShowWindow(owl::SW_SHOW);
+    ASSERT_TRUE(owl::uitest::WaitUntil([&] { return view->GetCount() > 20; }, "the table's lines"));
+    const int shown = view->GetCount();
+
+    std::unique_ptr<owl::TWindow> window(view->CreatePrintWindow());
+    auto* print = dynamic_cast<VAzElPrintView*>(window.get());
+    ASSERT_NE(print, nullptr);
+    ASSERT_NE(print->GetHandle(), nullptr);
+    EXPECT_FALSE(print->GetHandle()->IsShown());
+    EXPECT_EQ(print->GetShowObstructions(), view->GetShowObstructions());
+    int columns = 0, lines = 0;
+    print->GetTextExtent(columns, lines);
+    EXPECT_EQ(columns, 80);
+    EXPECT_EQ(lines, print->GetCount());
+    EXPECT_GT(lines, shown) << "the folded tables take more lines";
+    size_t longest = 0;
+    bool inTables = false;
+    for (int i = 0; i < print->GetCount(); ++i) {
+        const std::string line = print->GetString(i);
+        inTables = inTables || line.rfind("PRN", 0) == 0;
+        if (inTables) longest = std::max(longest, line.size());
+    }
+    EXPECT_EQ(longest, 76u);
+
+    std::unique_ptr<owl::TPrintout> printout(print->CreatePrintout());
+    const std::string pdf = (plotfixture::outDir() / "azel-print-view.pdf").string();
+    std::string error;
+    ASSERT_TRUE(bPrintAzElPrintout(*printout, pdf, error)) << error;
+    const int pages = dynamic_cast<VAzElPrintout&>(*printout).GetPageCount();
+    EXPECT_GT(pages, 1);
+    const std::string info = testsupport::commandOutput("pdfinfo '" + pdf + "'");
+    const size_t at = info.find("Pages:");
+    ASSERT_NE(at, std::string::npos) << info;
+    EXPECT_EQ(std::stoi(info.substr(at + 6)), pages) << info;
+    const std::string text = testsupport::commandOutput("pdftotext -layout '" + pdf + "' -");
+    for (const char* expected : {"Orbelle 4.21", "PRN", "Mask Angle:"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+
+    window.reset();
+    EXPECT_EQ(view->GetCount(), shown) << "the screen keeps its unfolded table";
+}
+
+// Save As offers the text and then the project; a project's extension saves
+// the project, and without a way to save one nothing is saved.
+TEST_F(AzElView, SaveAsOffersTheProjectAsSecondType) {
+    plotfixture::Project fixture(false, 2, 10);
+    displayprojection::Folder folder;
+    const VProjectionConversionHelper projection = folder.Helper("1");
+    VEpochAzElDoc tableDocument;
+    VAzElPrintableView view(tableDocument, nullptr, fixture.project, *fixture.document, projection);
+    char filter[256], extension[8];
+    view.GetSaveFilter(filter, sizeof filter);
+    EXPECT_STREQ(filter, "Az./El. Table (*.TXT)|*.txt|Orbelle Project (*.OVB)|*.OVB");
+    view.GetOtherExtension(extension, sizeof extension);
+    EXPECT_STREQ(extension, ".OVB");
+    EXPECT_FALSE(view.SaveOtherFormat("/tmp/never.OVB"));
+    std::string saved;
+    view.SetSaveProject([&](const char* path) {
+        saved = path;
+        return true;
+    });
+    EXPECT_TRUE(view.SaveOtherFormat("/tmp/Copy.OVB"));
+    EXPECT_EQ(saved, "/tmp/Copy.OVB");
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ protected:
     // The Az./El. table in a window of its own, filled.
     VEpochAzElView* OpenTable(const VProjectionConversionHelper& projection) {
         auto* holder = new TFrameWindow(frame, "table");
-        auto* table = new VEpochAzElView(projectDocument, holder, fixture.project, *fixture.document, projection);
+        auto* table = new VAzElPrintableView(projectDocument, holder, fixture.project, *fixture.document, projection);
         holder->SetClientWindow(table);
         EXPECT_TRUE(holder->Create());
         holder->ShowWindow(SW_SHOW);
