@@ -72,10 +72,9 @@ double conformalFactor(double e, double x) {
 }
 }  // namespace
 
-double ConformalTangent(double e, double phi, double sinphi) {
+double ConformalTangent(double e, double sinphi, double cosphi) {
     // tan((π/2 - φ)/2), from the side of the equator where nothing cancels,
     // divided by ((1 - e sinφ)/(1 + e sinφ))^(e/2) = exp(-e atanh(e sinφ)).
-    const double cosphi = std::cos(phi);
     const double half = sinphi >= 0.0 ? cosphi / (1.0 + sinphi) : (1.0 - sinphi) / cosphi;
     return half * conformalFactor(e, sinphi);
 }
@@ -151,13 +150,15 @@ struct MultipleAngles {
 };
 }  // namespace
 
-// Newton's method on the meridian arc from the rectifying value: each step
-// takes one sine and cosine.
-double LatitudeFromRectifyingValue(double ml, double e0, double e1, double e2, double e3, int* flag) {
-    double phi = ml / e0;
+// Newton's method on the meridian arc from the rectifying value: a step
+// takes one sine and cosine, or none once the steps are so short that moving
+// them to first order is exact.
+double LatitudeFromRectifyingValue(double ml, double e0, double e1, double e2, double e3, int* flag,
+                                   const double* footpoint) {
+    double phi = ml / e0, s, c;
+    SinCos(phi, &s, &c);
+    if (footpoint) MoveToFootpointLatitude(footpoint, &phi, &s, &c);
     for (int i = 0; i < 15; ++i) {
-        double s, c;
-        SinCos(phi, &s, &c);
         const MultipleAngles m(s, c);
         const double f = e0 * phi - e1 * m.s2 + e2 * m.s4 - e3 * m.s6 - ml;
         const double fp = e0 - 2.0 * e1 * m.c2 + 4.0 * e2 * m.c4 - 6.0 * e3 * m.c6;
@@ -167,9 +168,50 @@ double LatitudeFromRectifyingValue(double ml, double e0, double e1, double e2, d
             *flag = 0;
             return phi;
         }
+        if (std::fabs(dphi) < 1.0e-8) {
+            const double s0 = s;
+            s += c * dphi;
+            c -= s0 * dphi;
+        } else {
+            SinCos(phi, &s, &c);
+        }
     }
     *flag = 3;
     return 3.0;
+}
+
+void FootpointSeriesCoefficients(double n, double footpoint[4]) {
+    const double n2 = n * n, n3 = n2 * n, n4 = n3 * n;
+    footpoint[0] = 1.5 * n - 27.0 / 32.0 * n3;
+    footpoint[1] = 21.0 / 16.0 * n2 - 55.0 / 32.0 * n4;
+    footpoint[2] = 151.0 / 96.0 * n3;
+    footpoint[3] = 1097.0 / 512.0 * n4;
+}
+
+bool MoveToFootpointLatitude(const double footpoint[4], double* mu, double* sinmu, double* cosmu) {
+    // The series' sines from one sine and cosine of mu by the multiple-angle
+    // recurrence; phi's from mu's by the angle sum with the short step's
+    // Taylor terms (exact to 1e-20 below 0.01).
+    double step = 0.0;
+    {
+        const double s2 = 2.0 * *sinmu * *cosmu, twoCos = 2.0 * (1.0 - 2.0 * *sinmu * *sinmu);
+        double sk = s2, previous = 0.0;
+        for (int k = 0; k < 4; ++k) {
+            step += footpoint[k] * sk;
+            const double next = twoCos * sk - previous;
+            previous = sk;
+            sk = next;
+        }
+    }
+    if (!(std::fabs(step) < 0.01)) return false;
+    const double d2 = step * step;
+    const double sinStep = step * (1.0 - d2 / 6.0 * (1.0 - d2 / 20.0 * (1.0 - d2 / 42.0)));
+    const double cosStep = 1.0 - d2 / 2.0 * (1.0 - d2 / 12.0 * (1.0 - d2 / 30.0));
+    const double s = *sinmu;
+    *sinmu = s * cosStep + *cosmu * sinStep;
+    *cosmu = *cosmu * cosStep - s * sinStep;
+    *mu += step;
+    return true;
 }
 
 int PolyconicLatitude(double es, double e0, double e1, double e2, double e3, double a, double b, double* c,

@@ -24,9 +24,31 @@ inline double ConeRadiusFactor(double e, double sinphi, double cosphi) {
     const double con = e * sinphi;
     return cosphi / std::sqrt(1.0 - con * con);
 }
-double ConformalTangent(double e, double phi, double sinphi);
+// tan((π/2 - χ)/2) of the conformal latitude χ of φ, from φ's sine and cosine.
+double ConformalTangent(double e, double sinphi, double cosphi);
+inline double ConformalTangentOf(double e, double phi) {
+    double s, c;
+    SinCos(phi, &s, &c);
+    return ConformalTangent(e, s, c);
+}
+// Sine and cosine of χ = 2 atan(w) - π/2, the angle whose tan(π/4 + χ/2) is
+// w, without the arc tangent; w = +inf gives π/2.
+inline void SinCosFromTanQuarterPlusHalf(double w, double* s, double* c) {
+    const double r = w > 1.0 ? 1.0 / w : w, r2 = r * r, d = 1.0 / (1.0 + r2);
+    *s = w > 1.0 ? (1.0 - r2) * d : (r2 - 1.0) * d;
+    *c = 2.0 * r * d;
+}
 double LatitudeFromConformalTangent(double e, double t, int* flag);
-double LatitudeFromRectifyingValue(double ml, double e0, double e1, double e2, double e3, int* flag);
+// With the footpoint series' coefficients the iteration starts from the
+// series and has settled after a step or two.
+double LatitudeFromRectifyingValue(double ml, double e0, double e1, double e2, double e3, int* flag,
+                                   const double* footpoint = nullptr);
+// The footpoint latitude's series in the third flattening n = (a - b)/(a + b).
+void FootpointSeriesCoefficients(double n, double footpoint[4]);
+// Moves the rectifying latitude mu, with its sine and cosine, to the series'
+// footpoint latitude; false, and nothing moved, when the series' step is too
+// long for the short-angle terms (far beyond the earth's ellipsoids).
+bool MoveToFootpointLatitude(const double footpoint[4], double* mu, double* sinmu, double* cosmu);
 int PolyconicLatitude(double es, double e0, double e1, double e2, double e3, double a, double b, double* c,
                       double* phi);
 void MeridianSeriesCoefficients(double es, double* e0, double* e1, double* e2, double* e3);

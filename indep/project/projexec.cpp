@@ -81,9 +81,10 @@ void VProjection::Forward(VCoordinate* c, double* convergence, double* scale) {
     PROJ_ASSERT(c != nullptr, "projexec");
     PROJ_ASSERT(forward_ != nullptr, "projexec");
     double x = 0, y = 0;
-    FpFaultGuard guard;
-    const int rc = forward_(c->x, c->y, &x, &y, convergence, scale, record_);
-    if (guard.Faulted() || (rc == 0 && !allFinite(x, y))) throw VXProjection(5);
+    int rc = 0;
+    if (RaisesFpFault([&] { rc = forward_(c->x, c->y, &x, &y, convergence, scale, record_); }) ||
+        (rc == 0 && !allFinite(x, y)))
+        throw VXProjection(5);
     if (rc != 0) throw VXProjection(5);
     c->x = x;
     c->y = y;
@@ -93,9 +94,9 @@ void VProjection::Inverse(VCoordinate* c) {
     PROJ_ASSERT(c != nullptr, "projexec");
     PROJ_ASSERT(inverse_ != nullptr, "projexec");
     double lon = 0, lat = 0;
-    FpFaultGuard guard;
-    const int rc = inverse_(c->x, c->y, &lon, &lat, record_);
-    if (guard.Faulted() || (rc == 0 && !allFinite(lon, lat))) throw VXProjection(5);
+    int rc = 0;
+    if (RaisesFpFault([&] { rc = inverse_(c->x, c->y, &lon, &lat, record_); }) || (rc == 0 && !allFinite(lon, lat)))
+        throw VXProjection(5);
     if (rc != 0) throw VXProjection(5);
     c->x = lon;
     c->y = lat;

@@ -2,6 +2,7 @@
 // local grids, the engine's codes, and the guard on every iteration.
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -234,6 +235,41 @@ TEST(IterationGuards, EveryFormulaEndsOnAHostileGrid) {
             }
         EXPECT_GT(succeeded, 0) << row.type;
         EXPECT_GT(refused, 0) << row.type;  // at least the NaN points
+    }
+}
+
+// Leaves a fault flag set the way an earlier computation in the program does.
+void leaveFaultFlag(int which) {
+    volatile double zero = 0.0, big = 1e308;
+    double r = 0.0;
+    if (which == FE_INVALID) r = zero / zero;
+    if (which == FE_DIVBYZERO) r = 1.0 / zero;
+    if (which == FE_OVERFLOW) r = big * big;
+    volatile double sink = r;
+    (void)sink;
+}
+
+// A fault flag some earlier computation left set neither fails a good point
+// nor hides a fault; a fault found is cleared. Krovak's inverse at its apex
+// divides by zero on the way to a finite result, so only the flags tell.
+TEST(FloatingPointFaults, StaleFlagsNeitherFailGoodPointsNorHideFaults) {
+    const double d = kDeg;
+    auto krovak = makeProjection(58, {24.83 * d, 49.5 * d, 0, 0, 78.5 * d, 0, 0, 0.9999, 0, 0, 0, 0, 30.29 * d},
+                                 6377397.155, 6356078.962818189);
+    VCoordinate clean(15 * d, 50 * d, 0);
+    krovak->Forward(&clean, nullptr, nullptr);
+    for (int stale : {0, FE_INVALID, FE_DIVBYZERO, FE_OVERFLOW}) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        leaveFaultFlag(stale);
+        VCoordinate good(15 * d, 50 * d, 0);
+        EXPECT_EQ(codeOf([&] { krovak->Forward(&good, nullptr, nullptr); }), 0) << stale;
+        EXPECT_EQ(good, clean) << stale;
+
+        leaveFaultFlag(stale);
+        VCoordinate apex(0, 0, 0);
+        EXPECT_EQ(codeOf([&] { krovak->Inverse(&apex); }), 5) << stale;
+        EXPECT_EQ(apex, VCoordinate(0, 0, 0)) << stale;
+        EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0) << stale;
     }
 }
 
