@@ -339,8 +339,9 @@ int HomForward(double lon, double lat, double* x, double* y, double* conv, doubl
     SinCos(r->bb * dlon, &vl, &c);
     double ul, us;
     if (std::fabs(std::fabs(lat) - kHalfPi) > kEpsilon) {
-        const double ts = ConformalTangentOf(r->e, lat);
-        const double q = r->ee / std::pow(ts, r->bb);
+        double sinphi, cosphi;
+        SinCos(lat, &sinphi, &cosphi);
+        const double q = r->ee * std::exp(-r->bb * LogConformalTangent(r->e, sinphi, cosphi));
         const double s = 0.5 * (q - 1.0 / q);
         const double t = 0.5 * (q + 1.0 / q);
         ul = (s * r->singam - vl * r->cosgam) / t;

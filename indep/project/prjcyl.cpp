@@ -44,7 +44,9 @@ int lambertForward(double lon, double lat, double lon0, double e, double n, doub
                    double fe, double fn, double* x, double* y) {
     double rho;
     if (std::fabs(std::fabs(lat) - kHalfPi) > kEpsilon) {
-        rho = radiusScale * std::pow(ConformalTangentOf(e, lat), n);
+        double sinphi, cosphi;
+        SinCos(lat, &sinphi, &cosphi);
+        rho = radiusScale * std::exp(n * LogConformalTangent(e, sinphi, cosphi));
     } else {
         if (lat * n <= 0.0) return 44;
         rho = 0.0;
@@ -261,9 +263,10 @@ int MercatorInit(double a, double b, double* p, void** rec) {
 int MercatorForward(double lon, double lat, double* x, double* y, double* conv, double* scale, const void* rec) {
     const auto* r = static_cast<const MercatorRecord*>(rec);
     if (std::fabs(std::fabs(lat) - kHalfPi) <= kEpsilon) return 53;
-    const double ts = ConformalTangentOf(r->e, lat);
+    double sinphi, cosphi;
+    SinCos(lat, &sinphi, &cosphi);
     *x = r->fe + r->a * r->m1 * AdjustLongitude(lon - r->lon0);
-    *y = r->fn - r->a * r->m1 * std::log(ts);
+    *y = r->fn - r->a * r->m1 * LogConformalTangent(r->e, sinphi, cosphi);
     setNeutralOutputs(conv, scale);
     return 0;
 }

@@ -70,13 +70,21 @@ double conformalFactor(double e, double x) {
     const double y = scaledAtanh(e, x);
     return 1.0 + y * (1.0 + y / 2 * (1.0 + y / 3 * (1.0 + y / 4 * (1.0 + y / 5 * (1.0 + y / 6 * (1.0 + y / 7))))));
 }
+
+// tan((π/2 - φ)/2), from the side of the equator where nothing cancels.
+double halfColatitudeTangent(double sinphi, double cosphi) {
+    return sinphi >= 0.0 ? cosphi / (1.0 + sinphi) : (1.0 - sinphi) / cosphi;
+}
 }  // namespace
 
 double ConformalTangent(double e, double sinphi, double cosphi) {
-    // tan((π/2 - φ)/2), from the side of the equator where nothing cancels,
-    // divided by ((1 - e sinφ)/(1 + e sinφ))^(e/2) = exp(-e atanh(e sinφ)).
-    const double half = sinphi >= 0.0 ? cosphi / (1.0 + sinphi) : (1.0 - sinphi) / cosphi;
-    return half * conformalFactor(e, sinphi);
+    // divided by ((1 - e sinφ)/(1 + e sinφ))^(e/2) = exp(-e atanh(e sinφ))
+    return halfColatitudeTangent(sinphi, cosphi) * conformalFactor(e, sinphi);
+}
+
+double LogConformalTangent(double e, double sinphi, double cosphi) {
+    const double y = e > kSeriesEccentricity ? e * std::atanh(e * sinphi) : scaledAtanh(e, sinphi);
+    return std::log(halfColatitudeTangent(sinphi, cosphi)) + y;
 }
 
 // Newton's method on tan(phi) for the latitude whose conformal tangent is t

@@ -16,16 +16,17 @@ constexpr double kEpsilon = 1.0e-10;
 double AdjustLongitudeWide(double x);
 inline double AdjustLongitude(double x) { return std::fabs(x) <= kPi ? x : AdjustLongitudeWide(x); }
 double SafeAsin(double x);
-inline void SinCos(double x, double* s, double* c) {
-    *s = std::sin(x);
-    *c = std::cos(x);
-}
+// One library call for both (the compiler does not always pair them).
+inline void SinCos(double x, double* s, double* c) { ::sincos(x, s, c); }
 inline double ConeRadiusFactor(double e, double sinphi, double cosphi) {
     const double con = e * sinphi;
     return cosphi / std::sqrt(1.0 - con * con);
 }
 // tan((π/2 - χ)/2) of the conformal latitude χ of φ, from φ's sine and cosine.
 double ConformalTangent(double e, double sinphi, double cosphi);
+// Its logarithm, for the powers of it the conic and oblique formulas take:
+// exp(n log t) costs less than pow(t, n).
+double LogConformalTangent(double e, double sinphi, double cosphi);
 inline double ConformalTangentOf(double e, double phi) {
     double s, c;
     SinCos(phi, &s, &c);

@@ -121,7 +121,7 @@ int DoubleForward(double lon, double lat, double* x, double* y, double* conv, do
     // K (tan(φ/2 + π/4) ratio^(e/2))^c is K t^-c of the conformal tangent t.
     double sinlat, coslat, sinchi, coschi, sinlam, coslam;
     SinCos(lat, &sinlat, &coslat);
-    SinCosFromTanQuarterPlusHalf(r->k * std::pow(ConformalTangent(r->e, sinlat, coslat), -r->c), &sinchi, &coschi);
+    SinCosFromTanQuarterPlusHalf(r->k * std::exp(-r->c * LogConformalTangent(r->e, sinlat, coslat)), &sinchi, &coschi);
     SinCos(r->c * lon - r->cLon0, &sinlam, &coslam);
     const double d = 1.0 + r->sinchi0 * sinchi + r->coschi0 * coschi * coslam;
     *x = r->fe + 2.0 * r->r * r->k0 * coschi * sinlam / d;
@@ -242,7 +242,7 @@ int SwisslvForward(double lon, double lat, double* x, double* y, double* conv, d
     // conformal tangent t; only the sine of the oblique latitude is needed.
     double sinlat, coslat, sinb, cosb, sinl, cosl;
     SinCos(lat, &sinlat, &coslat);
-    const double s = r->k - r->alpha * std::log(ConformalTangent(r->e, sinlat, coslat));
+    const double s = r->k - r->alpha * LogConformalTangent(r->e, sinlat, coslat);
     SinCosFromTanQuarterPlusHalf(std::exp(s), &sinb, &cosb);
     SinCos(r->alpha * (lon - r->lon0), &sinl, &cosl);
     const double sinb0 = r->sinb0, cosb0 = r->cosb0;
@@ -320,13 +320,13 @@ int KrovakForward(double lon, double lat, double* x, double* y, double* conv, do
     // tangent t; the cone's latitude s is needed through its sine and cosine.
     double sinlat, coslat, sinu, cosu, sinv, cosv;
     SinCos(lat, &sinlat, &coslat);
-    SinCosFromTanQuarterPlusHalf(c.k * std::pow(ConformalTangent(r->e, sinlat, coslat), -c.alpha), &sinu, &cosu);
+    SinCosFromTanQuarterPlusHalf(c.k * std::exp(-c.alpha * LogConformalTangent(r->e, sinlat, coslat)), &sinu, &cosu);
     SinCos(c.alpha * (r->lon0 - lon), &sinv, &cosv);
     const double sins = c.cosAlphac * sinu + c.sinAlphac * cosu * cosv;
     const double coss = std::sqrt((1.0 - sins) * (1.0 + sins));
     const double d = std::asin(cosu * sinv / coss);
     // tan(s/2 + π/4) = (1 + sin s)/cos s
-    const double rho = c.rho0 * std::pow(c.tanHalfS0 * coss / (1.0 + sins), c.n);
+    const double rho = c.rho0 * std::exp(c.n * std::log(c.tanHalfS0 * coss / (1.0 + sins)));
     double sintheta, costheta;
     SinCos(c.n * d, &sintheta, &costheta);
     *x = rho * costheta;
@@ -393,7 +393,7 @@ int HeovForward(double lon, double lat, double* x, double* y, double* conv, doub
     const double k = 1.0 / r->invK;
     double sinlat, coslat, sinp, cosp, sinlam, coslam;
     SinCos(lat, &sinlat, &coslat);
-    SinCosFromTanQuarterPlusHalf(k * std::pow(ConformalTangent(r->e, sinlat, coslat), -r->n), &sinp, &cosp);
+    SinCosFromTanQuarterPlusHalf(k * std::exp(-r->n * LogConformalTangent(r->e, sinlat, coslat)), &sinp, &cosp);
     SinCos(r->n * (lon - r->lon0), &sinlam, &coslam);
     const double sinbar = sinp * r->cos471 - coslam * r->sin471 * cosp;
     const double lambar = std::asin(cosp * sinlam / std::sqrt((1.0 - sinbar) * (1.0 + sinbar)));

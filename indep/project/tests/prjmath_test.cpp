@@ -3,6 +3,7 @@
 // formulas' 1e-10 tolerance, over the whole range and for a sphere, the
 // earth's ellipsoids and an eccentricity beyond them.
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -32,6 +33,8 @@ TEST(ProjectionMath, ConformalTangentInvertsForEveryEccentricity) {
             const double back = LatitudeFromConformalTangent(e, t, &flag);
             EXPECT_EQ(flag, 0) << "e " << e << " lat " << phi / kDeg;
             EXPECT_NEAR(back, phi, 1e-11) << "e " << e << " lat " << phi / kDeg;
+            const double log = LogConformalTangent(e, std::sin(phi), std::cos(phi));
+            EXPECT_NEAR(log, std::log(t), 1e-15 * std::max(1.0, std::fabs(log))) << "e " << e << " lat " << phi / kDeg;
         }
     }
 }
