@@ -50,7 +50,7 @@ double scaledAtanh(double e, double x) {
         u2 * (1.0 / 5 +
               u2 * (1.0 / 7 +
                     u2 * (1.0 / 9 +
-                          u2 * (1.0 / 11 + u2 * (1.0 / 13 + u2 * (1.0 / 15 + u2 * (1.0 / 17 + u2 / 19)))))));
+                          u2 * (1.0 / 11 + u2 * (1.0 / 13 + u2 * (1.0 / 15 + u2 * (1.0 / 17 + u2 * (1.0 / 19))))))));
     return e * u * (1.0 + u2 * series);
 }
 
@@ -58,9 +58,10 @@ double scaledAtanh(double e, double x) {
 // geodetic and the conformal latitude.
 double conformalSigma(double e, double x) {
     if (e > kSeriesEccentricity) return std::sinh(e * std::atanh(e * x));
-    // sinh(y), |y| <= 0.011: y^9/9! < 1e-23.
+    // sinh(y), |y| <= 0.011: y^9/9! < 1e-23. Constant quotients are folded
+    // into products here and below: a division takes several times as long.
     const double y = scaledAtanh(e, x), y2 = y * y;
-    return y * (1.0 + y2 / 6.0 * (1.0 + y2 / 20.0 * (1.0 + y2 / 42.0)));
+    return y * (1.0 + y2 * (1.0 / 6) * (1.0 + y2 * (1.0 / 20) * (1.0 + y2 * (1.0 / 42))));
 }
 
 // exp(e atanh(e x)), |x| <= 1.
@@ -68,7 +69,10 @@ double conformalFactor(double e, double x) {
     if (e > kSeriesEccentricity) return std::exp(e * std::atanh(e * x));
     // exp(y), |y| <= 0.011: y^8/8! < 1e-20.
     const double y = scaledAtanh(e, x);
-    return 1.0 + y * (1.0 + y / 2 * (1.0 + y / 3 * (1.0 + y / 4 * (1.0 + y / 5 * (1.0 + y / 6 * (1.0 + y / 7))))));
+    return 1.0 + y * (1.0 + y * 0.5 *
+                                (1.0 + y * (1.0 / 3) *
+                                           (1.0 + y * 0.25 *
+                                                      (1.0 + y * 0.2 * (1.0 + y * (1.0 / 6) * (1.0 + y * (1.0 / 7)))))));
 }
 
 // tan((π/2 - φ)/2), from the side of the equator where nothing cancels.
@@ -98,13 +102,13 @@ double LogConformalTangent(double e, double sinphi, double cosphi) {
 double latitudeBySeries(double e, double t) {
     if (t > 1.0) return -latitudeBySeries(e, 1.0 / t);  // t of -φ is 1/t
     const double e2 = e * e, e4 = e2 * e2, e6 = e4 * e2, e8 = e4 * e4;
-    const double k2 = e2 / 2 + 5 * e4 / 24 + e6 / 12 + 13 * e8 / 360;
-    const double k4 = 7 * e4 / 48 + 29 * e6 / 240 + 811 * e8 / 11520;
-    const double k6 = 7 * e6 / 120 + 81 * e8 / 1120;
-    const double k8 = 4279 * e8 / 161280;
+    const double k2 = e2 * 0.5 + e4 * (5.0 / 24) + e6 * (1.0 / 12) + e8 * (13.0 / 360);
+    const double k4 = e4 * (7.0 / 48) + e6 * (29.0 / 240) + e8 * (811.0 / 11520);
+    const double k6 = e6 * (7.0 / 120) + e8 * (81.0 / 1120);
+    const double k8 = e8 * (4279.0 / 161280);
     // χ = π/2 - 2u with u = atan t: the sines of 2χ, 4χ ... follow from t.
-    const double d = 1.0 + t * t;
-    const double s2u = 2.0 * t / d, c2u = (1.0 - t) * (1.0 + t) / d;
+    const double invD = 1.0 / (1.0 + t * t);
+    const double s2u = 2.0 * t * invD, c2u = (1.0 - t) * (1.0 + t) * invD;
     const double s2 = 2.0 * s2u * c2u, c2 = (s2u - c2u) * (s2u + c2u);
     const double s4 = 2.0 * s2 * c2, c4 = (c2 - s2) * (c2 + s2);
     const double s6 = s4 * c2 + c4 * s2;
@@ -213,8 +217,8 @@ bool MoveToFootpointLatitude(const double footpoint[4], double* mu, double* sinm
     }
     if (!(std::fabs(step) < 0.01)) return false;
     const double d2 = step * step;
-    const double sinStep = step * (1.0 - d2 / 6.0 * (1.0 - d2 / 20.0 * (1.0 - d2 / 42.0)));
-    const double cosStep = 1.0 - d2 / 2.0 * (1.0 - d2 / 12.0 * (1.0 - d2 / 30.0));
+    const double sinStep = step * (1.0 - d2 * (1.0 / 6) * (1.0 - d2 * (1.0 / 20) * (1.0 - d2 * (1.0 / 42))));
+    const double cosStep = 1.0 - d2 * 0.5 * (1.0 - d2 * (1.0 / 12) * (1.0 - d2 * (1.0 / 30)));
     const double s = *sinmu;
     *sinmu = s * cosStep + *cosmu * sinStep;
     *cosmu = *cosmu * cosStep - s * sinStep;
