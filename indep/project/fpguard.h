@@ -8,6 +8,7 @@
 // also save and restore the x87 environment).
 
 #include <cfenv>
+#include <cmath>
 #if defined(__SSE2__)
 #include <xmmintrin.h>
 #endif
@@ -63,4 +64,6 @@ bool RaisesFpFault(Compute&& compute) {
 }
 
 // True when every value is finite.
-bool allFinite(double a, double b, double c = 0.0);
+inline bool allFinite(double a, double b, double c = 0.0) {
+    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c);
+}

@@ -331,10 +331,10 @@ int PolycInverse(double x, double y, double* lon, double* lat, const void* rec) 
         return 0;
     }
     const double bl = al * al + (x / r->a) * (x / r->a);
-    double cl = 0.0, phi = 0.0;
-    if (PolyconicLatitude(r->es, r->e0, r->e1, r->e2, r->e3, al, bl, &cl, &phi) != 0) return 74;
+    double cl = 0.0, phi = 0.0, sinphi = 0.0;
+    if (PolyconicLatitude(r->es, r->e0, r->e1, r->e2, r->e3, al, bl, &cl, &phi, &sinphi) != 0) return 74;
     *lat = phi;
-    *lon = AdjustLongitude(SafeAsin(cl * x / r->a) / std::sin(phi) + r->lon0);
+    *lon = AdjustLongitude(SafeAsin(cl * x / r->a) / sinphi + r->lon0);
     return 0;
 }
 

@@ -147,24 +147,9 @@ double LatitudeFromConformalTangent(double e, double t, int* flag) {
     return 2.0;
 }
 
-namespace {
-// sin and cos of 2x, 4x and 6x from those of x.
-struct MultipleAngles {
-    double s2, c2, s4, c4, s6, c6;
-    MultipleAngles(double s, double c) {
-        s2 = 2.0 * s * c;
-        c2 = (c - s) * (c + s);
-        s4 = 2.0 * s2 * c2;
-        c4 = (c2 - s2) * (c2 + s2);
-        s6 = s4 * c2 + c4 * s2;
-        c6 = c4 * c2 - s4 * s2;
-    }
-};
-}  // namespace
-
 // Newton's method on the meridian arc from the rectifying value: a step
-// takes one sine and cosine, or none once the steps are so short that moving
-// them to first order is exact.
+// takes one sine and cosine, or none once the steps are short enough to
+// turn the last ones through.
 double LatitudeFromRectifyingValue(double ml, double e0, double e1, double e2, double e3, int* flag,
                                    const double* footpoint) {
     double phi = ml / e0, s, c;
@@ -180,13 +165,10 @@ double LatitudeFromRectifyingValue(double ml, double e0, double e1, double e2, d
             *flag = 0;
             return phi;
         }
-        if (std::fabs(dphi) < 1.0e-8) {
-            const double s0 = s;
-            s += c * dphi;
-            c -= s0 * dphi;
-        } else {
+        if (std::fabs(dphi) < kShortStep)
+            TurnSinCos(dphi, &s, &c);
+        else
             SinCos(phi, &s, &c);
-        }
     }
     *flag = 3;
     return 3.0;
@@ -202,8 +184,7 @@ void FootpointSeriesCoefficients(double n, double footpoint[4]) {
 
 bool MoveToFootpointLatitude(const double footpoint[4], double* mu, double* sinmu, double* cosmu) {
     // The series' sines from one sine and cosine of mu by the multiple-angle
-    // recurrence; phi's from mu's by the angle sum with the short step's
-    // Taylor terms (exact to 1e-20 below 0.01).
+    // recurrence; phi's from mu's by turning them through the step.
     double step = 0.0;
     {
         const double s2 = 2.0 * *sinmu * *cosmu, twoCos = 2.0 * (1.0 - 2.0 * *sinmu * *sinmu);
@@ -215,23 +196,27 @@ bool MoveToFootpointLatitude(const double footpoint[4], double* mu, double* sinm
             sk = next;
         }
     }
-    if (!(std::fabs(step) < 0.01)) return false;
-    const double d2 = step * step;
-    const double sinStep = step * (1.0 - d2 * (1.0 / 6) * (1.0 - d2 * (1.0 / 20) * (1.0 - d2 * (1.0 / 42))));
-    const double cosStep = 1.0 - d2 * 0.5 * (1.0 - d2 * (1.0 / 12) * (1.0 - d2 * (1.0 / 30)));
-    const double s = *sinmu;
-    *sinmu = s * cosStep + *cosmu * sinStep;
-    *cosmu = *cosmu * cosStep - s * sinStep;
+    if (!(std::fabs(step) < kShortStep)) return false;
+    TurnSinCos(step, sinmu, cosmu);
     *mu += step;
     return true;
 }
 
+void TurnSinCos(double step, double* s, double* c) {
+    const double d2 = step * step;
+    const double sinStep = step * (1.0 - d2 * (1.0 / 6) * (1.0 - d2 * (1.0 / 20) * (1.0 - d2 * (1.0 / 42))));
+    const double cosStep = 1.0 - d2 * 0.5 * (1.0 - d2 * (1.0 / 12) * (1.0 - d2 * (1.0 / 30)));
+    const double s0 = *s;
+    *s = s0 * cosStep + *c * sinStep;
+    *c = *c * cosStep - s0 * sinStep;
+}
+
 int PolyconicLatitude(double es, double e0, double e1, double e2, double e3, double a, double b, double* c,
-                      double* phi) {
+                      double* phi, double* sinphiOut) {
     *phi = a;
+    double sinphi, cosphi;
+    SinCos(*phi, &sinphi, &cosphi);
     for (int i = 1; i <= 15; ++i) {
-        double sinphi, cosphi;
-        SinCos(*phi, &sinphi, &cosphi);
         const double tanphi = sinphi / cosphi;
         *c = tanphi * std::sqrt(1.0 - es * sinphi * sinphi);
         const MultipleAngles m(sinphi, cosphi);
@@ -243,7 +228,14 @@ int PolyconicLatitude(double es, double e0, double e1, double e2, double e3, dou
         const double con3 = 2.0 * (a - ml) * (*c * mlp - 2.0 / sin2ph) - 2.0 * mlp;
         const double dphi = con1 / (con2 + con3);
         *phi += dphi;
-        if (std::fabs(dphi) <= 1.0e-10) return 0;
+        if (std::fabs(dphi) < kShortStep)
+            TurnSinCos(dphi, &sinphi, &cosphi);
+        else
+            SinCos(*phi, &sinphi, &cosphi);
+        if (std::fabs(dphi) <= 1.0e-10) {
+            *sinphiOut = sinphi;
+            return 0;
+        }
     }
     return 4;
 }
@@ -253,17 +245,6 @@ void MeridianSeriesCoefficients(double es, double* e0, double* e1, double* e2, d
     *e1 = 0.375 * es * (1.0 + 0.25 * es * (1.0 + 0.46875 * es));
     *e2 = 0.05859375 * es * es * (1.0 + 0.75 * es);
     *e3 = es * es * es * (35.0 / 3072.0);
-}
-
-double MeridianArc(double e0, double e1, double e2, double e3, double phi) {
-    double s, c;
-    SinCos(phi, &s, &c);
-    return MeridianArc(e0, e1, e2, e3, phi, s, c);
-}
-
-double MeridianArc(double e0, double e1, double e2, double e3, double phi, double sinphi, double cosphi) {
-    const MultipleAngles m(sinphi, cosphi);
-    return e0 * phi - e1 * m.s2 + e2 * m.s4 - e3 * m.s6;
 }
 
 double PolarScaleFactor(double e) {

@@ -50,12 +50,37 @@ void FootpointSeriesCoefficients(double n, double footpoint[4]);
 // footpoint latitude; false, and nothing moved, when the series' step is too
 // long for the short-angle terms (far beyond the earth's ellipsoids).
 bool MoveToFootpointLatitude(const double footpoint[4], double* mu, double* sinmu, double* cosmu);
+// Steps shorter than this turn a sine and cosine exactly (to 1e-20) by the
+// Taylor terms of the step's own, saving the library call in iterations.
+constexpr double kShortStep = 0.01;
+void TurnSinCos(double step, double* s, double* c);
+// Also gives the sine of the latitude found.
 int PolyconicLatitude(double es, double e0, double e1, double e2, double e3, double a, double b, double* c,
-                      double* phi);
+                      double* phi, double* sinphi);
 void MeridianSeriesCoefficients(double es, double* e0, double* e1, double* e2, double* e3);
-double MeridianArc(double e0, double e1, double e2, double e3, double phi);
-// The same from the sine and cosine of phi the caller already has.
-double MeridianArc(double e0, double e1, double e2, double e3, double phi, double sinphi, double cosphi);
+// sin and cos of 2x, 4x and 6x from those of x.
+struct MultipleAngles {
+    double s2, c2, s4, c4, s6, c6;
+    MultipleAngles(double s, double c) {
+        s2 = 2.0 * s * c;
+        c2 = (c - s) * (c + s);
+        s4 = 2.0 * s2 * c2;
+        c4 = (c2 - s2) * (c2 + s2);
+        s6 = s4 * c2 + c4 * s2;
+        c6 = c4 * c2 - s4 * s2;
+    }
+};
+// The meridian arc's series (over a) at phi, from the sine and cosine of phi
+// the caller already has, or by itself.
+inline double MeridianArc(double e0, double e1, double e2, double e3, double phi, double sinphi, double cosphi) {
+    const MultipleAngles m(sinphi, cosphi);
+    return e0 * phi - e1 * m.s2 + e2 * m.s4 - e3 * m.s6;
+}
+inline double MeridianArc(double e0, double e1, double e2, double e3, double phi) {
+    double s, c;
+    SinCos(phi, &s, &c);
+    return MeridianArc(e0, e1, e2, e3, phi, s, c);
+}
 double PolarScaleFactor(double e);
 double HalfLogRatio(double x);
 double IsometricLatitude(double phi, double a, double f);

@@ -13,8 +13,6 @@ int32_t gCurrentZone = 0;
 int32_t gLiveCount = 0;
 }  // namespace
 
-bool allFinite(double a, double b, double c) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
-
 VProjection* VProjectionDef::CreateProjection(VDatum* datum, bool ownsDatum) const {
     try {
         if (type == kProjTypeUtmAuto) return new VProjectionUTMAuto(*this, datum, ownsDatum);

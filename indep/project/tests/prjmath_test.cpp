@@ -52,6 +52,16 @@ TEST(ProjectionMath, SineAndCosineFromTheQuarterPlusHalfTangent) {
     EXPECT_TRUE(std::isnan(s) && std::isnan(c));
 }
 
+TEST(ProjectionMath, TurningSineAndCosineThroughShortSteps) {
+    for (double x : {-1.5, -0.2, 0.0, 0.7, 1.5707963267948966})
+        for (double step : {-0.00999, -1e-5, 1e-12, 3e-3, 0.00999}) {
+            double s = std::sin(x), c = std::cos(x);
+            TurnSinCos(step, &s, &c);
+            EXPECT_NEAR(s, std::sin(x + step), 3e-16) << x << " " << step;
+            EXPECT_NEAR(c, std::cos(x + step), 3e-16) << x << " " << step;
+        }
+}
+
 TEST(ProjectionMath, AConformalTangentWithNoValueFails) {
     int flag = 0;
     LatitudeFromConformalTangent(0.08, std::nan(""), &flag);
