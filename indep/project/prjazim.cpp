@@ -28,6 +28,7 @@ struct LamazRecord {
 struct HomRecord {
     double alpha, gammac, a, b, k0, lonOrigin, lat0, e, es, fn, fe, sinlat0, coslat0, bb, aa, d, ee, singam,
         cosgam, sinalf, cosalf;
+    double aaOverBb;  // kept for every point, where a division costs most
 };
 
 struct AlaskaRecord {
@@ -322,6 +323,7 @@ int HomInit(double a, double b, double* p, void** rec, int mode) {
     }
     SinCos(gamma0, &h.singam, &h.cosgam);
     SinCos(h.gammac, &h.sinalf, &h.cosalf);
+    h.aaOverBb = h.aa / h.bb;
     auto* r = allocRecord<HomRecord>();
     if (!r) return 1;
     *r = h;
@@ -342,21 +344,22 @@ int HomForward(double lon, double lat, double* x, double* y, double* conv, doubl
         double sinphi, cosphi;
         SinCos(lat, &sinphi, &cosphi);
         const double q = r->ee * std::exp(-r->bb * LogConformalTangent(r->e, sinphi, cosphi));
-        const double s = 0.5 * (q - 1.0 / q);
-        const double t = 0.5 * (q + 1.0 / q);
+        const double invq = 1.0 / q;
+        const double s = 0.5 * (q - invq);
+        const double t = 0.5 * (q + invq);
         ul = (s * r->singam - vl * r->cosgam) / t;
         if (std::fabs(c) < 1.0e-7) {
             us = r->aa * r->bb * dlon;
         } else {
-            us = r->aa * std::atan((s * r->cosgam + vl * r->singam) / c) / r->bb;
-            if (c < 0) us += kPi * r->aa / r->bb;
+            us = r->aaOverBb * std::atan((s * r->cosgam + vl * r->singam) / c);
+            if (c < 0) us += kPi * r->aaOverBb;
         }
     } else {
         ul = lat >= 0 ? r->singam : -r->singam;
-        us = r->aa * lat / r->bb;
+        us = r->aaOverBb * lat;
     }
     if (std::fabs(std::fabs(ul) - 1.0) <= kEpsilon) return 205;
-    const double vs = 0.5 * r->aa * std::log((1.0 - ul) / (1.0 + ul)) / r->bb;
+    const double vs = 0.5 * r->aaOverBb * std::log((1.0 - ul) / (1.0 + ul));
     *x = vs * r->cosalf + us * r->sinalf + r->fe;
     *y = us * r->cosalf - vs * r->sinalf + r->fn;
     setNeutralOutputs(conv, scale);

@@ -2,6 +2,7 @@
 // cylindrical, Krovak and the Hungarian EOV. Their latitude iterations are
 // capped; a point where one does not settle is refused.
 
+#include <algorithm>
 #include <cmath>
 
 #include "indep/project/prjgctp.h"
@@ -256,16 +257,31 @@ int SwisslvForward(double lon, double lat, double* x, double* y, double* conv, d
 
 int SwisslvInverse(double x, double y, double* lon, double* lat, const void* rec) {
     const auto* r = static_cast<const SwissRecord*>(rec);
+    // The oblique latitude has tan(π/4 + b̄/2) = exp(ȳ): its sine and cosine
+    // without the arc tangent; of the sphere's latitude b only the sine is
+    // needed, as log tan(π/4 + b/2) = atanh(sin b).
     const double lbar = (x - r->fe) / r->r;
-    const double bbar = 2.0 * (std::atan(std::exp((y - r->fn) / r->r)) - kQuarterPi);
+    double sinbbar, cosbbar, sinlbar, coslbar;
+    SinCosFromTanQuarterPlusHalf(std::exp((y - r->fn) / r->r), &sinbbar, &cosbbar);
+    SinCos(lbar, &sinlbar, &coslbar);
     const double sinb0 = r->sinb0, cosb0 = r->cosb0;
-    const double bb = SafeAsin(cosb0 * std::sin(bbar) + sinb0 * std::cos(bbar) * std::cos(lbar));
-    const double l = std::atan(std::sin(lbar) * std::cos(bbar) /
-                               (cosb0 * std::cos(bbar) * std::cos(lbar) - sinb0 * std::sin(bbar)));
+    const double sinb = std::clamp(cosb0 * sinbbar + sinb0 * cosbbar * coslbar, -1.0, 1.0);
+    // At the sphere's pole the quotient has no value: take its limit, and
+    // the central meridian at the pole itself.
+    const double num = sinlbar * cosbbar, den = cosb0 * cosbbar * coslbar - sinb0 * sinbbar;
+    double l;
+    if (den != 0.0)
+        l = std::atan(num / den);
+    else
+        l = num == 0.0 ? 0.0 : std::copysign(kHalfPi, num);
     *lon = r->lon0 + l / r->alpha;
+    if (std::fabs(sinb) == 1.0) {  // a pole, where the logarithm has no value
+        *lat = std::copysign(kHalfPi, sinb);
+        return 0;
+    }
     // The isometric latitude of the ellipsoid is base: the conformal tangent
     // is its negative exponential.
-    const double base = (std::log(std::tan(kQuarterPi + bb / 2.0)) - r->k) / r->alpha;
+    const double base = (0.5 * std::log((1.0 + sinb) / (1.0 - sinb)) - r->k) / r->alpha;
     int flag = 0;
     const double phi = LatitudeFromConformalTangent(r->e, std::exp(-base), &flag);
     if (flag != 0) return kPrjErrNoConvergence;
