@@ -192,9 +192,8 @@ int TmInverse(double x, double y, double* lon, double* lat, const void* rec) {
         return 0;
     }
     const double con = (r->ml0 + y / r->k0) / r->a;
-    // Started from the series, the iteration has settled after one step; the
-    // last step is below 1e-10, so moving the sine and cosine along it to
-    // first order is exact.
+    // Started from the series, the iteration has settled after a step or two;
+    // the sine and cosine turn through the short steps.
     const double invE0 = 1.0 / r->e0;
     double phi = con * invE0, sinphi, cosphi;
     SinCos(phi, &sinphi, &cosphi);
@@ -203,15 +202,15 @@ int TmInverse(double x, double y, double* lon, double* lat, const void* rec) {
         SinCos(phi, &sinphi, &cosphi);
     }
     for (int i = 0;; ++i) {
-        if (i > 0) SinCos(phi, &sinphi, &cosphi);
         const double s2 = 2.0 * sinphi * cosphi;
         const double twoCos = 2.0 * (1.0 - 2.0 * sinphi * sinphi);
         const double s4 = twoCos * s2, s6 = twoCos * s4 - s2;
         const double dphi = (con + r->e1 * s2 - r->e2 * s4 + r->e3 * s6) * invE0 - phi;
         phi += dphi;
-        const double s = sinphi;
-        sinphi += cosphi * dphi;
-        cosphi -= s * dphi;
+        if (std::fabs(dphi) < kShortStep)
+            TurnSinCos(dphi, &sinphi, &cosphi);
+        else
+            SinCos(phi, &sinphi, &cosphi);
         if (std::fabs(dphi) <= kEpsilon) break;
         if (i >= 6) return 95;
     }
@@ -311,10 +310,11 @@ int PolycForward(double lon, double lat, double* x, double* y, double* conv, dou
         double sinphi, cosphi;
         SinCos(lat, &sinphi, &cosphi);
         const double ml = MeridianArc(r->e0, r->e1, r->e2, r->e3, lat, sinphi, cosphi);
-        const double ms = ConeRadiusFactor(r->e, sinphi, cosphi);
-        con *= sinphi;
-        *x = r->fe + r->a * ms * std::sin(con) / sinphi;
-        *y = r->fn + r->a * (ml - r->ml0 + ms * (1.0 - std::cos(con)) / sinphi);
+        const double msOverSin = ConeRadiusFactor(r->e, sinphi, cosphi) / sinphi;
+        double sincon, coscon;
+        SinCos(con * sinphi, &sincon, &coscon);
+        *x = r->fe + r->a * msOverSin * sincon;
+        *y = r->fn + r->a * (ml - r->ml0 + msOverSin * (1.0 - coscon));
     }
     setNeutralOutputs(conv, scale);
     return 0;

@@ -182,35 +182,6 @@ void FootpointSeriesCoefficients(double n, double footpoint[4]) {
     footpoint[3] = 1097.0 / 512.0 * n4;
 }
 
-bool MoveToFootpointLatitude(const double footpoint[4], double* mu, double* sinmu, double* cosmu) {
-    // The series' sines from one sine and cosine of mu by the multiple-angle
-    // recurrence; phi's from mu's by turning them through the step.
-    double step = 0.0;
-    {
-        const double s2 = 2.0 * *sinmu * *cosmu, twoCos = 2.0 * (1.0 - 2.0 * *sinmu * *sinmu);
-        double sk = s2, previous = 0.0;
-        for (int k = 0; k < 4; ++k) {
-            step += footpoint[k] * sk;
-            const double next = twoCos * sk - previous;
-            previous = sk;
-            sk = next;
-        }
-    }
-    if (!(std::fabs(step) < kShortStep)) return false;
-    TurnSinCos(step, sinmu, cosmu);
-    *mu += step;
-    return true;
-}
-
-void TurnSinCos(double step, double* s, double* c) {
-    const double d2 = step * step;
-    const double sinStep = step * (1.0 - d2 * (1.0 / 6) * (1.0 - d2 * (1.0 / 20) * (1.0 - d2 * (1.0 / 42))));
-    const double cosStep = 1.0 - d2 * 0.5 * (1.0 - d2 * (1.0 / 12) * (1.0 - d2 * (1.0 / 30)));
-    const double s0 = *s;
-    *s = s0 * cosStep + *c * sinStep;
-    *c = *c * cosStep - s0 * sinStep;
-}
-
 int PolyconicLatitude(double es, double e0, double e1, double e2, double e3, double a, double b, double* c,
                       double* phi, double* sinphiOut) {
     *phi = a;

@@ -49,11 +49,36 @@ void FootpointSeriesCoefficients(double n, double footpoint[4]);
 // Moves the rectifying latitude mu, with its sine and cosine, to the series'
 // footpoint latitude; false, and nothing moved, when the series' step is too
 // long for the short-angle terms (far beyond the earth's ellipsoids).
-bool MoveToFootpointLatitude(const double footpoint[4], double* mu, double* sinmu, double* cosmu);
 // Steps shorter than this turn a sine and cosine exactly (to 1e-20) by the
 // Taylor terms of the step's own, saving the library call in iterations.
 constexpr double kShortStep = 0.01;
-void TurnSinCos(double step, double* s, double* c);
+inline void TurnSinCos(double step, double* s, double* c) {
+    const double d2 = step * step;
+    const double sinStep = step * (1.0 - d2 * (1.0 / 6) * (1.0 - d2 * (1.0 / 20) * (1.0 - d2 * (1.0 / 42))));
+    const double cosStep = 1.0 - d2 * 0.5 * (1.0 - d2 * (1.0 / 12) * (1.0 - d2 * (1.0 / 30)));
+    const double s0 = *s;
+    *s = s0 * cosStep + *c * sinStep;
+    *c = *c * cosStep - s0 * sinStep;
+}
+inline bool MoveToFootpointLatitude(const double footpoint[4], double* mu, double* sinmu, double* cosmu) {
+    // The series' sines from one sine and cosine of mu by the multiple-angle
+    // recurrence; phi's from mu's by turning them through the step.
+    double step = 0.0;
+    {
+        const double s2 = 2.0 * *sinmu * *cosmu, twoCos = 2.0 * (1.0 - 2.0 * *sinmu * *sinmu);
+        double sk = s2, previous = 0.0;
+        for (int k = 0; k < 4; ++k) {
+            step += footpoint[k] * sk;
+            const double next = twoCos * sk - previous;
+            previous = sk;
+            sk = next;
+        }
+    }
+    if (!(std::fabs(step) < kShortStep)) return false;
+    TurnSinCos(step, sinmu, cosmu);
+    *mu += step;
+    return true;
+}
 // Also gives the sine of the latitude found.
 int PolyconicLatitude(double es, double e0, double e1, double e2, double e3, double a, double b, double* c,
                       double* phi, double* sinphi);
