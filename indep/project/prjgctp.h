@@ -3,6 +3,9 @@
 // per projection type code. Procedural style: plain functions, integer status
 // (0 or a positive error number), constants kept in a parameter record that
 // the initialiser allocates with malloc and the owner releases with free.
+// Forward and inverse routines are pure functions of their arguments and the
+// record: the projection may run one twice to tell a fault of its own from a
+// fault flag left by earlier work.
 
 #include <cstdint>
 

@@ -42,16 +42,17 @@ namespace {
 constexpr double kSeriesEccentricity = 0.1;
 
 // e atanh(e x) for e <= kSeriesEccentricity and |x| <= 1: at most 0.011.
+// The series here and in conformalFactor are summed in pairs of terms
+// (Estrin's scheme) rather than by Horner's rule: they lie on every
+// conformal latitude's path, and the shorter chain of dependent operations
+// takes about half the time.
 double scaledAtanh(double e, double x) {
-    // atanh(u) = u (1 + u²/3 + u⁴/5 + ...), |u| <= 0.1: u^18 < 1e-18.
-    const double u = e * x, u2 = u * u;
-    const double series =
-        1.0 / 3 +
-        u2 * (1.0 / 5 +
-              u2 * (1.0 / 7 +
-                    u2 * (1.0 / 9 +
-                          u2 * (1.0 / 11 + u2 * (1.0 / 13 + u2 * (1.0 / 15 + u2 * (1.0 / 17 + u2 * (1.0 / 19))))))));
-    return e * u * (1.0 + u2 * series);
+    // atanh(u) = u (1 + u²/3 + u⁴/5 + ...), |u| <= 0.1: u^20 < 1e-20.
+    const double u = e * x, v = u * u, v2 = v * v, v4 = v2 * v2, v8 = v4 * v4;
+    const double p01 = 1.0 + v * (1.0 / 3), p23 = 1.0 / 5 + v * (1.0 / 7), p45 = 1.0 / 9 + v * (1.0 / 11),
+                 p67 = 1.0 / 13 + v * (1.0 / 15), p89 = 1.0 / 17 + v * (1.0 / 19);
+    const double series = (p01 + v2 * p23) + v4 * (p45 + v2 * p67) + v8 * p89;
+    return e * u * series;
 }
 
 // sinh(e atanh(e x)), |x| <= 1: the difference between the tangents of the
@@ -68,11 +69,10 @@ double conformalSigma(double e, double x) {
 double conformalFactor(double e, double x) {
     if (e > kSeriesEccentricity) return std::exp(e * std::atanh(e * x));
     // exp(y), |y| <= 0.011: y^8/8! < 1e-20.
-    const double y = scaledAtanh(e, x);
-    return 1.0 + y * (1.0 + y * 0.5 *
-                                (1.0 + y * (1.0 / 3) *
-                                           (1.0 + y * 0.25 *
-                                                      (1.0 + y * 0.2 * (1.0 + y * (1.0 / 6) * (1.0 + y * (1.0 / 7)))))));
+    const double y = scaledAtanh(e, x), y2 = y * y, y4 = y2 * y2;
+    const double q01 = 1.0 + y, q23 = 0.5 + y * (1.0 / 6), q45 = 1.0 / 24 + y * (1.0 / 120),
+                 q67 = 1.0 / 720 + y * (1.0 / 5040);
+    return (q01 + y2 * q23) + y4 * (q45 + y2 * q67);
 }
 
 // tan((π/2 - φ)/2), from the side of the equator where nothing cancels.
