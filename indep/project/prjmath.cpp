@@ -82,7 +82,8 @@ double halfColatitudeTangent(double sinphi, double cosphi) {
 }  // namespace
 
 double ConformalTangent(double e, double sinphi, double cosphi) {
-    // divided by ((1 - e sinφ)/(1 + e sinφ))^(e/2) = exp(-e atanh(e sinφ))
+    // tan((π/2 - φ)/2) divided by ((1 - e sinφ)/(1 + e sinφ))^(e/2), which is
+    // exp(-e atanh(e sinφ))
     return halfColatitudeTangent(sinphi, cosphi) * conformalFactor(e, sinphi);
 }
 

@@ -46,9 +46,6 @@ double LatitudeFromRectifyingValue(double ml, double e0, double e1, double e2, d
                                    const double* footpoint = nullptr);
 // The footpoint latitude's series in the third flattening n = (a - b)/(a + b).
 void FootpointSeriesCoefficients(double n, double footpoint[4]);
-// Moves the rectifying latitude mu, with its sine and cosine, to the series'
-// footpoint latitude; false, and nothing moved, when the series' step is too
-// long for the short-angle terms (far beyond the earth's ellipsoids).
 // Steps shorter than this turn a sine and cosine exactly (to 1e-20) by the
 // Taylor terms of the step's own, saving the library call in iterations.
 constexpr double kShortStep = 0.01;
@@ -60,6 +57,9 @@ inline void TurnSinCos(double step, double* s, double* c) {
     *s = s0 * cosStep + *c * sinStep;
     *c = *c * cosStep - s0 * sinStep;
 }
+// Moves the rectifying latitude mu, with its sine and cosine, to the series'
+// footpoint latitude; false, and nothing moved, when the series' step is too
+// long for the short-angle terms (far beyond the earth's ellipsoids).
 inline bool MoveToFootpointLatitude(const double footpoint[4], double* mu, double* sinmu, double* cosmu) {
     // The series' sines from one sine and cosine of mu by the multiple-angle
     // recurrence; phi's from mu's by turning them through the step.
