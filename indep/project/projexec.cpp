@@ -72,6 +72,7 @@ void VProjection::Initialize(const ProjectionFormulaRow& row) {
     ReleaseRecord();
     record_ = record;
     forward_ = row.forward;
+    forwardFaultsShowInResult_ = row.forwardFaultsShowInResult;
     inverse_ = row.inverse;
 }
 
@@ -80,10 +81,17 @@ void VProjection::Forward(VCoordinate* c, double* convergence, double* scale) {
     PROJ_ASSERT(forward_ != nullptr, "projexec");
     double x = 0, y = 0;
     int rc = 0;
-    if (RaisesFpFault([&] { rc = forward_(c->x, c->y, &x, &y, convergence, scale, record_); }) ||
-        (rc == 0 && !allFinite(x, y)))
+    const auto compute = [&] { rc = forward_(c->x, c->y, &x, &y, convergence, scale, record_); };
+    if (forwardFaultsShowInResult_) {
+        compute();
+        if (rc != 0 || !allFinite(x, y)) {
+            // A fault, when there was one, is cleared as on the other path.
+            if (FpFaultGuard::Pending()) FpFaultGuard::Clear();
+            throw VXProjection(5);
+        }
+    } else if (RaisesFpFault(compute) || (rc == 0 && !allFinite(x, y)) || rc != 0) {
         throw VXProjection(5);
-    if (rc != 0) throw VXProjection(5);
+    }
     c->x = x;
     c->y = y;
 }

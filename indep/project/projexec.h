@@ -36,6 +36,7 @@ protected:
     int16_t type_;
     VProjectionDef definition_;
     ProjForwardFn forward_ = nullptr;
+    bool forwardFaultsShowInResult_ = false;
     ProjInverseFn inverse_ = nullptr;
     void* record_ = nullptr;
 };

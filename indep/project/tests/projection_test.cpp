@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "indep/project/fpguard.h"
 #include "indep/project/prjgctp.h"
 #include "indep/project/projassert.h"
 #include "indep/project/projerr.h"
@@ -271,6 +272,63 @@ TEST(FloatingPointFaults, StaleFlagsNeitherFailGoodPointsNorHideFaults) {
         EXPECT_EQ(apex, VCoordinate(0, 0, 0)) << stale;
         EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0) << stale;
     }
+}
+
+// The formulas the projection trusts to show every fault in their result
+// (and checks without the status register): over the poles, the
+// antimeridian, the antipode and huge, infinite and NaN values, a fault the
+// status flags see always comes with a non-finite result or an error number.
+TEST(FloatingPointFaults, FormulasTrustedToShowFaultsInTheirResultsDo) {
+    const double d = kDeg;
+    struct Row {
+        int16_t type;
+        double params[14];
+    };
+    const Row rows[] = {
+        {7, {-96 * d, 30 * d, 100, 200}},
+        {8, {-96 * d, 23 * d, 0, 0, 40 * d}},
+        {8, {170 * d, -60 * d, 0, 0, -5 * d}},
+        {10, {10 * d, 45 * d, 100, 200}},
+        {10, {0, -90 * d}},
+    };
+    const double values[] = {-HUGE_VAL, -1e308, -1e17, -M_PI, -M_PI / 2, -1.0, -1e-8, 0.0, 1e-8,
+                             0.3,       M_PI / 2, M_PI, 7.0,  1e17,       1e308, HUGE_VAL, std::nan("")};
+    std::vector<int16_t> covered;
+    for (const Row& r : rows) {
+        ProjectionFormulaRow row;
+        ASSERT_TRUE(FindProjectionFormula(r.type, &row));
+        ASSERT_TRUE(row.forwardFaultsShowInResult) << r.type;
+        covered.push_back(r.type);
+        double params[14];
+        std::copy(std::begin(r.params), std::end(r.params), params);
+        void* record = nullptr;
+        ASSERT_EQ(row.init(kA, kB, params, &record), 0);
+        int faults = 0;
+        for (double lon : values)
+            for (double lat : values) {
+                FpFaultGuard::Clear();
+                double x = 0, y = 0;
+                const int rc = row.forward(lon, lat, &x, &y, nullptr, nullptr, record);
+                if (FpFaultGuard::Pending()) {
+                    ++faults;
+                    EXPECT_TRUE(rc != 0 || !std::isfinite(x) || !std::isfinite(y))
+                        << r.type << " at " << lon << ", " << lat << ": " << x << ", " << y;
+                }
+            }
+        FpFaultGuard::Clear();
+        std::free(record);
+        EXPECT_GT(faults, 0) << r.type;  // the grid does reach faults
+    }
+    // No other row is trusted without being checked here.
+    for (int16_t t = -1; t < 200; ++t) {
+        ProjectionFormulaRow row;
+        if (FindProjectionFormula(t, &row) && row.forwardFaultsShowInResult) {
+            EXPECT_NE(std::find(covered.begin(), covered.end(), t), covered.end()) << t;
+        }
+    }
+    ProjectionFormulaRow geographic;
+    ASSERT_TRUE(FindProjectionFormula(kProjTypeGeographic, &geographic));
+    EXPECT_FALSE(geographic.forwardFaultsShowInResult);
 }
 
 TEST(Units, ZeroFactorIsAnAssertion) { EXPECT_THROW(VUnit(0.0), VXProjAssert); }
