@@ -21,7 +21,7 @@ const ProjectionFormulaRow kFormulaTable[] = {
     {5, MercatorInit, MercatorInit, MercatorForward, MercatorInverse},
     {6, PsInit, PsInit, PsForward, PsInverse},
     {7, PolycInit, PolycInit, PolycForward, PolycInverse, true},
-    {8, Equidc1Init, Equidc1Init, EquidcForward, EquidcInverse, true},
+    {8, Equidc1Init, Equidc1Init, EquidcForward, EquidcInverse, true, true},
     {9, TmInit, TmInit, TmForward, TmInverse},
     {10, StereoInit, StereoInit, StereoForward, StereoInverse, true},
     {11, LamazInit, LamazInit, LamazForward, LamazInverse},

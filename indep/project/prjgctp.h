@@ -20,13 +20,14 @@ struct ProjectionFormulaRow {
     ProjInitFn inverseInit = nullptr;  // never called by the engine
     ProjForwardFn forward = nullptr;
     ProjInverseFn inverse = nullptr;
-    // Set where every floating-point fault the forward routine can raise
-    // leaves a non-finite result or an error number (no quotient can reach
-    // zero, nothing overflows into a function that brings it back to finite
-    // values): the projection then checks the result alone and spares the
-    // status register read, which costs these short formulas a sixth of
-    // their time.
+    // Set where every floating-point fault the forward (inverse) routine can
+    // raise leaves a non-finite result or an error number (no quotient can
+    // reach zero, nothing overflows into a function that brings it back to
+    // finite values): the projection then checks the result alone and spares
+    // the status register read, which costs these short formulas a tenth to
+    // a fifth of their time.
     bool forwardFaultsShowInResult = false;
+    bool inverseFaultsShowInResult = false;
 };
 
 bool FindProjectionFormula(int16_t type, ProjectionFormulaRow* row);

@@ -11,6 +11,19 @@
 namespace {
 int32_t gCurrentZone = 0;
 int32_t gLiveCount = 0;
+
+// Runs a formula and tells whether it succeeded: no error number, finite
+// results and no floating-point fault, which only the status register tells
+// unless the formula shows every fault in its results. A fault found is
+// cleared either way.
+template <class Compute>
+bool Succeeds(bool faultsShowInResult, Compute&& compute, const int& rc, const double& u, const double& v) {
+    if (!faultsShowInResult) return !RaisesFpFault(compute) && rc == 0 && allFinite(u, v);
+    compute();
+    if (rc == 0 && allFinite(u, v)) return true;
+    if (FpFaultGuard::Pending()) FpFaultGuard::Clear();
+    return false;
+}
 }  // namespace
 
 VProjection* VProjectionDef::CreateProjection(VDatum* datum, bool ownsDatum) const {
@@ -74,6 +87,7 @@ void VProjection::Initialize(const ProjectionFormulaRow& row) {
     forward_ = row.forward;
     forwardFaultsShowInResult_ = row.forwardFaultsShowInResult;
     inverse_ = row.inverse;
+    inverseFaultsShowInResult_ = row.inverseFaultsShowInResult;
 }
 
 void VProjection::Forward(VCoordinate* c, double* convergence, double* scale) {
@@ -81,17 +95,9 @@ void VProjection::Forward(VCoordinate* c, double* convergence, double* scale) {
     PROJ_ASSERT(forward_ != nullptr, "projexec");
     double x = 0, y = 0;
     int rc = 0;
-    const auto compute = [&] { rc = forward_(c->x, c->y, &x, &y, convergence, scale, record_); };
-    if (forwardFaultsShowInResult_) {
-        compute();
-        if (rc != 0 || !allFinite(x, y)) {
-            // A fault, when there was one, is cleared as on the other path.
-            if (FpFaultGuard::Pending()) FpFaultGuard::Clear();
-            throw VXProjection(5);
-        }
-    } else if (RaisesFpFault(compute) || (rc == 0 && !allFinite(x, y)) || rc != 0) {
+    if (!Succeeds(forwardFaultsShowInResult_, [&] { rc = forward_(c->x, c->y, &x, &y, convergence, scale, record_); },
+                  rc, x, y))
         throw VXProjection(5);
-    }
     c->x = x;
     c->y = y;
 }
@@ -101,9 +107,8 @@ void VProjection::Inverse(VCoordinate* c) {
     PROJ_ASSERT(inverse_ != nullptr, "projexec");
     double lon = 0, lat = 0;
     int rc = 0;
-    if (RaisesFpFault([&] { rc = inverse_(c->x, c->y, &lon, &lat, record_); }) || (rc == 0 && !allFinite(lon, lat)))
+    if (!Succeeds(inverseFaultsShowInResult_, [&] { rc = inverse_(c->x, c->y, &lon, &lat, record_); }, rc, lon, lat))
         throw VXProjection(5);
-    if (rc != 0) throw VXProjection(5);
     c->x = lon;
     c->y = lat;
 }

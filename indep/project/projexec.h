@@ -38,6 +38,7 @@ protected:
     ProjForwardFn forward_ = nullptr;
     bool forwardFaultsShowInResult_ = false;
     ProjInverseFn inverse_ = nullptr;
+    bool inverseFaultsShowInResult_ = false;
     void* record_ = nullptr;
 };
 

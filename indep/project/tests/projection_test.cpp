@@ -291,44 +291,54 @@ TEST(FloatingPointFaults, FormulasTrustedToShowFaultsInTheirResultsDo) {
         {10, {10 * d, 45 * d, 100, 200}},
         {10, {0, -90 * d}},
     };
-    const double values[] = {-HUGE_VAL, -1e308, -1e17, -M_PI, -M_PI / 2, -1.0, -1e-8, 0.0, 1e-8,
+    const double angles[] = {-HUGE_VAL, -1e308, -1e17, -M_PI, -M_PI / 2, -1.0, -1e-8, 0.0, 1e-8,
                              0.3,       M_PI / 2, M_PI, 7.0,  1e17,       1e308, HUGE_VAL, std::nan("")};
-    std::vector<int16_t> covered;
+    const double metres[] = {-HUGE_VAL, -1e308, -1e154, -1e17, -4e7, -1.0, 0.0, 1.0,
+                             4e7,       1e17,   1e154,  1e308, HUGE_VAL, std::nan("")};
+    std::vector<int16_t> forwards, inverses;
     for (const Row& r : rows) {
         ProjectionFormulaRow row;
         ASSERT_TRUE(FindProjectionFormula(r.type, &row));
-        ASSERT_TRUE(row.forwardFaultsShowInResult) << r.type;
-        covered.push_back(r.type);
         double params[14];
         std::copy(std::begin(r.params), std::end(r.params), params);
         void* record = nullptr;
         ASSERT_EQ(row.init(kA, kB, params, &record), 0);
+        const auto check = [&](bool forward, double u, double v) {
+            FpFaultGuard::Clear();
+            double p = 0, q = 0;
+            const int rc = forward ? row.forward(u, v, &p, &q, nullptr, nullptr, record)
+                                   : row.inverse(u, v, &p, &q, record);
+            const bool faulted = FpFaultGuard::Pending();
+            EXPECT_TRUE(!faulted || rc != 0 || !std::isfinite(p) || !std::isfinite(q))
+                << r.type << (forward ? " forward" : " inverse") << " at " << u << ", " << v << ": " << p << ", " << q;
+            return faulted;
+        };
         int faults = 0;
-        for (double lon : values)
-            for (double lat : values) {
-                FpFaultGuard::Clear();
-                double x = 0, y = 0;
-                const int rc = row.forward(lon, lat, &x, &y, nullptr, nullptr, record);
-                if (FpFaultGuard::Pending()) {
-                    ++faults;
-                    EXPECT_TRUE(rc != 0 || !std::isfinite(x) || !std::isfinite(y))
-                        << r.type << " at " << lon << ", " << lat << ": " << x << ", " << y;
-                }
-            }
+        if (row.forwardFaultsShowInResult) {
+            forwards.push_back(r.type);
+            for (double lon : angles)
+                for (double lat : angles) faults += check(true, lon, lat);
+        }
+        if (row.inverseFaultsShowInResult) {
+            inverses.push_back(r.type);
+            for (double x : metres)
+                for (double y : metres) faults += check(false, x, y);
+        }
         FpFaultGuard::Clear();
         std::free(record);
-        EXPECT_GT(faults, 0) << r.type;  // the grid does reach faults
+        EXPECT_GT(faults, 0) << r.type;  // the grids do reach faults
     }
     // No other row is trusted without being checked here.
     for (int16_t t = -1; t < 200; ++t) {
         ProjectionFormulaRow row;
-        if (FindProjectionFormula(t, &row) && row.forwardFaultsShowInResult) {
-            EXPECT_NE(std::find(covered.begin(), covered.end(), t), covered.end()) << t;
+        if (!FindProjectionFormula(t, &row)) continue;
+        if (row.forwardFaultsShowInResult) {
+            EXPECT_NE(std::find(forwards.begin(), forwards.end(), t), forwards.end()) << t;
+        }
+        if (row.inverseFaultsShowInResult) {
+            EXPECT_NE(std::find(inverses.begin(), inverses.end(), t), inverses.end()) << t;
         }
     }
-    ProjectionFormulaRow geographic;
-    ASSERT_TRUE(FindProjectionFormula(kProjTypeGeographic, &geographic));
-    EXPECT_FALSE(geographic.forwardFaultsShowInResult);
 }
 
 TEST(Units, ZeroFactorIsAnAssertion) { EXPECT_THROW(VUnit(0.0), VXProjAssert); }
