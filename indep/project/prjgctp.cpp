@@ -25,7 +25,7 @@ const ProjectionFormulaRow kFormulaTable[] = {
     {9, TmInit, TmInit, TmForward, TmInverse},
     {10, StereoInit, StereoInit, StereoForward, StereoInverse, true},
     {11, LamazInit, LamazInit, LamazForward, LamazInverse},
-    {12, AzmeqdInit, AzmeqdInit, AzmeqdForward, AzmeqdInverse},
+    {12, AzmeqdInit, AzmeqdInit, AzmeqdForward, AzmeqdInverse, false, true},
     {20, HomAInit, HomAInit, HomForward, HomInverse},
     {51, HomBInit, HomBInit, HomForward, HomInverse},
     {23, AlaskaInit, AlaskaInit, AlaskaForward, AlaskaInverse},

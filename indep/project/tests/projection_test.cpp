@@ -290,6 +290,8 @@ TEST(FloatingPointFaults, FormulasTrustedToShowFaultsInTheirResultsDo) {
         {8, {170 * d, -60 * d, 0, 0, -5 * d}},
         {10, {10 * d, 45 * d, 100, 200}},
         {10, {0, -90 * d}},
+        {12, {-100 * d, 40 * d}},
+        {12, {0, 90 * d}},
     };
     const double angles[] = {-HUGE_VAL, -1e308, -1e17, -M_PI, -M_PI / 2, -1.0, -1e-8, 0.0, 1e-8,
                              0.3,       M_PI / 2, M_PI, 7.0,  1e17,       1e308, HUGE_VAL, std::nan("")};
