@@ -8,6 +8,7 @@
 // also save and restore the x87 environment).
 
 #include <cfenv>
+#include <cmath>
 #if defined(__SSE2__)
 #include <xmmintrin.h>
 #endif
@@ -28,7 +29,6 @@ public:
         return faulted;
     }
 
-private:
     static bool Pending() {
 #if defined(__SSE2__)
         // invalid (bit 0), divide by zero (bit 2), overflow (bit 3)
@@ -47,5 +47,23 @@ private:
     }
 };
 
+// Whether compute, a pure computation (run twice, it gives the same results
+// and raises the same faults), raised a fault; a fault found is cleared. The
+// flags are sticky, so when none is set after the run none was raised: the
+// status register is read once. A flag set then may be older than the run,
+// so only in that case is it run again from clean flags to tell.
+template <class Compute>
+bool RaisesFpFault(Compute&& compute) {
+    compute();
+    if (!FpFaultGuard::Pending()) return false;
+    FpFaultGuard::Clear();
+    compute();
+    const bool faulted = FpFaultGuard::Pending();
+    if (faulted) FpFaultGuard::Clear();
+    return faulted;
+}
+
 // True when every value is finite.
-bool allFinite(double a, double b, double c = 0.0);
+inline bool allFinite(double a, double b, double c = 0.0) {
+    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c);
+}

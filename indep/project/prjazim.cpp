@@ -2,7 +2,9 @@
 // stereographic, Lambert azimuthal equal-area and azimuthal equidistant,
 // Hotine oblique Mercator (two points or azimuth) and Alaska conformal.
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "indep/project/prjgctp.h"
 #include "indep/project/prjmath.h"
@@ -26,6 +28,7 @@ struct LamazRecord {
 struct HomRecord {
     double alpha, gammac, a, b, k0, lonOrigin, lat0, e, es, fn, fe, sinlat0, coslat0, bb, aa, d, ee, singam,
         cosgam, sinalf, cosalf;
+    double aaOverBb;  // kept for every point, where a division costs most
 };
 
 struct AlaskaRecord {
@@ -35,14 +38,15 @@ struct AlaskaRecord {
 
 double eccSquared(double a, double b) { return 1.0 - (b / a) * (b / a); }
 
-// Inverse longitude of the spherical azimuthal family, from the latitude step on.
+// Inverse longitude of the spherical azimuthal family, from the latitude step
+// on (the sine of the latitude found).
 double azimuthalInverseLongitude(double x, double y, double rho, double sinz, double cosz, double lon0,
-                                 double lat0, double sinlat0, double coslat0, double lat) {
+                                 double lat0, double sinlat0, double coslat0, double sinlat) {
     if (std::fabs(std::fabs(lat0) - kHalfPi) <= kEpsilon) {
         if (lat0 >= 0.0) return AdjustLongitude(lon0 + std::atan2(x, -y));
         return AdjustLongitude(lon0 - std::atan2(-x, y));
     }
-    const double con = cosz - sinlat0 * std::sin(lat);
+    const double con = cosz - sinlat0 * sinlat;
     if (std::fabs(con) < kEpsilon && std::fabs(x) < kEpsilon) return lon0;
     return AdjustLongitude(lon0 + std::atan2(x * sinz * coslat0, con * rho));
 }
@@ -80,7 +84,7 @@ int PsInit(double a, double b, double* p, void** rec) {
         double s, c;
         SinCos(con1, &s, &c);
         r->mc = ConeRadiusFactor(r->e, s, c);
-        r->tc = ConformalTangent(r->e, con1, s);
+        r->tc = ConformalTangent(r->e, s, c);
     }
     *rec = r;
     return 0;
@@ -90,8 +94,7 @@ int PsForward(double lon, double lat, double* x, double* y, double* conv, double
     const auto* r = static_cast<const PsRecord*>(rec);
     const double con1 = r->fac * AdjustLongitude(lon - r->lon0);
     const double con2 = r->fac * lat;
-    const double sinphi = std::sin(con2);
-    const double ts = ConformalTangent(r->e, con2, sinphi);
+    const double ts = ConformalTangentOf(r->e, con2);
     const double rho = r->ind != 0.0 ? r->a * r->mc * ts / r->tc : 2.0 * r->a * r->k0 * ts / r->e4;
     *x = r->fac * rho * std::sin(con1) + r->fe;
     *y = -r->fac * rho * std::cos(con1) + r->fn;
@@ -147,17 +150,17 @@ int StereoInverse(double x, double y, double* lon, double* lat, const void* rec)
     x -= r->fe;
     y -= r->fn;
     const double rho = std::sqrt(x * x + y * y);
-    const double z = 2.0 * std::atan(rho / (2.0 * r->r));
-    double sinz, cosz;
-    SinCos(z, &sinz, &cosz);
     if (std::fabs(rho) <= kEpsilon) {
         *lon = r->lon0;
         *lat = r->lat0;
         return 0;
     }
-    const double phi = std::asin(cosz * r->sinlat0 + y * sinz * r->coslat0 / rho);
-    *lat = phi;
-    *lon = azimuthalInverseLongitude(x, y, rho, sinz, cosz, r->lon0, r->lat0, r->sinlat0, r->coslat0, phi);
+    // z = 2 atan(h): its sine and cosine are rational in h.
+    const double h = rho / (2.0 * r->r), h2 = h * h;
+    const double sinz = 2.0 * h / (1.0 + h2), cosz = (1.0 - h2) / (1.0 + h2);
+    const double sinphi = cosz * r->sinlat0 + y * sinz * r->coslat0 / rho;
+    *lat = std::asin(sinphi);
+    *lon = azimuthalInverseLongitude(x, y, rho, sinz, cosz, r->lon0, r->lat0, r->sinlat0, r->coslat0, sinphi);
     return 0;
 }
 
@@ -196,17 +199,17 @@ int LamazInverse(double x, double y, double* lon, double* lat, const void* rec) 
     const double rho = std::sqrt(x * x + y * y);
     const double temp = rho / (2.0 * r->r);
     if (temp > 1.0) return 115;
-    const double z = 2.0 * SafeAsin(temp);
-    double sinz, cosz;
-    SinCos(z, &sinz, &cosz);
     *lon = r->lon0;
     if (std::fabs(rho) <= kEpsilon) {
         *lat = r->lat0;
         return 0;
     }
-    *lat = SafeAsin(r->sinlat0 * cosz + r->coslat0 * sinz * y / rho);
+    // z = 2 asin(temp): its sine and cosine without the arc sine.
+    const double sinz = 2.0 * temp * std::sqrt((1.0 - temp) * (1.0 + temp)), cosz = 1.0 - 2.0 * temp * temp;
+    const double sinphi = std::clamp(r->sinlat0 * cosz + r->coslat0 * sinz * y / rho, -1.0, 1.0);
+    *lat = std::asin(sinphi);
     if (std::fabs(std::fabs(r->lat0) - kHalfPi) > kEpsilon) {
-        const double c = cosz - r->sinlat0 * std::sin(*lat);
+        const double c = cosz - r->sinlat0 * sinphi;
         if (c != 0.0) *lon = AdjustLongitude(r->lon0 + std::atan2(x * sinz * r->coslat0, c * rho));
     } else if (r->lat0 < 0.0) {
         *lon = AdjustLongitude(r->lon0 - std::atan2(-x, y));
@@ -228,8 +231,8 @@ int AzmeqdForward(double lon, double lat, double* x, double* y, double* conv, do
         ksp = 1.0;
         if (g < 0.0) return 123;
     } else {
-        const double z = std::acos(g);
-        ksp = z / std::sin(z);
+        // sin(acos g) = sqrt(1 - g²)
+        ksp = std::acos(g) / std::sqrt((1.0 - g) * (1.0 + g));
     }
     *x = r->fe + r->r * ksp * cosphi * std::sin(dlon);
     *y = r->fn + r->r * ksp * (r->coslat0 * sinphi - r->sinlat0 * cosphi * coslon);
@@ -251,9 +254,9 @@ int AzmeqdInverse(double x, double y, double* lon, double* lat, const void* rec)
         *lat = r->lat0;
         return 0;
     }
-    const double phi = SafeAsin(cosz * r->sinlat0 + y * sinz * r->coslat0 / rho);
-    *lat = phi;
-    *lon = azimuthalInverseLongitude(x, y, rho, sinz, cosz, r->lon0, r->lat0, r->sinlat0, r->coslat0, phi);
+    const double sinphi = std::clamp(cosz * r->sinlat0 + y * sinz * r->coslat0 / rho, -1.0, 1.0);
+    *lat = std::asin(sinphi);
+    *lon = azimuthalInverseLongitude(x, y, rho, sinz, cosz, r->lon0, r->lat0, r->sinlat0, r->coslat0, sinphi);
     return 0;
 }
 
@@ -277,7 +280,7 @@ int HomInit(double a, double b, double* p, void** rec, int mode) {
         h.d = 1.0;
         h.ee = 1.0;
     } else {
-        const double ts = ConformalTangent(h.e, h.lat0, h.sinlat0);
+        const double ts = ConformalTangent(h.e, h.sinlat0, h.coslat0);
         h.d = h.bb * com / (h.coslat0 * std::sqrt(con));
         if (h.d * h.d - 1.0 > 0.0)
             f = h.lat0 >= 0.0 ? h.d + std::sqrt(h.d * h.d - 1.0) : h.d - std::sqrt(h.d * h.d - 1.0);
@@ -300,8 +303,8 @@ int HomInit(double a, double b, double* p, void** rec, int mode) {
         if (std::fabs(lat1 - lat2) <= kEpsilon) return 202;
         if (std::fabs(lat1) <= kEpsilon || std::fabs(std::fabs(lat1) - kHalfPi) <= kEpsilon) return 202;
         if (std::fabs(std::fabs(h.lat0) - kHalfPi) <= kEpsilon) return 202;
-        const double t1 = ConformalTangent(h.e, lat1, std::sin(lat1));
-        const double t2 = ConformalTangent(h.e, lat2, std::sin(lat2));
+        const double t1 = ConformalTangentOf(h.e, lat1);
+        const double t2 = ConformalTangentOf(h.e, lat2);
         const double hh = std::pow(t1, h.bb);
         const double l = std::pow(t2, h.bb);
         const double ff = h.ee / hh;
@@ -320,6 +323,7 @@ int HomInit(double a, double b, double* p, void** rec, int mode) {
     }
     SinCos(gamma0, &h.singam, &h.cosgam);
     SinCos(h.gammac, &h.sinalf, &h.cosalf);
+    h.aaOverBb = h.aa / h.bb;
     auto* r = allocRecord<HomRecord>();
     if (!r) return 1;
     *r = h;
@@ -333,27 +337,29 @@ int HomBInit(double a, double b, double* p, void** rec) { return HomInit(a, b, p
 int HomForward(double lon, double lat, double* x, double* y, double* conv, double* scale, const void* rec) {
     const auto* r = static_cast<const HomRecord*>(rec);
     const double dlon = AdjustLongitude(lon - r->lonOrigin);
-    const double vl = std::sin(r->bb * dlon);
+    double vl, c;
+    SinCos(r->bb * dlon, &vl, &c);
     double ul, us;
     if (std::fabs(std::fabs(lat) - kHalfPi) > kEpsilon) {
-        const double ts = ConformalTangent(r->e, lat, std::sin(lat));
-        const double q = r->ee / std::pow(ts, r->bb);
-        const double s = 0.5 * (q - 1.0 / q);
-        const double t = 0.5 * (q + 1.0 / q);
+        double sinphi, cosphi;
+        SinCos(lat, &sinphi, &cosphi);
+        const double q = r->ee * std::exp(-r->bb * LogConformalTangent(r->e, sinphi, cosphi));
+        const double invq = 1.0 / q;
+        const double s = 0.5 * (q - invq);
+        const double t = 0.5 * (q + invq);
         ul = (s * r->singam - vl * r->cosgam) / t;
-        const double c = std::cos(r->bb * dlon);
         if (std::fabs(c) < 1.0e-7) {
             us = r->aa * r->bb * dlon;
         } else {
-            us = r->aa * std::atan((s * r->cosgam + vl * r->singam) / c) / r->bb;
-            if (c < 0) us += kPi * r->aa / r->bb;
+            us = r->aaOverBb * std::atan((s * r->cosgam + vl * r->singam) / c);
+            if (c < 0) us += kPi * r->aaOverBb;
         }
     } else {
         ul = lat >= 0 ? r->singam : -r->singam;
-        us = r->aa * lat / r->bb;
+        us = r->aaOverBb * lat;
     }
     if (std::fabs(std::fabs(ul) - 1.0) <= kEpsilon) return 205;
-    const double vs = 0.5 * r->aa * std::log((1.0 - ul) / (1.0 + ul)) / r->bb;
+    const double vs = 0.5 * r->aaOverBb * std::log((1.0 - ul) / (1.0 + ul));
     *x = vs * r->cosalf + us * r->sinalf + r->fe;
     *y = us * r->cosalf - vs * r->sinalf + r->fn;
     setNeutralOutputs(conv, scale);
@@ -417,11 +423,10 @@ int AlaskaForward(double lon, double lat, double* x, double* y, double* conv, do
     const auto* r = static_cast<const AlaskaRecord*>(rec);
     const int n = r->n;
     const double dlon = AdjustLongitude(lon - r->lon0);
-    const double con = r->e * std::sin(lat);
-    const double chi =
-        2.0 * std::atan(std::tan((kHalfPi + lat) / 2.0) * std::pow((1.0 - con) / (1.0 + con), r->e / 2.0)) - kHalfPi;
-    double sinphi, cosphi, sinlon, coslon;
-    SinCos(chi, &sinphi, &cosphi);
+    // The conformal latitude's sine and cosine from its conformal tangent.
+    double sinlat, coslat, sinphi, cosphi, sinlon, coslon;
+    SinCos(lat, &sinlat, &coslat);
+    SinCosFromTanQuarterPlusHalf(1.0 / ConformalTangent(r->e, sinlat, coslat), &sinphi, &cosphi);
     SinCos(dlon, &sinlon, &coslon);
     double s = 2.0 / (1.0 + r->sinchi0 * sinphi + r->coschi0 * cosphi * coslon);
     const double xp = s * cosphi * sinlon;
@@ -505,16 +510,15 @@ int AlaskaInverse(double x, double y, double* lon, double* lat, const void* rec)
         *lat = r->lat0;
         return 0;
     }
-    const double chi = SafeAsin(cosz * r->sinchi0 + yp * sinz * r->coschi0 / rho);
-    double phi = chi, dphi;
-    steps = 0;
-    do {
-        const double esphi = r->e * std::sin(phi);
-        dphi = 2.0 * std::atan(std::tan((kHalfPi + chi) / 2.0) * std::pow((1.0 + esphi) / (1.0 - esphi), r->e / 2.0)) -
-               kHalfPi - phi;
-        phi += dphi;
-        if (++steps > 20) return 236;
-    } while (!(std::fabs(dphi) <= kEpsilon));
+    // The latitude whose conformal latitude is chi, through chi's conformal
+    // tangent tan(π/4 - chi/2), taken from the side where nothing cancels.
+    const double sinchi = std::clamp(cosz * r->sinchi0 + yp * sinz * r->coschi0 / rho, -1.0, 1.0);
+    const double coschi = std::sqrt((1.0 - sinchi) * (1.0 + sinchi));
+    double t = coschi / (1.0 + sinchi);
+    if (sinchi < 0.0) t = coschi > 0.0 ? (1.0 - sinchi) / coschi : std::numeric_limits<double>::infinity();
+    int flag = 0;
+    const double phi = LatitudeFromConformalTangent(r->e, t, &flag);
+    if (flag != 0) return 236;
     *lat = phi;
     *lon = AdjustLongitude(r->lon0 + std::atan2(xp * sinz, rho * r->coschi0 * cosz - yp * r->sinchi0 * sinz));
     return 0;

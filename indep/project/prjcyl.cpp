@@ -34,6 +34,7 @@ struct Lcc1Record {
 
 struct EquidcRecord {
     double a, b, lon0, lat0, e0, e1, e2, e3, e, es, ml0, fn, fe, n, g, rho0;
+    double footpoint[4];  // series start of the inverse's latitude iteration
 };
 
 double eccSquared(double a, double b) { return 1.0 - (b / a) * (b / a); }
@@ -43,8 +44,9 @@ int lambertForward(double lon, double lat, double lon0, double e, double n, doub
                    double fe, double fn, double* x, double* y) {
     double rho;
     if (std::fabs(std::fabs(lat) - kHalfPi) > kEpsilon) {
-        const double t = ConformalTangent(e, lat, std::sin(lat));
-        rho = radiusScale * std::pow(t, n);
+        double sinphi, cosphi;
+        SinCos(lat, &sinphi, &cosphi);
+        rho = radiusScale * std::exp(n * LogConformalTangent(e, sinphi, cosphi));
     } else {
         if (lat * n <= 0.0) return 44;
         rho = 0.0;
@@ -92,7 +94,7 @@ void lambertOutputs(double lon, double lat, double lon0, double e, double es, do
         *scale = 1.0;
         return;
     }
-    const double t = ConformalTangent(e, lat, sinphi);
+    const double t = ConformalTangent(e, sinphi, cosphi);
     const double m = cosphi / std::sqrt(1.0 - es * sinphi * sinphi);
     *scale = radiusScale * n * std::pow(t, n) / (a * m);
 }
@@ -117,11 +119,7 @@ int TmInit(double a, double b, double* p, void** rec) {
     r->spherical = r->es < 0.00001 ? 1.0 : 0.0;
     // The footpoint latitude's series in the third flattening: started from
     // it, the iteration below has converged after a step or two instead of six.
-    const double n = (a - b) / (a + b), n2 = n * n, n3 = n2 * n, n4 = n3 * n;
-    r->footpoint[0] = 1.5 * n - 27.0 / 32.0 * n3;
-    r->footpoint[1] = 21.0 / 16.0 * n2 - 55.0 / 32.0 * n4;
-    r->footpoint[2] = 151.0 / 96.0 * n3;
-    r->footpoint[3] = 1097.0 / 512.0 * n4;
+    FootpointSeriesCoefficients((a - b) / (a + b), r->footpoint);
     *rec = r;
     return 0;
 }
@@ -194,48 +192,25 @@ int TmInverse(double x, double y, double* lon, double* lat, const void* rec) {
         return 0;
     }
     const double con = (r->ml0 + y / r->k0) / r->a;
-    // Started from the series, the iteration has settled after one step. The
-    // series' sines come from one sine and cosine of mu by the multiple-angle
-    // recurrence, and phi's from mu's by the angle sum with the short step's
-    // Taylor terms (exact to 1e-20 below 0.01); the last step is below 1e-10,
-    // so moving them along it to first order is exact as well.
+    // Started from the series, the iteration has settled after a step or two;
+    // the sine and cosine turn through the short steps.
     const double invE0 = 1.0 / r->e0;
-    const double mu = con * invE0;
-    double sinphi, cosphi;
-    SinCos(mu, &sinphi, &cosphi);
-    double step = 0.0;
-    {
-        const double s2 = 2.0 * sinphi * cosphi, twoCos = 2.0 * (1.0 - 2.0 * sinphi * sinphi);
-        double sk = s2, previous = 0.0;
-        for (int k = 0; k < 4; ++k) {
-            step += r->footpoint[k] * sk;
-            const double next = twoCos * sk - previous;
-            previous = sk;
-            sk = next;
-        }
-    }
-    double phi = mu + step;
-    if (std::fabs(step) < 0.01) {
-        const double d2 = step * step;
-        const double sinStep = step * (1.0 - d2 / 6.0 * (1.0 - d2 / 20.0 * (1.0 - d2 / 42.0)));
-        const double cosStep = 1.0 - d2 / 2.0 * (1.0 - d2 / 12.0 * (1.0 - d2 / 30.0));
-        const double s = sinphi;
-        sinphi = s * cosStep + cosphi * sinStep;
-        cosphi = cosphi * cosStep - s * sinStep;
-    } else {
+    double phi = con * invE0, sinphi, cosphi;
+    SinCos(phi, &sinphi, &cosphi);
+    if (!MoveToFootpointLatitude(r->footpoint, &phi, &sinphi, &cosphi)) {
         phi = con;
         SinCos(phi, &sinphi, &cosphi);
     }
     for (int i = 0;; ++i) {
-        if (i > 0) SinCos(phi, &sinphi, &cosphi);
         const double s2 = 2.0 * sinphi * cosphi;
         const double twoCos = 2.0 * (1.0 - 2.0 * sinphi * sinphi);
         const double s4 = twoCos * s2, s6 = twoCos * s4 - s2;
         const double dphi = (con + r->e1 * s2 - r->e2 * s4 + r->e3 * s6) * invE0 - phi;
         phi += dphi;
-        const double s = sinphi;
-        sinphi += cosphi * dphi;
-        cosphi -= s * dphi;
+        if (std::fabs(dphi) < kShortStep)
+            TurnSinCos(dphi, &sinphi, &cosphi);
+        else
+            SinCos(phi, &sinphi, &cosphi);
         if (std::fabs(dphi) <= kEpsilon) break;
         if (i >= 6) return 95;
     }
@@ -287,9 +262,10 @@ int MercatorInit(double a, double b, double* p, void** rec) {
 int MercatorForward(double lon, double lat, double* x, double* y, double* conv, double* scale, const void* rec) {
     const auto* r = static_cast<const MercatorRecord*>(rec);
     if (std::fabs(std::fabs(lat) - kHalfPi) <= kEpsilon) return 53;
-    const double ts = ConformalTangent(r->e, lat, std::sin(lat));
+    double sinphi, cosphi;
+    SinCos(lat, &sinphi, &cosphi);
     *x = r->fe + r->a * r->m1 * AdjustLongitude(lon - r->lon0);
-    *y = r->fn - r->a * r->m1 * std::log(ts);
+    *y = r->fn - r->a * r->m1 * LogConformalTangent(r->e, sinphi, cosphi);
     setNeutralOutputs(conv, scale);
     return 0;
 }
@@ -334,10 +310,11 @@ int PolycForward(double lon, double lat, double* x, double* y, double* conv, dou
         double sinphi, cosphi;
         SinCos(lat, &sinphi, &cosphi);
         const double ml = MeridianArc(r->e0, r->e1, r->e2, r->e3, lat, sinphi, cosphi);
-        const double ms = ConeRadiusFactor(r->e, sinphi, cosphi);
-        con *= sinphi;
-        *x = r->fe + r->a * ms * std::sin(con) / sinphi;
-        *y = r->fn + r->a * (ml - r->ml0 + ms * (1.0 - std::cos(con)) / sinphi);
+        const double msOverSin = ConeRadiusFactor(r->e, sinphi, cosphi) / sinphi;
+        double sincon, coscon;
+        SinCos(con * sinphi, &sincon, &coscon);
+        *x = r->fe + r->a * msOverSin * sincon;
+        *y = r->fn + r->a * (ml - r->ml0 + msOverSin * (1.0 - coscon));
     }
     setNeutralOutputs(conv, scale);
     return 0;
@@ -354,10 +331,10 @@ int PolycInverse(double x, double y, double* lon, double* lat, const void* rec) 
         return 0;
     }
     const double bl = al * al + (x / r->a) * (x / r->a);
-    double cl = 0.0, phi = 0.0;
-    if (PolyconicLatitude(r->es, r->e0, r->e1, r->e2, r->e3, al, bl, &cl, &phi) != 0) return 74;
+    double cl = 0.0, phi = 0.0, sinphi = 0.0;
+    if (PolyconicLatitude(r->es, r->e0, r->e1, r->e2, r->e3, al, bl, &cl, &phi, &sinphi) != 0) return 74;
     *lat = phi;
-    *lon = AdjustLongitude(SafeAsin(cl * x / r->a) / std::sin(phi) + r->lon0);
+    *lon = AdjustLongitude(SafeAsin(cl * x / r->a) / sinphi + r->lon0);
     return 0;
 }
 
@@ -380,11 +357,11 @@ int LccInit(double a, double b, double* p, void** rec) {
     SinCos(lat1, &s, &c);
     const double sin1 = s;
     const double ms1 = ConeRadiusFactor(r->e, s, c);
-    const double ts1 = ConformalTangent(r->e, lat1, s);
+    const double ts1 = ConformalTangent(r->e, s, c);
     SinCos(lat2, &s, &c);
     const double ms2 = ConeRadiusFactor(r->e, s, c);
-    const double ts2 = ConformalTangent(r->e, lat2, s);
-    const double ts0 = ConformalTangent(r->e, r->lat0, std::sin(r->lat0));
+    const double ts2 = ConformalTangent(r->e, s, c);
+    const double ts0 = ConformalTangentOf(r->e, r->lat0);
     if (std::fabs(lat1 - lat2) > kEpsilon)
         r->n = std::log(ms1 / ms2) / std::log(ts1 / ts2);
     else
@@ -423,7 +400,7 @@ int Lcc1Init(double a, double b, double* p, void** rec) {
     SinCos(r->lat0, &s, &c);
     r->n = s;
     const double m0 = ConeRadiusFactor(r->e, s, c);
-    const double t0 = ConformalTangent(r->e, r->lat0, s);
+    const double t0 = ConformalTangent(r->e, s, c);
     r->f = m0 / (std::pow(t0, r->n) * r->n);
     r->rho0 = a * r->f * std::pow(t0, r->n) * r->k0;
     *rec = r;
@@ -464,6 +441,7 @@ int EquidcInit(double a, double b, double* p, void** rec, int mode) {
     r->g = ml1 + ms1 / r->n;
     r->ml0 = MeridianArc(r->e0, r->e1, r->e2, r->e3, r->lat0);
     r->rho0 = a * (r->g - r->ml0);
+    FootpointSeriesCoefficients((a - b) / (a + b), r->footpoint);
     *rec = r;
     return 0;
 }
@@ -497,7 +475,7 @@ int EquidcInverse(double x, double y, double* lon, double* lat, const void* rec)
     if (rho != 0.0) theta = std::atan2(s * x, s * y);
     const double ml = r->g - rho / r->a;
     int flag = 0;
-    const double phi = LatitudeFromRectifyingValue(ml, r->e0, r->e1, r->e2, r->e3, &flag);
+    const double phi = LatitudeFromRectifyingValue(ml, r->e0, r->e1, r->e2, r->e3, &flag, r->footpoint);
     if (flag != 0) return flag;
     *lat = phi;
     *lon = AdjustLongitude(r->lon0 + theta / r->n);

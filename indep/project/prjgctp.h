@@ -3,6 +3,9 @@
 // per projection type code. Procedural style: plain functions, integer status
 // (0 or a positive error number), constants kept in a parameter record that
 // the initialiser allocates with malloc and the owner releases with free.
+// Forward and inverse routines are pure functions of their arguments and the
+// record: the projection may run one twice to tell a fault of its own from a
+// fault flag left by earlier work.
 
 #include <cstdint>
 
@@ -17,6 +20,14 @@ struct ProjectionFormulaRow {
     ProjInitFn inverseInit = nullptr;  // never called by the engine
     ProjForwardFn forward = nullptr;
     ProjInverseFn inverse = nullptr;
+    // Set where every floating-point fault the forward (inverse) routine can
+    // raise leaves a non-finite result or an error number (no quotient can
+    // reach zero, nothing overflows into a function that brings it back to
+    // finite values): the projection then checks the result alone and spares
+    // the status register read, which costs these short formulas a tenth to
+    // a fifth of their time.
+    bool forwardFaultsShowInResult = false;
+    bool inverseFaultsShowInResult = false;
 };
 
 bool FindProjectionFormula(int16_t type, ProjectionFormulaRow* row);

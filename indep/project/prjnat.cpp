@@ -2,6 +2,7 @@
 // cylindrical, Krovak and the Hungarian EOV. Their latitude iterations are
 // capped; a point where one does not settle is refused.
 
+#include <algorithm>
 #include <cmath>
 
 #include "indep/project/prjgctp.h"
@@ -118,13 +119,14 @@ int DoubleInit(double a, double b, double* p, void** rec) {
 
 int DoubleForward(double lon, double lat, double* x, double* y, double* conv, double* scale, const void* rec) {
     const auto* r = static_cast<const DoubleRecord*>(rec);
-    const double w =
-        r->k * std::pow(std::tan(lat / 2.0 + kQuarterPi) * std::pow(esinRatio(r->e, lat), r->e / 2.0), r->c);
-    const double chi = 2.0 * (std::atan(w) - kQuarterPi);
-    const double lam = r->c * lon - r->cLon0;
-    const double d = 1.0 + r->sinchi0 * std::sin(chi) + r->coschi0 * std::cos(chi) * std::cos(lam);
-    *x = r->fe + 2.0 * r->r * r->k0 * std::cos(chi) * std::sin(lam) / d;
-    *y = r->fn + 2.0 * r->r * r->k0 * (std::sin(chi) * r->coschi0 - std::cos(chi) * r->sinchi0 * std::cos(lam)) / d;
+    // K (tan(φ/2 + π/4) ratio^(e/2))^c is K t^-c of the conformal tangent t.
+    double sinlat, coslat, sinchi, coschi, sinlam, coslam;
+    SinCos(lat, &sinlat, &coslat);
+    SinCosFromTanQuarterPlusHalf(r->k * std::exp(-r->c * LogConformalTangent(r->e, sinlat, coslat)), &sinchi, &coschi);
+    SinCos(r->c * lon - r->cLon0, &sinlam, &coslam);
+    const double d = 1.0 + r->sinchi0 * sinchi + r->coschi0 * coschi * coslam;
+    *x = r->fe + 2.0 * r->r * r->k0 * coschi * sinlam / d;
+    *y = r->fn + 2.0 * r->r * r->k0 * (sinchi * r->coschi0 - coschi * r->sinchi0 * coslam) / d;
     setNeutralOutputs(conv, scale);
     return 0;
 }
@@ -237,32 +239,49 @@ int SwisslvInit(double a, double b, double* p, void** rec) {
 
 int SwisslvForward(double lon, double lat, double* x, double* y, double* conv, double* scale, const void* rec) {
     const auto* r = static_cast<const SwissRecord*>(rec);
-    const double es = r->e * std::sin(lat);
-    const double s = r->alpha * std::log(std::tan(kQuarterPi + lat / 2.0)) -
-                     r->alpha * r->e / 2.0 * std::log((1.0 + es) / (1.0 - es)) + r->k;
-    const double bb = 2.0 * (std::atan(std::exp(s)) - kQuarterPi);
-    const double l = r->alpha * (lon - r->lon0);
+    // The sphere's latitude b has tan(π/4 + b/2) = exp(K) t^-alpha of the
+    // conformal tangent t; only the sine of the oblique latitude is needed.
+    double sinlat, coslat, sinb, cosb, sinl, cosl;
+    SinCos(lat, &sinlat, &coslat);
+    const double s = r->k - r->alpha * LogConformalTangent(r->e, sinlat, coslat);
+    SinCosFromTanQuarterPlusHalf(std::exp(s), &sinb, &cosb);
+    SinCos(r->alpha * (lon - r->lon0), &sinl, &cosl);
     const double sinb0 = r->sinb0, cosb0 = r->cosb0;
-    const double bbar = std::asin(cosb0 * std::sin(bb) - sinb0 * std::cos(bb) * std::cos(l));
-    const double lbar = std::atan(std::cos(bb) * std::sin(l) / (sinb0 * std::sin(bb) + cosb0 * std::cos(bb) * std::cos(l)));
+    const double sinbbar = cosb0 * sinb - sinb0 * cosb * cosl;
+    const double lbar = std::atan(cosb * sinl / (sinb0 * sinb + cosb0 * cosb * cosl));
     *x = r->fe + r->r * lbar;
-    *y = r->fn + r->r / 2.0 * std::log((1.0 + std::sin(bbar)) / (1.0 - std::sin(bbar)));
+    *y = r->fn + r->r / 2.0 * std::log((1.0 + sinbbar) / (1.0 - sinbbar));
     setNeutralOutputs(conv, scale);
     return 0;
 }
 
 int SwisslvInverse(double x, double y, double* lon, double* lat, const void* rec) {
     const auto* r = static_cast<const SwissRecord*>(rec);
+    // The oblique latitude has tan(π/4 + b̄/2) = exp(ȳ): its sine and cosine
+    // without the arc tangent; of the sphere's latitude b only the sine is
+    // needed, as log tan(π/4 + b/2) = atanh(sin b).
     const double lbar = (x - r->fe) / r->r;
-    const double bbar = 2.0 * (std::atan(std::exp((y - r->fn) / r->r)) - kQuarterPi);
+    double sinbbar, cosbbar, sinlbar, coslbar;
+    SinCosFromTanQuarterPlusHalf(std::exp((y - r->fn) / r->r), &sinbbar, &cosbbar);
+    SinCos(lbar, &sinlbar, &coslbar);
     const double sinb0 = r->sinb0, cosb0 = r->cosb0;
-    const double bb = SafeAsin(cosb0 * std::sin(bbar) + sinb0 * std::cos(bbar) * std::cos(lbar));
-    const double l = std::atan(std::sin(lbar) * std::cos(bbar) /
-                               (cosb0 * std::cos(bbar) * std::cos(lbar) - sinb0 * std::sin(bbar)));
+    const double sinb = std::clamp(cosb0 * sinbbar + sinb0 * cosbbar * coslbar, -1.0, 1.0);
+    // At the sphere's pole the quotient has no value: take its limit, and
+    // the central meridian at the pole itself.
+    const double num = sinlbar * cosbbar, den = cosb0 * cosbbar * coslbar - sinb0 * sinbbar;
+    double l;
+    if (den != 0.0)
+        l = std::atan(num / den);
+    else
+        l = num == 0.0 ? 0.0 : std::copysign(kHalfPi, num);
     *lon = r->lon0 + l / r->alpha;
+    if (std::fabs(sinb) == 1.0) {  // a pole, where the logarithm has no value
+        *lat = std::copysign(kHalfPi, sinb);
+        return 0;
+    }
     // The isometric latitude of the ellipsoid is base: the conformal tangent
     // is its negative exponential.
-    const double base = (std::log(std::tan(kQuarterPi + bb / 2.0)) - r->k) / r->alpha;
+    const double base = (0.5 * std::log((1.0 + sinb) / (1.0 - sinb)) - r->k) / r->alpha;
     int flag = 0;
     const double phi = LatitudeFromConformalTangent(r->e, std::exp(-base), &flag);
     if (flag != 0) return kPrjErrNoConvergence;
@@ -313,17 +332,21 @@ int KrovakInit(double a, double b, double* p, void** rec) {
 int KrovakForward(double lon, double lat, double* x, double* y, double* conv, double* scale, const void* rec) {
     const auto* r = static_cast<const KrovakRecord*>(rec);
     const KrovakConstants& c = r->c;
-    const double es = r->e * std::sin(lat);
-    const double u = 2.0 * (std::atan(c.k * std::pow(std::tan(lat / 2.0 + kQuarterPi), c.alpha) /
-                                      std::pow((1.0 + es) / (1.0 - es), c.alpha * r->e / 2.0)) -
-                            kQuarterPi);
-    const double v = c.alpha * (r->lon0 - lon);
-    const double s = std::asin(c.cosAlphac * std::sin(u) + c.sinAlphac * std::cos(u) * std::cos(v));
-    const double d = std::asin(std::cos(u) * std::sin(v) / std::cos(s));
-    const double theta = c.n * d;
-    const double rho = c.rho0 * std::pow(c.tanHalfS0 / std::tan(s / 2.0 + kQuarterPi), c.n);
-    *x = rho * std::cos(theta);
-    *y = rho * std::sin(theta);
+    // The sphere's latitude u has tan(π/4 + u/2) = k t^-alpha of the conformal
+    // tangent t; the cone's latitude s is needed through its sine and cosine.
+    double sinlat, coslat, sinu, cosu, sinv, cosv;
+    SinCos(lat, &sinlat, &coslat);
+    SinCosFromTanQuarterPlusHalf(c.k * std::exp(-c.alpha * LogConformalTangent(r->e, sinlat, coslat)), &sinu, &cosu);
+    SinCos(c.alpha * (r->lon0 - lon), &sinv, &cosv);
+    const double sins = c.cosAlphac * sinu + c.sinAlphac * cosu * cosv;
+    const double coss = std::sqrt((1.0 - sins) * (1.0 + sins));
+    const double d = std::asin(cosu * sinv / coss);
+    // tan(s/2 + π/4) = (1 + sin s)/cos s
+    const double rho = c.rho0 * std::exp(c.n * std::log(c.tanHalfS0 * coss / (1.0 + sins)));
+    double sintheta, costheta;
+    SinCos(c.n * d, &sintheta, &costheta);
+    *x = rho * costheta;
+    *y = rho * sintheta;
     setNeutralOutputs(conv, scale);
     return 0;
 }
@@ -381,16 +404,18 @@ int HeovInit(double a, double b, double* p, void** rec) {
 
 int HeovForward(double lon, double lat, double* x, double* y, double* conv, double* scale, const void* rec) {
     const auto* r = static_cast<const EovRecord*>(rec);
+    // The sphere's latitude φ' has tan(π/4 + φ'/2) = k t^-n of the conformal
+    // tangent t; the oblique latitude is needed through its sine and cosine.
     const double k = 1.0 / r->invK;
-    const double es = r->e * std::sin(lat);
-    const double phip = 2.0 * (std::atan(k * std::pow(std::tan(lat / 2.0 + kQuarterPi), r->n) *
-                                         std::pow((1.0 - es) / (1.0 + es), r->n * r->e / 2.0)) -
-                               kQuarterPi);
-    const double lam = r->n * (lon - r->lon0);
-    const double phibar = std::asin(std::sin(phip) * r->cos471 - std::cos(lam) * r->sin471 * std::cos(phip));
-    const double lambar = std::asin(std::cos(phip) * std::sin(lam) / std::cos(phibar));
+    double sinlat, coslat, sinp, cosp, sinlam, coslam;
+    SinCos(lat, &sinlat, &coslat);
+    SinCosFromTanQuarterPlusHalf(k * std::exp(-r->n * LogConformalTangent(r->e, sinlat, coslat)), &sinp, &cosp);
+    SinCos(r->n * (lon - r->lon0), &sinlam, &coslam);
+    const double sinbar = sinp * r->cos471 - coslam * r->sin471 * cosp;
+    const double lambar = std::asin(cosp * sinlam / std::sqrt((1.0 - sinbar) * (1.0 + sinbar)));
     *x = r->fe + r->r * lambar;
-    *y = r->fn + r->r * std::log(std::tan(kQuarterPi + phibar / 2.0));
+    // log tan(π/4 + φ̄/2) = atanh(sin φ̄)
+    *y = r->fn + r->r / 2.0 * std::log((1.0 + sinbar) / (1.0 - sinbar));
     setNeutralOutputs(conv, scale);
     return 0;
 }

@@ -11,9 +11,20 @@
 namespace {
 int32_t gCurrentZone = 0;
 int32_t gLiveCount = 0;
-}  // namespace
 
-bool allFinite(double a, double b, double c) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
+// Runs a formula and tells whether it succeeded: no error number, finite
+// results and no floating-point fault, which only the status register tells
+// unless the formula shows every fault in its results. A fault found is
+// cleared either way.
+template <class Compute>
+bool Succeeds(bool faultsShowInResult, Compute&& compute, const int& rc, const double& u, const double& v) {
+    if (!faultsShowInResult) return !RaisesFpFault(compute) && rc == 0 && allFinite(u, v);
+    compute();
+    if (rc == 0 && allFinite(u, v)) return true;
+    if (FpFaultGuard::Pending()) FpFaultGuard::Clear();
+    return false;
+}
+}  // namespace
 
 VProjection* VProjectionDef::CreateProjection(VDatum* datum, bool ownsDatum) const {
     try {
@@ -74,17 +85,19 @@ void VProjection::Initialize(const ProjectionFormulaRow& row) {
     ReleaseRecord();
     record_ = record;
     forward_ = row.forward;
+    forwardFaultsShowInResult_ = row.forwardFaultsShowInResult;
     inverse_ = row.inverse;
+    inverseFaultsShowInResult_ = row.inverseFaultsShowInResult;
 }
 
 void VProjection::Forward(VCoordinate* c, double* convergence, double* scale) {
     PROJ_ASSERT(c != nullptr, "projexec");
     PROJ_ASSERT(forward_ != nullptr, "projexec");
     double x = 0, y = 0;
-    FpFaultGuard guard;
-    const int rc = forward_(c->x, c->y, &x, &y, convergence, scale, record_);
-    if (guard.Faulted() || (rc == 0 && !allFinite(x, y))) throw VXProjection(5);
-    if (rc != 0) throw VXProjection(5);
+    int rc = 0;
+    if (!Succeeds(forwardFaultsShowInResult_, [&] { rc = forward_(c->x, c->y, &x, &y, convergence, scale, record_); },
+                  rc, x, y))
+        throw VXProjection(5);
     c->x = x;
     c->y = y;
 }
@@ -93,10 +106,9 @@ void VProjection::Inverse(VCoordinate* c) {
     PROJ_ASSERT(c != nullptr, "projexec");
     PROJ_ASSERT(inverse_ != nullptr, "projexec");
     double lon = 0, lat = 0;
-    FpFaultGuard guard;
-    const int rc = inverse_(c->x, c->y, &lon, &lat, record_);
-    if (guard.Faulted() || (rc == 0 && !allFinite(lon, lat))) throw VXProjection(5);
-    if (rc != 0) throw VXProjection(5);
+    int rc = 0;
+    if (!Succeeds(inverseFaultsShowInResult_, [&] { rc = inverse_(c->x, c->y, &lon, &lat, record_); }, rc, lon, lat))
+        throw VXProjection(5);
     c->x = lon;
     c->y = lat;
 }

@@ -36,7 +36,9 @@ protected:
     int16_t type_;
     VProjectionDef definition_;
     ProjForwardFn forward_ = nullptr;
+    bool forwardFaultsShowInResult_ = false;
     ProjInverseFn inverse_ = nullptr;
+    bool inverseFaultsShowInResult_ = false;
     void* record_ = nullptr;
 };
 

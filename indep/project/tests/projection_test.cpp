@@ -2,6 +2,7 @@
 // local grids, the engine's codes, and the guard on every iteration.
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "indep/project/fpguard.h"
 #include "indep/project/prjgctp.h"
 #include "indep/project/projassert.h"
 #include "indep/project/projerr.h"
@@ -234,6 +236,110 @@ TEST(IterationGuards, EveryFormulaEndsOnAHostileGrid) {
             }
         EXPECT_GT(succeeded, 0) << row.type;
         EXPECT_GT(refused, 0) << row.type;  // at least the NaN points
+    }
+}
+
+// Leaves a fault flag set the way an earlier computation in the program does.
+void leaveFaultFlag(int which) {
+    volatile double zero = 0.0, big = 1e308;
+    double r = 0.0;
+    if (which == FE_INVALID) r = zero / zero;
+    if (which == FE_DIVBYZERO) r = 1.0 / zero;
+    if (which == FE_OVERFLOW) r = big * big;
+    volatile double sink = r;
+    (void)sink;
+}
+
+// A fault flag some earlier computation left set neither fails a good point
+// nor hides a fault; a fault found is cleared. Krovak's inverse at its apex
+// divides by zero on the way to a finite result, so only the flags tell.
+TEST(FloatingPointFaults, StaleFlagsNeitherFailGoodPointsNorHideFaults) {
+    const double d = kDeg;
+    auto krovak = makeProjection(58, {24.83 * d, 49.5 * d, 0, 0, 78.5 * d, 0, 0, 0.9999, 0, 0, 0, 0, 30.29 * d},
+                                 6377397.155, 6356078.962818189);
+    VCoordinate clean(15 * d, 50 * d, 0);
+    krovak->Forward(&clean, nullptr, nullptr);
+    for (int stale : {0, FE_INVALID, FE_DIVBYZERO, FE_OVERFLOW}) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        leaveFaultFlag(stale);
+        VCoordinate good(15 * d, 50 * d, 0);
+        EXPECT_EQ(codeOf([&] { krovak->Forward(&good, nullptr, nullptr); }), 0) << stale;
+        EXPECT_EQ(good, clean) << stale;
+
+        leaveFaultFlag(stale);
+        VCoordinate apex(0, 0, 0);
+        EXPECT_EQ(codeOf([&] { krovak->Inverse(&apex); }), 5) << stale;
+        EXPECT_EQ(apex, VCoordinate(0, 0, 0)) << stale;
+        EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0) << stale;
+    }
+}
+
+// The formulas the projection trusts to show every fault in their result
+// (and checks without the status register): over the poles, the
+// antimeridian, the antipode and huge, infinite and NaN values, a fault the
+// status flags see always comes with a non-finite result or an error number.
+TEST(FloatingPointFaults, FormulasTrustedToShowFaultsInTheirResultsDo) {
+    const double d = kDeg;
+    struct Row {
+        int16_t type;
+        double params[14];
+    };
+    const Row rows[] = {
+        {7, {-96 * d, 30 * d, 100, 200}},
+        {8, {-96 * d, 23 * d, 0, 0, 40 * d}},
+        {8, {170 * d, -60 * d, 0, 0, -5 * d}},
+        {10, {10 * d, 45 * d, 100, 200}},
+        {10, {0, -90 * d}},
+        {12, {-100 * d, 40 * d}},
+        {12, {0, 90 * d}},
+    };
+    const double angles[] = {-HUGE_VAL, -1e308, -1e17, -M_PI, -M_PI / 2, -1.0, -1e-8, 0.0, 1e-8,
+                             0.3,       M_PI / 2, M_PI, 7.0,  1e17,       1e308, HUGE_VAL, std::nan("")};
+    const double metres[] = {-HUGE_VAL, -1e308, -1e154, -1e17, -4e7, -1.0, 0.0, 1.0,
+                             4e7,       1e17,   1e154,  1e308, HUGE_VAL, std::nan("")};
+    std::vector<int16_t> forwards, inverses;
+    for (const Row& r : rows) {
+        ProjectionFormulaRow row;
+        ASSERT_TRUE(FindProjectionFormula(r.type, &row));
+        double params[14];
+        std::copy(std::begin(r.params), std::end(r.params), params);
+        void* record = nullptr;
+        ASSERT_EQ(row.init(kA, kB, params, &record), 0);
+        const auto check = [&](bool forward, double u, double v) {
+            FpFaultGuard::Clear();
+            double p = 0, q = 0;
+            const int rc = forward ? row.forward(u, v, &p, &q, nullptr, nullptr, record)
+                                   : row.inverse(u, v, &p, &q, record);
+            const bool faulted = FpFaultGuard::Pending();
+            EXPECT_TRUE(!faulted || rc != 0 || !std::isfinite(p) || !std::isfinite(q))
+                << r.type << (forward ? " forward" : " inverse") << " at " << u << ", " << v << ": " << p << ", " << q;
+            return faulted;
+        };
+        int faults = 0;
+        if (row.forwardFaultsShowInResult) {
+            forwards.push_back(r.type);
+            for (double lon : angles)
+                for (double lat : angles) faults += check(true, lon, lat);
+        }
+        if (row.inverseFaultsShowInResult) {
+            inverses.push_back(r.type);
+            for (double x : metres)
+                for (double y : metres) faults += check(false, x, y);
+        }
+        FpFaultGuard::Clear();
+        std::free(record);
+        EXPECT_GT(faults, 0) << r.type;  // the grids do reach faults
+    }
+    // No other row is trusted without being checked here.
+    for (int16_t t = -1; t < 200; ++t) {
+        ProjectionFormulaRow row;
+        if (!FindProjectionFormula(t, &row)) continue;
+        if (row.forwardFaultsShowInResult) {
+            EXPECT_NE(std::find(forwards.begin(), forwards.end(), t), forwards.end()) << t;
+        }
+        if (row.inverseFaultsShowInResult) {
+            EXPECT_NE(std::find(inverses.begin(), inverses.end(), t), inverses.end()) << t;
+        }
     }
 }
 
