@@ -1,17 +1,45 @@
 #include "indep/worldmap/worldmap.h"
 
 #include <cmath>
+#include <new>
+#include <utility>
 
 #include "classlib/base/ncexception.h"
 #include "classlib/graphics/3d/n3dutil.h"
 #include "indep/worldmap/worldmodel.h"
 #include "indep/worldmap/worldview.h"
 
+NXWorldMap::NXWorldMap(int code, const char* source, int line, const char* date, const char* time)
+    : NCException(code, source, line, date, time, Text(code)) {}
+
+const char* NXWorldMap::Text(int code) {
+    switch (code) {
+    case 19500: return "NWorldMap: Error creating a new world map scene.";
+    case 19501: return "NWorldMap: Error creating a new N3DView object.";
+    case 19502: return "NWorldMap: Error creating a new N3DModel.";
+    default: return nullptr;
+    }
+}
+
 namespace worldmap {
 
+namespace {
+
+// A part of the map, or NXWorldMap `code` when there is no memory for it.
+template <class T, class... Args>
+std::unique_ptr<T> MakePart(int code, Args&&... args) {
+    try {
+        return std::make_unique<T>(std::forward<Args>(args)...);
+    } catch (const std::bad_alloc&) {
+        NC_THROW(NXWorldMap, code);
+    }
+}
+
+}  // namespace
+
 NWorldMap::NWorldMap(const N3DViewport& viewport, const std::filesystem::path& worldFile)
-    : view_(std::make_unique<N3DView>(N3DPoint(0, 0, -75), N3DPoint(0, 0, 0), 0, 75.0, 1.0, 12.0, viewport)),
-      scene_(std::make_unique<N3DWorldScene>("3D World Scene", worldFile)), reader_(std::make_unique<N3DGobFile>()) {
+    : view_(MakePart<N3DView>(19501, N3DPoint(0, 0, -75), N3DPoint(0, 0, 0), 0, 75.0, 1.0, 12.0, viewport)),
+      scene_(MakePart<N3DWorldScene>(19500, "3D World Scene", worldFile)), reader_(std::make_unique<N3DGobFile>()) {
     view_->SetOrientation({-M_PI / 2, 0, 0});
     if (GobError e = reader_->Open(worldFile); e != kGobOk)
         throw NCException(e, __FILE__, __LINE__, __DATE__, __TIME__, "The world data file cannot be read.");

@@ -6,15 +6,25 @@
 #include <filesystem>
 #include <memory>
 
+#include "classlib/base/ncexception.h"
 #include "classlib/graphics/3d/n3dview.h"
 #include "indep/worldmap/gobfile.h"
 #include "indep/worldmap/worldscene.h"
+
+// The world map's exception: codes 19500 (the scene), 19501 (the view) and
+// 19502 (a model) when a part cannot be made; the message is the code's text.
+class NXWorldMap : public NCException {
+public:
+    NXWorldMap(int code, const char* source, int line, const char* date, const char* time);
+    static const char* Text(int code);  // null for a code of none of the three
+};
 
 namespace worldmap {
 
 class NWorldMap {
 public:
-    // Fails with the reader's error when the world file cannot be read.
+    // Fails with the reader's error when the world file cannot be read, with
+    // NXWorldMap when the scene or the view cannot be made.
     NWorldMap(const N3DViewport& viewport, const std::filesystem::path& worldFile);
     ~NWorldMap();
     NWorldMap(const NWorldMap&) = delete;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -163,4 +164,23 @@ TEST_F(WorldMap, DrawingMasksOutsideTheGlobeAndShowsWaterAndCoast) {
 }
 
 }  // namespace
+// What the plan view shows when a part of the map cannot be made: a class
+// library exception whose message is its code's text.
+TEST(WorldMapError, IsAClassLibraryExceptionWithTheTextOfItsCode) {
+    const std::pair<int, const char*> cases[] = {
+        {19500, "NWorldMap: Error creating a new world map scene."},
+        {19501, "NWorldMap: Error creating a new N3DView object."},
+        {19502, "NWorldMap: Error creating a new N3DModel."},
+    };
+    for (const auto& [code, text] : cases) {
+        try {
+            NC_THROW(NXWorldMap, code);
+        } catch (const NCException& e) {
+            EXPECT_EQ(e.Code(), code);
+            EXPECT_STREQ(e.Message(), text);
+        }
+    }
+    EXPECT_EQ(NXWorldMap::Text(19503), nullptr);
+}
+
 }  // namespace worldmap
