@@ -257,7 +257,7 @@ bool ReceiverLink::ConnectIrDA()
         status_.AddLine(Text(1003));
         return false;
     }
-    irda::IrdaPortFlushRx(GetIrdaLink());
+    transport::IrdaTransport(GetIrdaLink()).PurgeInput();
     if (SendMessageIrDA(NCMCMsgInitLink())) {
         status_.AddLine(BrandText(brand, 1005, 1021));
         return true;

@@ -39,6 +39,12 @@ int IrdaTransport::OutputCount() {
     return n < 0 ? -1 : n;
 }
 
-void IrdaTransport::PurgeInput() { irda::IrdaPortFlushRx(link_); }
+// Discards what has come by reading it: the layer's own flush also drops the
+// receive under way, where the reply to the next request lands.
+void IrdaTransport::PurgeInput() {
+    uint8_t stale[256];
+    while (irda::IrdaPortReadSome(link_, stale, sizeof stale) > 0) {
+    }
+}
 
 }  // namespace transport

@@ -222,7 +222,7 @@ TEST_F(InfraredLinkTest, ConnectsAndReadsTheReceiverStatus)
 {
     link_.mode = ReceiverLink::Mode::Infrared;
     link_.irdaDeviceName = "Pellion 7";
-    std::thread receiver([this] {
+    std::jthread receiver([this] {  // joined also when an assertion returns early
         auto peer = backend_->Peer(0);
         // Initialisation, then the status request: acknowledge both, answer the second.
         const std::string init = peer->Take(14);

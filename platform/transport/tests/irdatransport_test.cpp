@@ -43,6 +43,20 @@ TEST(IrdaTransportTest, TheWaitsRunOverAnInfraredLinkUntilThePeerCloses) {
     EXPECT_EQ(got, "reply");
     EXPECT_EQ(t.InputCount(), 0);
 
+    // A purge drops what came, but not the reply that comes after it into
+    // the receive already under way.
+    peer->Send("stale");
+    while (t.InputCount() < 5)
+        ASSERT_EQ(transport::Await(t, waits, transport::Direction::In, waits.After(10s)), Io::Ok);
+    peer->AwaitBlockedReceive();
+    t.PurgeInput();
+    EXPECT_EQ(t.InputCount(), 0);
+    peer->Send("next");
+    got.clear();
+    while (got.size() < 4 && transport::Read(t, waits, buffer, sizeof buffer, &done, waits.After(10s)) == Io::Ok)
+        got.append(buffer, done);
+    EXPECT_EQ(got, "next");
+
     peer->Close();
     EXPECT_EQ(transport::Read(t, waits, buffer, sizeof buffer, &done, waits.After(10s)), Io::Failed);
     EXPECT_EQ(t.InputCount(), -1);
