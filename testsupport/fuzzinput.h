@@ -27,6 +27,8 @@ inline const std::filesystem::path& Folder() {
                               ? memory
                               : std::filesystem::temp_directory_path();
         auto f = base / ("orbelle-fuzz-" + std::to_string(getpid()));
+        // Whatever is there was left by an ended process of the same number.
+        std::filesystem::remove_all(f, ec);
         std::filesystem::create_directories(f);
         return f;
     }();

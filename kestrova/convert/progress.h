@@ -15,6 +15,7 @@ public:
     // False when the user asked to cancel.
     virtual bool SetPosition(int64_t position) = 0;
     virtual void Close() = 0;
+    virtual void SetText(const std::string& title) = 0;
 };
 
 }  // namespace kestrova

@@ -174,6 +174,20 @@ void TVqzWaitForm::SetBarPosition(int64_t position)
     }
 }
 
+namespace {
+
+// At most `size` bytes of `text`, never cutting a UTF-8 character.
+std::string Cut(const std::string& text, size_t size)
+{
+    if (text.size() <= size)
+        return text;
+    while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80)
+        --size;
+    return text.substr(0, size);
+}
+
+}  // namespace
+
 PVqzProgressBar::~PVqzProgressBar()
 {
     if (form_)
@@ -182,7 +196,7 @@ PVqzProgressBar::~PVqzProgressBar()
 
 void PVqzProgressBar::Setup(const std::string& title, int64_t size, bool cancellable)
 {
-    title_ = title;
+    title_ = Cut(title, kTitleSize);
     maximum_ = size;
     cancelAllowed_ = cancellable;
 }
@@ -200,6 +214,13 @@ bool PVqzProgressBar::SetPosition(int64_t position)
         return true;
     form_->SetBarPosition(position);
     return !form_->cancelled;
+}
+
+void PVqzProgressBar::SetText(const std::string& title)
+{
+    title_ = Cut(title, kTitleSize);
+    if (form_)
+        form_->SetCaption(title_);
 }
 
 void PVqzProgressBar::Close()

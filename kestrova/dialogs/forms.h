@@ -50,16 +50,20 @@ public:
 // converted; Cancel asks the converter to stop at its next epoch.
 class PVqzProgressBar : public kestrova::PProgressBarAbstract {
 public:
+    static constexpr size_t kTitleSize = 64;
+
     ~PVqzProgressBar() override;
     void Setup(const std::string& title, int64_t size, bool cancellable) override;
     void Show() override;
     bool SetPosition(int64_t position) override;
     void Close() override;
+    // The caption, also of a form already shown.
+    void SetText(const std::string& title) override;
     // The form while it is shown, else null.
     TVqzWaitForm* Form() const { return form_.get(); }
 
 private:
-    std::string title_;
+    std::string title_;  // at most kTitleSize bytes, whole characters
     int64_t maximum_ = 0;
     bool cancelAllowed_ = false;
     std::unique_ptr<TVqzWaitForm> form_;

@@ -41,6 +41,7 @@ public:
         return cancelAt_ < 0 || p < cancelAt_;
     }
     void Close() override { closed = true; }
+    void SetText(const std::string& t) override { title = t; }
     std::string title;
     int64_t size = 0, last = 0;
     bool closed = false;

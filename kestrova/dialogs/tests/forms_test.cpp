@@ -140,6 +140,16 @@ TEST_F(ConversionForm, ProgressWindowFollowsThePositionAndCancels)
     EXPECT_FALSE(progress.Form()->cancelled);
     EXPECT_FALSE(owl::IsWindowEnabled(progress.Form()->GetDlgItem(owl::IDCANCEL)));
     EXPECT_TRUE(progress.SetPosition(500));
+    // Titles keep at most 64 bytes, whole characters; a new one reaches the
+    // form shown.
+    const std::string longTitle = std::string(63, 'x') + "\xC3\xA9 -> OUT.09O";
+    progress.SetText(longTitle);
+    EXPECT_EQ(progress.Form()->GetCaption(), std::string(63, 'x'));
+    progress.Close();
+    progress.Setup(std::string(70, 'y'), 10, false);
+    progress.Show();
+    ASSERT_TRUE(progress.Form());
+    EXPECT_EQ(progress.Form()->GetCaption(), std::string(64, 'y'));
 }
 
 // A file the reader recognises and refuses: the message box names the file

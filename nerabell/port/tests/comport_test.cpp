@@ -184,6 +184,7 @@ TEST_F(Layer, FlushedReceiveRingCountsAsEmpty) {
     EXPECT_EQ(free, 4095);
     // What comes after the flush is received normally.
     Feed("Z");
+    AwaitRx(h, 1);
     ASSERT_EQ(ComPortReadByte(h, &b), kComOk);
     EXPECT_EQ(b, 'Z');
 }
