@@ -12,7 +12,6 @@
 #include "platform/ui/commandenabler.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/messagebox.h"
-#include "win/apps/trelvun/epoch/plots/azelview.h"
 #include "win/apps/trelvun/project/dlgparam.h"
 #include "win/apps/trelvun/project/projdoc.h"
 #include "win/apps/trelvun/project/projtexts.h"
