@@ -180,15 +180,17 @@ macro(orbelle_fuzz_replay name)
     ENVIRONMENT "ORBELLE_SHARED_DATA=${ORBELLE_SHARED_DATA};ORBELLE_TESTDATA=${PROJECT_SOURCE_DIR}/testdata;ORBELLE_BUILD_DIR=${PROJECT_BINARY_DIR}")
 endmacro()
 
-# orbelle_fuzz(NAME SOURCES ... DEPS ... [SEEDS dir ...])
+# orbelle_fuzz(NAME SOURCES ... DEPS ... [SEEDS dir ...] [MAX_LEN bytes])
 # A libFuzzer target, built only in the fuzz tree (ORBELLE_FUZZ, clang). SEEDS
 # are folders of sample inputs, from the project root or the real data folder
 # (${ORBELLE_SHARED_DATA}); scripts/fuzz.sh starts each run's corpus with them.
+# MAX_LEN caps the inputs scripts/fuzz.sh lets the fuzzer make (16384 when not
+# given); give a smaller cap with the reason it still reaches every state.
 # In the test build the target is a test instead: it runs its entry once over
 # each seed (testsupport/fuzzreplay.cpp), without libFuzzer.
 function(orbelle_fuzz name)
   orbelle_check_target_name(${name})
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS;SEEDS" ${ARGN})
+  cmake_parse_arguments(A "" "MAX_LEN" "SOURCES;DEPS;SEEDS" ${ARGN})
   if(NOT ORBELLE_FUZZ)
     if(ORBELLE_TESTS)
       orbelle_fuzz_replay(${name})
@@ -200,6 +202,10 @@ function(orbelle_fuzz name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   list(JOIN A_SEEDS "\n" _seeds)
   file(WRITE "${CMAKE_BINARY_DIR}/fuzz/${name}.seeds" "${_seeds}\n")
+  if(NOT A_MAX_LEN)
+    set(A_MAX_LEN 16384)
+  endif()
+  file(WRITE "${CMAKE_BINARY_DIR}/fuzz/${name}.max_len" "${A_MAX_LEN}\n")
   set_property(GLOBAL APPEND PROPERTY ORBELLE_FUZZ_TARGETS ${name})
 endfunction()
 

@@ -46,15 +46,19 @@ run() {
         case $dir in /*) ;; *) dir=$root/$dir ;; esac
         [ -d "$dir" ] && seeds="$seeds $dir"
     done < "$build/fuzz/$target.seeds"
-    echo "== $target for $seconds s"
+    max_len=16384
+    [ -f "$build/fuzz/$target.max_len" ] && max_len=$(cat "$build/fuzz/$target.max_len")
+    echo "== $target for $seconds s, inputs up to $max_len bytes"
     # A quarantine of 16 MB instead of 256 MB: freed memory still waits long
     # enough for a use after free to be seen (inputs are at most 16 kB), and
     # the allocator no longer spends most of each run faulting in pages that
-    # cycle through the quarantine (several times fewer executions).
+    # cycle through the quarantine (several times fewer executions). Ten
+    # frames of an allocation's stack still name the code that made it, at a
+    # third of the unwinding.
     # shellcheck disable=SC2086
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=16 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=16:malloc_context_size=10 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0" \
-        "$exe" -max_total_time="$seconds" -print_final_stats=1 -max_len=16384 -timeout=60 -rss_limit_mb=2048 \
+        "$exe" -max_total_time="$seconds" -print_final_stats=1 -max_len="$max_len" -timeout=60 -rss_limit_mb=2048 \
         -artifact_prefix="$build/findings/$target-" "$corpus" $seeds
 }
 
