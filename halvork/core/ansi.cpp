@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <type_traits>
 
 namespace halvork {
 namespace {
@@ -41,14 +42,27 @@ private:
 
 bool UndefinedIn1252(unsigned value) { return value == 0x81 || value == 0x8D || value == 0x8F || value == 0x90 || value == 0x9D; }
 
+// Windows-1252 is ASCII below 0x80, and nearly every key, section and value
+// is ASCII: those are copied unit by unit, without opening a converter.
+template <class To, class From>
+bool CopyAscii(std::basic_string_view<From> text, std::basic_string<To>& out) {
+    for (From c : text)
+        if (static_cast<std::make_unsigned_t<From>>(c) >= 0x80)
+            return false;
+    out.assign(text.begin(), text.end());
+    return true;
+}
+
 }  // namespace
 
 // A converter per call: thread-local ones would tie the loadable library's
 // unloading to thread exit.
 std::string WideToAnsi(std::u16string_view text) {
-    Converter converter("CP1252", "UTF-16LE");
     if (text.size() > kMaxConvert)
         text = text.substr(0, kMaxConvert);
+    if (std::string ascii; CopyAscii(text, ascii))
+        return ascii;
+    Converter converter("CP1252", "UTF-16LE");
     std::string bytes;  // UTF-16LE, whatever the machine's byte order
     bytes.reserve(text.size() * 2);
     for (char16_t c : text) {
@@ -76,9 +90,11 @@ std::string WideToAnsi(std::u16string_view text) {
 }
 
 WideString AnsiToWide(std::string_view text) {
-    Converter converter("UTF-16LE", "CP1252");
     if (text.size() > kMaxConvert)
         text = text.substr(0, kMaxConvert);
+    if (WideString ascii; CopyAscii(text, ascii))
+        return ascii;
+    Converter converter("UTF-16LE", "CP1252");
     std::string copy(text);
     std::string bytes;
     char* in = copy.data();

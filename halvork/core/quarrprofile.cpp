@@ -60,6 +60,8 @@ CQuarrProfile& CQuarrProfile::operator=(const CQuarrProfile& other) {
         fileName_ = other.fileName_;
         sectionName_ = other.sectionName_;
         fieldName_ = other.fieldName_;
+        header_ = other.header_;
+        key_ = other.key_;
         buffer_ = other.buffer_;
         loaded_ = other.loaded_;
         changed_ = other.changed_;
@@ -106,22 +108,23 @@ char16_t* CQuarrProfile::GetBaseSectionName(char16_t* buffer) const {
 }
 
 void CQuarrProfile::SetBaseSectionName(const char16_t* name) {
-    if (name)
-        sectionName_ = name;
+    if (!name)
+        return;
+    sectionName_ = name;
+    header_ = sectionName_.empty() ? std::string() : "[" + OneLine(WideToAnsi(sectionName_)) + "]";
 }
 
 void CQuarrProfile::SetBaseFieldName(const char16_t* name) {
-    if (name)
-        fieldName_ = name;
+    if (!name)
+        return;
+    fieldName_ = name;
+    key_ = OneLine(WideToAnsi(fieldName_));
 }
 
-std::string CQuarrProfile::SectionHeader() const { return "[" + OneLine(WideToAnsi(sectionName_)) + "]"; }
-
 const CQuarrProfile::SectionPlace& CQuarrProfile::Place() const {
-    std::string header = sectionName_.empty() ? std::string() : SectionHeader();
-    if (place_.generation == buffer_.Generation() && place_.header == header)
+    if (place_.generation == buffer_.Generation() && place_.header == header_)
         return place_;
-    place_ = SectionPlace{buffer_.Generation(), std::move(header), -1, -1};
+    place_ = SectionPlace{buffer_.Generation(), header_, -1, -1};
     if (sectionName_.empty())
         return place_;
     const std::string& text = buffer_.Text();
@@ -161,12 +164,12 @@ int32_t CQuarrProfile::FindSectionNameEnd() const { return Place().end; }
 int32_t CQuarrProfile::FindFieldName(int32_t sectionStart, int32_t sectionEnd) const {
     if (fieldName_.empty() || sectionStart < 0)
         return -1;
-    const std::string key = OneLine(WideToAnsi(fieldName_)) + "=";
     const std::string& text = buffer_.Text();
     const size_t end = std::min(static_cast<size_t>(std::max(sectionEnd, 0)), text.size());
+    const size_t length = key_.size() + 1;  // with its "="
     size_t line = text.find('\n', static_cast<size_t>(sectionStart));
     while (line != std::string::npos && ++line < end) {
-        if (text.compare(line, key.size(), key) == 0 && line + key.size() <= end)
+        if (line + length <= end && text.compare(line, key_.size(), key_) == 0 && text[line + key_.size()] == '=')
             return static_cast<int32_t>(line);
         line = text.find('\n', line);
     }
@@ -291,7 +294,7 @@ void CQuarrProfile::EndTextWithLineEnd() {
 uint8_t CQuarrProfile::WriteAnsiValue(const std::string& value) {
     if (sectionName_.empty())
         return kProfileNoSection;
-    const std::string key = OneLine(WideToAnsi(fieldName_));
+    const std::string& key = key_;
     if (key.empty() || key.front() == '[')
         return kProfileNoKey;  // a line starting with "[" is a section's
     int32_t start = FindSectionNameStart();

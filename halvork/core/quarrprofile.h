@@ -89,7 +89,7 @@ private:
     const SectionPlace& Place() const;
     template <class T, class Convert>
     uint8_t ReadValue(T* value, Convert convert) const;
-    std::string SectionHeader() const;
+    const std::string& SectionHeader() const { return header_; }
     uint8_t WriteAnsiValue(const std::string& value);
     void EndTextWithLineEnd();
     bool WriteBack();
@@ -97,6 +97,11 @@ private:
     WideString fileName_;
     WideString sectionName_;
     WideString fieldName_;
+    // The 8-bit forms of the names, made when a name is set, not at each of
+    // the hundreds of lookups a group makes: "[section]" ("" without a
+    // section) and the key on one line.
+    std::string header_;
+    std::string key_;
     CBufferManagement buffer_;
     CBufferManagement::LoadResult loaded_ = CBufferManagement::LoadResult::Missing;
     bool changed_ = false;

@@ -17,6 +17,8 @@ TEST(AnsiText, Windows1252BothWays)
     const Case cases[] = {
         {u"", ""},
         {u"Base 1", "Base 1"},
+        {std::u16string(u"a\0\x7f\r\n", 5), std::string("a\0\x7f\r\n", 5)},  // controls and NUL as they are
+        {u"Base 1 \u00b0", "Base 1 \xb0"},  // one character past ASCII converts the whole text
         {u"Gr\u00fcn \u00e9t\u00e9", "Gr\xfc" "n \xe9t\xe9"},
         {u"\u20ac 5", "\x80 5"},           // the euro sign is 0x80, not Latin-1
         {u"\u2019s \u2026", "\x92s \x85"},  // quote and ellipsis of the 0x80-0x9F row
