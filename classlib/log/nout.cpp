@@ -94,7 +94,7 @@ NOut::Outcome NOut::Deliver(int length, int cls, int code)
     return kDeliver;
 }
 
-int NOut::ReadNext(NCFile& file)
+int NOut::ReadNext(std::istream& file)
 {
     for (;;) {
         bool atEnd = false;
@@ -461,7 +461,7 @@ void NOut::ClassifyOem4Binary()
     code_ = nOem4BinaryCode(nLeU16(message_ + 4));
 }
 
-int NOut::ReadPrevious(NCFile& file)
+int NOut::ReadPrevious(std::istream& file)
 {
     file.clear();
     const int64_t entry = static_cast<int64_t>(file.tellg());

@@ -10,6 +10,7 @@
 // from the input is checked against the bytes present.
 
 #include <cstdint>
+#include <istream>
 
 #include "classlib/io/ncfile.h"
 #include "classlib/log/nlogcodes.h"
@@ -68,9 +69,10 @@ public:
     NOut() = default;
 
     // 1 when a new message is current; 2 at the end of the file (code 0).
-    int ReadNext(NCFile& file);
+    // Any seekable stream: a file, or bytes in memory.
+    int ReadNext(std::istream& file);
     // 1 when the message before the current one is current; 0 at the start.
-    int ReadPrevious(NCFile& file);
+    int ReadPrevious(std::istream& file);
 
 private:
     enum Outcome { kDeliver, kSkip, kWait };

@@ -2,6 +2,8 @@
 
 #include "platform/os/textcase.h"
 
+#include <algorithm>
+
 namespace os {
 
 namespace {
@@ -55,6 +57,8 @@ bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::s
 }  // namespace
 
 IniDocument::IniDocument(std::string_view text) {
+    // One allocation for the lines instead of one per doubling.
+    lines_.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     bool eolChosen = false;
     size_t pos = 0;
     while (pos < text.size()) {

@@ -8,10 +8,11 @@
 
 #include <memory>
 #include <new>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "classlib/base/orbexception.h"
-#include "classlib/io/ncfile.h"
 #include "classlib/log/nout.h"
 #include "classlib/log/obsnav/nlogionutc.h"
 #include "classlib/log/obsnav/nlogkvobs.h"
@@ -93,8 +94,7 @@ bool KnownStatus(int status) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = fuzzinput::Write("input.gps", data, size);
-    NCBinaryFile file(path.c_str(), NCFile::ModeOf(std::ios::in));
+    std::istringstream file(std::string(reinterpret_cast<const char*>(data), size));
     NOut out;
     // Decoders live across messages, as in a reader, so one message's
     // leftovers meet the next. They are made afresh for each input in one

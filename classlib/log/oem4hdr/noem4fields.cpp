@@ -62,16 +62,32 @@ bool nLeadingUnsigned(const char* text, uint32_t max, uint32_t& value)
 
 NOem4Fields::NOem4Fields(const unsigned char* text, int start, int length, const char* separators)
 {
+    // The splitting rules of NCString::NextField, on the text in place: a
+    // line is split for each decoder, so no copies of it or its fields.
+    if (separators == nullptr)
+        NC_THROW(NXString, NXString::kNullText);
+    if (*separators == '\0')
+        NC_THROW(NXString, NXString::kNoFieldSeparators);
     const char* chars = reinterpret_cast<const char*>(text);
     const int end = static_cast<int>(
         strnlen(chars, static_cast<size_t>(std::clamp(length, 0, kMaxText))));
     start_ = start < 0 || start > end ? end : start;
-    NCString range(chars + start_, end - start_);
-    range.SetSeparators(separators, 0, 0);
-    NCString field;
-    while (range.NextField(field, false)) {
-        fields_.emplace_back(field.Chars(), static_cast<size_t>(field.Length()));
-        ends_.push_back(start_ + range.Position());
+    const char* range = chars + start_;
+    const int n = end - start_;
+    const auto isSeparator = [separators](char c) { return c != '\0' && std::strchr(separators, c) != nullptr; };
+    int pos = 0;
+    while (pos < n) {
+        const int first = pos;
+        while (pos < n && !isSeparator(range[pos]))
+            ++pos;
+        fields_.emplace_back(range + first, static_cast<size_t>(pos - first));
+        ++pos;  // past the separator, or one past the end
+        ends_.push_back(start_ + pos);
+    }
+    // A text that ends with a separator has one last, empty field.
+    if (n > 0 && pos == n && isSeparator(range[n - 1])) {
+        fields_.emplace_back();
+        ends_.push_back(start_ + n + 1);
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -230,6 +232,48 @@ TEST_F(Scanner, ReadPreviousFromTheEnd)
     file->seekg(0, std::ios::end);
     ASSERT_EQ(scanner.ReadPrevious(*file), 1);
     EXPECT_EQ(scanner.GetLogCode(), 386);
+}
+
+// The fuzz target and in-memory callers hand the scanner a string stream:
+// every message, its offset and its bytes, forward and backward, must be the
+// file's, also across the forward reads and backward blocks.
+TEST_F(Scanner, BytesInMemoryScanAsTheFileBothWays)
+{
+    std::string content = "noise" + xorLine("POSA,1") + oem3Binary(14, 96) + crcLine("RANGEA,X;1");
+    while (content.size() < 3 * NOutUnknown::kForwardRead)
+        content += oem4Binary(43, 5000) + "\xAA\x44" + xorLine("GPGGA,2");
+    content += oem4Binary(43, 8).substr(0, 20);
+    frame(content);
+    file->clear();
+    file->seekg(0);
+    scanner.Reset();
+    std::istringstream memory(content);
+    NOut inMemory;
+    using Seen = std::tuple<int, int64_t, std::string>;
+    const auto seen = [](const NOut& s) {
+        return Seen{s.GetLogCode(), s.GetMessageOffset(),
+                    std::string(reinterpret_cast<const char*>(s.GetMessage()), static_cast<size_t>(s.GetMessageLength()))};
+    };
+    size_t forward = 0;
+    for (;;) {
+        const int r = scanner.ReadNext(*file);
+        ASSERT_EQ(inMemory.ReadNext(memory), r);
+        if (r != 1)
+            break;
+        ASSERT_EQ(seen(inMemory), seen(scanner));
+        ++forward;
+    }
+    size_t backward = 0;
+    for (;;) {
+        const int r = scanner.ReadPrevious(*file);
+        ASSERT_EQ(inMemory.ReadPrevious(memory), r);
+        if (r != 1)
+            break;
+        ASSERT_EQ(seen(inMemory), seen(scanner));
+        ++backward;
+    }
+    EXPECT_GT(forward, 100u);
+    EXPECT_GT(backward, 100u);
 }
 
 TEST_F(Scanner, RandomBytesNeverEscape)

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "classlib/bufstr/ncstring.h"
 #include "classlib/bufstr/nxstring.h"
 #include "classlib/log/oem4hdr/noem4fields.h"
 
@@ -63,4 +66,40 @@ TEST(NOem4Fields, ToChecksumEndsAtTheChecksumOrLineEnd)
     EXPECT_STREQ(f[4], "");
     EXPECT_EQ(NOem4Fields::ToChecksum("#H;a;b\r\n", 3, ",;").Count(), 2);
     EXPECT_EQ(NOem4Fields::ToChecksum("", 0, ",").Count(), 0);
+}
+
+// The fields split in place follow NCString's field rules: the same fields
+// and the same position after each, with separators at either end, runs of
+// them, a length that cuts the text, and a NUL inside it.
+TEST(NOem4Fields, SplitsAsTheStringFieldReader)
+{
+    struct Case {
+        std::string text;
+        int start;
+        int length;
+        const char* separators;
+    } cases[] = {
+        {"a,b;;c*d", 0, 99, ",;*"}, {",,", 0, 99, ","},     {",a,", 0, 99, ","},   {"abc", 0, 99, ","},
+        {"a,b,c", 2, 99, ","},      {"a,b,c", 0, 3, ","},   {"a,b,c", 0, 2, ","},  {"a, b\t;", 0, 99, " ;"},
+        {std::string("a,b\0,c", 6), 0, 99, ","},            {"x", 1, 99, ","},     {"", 0, 99, ","},
+    };
+    for (const Case& c : cases) {
+        NOem4Fields fields(bytes(c.text.c_str()), c.start, c.length, c.separators);
+        const size_t end = std::min(c.text.size(), std::min<size_t>(std::strlen(c.text.c_str()), c.length));
+        NCString range(c.text.c_str() + c.start, static_cast<int>(end) - c.start);
+        range.SetSeparators(c.separators, 0, 0);
+        NCString field;
+        std::vector<std::string> want;
+        std::vector<int> positions;
+        while (range.NextField(field, false)) {
+            want.emplace_back(field.Chars());
+            positions.push_back(c.start + range.Position());
+        }
+        EXPECT_EQ(all(fields), want) << c.text;
+        for (int i = 0; i < fields.Count(); ++i) {
+            fields.Next();
+            EXPECT_EQ(fields.Position(), positions[static_cast<size_t>(i)]) << c.text << " field " << i;
+        }
+    }
+    EXPECT_THROW(NOem4Fields(bytes("a,b"), 0, 99, ""), NXString);
 }
