@@ -51,20 +51,37 @@ void NOutUnknown::Reset()
     messageLength_ = 0;
     scanState_ = kFresh;
     raw_.Clear();
+    textFrom_ = textTo_ = 0;
 }
 
 int NOutUnknown::ReadLine(int& lineLength) const
 {
     const unsigned char* d = raw_.Data() + raw_.Mark();
     const int avail = raw_.Length() - raw_.Mark();
+    const int64_t start = raw_.BaseOffset() + raw_.Mark();
     int n = 1;
+    // Every byte that can start a message inside a long line is a candidate
+    // whose line runs to the same end: the bytes already found to be text
+    // are not looked at again.
+    if (textFrom_ <= start + 1 && start + 1 < textTo_)
+        n = static_cast<int>(std::max<int64_t>(1, std::min<int64_t>({textTo_ - start, avail, kMaxLine})));
+    const auto remember = [&] {
+        if (textFrom_ <= start + 1 && start + 1 <= textTo_) {
+            textTo_ = std::max(textTo_, start + n);
+        } else {
+            textFrom_ = start + 1;
+            textTo_ = start + n;
+        }
+    };
     while (n < kMaxLine) {
         if (n >= avail) {
+            remember();
             lineLength = n;
             return kIncomplete;
         }
         unsigned char c = d[n];
         if (c == 0x0A) {
+            remember();
             lineLength = n + 1;
             return kLine;
         }
@@ -74,6 +91,7 @@ int NOutUnknown::ReadLine(int& lineLength) const
         }
         break;
     }
+    remember();
     lineLength = n;
     return kNotALine;
 }

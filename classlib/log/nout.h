@@ -62,6 +62,10 @@ protected:
     int messageLength_ = 0;
     int class_ = N_MSG_NONE;
     int64_t checksumFailures_ = 0;
+    // Stream offsets of the last run of line bytes ReadLine found (text
+    // characters and CR): [textFrom_, textTo_). Forgotten by Reset.
+    mutable int64_t textFrom_ = 0;
+    mutable int64_t textTo_ = 0;
 };
 
 class NOut : public virtual NOutUnknown {

@@ -234,6 +234,24 @@ TEST_F(Scanner, ReadPreviousFromTheEnd)
     EXPECT_EQ(scanner.GetLogCode(), 386);
 }
 
+// Bytes that may start a message inside a long text run are candidates whose
+// line runs to the same end; whatever the run's length against the longest
+// line, the messages behind and inside it are still framed.
+TEST_F(Scanner, MessagesAfterLongRunsOfCandidateBytes)
+{
+    const std::string posa = xorLine("POSA,1");
+    for (int run : {10, NOutUnknown::kMaxLine - 20, NOutUnknown::kMaxLine + 5, 3 * NOutUnknown::kMaxLine}) {
+        const std::string text(static_cast<size_t>(run), 'N');
+        auto got = frame(text + posa + "CFI[<" + text + "\n" + oem3Binary(14, 96) + text + posa);
+        std::vector<int> codes;
+        for (auto& f : got)
+            if (f.code != N_LOG_UNKNOWN)
+                codes.push_back(f.code);
+        EXPECT_EQ(codes, (std::vector<int>{53, 157, 53})) << run;
+        scanner.Reset();
+    }
+}
+
 // The fuzz target and in-memory callers hand the scanner a string stream:
 // every message, its offset and its bytes, forward and backward, must be the
 // file's, also across the forward reads and backward blocks.
