@@ -648,6 +648,10 @@ int32_t ComPortWriteSome(ComPortHandle handle, const uint8_t* data, int32_t leng
 int32_t ComPortAwaitRoom(ComPortHandle handle, int32_t ms, int32_t wanted) {
     return WithSlot(handle, [ms, wanted](ComPortSlot& slot) -> int32_t {
         const auto want = static_cast<uint32_t>(std::clamp(wanted, 1, kComRingSize - 1));
+        // As a stream reader does: the write thread makes room within a few
+        // yields while the line takes bytes.
+        for (int i = 0; want > 1 && i < kYieldsBeforeSleep && slot.tx.Free() < want && !slot.writerFinished; ++i)
+            std::this_thread::yield();
         std::unique_lock lock(slot.txMutex);
         slot.txWanted = want;
         bool room = slot.txChanged.wait_for(lock, milliseconds(std::max(0, ms)),
