@@ -55,8 +55,8 @@ struct Ring {
 // The free space of a ring as at most two pieces (the second from the
 // start), for one read that takes as much as the ring has room for; the
 // number of pieces.
-int FreePieces(const Ring& ring, uint32_t w, uint32_t r, iovec pieces[2]) {
-    uint8_t* base = const_cast<uint8_t*>(ring.data.data());
+int FreePieces(Ring& ring, uint32_t w, uint32_t r, iovec pieces[2]) {
+    uint8_t* base = ring.data.data();
     if (r > w) {
         pieces[0] = {base + w, r - w - 1};
         return pieces[0].iov_len > 0 ? 1 : 0;
