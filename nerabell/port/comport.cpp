@@ -298,7 +298,15 @@ void ReadThread(ComPortSlot* slot) {
             }
             const uint32_t room = kSize - 1 - (w - r + kSize) % kSize;
             if (room == 0) {
-                // The consumer wakes us when it has made room (bounded all the same).
+                // A caller taking a stream makes room within a few yields;
+                // else it wakes us when it has (bounded all the same).
+                for (int i = 0; i < kYieldsBeforeSleep && ring.Free() == 0 && !slot->closing; ++i)
+                    std::this_thread::yield();
+                if (ring.Free() > 0) {
+                    delivered = true;
+                    fds[0].revents = POLLIN;
+                    continue;
+                }
                 slot->rxFull = true;
                 if (ring.Free() == 0) slot->readWake.Await(10);
                 delivered = true;
