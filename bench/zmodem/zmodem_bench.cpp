@@ -1,10 +1,11 @@
 // 20 MB by ZMODEM over a pseudo-terminal pair, the main program's engine and
 // the communications library's ZModem class against lrzsz both ways, beside
 // lrzsz against itself. Each run is one whole transfer, handshake included,
-// timed until the sender has finished and the received file is checked; the
-// receiver's own end comes after the clock stops, since sz's closing "OO" is
-// lost when it flushes its terminal and a receiver then waits out its time-out
-// for it. Compare the bytes_per_second.
+// timed until the sender has finished. The receiver's own end comes after
+// the clock stops, since sz's closing "OO" is lost when it flushes its
+// terminal and a receiver then waits out its time-out for it; so does the
+// check of the received file (reading 40 MB would weigh on every case alike
+// and pull the ratios towards 1). Compare the bytes_per_second.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -94,8 +95,11 @@ void BM_SzToRz(benchmark::State& state) {
         ChildOnTty rz({"rz", "-q"}, relay.SlaveB(), Data().dst.string());
         WaitForSpeech(relay);
         ChildOnTty sz({"sz", "-q", "big.bin"}, relay.SlaveA(), Data().src.string());
-        ok = sz.Wait() == 0 && Received() && ok;
-        Untimed(state, [&] { rz.Kill(); });
+        ok = sz.Wait() == 0 && ok;
+        Untimed(state, [&] {
+            rz.Kill();
+            ok = Received() && ok;
+        });
     }
     Finish(state, ok);
 }
@@ -112,8 +116,8 @@ void BM_OursToRz(benchmark::State& state) {
         transport::WaitContext waits;
         zmodem::TransportChannel channel(*port, waits);
         zmodem::ZmodemSession session(channel);
-        ok = zmodem::ZmodemSendFiles(session, {Data().src / "big.bin"}) == 0 && Received() && ok;
-        Untimed(state, [&] { ok = rz.Wait() == 0 && ok; });
+        ok = zmodem::ZmodemSendFiles(session, {Data().src / "big.bin"}) == 0 && ok;
+        Untimed(state, [&] { ok = rz.Wait() == 0 && Received() && ok; });
     }
     Finish(state, ok);
 }
@@ -136,9 +140,11 @@ void BM_SzToOurs(benchmark::State& state) {
         zmodem::ZmodemSession session(channel);
         int result = -1;
         std::thread receiver([&] { result = zmodem::ZmodemReceive(session, Data().dst); });
-        ok = sz.Wait() == 0 && Received() && ok;
-        Untimed(state, [&] { receiver.join(); });
-        ok = result == 0 && ok;
+        ok = sz.Wait() == 0 && ok;
+        Untimed(state, [&] {
+            receiver.join();
+            ok = result == 0 && Received() && ok;
+        });
     }
     Finish(state, ok);
 }
@@ -172,8 +178,8 @@ void BM_LibraryToRz(benchmark::State& state) {
         WaitForSpeech(relay);
         nerabell::port::ZModem z;
         z.Begin(port, {});
-        ok = port && z.SendFiles({Data().src / "big.bin"}) == 0 && Received() && ok;
-        Untimed(state, [&] { ok = rz.Wait() == 0 && ok; });
+        ok = port && z.SendFiles({Data().src / "big.bin"}) == 0 && ok;
+        Untimed(state, [&] { ok = rz.Wait() == 0 && Received() && ok; });
         nerabell::port::PortClose(port);
     }
     Finish(state, ok);
@@ -191,9 +197,11 @@ void BM_SzToLibrary(benchmark::State& state) {
         z.Begin(port, Data().dst);
         int result = -1;
         std::thread receiver([&] { result = z.ReceiveFiles(); });
-        ok = port && sz.Wait() == 0 && Received() && ok;
-        Untimed(state, [&] { receiver.join(); });
-        ok = result == 0 && ok;
+        ok = port && sz.Wait() == 0 && ok;
+        Untimed(state, [&] {
+            receiver.join();
+            ok = result == 0 && Received() && ok;
+        });
         nerabell::port::PortClose(port);
     }
     Finish(state, ok);

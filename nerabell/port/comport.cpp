@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +29,7 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr uint32_t kSize = static_cast<uint32_t>(kComRingSize);
+constexpr int kYieldsBeforeSleep = 256;
 
 // One ring with one producer and one consumer: each index is stored by one
 // side only. A flush from the side that does not own an index sets the mark;
@@ -49,6 +51,20 @@ struct Ring {
     }
     uint32_t Free() const { return kSize - 1 - Used(); }
 };
+
+// The free space of a ring as at most two pieces (the second from the
+// start), for one read that takes as much as the ring has room for; the
+// number of pieces.
+int FreePieces(Ring& ring, uint32_t w, uint32_t r, iovec pieces[2]) {
+    uint8_t* base = ring.data.data();
+    if (r > w) {
+        pieces[0] = {base + w, r - w - 1};
+        return pieces[0].iov_len > 0 ? 1 : 0;
+    }
+    pieces[0] = {base + w, kSize - w - (r == 0 ? 1 : 0)};
+    pieces[1] = {base, r > 0 ? r - 1 : 0};
+    return pieces[1].iov_len > 0 ? 2 : pieces[0].iov_len > 0 ? 1 : 0;
+}
 
 // An eventfd that wakes a thread out of poll().
 struct Wake {
@@ -104,6 +120,12 @@ struct ComPortSlot {
 
     Ring rx, tx;
     std::atomic<bool> rxFull{false};  // the read thread waits for room
+    // Callers waiting for received bytes, and how many the least demanding
+    // of them waits for; the read thread wakes them only when that many are
+    // there or the device has nothing more for now (rxIdle).
+    std::atomic<int32_t> rxWaiters{0};
+    std::atomic<uint32_t> rxWanted{0};
+    std::atomic<bool> rxIdle{false};
     std::atomic<bool> txIdle{false};  // the write thread waits for bytes
     std::atomic<uint32_t> txWanted{0};  // room a caller waits for (0: none)
     std::mutex rxMutex, txMutex;
@@ -123,12 +145,49 @@ struct ComPortSlot {
     void RoomMade() {
         if (rxFull.exchange(false)) readWake.Signal();
     }
+    // The lock only orders the wake-up after a waiter's look at the ring;
+    // the notification comes after it, so that a woken waiter does not
+    // block at once on the mutex the notifier still holds.
     void NotifyRx() {
-        std::lock_guard lock(rxMutex);
+        { std::lock_guard lock(rxMutex); }
         rxData.notify_all();
     }
+    // After the read thread added bytes or fell idle: a wake-up only for a
+    // waiter whose wait is over, so a stream wakes the caller once for many
+    // reads, not once for each.
+    void OfferRx() {
+        if (rxWaiters.load() == 0) return;
+        const uint32_t used = rx.Used();
+        if (used >= rxWanted.load() || (used > 0 && rxIdle.load())) NotifyRx();
+    }
+    // Waits under `lock` (on rxMutex) until `wanted` bytes are there, or
+    // some while the read thread is idle, or the port closes; whether any
+    // bytes are there.
+    bool AwaitRx(std::unique_lock<std::mutex>& lock, Clock::time_point until, uint32_t wanted) {
+        wanted = std::clamp<uint32_t>(wanted, 1, kSize - 1);
+        auto ready = [&] {
+            const uint32_t used = rx.Used();
+            return used >= wanted || (used > 0 && rxIdle.load()) || closing || readerFinished;
+        };
+        // A caller that reads a stream gives up its processor a few times
+        // before it sleeps: the next bytes of a stream come within a few
+        // yields, while a thread woken on a busy machine waits far longer
+        // for a processor (a sleep for each ring of a transfer halved its
+        // speed).
+        if (wanted > 1 && !ready()) {
+            lock.unlock();
+            for (int i = 0; i < kYieldsBeforeSleep && !ready(); ++i) std::this_thread::yield();
+            lock.lock();
+        }
+        const uint32_t before = rxWanted.load();
+        rxWanted = rxWaiters.fetch_add(1) == 0 ? wanted : std::min(before, wanted);
+        rxData.wait_until(lock, until, ready);
+        // Another waiter may want fewer bytes than this one did: wake for any.
+        rxWanted = rxWaiters.fetch_sub(1) == 1 ? 0 : 1;
+        return rx.Used() > 0;
+    }
     void NotifyTx() {
-        std::lock_guard lock(txMutex);
+        { std::lock_guard lock(txMutex); }
         txChanged.notify_all();
     }
 };
@@ -195,12 +254,30 @@ bool DsrOff(ComPortSlot& slot) {
     return status && !(*status & serial::kDsr);
 }
 
+// Reads into every byte of room the ring has; the count, 0 when the device
+// has nothing now, or -1 when it failed or is gone (errno kept).
+long ReadIntoRing(ComPortSlot* slot, uint32_t w, uint32_t r, const pollfd& polled) {
+    if (!(polled.revents & POLLIN)) return -1;  // hung up or failed, nothing to read
+    iovec pieces[2];
+    const int count = FreePieces(slot->rx, w, r, pieces);
+    if (count == 0) return 0;
+    ssize_t n = ::readv(polled.fd, pieces, count);
+    if (n > 0) return static_cast<long>(n);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return 0;
+    return -1;  // the other end is gone (EIO on a pty) or the line failed
+}
+
 void ReadThread(ComPortSlot* slot) {
     Ring& ring = slot->rx;
     const int fd = slot->link->Fd();
     while (!slot->closing) {
+        // Idle until the device has more: a caller waiting for more than is
+        // there takes what there is now.
+        slot->rxIdle = true;
+        slot->OfferRx();
         pollfd fds[2] = {{fd, POLLIN, 0}, {slot->readWake.fd, POLLIN, 0}};
         int ready = ::poll(fds, 2, 100);
+        slot->rxIdle = false;
         if (slot->closing) break;
         if (ready > 0 && (fds[1].revents & POLLIN)) slot->readWake.Clear();
         slot->readerHold.Honour(slot->closing);
@@ -219,15 +296,24 @@ void ReadThread(ComPortSlot* slot) {
                 ring.flushed = false;
                 r = 0;
             }
-            uint32_t room = r > w ? r - w - 1 : kSize - w - (r == 0 ? 1 : 0);
+            const uint32_t room = kSize - 1 - (w - r + kSize) % kSize;
             if (room == 0) {
-                // The consumer wakes us when it has made room (bounded all the same).
+                // A caller taking a stream makes room within a few yields;
+                // else it wakes us when it has (bounded all the same).
+                for (int i = 0; i < kYieldsBeforeSleep && ring.Free() == 0 && !slot->closing; ++i)
+                    std::this_thread::yield();
+                if (ring.Free() > 0) {
+                    delivered = true;
+                    fds[0].revents = POLLIN;
+                    continue;
+                }
                 slot->rxFull = true;
                 if (ring.Free() == 0) slot->readWake.Await(10);
                 delivered = true;
+                fds[0].revents = POLLIN;  // the device had more than the ring took
                 continue;
             }
-            long n = slot->link->ReadNow(ring.data.data() + w, room);
+            long n = ReadIntoRing(slot, w, r, fds[0]);
             if (n < 0) {
                 slot->lastError = errno;
                 // A hung-up line stays readable: wait for a wake-up instead of spinning.
@@ -244,9 +330,10 @@ void ReadThread(ComPortSlot* slot) {
                 continue;
             }
             ring.writeIndex = (w + static_cast<uint32_t>(n)) % kSize;
-            slot->NotifyRx();
-            // A short read emptied the device: the poll above waits for more
-            // (one system call less per read than asking again at once).
+            slot->OfferRx();
+            // A read that did not fill the ring emptied the device: the poll
+            // above waits for more (one system call less per read than
+            // asking again at once).
             delivered = static_cast<uint32_t>(n) == room;
         }
     }
@@ -491,11 +578,8 @@ int32_t ComPortReadByte(ComPortHandle handle, uint8_t* byte) {
     return WithSlot(handle, [byte](ComPortSlot& slot) -> int32_t {
         std::unique_lock lock(slot.rxMutex);
         auto until = Clock::now() + milliseconds(std::max(0, slot.config.readTimeout));
-        while (slot.rx.Used() == 0) {
-            if (slot.closing) return kComUnknownHandle;  // closed by another thread meanwhile
-            if (slot.rxData.wait_until(lock, until) == std::cv_status::timeout && slot.rx.Used() == 0)
-                return kComTimeout;
-        }
+        if (slot.rx.Used() == 0 && !slot.AwaitRx(lock, until, 1))
+            return slot.closing ? kComUnknownHandle : kComTimeout;  // closed by another thread meanwhile
         uint32_t r = slot.rx.readIndex;
         *byte = slot.rx.data[r];
         slot.rx.readIndex = (r + 1) % kSize;
@@ -529,10 +613,12 @@ int32_t ComPortReadSome(ComPortHandle handle, uint8_t* buffer, int32_t max) {
     });
 }
 
-int32_t ComPortAwaitData(ComPortHandle handle, int32_t ms) {
-    return WithSlot(handle, [ms](ComPortSlot& slot) -> int32_t {
+int32_t ComPortAwaitData(ComPortHandle handle, int32_t ms, int32_t wanted) {
+    return WithSlot(handle, [ms, wanted](ComPortSlot& slot) -> int32_t {
         std::unique_lock lock(slot.rxMutex);
-        bool some = slot.rxData.wait_for(lock, milliseconds(std::max(0, ms)), [&] { return slot.rx.Used() > 0; });
+        const auto until = Clock::now() + milliseconds(std::max(0, ms));
+        const bool some = slot.rx.Used() >= static_cast<uint32_t>(std::max(wanted, 1)) ||
+                          slot.AwaitRx(lock, until, static_cast<uint32_t>(std::max(wanted, 1)));
         return some ? kComOk : kComTimeout;
     });
 }
@@ -570,6 +656,10 @@ int32_t ComPortWriteSome(ComPortHandle handle, const uint8_t* data, int32_t leng
 int32_t ComPortAwaitRoom(ComPortHandle handle, int32_t ms, int32_t wanted) {
     return WithSlot(handle, [ms, wanted](ComPortSlot& slot) -> int32_t {
         const auto want = static_cast<uint32_t>(std::clamp(wanted, 1, kComRingSize - 1));
+        // As a stream reader does: the write thread makes room within a few
+        // yields while the line takes bytes.
+        for (int i = 0; want > 1 && i < kYieldsBeforeSleep && slot.tx.Free() < want && !slot.writerFinished; ++i)
+            std::this_thread::yield();
         std::unique_lock lock(slot.txMutex);
         slot.txWanted = want;
         bool room = slot.txChanged.wait_for(lock, milliseconds(std::max(0, ms)),

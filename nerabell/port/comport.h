@@ -91,8 +91,11 @@ void ComPortResumeWriter(ComPortHandle handle);
 // fit), no waiting; the count, or a negative code.
 int32_t ComPortReadSome(ComPortHandle handle, uint8_t* buffer, int32_t max);
 int32_t ComPortWriteSome(ComPortHandle handle, const uint8_t* data, int32_t length);
-// Waits up to `milliseconds` for received data (0 when some is there).
-int32_t ComPortAwaitData(ComPortHandle handle, int32_t milliseconds);
+// Waits up to `milliseconds` for received data (0 when some is there). A
+// caller that can use more asks for `wanted` bytes (at most what the ring
+// holds) and is woken once that many are there, or once the device has
+// nothing more for now, whichever comes first.
+int32_t ComPortAwaitData(ComPortHandle handle, int32_t milliseconds, int32_t wanted = 1);
 // Waits up to `milliseconds` for `wanted` bytes of room in the send ring
 // (at most what the ring holds); kComOk when there is some room.
 int32_t ComPortAwaitRoom(ComPortHandle handle, int32_t milliseconds, int32_t wanted = 1);

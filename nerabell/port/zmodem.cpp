@@ -240,7 +240,9 @@ int32_t ZModem::LinkRead(uint8_t* buffer, int32_t max, int timeoutMs) {
     for (;;) {
         int32_t n = ComPortReadSome(port_, buffer, max);
         if (n != 0) return n;
-        int32_t code = ComPortAwaitData(port_, timeoutMs);
+        // Woken for half a ring at a time while the sender streams, at once
+        // when it stops: fewer hand-overs from the port's read thread.
+        int32_t code = ComPortAwaitData(port_, timeoutMs, kComRingSize / 2);
         if (code == kComTimeout) return 0;
         if (code != kComOk) return code;
     }

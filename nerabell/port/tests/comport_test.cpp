@@ -228,6 +228,44 @@ TEST_F(Layer, BlocksLargerThanTheRingsArriveIntactBothWays) {
     EXPECT_TRUE(seen == out) << seen.size();
 }
 
+// A caller that waits for many bytes is woken once the line falls quiet
+// with fewer; a stream many rings long arrives whole and in order, across
+// every wrap of the ring.
+TEST_F(Layer, AWaitForManyBytesTakesWhatCameOnceTheLineIsQuietAndStreamsArriveWhole) {
+    ComPortHandle h = nullptr;
+    ASSERT_EQ(ComPortOpen(&h, Config(kFirstCom)), kComOk);
+    EXPECT_EQ(ComPortAwaitData(h, 0, 2048), kComTimeout);
+    Feed("ten bytes!");
+    ASSERT_EQ(ComPortAwaitData(h, 20000, 2048), kComOk);
+    AwaitRx(h, 10);
+    uint8_t got[4096];
+    ASSERT_EQ(ComPortReadSome(h, got, sizeof got), 10);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(got), 10), "ten bytes!");
+
+    std::string in;
+    for (int i = 0; i < 1 << 20; ++i) in += static_cast<char>((i * 2654435761u) >> 11);
+    std::thread device([&] {
+        for (size_t done = 0; done < in.size();) {
+            ssize_t n = ::write(Master(), in.data() + done, std::min<size_t>(in.size() - done, 3001));
+            if (n > 0) {
+                done += static_cast<size_t>(n);
+            } else {
+                pollfd room{Master(), POLLOUT, 0};  // the port has not read enough yet
+                ::poll(&room, 1, 100);
+            }
+        }
+    });
+    std::string seen;
+    while (seen.size() < in.size()) {
+        int32_t n = ComPortReadSome(h, got, sizeof got);
+        ASSERT_GE(n, 0);
+        seen.append(reinterpret_cast<char*>(got), static_cast<size_t>(n));
+        if (n == 0 && ComPortAwaitData(h, 20000, 2048) != kComOk) break;
+    }
+    device.join();
+    EXPECT_TRUE(seen == in) << seen.size();
+}
+
 TEST_F(Layer, AWaitForRoomWantsNoMoreThanTheRingCanHold) {
     ComPortHandle h = nullptr;
     ASSERT_EQ(ComPortOpen(&h, Config(kFirstCom)), kComOk);
