@@ -190,6 +190,7 @@ void VProjectionUTMDPage::SelectZone() { Select(IDC_ZONE, zoneTab_); }
 
 void VProjectionUTMDPage::ShowState() {
     VProjectionDPage::ShowState();
+    if (!auto_) return;  // before the window: the sub-pages are made with it
     const VPageState& s = Rules().State();
     // The values are read before the tab comes forward, so a sub-page made by
     // coming forward shows them.
@@ -212,6 +213,7 @@ void VProjectionUTMDPage::ShowState() {
 void VProjectionUTMDPage::ReadState() {
     VProjectionDPage::ReadState();
     VPageState& s = Rules().State();
+    if (!auto_) return;
     if (IsDlgButtonChecked(IDC_AUTO))
         auto_->GetDefinition(s);
     else if (IsDlgButtonChecked(IDC_MANUAL))

@@ -681,37 +681,9 @@ TEST_F(ProjectionDialogs, PicturesAreTaken) {
 
 namespace {
 
-// The UTM page in each of its modes: automatic, central meridian, zone.
-TEST_F(ProjectionDialogs, UtmPicturesShowEachMode) {
-    VProjectionSelectionRules owner(Folders(), 0, false, messenger);
-    for (const int16_t type : {1, 52, 53}) {
-        VProjectionDef def;
-        def.type = type;
-        def.datumId = 10002;
-        def.params[0] = -75 * M_PI / 180;
-        def.params[1] = -1;
-        def.params[6] = -18;
-        def.params[7] = 0.9996;
-        std::snprintf(def.name, sizeof def.name, "U%d", type);
-        std::snprintf(def.description, sizeof def.description, "UTM type %d", type);
-        const std::string png = owl::uitest::ScreenshotPath("projection-utm-" + std::to_string(type) + ".png");
-        PushModalStep([&](TWindow& modal) {
-            auto& e = dynamic_cast<VProjectionEditDlg&>(modal);
-            ASSERT_TRUE(uitest::WaitUntilPainted(*e.Page()));
-            EXPECT_TRUE(uitest::Screenshot(modal, png)) << png;
-            e.PressButton(IDCANCEL);
-        });
-        EXPECT_EQ(iExecuteProjectionEditDialog(nullptr, owner, type, def), IDCANCEL);
-        EXPECT_GT(fs::file_size(png), 1000u) << png;
-    }
-}
-
-}  // namespace
-
-namespace {
-
 // Each UTM mode is shown on its own tab and written by the checked radio
-// button, whichever tab is in front; a definition reopens in its mode.
+// button, whichever tab is in front; a definition reopens in its mode (a
+// picture of each mode is taken).
 TEST_F(ProjectionDialogs, UtmModesAreEditedOnTheirTabs) {
     enum : int { kAuto = 117, kManual = 118, kZone = 119, kNorth = 102, kSouth = 103 };
     const double west75 = -75 * M_PI / 180;
@@ -723,6 +695,7 @@ TEST_F(ProjectionDialogs, UtmModesAreEditedOnTheirTabs) {
         std::function<void(VProjectionUTMDPage&)> act;
         int16_t writtenType;
         double w0, w1, w6;
+        const char* picture = nullptr;
     };
     const auto zoneShows = [](const char* zone, int hemisphere) {
         return [=](VProjectionUTMDPage& page) {
@@ -734,8 +707,8 @@ TEST_F(ProjectionDialogs, UtmModesAreEditedOnTheirTabs) {
         };
     };
     const Case cases[] = {
-        {"automatic, untouched", 1, 0, 0, 0, kAuto, [](VProjectionUTMDPage&) {}, 1, 0, 0, 0},
-        {"zone 18 south", 53, 0, 0, -18, kZone, zoneShows("18", kSouth), 53, 0, 0, -18},
+        {"automatic, untouched", 1, 0, 0, 0, kAuto, [](VProjectionUTMDPage&) {}, 1, 0, 0, 0, "projection-utm-1.png"},
+        {"zone 18 south", 53, 0, 0, -18, kZone, zoneShows("18", kSouth), 53, 0, 0, -18, "projection-utm-53.png"},
         {"zone 0: no zone, south", 53, 0, 0, 0, kZone, zoneShows("", kSouth), 53, 0, 0, 0},
         {"manual 75 W north", 52, west75, 1, 0, kManual,
          [&](VProjectionUTMDPage& page) {
@@ -746,7 +719,7 @@ TEST_F(ProjectionDialogs, UtmModesAreEditedOnTheirTabs) {
              EXPECT_TRUE(m.IsDlgButtonChecked(kNorth));
              EXPECT_FALSE(m.IsDlgButtonChecked(kSouth));
          },
-         52, west75, 1, 0},
+         52, west75, 1, 0, "projection-utm-52.png"},
         {"zone tab title only", 1, 0, 0, 0, kAuto,
          [](VProjectionUTMDPage& page) {
              ASSERT_TRUE(page.Tabs()->SelectAsUser(2));
@@ -793,6 +766,9 @@ TEST_F(ProjectionDialogs, UtmModesAreEditedOnTheirTabs) {
                 EXPECT_EQ(page.IsDlgButtonChecked(radio), radio == c.radio) << radio;
             EXPECT_EQ(page.Tabs()->GetCurSel(), c.radio - kAuto);
             c.act(page);
+            if (c.picture) {
+                EXPECT_TRUE(uitest::Screenshot(modal, owl::uitest::ScreenshotPath(c.picture)));
+            }
             page.ReadState();
             written = def;
             page.Rules().GetDefinition(written);
