@@ -58,10 +58,10 @@ protected:
         GuiTest::SetUp();
         vEnsureProjectionDialogResources();
         if (!ProgramModule().FindDialog(IDD_HOST))
-            ProgramModule().AddDialog(IDD_HOST, TDialogRes{"Point", 280, 170, false, {
-                {TControlKind::Frame, IDC_HOST_TABS, "", 4, 4, 272, 140},
-                {TControlKind::DefButton, IDOK, "OK", 170, 150, 50, 14},
-                {TControlKind::Button, IDCANCEL, "Cancel", 226, 150, 50, 14},
+            ProgramModule().AddDialog(IDD_HOST, TDialogRes{"Point", 280, 188, false, {
+                {TControlKind::Frame, IDC_HOST_TABS, "", 4, 4, 272, 158},
+                {TControlKind::DefButton, IDOK, "OK", 170, 168, 50, 14},
+                {TControlKind::Button, IDCANCEL, "Cancel", 226, 168, 50, 14},
             }});
         for (const auto& e : fs::directory_iterator(ORBELLE_PROJECT_SYSTEM_DIR))
             if (e.path().extension() == ".DAT") fs::copy_file(e.path(), dir / e.path().filename().string());
@@ -289,6 +289,37 @@ TEST_F(CoordinatePage, PendingCheckReachesTheParentOnlyFromTheBase) {
             EXPECT_TRUE(pendingHost.pending.empty());
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The latitude and longitude edits stand whole inside their tab controls
+// below the tab titles, and the height inside the tab (the edits were cut
+// off at the bottom of their frames).
+TEST_F(CoordinatePage, LatLonTabShowsItsEditsWhole) {
+    host = std::make_unique<Host>(files);
+    ASSERT_TRUE(host->Create());
+    VCoordinateDPage& page = *host->page;
+    ASSERT_TRUE(uitest::WaitUntilPainted(page));
+    page.Projections()->SetSelIndex(0);
+    page.HandleMessage(WM_COMMAND, MakeParam1(400u, CBN_SELCHANGE),
+                       reinterpret_cast<TParam2>(page.Projections()->GetHandle()));
+    auto& latlon = dynamic_cast<VCoordinateLatLonDPage&>(*page.Shown());
+    ASSERT_TRUE(uitest::WaitUntilPainted(latlon));
+    const auto inside = [](TWindow& inner, TWindow& outer) {
+        return outer.GetHandle()->GetScreenRect().Contains(inner.GetHandle()->GetScreenRect());
+    };
+    for (const auto& [angle, id] : {std::pair{latlon.Latitude(), 932}, std::pair{latlon.Longitude(), 935}}) {
+        ASSERT_TRUE(uitest::WaitUntilPainted(*angle));
+        ASSERT_NE(latlon.ChildWithId(id), nullptr);
+        TWindow& frame = *latlon.ChildWithId(id);
+        for (TWindow* w : std::initializer_list<TWindow*>{angle->Degrees(), angle->Seconds(), angle->Hemisphere()})
+            EXPECT_TRUE(inside(*w, frame)) << w->GetId();
+    }
+    EXPECT_TRUE(inside(*latlon.Height(), latlon));
+    EXPECT_TRUE(inside(latlon, page));
 }
 
 }  // namespace
