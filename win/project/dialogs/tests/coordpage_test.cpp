@@ -93,6 +93,13 @@ protected:
         GuiTest::TearDown();
     }
 
+    // The user picks entry `index` of the definitions list.
+    static void Choose(VCoordinateDPage& page, int index) {
+        page.Projections()->SetSelIndex(index);
+        page.HandleMessage(WM_COMMAND, MakeParam1(400u, CBN_SELCHANGE),
+                           reinterpret_cast<TParam2>(page.Projections()->GetHandle()));
+    }
+
     testsupport::TempDir dir;
     VProjectionFiles files;
     std::unique_ptr<Host> host;
@@ -157,9 +164,6 @@ TEST_F(CoordinatePage, ShowsThePointInTheChosenDefinitionAndReadsItBack) {
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(CoordinatePage, PictureIsTaken) {
     host = std::make_unique<Host>(files);
@@ -172,9 +176,6 @@ TEST_F(CoordinatePage, PictureIsTaken) {
     EXPECT_GT(fs::file_size(png), 1000u);
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(CoordinatePage, EnabledAndDisabledPicturesAreTaken) {
     host = std::make_unique<Host>(files);
@@ -183,9 +184,7 @@ TEST_F(CoordinatePage, EnabledAndDisabledPicturesAreTaken) {
     host->page->SetCoordinate(VCoordinate(9.5 * kDeg, 48.25 * kDeg, 312.5));
     for (const bool enabled : {true, false}) {
         for (int tab : {1, 0}) {
-            host->page->Projections()->SetSelIndex(tab);
-            host->page->HandleMessage(WM_COMMAND, MakeParam1(400u, CBN_SELCHANGE),
-                                      reinterpret_cast<TParam2>(host->page->Projections()->GetHandle()));
+            Choose(*host->page, tab);
             VSftTabsPageCoordinate& shown = *host->page->Shown();
             ASSERT_TRUE(uitest::WaitUntilPainted(shown));
             shown.Enable(enabled);
@@ -198,9 +197,6 @@ TEST_F(CoordinatePage, EnabledAndDisabledPicturesAreTaken) {
     }
 }
 
-}  // namespace
-
-namespace {
 
 // Disabled, a tab's position and height are greyed and the height cannot be
 // typed over; enabled again, everything can be edited.
@@ -210,9 +206,7 @@ TEST_F(CoordinatePage, DisablingATabDisablesItsEntries) {
     VCoordinateDPage& page = *host->page;
     ASSERT_TRUE(uitest::WaitUntilPainted(page));
     auto& xy = dynamic_cast<VCoordinateXYDPage&>(*page.Shown());
-    page.Projections()->SetSelIndex(0);
-    page.HandleMessage(WM_COMMAND, MakeParam1(400u, CBN_SELCHANGE),
-                       reinterpret_cast<TParam2>(page.Projections()->GetHandle()));
+    Choose(page, 0);
     auto& latlon = dynamic_cast<VCoordinateLatLonDPage&>(*page.Shown());
     ASSERT_TRUE(uitest::WaitUntilPainted(latlon));
 
@@ -280,7 +274,7 @@ TEST_F(CoordinatePage, PendingCheckReachesTheParentOnlyFromTheBase) {
         PendingHost pendingHost(c.make);
         ASSERT_TRUE(pendingHost.Create());
         ASSERT_TRUE(uitest::WaitUntilPainted(*pendingHost.page));
-        pendingHost.page->HandleMessage(WM_CHILDINVALID, 0, 0);
+        pendingHost.page->HandleMessage(WM_CHILDINVALID, 7, 0);  // not the page's id
         uitest::Drain();
         if (c.told) {
             ASSERT_EQ(pendingHost.pending.size(), 1u);
@@ -291,9 +285,6 @@ TEST_F(CoordinatePage, PendingCheckReachesTheParentOnlyFromTheBase) {
     }
 }
 
-}  // namespace
-
-namespace {
 
 // The latitude and longitude edits stand whole inside their tab controls
 // below the tab titles, and the height inside the tab (the edits were cut
@@ -303,9 +294,7 @@ TEST_F(CoordinatePage, LatLonTabShowsItsEditsWhole) {
     ASSERT_TRUE(host->Create());
     VCoordinateDPage& page = *host->page;
     ASSERT_TRUE(uitest::WaitUntilPainted(page));
-    page.Projections()->SetSelIndex(0);
-    page.HandleMessage(WM_COMMAND, MakeParam1(400u, CBN_SELCHANGE),
-                       reinterpret_cast<TParam2>(page.Projections()->GetHandle()));
+    Choose(page, 0);
     auto& latlon = dynamic_cast<VCoordinateLatLonDPage&>(*page.Shown());
     ASSERT_TRUE(uitest::WaitUntilPainted(latlon));
     const auto inside = [](TWindow& inner, TWindow& outer) {

@@ -44,9 +44,10 @@ void VLocationDlg::SetupWindow() {
 void VLocationDlg::CannotOpen(const std::string& why) {
     const std::string caption = GetCaption().substr(0, 32);
     const std::string format = sSiteText(kTextDialogCannotOpen);
-    std::string text(format.size() + caption.size() + why.size(), '\0');
-    text.resize(static_cast<size_t>(
-        std::snprintf(text.data(), text.size() + 1, format.c_str(), caption.c_str(), why.c_str())));
+    // The reason may be long (a path): the text is as long as it needs.
+    std::string text(format.size() + caption.size() + why.size() + 1, '\0');
+    const int n = std::snprintf(text.data(), text.size(), format.c_str(), caption.c_str(), why.c_str());
+    text.resize(n > 0 ? std::min(static_cast<size_t>(n), text.size() - 1) : 0);
     iMessageBox(GetHandle(), text.c_str(), sSiteText(kTextSiteCaption).c_str(), os::MB_OK | os::MB_ICONEXCLAMATION,
                 nullptr);
     // The window exists now; its modal loop, once running, takes the close.
