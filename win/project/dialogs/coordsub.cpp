@@ -43,7 +43,27 @@ VSftTabsPageCoordinate::VSftTabsPageCoordinate(TWindow* parent, int resId, bool 
 // The page passes the news on to the dialog that embeds it.
 TResult VSftTabsPageCoordinate::DefaultProcessing(TMsgId msg, TParam1 p1, TParam2 p2) {
     if (msg == WM_COORDINATE_EDITED) return GetParent() ? GetParent()->SendMessage(msg, p1, p2) : 0;
+    if (msg == WM_CHILDINVALID) {
+        EvValidatePending();
+        // An invalid edit of the page still reports itself (the dialog default).
+        return TSftTabsPage::DefaultProcessing(msg, p1, p2);
+    }
     return TSftTabsPage::DefaultProcessing(msg, p1, p2);
+}
+
+void VSftTabsPageCoordinate::EvValidatePending() {
+    // No handle in the second parameter: the parent passes it to no field.
+    if (GetParent()) GetParent()->PostMessage(WM_CHILDINVALID, static_cast<TParam1>(Attr.Id), 0);
+}
+
+void VSftTabsPageCoordinate::EnableControls(bool enable) {
+    height_->SetReadOnly(!enable);
+    height_->EnableWindow(enable);
+}
+
+void VSftTabsPageCoordinate::Enable(bool enable) {
+    EnableWindow(enable);
+    EnableControls(enable);
 }
 
 void VSftTabsPageCoordinate::SetupWindow() {
@@ -106,6 +126,12 @@ bool VCoordinateLatLonDPage::IsModified() const {
     return VSftTabsPageCoordinate::IsModified() || latitude_->IsModified() || longitude_->IsModified();
 }
 
+void VCoordinateLatLonDPage::EnableControls(bool enable) {
+    VSftTabsPageCoordinate::EnableControls(enable);
+    latitude_->EnableControls(enable);
+    longitude_->EnableControls(enable);
+}
+
 VCoordinateXYDPage::VCoordinateXYDPage(TWindow* parent, bool showHeight, TModule* module)
     : VSftTabsPageCoordinate(parent, IDD_COORD_XY, showHeight, module), easting_(new TEdit(this, IDC_EASTING, 14)),
       northing_(new TEdit(this, IDC_NORTHING, 14)) {
@@ -131,4 +157,9 @@ VCoordinate VCoordinateXYDPage::GetCoordinate() const {
 bool VCoordinateXYDPage::IsModified() const {
     return VSftTabsPageCoordinate::IsModified() || easting_->GetText() != shownEasting_ ||
            northing_->GetText() != shownNorthing_;
+}
+
+void VCoordinateXYDPage::EnableControls(bool enable) {
+    VSftTabsPageCoordinate::EnableControls(enable);
+    for (TEdit* e : {easting_, northing_}) e->EnableWindow(enable);
 }

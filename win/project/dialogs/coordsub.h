@@ -43,6 +43,16 @@ public:
     virtual bool IsModified() const;
     // The shown coordinate as typed; nullopt when nothing was changed.
     std::optional<VCoordinate> Typed() const;
+    // Both tabs show their unit in the list of definitions, not on the tab.
+    virtual void SetUnitLabel(const char*) {}
+    // Disabled, the height is read-only and greyed, and so is the position.
+    virtual void EnableControls(bool enable);
+    // A value may still need checking: the parent hears WM_CHILDINVALID
+    // with the page's id. The tabs check on closing instead.
+    virtual void EvValidatePending();
+    // The page's window and its controls on or off; the window layer sends
+    // no enable message, so this is where the page hears of the change.
+    void Enable(bool enable);
 
     VHeightEdit* Height() const { return height_; }
 
@@ -62,6 +72,8 @@ public:
     VCoordinateLatLonDPage(owl::TWindow* parent, bool showHeight, owl::TModule* module = nullptr);
     VCoordinate GetCoordinate() const override;
     bool IsModified() const override;
+    void EnableControls(bool enable) override;
+    void EvValidatePending() override {}
     VDMSDPage* Latitude() const { return latitude_; }
     VDMSDPage* Longitude() const { return longitude_; }
 
@@ -81,6 +93,8 @@ public:
     VCoordinateXYDPage(owl::TWindow* parent, bool showHeight, owl::TModule* module = nullptr);
     VCoordinate GetCoordinate() const override;
     bool IsModified() const override;
+    void EnableControls(bool enable) override;
+    void EvValidatePending() override {}
     owl::TEdit* Easting() const { return easting_; }
     owl::TEdit* Northing() const { return northing_; }
 

@@ -40,5 +40,6 @@ void vAddProjectionPageTemplates(TModule& module) {
         }
         module.AddDialog(info->dialog, res);
     }
+    VProjectionUTMDPage::AddSubPageTemplates(module);
     VProjectionDPage::AddDmsTemplates(module);
 }

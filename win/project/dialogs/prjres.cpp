@@ -135,21 +135,21 @@ void vAddProjectionDialogResources(TModule& module) {
         {K::Button, IDCANCEL, "Cancel", 190, 42, 54, 14},
         {K::Button, IDHELP, "Help", 190, 60, 54, 14},
     }});
-    module.AddDialog(IDD_COORDINATES, TDialogRes{"", 260, 120, false, {
+    module.AddDialog(IDD_COORDINATES, TDialogRes{"", 260, 138, false, {
         {K::Static, -1, "&Coordinate System", 4, 6, 70, 9},
         {K::ComboList, 400, "", 76, 4, 150, 14},
         {K::Button, 500, "...", 232, 3, 24, 14},
-        {K::Frame, 600, "", 4, 22, 252, 96},
+        {K::Frame, 600, "", 4, 22, 252, 114},
     }});
     module.AddDialog(IDD_COORD_XY, TDialogRes{"", 240, 70, false, {
         {K::Static, -1, "&Easting", 4, 6, 50, 9}, {K::Edit, 130, "", 60, 4, 80, 12},
         {K::Static, -1, "&Northing", 4, 22, 50, 9}, {K::Edit, 121, "", 60, 20, 80, 12},
         {K::Static, 5123, "Ell. &Height", 4, 38, 50, 9}, {K::Edit, 120, "", 60, 36, 60, 12},
     }});
-    module.AddDialog(IDD_COORD_LATLON, TDialogRes{"", 240, 80, false, {
-        {K::Static, -1, "L&atitude", 4, 6, 50, 9}, {K::Frame, 932, "", 60, 2, 176, 28},
-        {K::Static, -1, "&Longitude", 4, 36, 50, 9}, {K::Frame, 935, "", 60, 32, 176, 28},
-        {K::Static, 5123, "Ell. &Height", 4, 66, 50, 9}, {K::Edit, 120, "", 60, 64, 60, 12},
+    module.AddDialog(IDD_COORD_LATLON, TDialogRes{"", 240, 96, false, {
+        {K::Static, -1, "L&atitude", 4, 6, 50, 9}, {K::Frame, 932, "", 60, 2, 176, 36},
+        {K::Static, -1, "&Longitude", 4, 44, 50, 9}, {K::Frame, 935, "", 60, 40, 176, 36},
+        {K::Static, 5123, "Ell. &Height", 4, 82, 50, 9}, {K::Edit, 120, "", 60, 80, 60, 12},
     }});
     module.AddDialog(IDD_COORD_DMS, TDialogRes{"", 170, 15, false, {
         {K::Edit, 111, "", 0, 0, 26, 12},

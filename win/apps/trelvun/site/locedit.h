@@ -62,6 +62,7 @@ public:
     const std::vector<std::string>& Names() const { return names_; }
     int Current() const { return current_; }
     bool CoordinateGiven() const { return coordinateGiven_; }
+    VCoordinateEntry& Page() const { return page_; }
 
 protected:
     enum class Store { Update, Add, Rename };

@@ -7,8 +7,11 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/textctrl.h>
 
 #include "indep/project/recfile.h"
 #include "platform/ui/controls.h"
@@ -55,10 +58,10 @@ protected:
         GuiTest::SetUp();
         vEnsureProjectionDialogResources();
         if (!ProgramModule().FindDialog(IDD_HOST))
-            ProgramModule().AddDialog(IDD_HOST, TDialogRes{"Point", 280, 170, false, {
-                {TControlKind::Frame, IDC_HOST_TABS, "", 4, 4, 272, 140},
-                {TControlKind::DefButton, IDOK, "OK", 170, 150, 50, 14},
-                {TControlKind::Button, IDCANCEL, "Cancel", 226, 150, 50, 14},
+            ProgramModule().AddDialog(IDD_HOST, TDialogRes{"Point", 280, 188, false, {
+                {TControlKind::Frame, IDC_HOST_TABS, "", 4, 4, 272, 158},
+                {TControlKind::DefButton, IDOK, "OK", 170, 168, 50, 14},
+                {TControlKind::Button, IDCANCEL, "Cancel", 226, 168, 50, 14},
             }});
         for (const auto& e : fs::directory_iterator(ORBELLE_PROJECT_SYSTEM_DIR))
             if (e.path().extension() == ".DAT") fs::copy_file(e.path(), dir / e.path().filename().string());
@@ -88,6 +91,13 @@ protected:
         vSetMessageBoxPresenter(previous_);
         uitest::Drain();
         GuiTest::TearDown();
+    }
+
+    // The user picks entry `index` of the definitions list.
+    static void Choose(VCoordinateDPage& page, int index) {
+        page.Projections()->SetSelIndex(index);
+        page.HandleMessage(WM_COMMAND, MakeParam1(400u, CBN_SELCHANGE),
+                           reinterpret_cast<TParam2>(page.Projections()->GetHandle()));
     }
 
     testsupport::TempDir dir;
@@ -154,9 +164,6 @@ TEST_F(CoordinatePage, ShowsThePointInTheChosenDefinitionAndReadsItBack) {
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(CoordinatePage, PictureIsTaken) {
     host = std::make_unique<Host>(files);
@@ -167,6 +174,141 @@ TEST_F(CoordinatePage, PictureIsTaken) {
     const fs::path png = uitest::ScreenshotPath("coordinate-page.png");
     EXPECT_TRUE(uitest::Screenshot(*host, png.string()));
     EXPECT_GT(fs::file_size(png), 1000u);
+}
+
+
+TEST_F(CoordinatePage, EnabledAndDisabledPicturesAreTaken) {
+    host = std::make_unique<Host>(files);
+    ASSERT_TRUE(host->Create());
+    ASSERT_TRUE(uitest::WaitUntilPainted(*host->page));
+    host->page->SetCoordinate(VCoordinate(9.5 * kDeg, 48.25 * kDeg, 312.5));
+    for (const bool enabled : {true, false}) {
+        for (int tab : {1, 0}) {
+            Choose(*host->page, tab);
+            VSftTabsPageCoordinate& shown = *host->page->Shown();
+            ASSERT_TRUE(uitest::WaitUntilPainted(shown));
+            shown.Enable(enabled);
+            uitest::Drain();
+            const fs::path png = uitest::ScreenshotPath(std::string("coordinate-page-") + (tab ? "xy-" : "latlon-") +
+                                                        (enabled ? "enabled" : "disabled") + ".png");
+            EXPECT_TRUE(uitest::Screenshot(*host, png.string()));
+            EXPECT_GT(fs::file_size(png), 1000u);
+        }
+    }
+}
+
+
+// Disabled, a tab's position and height are greyed and the height cannot be
+// typed over; enabled again, everything can be edited.
+TEST_F(CoordinatePage, DisablingATabDisablesItsEntries) {
+    host = std::make_unique<Host>(files);
+    ASSERT_TRUE(host->Create());
+    VCoordinateDPage& page = *host->page;
+    ASSERT_TRUE(uitest::WaitUntilPainted(page));
+    auto& xy = dynamic_cast<VCoordinateXYDPage&>(*page.Shown());
+    Choose(page, 0);
+    auto& latlon = dynamic_cast<VCoordinateLatLonDPage&>(*page.Shown());
+    ASSERT_TRUE(uitest::WaitUntilPainted(latlon));
+
+    const auto editable = [](TEdit* e) {
+        return e->IsWindowEnabled() && dynamic_cast<wxTextCtrl&>(*e->GetHandle()).IsEditable();
+    };
+    for (const bool enable : {false, true}) {
+        SCOPED_TRACE(enable);
+        for (VSftTabsPageCoordinate* tab : {static_cast<VSftTabsPageCoordinate*>(&xy),
+                                            static_cast<VSftTabsPageCoordinate*>(&latlon)}) {
+            tab->Enable(enable);
+            EXPECT_EQ(tab->IsWindowEnabled(), enable);
+            EXPECT_EQ(editable(tab->Height()), enable);
+        }
+        EXPECT_EQ(xy.Easting()->IsWindowEnabled(), enable);
+        EXPECT_EQ(xy.Northing()->IsWindowEnabled(), enable);
+        for (VDMSDPage* angle : {latlon.Latitude(), latlon.Longitude()})
+            for (TWindow* w : std::initializer_list<TWindow*>{angle->Degrees(), angle->Minutes(), angle->Seconds(),
+                                                              angle->Hemisphere()})
+                EXPECT_EQ(w->IsWindowEnabled(), enable);
+    }
+}
+
+// A tab of the page where a value may still need checking tells its parent
+// with its id; the two tabs keep it to themselves (the page checks on closing).
+class PendingHost : public TSftTabsDialog {
+public:
+    explicit PendingHost(std::function<VSftTabsPageCoordinate*(TWindow*)> make)
+        : TSftTabsDialog(nullptr, IDD_HOST), tabs(new TSftTabs(this, IDC_HOST_TABS)), page(make(this)) {}
+    void SetupWindow() override {
+        TSftTabsDialog::SetupWindow();
+        tabs->AddTab("Tab");
+        tabs->SetTabPage(0, page);
+        ActivateTabs(0, tabs);
+    }
+    TResult DefaultProcessing(TMsgId msg, TParam1 p1, TParam2 p2) override {
+        if (msg == WM_CHILDINVALID) pending.push_back(p1);
+        return TSftTabsDialog::DefaultProcessing(msg, p1, p2);
+    }
+    TSftTabs* tabs;
+    VSftTabsPageCoordinate* page;
+    std::vector<TParam1> pending;
+};
+
+class PlainCoordinateTab : public VSftTabsPageCoordinate {
+public:
+    explicit PlainCoordinateTab(TWindow* parent) : VSftTabsPageCoordinate(parent, IDD_COORD_XY, true) {}
+
+protected:
+    void ShowPosition(const VCoordinate&) override {}
+};
+
+TEST_F(CoordinatePage, PendingCheckReachesTheParentOnlyFromTheBase) {
+    const struct {
+        const char* what;
+        std::function<VSftTabsPageCoordinate*(TWindow*)> make;
+        bool told;
+    } cases[] = {
+        {"base", [](TWindow* p) { return new PlainCoordinateTab(p); }, true},
+        {"XY", [](TWindow* p) { return new VCoordinateXYDPage(p, true); }, false},
+        {"LatLon", [](TWindow* p) { return new VCoordinateLatLonDPage(p, true); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PendingHost pendingHost(c.make);
+        ASSERT_TRUE(pendingHost.Create());
+        ASSERT_TRUE(uitest::WaitUntilPainted(*pendingHost.page));
+        pendingHost.page->HandleMessage(WM_CHILDINVALID, 7, 0);  // not the page's id
+        uitest::Drain();
+        if (c.told) {
+            ASSERT_EQ(pendingHost.pending.size(), 1u);
+            EXPECT_EQ(pendingHost.pending[0], static_cast<TParam1>(pendingHost.page->GetId()));
+        } else {
+            EXPECT_TRUE(pendingHost.pending.empty());
+        }
+    }
+}
+
+
+// The latitude and longitude edits stand whole inside their tab controls
+// below the tab titles, and the height inside the tab (the edits were cut
+// off at the bottom of their frames).
+TEST_F(CoordinatePage, LatLonTabShowsItsEditsWhole) {
+    host = std::make_unique<Host>(files);
+    ASSERT_TRUE(host->Create());
+    VCoordinateDPage& page = *host->page;
+    ASSERT_TRUE(uitest::WaitUntilPainted(page));
+    Choose(page, 0);
+    auto& latlon = dynamic_cast<VCoordinateLatLonDPage&>(*page.Shown());
+    ASSERT_TRUE(uitest::WaitUntilPainted(latlon));
+    const auto inside = [](TWindow& inner, TWindow& outer) {
+        return outer.GetHandle()->GetScreenRect().Contains(inner.GetHandle()->GetScreenRect());
+    };
+    for (const auto& [angle, id] : {std::pair{latlon.Latitude(), 932}, std::pair{latlon.Longitude(), 935}}) {
+        ASSERT_TRUE(uitest::WaitUntilPainted(*angle));
+        ASSERT_NE(latlon.ChildWithId(id), nullptr);
+        TWindow& frame = *latlon.ChildWithId(id);
+        for (TWindow* w : std::initializer_list<TWindow*>{angle->Degrees(), angle->Seconds(), angle->Hemisphere()})
+            EXPECT_TRUE(inside(*w, frame)) << w->GetId();
+    }
+    EXPECT_TRUE(inside(*latlon.Height(), latlon));
+    EXPECT_TRUE(inside(latlon, page));
 }
 
 }  // namespace

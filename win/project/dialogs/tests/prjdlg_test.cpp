@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <typeindex>
 #include <typeinfo>
 
@@ -27,6 +28,7 @@
 #include "testsupport/realdata.h"
 #include "toolkits/sfttree/sfttable.h"
 #include "win/owlext/dlgpdms/dlgpdms.h"
+#include "win/owlext/sfttabs/sfttabs.h"
 #include "win/owlext/sfttabs/tabsdlg.h"
 #include "win/project/dialogs/datumdlg.h"
 #include "win/project/dialogs/lgcoordtab.h"
@@ -142,8 +144,10 @@ TEST_F(ProjectionDialogs, EditDialogWritesZonePageAndUnits) {
         auto& e = dynamic_cast<VProjectionEditDlg&>(modal);
         ASSERT_TRUE(uitest::WaitUntilPainted(*e.Page()));
         EXPECT_TRUE(e.Page()->IsDlgButtonChecked(119)) << "a type 53 definition opens in zone mode";
-        EXPECT_EQ(e.Page()->GetDlgItemText(800), "18");
-        dynamic_cast<TComboBox*>(TWindow::GetWindowPtr(e.Page()->GetDlgItem(104)))->SetSelIndex(1);  // South
+        VProjectionUTMZoneDPage& zone = *dynamic_cast<VProjectionUTMDPage&>(*e.Page()).ZonePage();
+        ASSERT_TRUE(uitest::WaitUntilPainted(zone));
+        EXPECT_EQ(zone.GetDlgItemText(800), "18");
+        zone.CheckDlgButton(103, true);  // South
         e.UnitsList()->SetSelIndex(0);
         e.PressButton(IDOK);
     });
@@ -583,12 +587,22 @@ TEST_F(ProjectionDialogs, PagesFillTheirTabControlsWithoutATabRow) {
             auto* tabs = dynamic_cast<TSftTabs*>(e.ChildWithId(961));
             ASSERT_NE(tabs, nullptr);
             EXPECT_TRUE(fills(*tabs, *e.Page())) << "the page stands below a row of tabs";
-            for (TWindow* child : e.Page()->GetChildren())
-                if (auto* angle = dynamic_cast<TSftTabs*>(child); angle && angle->GetTabPage(0)) {
-                    ASSERT_TRUE(angle->GetTabPage(0)->IsWindow());
-                    EXPECT_TRUE(fills(*angle, *angle->GetTabPage(0))) << "angle field " << angle->GetId();
-                    ++framed;
-                }
+            // The UTM central meridian is on the mode tabs' manual page.
+            if (auto* utm = dynamic_cast<VProjectionUTMDPage*>(e.Page())) utm->SelectManual();
+            std::function<void(TWindow&)> walk = [&](TWindow& parent) {
+                for (TWindow* child : parent.GetChildren())
+                    if (auto* angle = dynamic_cast<TSftTabs*>(child); angle && angle->GetTabPage(0)) {
+                        if (angle->GetId() == 115) {  // the UTM mode tabs show their row
+                            for (int i = 0; i < angle->GetCount(); ++i)
+                                if (angle->GetTabPage(i)->IsWindow()) walk(*angle->GetTabPage(i));
+                            continue;
+                        }
+                        ASSERT_TRUE(angle->GetTabPage(0)->IsWindow());
+                        EXPECT_TRUE(fills(*angle, *angle->GetTabPage(0))) << "angle field " << angle->GetId();
+                        ++framed;
+                    }
+            };
+            walk(*e.Page());
             e.PressButton(IDCANCEL);
         });
         EXPECT_EQ(iExecuteProjectionEditDialog(nullptr, owner, type, def), IDCANCEL);
@@ -661,6 +675,112 @@ TEST_F(ProjectionDialogs, PicturesAreTaken) {
     });
     iExecuteProjectionSelectionDialog(nullptr, Folders(), 0, false, nullptr, nullptr);
     EXPECT_GT(fs::file_size(selection), 1000u);
+}
+
+}  // namespace
+
+namespace {
+
+// Each UTM mode is shown on its own tab and written by the checked radio
+// button, whichever tab is in front; a definition reopens in its mode (a
+// picture of each mode is taken).
+TEST_F(ProjectionDialogs, UtmModesAreEditedOnTheirTabs) {
+    enum : int { kAuto = 117, kManual = 118, kZone = 119, kNorth = 102, kSouth = 103 };
+    const double west75 = -75 * M_PI / 180;
+    struct Case {
+        const char* what;
+        int16_t type;
+        double p0, p1, p6;  // read
+        int radio;          // checked on opening, its tab in front
+        std::function<void(VProjectionUTMDPage&)> act;
+        int16_t writtenType;
+        double w0, w1, w6;
+        const char* picture = nullptr;
+    };
+    const auto zoneShows = [](const char* zone, int hemisphere) {
+        return [=](VProjectionUTMDPage& page) {
+            VProjectionUTMZoneDPage& z = *page.ZonePage();
+            ASSERT_TRUE(uitest::WaitUntilPainted(z));
+            EXPECT_EQ(z.Zones()->GetText(), zone);
+            EXPECT_TRUE(z.IsDlgButtonChecked(hemisphere));
+            EXPECT_FALSE(z.IsDlgButtonChecked(hemisphere == kNorth ? kSouth : kNorth));
+        };
+    };
+    const Case cases[] = {
+        {"automatic, untouched", 1, 0, 0, 0, kAuto, [](VProjectionUTMDPage&) {}, 1, 0, 0, 0, "projection-utm-1.png"},
+        {"zone 18 south", 53, 0, 0, -18, kZone, zoneShows("18", kSouth), 53, 0, 0, -18, "projection-utm-53.png"},
+        {"zone 0: no zone, south", 53, 0, 0, 0, kZone, zoneShows("", kSouth), 53, 0, 0, 0},
+        {"manual 75 W north", 52, west75, 1, 0, kManual,
+         [&](VProjectionUTMDPage& page) {
+             VProjectionUTMManualDPage& m = *page.ManualPage();
+             ASSERT_TRUE(uitest::WaitUntilPainted(m));
+             EXPECT_NEAR(m.Meridian()->GetAngle(), west75, 5e-11);  // 0.00001"
+             EXPECT_EQ(m.Meridian()->Hemisphere()->GetText(), "W");
+             EXPECT_TRUE(m.IsDlgButtonChecked(kNorth));
+             EXPECT_FALSE(m.IsDlgButtonChecked(kSouth));
+         },
+         52, west75, 1, 0, "projection-utm-52.png"},
+        {"zone tab title only", 1, 0, 0, 0, kAuto,
+         [](VProjectionUTMDPage& page) {
+             ASSERT_TRUE(page.Tabs()->SelectAsUser(2));
+             EXPECT_TRUE(page.IsDlgButtonChecked(kAuto));
+         },
+         1, 0, 0, 0},
+        {"zone button: zone 1 north", 1, 0, 0, 0, kAuto,
+         [&](VProjectionUTMDPage& page) {
+             page.PressButton(kZone);
+             EXPECT_EQ(page.Tabs()->GetCurSel(), 2);
+             EXPECT_FALSE(page.IsDlgButtonChecked(kAuto));
+             zoneShows("1", kNorth)(page);
+         },
+         53, 0, 0, 1},
+        {"manual button, south", 1, 0, 0, 0, kAuto,
+         [](VProjectionUTMDPage& page) {
+             page.PressButton(kManual);
+             EXPECT_EQ(page.Tabs()->GetCurSel(), 1);
+             VProjectionUTMManualDPage& m = *page.ManualPage();
+             ASSERT_TRUE(uitest::WaitUntilPainted(m));
+             m.Meridian()->SetAngle(0.5);
+             m.CheckDlgButton(kSouth, true);
+         },
+         52, 0.5, -1, 0},
+    };
+    VProjectionSelectionRules owner(Folders(), 0, false, messenger);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VProjectionDef def;
+        def.type = c.type;
+        def.datumId = 10002;
+        def.params[0] = c.p0;
+        def.params[1] = c.p1;
+        def.params[6] = c.p6;
+        def.params[7] = 1;
+        std::snprintf(def.name, sizeof def.name, "U");
+        std::snprintf(def.description, sizeof def.description, "UTM");
+        VProjectionDef written;
+        PushModalStep([&](TWindow& modal) {
+            auto& e = dynamic_cast<VProjectionEditDlg&>(modal);
+            auto& page = dynamic_cast<VProjectionUTMDPage&>(*e.Page());
+            ASSERT_TRUE(uitest::WaitUntilPainted(page));
+            for (const int radio : {kAuto, kManual, kZone})
+                EXPECT_EQ(page.IsDlgButtonChecked(radio), radio == c.radio) << radio;
+            EXPECT_EQ(page.Tabs()->GetCurSel(), c.radio - kAuto);
+            c.act(page);
+            if (c.picture) {
+                EXPECT_TRUE(uitest::Screenshot(modal, owl::uitest::ScreenshotPath(c.picture)));
+            }
+            page.ReadState();
+            written = def;
+            page.Rules().GetDefinition(written);
+            e.PressButton(IDCANCEL);
+        });
+        EXPECT_EQ(iExecuteProjectionEditDialog(nullptr, owner, c.type, def), IDCANCEL);
+        EXPECT_EQ(written.type, c.writtenType);
+        EXPECT_NEAR(written.params[0], c.w0, 5e-11);
+        EXPECT_EQ(written.params[1], c.w1);
+        EXPECT_EQ(written.params[6], c.w6);
+        EXPECT_EQ(written.params[7], 0.9996);
+    }
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include "win/apps/trelvun/site/dialogs/locdlg.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <exception>
 
 #include "platform/ui/controls.h"
+#include "win/apps/trelvun/site/sitetexts.h"
 #include "win/owlext/centrdlg/centrdlg.h"
+#include "win/winext/msgboxr.h"
 
 using namespace owl;
 
@@ -27,10 +31,34 @@ bool VLocationDlg::Find(TEventInfo& info) {
 }
 
 void VLocationDlg::SetupWindow() {
-    VDialog::SetupWindow();
-    VCentreDialog(this).Centre();
-    name_->LimitText(capacity_);
-    Editor().Start(at_ ? &*at_ : nullptr);
+    try {
+        VDialog::SetupWindow();
+        VCentreDialog(this).Centre();
+        name_->LimitText(capacity_);
+        Editor().Start(at_ ? &*at_ : nullptr);
+    } catch (const std::exception& e) {
+        CannotOpen(e.what());
+    }
+}
+
+void VLocationDlg::CannotOpen(const std::string& why) {
+    const std::string caption = GetCaption().substr(0, 32);
+    const std::string format = sSiteText(kTextDialogCannotOpen);
+    // The reason may be long (a path): the text is as long as it needs.
+    std::string text(format.size() + caption.size() + why.size() + 1, '\0');
+    const int n = std::snprintf(text.data(), text.size(), format.c_str(), caption.c_str(), why.c_str());
+    text.resize(n > 0 ? std::min(static_cast<size_t>(n), text.size() - 1) : 0);
+    iMessageBox(GetHandle(), text.c_str(), sSiteText(kTextSiteCaption).c_str(), os::MB_OK | os::MB_ICONEXCLAMATION,
+                nullptr);
+    // The window exists now; its modal loop, once running, takes the close.
+    PostMessage(WM_CLOSE);
+}
+
+void VLocationDlg::CloseWindow(int retVal) {
+    const VCoordinateEntry& page = Editor().Page();
+    projectionId_ = page.GetSelectedProjectionId();
+    projectionChanged_ = page.IsProjectionChanged();
+    VDialog::CloseWindow(retVal);
 }
 
 std::string VLocationDlg::NameText() const { return entered_; }

@@ -28,7 +28,10 @@ public:
     VLocationDlg(owl::TWindow* parent, owl::TResId resId, uint16_t capacity, const VCoordinate& at,
                  owl::TModule* module = nullptr);
 
+    // A dialog whose opening fails says why and closes (Cancel).
     void SetupWindow() override;
+    // Keeps the page's projection choice for the opener, then closes.
+    void CloseWindow(int retVal = owl::IDCANCEL) override;
     bool Find(owl::TEventInfo& info) override;
     void CmNew();
     void CmDelete();
@@ -38,6 +41,10 @@ public:
     // The rules of the derived dialog's kind of location.
     virtual VLocationEditor& Editor() = 0;
     owl::TComboBox* NameBox() const { return name_; }
+    // The page's projection when the dialog closed, and whether the user
+    // chose another or edited the list of definitions.
+    uint16_t GetProjectionId() const { return projectionId_; }
+    bool IsProjectionChanged() const { return projectionChanged_; }
 
 protected:
     // What the name box keeps of a typed text; all of it by default.
@@ -51,10 +58,14 @@ protected:
     owl::TComboBox* name_;
 
 private:
+    void CannotOpen(const std::string& why);
+
     uint16_t capacity_;
     std::optional<VCoordinate> at_;
     bool showing_ = false;  // the list is being refilled: no user choice
     // The name box's text as the user left it: choosing a list entry puts
     // the entry's text in the box before the choice is told.
     std::string entered_;
+    uint16_t projectionId_ = 0;
+    bool projectionChanged_ = false;
 };

@@ -261,3 +261,88 @@ TEST_F(PointEditorDialog, PictureIsTaken) {
 }
 
 }  // namespace
+
+namespace {
+
+// A location dialog whose page and hooks the test sets: the page reports a
+// projection choice, and showing the selected location can fail.
+class ScriptedEntry : public VCoordinateEntry {
+public:
+    bool GetCoordinate(VCoordinate& c) override {
+        c = VCoordinate();
+        return true;
+    }
+    void SetCoordinate(const VCoordinate&) override {}
+    bool IsModified() const override { return false; }
+    uint16_t GetSelectedProjectionId() const override { return id; }
+    bool IsProjectionChanged() const override { return changed; }
+    uint16_t id = 0;
+    bool changed = false;
+};
+
+class ScriptedEditor : public VLocationEditor {
+public:
+    using VLocationEditor::VLocationEditor;
+    std::string failure;
+
+protected:
+    void ShowSelectedLocation() override {
+        if (!failure.empty()) throw VXBase(failure);
+    }
+    bool NeedsUpdate() override { return false; }
+    void StoreLocation(const std::string&, const VCoordinate&, Store, uint16_t, const std::string&) override {}
+    bool NewLocation() override { return false; }
+    void ShowNameMessage(uint32_t) override {}
+};
+
+class ScriptedLocationDlg : public VLocationDlg {
+public:
+    explicit ScriptedLocationDlg(VLocationFileLayerDocument& doc)
+        : VLocationDlg(nullptr, IDD_SITE, kSiteNameCapacity), editor(doc, entry, *this, kSiteNameCapacity) {
+        if (!ProgramModule().FindDialog(IDD_SITE)) vAddSiteDialogResources(ProgramModule());
+    }
+    VLocationEditor& Editor() override { return editor; }
+    ScriptedEntry entry;
+    ScriptedEditor editor;
+};
+
+// After OK the opener reads the page's projection as it was when the dialog closed.
+TEST_F(PointEditorDialog, ClosingKeepsThePagesProjectionChoice) {
+    ScriptedLocationDlg d(doc);
+    d.entry.id = 10005;
+    d.entry.changed = true;
+    EXPECT_EQ(d.GetProjectionId(), 0);
+    EXPECT_FALSE(d.IsProjectionChanged());
+    PushModalStep([&](TWindow&) { d.PressButton(IDOK); });
+    EXPECT_EQ(d.Execute(), IDOK);
+    EXPECT_EQ(d.GetProjectionId(), 10005);
+    EXPECT_TRUE(d.IsProjectionChanged());
+}
+
+// A dialog that cannot be opened says which (its caption, at most 32
+// characters) and why, and closes as cancelled.
+TEST_F(PointEditorDialog, OpeningThatFailsIsToldAndCloses) {
+    const struct {
+        std::string caption;
+        std::string shown;
+    } cases[] = {
+        {"", "Point Editor"},
+        {"A caption of more than thirty-two characters", "A caption of more than thirty-tw"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const std::size_t before = boxes.Boxes().size();
+        ScriptedLocationDlg d(doc);
+        d.editor.failure = "The table is damaged.";
+        if (!c.caption.empty()) d.SetCaption(c.caption);
+        // The close the dialog posted itself ends the loop; the step has nothing to do.
+        PushModalStep([](TWindow&) {});
+        EXPECT_EQ(d.Execute(), IDCANCEL);
+        ASSERT_EQ(boxes.Boxes().size(), before + 1);
+        EXPECT_EQ(boxes.Boxes().back().text,
+                  "The \"" + c.shown + "\" dialog cannot be opened:\nThe table is damaged.");
+        EXPECT_EQ(boxes.Boxes().back().caption, "Orbelle");
+    }
+}
+
+}  // namespace
