@@ -44,7 +44,7 @@ private:
     bool ScanForward(int64_t from);
     bool ScanBackward(int64_t before);
 
-    // Scan buffer, kept between searches: one is made per message.
+    // The scan buffer, kept between searches (a search runs per message).
     char* ScanBuffer(int64_t size);
 
     std::ifstream in_;
