@@ -50,6 +50,8 @@ bool TableFile::HasMemoField() const {
 
 int TableFile::Open(const std::filesystem::path& path, bool write) {
     path_ = path;
+    fields_.clear();
+    readOnlyKind_ = false;
     if (!file_.Open(path, write)) return kErrOpen;
     writable_ = write;
     return ReadHeader();
