@@ -86,34 +86,62 @@ void Data4::IndexOthersAppends() {
         if (table_.Read(indexedCount_ + 1, rec) == kSuccess) IndexInsert(rec, indexedCount_ + 1);
 }
 
-int Data4::OpenFiles(const std::filesystem::path& path) {
+int Data4::OpenFiles() {
     memoBlocks_.clear();
     memoBlocksRead_ = false;
-    int rc = table_.Open(path, true);
-    if (rc == kErrOpen && (errno == EACCES || errno == EROFS || errno == EPERM)) rc = table_.Open(path, false);
+    int rc = kSuccess;
+    if (memory_) {
+        rc = table_.Open(memory_->table, true);
+    } else {
+        rc = table_.Open(path_, true);
+        if (rc == kErrOpen && (errno == EACCES || errno == EROFS || errno == EPERM)) rc = table_.Open(path_, false);
+    }
     if (rc != kSuccess) return rc;
-    exclusive_ = code_->accessMode == kOpenExclusive;
+    exclusive_ = memory_ || code_->accessMode == kOpenExclusive;
     bool lockExclusive = exclusive_ && table_.Writable();
     if (!table_.Handle().Lock(kLockOpen, 1, lockExclusive, false)) return kErrLock;
     if (table_.HasMemoField()) {
         MemoFile::Kind kind = table_.UsesDbtMemo() ? MemoFile::Kind::Dbt : MemoFile::Kind::Fpt;
-        std::filesystem::path memoPath = Sibling(MemoPathFor(path, kind));
-        std::error_code ec;
         // A missing memo file is made afresh; memos that pointed into it
         // then read as damaged, one by one, and can be emptied.
-        if (!std::filesystem::exists(memoPath, ec) && table_.Writable()) MemoFile::Create(memoPath, kind);
-        rc = memo_.Open(memoPath, kind, table_.Writable());
-        if (rc == kErrOpen && std::filesystem::exists(memoPath, ec)) rc = memo_.Open(memoPath, kind, false);
+        if (memory_) {
+            if (memory_->memo.empty() && table_.Writable()) MemoFile::NewFile(kind, 64, memory_->memo);
+            rc = memory_->memo.empty() ? kErrOpen : memo_.Open(memory_->memo, kind, table_.Writable());
+        } else {
+            std::filesystem::path memoPath = Sibling(MemoPathFor(path_, kind));
+            std::error_code ec;
+            if (!std::filesystem::exists(memoPath, ec) && table_.Writable()) MemoFile::Create(memoPath, kind);
+            rc = memo_.Open(memoPath, kind, table_.Writable());
+            if (rc == kErrOpen && std::filesystem::exists(memoPath, ec)) rc = memo_.Open(memoPath, kind, false);
+        }
         if (rc != kSuccess && rc != kErrOpen) return rc;
     }
     return kSuccess;
 }
 
+int Data4::LoadIndex(std::vector<TagInfo>* defs) {
+    if (memory_) return memory_->index.empty() ? kErrIndex : index_.LoadBytes(memory_->index, table_, defs);
+    return index_.Load(Sibling(IndexPathFor(path_)), table_, defs);
+}
+
 int Data4::Open(Code4& code, const std::filesystem::path& path) {
     Close();
-    code_ = &code;
     path_ = path;
-    int rc = OpenFiles(path);
+    memory_ = nullptr;
+    return Open(code);
+}
+
+int Data4::Open(Code4& code, MemoryTable& files) {
+    Close();
+    path_.clear();
+    memory_ = &files;
+    return Open(code);
+}
+
+// Opens the files path_ or memory_ names.
+int Data4::Open(Code4& code) {
+    code_ = &code;
+    int rc = OpenFiles();
     if (rc != kSuccess) {
         table_.Close();
         memo_.Close();
@@ -125,7 +153,7 @@ int Data4::Open(Code4& code, const std::filesystem::path& path) {
     ClearPosition();
     if (code.autoOpen) {
         std::vector<TagInfo> stored;
-        if (index_.Load(Sibling(IndexPathFor(path_)), table_, &stored) == kSuccess) {
+        if (LoadIndex(&stored) == kSuccess) {
             indexOpen_ = true;
             indexedCount_ = table_.RecCount();
         } else if (!stored.empty() && table_.Writable()) {
@@ -139,11 +167,9 @@ int Data4::Open(Code4& code, const std::filesystem::path& path) {
     return kSuccess;
 }
 
-int Data4::Create(Code4& code, const std::filesystem::path& path, const std::vector<Field4info>& fields,
-                  const std::vector<Tag4info>& tags) {
-    Close();
-    std::error_code ec;
-    if (code.safety && std::filesystem::exists(path, ec)) return code.Result(kErrCreate);
+namespace {
+
+std::vector<FieldDesc> Descriptions(const std::vector<Field4info>& fields) {
     std::vector<FieldDesc> descs;
     for (const auto& f : fields) {
         FieldDesc d;
@@ -155,15 +181,51 @@ int Data4::Create(Code4& code, const std::filesystem::path& path, const std::vec
         d.decimals = f.decimals;
         descs.push_back(d);
     }
+    return descs;
+}
+
+bool HasMemo(const std::vector<FieldDesc>& descs) {
+    return std::any_of(descs.begin(), descs.end(), [](const FieldDesc& d) { return d.type == 'M'; });
+}
+
+}  // namespace
+
+int Data4::Create(Code4& code, const std::filesystem::path& path, const std::vector<Field4info>& fields,
+                  const std::vector<Tag4info>& tags) {
+    Close();
+    std::error_code ec;
+    if (code.safety && std::filesystem::exists(path, ec)) return code.Result(kErrCreate);
+    std::vector<FieldDesc> descs = Descriptions(fields);
     if (int rc = TableFile::Create(path, descs); rc != kSuccess) return code.Result(rc);
-    bool memo = std::any_of(descs.begin(), descs.end(), [](const FieldDesc& d) { return d.type == 'M'; });
-    if (memo)
+    if (HasMemo(descs))
         if (int rc = MemoFile::Create(MemoPathFor(path, MemoFile::Kind::Fpt), MemoFile::Kind::Fpt); rc != kSuccess)
             return code.Result(rc);
     std::filesystem::remove(IndexPathFor(path), ec);
+    path_ = path;
+    memory_ = nullptr;
+    return Create(code, fields, tags);
+}
+
+int Data4::Create(Code4& code, MemoryTable& files, const std::vector<Field4info>& fields,
+                  const std::vector<Tag4info>& tags) {
+    Close();
+    if (code.safety && !files.table.empty()) return code.Result(kErrCreate);
+    std::vector<FieldDesc> descs = Descriptions(fields);
+    MemoryTable made;
+    if (int rc = TableFile::NewTable(descs, made.table); rc != kSuccess) return code.Result(rc);
+    if (HasMemo(descs))
+        if (int rc = MemoFile::NewFile(MemoFile::Kind::Fpt, 64, made.memo); rc != kSuccess) return code.Result(rc);
+    files = std::move(made);
+    path_.clear();
+    memory_ = &files;
+    return Create(code, fields, tags);
+}
+
+// Opens the files just made and builds their index.
+int Data4::Create(Code4& code, const std::vector<Field4info>&, const std::vector<Tag4info>& tags) {
     int saved = code.autoOpen;
     code.autoOpen = 0;
-    int rc = Open(code, path);
+    int rc = Open(code);
     code.autoOpen = saved;
     if (rc != kSuccess) return rc;
     if (!tags.empty())
@@ -184,6 +246,7 @@ int Data4::Close() {
     IndexClose();
     code->Unregister(this);
     code_ = nullptr;
+    memory_ = nullptr;
     logging_ = false;
     lockedAll_ = false;
     pendingMemos_.clear();
@@ -198,7 +261,12 @@ int Data4::CloseAndRemove() {
     MemoFile::Kind kind = memo_.GetKind();
     changed_ = false;
     indexChanged_ = false;
+    MemoryTable* memory = memory_;
     Close();
+    if (memory) {
+        *memory = MemoryTable();
+        return kSuccess;
+    }
     std::error_code ec;
     bool ok = std::filesystem::remove(table, ec);
     if (hadMemo) std::filesystem::remove(Sibling(MemoPathFor(table, kind)), ec);
@@ -581,12 +649,17 @@ int Data4::Rewrite(bool dropDeleted) {
         if (!exclusive_) table_.Handle().Lock(kLockOpen, 1, false, false);
         return rc;
     }
-    std::filesystem::path tmpTable = path_.string() + ".new";
-    std::filesystem::path memoPath = memo_.IsOpen() ? Sibling(MemoPathFor(path_, memo_.GetKind())) : std::filesystem::path();
-    std::filesystem::path tmpMemo = memoPath.string() + ".new";
+    // In memory the new files are built beside the old ones and take their place.
+    std::filesystem::path tmpTable, memoPath, tmpMemo;
+    if (!memory_) {
+        tmpTable = path_.string() + ".new";
+        memoPath = memo_.IsOpen() ? Sibling(MemoPathFor(path_, memo_.GetKind())) : std::filesystem::path();
+        tmpMemo = memoPath.string() + ".new";
+    }
+    std::string newMemoBytes;
     std::error_code ec;
     auto cleanup = [&](int rc) {
-        std::filesystem::remove(tmpTable, ec);
+        if (!tmpTable.empty()) std::filesystem::remove(tmpTable, ec);
         if (!memoPath.empty()) std::filesystem::remove(tmpMemo, ec);
         if (!hadLock) Unlock();
         if (!exclusive_) table_.Handle().Lock(kLockOpen, 1, false, false);
@@ -596,7 +669,11 @@ int Data4::Rewrite(bool dropDeleted) {
     std::string header(static_cast<size_t>(table_.HeaderLength()), '\0');
     if (!table_.Handle().ReadAt(0, header.data(), header.size())) return cleanup(kErrRead);
     MemoFile newMemo;
-    if (!memoPath.empty()) {
+    if (memory_ && memo_.IsOpen()) {
+        if (MemoFile::NewFile(memo_.GetKind(), memo_.BlockSize(), newMemoBytes) != kSuccess ||
+            newMemo.Open(newMemoBytes, memo_.GetKind(), true) != kSuccess)
+            return cleanup(kErrCreate);
+    } else if (!memoPath.empty()) {
         if (MemoFile::Create(tmpMemo, memo_.GetKind(), memo_.BlockSize()) != kSuccess ||
             newMemo.Open(tmpMemo, memo_.GetKind(), true) != kSuccess)
             return cleanup(kErrCreate);
@@ -626,30 +703,39 @@ int Data4::Rewrite(bool dropDeleted) {
     }
     body.push_back(0x1A);
     bytefield::PutLE<uint32_t>(header.data() + 4, static_cast<uint32_t>(kept));
-    {
-        FileHandle out;
-        if (!out.Open(tmpTable, true, true) || !out.WriteAt(0, header.data(), header.size()) ||
-            !out.WriteAt(static_cast<int64_t>(header.size()), body.data(), body.size()) || !out.Sync())
-            return cleanup(kErrWrite);
-    }
-    if (newMemo.IsOpen() && !newMemo.Handle().Sync()) return cleanup(kErrWrite);
-    newMemo.Close();
-    // The memo file goes first: its old blocks are no longer needed by the
-    // new table, and the old table still reads the old file until its own
-    // rename.
-    if (!memoPath.empty()) {
-        std::filesystem::rename(tmpMemo, memoPath, ec);
+    const bool hadMemo = newMemo.IsOpen();
+    if (memory_) {
+        newMemo.Close();
+        table_.Close();
+        memo_.Close();
+        memory_->table = header + body;
+        if (hadMemo) memory_->memo = std::move(newMemoBytes);
+    } else {
+        {
+            FileHandle out;
+            if (!out.Open(tmpTable, true, true) || !out.WriteAt(0, header.data(), header.size()) ||
+                !out.WriteAt(static_cast<int64_t>(header.size()), body.data(), body.size()) || !out.Sync())
+                return cleanup(kErrWrite);
+        }
+        if (newMemo.IsOpen() && !newMemo.Handle().Sync()) return cleanup(kErrWrite);
+        newMemo.Close();
+        // The memo file goes first: its old blocks are no longer needed by the
+        // new table, and the old table still reads the old file until its own
+        // rename.
+        if (!memoPath.empty()) {
+            std::filesystem::rename(tmpMemo, memoPath, ec);
+            if (ec) return cleanup(kErrWrite);
+        }
+        std::filesystem::rename(tmpTable, path_, ec);
         if (ec) return cleanup(kErrWrite);
     }
-    std::filesystem::rename(tmpTable, path_, ec);
-    if (ec) return cleanup(kErrWrite);
 
     std::vector<TagInfo> tags = indexOpen_ ? index_.Infos() : std::vector<TagInfo>();
     std::string selected = selected_ ? selected_->Info().name : std::string();
     table_.Close();
     memo_.Close();
     lockedAll_ = false;
-    if (int rc = OpenFiles(path_); rc != kSuccess) return Fail(rc);
+    if (int rc = OpenFiles(); rc != kSuccess) return Fail(rc);
     if (hadLock) LockAll();
     if (!tags.empty()) {
         if (int rc = IndexCreate(tags); rc != kSuccess) return rc;
@@ -664,6 +750,11 @@ int Data4::CreateMemoFile(const std::filesystem::path& tablePath) {
 }
 
 int Data4::SaveIndex() {
+    if (memory_) {
+        memory_->index = index_.Bytes(table_);
+        indexChanged_ = false;
+        return kSuccess;
+    }
     int rc = index_.Save(Sibling(IndexPathFor(path_)), table_);
     if (rc == kSuccess) indexChanged_ = false;
     return rc;
@@ -672,7 +763,7 @@ int Data4::SaveIndex() {
 int Data4::IndexOpen() {
     if (!IsValid()) return kErrParameter;
     IndexClose();
-    if (int rc = index_.Load(Sibling(IndexPathFor(path_)), table_, nullptr); rc != kSuccess) {
+    if (int rc = LoadIndex(nullptr); rc != kSuccess) {
         index_ = KeyIndex();
         return Fail(rc);
     }

@@ -114,6 +114,18 @@ private:
     dbase::Tag* tag_ = nullptr;
 };
 
+namespace dbase {
+
+// The files of a table held in memory: the table, its memo file (empty when
+// it has none) and its index (empty for none).
+struct MemoryTable {
+    std::string table;
+    std::string memo;
+    std::string index;
+};
+
+}  // namespace dbase
+
 class Data4 {
 public:
     Data4() = default;
@@ -124,13 +136,21 @@ public:
     int Open(Code4& code, const std::filesystem::path& path);
     int Create(Code4& code, const std::filesystem::path& path, const std::vector<Field4info>& fields,
                const std::vector<Tag4info>& tags);
+    // The same table held in memory: reads and writes go to `files`, which
+    // the caller keeps while the table is open. No other program sees it,
+    // so it is exclusive whatever Code4::accessMode says and takes no locks.
+    int Open(Code4& code, dbase::MemoryTable& files);
+    int Create(Code4& code, dbase::MemoryTable& files, const std::vector<Field4info>& fields,
+               const std::vector<Tag4info>& tags);
     bool IsValid() const { return code_ != nullptr && table_.IsOpen(); }
     int Close();
-    // Closes and deletes the table, memo and index files.
+    // Closes and deletes the table, memo and index files (empties them in memory).
     int CloseAndRemove();
 
     Code4& Context() { return *code_; }
+    // Empty for a table in memory.
     const std::filesystem::path& FileName() const { return path_; }
+    bool InMemory() const { return memory_ != nullptr; }
     bool Writable() const { return table_.Writable(); }
     // A table kind the engine reads but does not write (Visual FoxPro,
     // dBASE IV): open read only, writes fail with kErrReadOnlyKind.
@@ -221,7 +241,10 @@ private:
     // Where the entry at `block` ends at the latest (0: the file's end).
     uint32_t NextMemoEntry(uint32_t block);
     int Rewrite(bool dropDeleted);
-    int OpenFiles(const std::filesystem::path& path);
+    int OpenFiles();
+    int Open(Code4& code);
+    int Create(Code4& code, const std::vector<Field4info>& fields, const std::vector<Tag4info>& tags);
+    int LoadIndex(std::vector<dbase::TagInfo>* defs);
     void SetDeletedMark(char mark);
     bool TagOrderNext(int direction);
     void ClearPosition();
@@ -234,6 +257,7 @@ private:
 
     Code4* code_ = nullptr;
     std::filesystem::path path_;
+    dbase::MemoryTable* memory_ = nullptr;
     dbase::TableFile table_;
     dbase::MemoFile memo_;
     dbase::KeyIndex index_;

@@ -2,7 +2,9 @@
 // A file descriptor with positioned reads and writes and byte-range locks.
 // Locks are open-file-description locks (F_OFD_SETLK): they belong to this
 // open file, not to the process, so two tables open on one file in one
-// process exclude each other as two programs do.
+// process exclude each other as two programs do. A handle may instead hold
+// bytes in memory: the same reads and writes, and no one to share them with,
+// so every lock is granted at once.
 
 #include <cstdint>
 #include <filesystem>
@@ -16,13 +18,20 @@ public:
     ~FileHandle() { Close(); }
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
-    FileHandle(FileHandle&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    FileHandle(FileHandle&& other) noexcept : fd_(other.fd_), memory_(other.memory_), memoryWritable_(other.memoryWritable_) {
+        other.fd_ = -1;
+        other.memory_ = nullptr;
+    }
     FileHandle& operator=(FileHandle&& other) noexcept;
 
     // False with errno set when the file cannot be opened.
     bool Open(const std::filesystem::path& path, bool write, bool create = false);
+    // Reads and writes `bytes`, which the caller keeps while the handle is open.
+    void Open(std::string& bytes, bool write);
     void Close();
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return fd_ >= 0 || memory_ != nullptr; }
+    bool InMemory() const { return memory_ != nullptr; }
+    std::string* Memory() const { return memory_; }
     int Descriptor() const { return fd_; }
 
     bool ReadAt(int64_t offset, void* into, size_t size) const;
@@ -38,6 +47,8 @@ public:
 
 private:
     int fd_ = -1;
+    std::string* memory_ = nullptr;
+    bool memoryWritable_ = false;
 };
 
 // Holds a lock for a scope.

@@ -30,8 +30,16 @@ std::filesystem::path MemoPathFor(const std::filesystem::path& table, MemoFile::
 }
 
 int MemoFile::Create(const std::filesystem::path& path, Kind kind, uint32_t blockSize) {
+    std::string head;
+    if (int rc = NewFile(kind, blockSize, head); rc != kSuccess) return rc;
+    FileHandle out;
+    if (!out.Open(path, true, true)) return kErrCreate;
+    return out.WriteAt(0, head.data(), head.size()) ? kSuccess : kErrWrite;
+}
+
+int MemoFile::NewFile(Kind kind, uint32_t blockSize, std::string& head) {
     if (kind == Kind::Fpt && (blockSize < 33 || blockSize > 16384)) return kErrParameter;
-    std::string head(static_cast<size_t>(kHeaderSize), '\0');
+    head.assign(static_cast<size_t>(kHeaderSize), '\0');
     auto* h = reinterpret_cast<unsigned char*>(head.data());
     if (kind == Kind::Fpt) {
         PutBE<uint32_t>(h, static_cast<uint32_t>((kHeaderSize + blockSize - 1) / blockSize));
@@ -40,14 +48,18 @@ int MemoFile::Create(const std::filesystem::path& path, Kind kind, uint32_t bloc
         PutLE<uint32_t>(h, 1);
         h[16] = 0x03;  // dBASE III memo version
     }
-    FileHandle out;
-    if (!out.Open(path, true, true)) return kErrCreate;
-    return out.WriteAt(0, head.data(), head.size()) ? kSuccess : kErrWrite;
+    return kSuccess;
 }
 
 int MemoFile::Open(const std::filesystem::path& path, Kind kind, bool write) {
     kind_ = kind;
     if (!file_.Open(path, write)) return kErrOpen;
+    return ReadHeader();
+}
+
+int MemoFile::Open(std::string& bytes, Kind kind, bool write) {
+    kind_ = kind;
+    file_.Open(bytes, write);
     return ReadHeader();
 }
 

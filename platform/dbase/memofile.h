@@ -22,8 +22,12 @@ public:
 
     // 0, kErrOpen when missing, or a memo error (-1199…-1101) when damaged.
     int Open(const std::filesystem::path& path, Kind kind, bool write);
+    // The memo file's bytes held in memory (kept by the caller while open).
+    int Open(std::string& bytes, Kind kind, bool write);
     // An empty memo file; FoxPro files get blockSize (64 by default).
     static int Create(const std::filesystem::path& path, Kind kind, uint32_t blockSize = 64);
+    // The bytes of that empty memo file.
+    static int NewFile(Kind kind, uint32_t blockSize, std::string& bytes);
     void Close() { file_.Close(); }
     bool IsOpen() const { return file_.IsOpen(); }
     uint32_t BlockSize() const { return blockSize_; }

@@ -49,18 +49,34 @@ bool TableFile::HasMemoField() const {
 }
 
 int TableFile::Open(const std::filesystem::path& path, bool write) {
-    fields_.clear();
     path_ = path;
-    headerLocks_ = 0;
+    fields_.clear();
     readOnlyKind_ = false;
     if (!file_.Open(path, write)) return kErrOpen;
     writable_ = write;
+    return ReadHeader();
+}
+
+int TableFile::Open(std::string& bytes, bool write) {
+    path_.clear();
+    file_.Open(bytes, write);
+    writable_ = write;
+    return ReadHeader();
+}
+
+int TableFile::ReadHeader() {
+    fields_.clear();
+    headerLocks_ = 0;
+    readOnlyKind_ = false;
     unsigned char head[32];
     if (!file_.ReadAt(0, head, sizeof head)) return kErrData;
     version_ = head[0];
     if (!WrittenKind(version_)) {
         readOnlyKind_ = true;
-        if (writable_ && !file_.Open(path, false)) return kErrOpen;
+        if (writable_) {
+            if (file_.InMemory()) file_.Open(*file_.Memory(), false);
+            else if (!file_.Open(path_, false)) return kErrOpen;
+        }
         writable_ = false;
     }
     headerLength_ = GetLE<uint16_t>(head + 8);
@@ -98,6 +114,15 @@ int TableFile::Open(const std::filesystem::path& path, bool write) {
 }
 
 int TableFile::Create(const std::filesystem::path& path, std::vector<FieldDesc>& fields) {
+    std::string bytes;
+    if (int rc = NewTable(fields, bytes); rc != kSuccess) return rc;
+    FileHandle out;
+    if (!out.Open(path, true, true)) return kErrCreate;
+    if (!out.WriteAt(0, bytes.data(), bytes.size())) return kErrWrite;
+    return kSuccess;
+}
+
+int TableFile::NewTable(std::vector<FieldDesc>& fields, std::string& bytes) {
     if (fields.empty() || fields.size() > kMaxFields) return kErrParameter;
     int offset = 1;
     bool memo = false;
@@ -111,7 +136,7 @@ int TableFile::Create(const std::filesystem::path& path, std::vector<FieldDesc>&
     }
     if (offset > 65535) return kErrParameter;
     const int headerLength = 32 + kFieldDescSize * static_cast<int>(fields.size()) + 1;
-    std::string bytes(static_cast<size_t>(headerLength + 1), '\0');
+    bytes.assign(static_cast<size_t>(headerLength + 1), '\0');
     auto* h = reinterpret_cast<unsigned char*>(bytes.data());
     h[0] = memo ? kVersionFoxPro2Memo : kVersionDbase3;
     std::time_t now = std::time(nullptr);
@@ -135,9 +160,6 @@ int TableFile::Create(const std::filesystem::path& path, std::vector<FieldDesc>&
     }
     h[headerLength - 1] = '\r';
     h[headerLength] = kEofMark;
-    FileHandle out;
-    if (!out.Open(path, true, true)) return kErrCreate;
-    if (!out.WriteAt(0, bytes.data(), bytes.size())) return kErrWrite;
     return kSuccess;
 }
 
@@ -165,6 +187,7 @@ bool TableFile::MemoBlock(const std::string& record, const FieldDesc& field, uin
 }
 
 bool TableFile::Replaced() const {
+    if (file_.InMemory()) return false;
     struct stat byName {}, open {};
     if (::stat(path_.c_str(), &byName) != 0) return true;
     if (::fstat(file_.Descriptor(), &open) != 0) return true;

@@ -35,9 +35,13 @@ public:
     // 0 or an engine error. A kind the engine does not write opens read only
     // even when writing is asked for (ReadOnlyKind).
     int Open(const std::filesystem::path& path, bool write);
+    // The table's bytes held in memory (kept by the caller while open).
+    int Open(std::string& bytes, bool write);
     // Writes a new empty table (FoxPro 2.x layout; version 0xF5 when a memo
     // field is present, else 0x03).
     static int Create(const std::filesystem::path& path, std::vector<FieldDesc>& fields);
+    // The bytes of that new empty table.
+    static int NewTable(std::vector<FieldDesc>& fields, std::string& bytes);
     void Close() { file_.Close(); }
 
     bool IsOpen() const { return file_.IsOpen(); }
@@ -89,6 +93,7 @@ public:
 
 private:
     int WriteCount(int32_t count);
+    int ReadHeader();
 
     FileHandle file_;
     std::filesystem::path path_;

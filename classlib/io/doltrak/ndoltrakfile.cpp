@@ -48,16 +48,23 @@ bool NDoltrakFile::HeaderAt(int64_t offset)
     return true;
 }
 
+char* NDoltrakFile::ScanBuffer(int64_t size)
+{
+    if (static_cast<int64_t>(scan_.size()) < size)
+        scan_.resize(static_cast<size_t>(size));
+    return scan_.data();
+}
+
 bool NDoltrakFile::ScanForward(int64_t from)
 {
     // Every offset is a candidate, to the end of the file. The buffer is no
     // larger than what is left to read: a small file costs a small buffer.
     const int64_t chunk = std::clamp<int64_t>(size_ - from, 0, kChunk);
-    std::vector<char> buf(static_cast<size_t>(chunk));
+    char* const buf = ScanBuffer(chunk);
     for (int64_t base = from; base + kHeader <= size_;) {
         in_.clear();
         in_.seekg(base);
-        in_.read(buf.data(), chunk);
+        in_.read(buf, chunk);
         const int64_t n = in_.gcount();
         if (n < 4)
             break;
@@ -78,13 +85,13 @@ bool NDoltrakFile::ScanBackward(int64_t before)
 {
     // Block by block towards the start of the file, nearest frame first.
     const int64_t chunk = std::clamp<int64_t>(before, 0, kChunk);
-    std::vector<char> buf(static_cast<size_t>(chunk + 3));
+    char* const buf = ScanBuffer(chunk + 3);
     for (int64_t end = before; end > 0;) {
         const int64_t start = std::max<int64_t>(0, end - chunk);
         const int64_t n = std::min<int64_t>(before, end + 3) - start;
         in_.clear();
         in_.seekg(start);
-        in_.read(buf.data(), n);
+        in_.read(buf, n);
         const int64_t got = in_.gcount();
         for (int64_t i = std::min(got, end - start) - 1; i >= 0; --i)
             if (i + 4 <= got && std::memcmp(&buf[static_cast<size_t>(i)], "$BIN", 4) == 0 &&

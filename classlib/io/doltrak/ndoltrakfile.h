@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <vector>
 
 #include "classlib/base/ncexception.h"
 #include "classlib/bufstr/nstring.h"
@@ -43,7 +44,11 @@ private:
     bool ScanForward(int64_t from);
     bool ScanBackward(int64_t before);
 
+    // The scan buffer, kept between searches (a search runs per message).
+    char* ScanBuffer(int64_t size);
+
     std::ifstream in_;
+    std::vector<char> scan_;
     int64_t size_ = 0;
     int64_t frame_ = -1;  // offset of the current frame, -1 none
     bool headerRead_ = false;

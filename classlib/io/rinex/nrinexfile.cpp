@@ -180,15 +180,21 @@ bool NRinexDataFile::ReadLine(NCString& line)
 {
     if (eof() || !good())
         return false;
-    std::string s;
+    // Bytes come straight from the stream's buffer into one on the stack:
+    // every line is read, so a call and an append per byte weighed on
+    // every reader.
+    std::streambuf& in = *rdbuf();
+    char text[kMaxLine + 1];
+    int n = 0;
     int c = 0;
-    while (s.size() < static_cast<size_t>(kMaxLine) && (c = get()) != EOF && c != '\n')
-        s += static_cast<char>(c);
+    while (n < kMaxLine && (c = in.sbumpc()) != EOF && c != '\n')
+        text[n++] = static_cast<char>(c);
     if (c == EOF)
         clear(std::ios::eofbit);
-    if (!s.empty() && s.back() == '\r')
-        s.pop_back();
-    line = s.c_str();
+    if (n > 0 && text[n - 1] == '\r')
+        --n;
+    text[n] = '\0';
+    line = text;
     return true;
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/dbase/dbase.h"
-#include "testsupport/fuzzinput.h"
+#include "testsupport/fuzzinput.h"  // FUZZ_CHECK
 
 namespace {
 
@@ -54,14 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     const size_t split = std::min(size - 2, static_cast<size_t>(data[0] | data[1] << 8));
     const size_t memoSize = size - 2 - split;
-    const std::string path = fuzzinput::Write("TABLE.DBF", data + 2, split);
-    fuzzinput::Write("TABLE.FPT", data + 2 + split, memoSize);
-    fuzzinput::Write("TABLE.DBT", data + 2 + split, memoSize);
+    // Held in memory: the engine's one code path over bytes, no files.
+    const auto* bytes = reinterpret_cast<const char*>(data);
+    dbase::MemoryTable files{std::string(bytes + 2, split), std::string(bytes + 2 + split, memoSize), {}};
 
     Code4 code;
     code.autoOpen = 0;
     Data4 table;
-    if (table.Open(code, path) != dbase::kSuccess) return 0;
+    if (table.Open(code, files) != dbase::kSuccess) return 0;
     Table expected = ReadAll(table);
     FUZZ_CHECK(static_cast<int32_t>(expected.size()) == table.RecCount());
     for (const auto& record : expected)

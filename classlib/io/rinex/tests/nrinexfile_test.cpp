@@ -1,5 +1,6 @@
 #include "classlib/io/rinex/nrinexfile.h"
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,40 @@ TEST(RinexLineTest, BackwardReadingMirrorsForwardWithLfAndCrLf)
         EXPECT_EQ(backward, (std::vector<std::string>{"   short", std::string(80, 'x'), "", "first",
                                                        lines[0].substr(0, 80)}))
             << crlf;
+    }
+}
+
+// Forward reading: a line longer than kMaxLine comes in pieces, a NUL byte
+// ends the text, one CR before the LF (or at the end) is dropped.
+TEST(RinexLineTest, ForwardReadingCutsLongLinesAndEndsTextAtNul)
+{
+    const std::string max(NRinexDataFile::kMaxLine, 'm');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"longer than the limit", std::string(300, 'a') + "\nb\n",
+         {std::string(NRinexDataFile::kMaxLine, 'a'), std::string(300 - NRinexDataFile::kMaxLine, 'a'), "b", ""}},
+        {"exactly the limit: its LF ends an empty line", max + "\nb", {max, "", "b"}},
+        {"NUL inside", std::string("ab\0cd\nef\n", 9), {"ab", "ef", ""}},
+        {"CR LF, lone CR at the end", "x\r\ny\r", {"x", "y"}},
+        {"two CRs keep one", "z\r\r\n", {"z\r", ""}},
+        {"empty file", "", {""}},
+    };
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        const auto path = dir / "raw.rnx";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        RawFile f;
+        f.Open(path.c_str(), NCFile::ModeOf(std::ios::in), 0666);
+        f.Seek(0, 0, true);
+        NCString line;
+        std::vector<std::string> lines;
+        while (f.ReadLine(line) && lines.size() < 10)
+            lines.emplace_back(line.Chars());
+        EXPECT_EQ(lines, c.lines) << c.what;
+        EXPECT_TRUE(f.AtEnd()) << c.what;
     }
 }
 
