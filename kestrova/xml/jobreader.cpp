@@ -163,44 +163,30 @@ void PellionXMLReader::AddSearchDirectory(const std::string& folder)
 
 std::vector<std::string> PellionXMLReader::SearchDirectories() { return Folders(); }
 
-namespace {
-
-const char kUnsoundEncoding[] = "the XML declaration names no valid encoding: the job file is damaged";
-
-}  // namespace
-
 bool PellionXMLReader::ParseFile(const std::string& path)
 {
-    loaded_ = false;
     current_ = path;
-    entries_.clear();
-    errors_.clear();
-    if (!XmlEncodingNameIsSound(path)) {
-        errors_.push_back(kUnsoundEncoding);
-        loaded_ = true;
-        return false;
-    }
-    return Parse([&] { parser_->parse(path.c_str()); });
+    return Parse(XmlEncodingNameIsSound(path), [&] { parser_->parse(path.c_str()); });
 }
 
 bool PellionXMLReader::ParseText(std::string_view bytes)
 {
-    loaded_ = false;
     current_.clear();
+    const MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(), "job file", false,
+                                   memory_.get());
+    return Parse(XmlEncodingNameOfTextIsSound(bytes), [&] { parser_->parse(source); });
+}
+
+bool PellionXMLReader::Parse(bool soundEncoding, const std::function<void()>& parse)
+{
+    loaded_ = false;
     entries_.clear();
     errors_.clear();
-    if (!XmlEncodingNameOfTextIsSound(bytes)) {
-        errors_.push_back(kUnsoundEncoding);
+    if (!soundEncoding) {
+        errors_.push_back("the XML declaration names no valid encoding: the job file is damaged");
         loaded_ = true;
         return false;
     }
-    const MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(), "job file", false,
-                                   memory_.get());
-    return Parse([&] { parser_->parse(source); });
-}
-
-bool PellionXMLReader::Parse(const std::function<void()>& parse)
-{
     JobRecordList records;
     {
         // A record left open by a damaged file is not carried into the next.

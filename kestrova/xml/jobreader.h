@@ -99,8 +99,9 @@ public:
     void fatalError(const xercesc::SAXParseException& e) override;
 
 private:
-    // Runs the parser (parse) and builds the entries of its records.
-    bool Parse(const std::function<void()>& parse);
+    // Runs the parser (parse) and builds the entries of its records; a
+    // document whose encoding name is not sound is refused unread.
+    bool Parse(bool soundEncoding, const std::function<void()>& parse);
 
     bool loaded_ = false;
     std::string current_;
