@@ -6,7 +6,8 @@
 #include "indep/parser/corvaleq/datalogs/cqalm.h"
 #include "indep/parser/corvaleq/parcq.h"
 
-VAlmanacCorvaleQParser::VAlmanacCorvaleQParser(std::unique_ptr<std::istream> stream) : VAlmanacAbstractParser(std::move(stream)) {
+VAlmanacCorvaleQParser::VAlmanacCorvaleQParser(std::unique_ptr<std::istream> stream)
+    : VAlmanacAbstractParser(std::move(stream)) {
     SetLogParser(std::make_unique<VLogParserCorvaleQ>(Stream(), 0, VLogParserAbstract::kNoPosition));
 }
 

@@ -6,7 +6,8 @@
 #include "indep/parser/hlq/datalogs/hlqalm.h"
 #include "indep/parser/hlq/parhlq.h"
 
-VAlmanacHLQParser::VAlmanacHLQParser(std::unique_ptr<std::istream> stream) : VAlmanacAbstractParser(std::move(stream)) {
+VAlmanacHLQParser::VAlmanacHLQParser(std::unique_ptr<std::istream> stream)
+    : VAlmanacAbstractParser(std::move(stream)) {
     SetLogParser(std::make_unique<VLogParserHLQ>(Stream(), 0, VLogParserAbstract::kNoPosition));
 }
 

@@ -6,7 +6,8 @@
 #include "indep/parser/vavuzod/datalogs/novalm.h"
 #include "indep/parser/vavuzod/parnov.h"
 
-VAlmanacVavUzodParser::VAlmanacVavUzodParser(std::unique_ptr<std::istream> stream) : VAlmanacAbstractParser(std::move(stream)) {
+VAlmanacVavUzodParser::VAlmanacVavUzodParser(std::unique_ptr<std::istream> stream)
+    : VAlmanacAbstractParser(std::move(stream)) {
     SetLogParser(std::make_unique<VLogParserVavUzod>(Stream(), 0, VLogParserAbstract::kNoPosition));
 }
 

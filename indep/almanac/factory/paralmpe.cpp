@@ -6,7 +6,8 @@
 #include "indep/parser/pellion/datalogs/pelalm.h"
 #include "indep/parser/pellion/parpel.h"
 
-VAlmanacPellionParser::VAlmanacPellionParser(std::unique_ptr<std::istream> stream) : VAlmanacAbstractParser(std::move(stream)) {
+VAlmanacPellionParser::VAlmanacPellionParser(std::unique_ptr<std::istream> stream)
+    : VAlmanacAbstractParser(std::move(stream)) {
     // Messages only begin after the file header and the two bytes behind it.
     Stream()->seekg(kPellionDataStart);
     if (!*Stream()) {

@@ -6,7 +6,8 @@
 #include "indep/parser/ufo/datalogs/ufoalm.h"
 #include "indep/parser/ufo/parufo.h"
 
-VAlmanacUFOParser::VAlmanacUFOParser(std::unique_ptr<std::istream> stream) : VAlmanacAbstractParser(std::move(stream)) {
+VAlmanacUFOParser::VAlmanacUFOParser(std::unique_ptr<std::istream> stream)
+    : VAlmanacAbstractParser(std::move(stream)) {
     SetLogParser(std::make_unique<VLogParserUFO>(Stream(), 0, VLogParserAbstract::kNoPosition));
 }
 

@@ -6,7 +6,8 @@
 #include "indep/parser/yuma/datalogs/yumalm.h"
 #include "indep/parser/yuma/paryuma.h"
 
-VAlmanacYumaParser::VAlmanacYumaParser(std::unique_ptr<std::istream> stream) : VAlmanacAbstractParser(std::move(stream)) {
+VAlmanacYumaParser::VAlmanacYumaParser(std::unique_ptr<std::istream> stream)
+    : VAlmanacAbstractParser(std::move(stream)) {
     SetLogParser(std::make_unique<VLogParserYuma>(Stream(), 0, VLogParserAbstract::kNoPosition));
 }
 

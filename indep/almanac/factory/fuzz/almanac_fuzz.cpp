@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     const unsigned code = data[0] % (kAlmanacCodeNothing + 1);
     int skipped = -1;
-    std::unique_ptr<VAlmanac> almanac = Load(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1), code, &skipped);
+    const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    std::unique_ptr<VAlmanac> almanac = Load(bytes, code, &skipped);
     if (!almanac)
         return 0;
     FUZZ_CHECK(skipped >= 0);
