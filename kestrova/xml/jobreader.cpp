@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 
 #include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/SAXParser.hpp>
 #include <xercesc/sax/AttributeList.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
@@ -80,7 +82,8 @@ void PellionReceiverFileInfo::AddNote(const NNote& note)
     notes.insert(later, note);
 }
 
-XMLReaderBase::XMLReaderBase() : parser_(std::make_unique<SAXParser>())
+XMLReaderBase::XMLReaderBase()
+    : memory_(std::make_unique<ParserMemory>()), parser_(std::make_unique<SAXParser>(nullptr, memory_.get()))
 {
     parser_->setValidationScheme(SAXParser::Val_Auto);
     parser_->setDoNamespaces(false);
@@ -162,11 +165,24 @@ std::vector<std::string> PellionXMLReader::SearchDirectories() { return Folders(
 
 bool PellionXMLReader::ParseFile(const std::string& path)
 {
-    loaded_ = false;
     current_ = path;
+    return Parse(XmlEncodingNameIsSound(path), [&] { parser_->parse(path.c_str()); });
+}
+
+bool PellionXMLReader::ParseText(std::string_view bytes)
+{
+    current_.clear();
+    const MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(), "job file", false,
+                                   memory_.get());
+    return Parse(XmlEncodingNameOfTextIsSound(bytes), [&] { parser_->parse(source); });
+}
+
+bool PellionXMLReader::Parse(bool soundEncoding, const std::function<void()>& parse)
+{
+    loaded_ = false;
     entries_.clear();
     errors_.clear();
-    if (!XmlEncodingNameIsSound(path)) {
+    if (!soundEncoding) {
         errors_.push_back("the XML declaration names no valid encoding: the job file is damaged");
         loaded_ = true;
         return false;
@@ -185,7 +201,7 @@ bool PellionXMLReader::ParseFile(const std::string& path)
             }
         } detach{*this};
         try {
-            parser_->parse(path.c_str());
+            parse();
         } catch (const XPellionXMLReader&) {
             errors_.push_back("the document type definition PellionJob.1.dtd is in none of the folders searched");
         } catch (const XMLException& e) {

@@ -6,8 +6,10 @@
 //
 // Xerces-C must be initialised (XercesSession) before a reader is built.
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <xercesc/parsers/SAXParser.hpp>
@@ -15,6 +17,7 @@
 
 #include "classlib/base/ncexception.h"
 #include "kestrova/xml/jobrecords.h"
+#include "kestrova/xml/parsermemory.h"
 
 namespace kestrova {
 
@@ -48,7 +51,8 @@ struct PellionReceiverFileInfo {
 
 // A SAX reader: owns its parser, which validates against a declared
 // document type, reads no namespaces, goes on after a fatal error as far as
-// it can, and reports elements and errors to the reader.
+// it can, and reports elements and errors to the reader. The parser and its
+// buffers serve every document the reader parses.
 class XMLReaderBase : public xercesc::HandlerBase {
 public:
     ~XMLReaderBase() override;
@@ -57,6 +61,7 @@ public:
 
 protected:
     XMLReaderBase();
+    std::unique_ptr<ParserMemory> memory_;  // outlives the parser
     std::unique_ptr<xercesc::SAXParser> parser_;
 };
 
@@ -79,6 +84,8 @@ public:
     // why) when the file could not be read to its end or broke its DTD; the
     // records that were complete and valid are used all the same.
     bool ParseFile(const std::string& path);
+    // The same for a job file given as its bytes.
+    bool ParseText(std::string_view bytes);
     const std::vector<std::string>& Errors() const { return errors_; }
 
     // The parser's callbacks: records are built as their tags arrive; the
@@ -92,6 +99,10 @@ public:
     void fatalError(const xercesc::SAXParseException& e) override;
 
 private:
+    // Runs the parser (parse) and builds the entries of its records; a
+    // document whose encoding name is not sound is refused unread.
+    bool Parse(bool soundEncoding, const std::function<void()>& parse);
+
     bool loaded_ = false;
     std::string current_;
     std::unique_ptr<JobRecord> element_;  // the top-level record being read

@@ -8,10 +8,11 @@ namespace kestrova {
 namespace {
 
 constexpr size_t kMaxName = 40;
+constexpr size_t kLeadingBytes = 1024;
 
 // The first characters of the file as code points, by its byte-order mark
 // or the way "<?" is written (UTF-32, UTF-16, else single bytes).
-std::vector<uint32_t> LeadingCharacters(const std::string& bytes)
+std::vector<uint32_t> LeadingCharacters(std::string_view bytes)
 {
     auto at = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])); };
     auto starts = [&](const char* prefix, size_t n) { return bytes.compare(0, n, prefix, n) == 0; };
@@ -48,9 +49,15 @@ bool NameChar(uint32_t c, bool first)
 bool XmlEncodingNameIsSound(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    std::string bytes(1024, '\0');
+    std::string bytes(kLeadingBytes, '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<size_t>(in.gcount()));
+    return XmlEncodingNameOfTextIsSound(bytes);
+}
+
+bool XmlEncodingNameOfTextIsSound(std::string_view bytes)
+{
+    bytes = bytes.substr(0, kLeadingBytes);
     if (bytes.compare(0, 4, "\x4C\x6F\xA7\x94") == 0)
         return false;  // EBCDIC "<?xm": no job file is written so
     const std::vector<uint32_t> text = LeadingCharacters(bytes);

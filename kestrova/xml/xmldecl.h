@@ -4,6 +4,7 @@
 // buffer on a long name of characters beyond ASCII.
 
 #include <string>
+#include <string_view>
 
 namespace kestrova {
 
@@ -12,5 +13,7 @@ namespace kestrova {
 // or when the file starts as EBCDIC; true otherwise, also for a file without
 // a declaration or one that cannot be read (the parser reports those).
 bool XmlEncodingNameIsSound(const std::string& path);
+// The same for a document given as its bytes (the first kilobyte is enough).
+bool XmlEncodingNameOfTextIsSound(std::string_view bytes);
 
 }  // namespace kestrova

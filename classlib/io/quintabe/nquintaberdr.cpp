@@ -61,7 +61,9 @@ NQuintabeOrbitLoader::NQuintabeOrbitLoader(const NString& name)
     Start();
 }
 
-NPDCPosReader::NPDCPosReader(const NString& name) : NVavUzodPosReader(std::make_unique<NQuintabeFile>())
+// Default-initialised: its members set themselves, and value-initialising
+// would clear the whole file object (150 kB with its log scanner) first.
+NPDCPosReader::NPDCPosReader(const NString& name) : NVavUzodPosReader(std::make_unique_for_overwrite<NQuintabeFile>())
 {
     NPDCPosReader::Open(name);
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+#include <utility>
 #include <vector>
 
 #include "classlib/base/gpsweek.h"
@@ -96,17 +98,17 @@ std::string sMovedAlmanacWeekMessage(const VAlmanacFactory::WeekPlacement& place
            ". If the almanac is from that time, set the computation span to it and import the almanac again.";
 }
 
-std::unique_ptr<VAlmanacAbstractParser> CreateAlmanacParser(unsigned code, const char* path) {
+std::unique_ptr<VAlmanacAbstractParser> CreateAlmanacParser(unsigned code, std::unique_ptr<std::istream> stream) {
     switch (code) {
     case kAlmanacCodeCorvaleQ:
     case kAlmanacCodeSeries61Q:
-    case kAlmanacCodeZid4: return std::make_unique<VAlmanacCorvaleQParser>(path);
-    case kAlmanacCodeVavUzod: return std::make_unique<VAlmanacVavUzodParser>(path);
+    case kAlmanacCodeZid4: return std::make_unique<VAlmanacCorvaleQParser>(std::move(stream));
+    case kAlmanacCodeVavUzod: return std::make_unique<VAlmanacVavUzodParser>(std::move(stream));
     case kAlmanacCodePellion:
-    case kAlmanacCodeSeries31Q: return std::make_unique<VAlmanacPellionParser>(path);
-    case kAlmanacCodeHLQ: return std::make_unique<VAlmanacHLQParser>(path);
-    case kAlmanacCodeYuma: return std::make_unique<VAlmanacYumaParser>(path);
-    case kAlmanacCodeUFO: return std::make_unique<VAlmanacUFOParser>(path);
+    case kAlmanacCodeSeries31Q: return std::make_unique<VAlmanacPellionParser>(std::move(stream));
+    case kAlmanacCodeHLQ: return std::make_unique<VAlmanacHLQParser>(std::move(stream));
+    case kAlmanacCodeYuma: return std::make_unique<VAlmanacYumaParser>(std::move(stream));
+    case kAlmanacCodeUFO: return std::make_unique<VAlmanacUFOParser>(std::move(stream));
     default: return nullptr;
     }
 }
@@ -118,6 +120,24 @@ VAlmanacFactory::VAlmanacFactory(const char* path, unsigned code, int32_t refere
     path_ = path;
     if (path_.size() > kMaxPathLength)
         throw VAlmanacAbstractParser::VXAlmanacParser(VAlmanacAbstractParser::VXAlmanacParser::kCannotOpen);
+    Probe(code);
+}
+
+VAlmanacFactory::VAlmanacFactory(std::string_view bytes, const char* name, unsigned code, int32_t referenceWeek)
+    : bytes_(bytes), code_(code), referenceWeek_(referenceWeek) {
+    if (name == nullptr)
+        vThrowInvalidPtr(__FILE__, __LINE__, kXKindNullPointer);
+    path_ = name;
+    Probe(code);
+}
+
+std::unique_ptr<std::istream> VAlmanacFactory::OpenStream() const {
+    if (bytes_)
+        return std::make_unique<std::istringstream>(*bytes_, std::ios::in | std::ios::binary);
+    return std::make_unique<std::ifstream>(path_, std::ios::in | std::ios::binary);
+}
+
+void VAlmanacFactory::Probe(unsigned code) {
     if (code == kAlmanacCodeNothing)
         throw VAlmanacAbstractParser::VXAlmanacParser(VAlmanacAbstractParser::VXAlmanacParser::kNotRecognised);
     const unsigned first = code >= 1 && code <= kLastCode ? code : 0;
@@ -132,7 +152,7 @@ VAlmanacFactory::VAlmanacFactory(const char* path, unsigned code, int32_t refere
 VAlmanacFactory::~VAlmanacFactory() = default;
 
 bool VAlmanacFactory::TryCode(unsigned code) {
-    std::unique_ptr<VAlmanacAbstractParser> parser = CreateAlmanacParser(code, path_.c_str());
+    std::unique_ptr<VAlmanacAbstractParser> parser = CreateAlmanacParser(code, OpenStream());
     if (!parser->Probe())
         return false;
     parser_ = std::move(parser);
@@ -147,8 +167,12 @@ std::unique_ptr<VAlmanac> VAlmanacFactory::CreateAlmanac() {
         records.push_back(*r);
     skippedRecords_.clear();
     if (!parser_->GetDamagedPositions().empty()) {
-        std::ifstream in(path_, std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::string read;
+        if (!bytes_) {
+            std::ifstream in(path_, std::ios::binary);
+            read.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const std::string& bytes = bytes_ ? *bytes_ : read;
         for (int64_t offset : parser_->GetDamagedPositions())
             skippedRecords_.push_back(RecordAt(bytes, offset));
     }

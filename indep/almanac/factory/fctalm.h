@@ -4,8 +4,11 @@
 // almanac named by the file's path and typed with the recognising code.
 
 #include <cstdint>
+#include <istream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "indep/almanac/almanac/almanac.h"
 #include "indep/almanac/factory/paralmab.h"
@@ -37,9 +40,10 @@ std::string sSkippedAlmanacRecordsMessage(int skipped);
 // The same, naming the records left out ("line 12", "the record of PRN 41").
 std::string sSkippedAlmanacRecordsMessage(const std::vector<std::string>& skipped);
 
-// A new almanac parser of the family of code on path, or null for code 0 or
-// above 9. Throws VXAlmanacParser(1) when the file cannot be opened.
-std::unique_ptr<VAlmanacAbstractParser> CreateAlmanacParser(unsigned code, const char* path);
+// A new almanac parser of the family of code over stream, or null for code 0
+// or above 9. Throws VXAlmanacParser(1) when the stream is not good (a file
+// that could not be opened).
+std::unique_ptr<VAlmanacAbstractParser> CreateAlmanacParser(unsigned code, std::unique_ptr<std::istream> stream);
 
 class VAlmanacFactory {
 public:
@@ -52,6 +56,8 @@ public:
     // week (the project's computation span); kReferenceToday takes today's
     // by the rule above.
     VAlmanacFactory(const char* path, unsigned code, int32_t referenceWeek = kReferenceToday);
+    // The same over a file's bytes held in memory; name stands for the path.
+    VAlmanacFactory(std::string_view bytes, const char* name, unsigned code, int32_t referenceWeek = kReferenceToday);
     VAlmanacFactory(const VAlmanacFactory&) = delete;
     VAlmanacFactory& operator=(const VAlmanacFactory&) = delete;
     ~VAlmanacFactory();
@@ -81,10 +87,14 @@ public:
     const WeekPlacement& GetWeekPlacement() const { return placement_; }
 
 private:
+    void Probe(unsigned code);
     bool TryCode(unsigned code);
+    // A new stream over the file, or over its bytes when they are held.
+    std::unique_ptr<std::istream> OpenStream() const;
 
     std::unique_ptr<VAlmanacAbstractParser> parser_;
     std::string path_;
+    std::optional<std::string> bytes_;
     unsigned code_;
     int32_t referenceWeek_;
     std::vector<std::string> skippedRecords_;

@@ -2,15 +2,13 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "indep/except/vxbase.h"
 #include "indep/parser/parlogab/almcheck.h"
 
-VAlmanacAbstractParser::VAlmanacAbstractParser(const char* path) {
-    if (path == nullptr)
-        vThrowInvalidPtr(__FILE__, __LINE__, kXKindNullPointer);
-    stream_ = std::make_unique<std::ifstream>(path, std::ios::in | std::ios::binary);
-    if (!stream_->good())
+VAlmanacAbstractParser::VAlmanacAbstractParser(std::unique_ptr<std::istream> stream) : stream_(std::move(stream)) {
+    if (!stream_ || !stream_->good())
         throw VXAlmanacParser(VXAlmanacParser::kCannotOpen);
 }
 

@@ -1,11 +1,11 @@
 #pragma once
-// Base of the almanac file parsers: opens the file, and for its family tells
+// Base of the almanac file parsers: reads a file's stream, and for its family tells
 // whether the file holds almanac logs (Probe) and hands out their records one
 // by one (Next). Every family follows the same pattern over the log parser
 // framework; a family supplies its log parser, its probe masks and the
 // conversion of its decoded log into an almanac record.
 
-#include <fstream>
+#include <istream>
 #include <memory>
 #include <vector>
 
@@ -24,7 +24,9 @@ public:
         int reason;
     };
 
-    explicit VAlmanacAbstractParser(const char* path);
+    // The stream is the file's, opened in binary mode (VXAlmanacParser 1 when
+    // it is not good), or one over its bytes.
+    explicit VAlmanacAbstractParser(std::unique_ptr<std::istream> stream);
     VAlmanacAbstractParser(const VAlmanacAbstractParser&) = delete;
     VAlmanacAbstractParser& operator=(const VAlmanacAbstractParser&) = delete;
     virtual ~VAlmanacAbstractParser();
@@ -50,7 +52,7 @@ protected:
     virtual void Convert(const VLogData& log, VAlmanacStruct& record) const = 0;
 
 private:
-    std::unique_ptr<std::ifstream> stream_;
+    std::unique_ptr<std::istream> stream_;
     std::unique_ptr<VLogParserAbstract> logParser_;
     std::unique_ptr<VLogData> current_;
 };

@@ -1,10 +1,13 @@
 #include "indep/almanac/factory/paralmcq.h"
 
+#include <utility>
+
 #include "indep/except/pointer.h"
 #include "indep/parser/corvaleq/datalogs/cqalm.h"
 #include "indep/parser/corvaleq/parcq.h"
 
-VAlmanacCorvaleQParser::VAlmanacCorvaleQParser(const char* path) : VAlmanacAbstractParser(path) {
+VAlmanacCorvaleQParser::VAlmanacCorvaleQParser(std::unique_ptr<std::istream> stream)
+    : VAlmanacAbstractParser(std::move(stream)) {
     SetLogParser(std::make_unique<VLogParserCorvaleQ>(Stream(), 0, VLogParserAbstract::kNoPosition));
 }
 

@@ -5,7 +5,7 @@
 
 class VAlmanacCorvaleQParser : public VAlmanacAbstractParser {
 public:
-    explicit VAlmanacCorvaleQParser(const char* path);
+    explicit VAlmanacCorvaleQParser(std::unique_ptr<std::istream> stream);
 
 protected:
     std::vector<VLogMaskStruct> ProbeMasks() const override;

@@ -1,10 +1,13 @@
 #include "indep/almanac/factory/paralmhl.h"
 
+#include <utility>
+
 #include "indep/except/pointer.h"
 #include "indep/parser/hlq/datalogs/hlqalm.h"
 #include "indep/parser/hlq/parhlq.h"
 
-VAlmanacHLQParser::VAlmanacHLQParser(const char* path) : VAlmanacAbstractParser(path) {
+VAlmanacHLQParser::VAlmanacHLQParser(std::unique_ptr<std::istream> stream)
+    : VAlmanacAbstractParser(std::move(stream)) {
     SetLogParser(std::make_unique<VLogParserHLQ>(Stream(), 0, VLogParserAbstract::kNoPosition));
 }
 

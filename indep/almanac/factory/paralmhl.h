@@ -5,7 +5,7 @@
 
 class VAlmanacHLQParser : public VAlmanacAbstractParser {
 public:
-    explicit VAlmanacHLQParser(const char* path);
+    explicit VAlmanacHLQParser(std::unique_ptr<std::istream> stream);
 
     bool Probe() override;
 

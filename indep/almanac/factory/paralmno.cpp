@@ -1,10 +1,13 @@
 #include "indep/almanac/factory/paralmno.h"
 
+#include <utility>
+
 #include "indep/except/pointer.h"
 #include "indep/parser/vavuzod/datalogs/novalm.h"
 #include "indep/parser/vavuzod/parnov.h"
 
-VAlmanacVavUzodParser::VAlmanacVavUzodParser(const char* path) : VAlmanacAbstractParser(path) {
+VAlmanacVavUzodParser::VAlmanacVavUzodParser(std::unique_ptr<std::istream> stream)
+    : VAlmanacAbstractParser(std::move(stream)) {
     SetLogParser(std::make_unique<VLogParserVavUzod>(Stream(), 0, VLogParserAbstract::kNoPosition));
 }
 

@@ -5,7 +5,7 @@
 
 class VAlmanacVavUzodParser : public VAlmanacAbstractParser {
 public:
-    explicit VAlmanacVavUzodParser(const char* path);
+    explicit VAlmanacVavUzodParser(std::unique_ptr<std::istream> stream);
 
 protected:
     std::vector<VLogMaskStruct> ProbeMasks() const override;

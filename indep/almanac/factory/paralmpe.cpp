@@ -1,10 +1,13 @@
 #include "indep/almanac/factory/paralmpe.h"
 
+#include <utility>
+
 #include "indep/except/pointer.h"
 #include "indep/parser/pellion/datalogs/pelalm.h"
 #include "indep/parser/pellion/parpel.h"
 
-VAlmanacPellionParser::VAlmanacPellionParser(const char* path) : VAlmanacAbstractParser(path) {
+VAlmanacPellionParser::VAlmanacPellionParser(std::unique_ptr<std::istream> stream)
+    : VAlmanacAbstractParser(std::move(stream)) {
     // Messages only begin after the file header and the two bytes behind it.
     Stream()->seekg(kPellionDataStart);
     if (!*Stream()) {

@@ -5,7 +5,7 @@
 
 class VAlmanacPellionParser : public VAlmanacAbstractParser {
 public:
-    explicit VAlmanacPellionParser(const char* path);
+    explicit VAlmanacPellionParser(std::unique_ptr<std::istream> stream);
 
 protected:
     std::vector<VLogMaskStruct> ProbeMasks() const override;

@@ -1,10 +1,13 @@
 #include "indep/almanac/factory/paralmuf.h"
 
+#include <utility>
+
 #include "indep/except/pointer.h"
 #include "indep/parser/ufo/datalogs/ufoalm.h"
 #include "indep/parser/ufo/parufo.h"
 
-VAlmanacUFOParser::VAlmanacUFOParser(const char* path) : VAlmanacAbstractParser(path) {
+VAlmanacUFOParser::VAlmanacUFOParser(std::unique_ptr<std::istream> stream)
+    : VAlmanacAbstractParser(std::move(stream)) {
     SetLogParser(std::make_unique<VLogParserUFO>(Stream(), 0, VLogParserAbstract::kNoPosition));
 }
 

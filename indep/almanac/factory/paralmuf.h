@@ -5,7 +5,7 @@
 
 class VAlmanacUFOParser : public VAlmanacAbstractParser {
 public:
-    explicit VAlmanacUFOParser(const char* path);
+    explicit VAlmanacUFOParser(std::unique_ptr<std::istream> stream);
 
 protected:
     std::vector<VLogMaskStruct> ProbeMasks() const override;

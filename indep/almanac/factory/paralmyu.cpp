@@ -1,10 +1,13 @@
 #include "indep/almanac/factory/paralmyu.h"
 
+#include <utility>
+
 #include "indep/except/pointer.h"
 #include "indep/parser/yuma/datalogs/yumalm.h"
 #include "indep/parser/yuma/paryuma.h"
 
-VAlmanacYumaParser::VAlmanacYumaParser(const char* path) : VAlmanacAbstractParser(path) {
+VAlmanacYumaParser::VAlmanacYumaParser(std::unique_ptr<std::istream> stream)
+    : VAlmanacAbstractParser(std::move(stream)) {
     SetLogParser(std::make_unique<VLogParserYuma>(Stream(), 0, VLogParserAbstract::kNoPosition));
 }
 

@@ -5,7 +5,7 @@
 
 class VAlmanacYumaParser : public VAlmanacAbstractParser {
 public:
-    explicit VAlmanacYumaParser(const char* path);
+    explicit VAlmanacYumaParser(std::unique_ptr<std::istream> stream);
 
 protected:
     std::vector<VLogMaskStruct> ProbeMasks() const override;

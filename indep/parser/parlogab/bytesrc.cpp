@@ -28,9 +28,12 @@ bool VByteSource::Refill() {
         return false;
     start_ += static_cast<int64_t>(length_);
     length_ = index_ = 0;
-    if (buffer_.size() < kChunk)
-        buffer_.resize(std::min(kChunk, std::max(kFirstChunk, 2 * buffer_.size())));
-    stream_->read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    if (capacity_ < kChunk) {
+        // Nothing of the buffer is kept over a refill.
+        capacity_ = std::min(kChunk, std::max(kFirstChunk, 2 * capacity_));
+        buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+    }
+    stream_->read(buffer_.get(), static_cast<std::streamsize>(capacity_));
     length_ = static_cast<size_t>(stream_->gcount());
     if (!*stream_) {
         if (stream_->bad())
@@ -63,7 +66,7 @@ int VByteSource::Read(char* out, int count) {
         if (index_ >= length_ && !Refill())
             break;
         const size_t n = std::min(static_cast<size_t>(count - done), length_ - index_);
-        std::memcpy(out + done, buffer_.data() + index_, n);
+        std::memcpy(out + done, buffer_.get() + index_, n);
         index_ += n;
         done += static_cast<int>(n);
     }

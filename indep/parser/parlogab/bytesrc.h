@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <istream>
-#include <vector>
+#include <memory>
 
 class VByteSource {
 public:
@@ -40,7 +40,8 @@ private:
     bool Refill();
 
     std::istream* stream_ = nullptr;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;  // filled by reads only, never cleared
+    size_t capacity_ = 0;
     int64_t start_ = 0;    // stream offset of buffer_[0]
     size_t length_ = 0;    // valid bytes in buffer_
     size_t index_ = 0;     // next byte to hand out

@@ -14,7 +14,7 @@ std::unique_ptr<VLogData> VLogBuilderAbstract::CreateFromTable(const VLogCreator
 }
 
 VLogParserAbstract::VLogParserAbstract(std::istream* stream, int ownership, int64_t limitPosition)
-    : limitPosition_(limitPosition), record_(kLogRecordBuffer) {
+    : limitPosition_(limitPosition), record_(std::make_unique_for_overwrite<char[]>(kLogRecordBuffer)) {
     if (stream == nullptr)
         vThrowInvalidPtr(__FILE__, __LINE__, kXKindNullPointer);
     stream_ = stream;
@@ -66,7 +66,7 @@ std::unique_ptr<VLogData> VLogParserAbstract::GetNextLog() {
     for (;;) {
         int length = 0;
         int kind = 0;
-        ReadRecord(&length, record_.data(), &kind);
+        ReadRecord(&length, record_.get(), &kind);
         if (kind == 0) {
             if (lastPosition_ != kNoPosition)
                 source_.Seek(lastPosition_);
@@ -74,7 +74,7 @@ std::unique_ptr<VLogData> VLogParserAbstract::GetNextLog() {
         }
         std::unique_ptr<VLogData> log;
         try {
-            log = GetBuilder()->Build(kind, record_.data(), length);
+            log = GetBuilder()->Build(kind, record_.get(), length);
         } catch (const VXLogData& damaged) {
             if (Passes(damaged.logType, kind)) {
                 ++damagedRecords_;

@@ -171,7 +171,9 @@ private:
     std::vector<VLogMaskStruct> masks_;
     int64_t limitPosition_;
     std::unique_ptr<VLogBuilderAbstract> builder_;
-    std::vector<char> record_;
+    // Framing fills it before a builder reads it: not cleared, since a
+    // factory makes a parser per family to probe each file.
+    std::unique_ptr<char[]> record_;
     int damagedRecords_ = 0;
     std::vector<int64_t> damagedPositions_;
 };

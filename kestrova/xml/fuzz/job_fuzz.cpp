@@ -1,7 +1,9 @@
 // A job XML file of any bytes: a file that parses gives entries of data
 // files that can be found again by name, each with its notes in time order.
+// Each input has a reader of its own, so each run frees what it took and a
+// leak shows as one.
 
-#include <memory>
+#include <string_view>
 
 #include "kestrova/xml/jobreader.h"
 #include "testsupport/fuzzinput.h"
@@ -13,9 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool folderAdded = (PellionXMLReader::AddSearchDirectory(ORBELLE_JOB_DTD_FOLDER), true);
     (void)folderAdded;
 
-    const std::string path = fuzzinput::Write("input.stx", data, size);
     PellionXMLReader reader;
-    if (!reader.ParseFile(path)) {
+    if (!reader.ParseText(std::string_view(reinterpret_cast<const char*>(data), size))) {
         FUZZ_CHECK(!reader.Errors().empty());
         return 0;
     }

@@ -1,9 +1,14 @@
 // The job XML reader on UTF-16 fixtures made by testdata/kestrova/make_jobs.py.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +179,102 @@ TEST_F(JobReader, RefusesEncodingNamesThatAreNoNames)
                              reader.Errors()[0].find("names no valid encoding") != std::string::npos;
         EXPECT_EQ(refused, c.refused) << c.bytes;
     }
+}
+
+namespace {
+
+std::string Bytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What a parse gave, to compare readers.
+struct Outcome {
+    bool parsed;
+    std::vector<std::string> errors;
+    std::vector<std::string> entries;  // file name and occupations
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome OutcomeOf(const PellionXMLReader& reader, bool parsed)
+{
+    Outcome o{parsed, reader.Errors(), {}};
+    for (const auto& e : reader.Entries()) {
+        std::string text = e.fileName;
+        for (const auto& site : e.siteObs)
+            text += std::string(" ") + site.name.Chars() + "@" + std::to_string(site.start.Seconds());
+        text += " notes " + std::to_string(e.notes.size());
+        o.entries.push_back(text);
+    }
+    return o;
+}
+
+const char* const kJobFixtures[] = {"jobs/site.stx",    "bad/malformed.stx", "jobs/later.kix",
+                                    "bad/otherdtd.stx", "bad/invalid.stx",   "jobs/site.stx"};
+
+}  // namespace
+
+// The job given as bytes reads as the file does: the same entries, the same
+// refusals with the same messages.
+TEST_F(JobReader, ReadsBytesAsItReadsTheFile)
+{
+    for (const char* f : kJobFixtures) {
+        PellionXMLReader fromFile, fromBytes;
+        const Outcome file = OutcomeOf(fromFile, fromFile.ParseFile((kJobs / f).string()));
+        const Outcome bytes = OutcomeOf(fromBytes, fromBytes.ParseText(Bytes(kJobs / f)));
+        EXPECT_EQ(bytes, file) << f;
+    }
+    PellionXMLReader good;
+    ASSERT_TRUE(good.ParseText(Bytes(kJobs / "jobs/site.stx")));
+    EXPECT_EQ(good.FindEntry("SITE0101.PLQ"), 0);
+    PellionXMLReader unsound;
+    EXPECT_FALSE(unsound.ParseText("<?xml version=\"1.0\" encoding=\"8859-1\"?><JOBFile/>"));
+    ASSERT_EQ(unsound.Errors().size(), 1u);
+    EXPECT_NE(unsound.Errors()[0].find("names no valid encoding"), std::string::npos);
+}
+
+// A reader parses job after job (a folder's files in turn) with one parser:
+// nothing of a job, good or broken, carries into the next.
+TEST_F(JobReader, OneReaderReadsJobAfterJobAsFreshReadersDo)
+{
+    PellionXMLReader reused;
+    for (int round = 0; round < 2; ++round)
+        for (const char* f : kJobFixtures) {
+            PellionXMLReader fresh;
+            const Outcome expected = OutcomeOf(fresh, fresh.ParseFile((kJobs / f).string()));
+            EXPECT_EQ(OutcomeOf(reused, reused.ParseFile((kJobs / f).string())), expected) << f;
+            EXPECT_EQ(OutcomeOf(reused, reused.ParseText(Bytes(kJobs / f))), expected) << f;
+        }
+}
+
+// A parser's memory: blocks in use are freed with it, whatever the parser
+// left; freed large blocks wait for the next parser.
+TEST(ParserMemoryTest, FreesWhatIsLeftAndKeepsLargeBlocksForTheNextParser)
+{
+    const size_t large = ParserMemory::kReusedFrom + 1000;
+    void* reusedBlock = nullptr;
+    {
+        ParserMemory memory;
+        void* small = memory.allocate(100);
+        void* big = memory.allocate(large);
+        memory.allocate(200);  // left, as Xerces leaves parts of a DTD
+        EXPECT_EQ(memory.BlocksInUse(), 3u);
+        std::memset(big, 0xA5, large);
+        memory.deallocate(small);
+        const size_t waiting = ParserMemory::WaitingBlocks();
+        memory.deallocate(big);
+        EXPECT_EQ(ParserMemory::WaitingBlocks(), std::min(waiting + 1, ParserMemory::kWaitingBlocks));
+        EXPECT_EQ(memory.BlocksInUse(), 1u);
+        memory.deallocate(nullptr);
+        reusedBlock = big;
+    }
+    ParserMemory next;
+    EXPECT_EQ(next.allocate(large), reusedBlock);
+    void* other = next.allocate(large);
+    EXPECT_NE(other, reusedBlock);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(other) % alignof(std::max_align_t), 0u);
+    EXPECT_EQ(next.BlocksInUse(), 2u);
 }
 
 TEST(JobSearchFolders, RefuseAnEmptyName)

@@ -32,6 +32,22 @@ TEST_P(AlmanacFixtures, LoadsSlotsWeeksHealthAndElements) {
     almtest::ExpectMatchesFixture(*loaded.almanac, path.string() + ".expected");
 }
 
+// The file's bytes held in memory load as the file does: the same family,
+// records, name and skipped records.
+TEST_P(AlmanacFixtures, LoadsTheSameFromTheFilesBytes) {
+    const FixtureCase& c = GetParam();
+    const auto path = testsupport::testdataRoot() / "almanac" / c.file;
+    VAlmanacFactory fromFile(path.c_str(), c.guess, c.reference);
+    const std::string bytes = almtest::ReadFile(path);
+    VAlmanacFactory fromBytes(bytes, path.c_str(), c.guess, c.reference);
+    EXPECT_EQ(fromBytes.GetCode(), fromFile.GetCode());
+    const std::unique_ptr<VAlmanac> expected = fromFile.CreateAlmanac();
+    const std::unique_ptr<VAlmanac> loaded = fromBytes.CreateAlmanac();
+    EXPECT_TRUE(*loaded == *expected);
+    EXPECT_STREQ(loaded->GetName(), expected->GetName());
+    EXPECT_EQ(fromBytes.GetSkippedRecordNames(), fromFile.GetSkippedRecordNames());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Families, AlmanacFixtures,
     ::testing::Values(
