@@ -17,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/trelvun/benchprojects.h"
@@ -86,17 +87,17 @@ void BM_ProcessStartToFirstPolarPlot(benchmark::State& state, fs::path (*project
     // The first start of a home sets up its folders and settings; a user's
     // start after that is what is measured.
     static bool warm = false;
-    if (!warm) Launch(path);
-    warm = true;
     Start last;
-    for (auto _ : state) {
-        try {
+    try {
+        if (!warm) Launch(path);
+        warm = true;
+        for (auto _ : state) {
             last = Launch(path);
-        } catch (const std::exception& e) {
-            state.SkipWithError(e.what());
-            return;
+            state.SetIterationTime(last.painted);
         }
-        state.SetIterationTime(last.painted);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
     }
     state.counters["peak MiB"] = last.peakMiB;
     state.counters["exit ms"] = last.ended * 1000;
