@@ -6,6 +6,7 @@
 #include "win/apps/dunmoth/quintabe/editors/groupdlg.h"
 #include "win/apps/trelvun/project/projtexts.h"
 #include "win/apps/trelvun/trelvun/about/about.h"
+#include "win/apps/trelvun/trelvun/paintprobe.h"
 #include "win/apps/trelvun/trelvun/skyframe.h"
 #include "win/apps/trelvun/trelvun/skystrings.h"
 #include "win/apps/trelvun/trelvun/skytexts.h"
@@ -48,6 +49,16 @@ bool VSkyvaneApplication::Find(TEventInfo& info) {
 }
 
 void VSkyvaneApplication::InitMainWindow() { SetMainWindow(new VSkyvaneDecoratedFrame(*this, firstArgument_)); }
+
+void VSkyvaneApplication::InitInstance() {
+    VMRUApplication::InitInstance();
+    if (VSkyvaneDecoratedFrame* frame = GetFrame()) probe_ = VFirstPaintProbe::FromEnvironment(*frame);
+}
+
+int VSkyvaneApplication::TermInstance(int status) {
+    probe_.reset();
+    return VMRUApplication::TermInstance(status);
+}
 
 VSkyvaneDecoratedFrame* VSkyvaneApplication::GetFrame() const {
     return dynamic_cast<VSkyvaneDecoratedFrame*>(GetMainWindow());

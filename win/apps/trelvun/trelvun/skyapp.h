@@ -2,12 +2,14 @@
 // The application object of the main program: its name, its strings, the
 // main frame and the recent-projects list (through the frame).
 
+#include <memory>
 #include <string>
 
 #include "platform/os/stringtable.h"
 #include "win/owlext/mruapp/mruapp.h"
 
 class VSkyvaneDecoratedFrame;
+class VFirstPaintProbe;
 
 class VSkyvaneApplication : public VMRUApplication {
 public:
@@ -17,9 +19,12 @@ public:
 
     bool Find(owl::TEventInfo& info) override;
     void InitMainWindow() override;
+    void InitInstance() override;
+    int TermInstance(int status) override;
     VSkyvaneDecoratedFrame* GetFrame() const;
 
 private:
     std::string firstArgument_;
     const os::ResourceModule* previousStrings_ = nullptr;
+    std::unique_ptr<VFirstPaintProbe> probe_;
 };

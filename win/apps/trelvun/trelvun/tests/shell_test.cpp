@@ -4,6 +4,10 @@
 // list. Each step is checked on the program's state.
 
 #include "platform/ui/listview.h"
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -331,6 +335,41 @@ TEST_F(Shell, OpensTheSampleProjectNamedOnTheCommandLine) {
     fs::create_directories(shot.parent_path());
     ASSERT_TRUE(uitest::Screenshot(frame, shot.string()));
     EXPECT_GT(fs::file_size(shot), 1000u);
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+// The whole-process start-up benchmark's hook: with the variable naming a
+// pipe, the start project's polar plot opens and paints its data, "painted"
+// comes down the pipe, and the program closes without a question. Values
+// that name no descriptor leave the program as it is.
+TEST_F(Shell, FirstPaintProbeReportsThePolarPlotsPaintAndCloses) {
+    for (const char* value : {"", "x", "-1", "3x"}) {
+        setenv("ORBELLE_FIRST_PAINT_FD", value, 1);
+        auto& frame = Start(1);
+        EXPECT_TRUE(uitest::WaitUntil([&] { return frame.GetProject() != nullptr; }, "the new project")) << value;
+        uitest::Drain();
+        EXPECT_TRUE(frame.IsWindow()) << value;
+        app.reset();
+    }
+
+    int pipeFds[2];
+    ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+    for (const char* name : {"sample.ovb", "sample.DBF", "sample.FPT", "sample.OIX"})
+        fs::copy_file(testsupport::testdataRoot() / "sample" / name, work / name);
+    setenv("ORBELLE_FIRST_PAINT_FD", std::to_string(pipeFds[1]).c_str(), 1);
+    app = std::make_unique<VSkyvaneApplication>((work / "sample.ovb").string());
+    app->InitInstance();
+    unsetenv("ORBELLE_FIRST_PAINT_FD");
+    VSkyvaneDecoratedFrame& frame = *app->GetFrame();
+    pollfd readable{pipeFds[0], POLLIN, 0};
+    EXPECT_TRUE(uitest::WaitUntil([&] { return ::poll(&readable, 1, 0) == 1; }, "the probe's report"));
+    EXPECT_TRUE(uitest::WaitUntil([&] { return !frame.IsWindow(); }, "the program to close"));
+    char got[32] = {};
+    EXPECT_EQ(::read(pipeFds[0], got, sizeof got), 8);
+    EXPECT_STREQ(got, "painted\n");
+    EXPECT_EQ(::read(pipeFds[0], got, sizeof got), 0) << "the probe lets the descriptor go";
+    ::close(pipeFds[0]);
+    EXPECT_EQ(frame.GetProject(), nullptr);
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
 }
 
