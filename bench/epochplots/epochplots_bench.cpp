@@ -88,7 +88,7 @@ void BM_PaintAfterNewData(benchmark::State& state) {
 void BM_PaintAfterResize(benchmark::State& state) {
     Page p(state);
     const owl::TSize sizes[] = {{1279, 1023}, p.dc.GetSize()};
-    int turn = 0;
+    int turn = 1;  // the first paint is at the other size
     for (auto _ : state) {
         const owl::TSize size = sizes[turn ^= 1];
         p.page.Plot().SetClientSize(size);

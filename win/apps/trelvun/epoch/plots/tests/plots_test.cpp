@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "indep/convert/dtserv.h"
@@ -324,6 +327,51 @@ TEST_F(EpochPlots, ColourSettingReachesEverySeries) {
             if (colours == 2) EXPECT_EQ(colouredPixels(dc), 0) << kNames[k];
             else EXPECT_GT(colouredPixels(dc), 100) << kNames[k] << " at " << colours;
         }
+    }
+}
+
+// The screen variant keeps a bitmap of its data: a repaint with nothing
+// changed copies it, and a new reading of the project, a colour setting or a
+// size draws the data again; the print variant draws them on every page.
+TEST_F(EpochPlots, TheScreenPlotRepaintsFromItsKeptPaintUntilSomethingChanges) {
+    auto picture = [](owl::TMemoryDC& dc, const std::string& name) {
+        const std::filesystem::path png = plotfixture::outDir() / (name + ".png");
+        EXPECT_TRUE(dc.SaveAsPng(png.string()));
+        std::ifstream in(png, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    for (size_t k = 0; k < std::size(kKinds); ++k) {
+        SCOPED_TRACE(kNames[k]);
+        const std::string name = std::string("kept-") + kNames[k];
+        fixture.project.colorCount = 256;
+        owl::TMemoryDC dc(1024, 768);
+        VEpochPlotPage page(kKinds[k], fixture.project, *fixture.document, 1, dc.GetSize(), true);
+        page.Paint(dc);
+        const std::string first = picture(dc, name);
+        page.Paint(dc);
+        EXPECT_EQ(page.Plot().GetDataPaints(), 1);
+        EXPECT_EQ(picture(dc, name + "-again"), first);
+        page.Plot().Refresh();
+        page.Paint(dc);
+        EXPECT_EQ(page.Plot().GetDataPaints(), 2);
+        EXPECT_EQ(picture(dc, name + "-read-again"), first);
+        // Two colours: the kept bitmap goes, the plot shows what a new plot shows.
+        fixture.project.colorCount = 2;
+        page.Plot().ApplyColorCount(2);
+        page.Paint(dc);
+        EXPECT_EQ(page.Plot().GetDataPaints(), 3);
+        owl::TMemoryDC fresh(1024, 768);
+        vPaintEpochPlot(kKinds[k], fixture.project, *fixture.document, fresh, true);
+        EXPECT_EQ(picture(dc, name + "-two-colours"), picture(fresh, name + "-two-colours-new"));
+        page.Plot().SetClientSize({900, 700});
+        page.Plot().ArrangeDecorations({900, 700});
+        page.Paint(dc);
+        EXPECT_EQ(page.Plot().GetDataPaints(), 4);
+
+        VEpochPlotPage print(kKinds[k], fixture.project, *fixture.document, 0, dc.GetSize(), true);
+        print.Paint(dc);
+        print.Paint(dc);
+        EXPECT_EQ(print.Plot().GetDataPaints(), 2);
     }
 }
 
