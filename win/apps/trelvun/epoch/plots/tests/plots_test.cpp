@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 
@@ -334,7 +335,10 @@ TEST_F(EpochPlots, ColourSettingReachesEverySeries) {
 // changed copies it, and a new reading of the project, a colour setting or a
 // size draws the data again; the print variant draws them on every page.
 TEST_F(EpochPlots, TheScreenPlotRepaintsFromItsKeptPaintUntilSomethingChanges) {
-    auto picture = [](owl::TMemoryDC& dc, const std::string& name) {
+    // Each picture on a white bitmap: texts painted twice on one bitmap darken their edges.
+    auto picture = [](const std::function<void(owl::TDC&)>& paint, const std::string& name) {
+        owl::TMemoryDC dc(1024, 768);
+        paint(dc);
         const std::filesystem::path png = plotfixture::outDir() / (name + ".png");
         EXPECT_TRUE(dc.SaveAsPng(png.string()));
         std::ifstream in(png, std::ios::binary);
@@ -344,33 +348,32 @@ TEST_F(EpochPlots, TheScreenPlotRepaintsFromItsKeptPaintUntilSomethingChanges) {
         SCOPED_TRACE(kNames[k]);
         const std::string name = std::string("kept-") + kNames[k];
         fixture.project.colorCount = 256;
-        owl::TMemoryDC dc(1024, 768);
-        VEpochPlotPage page(kKinds[k], fixture.project, *fixture.document, 1, dc.GetSize(), true);
-        page.Paint(dc);
-        const std::string first = picture(dc, name);
-        page.Paint(dc);
+        VEpochPlotPage page(kKinds[k], fixture.project, *fixture.document, 1, {1024, 768}, true);
+        auto paint = [&](owl::TDC& dc) { page.Paint(dc); };
+        const std::string first = picture(paint, name);
+        EXPECT_TRUE(picture(paint, name + "-again") == first);
         EXPECT_EQ(page.Plot().GetDataPaints(), 1);
-        EXPECT_EQ(picture(dc, name + "-again"), first);
         page.Plot().Refresh();
-        page.Paint(dc);
+        EXPECT_TRUE(picture(paint, name + "-read-again") == first);
         EXPECT_EQ(page.Plot().GetDataPaints(), 2);
-        EXPECT_EQ(picture(dc, name + "-read-again"), first);
         // Two colours: the kept bitmap goes, the plot shows what a new plot shows.
         fixture.project.colorCount = 2;
         page.Plot().ApplyColorCount(2);
-        page.Paint(dc);
+        const std::string two = picture(paint, name + "-two-colours");
         EXPECT_EQ(page.Plot().GetDataPaints(), 3);
-        owl::TMemoryDC fresh(1024, 768);
-        vPaintEpochPlot(kKinds[k], fixture.project, *fixture.document, fresh, true);
-        EXPECT_EQ(picture(dc, name + "-two-colours"), picture(fresh, name + "-two-colours-new"));
+        auto fresh = [&](owl::TDC& dc) {
+            vPaintEpochPlot(kKinds[k], fixture.project, *fixture.document, dynamic_cast<owl::TMemoryDC&>(dc), true);
+        };
+        EXPECT_TRUE(two == picture(fresh, name + "-two-colours-new"));
         page.Plot().SetClientSize({900, 700});
         page.Plot().ArrangeDecorations({900, 700});
-        page.Paint(dc);
+        picture(paint, name + "-resized");
         EXPECT_EQ(page.Plot().GetDataPaints(), 4);
 
-        VEpochPlotPage print(kKinds[k], fixture.project, *fixture.document, 0, dc.GetSize(), true);
-        print.Paint(dc);
-        print.Paint(dc);
+        VEpochPlotPage print(kKinds[k], fixture.project, *fixture.document, 0, {1024, 768}, true);
+        auto printed = [&](owl::TDC& dc) { print.Paint(dc); };
+        picture(printed, name + "-print-variant");
+        picture(printed, name + "-print-variant-again");
         EXPECT_EQ(print.Plot().GetDataPaints(), 2);
     }
 }
