@@ -1,8 +1,18 @@
-// Painting each epoch plot as the screen repaints it: the tree laid out and
-// the 10,081 epochs (7 days at 1-minute steps, 61 slots, 20 obstructions)
-// read once, then every paint draws what was read into a 1280 x 1024 bitmap.
+// Painting each epoch plot as the screen paints it, the tree laid out and the
+// 10,081 epochs (7 days at 1-minute steps, 61 slots, 20 obstructions)
+// computed once, into a 1280 x 1024 bitmap:
+//   BM_RepaintPlot         a repaint with nothing changed (a window uncovered)
+//   BM_PaintAfterNewData   the first paint after the project changed: the
+//                          view reads the epochs again and draws them
+//   BM_PaintAfterResize    the first paint after the window changed size
+//                          (one pixel each way, alternately)
+// With ORBELLE_PLOT_PICTURES set to a folder, each kind's first paint is saved
+// there as a PNG and its printout as a PDF, to compare the pictures of two builds.
 
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
 
 #include "bench/epoch/fullproject.h"
 #include "platform/ui/wxhost.h"
@@ -29,21 +39,68 @@ Computed& computed() {
     return c;
 }
 
-void BM_PaintPlot(benchmark::State& state) {
+const char* const kNames[] = {"dop", "rect", "polar", "count", "visible"};
+
+void savePictures(VEpochPlotKind kind, owl::TMemoryDC& dc) {
+    const char* folder = std::getenv("ORBELLE_PLOT_PICTURES");
+    if (folder == nullptr) return;
+    const std::string base = std::string(folder) + "/epochplot-" + kNames[static_cast<int>(kind)];
     Computed& c = computed();
-    const auto kind = static_cast<VEpochPlotKind>(state.range(0));
-    owl::TMemoryDC dc(1280, 1024);
-    VEpochPlotPage page(kind, c.project, c.document, 1, dc.GetSize(), true);
-    page.Paint(dc);
-    for (auto _ : state) page.Paint(dc);
-    size_t segments = 0;
-    for (const VDrawnSeries& s : page.Plot().GetLastDrawn().series) segments += s.starts.size();
-    state.counters["segments"] = static_cast<double>(segments);
-    state.counters["epochs"] = c.document.GetEpochCount();
+    std::string error;
+    if (!dc.SaveAsPng(base + ".png") || !bPrintEpochPlot(kind, c.project, c.document, base + ".pdf", true, error))
+        throw std::runtime_error("cannot write the pictures to " + base + ": " + error);
 }
-BENCHMARK(BM_PaintPlot)
-    ->ArgName("kind")  // 0 DOP, 1 rectangular, 2 polar, 3 count, 4 visible
-    ->DenseRange(0, 4)
-    ->Unit(benchmark::kMillisecond);
+
+// The plot of one kind painted once, and the figures every case reports.
+struct Page {
+    Computed& c = computed();
+    VEpochPlotKind kind;
+    owl::TMemoryDC dc{1280, 1024};
+    VEpochPlotPage page;
+    explicit Page(const benchmark::State& state)
+        : kind(static_cast<VEpochPlotKind>(state.range(0))), page(kind, c.project, c.document, 1, dc.GetSize(), true) {
+        page.Paint(dc);
+    }
+    void Report(benchmark::State& state) {
+        size_t segments = 0;
+        for (const VDrawnSeries& s : page.Plot().GetLastDrawn().series) segments += s.starts.size();
+        state.counters["segments"] = static_cast<double>(segments);
+        state.counters["epochs"] = c.document.GetEpochCount();
+    }
+};
+
+void BM_RepaintPlot(benchmark::State& state) {
+    Page p(state);
+    savePictures(p.kind, p.dc);
+    for (auto _ : state) p.page.Paint(p.dc);
+    p.Report(state);
+}
+
+void BM_PaintAfterNewData(benchmark::State& state) {
+    Page p(state);
+    for (auto _ : state) {
+        p.page.Plot().Refresh();
+        p.page.Paint(p.dc);
+    }
+    p.Report(state);
+}
+
+void BM_PaintAfterResize(benchmark::State& state) {
+    Page p(state);
+    const owl::TSize sizes[] = {{1279, 1023}, p.dc.GetSize()};
+    int turn = 1;  // the first paint is at the other size
+    for (auto _ : state) {
+        const owl::TSize size = sizes[turn ^= 1];
+        p.page.Plot().SetClientSize(size);
+        p.page.Plot().ArrangeDecorations(size);
+        p.page.Paint(p.dc);
+    }
+    p.Report(state);
+}
+
+// Kinds: 0 DOP, 1 rectangular, 2 polar, 3 count, 4 visible.
+BENCHMARK(BM_RepaintPlot)->ArgName("kind")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintAfterNewData)->ArgName("kind")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintAfterResize)->ArgName("kind")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

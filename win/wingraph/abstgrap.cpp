@@ -1,16 +1,145 @@
 #include "win/wingraph/abstgrap.h"
 
+#include <array>
+#include <iterator>
+#include <optional>
+
+#include <cairo.h>
+#include <wx/dcgraph.h>
+#include <wx/graphics.h>
+
 #include "indep/except/vxbase.h"
 #include "win/wingraph/dimfont.h"
+#include "win/wingraph/pixelrun.h"
+
+namespace {
+
+// The device capabilities a drawing asks for (colour count, resolution), taken from the DC the bitmap is shown on.
+constexpr int kForwardedCaps[] = {owl::BITSPIXEL, owl::PLANES, owl::NUMCOLORS, owl::RASTERCAPS, owl::LOGPIXELSX,
+                                  owl::LOGPIXELSY};
+static_assert(std::size(kForwardedCaps) == 6);
+
+// A bitmap's DC that answers for the device the bitmap will be shown on, so
+// that the data are drawn as they would be drawn there.
+class VShownDeviceDC : public owl::TDC {
+public:
+    VShownDeviceDC(wxDC& dc, owl::TSize size, const std::array<int, 6>& caps) : owl::TDC(dc), size(size), caps(caps) {}
+    int GetDeviceCaps(int index) const override {
+        if (index == owl::HORZRES) return size.cx;
+        if (index == owl::VERTRES) return size.cy;
+        for (size_t i = 0; i < caps.size(); ++i)
+            if (kForwardedCaps[i] == index) return caps[i];
+        return owl::TDC::GetDeviceCaps(index);
+    }
+
+private:
+    owl::TSize size;
+    std::array<int, 6> caps;
+};
+
+// The cairo context a DC draws through, or null.
+cairo_t* cairoOf(owl::TDC& dc) {
+    wxGraphicsContext* gc = dc.GetWxDC().GetGraphicsContext();
+    return gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
+}
+
+}  // namespace
+
+// The bitmap is a cairo image drawn through a DC of its own and painted
+// straight onto the shown DC's cairo context: no round trip to the display.
+struct VGraphAreaAbstract::Kept {
+    Kept(const KeptKey& key, owl::TSize size)
+        : key(key), surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.cx, size.cy)) {
+        cairo_t* context = cairo_create(surface);
+        wxGraphicsContext* gc = wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(context);
+        memory = std::make_unique<wxGCDC>(gc);
+        // Drawn as the shown DC draws: lines on pixel centres or not, edges smoothed or not.
+        gc->EnableOffset(key.offset);
+        gc->SetAntialiasMode(static_cast<wxAntialiasMode>(key.antialias));
+        // The graphics context owns the cairo context from here on, whether or not it took a reference of its own.
+        if (cairo_get_reference_count(context) > 1) cairo_destroy(context);
+        dc = std::make_unique<VShownDeviceDC>(*memory, size, key.caps);
+    }
+    ~Kept() {
+        dc.reset();
+        memory.reset();
+        cairo_surface_destroy(surface);
+    }
+    Kept(const Kept&) = delete;
+    Kept& operator=(const Kept&) = delete;
+    void ShowOn(cairo_t* shown, owl::TSize size) {
+        cairo_surface_flush(surface);
+        cairo_save(shown);
+        cairo_set_source_surface(shown, surface, 0, 0);
+        cairo_rectangle(shown, 0, 0, size.cx, size.cy);
+        cairo_fill(shown);
+        cairo_restore(shown);
+    }
+    KeptKey key;
+    cairo_surface_t* surface;
+    std::unique_ptr<wxGCDC> memory;
+    std::unique_ptr<VShownDeviceDC> dc;
+};
 
 VGraphAreaAbstract::VGraphAreaAbstract(VGraphNode* parent, const VGraphDCManagerPtr& dcManager, bool border)
     : VGraphDecoration(parent, dcManager, border) {}
 
+VGraphAreaAbstract::~VGraphAreaAbstract() = default;
+
+void VGraphAreaAbstract::ForgetKeptPaint() { kept.reset(); }
+
+bool VGraphAreaAbstract::HasKeptPaint() const { return kept != nullptr; }
+
 owl::TDC& VGraphAreaAbstract::CurrentDC() const { return *VXCheckPtr(currentDC); }
+
+VGraphAreaAbstract::KeptKey VGraphAreaAbstract::CurrentKeptKey(owl::TDC& dc) const {
+    KeptKey key{HostOffset(), GetClientSize(), dcManager->GetColorCount(dc), MappingState(), {}, false, 0};
+    for (size_t i = 0; i < key.caps.size(); ++i) key.caps[i] = dc.GetDeviceCaps(kForwardedCaps[i]);
+    if (const wxGraphicsContext* gc = dc.GetWxDC().GetGraphicsContext()) {
+        key.offset = gc->OffsetEnabled();
+        key.antialias = gc->GetAntialiasMode();
+    }
+    return key;
+}
+
+namespace {
+
+// Whether a bitmap copied onto the DC keeps its pixels: a screen or bitmap DC drawn through cairo, no scaling.
+bool copiesPixels(owl::TDC& dc) {
+    if (dynamic_cast<owl::TPrintDC*>(&dc) != nullptr || cairoOf(dc) == nullptr) return false;
+    double ux = 0, uy = 0, lx = 0, ly = 0;
+    dc.GetWxDC().GetUserScale(&ux, &uy);
+    dc.GetWxDC().GetLogicalScale(&lx, &ly);
+    return ux == 1 && uy == 1 && lx == 1 && ly == 1;
+}
+
+}  // namespace
 
 void VGraphAreaAbstract::Paint(owl::TDC& dc, bool, const owl::TRect&) {
     if (paintNesting > 0)
         return;  // a paint started from within the owner's drawing
+    const owl::TSize size = GetClientSize();
+    // A transparent area shows what lies under it, which the bitmap would not follow.
+    const bool keep =
+        !IsTransparent() && size.cx > 0 && size.cy > 0 && copiesPixels(dc) && GetHost().KeepsDataPaint(*this);
+    if (!keep) {
+        kept.reset();
+        PaintDrawn(dc);
+        return;
+    }
+    const KeptKey key = CurrentKeptKey(dc);
+    if (!kept || !(kept->key == key)) {
+        kept.reset();
+        auto fresh = std::make_unique<Kept>(key, size);
+        fresh->dc->FillRect({0, 0, size.cx, size.cy}, owl::TBrush(dcManager->GetBackgroundColor()));
+        PaintDrawn(*fresh->dc);
+        kept = std::move(fresh);
+    }
+    kept->ShowOn(cairoOf(dc), size);
+}
+
+void VGraphAreaAbstract::PaintDrawn(owl::TDC& dc) {
+    ++drawnPaints;
     ++paintNesting;
     currentDC = &dc;
     try {
@@ -43,9 +172,13 @@ void VGraphAreaAbstract::DrawSegments(const TDPointArray& starts, const TDPointA
 
 void VGraphAreaAbstract::DrawPolyline(const TDPointArray& points, uint8_t series) {
     owl::TDC& dc = CurrentDC();
-    const std::vector<owl::TPoint> pixels = PolylinePixels(points);
+    std::vector<owl::TPoint> pixels = PolylinePixels(points);
     if (pixels.size() < 2) return;
     dcManager->Select(dc, series);
+    const std::optional<owl::TPen>& pen = dcManager->GetSelectedPen();
+    pixels = vMergePixelRuns(pixels, pen && pen->Style == owl::PS_SOLID);
+    // A line that stays on one pixel is still drawn, as a point.
+    if (pixels.size() == 1) pixels.push_back(pixels.front());
     dc.Polyline(pixels.data(), static_cast<int>(pixels.size()));
     dcManager->Deselect(dc);
 }

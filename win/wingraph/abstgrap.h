@@ -3,6 +3,9 @@
 // it paints, it asks the host to draw the data through its drawing
 // operations, which work only during that paint.
 
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@ using TDPointArray = std::vector<TDPoint>;
 class VGraphAreaAbstract : public VGraphDecoration {
 public:
     VGraphAreaAbstract(VGraphNode* parent, const VGraphDCManagerPtr& dcManager, bool border);
+    ~VGraphAreaAbstract() override;
 
     // Segment i from starts[i] to ends[i] in the series' pen and brush.
     void DrawSegments(const TDPointArray& starts, const TDPointArray& ends, uint8_t series, double gap);
@@ -34,6 +38,15 @@ public:
     // segments and labels; an assertion outside a paint.
     owl::TDC& GetPaintDC() const { return CurrentDC(); }
 
+    // Where the host allows it (KeepsDataPaint), the area keeps a bitmap of
+    // its background and data and repaints from it until the data, its place
+    // or size, a scale or the colours change; any invalidation over the area
+    // drops it.
+    void ForgetKeptPaint();
+    bool HasKeptPaint() const;
+    // Paints that drew the background and the data rather than the kept bitmap.
+    int GetDrawnPaints() const { return drawnPaints; }
+
 protected:
     void Paint(owl::TDC& dc, bool erase, const owl::TRect& rect) override;
     // The DC during a paint; an assertion outside it.
@@ -43,7 +56,30 @@ protected:
     // The pixels of a polyline through the points, as DrawSegment would draw
     // its legs; areas without lines (bar charts) have none.
     virtual std::vector<owl::TPoint> PolylinePixels(const TDPointArray&) { return {}; }
+    // Changes with anything besides the size that moves the data's pixels (the scales).
+    virtual std::uint64_t MappingState() const { return 0; }
 
     owl::TDC* currentDC = nullptr;
     int paintNesting = 0;
+
+private:
+    // What a kept bitmap was drawn for.
+    struct KeptKey {
+        owl::TPoint at;
+        owl::TSize size;
+        int colorCount = 0;  // the manager's on the DC shown on
+        std::uint64_t mapping = 0;
+        std::array<int, 6> caps{};  // of the DC shown on, and how it draws:
+        bool offset = false;
+        int antialias = 0;
+        bool operator==(const KeptKey&) const = default;
+    };
+    struct Kept;
+
+    // The background and the data drawn on the DC (the host's data paint).
+    void PaintDrawn(owl::TDC& dc);
+    KeptKey CurrentKeptKey(owl::TDC& dc) const;
+
+    std::unique_ptr<Kept> kept;
+    int drawnPaints = 0;
 };

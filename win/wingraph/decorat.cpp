@@ -3,6 +3,7 @@
 #include "indep/except/vxbase.h"
 #include "platform/ui/dcdraw.h"
 #include "platform/ui/wxhost.h"
+#include "win/wingraph/abstgrap.h"
 #include "win/wingraph/dcserver.h"
 
 namespace {
@@ -46,7 +47,33 @@ void VGraphHost::PaintTree(owl::TDC& dc) {
 
 void VGraphHost::PaintData(VGraphAreaAbstract&, owl::TDC&) {}
 
-void VGraphHost::InvalidateRect(const owl::TRect& rect, bool) { invalidRects.push_back(rect); }
+namespace {
+
+bool overlaps(const owl::TRect& a, const owl::TRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Under the node, the areas keeping a paint whose rectangle (host coordinates) meets `rect`, or all without one.
+void forgetKeptPaints(const VGraphNode& node, const owl::TRect* rect) {
+    for (const auto& child : node.GetChildren()) {
+        if (auto* area = dynamic_cast<VGraphAreaAbstract*>(child.get()); area && area->HasKeptPaint()) {
+            const owl::TPoint o = node.HostOffset();
+            const owl::TRect r = area->GetWindowRect();
+            if (!rect || overlaps(*rect, {o.x + r.left, o.y + r.top, o.x + r.right, o.y + r.bottom}))
+                area->ForgetKeptPaint();
+        }
+        forgetKeptPaints(*child, rect);
+    }
+}
+
+}  // namespace
+
+void VGraphHost::InvalidateRect(const owl::TRect& rect, bool) {
+    invalidRects.push_back(rect);
+    forgetKeptPaints(*this, &rect);
+}
+
+void VGraphHost::ForgetKeptPaints() { forgetKeptPaints(*this, nullptr); }
 
 void VGraphHost::PostRelayout(VGraphDecoration& decoration) { posted.push_back(&decoration); }
 

@@ -73,8 +73,14 @@ public:
     void PaintTree(owl::TDC& dc);
     // The area asks its owner to draw the data now (the paint-data message).
     virtual void PaintData(VGraphAreaAbstract& area, owl::TDC& dc);
-    // Something in the rectangle (host coordinates) must be drawn again.
+    // Something in the rectangle (host coordinates) must be drawn again: an
+    // area under it forgets its kept paint.
     virtual void InvalidateRect(const owl::TRect& rect, bool erase);
+    // Whether the area may keep a bitmap of its data paint and repaint from
+    // it (screen hosts whose data stay until they invalidate the area).
+    virtual bool KeepsDataPaint(const VGraphAreaAbstract&) const { return false; }
+    // Every area draws its data again at the next paint.
+    void ForgetKeptPaints();
     // Queues a relayout with the decoration as requester (the relayout message).
     virtual void PostRelayout(VGraphDecoration& decoration);
     // Runs the relayouts queued by PostRelayout.

@@ -24,6 +24,7 @@ void VGraphDecorationScale::Layout() {
 }
 
 void VGraphDecorationScale::UpdateRuler(bool rebuild) {
+    ++mappingChanges;
     if (!ruler || rebuild)
         RebuildRuler();
     if (ruler)
@@ -84,6 +85,7 @@ int VGraphDecorationScale::ValueToPixel(double value, const VGraphDecoration* ar
 }
 
 void VGraphDecorationScale::ApplyNewValues() {
+    ++mappingChanges;
     if (GetClientSize().cx == 0 || !IsCreated())
         return;  // the values apply at the next layout
     Invalidate(true);

@@ -3,6 +3,7 @@
 // marks, half-step marks and a caption. The ruler made by the scale's
 // parameters decides the ticks; the scale decides the pixels.
 
+#include <cstdint>
 #include <memory>
 
 #include "win/wingraph/decfont.h"
@@ -22,6 +23,8 @@ public:
     void SetRangeAndData(VMinMax range, const VRulerDiscreteHandle& items);
     // The pixel of a value along this axis in the area's client coordinates; -1 without a ruler.
     int ValueToPixel(double value, const VGraphDecoration* area) const;
+    // Counts the changes of the values or the ruler that may move ValueToPixel's answers.
+    std::uint32_t GetMappingChanges() const { return mappingChanges; }
 
     const VRulerAbstract* GetRuler() const { return ruler.get(); }
     VGraphDecorationCaption* GetCaption() const { return caption; }
@@ -51,6 +54,7 @@ protected:
     std::unique_ptr<VScaleParameters> params;
     VPixelRange axisExtent;
     bool showLabels = true;
+    std::uint32_t mappingChanges = 0;
 };
 
 class VGraphDecorationHScale : public VGraphDecorationScale {

@@ -8,10 +8,22 @@
 #include "win/wingraph/decscale.h"
 #include "win/wingraph/dimfont.h"
 
-void VGraphAreaCoord::SetHScale(VGraphDecorationHScale* scale) { hScale = VXCheckPtr(scale); }
-void VGraphAreaCoord::SetVScale(VGraphDecorationVScale* scale) { vScale = VXCheckPtr(scale); }
+void VGraphAreaCoord::SetHScale(VGraphDecorationHScale* scale) {
+    hScale = VXCheckPtr(scale);
+    ForgetKeptPaint();
+}
+void VGraphAreaCoord::SetVScale(VGraphDecorationVScale* scale) {
+    vScale = VXCheckPtr(scale);
+    ForgetKeptPaint();
+}
 
 void VGraphAreaCoord::CheckScales() const { vAssert(hScale && vScale); }
+
+std::uint64_t VGraphAreaCoord::MappingState() const {
+    const std::uint64_t h = hScale ? hScale->GetMappingChanges() : 0;
+    const std::uint64_t v = vScale ? vScale->GetMappingChanges() : 0;
+    return h << 32 | v;
+}
 
 owl::TPoint VGraphAreaCoord::Map(double x, double y) const {
     int py = vScale->ValueToPixel(y, this);

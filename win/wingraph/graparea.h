@@ -16,6 +16,7 @@ public:
 protected:
     owl::TPoint Map(double x, double y) const;
     void CheckScales() const;
+    std::uint64_t MappingState() const override;
 
     VGraphDecorationHScale* hScale = nullptr;
     VGraphDecorationVScale* vScale = nullptr;

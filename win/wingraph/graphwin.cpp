@@ -8,6 +8,11 @@ void VGraphWindow::Paint(owl::TDC& dc, bool, const owl::TRect&) {
     ++paintCount;
 }
 
+void VGraphWindow::Invalidate(bool erase) {
+    ForgetKeptPaints();
+    owl::TWindow::Invalidate(erase);
+}
+
 void VGraphWindow::EvSize(unsigned sizeType, const owl::TSize& size) {
     SetClientSize(size);
     owl::TWindow::EvSize(sizeType, size);
@@ -17,7 +22,7 @@ void VGraphWindow::EvSize(unsigned sizeType, const owl::TSize& size) {
 void VGraphWindow::InvalidateRect(const owl::TRect& rect, bool erase) {
     VGraphHost::InvalidateRect(rect, erase);
     if (IsWindow())
-        Invalidate(erase);
+        owl::TWindow::Invalidate(erase);
 }
 
 void VGraphWindow::PostRelayout(VGraphDecoration& decoration) {

@@ -10,6 +10,9 @@
 class VGraphWindow : public owl::TWindow, public VGraphHost {
 public:
     explicit VGraphWindow(owl::TWindow* parent);
+    // A repaint the program asks for draws the areas' data again; one the
+    // system asks for (the window uncovered) may show their kept paints.
+    void Invalidate(bool erase = true);
     void Paint(owl::TDC& dc, bool erase, const owl::TRect& rect) override;
     void EvSize(unsigned sizeType, const owl::TSize& size) override;
     void InvalidateRect(const owl::TRect& rect, bool erase) override;

@@ -37,7 +37,7 @@ struct Graph {
     VGraphDecorationLineLegBox* legend = nullptr;
 };
 
-owl::TRect Part(owl::TSize s, double l, double t, double r, double b) {
+inline owl::TRect Part(owl::TSize s, double l, double t, double r, double b) {
     return {static_cast<int>(s.cx * l), static_cast<int>(s.cy * t), static_cast<int>(s.cx * r),
             static_cast<int>(s.cy * b)};
 }

@@ -172,6 +172,11 @@ void VEpochGraphDecoration::PaintData(VGraphAreaAbstract& area, owl::TDC& dc) {
     VEpochGraphView::PaintData(area, dc);
 }
 
+bool VEpochGraphDecoration::KeepsDataPaint(const VGraphAreaAbstract& area) const {
+    // While the epochs are computed the plot shows nothing, and what it reads after is new.
+    return &area == graphArea_ && onScreen_ == 1 && !VComputingEpochs::IsComputing();
+}
+
 void VEpochGraphDecoration::PostRelayout(VGraphDecoration& decoration) {
     // The time scale asks for a relayout when the time format changed.
     if (auto* scale = dynamic_cast<VEpochDecorationHScale*>(&decoration)) scale->TimeFormatChanged();

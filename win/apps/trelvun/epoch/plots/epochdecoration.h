@@ -99,6 +99,9 @@ public:
     void EvMouseMove(unsigned modKeys, const owl::TPoint& point) override;
     void Paint(owl::TDC& dc, bool erase, const owl::TRect& rect) override;
     void PaintData(VGraphAreaAbstract& area, owl::TDC& dc) override;
+    // The screen variant repaints its data from a kept bitmap until they or
+    // their pixels change; a print view draws them on each page.
+    bool KeepsDataPaint(const VGraphAreaAbstract& area) const override;
     void PostRelayout(VGraphDecoration& decoration) override;
 
 protected:

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <set>
 
 #include "indep/convert/dtserv.h"
@@ -324,6 +328,53 @@ TEST_F(EpochPlots, ColourSettingReachesEverySeries) {
             if (colours == 2) EXPECT_EQ(colouredPixels(dc), 0) << kNames[k];
             else EXPECT_GT(colouredPixels(dc), 100) << kNames[k] << " at " << colours;
         }
+    }
+}
+
+// The screen variant keeps a bitmap of its data: a repaint with nothing
+// changed copies it, and a new reading of the project, a colour setting or a
+// size draws the data again; the print variant draws them on every page.
+TEST_F(EpochPlots, TheScreenPlotRepaintsFromItsKeptPaintUntilSomethingChanges) {
+    // Each picture on a white bitmap: texts painted twice on one bitmap darken their edges.
+    auto picture = [](const std::function<void(owl::TDC&)>& paint, const std::string& name) {
+        owl::TMemoryDC dc(1024, 768);
+        paint(dc);
+        const std::filesystem::path png = plotfixture::outDir() / (name + ".png");
+        EXPECT_TRUE(dc.SaveAsPng(png.string()));
+        std::ifstream in(png, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    for (size_t k = 0; k < std::size(kKinds); ++k) {
+        SCOPED_TRACE(kNames[k]);
+        const std::string name = std::string("kept-") + kNames[k];
+        fixture.project.colorCount = 256;
+        VEpochPlotPage page(kKinds[k], fixture.project, *fixture.document, 1, {1024, 768}, true);
+        auto paint = [&](owl::TDC& dc) { page.Paint(dc); };
+        const std::string first = picture(paint, name);
+        EXPECT_TRUE(picture(paint, name + "-again") == first);
+        EXPECT_EQ(page.Plot().GetDataPaints(), 1);
+        page.Plot().Refresh();
+        EXPECT_TRUE(picture(paint, name + "-read-again") == first);
+        EXPECT_EQ(page.Plot().GetDataPaints(), 2);
+        // Two colours: the kept bitmap goes, the plot shows what a new plot shows.
+        fixture.project.colorCount = 2;
+        page.Plot().ApplyColorCount(2);
+        const std::string two = picture(paint, name + "-two-colours");
+        EXPECT_EQ(page.Plot().GetDataPaints(), 3);
+        auto fresh = [&](owl::TDC& dc) {
+            vPaintEpochPlot(kKinds[k], fixture.project, *fixture.document, dynamic_cast<owl::TMemoryDC&>(dc), true);
+        };
+        EXPECT_TRUE(two == picture(fresh, name + "-two-colours-new"));
+        page.Plot().SetClientSize({900, 700});
+        page.Plot().ArrangeDecorations({900, 700});
+        picture(paint, name + "-resized");
+        EXPECT_EQ(page.Plot().GetDataPaints(), 4);
+
+        VEpochPlotPage print(kKinds[k], fixture.project, *fixture.document, 0, {1024, 768}, true);
+        auto printed = [&](owl::TDC& dc) { print.Paint(dc); };
+        picture(printed, name + "-print-variant");
+        picture(printed, name + "-print-variant-again");
+        EXPECT_EQ(print.Plot().GetDataPaints(), 2);
     }
 }
 

@@ -1,0 +1,171 @@
+// An area that keeps a bitmap of its data paint: the repaint shows what a
+// drawn paint shows, and every change the picture depends on (the data, the
+// size, the place or the colours) draws the data again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "indep/convert/dtserv.h"
+#include "platform/ui/testing/guitest.h"
+#include "win/wingraph/tests/samplegraph.h"
+
+namespace {
+
+std::filesystem::path OutDir() {
+    const char* build = std::getenv("ORBELLE_BUILD_DIR");
+    std::filesystem::path dir = std::filesystem::path(build ? build : ".") / "test-output" / "wingraph";
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+std::string Bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The sample manager with a colour count the user sets, as the programs' managers have.
+class CountedManager : public sample::Manager {
+public:
+    bool SetColorCount(int count) override {
+        const bool changed = count != configured;
+        configured = count;
+        return changed;
+    }
+    int GetColorCount(owl::TDC& dc) override { return std::min(sample::Manager::GetColorCount(dc), configured); }
+
+private:
+    int configured = 1 << 24;
+};
+
+// The sample graph, whose data can grow by one more line, in a host that may keep its areas' paints.
+class Host : public sample::Host {
+public:
+    bool keep = true;
+    bool moreData = false;
+    bool KeepsDataPaint(const VGraphAreaAbstract&) const override { return keep; }
+    void PaintData(VGraphAreaAbstract& area, owl::TDC& dc) override {
+        sample::Host::PaintData(area, dc);
+        if (moreData && &area == graph.line) {
+            const double t0 = static_cast<double>(sample::kSpan.begin.GetSeconds());
+            area.DrawSegments({{t0, 1}}, {{t0 + 14400, 9}}, 9, -1);
+        }
+    }
+};
+
+constexpr owl::TSize kSize{640, 480};
+
+void Make(Host& host, owl::TSize size = kSize) {
+    host.SetScreenSize({1024, 768});
+    host.SetClientSize(size);
+    host.graph = sample::Build(host, VGraphDCManagerPtr(new CountedManager), 1);
+    sample::Place(host.graph, size);
+    sample::CreateAll(host);
+}
+
+// The host painted on a bitmap of its size, as PNG bytes (also left under the build tree).
+std::string Picture(Host& host, const std::string& name) {
+    const owl::TSize size = host.GetClientSize();
+    owl::TMemoryDC dc(size.cx, size.cy);
+    host.PaintTree(dc);
+    const std::filesystem::path png = OutDir() / (name + ".png");
+    EXPECT_TRUE(dc.SaveAsPng(png.string()));
+    return Bytes(png);
+}
+
+class KeptPaintTest : public owl::uitest::GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        VDateTimeServer::Instance().SetTimeFormat(VDateTimeServer::kFormatUTC);
+    }
+};
+
+TEST_F(KeptPaintTest, ARepaintShowsTheKeptPaintPixelForPixel) {
+    Host drawn, kept;
+    drawn.keep = false;
+    Make(drawn);
+    Make(kept);
+    const std::string expected = Picture(drawn, "kept-drawn");
+    EXPECT_TRUE(Picture(kept, "kept-first") == expected);
+    EXPECT_EQ(kept.dataPaints, 3);
+    // Nothing changed: the areas copy their bitmaps and ask for no data.
+    EXPECT_TRUE(Picture(kept, "kept-again") == expected);
+    EXPECT_EQ(kept.dataPaints, 3);
+    for (VGraphAreaAbstract* area : std::initializer_list<VGraphAreaAbstract*>{kept.graph.line, kept.graph.bars,
+                                                                                 kept.graph.polar}) {
+        EXPECT_TRUE(area->HasKeptPaint());
+        EXPECT_EQ(area->GetDrawnPaints(), 1);
+    }
+    // A host that does not keep draws its data at every paint.
+    Picture(drawn, "kept-drawn-again");
+    EXPECT_EQ(drawn.dataPaints, 6);
+    EXPECT_FALSE(drawn.graph.line->HasKeptPaint());
+}
+
+// Each change, made on a keeping host and on one that draws afresh: the
+// areas it concerns draw their data again and the pictures stay equal.
+TEST_F(KeptPaintTest, EachChangeThePictureDependsOnDrawsTheDataAgain) {
+    using Change = std::function<void(Host&)>;
+    struct Case {
+        const char* name;
+        Change change;
+        bool line, bars, polar;  // which areas draw again
+    } const cases[] = {
+        {"data",
+         [](Host& h) {
+             h.moreData = true;
+             h.graph.line->Invalidate(true);
+         },
+         true, false, false},
+        {"size",
+         [](Host& h) {
+             h.SetClientSize({700, 520});
+             sample::Place(h.graph, {700, 520});
+         },
+         true, true, true},
+        {"place", [](Host& h) { h.graph.polar->MoveWindow(h.graph.polar->GetWindowRect().OffsetBy(-6, 4)); }, false,
+         false, true},
+        // One area told, all three drawn with the manager they share.
+        {"colours", [](Host& h) { h.graph.bars->SetColorCount(2); }, true, true, true},
+        {"all forgotten", [](Host& h) { h.ForgetKeptPaints(); }, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host kept, drawn;
+        drawn.keep = false;
+        Make(kept);
+        Make(drawn);
+        Picture(kept, "kept-before");
+        c.change(kept);
+        c.change(drawn);
+        const std::string name = std::string("kept-") + c.name;
+        EXPECT_TRUE(Picture(kept, name) == Picture(drawn, name + "-drawn"));
+        EXPECT_EQ(kept.graph.line->GetDrawnPaints(), c.line ? 2 : 1);
+        EXPECT_EQ(kept.graph.bars->GetDrawnPaints(), c.bars ? 2 : 1);
+        EXPECT_EQ(kept.graph.polar->GetDrawnPaints(), c.polar ? 2 : 1);
+    }
+}
+
+// A printer page is drawn at its own resolution: no area keeps a paint there.
+TEST_F(KeptPaintTest, APrinterPageDrawsTheDataEachTime) {
+    const std::filesystem::path pdf = OutDir() / "kept-page.pdf";
+    owl::TPrintDC printer(pdf.string(), {842, 595}, 300);
+    ASSERT_TRUE(printer.IsOk());
+    Host page;
+    Make(page, printer.GetPageSize());
+    printer.StartDoc("Kept paint");
+    for (int i = 0; i < 2; ++i) {
+        printer.StartPage();
+        page.PaintTree(printer);
+        printer.EndPage();
+    }
+    ASSERT_TRUE(printer.EndDoc());
+    EXPECT_EQ(page.dataPaints, 6);
+    EXPECT_FALSE(page.graph.line->HasKeptPaint());
+}
+
+}  // namespace
