@@ -477,6 +477,8 @@ int EquidcInverse(double x, double y, double* lon, double* lat, const void* rec)
     int flag = 0;
     const double phi = LatitudeFromRectifyingValue(ml, r->e0, r->e1, r->e2, r->e3, &flag, r->footpoint);
     if (flag != 0) return flag;
+    // The meridian arc runs on past a pole; a point that far has no latitude.
+    if (std::fabs(phi) > kHalfPi + kEpsilon) return 3;
     *lat = phi;
     *lon = AdjustLongitude(r->lon0 + theta / r->n);
     return 0;

@@ -9,7 +9,6 @@ namespace kestrova {
 
 namespace {
 
-constexpr double kSecondsPerWeek = 604800.0;
 // The VERSION log is looked for only this far into the file.
 constexpr int64_t kVersionWindow = 5000;
 

@@ -27,7 +27,6 @@ const char* const kPropertyNames[] = {"Add",         "Delete",         "Update",
 const int kPropertyFlags[] = {owl::pfGetBinary, owl::pfGetBinary, owl::pfGetBinary, owl::pfGetBinary,
                               owl::pfGetBinary, owl::pfGetText,   owl::pfSettable,  owl::pfSettable};
 const char* const kMultiplePoints = "Multiple Points";
-const char* const kCaptionSites = "Points";  // caption string 220
 
 std::string Key(const char* name) {
     std::string key(name ? name : "");
