@@ -9,7 +9,7 @@
 
 namespace owl {
 
-class TDecoratedFrame : public TFrameWindow {
+class TDecoratedFrame : public virtual TFrameWindow {
 public:
     enum TLocation { Top, Bottom };
 

@@ -2,47 +2,12 @@
 
 #include <wx/wx.h>
 
-#include <algorithm>
-
 #include "platform/ui/application.h"
 #include "platform/ui/commandenabler.h"
-#include "platform/ui/mdi.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/wxhost.h"
 
 namespace owl {
-
-namespace {
-
-// The frame's menu with the active MDI child's merged in.
-TMenuRes MergedMenu(const TFrameWindow& frame) {
-    TMenuRes merged = *frame.GetMenuDescr();
-    auto* client = dynamic_cast<TMDIClient*>(frame.GetClientWindow());
-    TMDIChild* child = client ? client->GetActiveMDIChild() : nullptr;
-    if (!child || !child->GetMenuDescr())
-        return merged;
-    for (const TMenuItemRes& popup : child->GetMenuDescr()->Items) {
-        auto same = std::find_if(merged.Items.begin(), merged.Items.end(),
-                                 [&](const TMenuItemRes& own) { return own.Text == popup.Text; });
-        if (same != merged.Items.end()) {
-            // A command the pop-up already holds is not offered twice.
-            std::vector<TMenuItemRes> added;
-            for (const TMenuItemRes& item : popup.Popup)
-                if (item.Id == 0 || std::none_of(same->Popup.begin(), same->Popup.end(),
-                                                 [&](const TMenuItemRes& own) { return own.Id == item.Id; }))
-                    added.push_back(item);
-            if (added.empty())
-                continue;
-            same->Popup.push_back({});
-            same->Popup.insert(same->Popup.end(), added.begin(), added.end());
-        } else {
-            merged.Items.insert(merged.Items.empty() ? merged.Items.end() : merged.Items.end() - 1, popup);
-        }
-    }
-    return merged;
-}
-
-}  // namespace
 
 TFrameWindow::TFrameWindow(TWindow* parent, const std::string& title, TWindow* clientWnd,
                            bool shrinkToClient, TModule* module)
@@ -59,7 +24,7 @@ HWND TFrameWindow::CreateHandle(HWND) {
     auto* frame = new wxFrame(nullptr, wxID_ANY, ToWx(Title), wxPoint(Attr.X, Attr.Y), size);
     frame->SetFont(DefaultFont());
     if (MenuDescr)
-        frame->SetMenuBar(BuildMenuBar(MergedMenu(*this)));
+        frame->SetMenuBar(BuildMenuBar(MenuBarDescr()));
     return frame;
 }
 
@@ -105,20 +70,17 @@ bool TFrameWindow::SetMenu(const TMenuRes& menu) {
 }
 
 void TFrameWindow::UpdateMenuBar() {
-    if (auto* frame = dynamic_cast<wxFrame*>(GetHandle())) {
-        if (MenuDescr) {
-            wxMenuBar* bar = BuildMenuBar(MergedMenu(*this));
-            // Check items made now need not change while their menu opens.
-            for (size_t i = 0; i < bar->GetMenuCount(); ++i)
-                UpdateMenuItems(*bar->GetMenu(i), *this);
-            frame->SetMenuBar(bar);
-        }
+    auto* frame = dynamic_cast<wxFrame*>(GetHandle());
+    if (!frame || !MenuDescr)
         return;
-    }
-    TMDIClient* client = dynamic_cast<TMDIClient*>(GetParent());
-    if (auto* frame = client ? dynamic_cast<TFrameWindow*>(client->GetParent()) : nullptr)
-        frame->UpdateMenuBar();
+    wxMenuBar* bar = BuildMenuBar(MenuBarDescr());
+    // Check items made now need not change while their menu opens.
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+        UpdateMenuItems(*bar->GetMenu(i), *this);
+    frame->SetMenuBar(bar);
 }
+
+TMenuRes TFrameWindow::MenuBarDescr() const { return *MenuDescr; }
 
 TWindow* TFrameWindow::SetClientWindow(TWindow* clientWnd) {
     TWindow* old = ClientWnd;

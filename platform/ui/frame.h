@@ -2,6 +2,8 @@
 // A frame window: a top-level window with a caption, an optional menu and one
 // client window that fills it. Commands from its menu and bars travel from the
 // command target up to the frame and then to the application.
+// The frame kinds share TFrameWindow as a virtual base, so a class derived
+// from one of them names TFrameWindow's constructor itself.
 
 #include <memory>
 
@@ -24,14 +26,10 @@ public:
     virtual TWindow* GetCommandTarget();
 
     bool AssignMenu(TResId menuId);
-    // An MDI child's menu is merged into its frame's menu bar while the child
-    // is active: its pop-ups join the frame's pop-ups of the same name after a
-    // separator (without the commands those already hold), others come before
-    // the frame's last pop-up.
     bool SetMenu(const TMenuRes& menu);
     const TMenuRes* GetMenuDescr() const { return MenuDescr.get(); }
-    // Builds the menu bar again (an MDI child asks its frame's).
-    void UpdateMenuBar();
+    // Builds the menu bar again.
+    virtual void UpdateMenuBar();
 
     TResult EvCommand(unsigned id, HWND control, unsigned notifyCode) override;
     bool EvCommandEnable(TCommandEnabler& ce) override;
@@ -45,6 +43,9 @@ protected:
     HWND CreateHandle(HWND parentHandle) override;
     bool PaintsItself() const override { return false; }
     void BindMenuEvents();
+    // What the menu bar shows: the frame's menu (an MDI frame adds its active
+    // child's).
+    virtual TMenuRes MenuBarDescr() const;
     // The windows a command visits, target first, ending with this frame.
     std::vector<TWindow*> CommandChain();
 

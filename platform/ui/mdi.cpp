@@ -3,6 +3,8 @@
 #include <wx/notebook.h>
 #include <wx/wx.h>
 
+#include <algorithm>
+
 #include "platform/ui/wxhost.h"
 
 namespace owl {
@@ -82,6 +84,12 @@ TMDIChild::TMDIChild(TMDIClient& parent, const std::string& title, TWindow* clie
 
 TMDIClient* TMDIChild::GetMDIClient() const { return dynamic_cast<TMDIClient*>(GetParent()); }
 
+void TMDIChild::UpdateMenuBar() {
+    TMDIClient* client = GetMDIClient();
+    if (auto* frame = client ? dynamic_cast<TFrameWindow*>(client->GetParent()) : nullptr)
+        frame->UpdateMenuBar();
+}
+
 HWND TMDIChild::CreateHandle(HWND parentHandle) {
     auto* nb = dynamic_cast<wxNotebook*>(parentHandle);
     if (!nb)
@@ -114,20 +122,52 @@ void TMDIChild::Destroy(int retVal) {
         DeleteLater();
 }
 
-TDecoratedMDIFrame::TDecoratedMDIFrame(const std::string& title, TResId menuResId, TMDIClient& clientWnd,
-                                       bool trackMenuSelection, TModule* module)
-    : TDecoratedFrame(nullptr, title, &clientWnd, trackMenuSelection, module) {
+TMDIFrame::TMDIFrame(const std::string& title, TResId menuResId, TMDIClient& clientWnd, TModule* module)
+    : TFrameWindow(nullptr, title, &clientWnd, false, module) {
     if (menuResId.Id)
         AssignMenu(menuResId);
 }
 
-TMDIClient* TDecoratedMDIFrame::GetMDIClient() const { return dynamic_cast<TMDIClient*>(ClientWnd); }
+TMDIClient* TMDIFrame::GetMDIClient() const { return dynamic_cast<TMDIClient*>(ClientWnd); }
 
-TWindow* TDecoratedMDIFrame::GetCommandTarget() {
+TWindow* TMDIFrame::GetCommandTarget() {
     TMDIClient* client = GetMDIClient();
     if (TMDIChild* child = client ? client->GetActiveMDIChild() : nullptr)
         return child->GetClientWindow() ? child->GetClientWindow() : child;
-    return TDecoratedFrame::GetCommandTarget();
+    return TFrameWindow::GetCommandTarget();
 }
+
+TMenuRes TMDIFrame::MenuBarDescr() const {
+    TMenuRes merged = TFrameWindow::MenuBarDescr();
+    TMDIClient* client = GetMDIClient();
+    TMDIChild* child = client ? client->GetActiveMDIChild() : nullptr;
+    if (!child || !child->GetMenuDescr())
+        return merged;
+    for (const TMenuItemRes& popup : child->GetMenuDescr()->Items) {
+        auto same = std::find_if(merged.Items.begin(), merged.Items.end(),
+                                 [&](const TMenuItemRes& own) { return own.Text == popup.Text; });
+        if (same != merged.Items.end()) {
+            // A command the pop-up already holds is not offered twice.
+            std::vector<TMenuItemRes> added;
+            for (const TMenuItemRes& item : popup.Popup)
+                if (item.Id == 0 || std::none_of(same->Popup.begin(), same->Popup.end(),
+                                                 [&](const TMenuItemRes& own) { return own.Id == item.Id; }))
+                    added.push_back(item);
+            if (added.empty())
+                continue;
+            same->Popup.push_back({});
+            same->Popup.insert(same->Popup.end(), added.begin(), added.end());
+        } else {
+            merged.Items.insert(merged.Items.empty() ? merged.Items.end() : merged.Items.end() - 1, popup);
+        }
+    }
+    return merged;
+}
+
+TDecoratedMDIFrame::TDecoratedMDIFrame(const std::string& title, TResId menuResId, TMDIClient& clientWnd,
+                                       bool trackMenuSelection, TModule* module)
+    : TFrameWindow(nullptr, title, &clientWnd, false, module),
+      TDecoratedFrame(nullptr, title, &clientWnd, trackMenuSelection, module),
+      TMDIFrame(title, menuResId, clientWnd, module) {}
 
 }  // namespace owl

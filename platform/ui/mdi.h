@@ -34,17 +34,32 @@ public:
               bool shrinkToClient = false, TModule* module = nullptr);
     void Destroy(int retVal = 0) override;
     TMDIClient* GetMDIClient() const;
+    // A child has no menu bar: its frame's shows the child's menu.
+    void UpdateMenuBar() override;
 
 protected:
     HWND CreateHandle(HWND parentHandle) override;
 };
 
-class TDecoratedMDIFrame : public TDecoratedFrame {
+// The frame of an MDI client. The active child's menu is merged into the
+// frame's menu bar: its pop-ups join the frame's pop-ups of the same name
+// after a separator (without the commands those already hold), others come
+// before the frame's last pop-up. Commands start at the active child.
+class TMDIFrame : public virtual TFrameWindow {
+public:
+    TMDIFrame(const std::string& title, TResId menuResId, TMDIClient& clientWnd, TModule* module = nullptr);
+    TMDIClient* GetMDIClient() const;
+    TWindow* GetCommandTarget() override;
+
+protected:
+    TMenuRes MenuBarDescr() const override;
+};
+
+// The decorated frame's bars around an MDI client.
+class TDecoratedMDIFrame : public TDecoratedFrame, public TMDIFrame {
 public:
     TDecoratedMDIFrame(const std::string& title, TResId menuResId, TMDIClient& clientWnd,
                        bool trackMenuSelection = false, TModule* module = nullptr);
-    TMDIClient* GetMDIClient() const;
-    TWindow* GetCommandTarget() override;
 };
 
 inline constexpr unsigned CM_CLOSECHILDREN = 24365;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 #include "platform/ui/application.h"
@@ -237,6 +238,74 @@ TEST_F(FrameTest, EveryScreenshotShowsTheWindowAsItIsNow) {
         ASSERT_TRUE(uitest::Screenshot(*doc, png));
         EXPECT_EQ(centre(png), colour);
     }
+}
+
+
+// Both kinds of frame below the decorated MDI frame share its one
+// TFrameWindow: the conversions to it are unambiguous.
+static_assert(std::is_convertible_v<TDecoratedMDIFrame*, TFrameWindow*>);
+static_assert(std::is_base_of_v<TDecoratedFrame, TDecoratedMDIFrame> && std::is_base_of_v<TMDIFrame, TDecoratedMDIFrame>);
+
+class FrameKinds : public uitest::GuiTest {
+protected:
+    void TearDown() override {
+        app.reset();
+        GuiTest::TearDown();
+    }
+    std::unique_ptr<TApplication> app = std::make_unique<TApplication>("framekinds");
+};
+
+// However deep TFrameWindow lies below a frame kind, the frame gets the
+// title, client, module and menu it was built with.
+TEST_F(FrameKinds, EveryKindIsBuiltWithItsTitleClientModuleAndMenu) {
+    TModule module("frames");
+    module.AddMenu(77, TMenuRes{{{"&File", 0, {{"&Save", CM_SAVE, {}}}}}});
+    const struct {
+        const char* kind;
+        std::function<TFrameWindow*(TMDIClient&)> make;
+        bool hasMenu;
+    } cases[] = {
+        {"frame", [&](TMDIClient& c) { return new TFrameWindow(nullptr, "Orbelle", &c, false, &module); }, false},
+        {"decorated", [&](TMDIClient& c) { return new TDecoratedFrame(nullptr, "Orbelle", &c, false, &module); }, false},
+        {"MDI", [&](TMDIClient& c) { return new TMDIFrame("Orbelle", 77, c, &module); }, true},
+        {"decorated MDI", [&](TMDIClient& c) { return new TDecoratedMDIFrame("Orbelle", 77, c, false, &module); },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto* client = new TMDIClient;
+        std::unique_ptr<TFrameWindow> frame(c.make(*client));
+        EXPECT_EQ(frame->GetCaption(), "Orbelle");
+        EXPECT_EQ(frame->GetParent(), nullptr);
+        EXPECT_EQ(frame->GetModule(), &module);
+        EXPECT_EQ(frame->GetClientWindow(), client);
+        EXPECT_EQ(client->GetParent(), frame.get());
+        EXPECT_EQ(frame->GetMenuDescr() != nullptr, c.hasMenu);
+    }
+}
+
+// The MDI frame without decorations: the active child's menu joins the
+// frame's, and commands start at the active child's window.
+TEST_F(FrameKinds, APlainMDIFrameMergesTheActiveChildsMenuAndSendsItCommands) {
+    app->AddMenu(77, TMenuRes{{{"&File", 0, {{"&Save", CM_SAVE, {}}}}, {"&Help", 0, {{"&About", 902, {}}}}}});
+    auto* client = new TMDIClient;
+    auto* frame = new TMDIFrame("Orbelle", 77, *client);
+    app->SetMainWindow(frame);
+    ASSERT_TRUE(frame->Create());
+    EXPECT_EQ(MenuBarText(*frame), "File[Save] Help[About]");
+    EXPECT_EQ(frame->GetCommandTarget(), client) << "no child yet";
+
+    auto* child = new TMDIChild(*client, "Plot");
+    auto* doc = new TDocWindow(child);
+    child->SetClientWindow(doc);
+    child->Create();
+    child->SetMenu(TMenuRes{{{"&View", 0, {{"&Grid", CM_GRID, {}}}}}});
+    EXPECT_EQ(MenuBarText(*frame), "File[Save] View[Grid] Help[About]");
+    EXPECT_EQ(frame->GetCommandTarget(), doc);
+    frame->HandleMessage(WM_COMMAND, CM_SAVE);
+    EXPECT_EQ(doc->Saves, 1);
+    child->Destroy();
+    EXPECT_EQ(MenuBarText(*frame), "File[Save] Help[About]");
 }
 
 }  // namespace

@@ -28,16 +28,13 @@ TResult TBarreFrame::EvForwardGadgetText(TParam1 p1, TParam2 p2) { return vForwa
 
 TOrlatecDecMDIFrame::TOrlatecDecMDIFrame(const char* title, TResId menu, TMDIClient& client, bool trackMenuSelection,
                                          TModule* module)
-    : TDecoratedMDIFrame(title ? title : "", menu, client, trackMenuSelection, module) {}
+    : TFrameWindow(nullptr, title ? title : "", &client, false, module),
+      TBarreFrame(nullptr, title, &client, false, module),
+      TDecoratedMDIFrame(title ? title : "", menu, client, trackMenuSelection, module) {}
 
 bool TOrlatecDecMDIFrame::Find(TEventInfo& info) {
-    // Its own table is empty; then the decorated MDI frame's, then the forwarding frame's.
-    static const TResponseTable forwarding{OnMessage(WM_GADGETTEXT, &TOrlatecDecMDIFrame::EvForwardGadgetText)};
-    return TDecoratedMDIFrame::Find(info) || forwarding.Find(*this, info);
-}
-
-TResult TOrlatecDecMDIFrame::EvForwardGadgetText(TParam1 p1, TParam2 p2) {
-    return vForwardGadgetText(*this, p1, p2);
+    // Its own table is empty.
+    return TDecoratedMDIFrame::Find(info) || TBarreFrame::Find(info);
 }
 
 TOrlatecMsgBar::TOrlatecMsgBar(TResId popupMenu, int id, TWindow* parent, const TFont* font, TModule* module)

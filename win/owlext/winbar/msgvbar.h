@@ -23,7 +23,7 @@ struct TGadgetTextInfo {
 // there is one, 0 otherwise.
 owl::TResult vForwardGadgetText(owl::TWindow& frame, owl::TParam1 barId, owl::TParam2 info);
 
-class TBarreFrame : public owl::TFrameWindow {
+class TBarreFrame : public virtual owl::TFrameWindow {
 public:
     TBarreFrame(owl::TWindow* parent, const char* title, owl::TWindow* client, bool shrinkToClient,
                 owl::TModule* module = nullptr);
@@ -31,13 +31,13 @@ public:
     owl::TResult EvForwardGadgetText(owl::TParam1 p1, owl::TParam2 p2);
 };
 
-// The decorated MDI frame with the same forwarding.
-class TOrlatecDecMDIFrame : public owl::TDecoratedMDIFrame {
+// The decorated MDI frame with the same forwarding; both bases share one
+// TFrameWindow.
+class TOrlatecDecMDIFrame : public TBarreFrame, public owl::TDecoratedMDIFrame {
 public:
     TOrlatecDecMDIFrame(const char* title, owl::TResId menu, owl::TMDIClient& client, bool trackMenuSelection,
                         owl::TModule* module = nullptr);
     bool Find(owl::TEventInfo& info) override;
-    owl::TResult EvForwardGadgetText(owl::TParam1 p1, owl::TParam2 p2);
 };
 
 class TOrlatecMsgBar : public owl::TStatusBar {

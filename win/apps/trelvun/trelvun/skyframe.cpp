@@ -125,10 +125,15 @@ TMenuRes FrameMenu(bool project) {
 void VSkyvaneDecoratedFrame::SetWelcome(TWelcome welcome) { Welcome() = std::move(welcome); }
 
 VSkyvaneDecoratedFrame::VSkyvaneDecoratedFrame(TRecentFiles& recent, std::string firstArgument)
-    : TOrlatecDecMDIFrame(lpszProjectText(kTextCaption), 0, *new VSkyvaneMDIClientProject(*this), false),
+    : VSkyvaneDecoratedFrame(*new VSkyvaneMDIClientProject(*this), recent, std::move(firstArgument)) {}
+
+VSkyvaneDecoratedFrame::VSkyvaneDecoratedFrame(VSkyvaneMDIClientProject& client, TRecentFiles& recent,
+                                               std::string firstArgument)
+    : TFrameWindow(nullptr, lpszProjectText(kTextCaption), &client, false, nullptr),
+      TOrlatecDecMDIFrame(lpszProjectText(kTextCaption), 0, client, false),
       recent_(recent),
       firstArgument_(std::move(firstArgument)),
-      client_(static_cast<VSkyvaneMDIClientProject*>(GetMDIClient())),
+      client_(&client),
       host_(*this) {
     TFont font = TGadgetWindowFont(10);
     auto* status = new TOrlatecMsgBar(0, IDW_STATUSBAR, this, &font);

@@ -68,6 +68,8 @@ public:
     static std::string GetControlPointsPath();
 
 private:
+    // The client is made before the frame's virtual base, which takes it.
+    VSkyvaneDecoratedFrame(VSkyvaneMDIClientProject& client, TRecentFiles& recent, std::string firstArgument);
     bool NewProject();
     // The project of the file, opened; null after its message.
     std::unique_ptr<VSkyvaneProjectDocument> LoadProject(const std::string& path);

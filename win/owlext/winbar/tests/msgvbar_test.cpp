@@ -1,9 +1,12 @@
 #include "win/owlext/winbar/msgvbar.h"
 
+#include <functional>
 #include <memory>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
+#include <wx/wx.h>
 
 #include "indep/except/vxbase.h"
 #include "platform/ui/application.h"
@@ -259,6 +262,100 @@ TEST_F(MainFrameTest, ScreenshotShowsTheFrameWithItsChildAndBars) {
     // The tool bar is at the top, the status bar at the bottom.
     EXPECT_LT(toolbar->GetWindowRect().top - f.top, doc.top);
     EXPECT_GT(bar.top, doc.bottom - 1);
+}
+
+// One TFrameWindow under the forwarding frame and the decorated MDI frame.
+static_assert(std::is_convertible_v<TOrlatecDecMDIFrame*, TFrameWindow*>);
+static_assert(std::is_base_of_v<TBarreFrame, TOrlatecDecMDIFrame> &&
+              std::is_base_of_v<TDecoratedMDIFrame, TOrlatecDecMDIFrame>);
+
+// The decorated frame's bar commands, the MDI frame's menu merging and the
+// forwarding frame's gadget texts all work on the one frame.
+TEST_F(MainFrameTest, TheFrameKeepsEachBasesBehaviour) {
+    TEventInfo gadgetText{WM_GADGETTEXT};
+    ASSERT_TRUE(frame->Find(gadgetText));
+    EXPECT_EQ(gadgetText.Object, static_cast<TEventHandler*>(frame));
+
+    frame->HandleMessage(WM_COMMAND, IDW_STATUSBAR);
+    EXPECT_FALSE(status->IsWindowVisible()) << "the bar's id hides it";
+    frame->HandleMessage(WM_COMMAND, IDW_STATUSBAR);
+    EXPECT_TRUE(status->IsWindowVisible());
+
+    frame->SetMenu(TMenuRes{{{"&File", 0, {{"&Save", CM_SAVE, {}}}}, {"&Help", 0, {{"&About", 902, {}}}}}});
+    TDocWindow* doc = OpenChild("Project 1");
+    auto& child = dynamic_cast<TMDIChild&>(*doc->GetParent());
+    child.SetMenu(TMenuRes{{{"&Sites", 0, {{"&List", CM_SITES, {}}}}}});
+    wxMenuBar* bar = dynamic_cast<wxFrame&>(*frame->GetHandle()).GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetMenuCount(), 3u) << "the child's pop-up joins the frame's";
+    EXPECT_EQ(frame->GetCommandTarget(), doc);
+    EXPECT_EQ(SendGadgetText(IDW_STATUSBAR, 602, "Site: North"), 1);
+    EXPECT_EQ(GadgetText(602), "Site: North");
+}
+
+class FrameKinds : public uitest::GuiTest {
+protected:
+    void TearDown() override {
+        app.reset();
+        GuiTest::TearDown();
+    }
+    std::unique_ptr<TApplication> app = std::make_unique<TApplication>("framekinds");
+};
+
+// Both frames get the title, client and module they were built with; a null
+// title is an empty one.
+TEST_F(FrameKinds, EveryKindIsBuiltWithItsTitleClientAndModule) {
+    TModule module("frames");
+    const struct {
+        const char* kind;
+        const char* title;
+        std::function<TFrameWindow*(const char*, TMDIClient&)> make;
+    } cases[] = {
+        {"forwarding", "Orbelle",
+         [&](const char* t, TMDIClient& c) { return new TBarreFrame(nullptr, t, &c, false, &module); }},
+        {"forwarding, no title", nullptr,
+         [&](const char* t, TMDIClient& c) { return new TBarreFrame(nullptr, t, &c, false, &module); }},
+        {"decorated MDI", "Orbelle",
+         [&](const char* t, TMDIClient& c) { return new TOrlatecDecMDIFrame(t, 0, c, false, &module); }},
+        {"decorated MDI, no title", nullptr,
+         [&](const char* t, TMDIClient& c) { return new TOrlatecDecMDIFrame(t, 0, c, false, &module); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto* client = new TMDIClient;
+        std::unique_ptr<TFrameWindow> made(c.make(c.title, *client));
+        EXPECT_EQ(made->GetCaption(), c.title ? c.title : "");
+        EXPECT_EQ(made->GetParent(), nullptr);
+        EXPECT_EQ(made->GetModule(), &module);
+        EXPECT_EQ(made->GetClientWindow(), client);
+        EXPECT_EQ(client->GetParent(), made.get());
+    }
+}
+
+// A plain frame forwards gadget texts to its child with the bar's id, and
+// answers 0 when it has none.
+TEST_F(FrameKinds, APlainForwardingFrameSendsGadgetTextsToItsChildOfThatId) {
+    auto* frame = new TBarreFrame(nullptr, "Orbelle", nullptr, false);
+    TFont font = TGadgetWindowFont(10);
+    auto* status = new TOrlatecMsgBar(0, IDW_STATUSBAR, frame, &font);
+    status->Insert(*new TGadgetUpdate(601, TGadget::Recessed, TTextGadget::Left, 12, "UTC"));
+    app->SetMainWindow(frame);
+    ASSERT_TRUE(frame->Create());
+    const struct {
+        unsigned bar;
+        const char* text;
+        TResult answer;
+        const char* shown;
+    } cases[] = {
+        {IDW_STATUSBAR, "GPS", 1, "GPS"},
+        {IDW_STATUSBAR, nullptr, 1, "GPS"},
+        {IDW_TOOLBAR, "Local", 0, "GPS"},
+    };
+    for (const auto& c : cases) {
+        TGadgetTextInfo info{601, c.text};
+        EXPECT_EQ(frame->HandleMessage(WM_GADGETTEXT, c.bar, reinterpret_cast<TParam2>(&info)), c.answer) << c.bar;
+        EXPECT_EQ(dynamic_cast<TTextGadget*>(status->GadgetWithId(601))->GetText(), c.shown) << c.bar;
+    }
 }
 
 }  // namespace
