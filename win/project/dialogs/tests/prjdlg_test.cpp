@@ -82,6 +82,36 @@ protected:
     int unscripted_ = UnscriptedModalCount();
 };
 
+// The dialogs' owner with one transverse Mercator definition (central
+// meridian lon0, radians) to base a local grid on, the links the grid dialog
+// takes and the new grid's file.
+struct LocalGridScene {
+    LocalGridScene(const VProjectionFolders& folders, VWindowMessenger& messenger, const char* tmName, double lon0,
+                   const char* gridName, const char* gridDescription)
+        : owner(folders, 0, false, messenger), tm(new VProjectionDef) {
+        tm->type = 9;
+        tm->datumId = 10002;
+        tm->params[0] = lon0;
+        tm->params[7] = 0.9996;
+        std::snprintf(tm->name, sizeof tm->name, "%s", tmName);
+        owner.Definitions().AddDefinition(tm, false);
+        links.ellipsoids = &owner.Ellipsoids();
+        links.datums = &owner.Datums();
+        links.definitions = &owner.Definitions();
+        links.BuildLinks();
+        VProjectionDef grid;
+        grid.type = kProjTypeLocalGrid;
+        std::snprintf(grid.name, sizeof grid.name, "%s", gridName);
+        std::snprintf(grid.description, sizeof grid.description, "%s", gridDescription);
+        file = owner.LocalGrids().GetOrCreate(grid, true);
+    }
+
+    VProjectionSelectionRules owner;
+    VProjectionDef* tm;  // owned by the definitions
+    VProjectionLinkManager links;
+    VLocalGridFileMgr* file = nullptr;
+};
+
 // Add: the templates dialog offers Mercator, the edit dialog takes the names
 // typed on its page; the list shows the new definition. Cancel then leaves
 // both user files as they were; the same steps with OK save it.
@@ -226,24 +256,7 @@ TEST_F(ProjectionDialogs, EditDialogRefusesAScaleOutOfRange) {
 }
 
 TEST_F(ProjectionDialogs, LocalGridDialogAddsAndComputesPoints) {
-    VProjectionSelectionRules owner(Folders(), 0, false, messenger);
-    auto* tm = new VProjectionDef;
-    tm->type = 9;
-    tm->datumId = 10002;
-    tm->params[0] = 0.17453292519943295;
-    tm->params[7] = 0.9996;
-    std::snprintf(tm->name, sizeof tm->name, "TM10");
-    owner.Definitions().AddDefinition(tm, false);
-    VProjectionLinkManager links;
-    links.ellipsoids = &owner.Ellipsoids();
-    links.datums = &owner.Datums();
-    links.definitions = &owner.Definitions();
-    links.BuildLinks();
-    VProjectionDef grid;
-    grid.type = kProjTypeLocalGrid;
-    std::snprintf(grid.name, sizeof grid.name, "Site");
-    std::snprintf(grid.description, sizeof grid.description, "Site grid");
-    VLocalGridFileMgr* file = owner.LocalGrids().GetOrCreate(grid, true);
+    LocalGridScene scene(Folders(), messenger, "TM10", 0.17453292519943295, "Site", "Site grid");
     PushModalStep([&](TWindow& modal) {
         auto& d = dynamic_cast<VLocalGridDlg&>(modal);
         ASSERT_TRUE(uitest::WaitUntilPainted(*d.TableWindow()));
@@ -295,32 +308,16 @@ TEST_F(ProjectionDialogs, LocalGridDialogAddsAndComputesPoints) {
         EXPECT_TRUE(uitest::Screenshot(modal, owl::uitest::ScreenshotPath("local-grid.png")));
         d.PressButton(IDOK);
     });
-    EXPECT_EQ(iExecuteLocalGridDialog(nullptr, owner, links, *file), IDOK);
-    EXPECT_EQ(file->GetPointCount(), 2u);
-    EXPECT_EQ(file->GetProjectionDef()->GetBaseDefinitionId(), tm->id);
+    EXPECT_EQ(iExecuteLocalGridDialog(nullptr, scene.owner, scene.links, *scene.file), IDOK);
+    EXPECT_EQ(scene.file->GetPointCount(), 2u);
+    EXPECT_EQ(scene.file->GetProjectionDef()->GetBaseDefinitionId(), scene.tm->id);
 }
 
 // Tab and Shift+Tab in a cell's editor keep its text and open the next or
 // previous cell's: along the row, from the last editable column to the next
 // row's name, and out of the table before the first cell.
 TEST_F(ProjectionDialogs, LocalGridTabMovesBetweenCells) {
-    VProjectionSelectionRules owner(Folders(), 0, false, messenger);
-    auto* tm = new VProjectionDef;
-    tm->type = 9;
-    tm->datumId = 10002;
-    tm->params[7] = 0.9996;
-    std::snprintf(tm->name, sizeof tm->name, "TM0");
-    owner.Definitions().AddDefinition(tm, false);
-    VProjectionLinkManager links;
-    links.ellipsoids = &owner.Ellipsoids();
-    links.datums = &owner.Datums();
-    links.definitions = &owner.Definitions();
-    links.BuildLinks();
-    VProjectionDef grid;
-    grid.type = kProjTypeLocalGrid;
-    std::snprintf(grid.name, sizeof grid.name, "G");
-    std::snprintf(grid.description, sizeof grid.description, "G");
-    VLocalGridFileMgr* file = owner.LocalGrids().GetOrCreate(grid, true);
+    LocalGridScene scene(Folders(), messenger, "TM0", 0, "G", "G");
     // The key as the editor's text field hears it.
     auto press = [](TWindow& editor, bool shift) {
         HWND field = dynamic_cast<TDialog&>(editor).GetDlgItem(200);
@@ -364,29 +361,13 @@ TEST_F(ProjectionDialogs, LocalGridTabMovesBetweenCells) {
         EXPECT_FALSE(d.TableWindow()->TabFrom(1, 4, false)) << "past the last cell the focus leaves the table";
         d.PressButton(IDCANCEL);
     });
-    EXPECT_EQ(iExecuteLocalGridDialog(nullptr, owner, links, *file), IDCANCEL);
+    EXPECT_EQ(iExecuteLocalGridDialog(nullptr, scene.owner, scene.links, *scene.file), IDCANCEL);
 }
 
 // F2 in a cell's editor keeps the text and ends the edit; Escape ends it
 // without storing; a key the cell does not forward stays the edit's.
 TEST_F(ProjectionDialogs, LocalGridCellEditorEndsOnF2AndCancelsOnEscape) {
-    VProjectionSelectionRules owner(Folders(), 0, false, messenger);
-    auto* tm = new VProjectionDef;
-    tm->type = 9;
-    tm->datumId = 10002;
-    tm->params[7] = 0.9996;
-    std::snprintf(tm->name, sizeof tm->name, "TM0");
-    owner.Definitions().AddDefinition(tm, false);
-    VProjectionLinkManager links;
-    links.ellipsoids = &owner.Ellipsoids();
-    links.datums = &owner.Datums();
-    links.definitions = &owner.Definitions();
-    links.BuildLinks();
-    VProjectionDef grid;
-    grid.type = kProjTypeLocalGrid;
-    std::snprintf(grid.name, sizeof grid.name, "G");
-    std::snprintf(grid.description, sizeof grid.description, "G");
-    VLocalGridFileMgr* file = owner.LocalGrids().GetOrCreate(grid, true);
+    LocalGridScene scene(Folders(), messenger, "TM0", 0, "G", "G");
     // The key as the editor's text field hears it; whether the field let it pass.
     auto press = [](TWindow& editor, int code) {
         HWND field = dynamic_cast<TDialog&>(editor).GetDlgItem(200);
@@ -423,7 +404,7 @@ TEST_F(ProjectionDialogs, LocalGridCellEditorEndsOnF2AndCancelsOnEscape) {
             EXPECT_EQ(d.TableWindow()->GetColumnText(0, 0), c.cell);
             d.PressButton(IDCANCEL);
         });
-        EXPECT_EQ(iExecuteLocalGridDialog(nullptr, owner, links, *file), IDCANCEL);
+        EXPECT_EQ(iExecuteLocalGridDialog(nullptr, scene.owner, scene.links, *scene.file), IDCANCEL);
     }
 }
 
@@ -443,24 +424,7 @@ TEST_F(ProjectionDialogs, LocalGridImportsPointsOfAnotherProject) {
         ASSERT_EQ(dbasetest::AddSite(table, "Mast", 46.6, 6.7), 0);
     }
     std::ofstream(projects / "OTHER.OVB") << "project";
-    VProjectionSelectionRules owner(Folders(), 0, false, messenger);
-    auto* tm = new VProjectionDef;
-    tm->type = 9;
-    tm->datumId = 10002;
-    tm->params[0] = 0.10471975511965977;
-    tm->params[7] = 0.9996;
-    std::snprintf(tm->name, sizeof tm->name, "TM6");
-    owner.Definitions().AddDefinition(tm, false);
-    VProjectionLinkManager links;
-    links.ellipsoids = &owner.Ellipsoids();
-    links.datums = &owner.Datums();
-    links.definitions = &owner.Definitions();
-    links.BuildLinks();
-    VProjectionDef grid;
-    grid.type = kProjTypeLocalGrid;
-    std::snprintf(grid.name, sizeof grid.name, "Imp");
-    std::snprintf(grid.description, sizeof grid.description, "Imported");
-    VLocalGridFileMgr* file = owner.LocalGrids().GetOrCreate(grid, true);
+    LocalGridScene scene(Folders(), messenger, "TM6", 0.10471975511965977, "Imp", "Imported");
     PushModalStep([&](TWindow& modal) {
         auto& d = dynamic_cast<VLocalGridDlg&>(modal);
         ASSERT_TRUE(uitest::WaitUntilPainted(*d.TableWindow()));
@@ -481,7 +445,7 @@ TEST_F(ProjectionDialogs, LocalGridImportsPointsOfAnotherProject) {
         EXPECT_FALSE(d.TableWindow()->GetColumnText(0, 1).empty()) << "the reference x computed in the display";
         d.PressButton(IDCANCEL);
     });
-    EXPECT_EQ(iExecuteLocalGridDialog(nullptr, owner, links, *file), IDCANCEL);
+    EXPECT_EQ(iExecuteLocalGridDialog(nullptr, scene.owner, scene.links, *scene.file), IDCANCEL);
     dirs->SetProjectsDirectory(savedProjects.c_str());
     ASSERT_FALSE(boxes.Boxes().empty());
     EXPECT_EQ(boxes.Boxes().back().text, "2 points have been imported.");
@@ -490,23 +454,7 @@ TEST_F(ProjectionDialogs, LocalGridImportsPointsOfAnotherProject) {
 // With a geographic display the reference cells are angles, edited as
 // degrees, minutes and seconds.
 TEST_F(ProjectionDialogs, LocalGridAngleCellsAreEditedAsDegreesMinutesSeconds) {
-    VProjectionSelectionRules owner(Folders(), 0, false, messenger);
-    auto* tm = new VProjectionDef;
-    tm->type = 9;
-    tm->datumId = 10002;
-    tm->params[7] = 0.9996;
-    std::snprintf(tm->name, sizeof tm->name, "TM0");
-    owner.Definitions().AddDefinition(tm, false);
-    VProjectionLinkManager links;
-    links.ellipsoids = &owner.Ellipsoids();
-    links.datums = &owner.Datums();
-    links.definitions = &owner.Definitions();
-    links.BuildLinks();
-    VProjectionDef grid;
-    grid.type = kProjTypeLocalGrid;
-    std::snprintf(grid.name, sizeof grid.name, "G");
-    std::snprintf(grid.description, sizeof grid.description, "G");
-    VLocalGridFileMgr* file = owner.LocalGrids().GetOrCreate(grid, true);
+    LocalGridScene scene(Folders(), messenger, "TM0", 0, "G", "G");
     PushModalStep([&](TWindow& modal) {
         auto& d = dynamic_cast<VLocalGridDlg&>(modal);
         ASSERT_TRUE(uitest::WaitUntilPainted(*d.TableWindow()));
@@ -529,7 +477,7 @@ TEST_F(ProjectionDialogs, LocalGridAngleCellsAreEditedAsDegreesMinutesSeconds) {
         EXPECT_EQ(d.TableWindow()->GetColumnText(0, 1), "33\xC2\xB0 15' 0.00000\"S");
         d.PressButton(IDCANCEL);
     });
-    EXPECT_EQ(iExecuteLocalGridDialog(nullptr, owner, links, *file), IDCANCEL);
+    EXPECT_EQ(iExecuteLocalGridDialog(nullptr, scene.owner, scene.links, *scene.file), IDCANCEL);
 }
 
 TEST_F(ProjectionDialogs, DatumButtonOpensTheDatumSelectionOnCopies) {
