@@ -39,11 +39,11 @@ T* factory(auto make)
 // Whether one of the first `frames` frames is a whole frame (checksum
 // right) with the id: a header-like run of bytes in a file of another kind
 // is no frame.
-bool hasMessage(const NString& name, int id, int frames)
+bool hasMessage(const NCMCSource& source, int id, int frames)
 {
     try {
         NCMCFile f;
-        f.Open(name);
+        f.Open(source);
         unsigned char body[NCMCFile::kMaxPayload];
         for (bool more = f.ReadMessage(1); more && frames-- > 0; more = f.ReadMessage(2))
             if (f.Id() == id && f.ReadBody(body, sizeof body))
@@ -75,29 +75,31 @@ bool HasDlkExtension(const NString& name)
     return n >= 3 && std::strcmp(name.Chars(n - 3), "dlk") == 0;
 }
 
-bool IsCMCObsFile(const NString& name) { return hasMessage(name, 23, 400); }
-bool IsCMCOrbitFile(const NString& name) { return hasMessage(name, 22, 10000); }
+namespace {
 
-int GetCMCReceiverType(const NString& name)
-{
-    return IsCMCObsFile(name) ? (HasDlkExtension(name) ? 59 : 36) : 0;
-}
+bool isObsFile(const NCMCSource& s) { return hasMessage(s, 23, 400); }
+bool isOrbitFile(const NCMCSource& s) { return hasMessage(s, 22, 10000); }
 
-int GetCMCOrbitType(const NString& name)
-{
-    return IsCMCOrbitFile(name) ? (HasDlkExtension(name) ? 60 : 37) : 0;
-}
+int receiverType(const NCMCSource& s) { return isObsFile(s) ? (HasDlkExtension(s.name) ? 59 : 36) : 0; }
+int orbitType(const NCMCSource& s) { return isOrbitFile(s) ? (HasDlkExtension(s.name) ? 60 : 37) : 0; }
 
-NCMCReceiver::NCMCReceiver(const NString& name, int)
+}  // namespace
+
+bool IsCMCObsFile(const NString& name) { return isObsFile(NCMCSource(name)); }
+bool IsCMCOrbitFile(const NString& name) { return isOrbitFile(NCMCSource(name)); }
+int GetCMCReceiverType(const NString& name) { return receiverType(NCMCSource(name)); }
+int GetCMCOrbitType(const NString& name) { return orbitType(NCMCSource(name)); }
+
+NCMCReceiver::NCMCReceiver(const NCMCSource& source, int)
 {
     try {
-        file_.Open(name);
+        file_.Open(source);
         FindReferenceTime();
         file_.Rewind();
     } catch (const NXCMCFile&) {
         throw NXReceiver(NXReceiver::kCannotRead);
     }
-    typeCode = HasDlkExtension(name) ? 59 : 36;
+    typeCode = HasDlkExtension(source.name) ? 59 : 36;
     ResetPhaseTracking();
 }
 
@@ -282,10 +284,10 @@ bool NCMCReceiver::FindEpoch(const NGPSTime& wanted, const NGPSTime& limit, NRec
     return false;
 }
 
-NCMCOrbitLoader::NCMCOrbitLoader(const NString& name)
+NCMCOrbitLoader::NCMCOrbitLoader(const NCMCSource& source)
 {
     try {
-        file_.Open(name);
+        file_.Open(source);
         bool found = false;
         // Stops on the first ephemeris, whose body is read below.
         for (bool more = file_.ReadMessage(1); more; more = file_.ReadMessage(2))
@@ -378,20 +380,24 @@ bool NCMCOrbitLoader::GetGPSUTCModel(NGPSUTCModel* model)
     return model && FindModel(hasGpsUtc) && NOrbitLoader::GetGPSUTCModel(model);
 }
 
-NReceiver* GetCMCReceiver(const NString& name, int unused)
+NReceiver* GetCMCReceiver(const NString& name, int unused) { return GetCMCReceiver(NCMCSource(name), unused); }
+
+NOrbitLoader* GetCMCOrbitLoader(const NString& name) { return GetCMCOrbitLoader(NCMCSource(name)); }
+
+NReceiver* GetCMCReceiver(const NCMCSource& source, int unused)
 {
-    const int type = GetCMCReceiverType(name);
+    const int type = receiverType(source);
     if (type != 36 && type != 59)
         return nullptr;
-    return factory<NReceiver>([&] { return new (std::nothrow) NCMCReceiver(name, unused); });
+    return factory<NReceiver>([&] { return new (std::nothrow) NCMCReceiver(source, unused); });
 }
 
-NOrbitLoader* GetCMCOrbitLoader(const NString& name)
+NOrbitLoader* GetCMCOrbitLoader(const NCMCSource& source)
 {
-    const int type = GetCMCOrbitType(name);
+    const int type = orbitType(source);
     if (type != 37 && type != 60)
         return nullptr;
-    return factory<NOrbitLoader>([&] { return new (std::nothrow) NCMCOrbitLoader(name); });
+    return factory<NOrbitLoader>([&] { return new (std::nothrow) NCMCOrbitLoader(source); });
 }
 
 }  // namespace kestrova

@@ -43,7 +43,8 @@ public:
     static constexpr double kL1Frequency = 1575.42e6;            // Hz
 
     // NXReceiver 4 when the file holds no observation or no ephemeris.
-    NCMCReceiver(const NString& name, int unused);
+    NCMCReceiver(const NString& name, int unused) : NCMCReceiver(NCMCSource(name), unused) {}
+    NCMCReceiver(const NCMCSource& source, int unused);
 
     bool ReadEpoch(int mode, NReceiverEpoch& epoch) override;
     int32_t GetFilePosition() override;
@@ -85,7 +86,8 @@ private:
 class NCMCOrbitLoader : public NOrbitLoader {
 public:
     // NXOrbitLoader 4 when the file holds no ephemeris.
-    explicit NCMCOrbitLoader(const NString& name);
+    explicit NCMCOrbitLoader(const NString& name) : NCMCOrbitLoader(NCMCSource(name)) {}
+    explicit NCMCOrbitLoader(const NCMCSource& source);
 
     NOrbit* GetOrbit(int mode) override { return GetGPSOrbit(mode); }
     NGPSOrbit* GetGPSOrbit(int mode) override;
@@ -107,5 +109,8 @@ private:
 
 NReceiver* GetCMCReceiver(const NString& name, int unused);
 NOrbitLoader* GetCMCOrbitLoader(const NString& name);
+// The same over a file's bytes held in memory.
+NReceiver* GetCMCReceiver(const NCMCSource& source, int unused);
+NOrbitLoader* GetCMCOrbitLoader(const NCMCSource& source);
 
 }  // namespace kestrova

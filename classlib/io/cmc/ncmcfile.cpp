@@ -1,19 +1,49 @@
 #include "classlib/io/cmc/ncmcfile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "classlib/base/bytefield.h"
 
 namespace kestrova {
 
+namespace {
+
+// The sum of a frame's header and payload bytes, as its checksum holds it
+// (16 bits). Eight bytes at a time in four 16-bit lanes, which cannot
+// overflow for a payload of at most 255 bytes: every frame a search tries
+// is summed, so this is the readers' inner loop.
+unsigned frameSum(const unsigned char* header, const unsigned char* payload, int n)
+{
+    constexpr uint64_t kEvenBytes = 0x00FF00FF00FF00FFull;
+    uint64_t lanes = 0;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, payload + i, sizeof w);
+        lanes += (w & kEvenBytes) + ((w >> 8) & kEvenBytes);
+    }
+    unsigned sum = static_cast<unsigned>((lanes * 0x0001000100010001ull) >> 48);
+    for (; i < n; ++i)
+        sum += payload[i];
+    for (int k = 0; k < 4; ++k)
+        sum += header[k];
+    return sum & 0xFFFF;
+}
+
+}  // namespace
+
 bool NCMCFile::IsHeader(const unsigned char* b) { return b[0] == 0x01 && 255 - b[2] == b[1]; }
 
-void NCMCFile::Open(const NString& name)
+void NCMCFile::Open(const NCMCSource& source)
 {
-    in_.open(name.Chars(), std::ios::in | std::ios::binary);
-    if (!in_.is_open())
-        throw NXCMCFile(NXCMCFile::kCannotOpen);
+    bytes_ = source.bytes;
+    if (!bytes_) {
+        in_.open(source.name.Chars(), std::ios::in | std::ios::binary);
+        if (!in_.is_open())
+            throw NXCMCFile(NXCMCFile::kCannotOpen);
+    }
     pos_ = 0;
     scanStart_ = scanLength_ = 0;
     scanToEnd_ = false;
@@ -21,7 +51,7 @@ void NCMCFile::Open(const NString& name)
 
 void NCMCFile::CheckOpen() const
 {
-    if (!in_.is_open())
+    if (!bytes_ && !in_.is_open())
         throw NXCMCFile(NXCMCFile::kCannotRead);
 }
 
@@ -51,6 +81,8 @@ void NCMCFile::Seek(int64_t offset) { SeekOrThrow(offset); }
 int64_t NCMCFile::StreamSize()
 {
     CheckOpen();
+    if (bytes_)
+        return static_cast<int64_t>(bytes_->size());
     in_.clear();
     in_.seekg(0, std::ios::end);
     if (in_.fail())
@@ -85,6 +117,11 @@ bool NCMCFile::ReadHeader()
 const unsigned char* NCMCFile::ScanBytes(int64_t offset, int64_t need, int64_t& n)
 {
     CheckOpen();
+    if (bytes_) {
+        const auto size = static_cast<int64_t>(bytes_->size());
+        n = std::max<int64_t>(0, size - offset);
+        return bytes_->data() + std::clamp<int64_t>(offset, 0, size);
+    }
     // A window too close to the cache's end to hold what is needed is read
     // anew, unless the cache already holds the rest of the file; one before
     // the cache (a backward search) with the offset in its middle, so that
@@ -123,9 +160,15 @@ bool NCMCFile::ScanForward()
             SeekOrThrow(base + std::max<int64_t>(0, n));
             return false;
         }
-        for (int64_t i = 0; i + 4 <= n; ++i)
-            if (IsHeader(buf + i) && buf[i + 3] > 0) {
-                std::copy(buf + i, buf + i + 4, header_);
+        // Only a 0x01 starts a frame: the candidates are found by memchr.
+        const unsigned char* const last = buf + n - 3;
+        for (const unsigned char* p = buf; p < last; ++p) {
+            p = static_cast<const unsigned char*>(std::memchr(p, 0x01, static_cast<size_t>(last - p)));
+            if (!p)
+                break;
+            if (IsHeader(p) && p[3] > 0) {
+                const int64_t i = p - buf;
+                std::copy(p, p + 4, header_);
                 headerPending_ = true;
                 bodyRead_ = false;
                 frameStart_ = base + i;
@@ -133,6 +176,7 @@ bool NCMCFile::ScanForward()
                 SeekOrThrow(base + i + 4);
                 return true;
             }
+        }
         base += n - 3;
     }
 }
@@ -144,12 +188,7 @@ bool NCMCFile::IsWholeFrame(int64_t offset, const unsigned char* h)
     const unsigned char* frame = ScanBytes(offset, 4 + n + 2, have);
     if (have < 4 + n + 2)
         return false;
-    unsigned sum = 0;
-    for (int i = 0; i < 4; ++i)
-        sum += h[i];
-    for (int i = 0; i < n; ++i)
-        sum += frame[4 + i];
-    return (sum & 0xFFFF) == nLeU16(frame + 4 + n);
+    return frameSum(h, frame + 4, n) == nLeU16(frame + 4 + n);
 }
 
 bool NCMCFile::FindLastMessage()
@@ -237,12 +276,7 @@ bool NCMCFile::ReadBody(unsigned char* payload, int size)
     unsigned char check[2];
     if (ReadAt(payload, n) < n || ReadAt(check, 2) < 2)
         return false;
-    unsigned sum = 0;
-    for (unsigned char b : header_)
-        sum += b;
-    for (int i = 0; i < n; ++i)
-        sum += payload[i];
-    damaged_ = (sum & 0xFFFF) != nLeU16(check);
+    damaged_ = frameSum(header_, payload, n) != nLeU16(check);
     return !damaged_;
 }
 

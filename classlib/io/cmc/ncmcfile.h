@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "classlib/base/ncexception.h"
@@ -19,6 +20,19 @@ public:
     explicit NXCMCFile(int code) : NCException(code, "", -1, nullptr, nullptr, nullptr) {}
 };
 
+// What a frame file reads: the file of the name, or bytes held in memory
+// that the name stands for (its extension, the names shown). Files opened
+// on the same bytes share them.
+struct NCMCSource {
+    explicit NCMCSource(const NString& name) : name(name) {}
+    NCMCSource(std::shared_ptr<const std::vector<unsigned char>> bytes, const NString& name)
+        : name(name), bytes(std::move(bytes)) {}
+    bool InMemory() const { return bytes != nullptr; }
+
+    NString name;
+    std::shared_ptr<const std::vector<unsigned char>> bytes;
+};
+
 class NCMCFile {
 public:
     static constexpr int kMaxPayload = 255;
@@ -29,7 +43,8 @@ public:
     // observation's payload does not hide it; forwards a frame left unread
     // is stepped over only when it is whole.
 
-    void Open(const NString& name);
+    void Open(const NString& name) { Open(NCMCSource(name)); }
+    void Open(const NCMCSource& source);
     void Rewind();
     // Mode 1 first frame, 2 next, 3 last, 4 previous (else NXCMCFile 5);
     // true when a frame header was read.
@@ -77,6 +92,8 @@ private:
     bool scanToEnd_ = false;  // the cache reaches the end of the file
 
     std::ifstream in_;
+    // The bytes of a source held in memory; the searches read them in place.
+    std::shared_ptr<const std::vector<unsigned char>> bytes_;
     // The reading position is kept here, not in the stream: a search tries
     // thousands of candidates and each seek of a stream is a system call.
     int64_t pos_ = 0;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,10 +52,34 @@ NCString baseName(const NString& name)
     return NCString(s.c_str());
 }
 
-// The header and site record; false when the header is no Pellion one.
-bool readHeaderAndSite(const NString& name, unsigned char* record)
+// A stream over the bytes held in memory up to the end of the site record:
+// the header and the record read from it as from the whole file.
+std::istringstream headStream(const std::vector<unsigned char>& bytes)
 {
-    std::ifstream in(name.Chars(), std::ios::binary);
+    const size_t n = std::min<size_t>(bytes.size(), PellionSiteRecord::kOffset + PellionSiteRecord::kSize);
+    return std::istringstream(std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)),
+                              std::ios::binary);
+}
+
+bool isPellion(const NCMCSource& source)
+{
+    if (source.InMemory()) {
+        std::istringstream in = headStream(*source.bytes);
+        VFileHeader h;
+        return h.Read(in) && h.FileType() == NPellionReceiver::kFileType;
+    }
+    try {
+        NCBinaryFile f(source.name, NCFile::ModeOf(std::ios::in));
+        VFileHeader h;
+        return ReadFileHeaderAtStart(f, &h) && h.FileType() == NPellionReceiver::kFileType;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The header and site record; false when the header is no Pellion one.
+bool readHeaderAndSite(std::istream& in, unsigned char* record)
+{
     VFileHeader h;
     if (!in || !h.Read(in) || h.FileType() != NPellionReceiver::kFileType)
         return false;
@@ -62,6 +87,16 @@ bool readHeaderAndSite(const NString& name, unsigned char* record)
     in.seekg(PellionSiteRecord::kOffset);
     in.read(reinterpret_cast<char*>(record), PellionSiteRecord::kSize);
     return in.gcount() == PellionSiteRecord::kSize;
+}
+
+bool readHeaderAndSite(const NCMCSource& source, unsigned char* record)
+{
+    if (source.InMemory()) {
+        std::istringstream in = headStream(*source.bytes);
+        return readHeaderAndSite(in, record);
+    }
+    std::ifstream in(source.name.Chars(), std::ios::binary);
+    return readHeaderAndSite(in, record);
 }
 
 }  // namespace
@@ -74,27 +109,19 @@ void NPellionSiteObs::SetNotes(const NCTList<NNote>& notes)
         notes_ = notes;
 }
 
-bool IsPellionFile(const NString& name)
-{
-    try {
-        NCBinaryFile f(name, NCFile::ModeOf(std::ios::in));
-        VFileHeader h;
-        return ReadFileHeaderAtStart(f, &h) && h.FileType() == NPellionReceiver::kFileType;
-    } catch (...) {
-        return false;
-    }
-}
+bool IsPellionFile(const NString& name) { return isPellion(NCMCSource(name)); }
 
 int GetPellionReceiverType(const NString& name) { return IsPellionFile(name) ? 48 : 0; }
 int GetPellionOrbitType(const NString& name) { return IsPellionFile(name) ? 49 : 0; }
 
-NPellionReceiver::NPellionReceiver(const NString& name) : NCMCReceiver(NoScan{}), name_(name.Chars())
+NPellionReceiver::NPellionReceiver(const NCMCSource& source)
+    : NCMCReceiver(NoScan{}), name_(source.name.Chars())
 {
     unsigned char record[PellionSiteRecord::kSize] = {};
-    if (!readHeaderAndSite(name, record))
+    if (!readHeaderAndSite(source, record))
         throw NXReceiver(NXReceiver::kCannotRead);
     try {
-        file_.Open(name);
+        file_.Open(source);
         typeCode = 48;
         header.size = static_cast<uint32_t>(file_.GetSize());
     } catch (const NXCMCFile&) {
@@ -160,18 +187,22 @@ bool NPellionReceiver::ReadVersionInfo()
     }
 }
 
-NReceiver* GetPellionReceiver(const NString& name)
+NReceiver* GetPellionReceiver(const NString& name) { return GetPellionReceiver(NCMCSource(name)); }
+
+NOrbitLoader* GetPellionOrbitLoader(const NString& name) { return GetPellionOrbitLoader(NCMCSource(name)); }
+
+NReceiver* GetPellionReceiver(const NCMCSource& source)
 {
-    if (GetPellionReceiverType(name) != 48)
+    if (!isPellion(source))
         return nullptr;
-    return factory<NReceiver>([&] { return new (std::nothrow) NPellionReceiver(name); });
+    return factory<NReceiver>([&] { return new (std::nothrow) NPellionReceiver(source); });
 }
 
-NOrbitLoader* GetPellionOrbitLoader(const NString& name)
+NOrbitLoader* GetPellionOrbitLoader(const NCMCSource& source)
 {
-    if (GetPellionOrbitType(name) != 49)
+    if (!isPellion(source))
         return nullptr;
-    return factory<NOrbitLoader>([&] { return new (std::nothrow) NPellionOrbitLoader(name); });
+    return factory<NOrbitLoader>([&] { return new (std::nothrow) NPellionOrbitLoader(source); });
 }
 
 NCTList<NCString> FindPellionCompanionFiles(NPellionReceiver*, const char* folder)

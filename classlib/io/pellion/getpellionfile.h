@@ -49,7 +49,8 @@ public:
 
     // NXReceiver 4 when the header is not a Pellion one or the frames hold
     // no observation and ephemeris; the version message may be absent.
-    explicit NPellionReceiver(const NString& name);
+    explicit NPellionReceiver(const NString& name) : NPellionReceiver(NCMCSource(name)) {}
+    explicit NPellionReceiver(const NCMCSource& source);
 
     NReceiverHeader& GetHeader() override { return header; }
 
@@ -73,6 +74,9 @@ int GetPellionReceiverType(const NString& name);
 int GetPellionOrbitType(const NString& name);
 NReceiver* GetPellionReceiver(const NString& name);
 NOrbitLoader* GetPellionOrbitLoader(const NString& name);
+// The same over a file's bytes held in memory.
+NReceiver* GetPellionReceiver(const NCMCSource& source);
+NOrbitLoader* GetPellionOrbitLoader(const NCMCSource& source);
 
 // The job files ("*.stx" static, then "*.kix" kinematic, extensions in any
 // case, by name) among the ordinary files of a folder; names without the

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,63 @@ Bytes version(const char* firmware, uint32_t serial, const char* model)
     put(p, PellionVersionLayout::kSerial, serial, 4);
     std::memcpy(p.data() + PellionVersionLayout::kModel, model, std::strlen(model));
     return frame(PellionVersionLayout::kId, p);
+}
+
+// What a reader gives, as text: its header, site, every epoch forward and
+// backward, every orbit and the models; or what it threw.
+template <class Make>
+std::string receiverText(Make make)
+{
+    std::ostringstream out;
+    out.precision(17);
+    try {
+        std::unique_ptr<NReceiver> r(make());
+        if (!r)
+            return "none";
+        const NReceiverHeader& h = r->GetHeader();
+        out << r->typeCode << ' ' << h.size << ' ' << h.firstEpoch.Seconds() << ' ' << h.lastEpoch.Seconds() << ' '
+            << h.receiverSerial.Chars() << ' ' << h.receiverModel.Chars() << ' ' << h.antennaType.Chars() << '\n';
+        for (NSiteObs* site = r->GetSiteObsList().FirstItem(); site; site = r->GetSiteObsList().NextItem())
+            out << "site " << site->name.Chars() << ' ' << site->antennaHeight << '\n';
+        NReceiverEpoch e;
+        for (int first : {kReadFirst, kReadLast})
+            for (int m = first; r->ReadEpoch(m, e); m = first == kReadFirst ? kReadNext : kReadPrevious) {
+                out << e.time.Week() << ' ' << e.time.Seconds() << ':';
+                for (int i = 0; i < e.Count(); ++i) {
+                    NSatMeas x;
+                    e.GetSatMeasAt(i, x);
+                    out << ' ' << x.satellite << '/' << x.flags << '/' << x.C1 << '/' << x.L1;
+                }
+                out << '\n';
+            }
+    } catch (const NCException& x) {
+        out << "throws " << x.Code();
+    }
+    return out.str();
+}
+
+template <class Make>
+std::string orbitText(Make make)
+{
+    std::ostringstream out;
+    out.precision(17);
+    try {
+        std::unique_ptr<NOrbitLoader> l(make());
+        if (!l)
+            return "none";
+        for (int m = kReadFirst;; m = kReadNext) {
+            std::unique_ptr<NGPSOrbit> o(l->GetGPSOrbit(m));
+            if (!o)
+                break;
+            out << o->satellite << ' ' << o->referenceTime.Seconds() << ' ' << o->Ephemeris().M0 << '\n';
+        }
+        NGPSIonoModel iono;
+        NGPSUTCModel utc;
+        out << l->GetIonoModel(&iono) << iono.alpha[0] << ' ' << l->GetGPSUTCModel(&utc) << utc.A0;
+    } catch (const NCException& x) {
+        out << "throws " << x.Code();
+    }
+    return out.str();
 }
 
 class PellionTest : public ::testing::Test {
@@ -270,6 +328,62 @@ TEST_F(PellionTest, RealFramesReadAsTheCMCReaderReadsThem)
         EXPECT_EQ(x->Ephemeris().M0, y->Ephemeris().M0);
     }
     EXPECT_GT(n, 10);
+}
+
+TEST_F(PellionTest, BytesInMemoryReadAsTheFile)
+{
+    // Every reader over a file's bytes gives what it gives over the file:
+    // whole sessions, the real frames, and every cut of a session, torn or
+    // not (the type tests refuse some, the readers throw for others). The
+    // name stands for the file: the site's name and the "dlk" type codes
+    // come from it.
+    std::vector<std::pair<Bytes, const char*>> files;
+    auto add = [&](const std::vector<Bytes>& parts, const char* name) {
+        Bytes b;
+        for (const Bytes& part : parts)
+            b.insert(b.end(), part.begin(), part.end());
+        files.emplace_back(std::move(b), name);
+    };
+    add(session({}), "ABC1234.dat");
+    add(session({1, 150, -25, 0, 1650, "PIER", "1"}, false), "x.dlk");
+    add({ephemeris(), observation(7000.0, {{4, 1000, 0x100000}}), Bytes(40, 0x55),
+         observation(7001.0, {{4, 1000, 0x100400}})},
+        "bare.dlk");
+    // The real frames where the shared data is at hand (the test above
+    // insists on them under CI).
+    const std::filesystem::path real = testsupport::sharedDataRoot() / "rcvraw/ss2_20080517.log";
+    if (!testsupport::sharedDataRoot().empty() && std::filesystem::exists(real)) {
+        std::ifstream in(real, std::ios::binary);
+        const Bytes frames((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        add({headerAndSite(34, {}), version("2.31.7", 0x42, "PLN"), frames}, "real.dat");
+        add({frames}, "real.log");
+    }
+    const Bytes whole = files[0].first;
+    for (size_t cut = 0; cut <= whole.size(); cut += 7)
+        for (bool flip : {false, true}) {
+            Bytes b(whole.begin(), whole.begin() + static_cast<long>(cut));
+            if (flip && cut > 0)
+                b[cut / 2] ^= 0xFF;
+            files.emplace_back(std::move(b), "cut.dat");
+        }
+
+    for (const auto& [bytes, name] : files) {
+        const NCString path = write({bytes}, name);
+        const NCMCSource memory(std::make_shared<const Bytes>(bytes), name);
+        const std::string what = std::string(name) + ", " + std::to_string(bytes.size()) + " bytes";
+        EXPECT_EQ(receiverText([&] { return GetPellionReceiver(memory); }),
+                  receiverText([&] { return GetPellionReceiver(path); }))
+            << what;
+        EXPECT_EQ(orbitText([&] { return GetPellionOrbitLoader(memory); }),
+                  orbitText([&] { return GetPellionOrbitLoader(path); }))
+            << what;
+        EXPECT_EQ(receiverText([&] { return GetCMCReceiver(memory, 0); }),
+                  receiverText([&] { return GetCMCReceiver(path, 0); }))
+            << what;
+        EXPECT_EQ(orbitText([&] { return GetCMCOrbitLoader(memory); }),
+                  orbitText([&] { return GetCMCOrbitLoader(path); }))
+            << what;
+    }
 }
 
 }  // namespace
