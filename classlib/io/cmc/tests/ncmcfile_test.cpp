@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -108,6 +109,45 @@ TEST_F(CMCTest, FalseAndDamagedFramesLoseOnlyThemselves)
     EXPECT_FALSE(tiny.ReadMessage(1));
     NCMCFile none;
     EXPECT_THROW(none.Open((dir_ / "absent").c_str()), NXCMCFile);
+}
+
+TEST_F(CMCTest, ChecksumsHoldForEveryPayloadLengthAndByte)
+{
+    // The checksum is summed in words: every length from 1 to 255 (each
+    // remainder of eight, the largest sums) with the sum right and one off,
+    // read forward (the payload), stepped over unread (whole or not) and
+    // searched backward.
+    for (int n = 1; n <= 255; ++n)
+        for (int pattern = 0; pattern < 2; ++pattern) {
+            Bytes payload(static_cast<size_t>(n), 0xFF);
+            if (pattern == 1)
+                for (int i = 0; i < n; ++i)
+                    payload[static_cast<size_t>(i)] = static_cast<unsigned char>(i * 37 + n);
+            Bytes bytes;
+            for (const Bytes& part : {frame(9, payload), frame(8, payload, false), frame(7, {1})})
+                bytes.insert(bytes.end(), part.begin(), part.end());
+            NCMCFile f;
+            f.Open(NCMCSource(std::make_shared<const Bytes>(bytes), "sum.log"));
+            unsigned char p[255];
+            ASSERT_TRUE(f.ReadMessage(1));
+            EXPECT_TRUE(f.ReadBody(p, sizeof p)) << n;
+            EXPECT_TRUE(std::equal(payload.begin(), payload.end(), p)) << n;
+            ASSERT_TRUE(f.ReadMessage(2));
+            EXPECT_FALSE(f.ReadBody(p, sizeof p)) << n;
+            // Unread: the whole frame is stepped over, the damaged one
+            // searched from the byte behind its start.
+            std::vector<int> ids;
+            for (bool more = f.ReadMessage(1); more; more = f.ReadMessage(2))
+                ids.push_back(f.Id());
+            EXPECT_EQ(ids.front(), 9) << n;
+            EXPECT_EQ(ids.back(), 7) << n;
+            EXPECT_EQ(std::count(ids.begin(), ids.end(), 8), 1) << n;
+            // Backward the damaged frame loses to the whole one before it.
+            ASSERT_TRUE(f.ReadMessage(3));
+            EXPECT_EQ(f.Id(), 7);
+            ASSERT_TRUE(f.ReadMessage(4));
+            EXPECT_EQ(f.Id(), 9) << n;
+        }
 }
 
 TEST_F(CMCTest, CutFramesLeftUnreadHideNothing)
