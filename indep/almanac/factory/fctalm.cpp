@@ -98,6 +98,32 @@ std::string sMovedAlmanacWeekMessage(const VAlmanacFactory::WeekPlacement& place
            ". If the almanac is from that time, set the computation span to it and import the almanac again.";
 }
 
+namespace {
+
+// The code whose parser reads the files of code: several codes share one.
+unsigned uParserCode(unsigned code) {
+    switch (code) {
+    case kAlmanacCodeSeries61Q:
+    case kAlmanacCodeZid4: return kAlmanacCodeCorvaleQ;
+    case kAlmanacCodeSeries31Q: return kAlmanacCodePellion;
+    default: return code;
+    }
+}
+
+const VAlmanacSignature& AlmanacSignature(unsigned code) {
+    static const VAlmanacSignature any;
+    switch (uParserCode(code)) {
+    case kAlmanacCodeCorvaleQ: return VAlmanacCorvaleQParser::Signature();
+    case kAlmanacCodeVavUzod: return VAlmanacVavUzodParser::Signature();
+    case kAlmanacCodePellion: return VAlmanacPellionParser::Signature();
+    case kAlmanacCodeYuma: return VAlmanacYumaParser::Signature();
+    case kAlmanacCodeUFO: return VAlmanacUFOParser::Signature();
+    default: return any;  // HLQ files are told by their header, which its parser checks first
+    }
+}
+
+}  // namespace
+
 std::unique_ptr<VAlmanacAbstractParser> CreateAlmanacParser(unsigned code, std::unique_ptr<std::istream> stream) {
     switch (code) {
     case kAlmanacCodeCorvaleQ:
@@ -141,10 +167,19 @@ void VAlmanacFactory::Probe(unsigned code) {
     if (code == kAlmanacCodeNothing)
         throw VAlmanacAbstractParser::VXAlmanacParser(VAlmanacAbstractParser::VXAlmanacParser::kNotRecognised);
     const unsigned first = code >= 1 && code <= kLastCode ? code : 0;
-    if (first != 0 && TryCode(first))
+    // A parser that refused the file refuses it again under another code.
+    bool refused[kLastCode + 1] = {};
+    auto tryCode = [&](unsigned c) {
+        bool& parserRefused = refused[uParserCode(c)];
+        if (parserRefused)
+            return false;
+        parserRefused = !TryCode(c);
+        return !parserRefused;
+    };
+    if (first != 0 && tryCode(first))
         return;
     for (unsigned c = 1; c <= kLastCode; ++c)
-        if (c != first && TryCode(c))
+        if (c != first && tryCode(c))
             return;
     throw VAlmanacAbstractParser::VXAlmanacParser(VAlmanacAbstractParser::VXAlmanacParser::kNotRecognised);
 }
@@ -152,6 +187,16 @@ void VAlmanacFactory::Probe(unsigned code) {
 VAlmanacFactory::~VAlmanacFactory() = default;
 
 bool VAlmanacFactory::TryCode(unsigned code) {
+    // A quick look for the family's log starts spares a parse byte by byte;
+    // a file that cannot be opened is left to the parser to refuse.
+    const VAlmanacSignature& signature = AlmanacSignature(code);
+    if (bytes_) {
+        if (!signature.FoundIn(std::string_view(*bytes_)))
+            return false;
+    } else if (!signature.starts.empty()) {
+        if (std::unique_ptr<std::istream> in = OpenStream(); *in && !signature.FoundIn(*in))
+            return false;
+    }
     std::unique_ptr<VAlmanacAbstractParser> parser = CreateAlmanacParser(code, OpenStream());
     if (!parser->Probe())
         return false;

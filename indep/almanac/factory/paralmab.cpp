@@ -1,11 +1,52 @@
 #include "indep/almanac/factory/paralmab.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <utility>
 
 #include "indep/except/vxbase.h"
 #include "indep/parser/parlogab/almcheck.h"
+#include "platform/os/textcase.h"
+
+bool VAlmanacSignature::FoundIn(std::string_view bytes) const {
+    if (starts.empty())
+        return true;
+    const auto sameLetter = [](char a, char b) { return os::FoldCase(a) == os::FoldCase(b); };
+    for (std::string_view start : starts) {
+        const bool found = ignoreCase
+                               ? std::search(bytes.begin(), bytes.end(), start.begin(), start.end(), sameLetter) !=
+                                     bytes.end()
+                               : bytes.find(start) != std::string_view::npos;
+        if (found)
+            return true;
+    }
+    return false;
+}
+
+bool VAlmanacSignature::FoundIn(std::istream& in) const {
+    if (starts.empty())
+        return true;
+    size_t longest = 0;
+    for (std::string_view start : starts)
+        longest = std::max(longest, start.size());
+    // Each block keeps the end of the one before, so that a start across
+    // the boundary is found.
+    constexpr size_t kBlock = 64 * 1024;
+    std::string block;
+    std::string read(kBlock, '\0');
+    for (;;) {
+        in.read(read.data(), static_cast<std::streamsize>(kBlock));
+        const auto got = static_cast<size_t>(in.gcount());
+        if (got == 0)
+            return false;
+        block.append(read, 0, got);
+        if (FoundIn(std::string_view(block)))
+            return true;
+        block.erase(0, block.size() - std::min(block.size(), longest - 1));
+    }
+}
 
 VAlmanacAbstractParser::VAlmanacAbstractParser(std::unique_ptr<std::istream> stream) : stream_(std::move(stream)) {
     if (!stream_ || !stream_->good())

@@ -7,11 +7,25 @@
 
 #include <istream>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "indep/almanac/almanac/almanac.h"
 #include "indep/parser/parlogab/almcheck.h"
 #include "indep/parser/parlogab/parlogab.h"
+
+// The byte strings that start a family's almanac logs: an input that holds
+// none of them has no log the family's Probe could find, so it is refused
+// without framing it byte by byte. No strings: every input is probed.
+struct VAlmanacSignature {
+    std::vector<std::string_view> starts;
+    bool ignoreCase = false;  // ASCII letters of either case match
+
+    bool FoundIn(std::string_view bytes) const;
+    // The same over the rest of a stream, read in blocks; the stream is
+    // left at its end.
+    bool FoundIn(std::istream& in) const;
+};
 
 class VAlmanacAbstractParser {
 public:

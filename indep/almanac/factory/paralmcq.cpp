@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "classlib/base/oemframe.h"
 #include "indep/except/pointer.h"
 #include "indep/parser/corvaleq/datalogs/cqalm.h"
 #include "indep/parser/corvaleq/parcq.h"
@@ -9,6 +10,14 @@
 VAlmanacCorvaleQParser::VAlmanacCorvaleQParser(std::unique_ptr<std::istream> stream)
     : VAlmanacAbstractParser(std::move(stream)) {
     SetLogParser(std::make_unique<VLogParserCorvaleQ>(Stream(), 0, VLogParserAbstract::kNoPosition));
+}
+
+const VAlmanacSignature& VAlmanacCorvaleQParser::Signature() {
+    // "#ALMANACA" text logs, OEM4-style binary ones behind their sync bytes.
+    static constexpr char kSync[] = {static_cast<char>(oemframe::kSync0), static_cast<char>(oemframe::kSync1),
+                                     static_cast<char>(oemframe::kOem4Sync2)};
+    static const VAlmanacSignature signature{{"#ALMANACA", std::string_view(kSync, sizeof kSync)}};
+    return signature;
 }
 
 std::vector<VLogMaskStruct> VAlmanacCorvaleQParser::ProbeMasks() const {

@@ -7,6 +7,8 @@ class VAlmanacCorvaleQParser : public VAlmanacAbstractParser {
 public:
     explicit VAlmanacCorvaleQParser(std::unique_ptr<std::istream> stream);
 
+    static const VAlmanacSignature& Signature();
+
 protected:
     std::vector<VLogMaskStruct> ProbeMasks() const override;
     void Convert(const VLogData& log, VAlmanacStruct& record) const override;

@@ -17,6 +17,13 @@ VAlmanacPellionParser::VAlmanacPellionParser(std::unique_ptr<std::istream> strea
     SetLogParser(std::make_unique<VLogParserPellion>(Stream(), 0, VLogParserAbstract::kNoPosition));
 }
 
+const VAlmanacSignature& VAlmanacPellionParser::Signature() {
+    static constexpr char kStart[] = {static_cast<char>(kPellionStart), static_cast<char>(kPellionAlmanacId),
+                                      static_cast<char>(kPellionAlmanacIdComplement)};
+    static const VAlmanacSignature signature{{std::string_view(kStart, sizeof kStart)}};
+    return signature;
+}
+
 std::vector<VLogMaskStruct> VAlmanacPellionParser::ProbeMasks() const {
     return {{kPellionLogAlmanac, kPellionKind}};
 }

@@ -11,6 +11,11 @@ VAlmanacUFOParser::VAlmanacUFOParser(std::unique_ptr<std::istream> stream)
     SetLogParser(std::make_unique<VLogParserUFO>(Stream(), 0, VLogParserAbstract::kNoPosition));
 }
 
+const VAlmanacSignature& VAlmanacUFOParser::Signature() {
+    static const VAlmanacSignature signature{{"AREC"}};
+    return signature;
+}
+
 std::vector<VLogMaskStruct> VAlmanacUFOParser::ProbeMasks() const {
     return {{kUfoLogAlmanac, kUfoKind}};
 }

@@ -11,6 +11,12 @@ VAlmanacYumaParser::VAlmanacYumaParser(std::unique_ptr<std::istream> stream)
     SetLogParser(std::make_unique<VLogParserYuma>(Stream(), 0, VLogParserAbstract::kNoPosition));
 }
 
+const VAlmanacSignature& VAlmanacYumaParser::Signature() {
+    // The line that opens a record, in any case.
+    static const VAlmanacSignature signature{{"ALMANAC FOR"}, true};
+    return signature;
+}
+
 std::vector<VLogMaskStruct> VAlmanacYumaParser::ProbeMasks() const {
     return {{kYumaLogAlmanac, kYumaKind}};
 }

@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "classlib/bufstr/nstring.h"
 #include "indep/parser/yuma/datalogs/yumalm.h"
 
 namespace {
@@ -32,20 +31,25 @@ bool VLogParserYuma::ReadLine(std::string& line) {
 void VLogParserYuma::ReadRecord(int* length, char* record, int* kind) {
     *length = 0;
     *kind = 0;
-    std::string line;
-    std::string text;
+    std::string& line = line_;
+    std::string& text = text_;
+    text.clear();
     bool inside = false;
     while (ReadLine(line)) {
         const int64_t p = Source().Position();
         if (AtLimit())
             return;
-        NString upper(line.c_str());
-        upper.ToUpper();
+        // The line as text (up to a NUL), in upper case.
+        line.resize(std::strlen(line.c_str()));
+        for (char& c : line)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        const std::string& upper = line;
         if (inside) {
-            text.append(upper.Chars()).push_back(' ');
+            text.append(upper).push_back(' ');
             if (text.size() + 1 >= kLogRecordSize)
                 return;  // no record can be this long: the rest is not read
-            if (upper.Find("WEEK:") >= 0) {
+            if (upper.find("WEEK:") != std::string::npos) {
                 std::memcpy(record, text.c_str(), text.size() + 1);
                 *length = static_cast<int>(text.size() + 1);
                 *kind = kYumaKind;
@@ -56,9 +60,9 @@ void VLogParserYuma::ReadRecord(int* length, char* record, int* kind) {
         if (p == lastPosition_)
             return;
         lastPosition_ = p;
-        if (upper.Find("ALMANAC FOR") >= 0) {
+        if (upper.find("ALMANAC FOR") != std::string::npos) {
             inside = true;
-            text.assign(upper.Chars()).push_back(' ');
+            text.assign(upper).push_back(' ');
         }
     }
 }

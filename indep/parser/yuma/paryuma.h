@@ -3,6 +3,8 @@
 // header line that names the almanac ("... ALMANAC FOR ...") to the line that
 // holds "WEEK:", and is handed on in upper case, its lines joined by blanks.
 
+#include <string>
+
 #include "indep/parser/parlogab/parlogab.h"
 
 enum : int {
@@ -25,6 +27,10 @@ protected:
 private:
     // A line of at most 1023 characters without its line feed; false at the end.
     bool ReadLine(std::string& line);
+
+    // Kept from record to record so that framing allocates once.
+    std::string line_;
+    std::string text_;
 };
 
 class VLogBuilderYuma : public VLogBuilderAbstract {

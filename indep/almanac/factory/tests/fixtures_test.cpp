@@ -1,6 +1,11 @@
 // Every almanac family without a real file here, loaded from the fixtures that
 // testdata/almanac/make_fixtures.py writes from the published layouts.
 
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "indep/almanac/factory/tests/almtestutil.h"
@@ -46,6 +51,71 @@ TEST_P(AlmanacFixtures, LoadsTheSameFromTheFilesBytes) {
     EXPECT_TRUE(*loaded == *expected);
     EXPECT_STREQ(loaded->GetName(), expected->GetName());
     EXPECT_EQ(fromBytes.GetSkippedRecordNames(), fromFile.GetSkippedRecordNames());
+}
+
+// Whatever the user guessed: the guessed family when it reads the file, else
+// the first in code order that does (codes sharing a reader each read it);
+// the same from the file and from its bytes.
+TEST(AlmanacGuesses, EachGuessTakesItsFamilyOrTheFirstThatReadsTheFile) {
+    const struct {
+        const char* file;
+        std::vector<unsigned> readers;  // the codes whose reader reads it
+    } cases[] = {
+        {"corvaleq_almanaca.log", {1, 7, 9}}, {"corvaleq_binary.log", {1, 7, 9}}, {"vavuzod_alma.log", {2}},
+        {"vavuzod_ras66.bin", {2}},           {"pellion.bin", {3, 8}},             {"hlq_form1.alm", {4}},
+        {"hlq_form2.alm", {4}},               {"ashtech_ufile.bin", {6}},
+    };
+    for (const auto& c : cases) {
+        const auto path = testsupport::testdataRoot() / "almanac" / c.file;
+        const std::string bytes = almtest::ReadFile(path);
+        for (unsigned guess = kAlmanacCodeNone; guess < kAlmanacCodeNothing; ++guess) {
+            const bool reads = std::find(c.readers.begin(), c.readers.end(), guess) != c.readers.end();
+            const unsigned expected = reads ? guess : c.readers.front();
+            VAlmanacFactory fromFile(path.c_str(), guess, 1520);
+            VAlmanacFactory fromBytes(bytes, path.c_str(), guess, 1520);
+            EXPECT_EQ(fromFile.GetCode(), expected) << c.file << ", guess " << guess;
+            EXPECT_EQ(fromBytes.GetCode(), expected) << c.file << ", guess " << guess;
+        }
+    }
+}
+
+// A family's reader is skipped for an input without the start of any of its
+// almanac logs, wherever the start lies: in memory, at either end, in a
+// stream across the boundary of the blocks it is read in, in another case
+// where the family's text allows it.
+TEST(AlmanacSignature, FindsStartsAnywhereAndOnlyThere) {
+    const VAlmanacSignature text{{"ALMANAC FOR", "$ALM"}, true};
+    const VAlmanacSignature binary{{std::string_view("\x01\x4C\xB3", 3)}};
+    const std::string block(64 * 1024, '.');
+    const struct {
+        const VAlmanacSignature& signature;
+        std::string bytes;
+        bool found;
+    } cases[] = {
+        {text, "almanac for", true},
+        {text, "x $aLm", true},
+        {text, "ALMANAC  FOR $AL M", false},
+        {text, "", false},
+        {binary, std::string("\x01\x4C\xB3", 3), true},
+        {binary, std::string("\x01\x4C\xB4\x01\x4d\xB3", 6), false},
+        {binary, "\x01L\xb3", true},  // the bytes, not letters: no case folding
+        {binary, "\x01l\xb3", false},
+        // Across the first block's end, and at the end of the stream.
+        {text, block.substr(5) + "xxAlmanac For", true},
+        {text, block.substr(10) + "ALMANAC FOR", true},
+        {text, block + block.substr(1) + "$ALM", true},
+        {binary, block.substr(1) + std::string("\x01\x4C\xB3", 3), true},
+        {binary, block.substr(2) + std::string("\x01\x4C\xB3", 3), true},
+        {text, block + block, false},
+        {VAlmanacSignature{}, "", true},  // no starts: every input is read
+    };
+    for (const auto& c : cases) {
+        const std::string what =
+            c.bytes.size() > 40 ? "a long input ending " + c.bytes.substr(c.bytes.size() - 12) : c.bytes;
+        EXPECT_EQ(c.signature.FoundIn(std::string_view(c.bytes)), c.found) << what;
+        std::istringstream in(c.bytes);
+        EXPECT_EQ(c.signature.FoundIn(in), c.found) << what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
