@@ -73,6 +73,28 @@ int VByteSource::Read(char* out, int count) {
     return done;
 }
 
+bool VByteSource::GetLine(std::string& line, size_t most) {
+    line.clear();
+    bool taken = false;
+    // Whole runs of the buffer at a time: memchr finds the line feed.
+    while (line.size() < most) {
+        if (index_ >= length_ && !Refill())
+            return taken;
+        taken = true;
+        const char* from = buffer_.get() + index_;
+        const size_t n = std::min(length_ - index_, most - line.size());
+        if (const void* feed = std::memchr(from, '\n', n)) {
+            const auto k = static_cast<size_t>(static_cast<const char*>(feed) - from);
+            line.append(from, k);
+            index_ += k + 1;
+            return true;
+        }
+        line.append(from, n);
+        index_ += n;
+    }
+    return true;
+}
+
 int64_t VByteSource::Size() {
     if (size_ != -2)
         return size_;

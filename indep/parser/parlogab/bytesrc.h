@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <string>
 
 class VByteSource {
 public:
@@ -28,6 +29,10 @@ public:
     bool Seek(int64_t position);
     // Reads up to count bytes; returns how many were there.
     int Read(char* out, int count);
+    // The bytes up to the next line feed, which is taken but not kept, into
+    // line; a line of `most` bytes ends there and the byte behind it is left.
+    // False at the end of the data (nothing taken).
+    bool GetLine(std::string& line, size_t most);
     // Total size of the underlying data, or -1 when it cannot be told.
     int64_t Size();
     // Bytes from the current position to the end (0 when the size is unknown).

@@ -15,17 +15,8 @@ std::unique_ptr<VLogBuilderAbstract> VLogParserYuma::CreateBuilder() {
 }
 
 bool VLogParserYuma::ReadLine(std::string& line) {
-    VByteSource& in = Source();
-    line.clear();
-    int c = in.Get();
-    if (c == VByteSource::kEnd)
-        return false;
-    for (; c != VByteSource::kEnd && c != '\n'; c = in.Get()) {
-        line.push_back(static_cast<char>(c));
-        if (line.size() == kMaxLine)
-            break;  // the rest of a longer line is read as the next line
-    }
-    return true;
+    // The rest of a longer line is read as the next line.
+    return Source().GetLine(line, kMaxLine);
 }
 
 void VLogParserYuma::ReadRecord(int* length, char* record, int* kind) {

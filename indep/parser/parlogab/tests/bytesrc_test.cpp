@@ -42,6 +42,57 @@ TEST(ByteSource, KeepsItsOffsetAcrossBufferRefillsAndSeeks) {
     EXPECT_FALSE(in.Seek(-1));
 }
 
+// Lines read as Get reads them byte by byte: up to the line feed (taken, not
+// kept) or `most` bytes (the byte behind left), across buffer refills.
+TEST(ByteSource, LinesReadAsTheBytesOneByOne) {
+    auto byBytes = [](VByteSource& in, std::string& line, size_t most) {
+        line.clear();
+        int c = in.Get();
+        if (c == VByteSource::kEnd)
+            return false;
+        for (; c != VByteSource::kEnd && c != '\n'; c = in.Get()) {
+            line.push_back(static_cast<char>(c));
+            if (line.size() == most)
+                break;
+        }
+        return true;
+    };
+    std::string longLines;  // lines of 1 to 1100 bytes over several refills
+    for (size_t n = 0; longLines.size() < 150000; n = (n * 37 + 11) % 1100)
+        longLines += std::string(n, 'x') + (n % 3 == 0 ? "\r\n" : "\n");
+    const struct {
+        std::string data;
+        size_t most;
+    } cases[] = {
+        {"", 10},
+        {"\n", 10},
+        {"\n\n\nab", 10},
+        {"abc", 10},
+        {"0123456789\nx", 10},  // the line feed behind a full line is a line of its own
+        {"01234567890123456789012\n", 10},
+        {std::string(4095, 'a') + "\n" + std::string(3, 'b'), 1023},
+        {std::string(4096, 'a') + "\nb", 5000},  // a line feed just behind the first fill
+        {std::string(4094, 'a') + "\n\n", 1023},
+        {std::string("\0a\0\n\0", 5), 10},
+        {longLines, 1023},
+    };
+    for (const auto& c : cases) {
+        std::istringstream a(c.data, std::ios::binary), b(c.data, std::ios::binary);
+        VByteSource lines, bytes;
+        lines.Attach(&a);
+        bytes.Attach(&b);
+        std::string x, y;
+        for (int n = 0;; ++n) {
+            const bool more = lines.GetLine(x, c.most);
+            ASSERT_EQ(more, byBytes(bytes, y, c.most)) << c.data.size() << " bytes, line " << n;
+            ASSERT_EQ(x, y) << c.data.size() << " bytes, line " << n;
+            ASSERT_EQ(lines.Position(), bytes.Position()) << c.data.size() << " bytes, line " << n;
+            if (!more)
+                break;
+        }
+    }
+}
+
 TEST(ByteSource, StartsAtTheStreamsPosition) {
     const std::string data = Pattern(300);
     std::istringstream stream(data, std::ios::binary);
