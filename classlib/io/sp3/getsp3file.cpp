@@ -1,6 +1,7 @@
 #include "classlib/io/sp3/getsp3file.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -13,12 +14,34 @@ namespace {
 // Longer than any SP3 line (80 columns; SP3-d comments up to 80 as well).
 constexpr int kMaxLine = 256;
 
+// The next line as getline(kMaxLine) gives it (a longer line goes on as the
+// next one, text ends at a NUL, an empty line ends the reading), without the
+// CR of a CR LF. Bytes come from the stream's buffer into one on the stack:
+// every line of the file passes here.
 bool readLine(std::istream& in, NCString& line)
 {
-    if (!line.ReadLine(in, kMaxLine))
+    if (!in.good()) {
+        in.setstate(std::ios::failbit);
         return false;
-    if (line.Length() > 0 && line[line.Length() - 1] == '\r')
-        line.Resize(line.Length() - 1);
+    }
+    std::streambuf& buf = *in.rdbuf();
+    char text[kMaxLine];
+    int n = 0;
+    int c = buf.sgetc();
+    while (n < kMaxLine - 1 && c != EOF && c != '\n') {
+        text[n++] = static_cast<char>(c);
+        c = buf.snextc();
+    }
+    if (c == EOF)
+        in.setstate(n == 0 ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
+    else if (c == '\n')
+        buf.sbumpc();
+    n = static_cast<int>(strnlen(text, static_cast<size_t>(n)));
+    if (n == 0)
+        return false;
+    if (text[n - 1] == '\r')
+        --n;
+    line.Assign(text, n);
     return true;
 }
 
@@ -78,14 +101,17 @@ bool ReadSP3Header(std::istream& in, NSP3Header& h)
     }
 }
 
+int IsSP3Stream(std::istream& in)
+{
+    NSP3Header h;
+    return ReadSP3Header(in, h) ? h.kind : 0;
+}
+
 int IsSP3File(const NString& name)
 {
     try {
         NCFile file(name, NCFile::ModeOf(std::ios::in | std::ios::binary));
-        NSP3Header h;
-        if (!ReadSP3Header(file, h))
-            return 0;
-        return h.kind;
+        return IsSP3Stream(file);
     } catch (const NCException&) {
         return 0;
     }
@@ -93,11 +119,35 @@ int IsSP3File(const NString& name)
 
 int GetSP3Type(const NString& name) { return IsSP3File(name) != 0 ? kSP3FileType : 0; }
 
-NSP3PreciseOrbitLoader::NSP3PreciseOrbitLoader(const NString& name)
-    : file_(name, NCFile::ModeOf(std::ios::in | std::ios::binary))
+namespace {
+
+// Where the stream stands, also after the end of the file was met.
+std::streampos positionOf(std::istream& in)
 {
-    if (!ReadSP3Header(file_, header_))
+    const std::ios::iostate state = in.rdstate();
+    in.clear();
+    const std::streampos p = in.tellg();
+    in.clear(state);
+    return p;
+}
+
+}  // namespace
+
+NSP3PreciseOrbitLoader::NSP3PreciseOrbitLoader(const NString& name)
+    : NSP3PreciseOrbitLoader(std::make_unique<NCFile>(name, NCFile::ModeOf(std::ios::in | std::ios::binary)))
+{
+}
+
+NSP3PreciseOrbitLoader::NSP3PreciseOrbitLoader(std::unique_ptr<std::istream> in) : in_(std::move(in))
+{
+    if (!ReadSP3Header(*in_, header_))
         throw NXOrbitLoader(4);
+    data_ = positionOf(*in_);
+}
+
+NSP3PreciseOrbitLoader::NSP3PreciseOrbitLoader(std::unique_ptr<std::istream> in, const NSP3Header& header)
+    : in_(std::move(in)), header_(header), data_(positionOf(*in_))
+{
 }
 
 NPreciseOrbit* NSP3PreciseOrbitLoader::ConvertPosition(const NString& line) const
@@ -138,15 +188,14 @@ NOrbit* NSP3PreciseOrbitLoader::GetOrbit(int mode)
 {
     try {
         if (mode == kReadFirst) {
-            file_.Seek(0, 0, true);
-            NSP3Header h;
-            ReadSP3Header(file_, h);
+            in_->clear();
+            in_->seekg(data_);
             inEpoch_ = false;
         }
         // Every record line of an epoch is read, whatever the header counts:
         // an epoch ends at the next epoch line.
-        NCString line;
-        while (readLine(file_, line)) {
+        NCString& line = line_;
+        while (readLine(*in_, line)) {
             if (line[0] == '*') {
                 int y = 0, mo = 0, d = 0, h = 0, mi = 0;
                 double s = 0;
@@ -179,10 +228,23 @@ NOrbit* NSP3PreciseOrbitLoader::GetOrbit(int mode)
 
 NSP3PreciseOrbitLoader* GetSP3OrbitLoader(const NString& name)
 {
-    if (GetSP3Type(name) != kSP3FileType)
+    std::unique_ptr<NCFile> file;
+    try {
+        file = std::make_unique<NCFile>(name, NCFile::ModeOf(std::ios::in | std::ios::binary));
+    } catch (const NCException&) {
+        return nullptr;
+    }
+    return GetSP3OrbitLoader(std::move(file));
+}
+
+NSP3PreciseOrbitLoader* GetSP3OrbitLoader(std::unique_ptr<std::istream> in)
+{
+    // The header is read once: the loader goes on from where the test stopped.
+    NSP3Header header;
+    if (!ReadSP3Header(*in, header) || header.kind == 0)
         return nullptr;
     try {
-        return new NSP3PreciseOrbitLoader(name);
+        return new NSP3PreciseOrbitLoader(std::move(in), header);
     } catch (const NCException&) {
         throw;
     } catch (...) {
