@@ -277,6 +277,55 @@ TEST(ParserMemoryTest, FreesWhatIsLeftAndKeepsLargeBlocksForTheNextParser)
     EXPECT_EQ(next.BlocksInUse(), 2u);
 }
 
+// Small blocks come from the parser's pages: a freed one serves the next
+// request of its size class, every block keeps the alignment, and blocks in
+// use, over several pages, never share a byte.
+TEST(ParserMemoryTest, SmallBlocksAreReusedByTheirSizeAndNeverOverlap)
+{
+    ParserMemory memory;
+    const size_t sizes[] = {0, 1, 15, 16, 17, 100, 511, 512, 513, 3000};
+    std::vector<std::pair<unsigned char*, size_t>> blocks;
+    for (int round = 0; round < 40; ++round)
+        for (size_t size : sizes) {
+            auto* p = static_cast<unsigned char*>(memory.allocate(size));
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignof(std::max_align_t), 0u) << size;
+            std::memset(p, static_cast<int>(blocks.size() & 0xFF), size);
+            blocks.emplace_back(p, size);
+        }
+    EXPECT_EQ(memory.BlocksInUse(), blocks.size());
+    for (size_t i = 0; i < blocks.size(); ++i)
+        for (size_t b = 0; b < blocks[i].second; ++b)
+            ASSERT_EQ(blocks[i].first[b], i & 0xFF) << "block " << i << " of " << blocks[i].second << " bytes";
+
+    memory.deallocate(blocks[5].first);  // 100 bytes: the class up to 112
+    EXPECT_EQ(memory.allocate(112), blocks[5].first);
+    memory.deallocate(blocks[15].first);
+    EXPECT_NE(memory.allocate(120), blocks[15].first);  // the next class up
+    EXPECT_EQ(memory.allocate(97), blocks[15].first);
+    EXPECT_EQ(memory.BlocksInUse(), blocks.size() + 1);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer sees a small block's end and its use after it was freed,
+// as it does for blocks of the system.
+TEST(ParserMemoryDeathTest, SmallBlocksShowOverrunsAndUseAfterFree)
+{
+    auto overrun = [] {
+        ParserMemory memory;
+        volatile char* p = static_cast<char*>(memory.allocate(100));
+        p[100] = 1;
+    };
+    auto afterFree = [] {
+        ParserMemory memory;
+        volatile char* p = static_cast<char*>(memory.allocate(40));
+        memory.deallocate(const_cast<char*>(p));
+        p[0] = 1;
+    };
+    EXPECT_DEATH(overrun(), "use-after-poison");
+    EXPECT_DEATH(afterFree(), "use-after-poison");
+}
+#endif
+
 TEST(JobSearchFolders, RefuseAnEmptyName)
 {
     const size_t before = PellionXMLReader::SearchDirectories().size();
