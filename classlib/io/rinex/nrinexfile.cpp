@@ -178,6 +178,7 @@ long NRinexDataFile::Position()
 
 bool NRinexDataFile::ReadLine(NCString& line)
 {
+    lastLineBytes_ = 0;
     if (eof() || !good())
         return false;
     // Bytes come straight from the stream's buffer into one on the stack:
@@ -191,6 +192,7 @@ bool NRinexDataFile::ReadLine(NCString& line)
         text[n++] = static_cast<char>(c);
     if (c == EOF)
         clear(std::ios::eofbit);
+    lastLineBytes_ = n + (c == '\n' ? 1 : 0);
     if (n > 0 && text[n - 1] == '\r')
         --n;
     text[n] = '\0';
