@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -39,6 +40,9 @@ static_assert(offsetof(Slot, sizeClass) + sizeof(size_t) == sizeof(Slot));
 
 // The size class stored right before a caller's part.
 size_t& SizeClassOf(void* p) { return *(static_cast<size_t*>(p) - 1); }
+
+// The link of a small block in use: freeing it twice would hand it out twice.
+Slot* const kInUse = reinterpret_cast<Slot*>(alignof(std::max_align_t));
 
 struct Waiting {
     std::mutex mutex;
@@ -141,6 +145,7 @@ void* ParserMemory::allocateSmall(size_t size)
         ASAN_UNPOISON_MEMORY_REGION(slot, sizeof(Slot));
         slot->sizeClass = sizeClass;
     }
+    slot->nextFree = kInUse;
     ++inUse_;
     ASAN_POISON_MEMORY_REGION(slot, sizeof(Slot));
     ASAN_UNPOISON_MEMORY_REGION(slot + 1, size);
@@ -150,6 +155,8 @@ void* ParserMemory::allocateSmall(size_t size)
 void ParserMemory::deallocateSmall(Slot* slot)
 {
     ASAN_UNPOISON_MEMORY_REGION(slot, sizeof(Slot));
+    if (slot->nextFree != kInUse)
+        std::abort();
     ASAN_POISON_MEMORY_REGION(slot + 1, slot->sizeClass * kGrain);
     slot->nextFree = free_[slot->sizeClass];
     free_[slot->sizeClass] = slot;

@@ -326,6 +326,18 @@ TEST(ParserMemoryDeathTest, SmallBlocksShowOverrunsAndUseAfterFree)
 }
 #endif
 
+// A small block freed twice would be handed out twice: the process stops.
+TEST(ParserMemoryDeathTest, ASmallBlockFreedTwiceStops)
+{
+    auto twice = [] {
+        ParserMemory memory;
+        void* p = memory.allocate(24);
+        memory.deallocate(p);
+        memory.deallocate(p);
+    };
+    EXPECT_DEATH(twice(), "");
+}
+
 TEST(JobSearchFolders, RefuseAnEmptyName)
 {
     const size_t before = PellionXMLReader::SearchDirectories().size();
