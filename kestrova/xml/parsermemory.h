@@ -25,7 +25,7 @@ public:
     // At most this many wait: a document, its DTD and one more entity.
     static constexpr size_t kWaitingBlocks = 4;
     // Blocks up to this size come from the parser's pages.
-    static constexpr size_t kPooledUpTo = 512;
+    static constexpr size_t kPooledUpTo = 2048;
     static constexpr size_t kPageSize = 32 * 1024;
 
     ParserMemory() = default;

@@ -234,6 +234,31 @@ TEST_F(JobReader, ReadsBytesAsItReadsTheFile)
     EXPECT_NE(unsound.Errors()[0].find("names no valid encoding"), std::string::npos);
 }
 
+// Names and messages reach the reader as UTF-8 whatever the document's
+// encoding; ASCII text takes a shorter way than the rest and must read alike.
+TEST_F(JobReader, NamesInMessagesAreUtf8)
+{
+    struct Case {
+        std::string document;
+        std::string name;
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE Job SYSTEM \"PellionJob.1.dtd\">\n<Job><Na\xC3\xAFve/></Job>",
+         "Na\xC3\xAFve"},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!DOCTYPE Job SYSTEM \"PellionJob.1.dtd\">\n<Job><Na\xEFve/></Job>",
+         "Na\xC3\xAFve"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE Job SYSTEM \"PellionJob.1.dtd\">\n<Job><Plain/></Job>",
+         "'Plain'"},
+    };
+    for (const Case& c : cases) {
+        PellionXMLReader reader;
+        EXPECT_FALSE(reader.ParseText(c.document)) << c.name;
+        std::string all;
+        for (const std::string& e : reader.Errors())
+            all += e + "\n";
+        EXPECT_NE(all.find(c.name), std::string::npos) << all;
+    }
+}
+
 // A reader parses job after job (a folder's files in turn) with one parser:
 // nothing of a job, good or broken, carries into the next.
 TEST_F(JobReader, OneReaderReadsJobAfterJobAsFreshReadersDo)
