@@ -16,16 +16,16 @@ constexpr int kMaxLine = 256;
 
 // The next line as getline(kMaxLine) gives it (a longer line goes on as the
 // next one, text ends at a NUL, an empty line ends the reading), without the
-// CR of a CR LF. Bytes come from the stream's buffer into one on the stack:
-// every line of the file passes here.
-bool readLine(std::istream& in, NCString& line)
+// CR of a CR LF, in text; its length, or -1 when there is none. Bytes come
+// from the stream's buffer into one on the stack: every line of the file
+// passes here.
+int readLine(std::istream& in, char (&text)[kMaxLine])
 {
     if (!in.good()) {
         in.setstate(std::ios::failbit);
-        return false;
+        return -1;
     }
     std::streambuf& buf = *in.rdbuf();
-    char text[kMaxLine];
     int n = 0;
     int c = buf.sgetc();
     while (n < kMaxLine - 1 && c != EOF && c != '\n') {
@@ -38,14 +38,19 @@ bool readLine(std::istream& in, NCString& line)
         buf.sbumpc();
     n = static_cast<int>(strnlen(text, static_cast<size_t>(n)));
     if (n == 0)
+        return -1;
+    return text[n - 1] == '\r' ? n - 1 : n;
+}
+
+bool readLine(std::istream& in, NCString& line)
+{
+    char text[kMaxLine];
+    const int n = readLine(in, text);
+    if (n < 0)
         return false;
-    if (text[n - 1] == '\r')
-        --n;
     line.Assign(text, n);
     return true;
 }
-
-std::string_view view(const NString& s) { return {s.Chars(), static_cast<size_t>(s.Length())}; }
 
 int kindOf(char c)
 {
@@ -150,9 +155,8 @@ NSP3PreciseOrbitLoader::NSP3PreciseOrbitLoader(std::unique_ptr<std::istream> in,
 {
 }
 
-NPreciseOrbit* NSP3PreciseOrbitLoader::ConvertPosition(const NString& line) const
+NPreciseOrbit* NSP3PreciseOrbitLoader::ConvertPosition(std::string_view l) const
 {
-    const std::string_view l = view(line);
     // "PG01", "PR06", "P 05" (GPS in SP3-a), "PE11": the system, then the number.
     const char system = l.size() > 1 ? l[1] : ' ';
     int number = 0;
@@ -194,12 +198,14 @@ NOrbit* NSP3PreciseOrbitLoader::GetOrbit(int mode)
         }
         // Every record line of an epoch is read, whatever the header counts:
         // an epoch ends at the next epoch line.
-        NCString& line = line_;
-        while (readLine(*in_, line)) {
-            if (line[0] == '*') {
+        // Lines are read in place: records of every length pass here.
+        char text[kMaxLine];
+        for (int n; (n = readLine(*in_, text)) >= 0;) {
+            const std::string_view l(text, static_cast<size_t>(n));
+            const char first = l.empty() ? '\0' : l[0];
+            if (first == '*') {
                 int y = 0, mo = 0, d = 0, h = 0, mi = 0;
                 double s = 0;
-                const std::string_view l = view(line);
                 inEpoch_ = ColumnInt(ColumnField(l, 4, 4), &y) &&
                            ColumnInt(ColumnField(l, 9, 2), &mo) &&
                            ColumnInt(ColumnField(l, 12, 2), &d) &&
@@ -212,10 +218,10 @@ NOrbit* NSP3PreciseOrbitLoader::GetOrbit(int mode)
                     epoch_ = t;
                     inEpoch_ = !t.IsZero();
                 }
-            } else if (line.CompareAt("EOF", 0, 3)) {
+            } else if (l.starts_with("EOF")) {
                 return nullptr;
-            } else if (inEpoch_ && line[0] == 'P') {
-                if (NPreciseOrbit* orbit = ConvertPosition(line))
+            } else if (inEpoch_ && first == 'P') {
+                if (NPreciseOrbit* orbit = ConvertPosition(l))
                     return orbit;
             }
         }

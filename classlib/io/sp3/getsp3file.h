@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <string_view>
 
 #include "classlib/base/ncexception.h"
 #include "classlib/bufstr/ncstring.h"
@@ -61,14 +62,13 @@ private:
     NSP3PreciseOrbitLoader(std::unique_ptr<std::istream> in, const NSP3Header& header);
 
     // The record of one position line, or null when it is not one we keep.
-    NPreciseOrbit* ConvertPosition(const NString& line) const;
+    NPreciseOrbit* ConvertPosition(std::string_view line) const;
 
     std::unique_ptr<std::istream> in_;
     NSP3Header header_;
     // Where the records start: a new read starts there without reading the
     // header again.
     std::streampos data_;
-    NCString line_;
     NGPSTime epoch_;
     bool inEpoch_ = false;
 };
