@@ -39,8 +39,11 @@ std::string Height(double h)
 // own site record; then the job's take their place.
 void TakeJobOccupations(NReceiver& receiver, const char* path, NCPTList<NSiteObs>& local)
 {
+    // The reader's kind first: the type tests ask every reader family again.
+    if (!dynamic_cast<NPellionReceiver*>(&receiver))
+        return;
     const int type = GetReceiverType(NString(path));
-    if ((type != 47 && type != 48) || !dynamic_cast<NPellionReceiver*>(&receiver))
+    if (type != 47 && type != 48)
         return;
     XercesSession xerces;
     PellionXMLReader jobs;

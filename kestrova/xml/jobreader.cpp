@@ -31,8 +31,19 @@ std::string Utf8(const XMLCh* text, XMLSize_t length)
 {
     if (!text || length == 0)
         return {};
-    TranscodeToStr t(text, length, "UTF-8");
-    return reinterpret_cast<const char*>(t.str());
+    // Names, values and messages are mostly ASCII, which is its own UTF-8;
+    // the transcoder is made afresh for every call. Either way the text
+    // ends at a NUL.
+    std::string ascii;
+    ascii.reserve(length);
+    for (XMLSize_t i = 0; i < length && text[i] != 0; ++i) {
+        if (text[i] >= 0x80) {
+            TranscodeToStr t(text, length, "UTF-8");
+            return reinterpret_cast<const char*>(t.str());
+        }
+        ascii.push_back(static_cast<char>(text[i]));
+    }
+    return ascii;
 }
 
 std::string Utf8(const XMLCh* text) { return text ? Utf8(text, XMLString::stringLen(text)) : std::string(); }

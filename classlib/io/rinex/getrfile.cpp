@@ -59,9 +59,17 @@ int GetRinexReceiverType(const NString& name)
 int GetRinexOrbitType(const NString& name)
 {
     NCFile file(name, NCFile::ModeOf(std::ios::in | std::ios::binary));
-    if (IsRinexNavFile(file))
-        return NRinexOrbitLoader::kTypeCode;
-    return IsRinexGlonassNavFile(file) ? NRinexGlonassOrbitLoader::kTypeCode : 0;
+    // One look at the header answers both kinds.
+    NRinexHeader h;
+    try {
+        if (!PeekRinexHeader(file, &h))
+            return 0;
+    } catch (...) {
+        return 0;
+    }
+    return h.fileType == 'N' ? NRinexOrbitLoader::kTypeCode
+         : h.fileType == 'G' ? NRinexGlonassOrbitLoader::kTypeCode
+                             : 0;
 }
 
 NRinexRcvr* GetRinexReceiver(const NString& name, int includeGPS, int includeGLONASS)

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
-#include <vector>
 
 #include "classlib/io/ncolumns.h"
 
@@ -178,6 +177,7 @@ long NRinexDataFile::Position()
 
 bool NRinexDataFile::ReadLine(NCString& line)
 {
+    lastLineBytes_ = 0;
     if (eof() || !good())
         return false;
     // Bytes come straight from the stream's buffer into one on the stack:
@@ -191,6 +191,7 @@ bool NRinexDataFile::ReadLine(NCString& line)
         text[n++] = static_cast<char>(c);
     if (c == EOF)
         clear(std::ios::eofbit);
+    lastLineBytes_ = n + (c == '\n' ? 1 : 0);
     if (n > 0 && text[n - 1] == '\r')
         --n;
     text[n] = '\0';
@@ -205,9 +206,10 @@ bool NRinexDataFile::StepBackLine(NCString& line)
     if (p <= 0)
         return false;
     const long w = std::max(0L, p - kBackwardReach);
-    std::vector<char> buf(static_cast<size_t>(p - w));
+    // On the stack: every step back of the backward search comes here.
+    char buf[kBackwardReach];
     seekg(w);
-    read(buf.data(), static_cast<std::streamsize>(buf.size()));
+    read(buf, static_cast<std::streamsize>(p - w));
     const long n = static_cast<long>(gcount());
     clear();
     long i = n - 1;
@@ -226,7 +228,8 @@ bool NRinexDataFile::StepBackLine(NCString& line)
     }
     const long first = i + 1;
     const long count = std::min<long>(last - first + 1, kMaxPreviousLine);
-    line = std::string(buf.data() + first, static_cast<size_t>(std::max(0L, count))).c_str();
+    // Text ends at a NUL, as forward.
+    line.Assign(buf + first, static_cast<int>(std::max(0L, count)));
     seekg(w + first);
     return true;
 }

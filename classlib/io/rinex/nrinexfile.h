@@ -120,6 +120,8 @@ public:
     // The next line without its LF or CR LF; false once the end of the file
     // was reached by an earlier call.
     bool ReadLine(NCString& line);
+    // The bytes the last ReadLine took from the file, its line end included.
+    long LastLineBytes() const { return lastLineBytes_; }
     // The line before the line that ends at the current position; the file
     // is left at the start of the line after the one returned.
     bool ReadPreviousLine(NCString& line);
@@ -143,6 +145,9 @@ public:
 protected:
     // Opens from the stored name and mode, then reads the header.
     virtual void OpenAndRead();
+
+private:
+    long lastLineBytes_ = 0;
 };
 
 }  // namespace kestrova

@@ -336,14 +336,14 @@ bool NRinexObsFile::ReadPreviousEvent(NRinexObsEvent& event, bool skipCurrent)
 
 bool NRinexObsFile::ReadRecordLine(NCString& line)
 {
-    const long start = Position();
     if (!ReadLine(line))
         throw NXRinexObsFile(NXRinexObsFile::kRecordMissing);
     // Records cut short: the next epoch is not read as data (the backward
-    // search finds it as an epoch).
+    // search finds it as an epoch). The step back is counted from the line:
+    // asking the file where it stands costs a system call per record line.
     if (!IsRinexEpochLine(line))
         return true;
-    Seek(start, 0, true);
+    Seek(-LastLineBytes(), 1, true);
     return false;
 }
 

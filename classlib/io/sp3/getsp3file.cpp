@@ -1,6 +1,7 @@
 #include "classlib/io/sp3/getsp3file.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -13,16 +14,43 @@ namespace {
 // Longer than any SP3 line (80 columns; SP3-d comments up to 80 as well).
 constexpr int kMaxLine = 256;
 
-bool readLine(std::istream& in, NCString& line)
+// The next line as getline(kMaxLine) gives it (a longer line goes on as the
+// next one, text ends at a NUL, an empty line ends the reading), without the
+// CR of a CR LF, in text; its length, or -1 when there is none. Bytes come
+// from the stream's buffer into one on the stack: every line of the file
+// passes here.
+int readLine(std::istream& in, char (&text)[kMaxLine])
 {
-    if (!line.ReadLine(in, kMaxLine))
-        return false;
-    if (line.Length() > 0 && line[line.Length() - 1] == '\r')
-        line.Resize(line.Length() - 1);
-    return true;
+    if (!in.good()) {
+        in.setstate(std::ios::failbit);
+        return -1;
+    }
+    std::streambuf& buf = *in.rdbuf();
+    int n = 0;
+    int c = buf.sgetc();
+    while (n < kMaxLine - 1 && c != EOF && c != '\n') {
+        text[n++] = static_cast<char>(c);
+        c = buf.snextc();
+    }
+    if (c == EOF)
+        in.setstate(n == 0 ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
+    else if (c == '\n')
+        buf.sbumpc();
+    n = static_cast<int>(strnlen(text, static_cast<size_t>(n)));
+    if (n == 0)
+        return -1;
+    return text[n - 1] == '\r' ? n - 1 : n;
 }
 
-std::string_view view(const NString& s) { return {s.Chars(), static_cast<size_t>(s.Length())}; }
+bool readLine(std::istream& in, NCString& line)
+{
+    char text[kMaxLine];
+    const int n = readLine(in, text);
+    if (n < 0)
+        return false;
+    line.Assign(text, n);
+    return true;
+}
 
 int kindOf(char c)
 {
@@ -78,14 +106,17 @@ bool ReadSP3Header(std::istream& in, NSP3Header& h)
     }
 }
 
+int IsSP3Stream(std::istream& in)
+{
+    NSP3Header h;
+    return ReadSP3Header(in, h) ? h.kind : 0;
+}
+
 int IsSP3File(const NString& name)
 {
     try {
         NCFile file(name, NCFile::ModeOf(std::ios::in | std::ios::binary));
-        NSP3Header h;
-        if (!ReadSP3Header(file, h))
-            return 0;
-        return h.kind;
+        return IsSP3Stream(file);
     } catch (const NCException&) {
         return 0;
     }
@@ -93,16 +124,39 @@ int IsSP3File(const NString& name)
 
 int GetSP3Type(const NString& name) { return IsSP3File(name) != 0 ? kSP3FileType : 0; }
 
-NSP3PreciseOrbitLoader::NSP3PreciseOrbitLoader(const NString& name)
-    : file_(name, NCFile::ModeOf(std::ios::in | std::ios::binary))
+namespace {
+
+// Where the stream stands, also after the end of the file was met.
+std::streampos positionOf(std::istream& in)
 {
-    if (!ReadSP3Header(file_, header_))
-        throw NXOrbitLoader(4);
+    const std::ios::iostate state = in.rdstate();
+    in.clear();
+    const std::streampos p = in.tellg();
+    in.clear(state);
+    return p;
 }
 
-NPreciseOrbit* NSP3PreciseOrbitLoader::ConvertPosition(const NString& line) const
+}  // namespace
+
+NSP3PreciseOrbitLoader::NSP3PreciseOrbitLoader(const NString& name)
+    : NSP3PreciseOrbitLoader(std::make_unique<NCFile>(name, NCFile::ModeOf(std::ios::in | std::ios::binary)))
 {
-    const std::string_view l = view(line);
+}
+
+NSP3PreciseOrbitLoader::NSP3PreciseOrbitLoader(std::unique_ptr<std::istream> in) : in_(std::move(in))
+{
+    if (!ReadSP3Header(*in_, header_))
+        throw NXOrbitLoader(4);
+    data_ = positionOf(*in_);
+}
+
+NSP3PreciseOrbitLoader::NSP3PreciseOrbitLoader(std::unique_ptr<std::istream> in, const NSP3Header& header)
+    : in_(std::move(in)), header_(header), data_(positionOf(*in_))
+{
+}
+
+NPreciseOrbit* NSP3PreciseOrbitLoader::ConvertPosition(std::string_view l) const
+{
     // "PG01", "PR06", "P 05" (GPS in SP3-a), "PE11": the system, then the number.
     const char system = l.size() > 1 ? l[1] : ' ';
     int number = 0;
@@ -138,19 +192,20 @@ NOrbit* NSP3PreciseOrbitLoader::GetOrbit(int mode)
 {
     try {
         if (mode == kReadFirst) {
-            file_.Seek(0, 0, true);
-            NSP3Header h;
-            ReadSP3Header(file_, h);
+            in_->clear();
+            in_->seekg(data_);
             inEpoch_ = false;
         }
         // Every record line of an epoch is read, whatever the header counts:
         // an epoch ends at the next epoch line.
-        NCString line;
-        while (readLine(file_, line)) {
-            if (line[0] == '*') {
+        // Lines are read in place: records of every length pass here.
+        char text[kMaxLine];
+        for (int n; (n = readLine(*in_, text)) >= 0;) {
+            const std::string_view l(text, static_cast<size_t>(n));
+            const char first = l.empty() ? '\0' : l[0];
+            if (first == '*') {
                 int y = 0, mo = 0, d = 0, h = 0, mi = 0;
                 double s = 0;
-                const std::string_view l = view(line);
                 inEpoch_ = ColumnInt(ColumnField(l, 4, 4), &y) &&
                            ColumnInt(ColumnField(l, 9, 2), &mo) &&
                            ColumnInt(ColumnField(l, 12, 2), &d) &&
@@ -163,10 +218,10 @@ NOrbit* NSP3PreciseOrbitLoader::GetOrbit(int mode)
                     epoch_ = t;
                     inEpoch_ = !t.IsZero();
                 }
-            } else if (line.CompareAt("EOF", 0, 3)) {
+            } else if (l.starts_with("EOF")) {
                 return nullptr;
-            } else if (inEpoch_ && line[0] == 'P') {
-                if (NPreciseOrbit* orbit = ConvertPosition(line))
+            } else if (inEpoch_ && first == 'P') {
+                if (NPreciseOrbit* orbit = ConvertPosition(l))
                     return orbit;
             }
         }
@@ -179,10 +234,23 @@ NOrbit* NSP3PreciseOrbitLoader::GetOrbit(int mode)
 
 NSP3PreciseOrbitLoader* GetSP3OrbitLoader(const NString& name)
 {
-    if (GetSP3Type(name) != kSP3FileType)
+    std::unique_ptr<NCFile> file;
+    try {
+        file = std::make_unique<NCFile>(name, NCFile::ModeOf(std::ios::in | std::ios::binary));
+    } catch (const NCException&) {
+        return nullptr;
+    }
+    return GetSP3OrbitLoader(std::move(file));
+}
+
+NSP3PreciseOrbitLoader* GetSP3OrbitLoader(std::unique_ptr<std::istream> in)
+{
+    // The header is read once: the loader goes on from where the test stopped.
+    NSP3Header header;
+    if (!ReadSP3Header(*in, header) || header.kind == 0)
         return nullptr;
     try {
-        return new NSP3PreciseOrbitLoader(name);
+        return new NSP3PreciseOrbitLoader(std::move(in), header);
     } catch (const NCException&) {
         throw;
     } catch (...) {

@@ -3,6 +3,9 @@
 // the orbit source that gives one NPreciseOrbit per satellite and epoch.
 
 #include <cstdint>
+#include <istream>
+#include <memory>
+#include <string_view>
 
 #include "classlib/base/ncexception.h"
 #include "classlib/bufstr/ncstring.h"
@@ -34,6 +37,8 @@ bool ReadSP3Header(std::istream& in, NSP3Header& header);
 // Non-zero for an SP3 file of a known version; 0 for anything else,
 // including a file that cannot be read.
 int IsSP3File(const NString& name);
+// The same on the bytes of a stream, read from its position.
+int IsSP3Stream(std::istream& in);
 constexpr int kSP3FileType = 28;
 int GetSP3Type(const NString& name);
 
@@ -41,6 +46,9 @@ class NSP3PreciseOrbitLoader : public NOrbitLoader {
 public:
     // NXFile when the file cannot be opened, NXOrbitLoader 4 when it is not SP3.
     explicit NSP3PreciseOrbitLoader(const NString& name);
+    // Reads the stream, which it keeps, from its position; NXOrbitLoader 4
+    // when it is not SP3.
+    explicit NSP3PreciseOrbitLoader(std::unique_ptr<std::istream> in);
 
     // The next GPS or GLONASS position with a clock, in file order; null at
     // the end. Records of other systems, and missing positions or clocks,
@@ -50,16 +58,24 @@ public:
     const NSP3Header& Header() const { return header_; }
 
 private:
-    // The record of one position line, or null when it is not one we keep.
-    NPreciseOrbit* ConvertPosition(const NString& line) const;
+    friend NSP3PreciseOrbitLoader* GetSP3OrbitLoader(std::unique_ptr<std::istream> in);
+    NSP3PreciseOrbitLoader(std::unique_ptr<std::istream> in, const NSP3Header& header);
 
-    NCFile file_;
+    // The record of one position line, or null when it is not one we keep.
+    NPreciseOrbit* ConvertPosition(std::string_view line) const;
+
+    std::unique_ptr<std::istream> in_;
     NSP3Header header_;
+    // Where the records start: a new read starts there without reading the
+    // header again.
+    std::streampos data_;
     NGPSTime epoch_;
     bool inEpoch_ = false;
 };
 
-// Null when the file is not SP3.
+// Null when the file is not SP3 of a known version.
 NSP3PreciseOrbitLoader* GetSP3OrbitLoader(const NString& name);
+// The same on a stream, which the loader keeps.
+NSP3PreciseOrbitLoader* GetSP3OrbitLoader(std::unique_ptr<std::istream> in);
 
 }  // namespace kestrova

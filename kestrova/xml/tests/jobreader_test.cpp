@@ -234,6 +234,31 @@ TEST_F(JobReader, ReadsBytesAsItReadsTheFile)
     EXPECT_NE(unsound.Errors()[0].find("names no valid encoding"), std::string::npos);
 }
 
+// Names and messages reach the reader as UTF-8 whatever the document's
+// encoding; ASCII text takes a shorter way than the rest and must read alike.
+TEST_F(JobReader, NamesInMessagesAreUtf8)
+{
+    struct Case {
+        std::string document;
+        std::string name;
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE Job SYSTEM \"PellionJob.1.dtd\">\n<Job><Na\xC3\xAFve/></Job>",
+         "Na\xC3\xAFve"},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!DOCTYPE Job SYSTEM \"PellionJob.1.dtd\">\n<Job><Na\xEFve/></Job>",
+         "Na\xC3\xAFve"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE Job SYSTEM \"PellionJob.1.dtd\">\n<Job><Plain/></Job>",
+         "'Plain'"},
+    };
+    for (const Case& c : cases) {
+        PellionXMLReader reader;
+        EXPECT_FALSE(reader.ParseText(c.document)) << c.name;
+        std::string all;
+        for (const std::string& e : reader.Errors())
+            all += e + "\n";
+        EXPECT_NE(all.find(c.name), std::string::npos) << all;
+    }
+}
+
 // A reader parses job after job (a folder's files in turn) with one parser:
 // nothing of a job, good or broken, carries into the next.
 TEST_F(JobReader, OneReaderReadsJobAfterJobAsFreshReadersDo)
@@ -275,6 +300,67 @@ TEST(ParserMemoryTest, FreesWhatIsLeftAndKeepsLargeBlocksForTheNextParser)
     EXPECT_NE(other, reusedBlock);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(other) % alignof(std::max_align_t), 0u);
     EXPECT_EQ(next.BlocksInUse(), 2u);
+}
+
+// Small blocks come from the parser's pages: a freed one serves the next
+// request of its size class, every block keeps the alignment, and blocks in
+// use, over several pages, never share a byte.
+TEST(ParserMemoryTest, SmallBlocksAreReusedByTheirSizeAndNeverOverlap)
+{
+    ParserMemory memory;
+    const size_t sizes[] = {0, 1, 15, 16, 17, 100, 511, 512, 513, 3000};
+    std::vector<std::pair<unsigned char*, size_t>> blocks;
+    for (int round = 0; round < 40; ++round)
+        for (size_t size : sizes) {
+            auto* p = static_cast<unsigned char*>(memory.allocate(size));
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignof(std::max_align_t), 0u) << size;
+            std::memset(p, static_cast<int>(blocks.size() & 0xFF), size);
+            blocks.emplace_back(p, size);
+        }
+    EXPECT_EQ(memory.BlocksInUse(), blocks.size());
+    for (size_t i = 0; i < blocks.size(); ++i)
+        for (size_t b = 0; b < blocks[i].second; ++b)
+            ASSERT_EQ(blocks[i].first[b], i & 0xFF) << "block " << i << " of " << blocks[i].second << " bytes";
+
+    memory.deallocate(blocks[5].first);  // 100 bytes: the class up to 112
+    EXPECT_EQ(memory.allocate(112), blocks[5].first);
+    memory.deallocate(blocks[15].first);
+    EXPECT_NE(memory.allocate(120), blocks[15].first);  // the next class up
+    EXPECT_EQ(memory.allocate(97), blocks[15].first);
+    EXPECT_EQ(memory.BlocksInUse(), blocks.size() + 1);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer sees a small block's end and its use after it was freed,
+// as it does for blocks of the system.
+TEST(ParserMemoryDeathTest, SmallBlocksShowOverrunsAndUseAfterFree)
+{
+    auto overrun = [] {
+        ParserMemory memory;
+        volatile char* p = static_cast<char*>(memory.allocate(100));
+        p[100] = 1;
+    };
+    auto afterFree = [] {
+        ParserMemory memory;
+        volatile char* p = static_cast<char*>(memory.allocate(40));
+        memory.deallocate(const_cast<char*>(p));
+        p[0] = 1;
+    };
+    EXPECT_DEATH(overrun(), "use-after-poison");
+    EXPECT_DEATH(afterFree(), "use-after-poison");
+}
+#endif
+
+// A small block freed twice would be handed out twice: the process stops.
+TEST(ParserMemoryDeathTest, ASmallBlockFreedTwiceStops)
+{
+    auto twice = [] {
+        ParserMemory memory;
+        void* p = memory.allocate(24);
+        memory.deallocate(p);
+        memory.deallocate(p);
+    };
+    EXPECT_DEATH(twice(), "");
 }
 
 TEST(JobSearchFolders, RefuseAnEmptyName)

@@ -139,8 +139,12 @@ TEST(RinexLineTest, ForwardReadingCutsLongLinesAndEndsTextAtNul)
         f.Seek(0, 0, true);
         NCString line;
         std::vector<std::string> lines;
-        while (f.ReadLine(line) && lines.size() < 10)
+        // Each line counts the bytes it took, its line end included: a
+        // record line steps back by that count.
+        for (long before = f.Position(); f.ReadLine(line) && lines.size() < 10; before = f.Position()) {
             lines.emplace_back(line.Chars());
+            EXPECT_EQ(f.LastLineBytes(), f.Position() - before) << c.what << ", line " << lines.size();
+        }
         EXPECT_EQ(lines, c.lines) << c.what;
         EXPECT_TRUE(f.AtEnd()) << c.what;
     }

@@ -1,9 +1,11 @@
-// An SP3 file of any bytes: what the type test takes the loader opens, and
-// every position is one line of the file, for a satellite the file format
-// can name, with the position marked valid.
+// An SP3 file of any bytes, read in memory: what the type test takes the
+// loader opens, and every position is one line of the file, for a satellite
+// the file format can name, with the position marked valid.
 
-#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "classlib/gnss/nmodel.h"
 #include "classlib/io/sp3/getsp3file.h"
@@ -11,12 +13,26 @@
 
 using namespace kestrova;
 
+namespace {
+
+// memchr, not a loop over the bytes: the loop would be traced byte by byte.
+size_t LineCount(const uint8_t* data, size_t size) {
+    size_t lines = 1;
+    const uint8_t* end = data + size;
+    for (const uint8_t* p = data; (p = static_cast<const uint8_t*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p)
+        ++lines;
+    return lines;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = fuzzinput::Write("input.sp3", data, size);
-    const size_t lines = static_cast<size_t>(std::count(data, data + size, '\n')) + 1;
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const size_t lines = LineCount(data, size);
     try {
-        const bool isSP3 = IsSP3File(path.c_str()) != 0;
-        std::unique_ptr<NSP3PreciseOrbitLoader> l(GetSP3OrbitLoader(path.c_str()));
+        std::istringstream probe(bytes);
+        const bool isSP3 = IsSP3Stream(probe) != 0;
+        std::unique_ptr<NSP3PreciseOrbitLoader> l(GetSP3OrbitLoader(std::make_unique<std::istringstream>(bytes)));
         FUZZ_CHECK(isSP3 == (l != nullptr));
         if (!l) return 0;
         size_t orbits = 0;

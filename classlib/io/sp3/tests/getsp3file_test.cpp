@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,16 @@ protected:
             out.emplace_back(dynamic_cast<NPreciseOrbit*>(o));
         }
         return out;
+    }
+    static std::vector<int> satellitesOf(NSP3PreciseOrbitLoader& loader)
+    {
+        std::vector<int> sats;
+        for (int mode = kReadFirst;; mode = kReadNext) {
+            std::unique_ptr<NOrbit> o(loader.GetOrbit(mode));
+            if (!o)
+                return sats;
+            sats.push_back(o->satellite);
+        }
     }
     testsupport::TempDir dir_;
 };
@@ -197,6 +208,57 @@ TEST_F(SP3Test, ModeOneStartsAgainAndDamagedFilesEndQuietly)
             continue;
         EXPECT_LE(readAll(name).size(), 2u);
     }
+}
+
+// Lines are cut as the readers always cut them: a line longer than 255
+// characters goes on as the next line, text ends at a NUL, an empty line
+// ends the reading (a lone CR does not), one CR before the LF is dropped. A file and its bytes in
+// memory read the same, and a new read starts over without the header.
+TEST_F(SP3Test, LinesOfAFileAndOfItsBytesReadTheSame)
+{
+    const std::string record = "  15000.000000 -20000.000000   5000.000000     12.345678";
+    auto p = [&](int prn) { return "PG" + std::string(prn < 10 ? "0" : "") + std::to_string(prn) + record; };
+    auto padded = [&](int prn, size_t length) { return p(prn) + std::string(length - p(prn).size(), ' '); };
+    const std::string epoch = "*  2009  4  1  0  0  0.00000000\n";
+    const std::string head = sp3('c', 2, "").substr(0, sp3('c', 2, "").find("EOF"));
+    struct Case {
+        std::string body;
+        std::vector<int> satellites;
+    } cases[] = {
+        {p(1) + "\r\n" + p(2) + "\r\nEOF\r\n", {1, 2}},
+        {padded(3, 255) + p(4) + "\n", {3, 4}},                   // the rest of a long line is a line
+        {padded(5, 255) + "\n" + p(6) + "\n", {5, 6}},            // 255 characters and their LF
+        {padded(7, 256) + "\n" + p(8) + "\n", {7, 8}},            // the rest, one blank, is a line
+        {p(9) + std::string("\0junk\n", 6) + p(10) + "\n", {9, 10}},
+        {p(11) + "\n" + std::string("\0", 1) + p(12) + "\n" + p(13) + "\n", {11}},
+        {p(14) + "\n\n" + p(15) + "\n", {14}},
+        {p(16) + "\n\r\n" + p(17) + "\n", {16, 17}},             // a lone CR is no empty line
+        {p(18) + "\nEOF\n" + p(19) + "\n", {18}},
+        {p(20), {20}},                                              // no LF at the end
+        {p(21) + "\r", {21}},
+    };
+    for (const Case& c : cases) {
+        const std::string text = head + epoch + c.body;
+        NSP3PreciseOrbitLoader file(write(text));
+        EXPECT_EQ(satellitesOf(file), c.satellites) << c.body;
+        EXPECT_EQ(satellitesOf(file), c.satellites) << "read again: " << c.body;
+        std::unique_ptr<NSP3PreciseOrbitLoader> bytes(GetSP3OrbitLoader(std::make_unique<std::istringstream>(text)));
+        ASSERT_TRUE(bytes) << c.body;
+        EXPECT_EQ(satellitesOf(*bytes), c.satellites) << c.body;
+        EXPECT_EQ(satellitesOf(*bytes), c.satellites) << "read again: " << c.body;
+        std::istringstream probe(text);
+        EXPECT_EQ(IsSP3Stream(probe), 3);
+    }
+    // A header that ends the bytes: a loader with nothing to read, again and again.
+    const std::string bare = head.substr(0, head.find("%c") - 1);
+    std::unique_ptr<NSP3PreciseOrbitLoader> empty(GetSP3OrbitLoader(std::make_unique<std::istringstream>(bare)));
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(satellitesOf(*empty).empty());
+    EXPECT_TRUE(satellitesOf(*empty).empty());
+    std::istringstream unknown(sp3('x', 2, ""));
+    EXPECT_EQ(IsSP3Stream(unknown), 0);
+    EXPECT_EQ(GetSP3OrbitLoader(std::make_unique<std::istringstream>(sp3('x', 2, ""))), nullptr);
+    EXPECT_EQ(GetSP3OrbitLoader(std::make_unique<std::istringstream>("")), nullptr);
 }
 
 }  // namespace
