@@ -349,14 +349,11 @@ struct TMemoryDC::TImpl {
 
 TMemoryDC::TMemoryDC(int width, int height) : Impl(std::make_unique<TImpl>(width, height)) {
     Impl->Dc.SelectObject(Impl->Own.GetWxBitmap());
+    Impl->Dc.SetBackground(*wxWHITE_BRUSH);
     Attach(Impl->Dc);
 }
 
-TMemoryDC::TMemoryDC(TBitmap& bitmap) : Impl(std::make_unique<TImpl>(1, 1)) {
-    Impl->Selected = &bitmap;
-    Impl->Dc.SelectObject(bitmap.GetWxBitmap());
-    Attach(Impl->Dc);
-}
+TMemoryDC::TMemoryDC(TBitmap& bitmap) : TMemoryDC(1, 1) { SelectObject(bitmap); }
 
 TMemoryDC::~TMemoryDC() { Impl->Dc.SelectObject(wxNullBitmap); }
 

@@ -101,6 +101,9 @@ TEST_F(BitmapTest, BitmapSelectedIntoAMemoryDcTakesTheDrawing) {
     const TDib drawn(picture);
     EXPECT_EQ(drawn.GetPixel(15, 12), TColor::LtBlue);
     EXPECT_EQ(drawn.GetPixel(15, 3), TColor::White);
+    TMemoryDC onPicture(picture);
+    EXPECT_EQ(onPicture.GetSize(), TSize(20, 16));
+    EXPECT_EQ(onPicture.GetPixel(15, 12), TColor::LtBlue);
 }
 
 TEST_F(BitmapTest, ScreenDcMeasuresTheLayerFontAtNinetySixDpi) {
