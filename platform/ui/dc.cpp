@@ -316,28 +316,65 @@ TClientDC::TClientDC(TWindow& window) : Own(std::make_unique<wxClientDC>(window.
 
 TClientDC::~TClientDC() = default;
 
+// --- screen ---
+
+struct TScreenDC::TImpl {
+    wxBitmap Bitmap{8, 8, 24};
+    wxMemoryDC Dc{Bitmap};
+};
+
+TScreenDC::TScreenDC() : Impl(std::make_unique<TImpl>()) { Attach(Impl->Dc); }
+
+TScreenDC::~TScreenDC() { Impl->Dc.SelectObject(wxNullBitmap); }
+
+int TScreenDC::GetDeviceCaps(int index) const {
+    switch (index) {
+    case LOGPIXELSX:
+    case LOGPIXELSY: return kLogPixels;
+    case HORZRES: return wxGetDisplaySize().x;
+    case VERTRES: return wxGetDisplaySize().y;
+    default: return TDC::GetDeviceCaps(index);
+    }
+}
+
 // --- memory bitmap ---
 
 struct TMemoryDC::TImpl {
-    wxBitmap Bitmap;
+    TImpl(int width, int height) : Own(width, height), OwnSize{width, height}, Selected(&Own) {}
+    TBitmap Own;
+    TSize OwnSize;  // as asked for, even where the bitmap needs a pixel
+    TBitmap* Selected;
     wxMemoryDC Dc;
 };
 
-TMemoryDC::TMemoryDC(int width, int height) : Impl(std::make_unique<TImpl>()), Size{width, height} {
-    Impl->Bitmap.Create(std::max(1, width), std::max(1, height), 24);
-    Impl->Dc.SelectObject(Impl->Bitmap);
+TMemoryDC::TMemoryDC(int width, int height) : Impl(std::make_unique<TImpl>(width, height)) {
+    Impl->Dc.SelectObject(Impl->Own.GetWxBitmap());
     Impl->Dc.SetBackground(*wxWHITE_BRUSH);
-    Impl->Dc.Clear();
     Attach(Impl->Dc);
 }
 
+TMemoryDC::TMemoryDC(TBitmap& bitmap) : TMemoryDC(1, 1) { SelectObject(bitmap); }
+
 TMemoryDC::~TMemoryDC() { Impl->Dc.SelectObject(wxNullBitmap); }
+
+void TMemoryDC::SelectObject(TBitmap& bitmap) {
+    Impl->Selected = &bitmap;
+    Impl->Dc.SelectObject(bitmap.GetWxBitmap());
+}
+
+void TMemoryDC::RestoreBitmap() { SelectObject(Impl->Own); }
+
+TSize TMemoryDC::GetSize() const {
+    if (Impl->Selected == &Impl->Own)
+        return Impl->OwnSize;
+    return {Impl->Selected->Width(), Impl->Selected->Height()};
+}
 
 bool TMemoryDC::SaveAsPng(const std::string& path) {
     Impl->Dc.SelectObject(wxNullBitmap);
     wxLogNull quiet;  // the caller reports a failure
-    bool ok = Impl->Bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
-    Impl->Dc.SelectObject(Impl->Bitmap);
+    bool ok = Impl->Selected->GetWxBitmap().ConvertToImage().SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+    Impl->Dc.SelectObject(Impl->Selected->GetWxBitmap());
     return ok;
 }
 
@@ -345,6 +382,28 @@ TColor TMemoryDC::GetPixel(int x, int y) {
     wxColour c;
     Impl->Dc.GetPixel(x, y, &c);
     return FromWx(c);
+}
+
+TDib TMemoryDC::CopyPixels() {
+    // A bitmap shows what was drawn on it once the context lets it go.
+    Impl->Dc.SelectObject(wxNullBitmap);
+    TDib dib(*Impl->Selected);
+    Impl->Dc.SelectObject(Impl->Selected->GetWxBitmap());
+    return dib;
+}
+
+// --- device-independent bitmap ---
+
+TDibDC::TDibDC(TDib& dib) : TMemoryDC(1, 1), Dib(dib), Bitmap(dib) { SelectObject(Bitmap); }
+
+TDibDC::~TDibDC() {
+    Flush();
+    RestoreBitmap();
+}
+
+void TDibDC::Flush() {
+    if (Dib.IsOK())
+        Dib = CopyPixels();
 }
 
 // --- printer (PDF) ---

@@ -1,11 +1,13 @@
 #pragma once
-// Device contexts over wxDC: a window's, a memory bitmap's (saved as PNG) and
-// a printer's (a PDF document written through cairo, no print server needed).
+// Device contexts over wxDC: a window's, the screen's (for measuring), a
+// memory bitmap's (saved as PNG), a device-independent bitmap's and a
+// printer's (a PDF document written through cairo, no print server needed).
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/ui/bitmap.h"
 #include "platform/ui/gdiobjects.h"
 #include "platform/ui/geometry.h"
 
@@ -111,20 +113,59 @@ private:
     std::unique_ptr<wxDC> Own;
 };
 
-// Drawing on a bitmap in memory, white at first.
-class TMemoryDC : public TDC {
+// The screen, for measuring text: at a fixed resolution, so layouts are the
+// same on every display. GTK gives no context that draws on the whole screen,
+// so what is drawn on it shows nowhere.
+class TScreenDC : public TDC {
 public:
-    TMemoryDC(int width, int height);
-    ~TMemoryDC() override;
-    // Writes the bitmap as a PNG file; false when it cannot be written.
-    bool SaveAsPng(const std::string& path);
-    TColor GetPixel(int x, int y);
-    TSize GetSize() const { return Size; }
+    static constexpr int kLogPixels = 96;
+    TScreenDC();
+    ~TScreenDC() override;
+    int GetDeviceCaps(int index) const override;
 
 private:
     struct TImpl;
     std::unique_ptr<TImpl> Impl;
-    TSize Size;
+};
+
+// Drawing on a bitmap in memory: its own, white at first, or one selected into it.
+class TMemoryDC : public TDC {
+public:
+    TMemoryDC(int width, int height);
+    explicit TMemoryDC(TBitmap& bitmap);
+    ~TMemoryDC() override;
+
+    using TDC::SelectObject;
+    // Draws on the bitmap until another is selected; it must outlive the selection.
+    void SelectObject(TBitmap& bitmap);
+    // Back to the context's own bitmap.
+    void RestoreBitmap();
+    // Writes the bitmap as a PNG file; false when it cannot be written.
+    bool SaveAsPng(const std::string& path);
+    TColor GetPixel(int x, int y);
+    TSize GetSize() const;
+
+protected:
+    // The pixels of the selected bitmap as they are now.
+    TDib CopyPixels();
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> Impl;
+};
+
+// Drawing into a device-independent bitmap. The picture starts as the dib
+// holds it; the drawing reaches the dib's pixels at Flush and when the
+// context goes.
+class TDibDC : public TMemoryDC {
+public:
+    explicit TDibDC(TDib& dib);
+    ~TDibDC() override;
+    void Flush();
+
+private:
+    TDib& Dib;
+    TBitmap Bitmap;
 };
 
 // A printer's device context: each page becomes a page of a PDF file.

@@ -4,17 +4,6 @@
 
 namespace {
 
-// The screen context measures with the layer's font at a fixed resolution.
-class TScreenMeasureDC : public owl::TMemoryDC {
-public:
-    TScreenMeasureDC() : owl::TMemoryDC(8, 8) {}
-    int GetDeviceCaps(int index) const override {
-        if (index == owl::LOGPIXELSX || index == owl::LOGPIXELSY)
-            return kScreenLogPixels;
-        return owl::TMemoryDC::GetDeviceCaps(index);
-    }
-};
-
 struct PrintState {
     VDCHandle shared;
     int servers = 0;
@@ -27,7 +16,7 @@ PrintState& State() {
 
 }  // namespace
 
-VDCHandle VDCScreenServer::GetDC() { return VDCHandle(new TScreenMeasureDC); }
+VDCHandle VDCScreenServer::GetDC() { return VDCHandle(new owl::TScreenDC); }
 
 VDCPrintServer::VDCPrintServer(VPrintServerAbstract* printServer)
     : VStateChangeClientAbstract(printServer ? printServer : service.operator->()),

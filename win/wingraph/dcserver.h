@@ -45,4 +45,4 @@ private:
 };
 
 // The screen's resolution the layouts assume, so they are the same on every display.
-constexpr int kScreenLogPixels = 96;
+constexpr int kScreenLogPixels = owl::TScreenDC::kLogPixels;

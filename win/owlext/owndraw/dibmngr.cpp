@@ -7,7 +7,7 @@
 namespace {
 
 // A square with a frame, and for the unusable one a diagonal cross.
-std::unique_ptr<TDib> Placeholder(bool cross) {
+std::unique_ptr<owl::TDib> Placeholder(bool cross) {
     constexpr int n = 16;
     std::vector<uint32_t> pixels(n * n, 0xFFFFFF);
     for (int i = 0; i < n; ++i) {
@@ -20,7 +20,7 @@ std::unique_ptr<TDib> Placeholder(bool cross) {
             pixels[static_cast<std::size_t>(i * n + n - 1 - i)] = 0xFF0000;
         }
     }
-    return std::make_unique<TDib>(n, n, std::move(pixels));
+    return std::make_unique<owl::TDib>(n, n, std::move(pixels));
 }
 
 }  // namespace
@@ -31,7 +31,7 @@ VDIBCacheManager::VDIBCacheManager(const char* folder)
         folder_ += '/';
 }
 
-bool VDIBCacheManager::GetDib(const std::string& name, const TDib*& out) {
+bool VDIBCacheManager::GetDib(const std::string& name, const owl::TDib*& out) {
     if (auto hit = pictures_.find(name); hit != pictures_.end()) {
         out = hit->second.get();
         return true;
@@ -45,7 +45,7 @@ bool VDIBCacheManager::GetDib(const std::string& name, const TDib*& out) {
         return false;
     }
     const std::string path = folder_ + name + kExtension;
-    std::unique_ptr<TDib> picture = TDib::Load(path);
+    std::unique_ptr<owl::TDib> picture = owl::TDib::Load(path);
     if (!picture) {
         std::error_code ec;
         out = std::filesystem::exists(path, ec) ? unusable_.get() : missing_.get();
@@ -65,11 +65,11 @@ VOwnerDrawDataDIBMgr::VOwnerDrawDataDIBMgr(VDIBCacheManager* cache, const std::s
                                            const std::string& text)
     : VOwnerDrawData(nullptr, text), cache_(cache), name_(pictureName) {}
 
-bool VOwnerDrawDataDIBMgr::GetDib(const TDib*& out) {
+bool VOwnerDrawDataDIBMgr::GetDib(const owl::TDib*& out) {
     out = nullptr;
     if (!cache_ || name_.empty())
         return false;
-    const TDib* picture = nullptr;
+    const owl::TDib* picture = nullptr;
     const bool loaded = cache_->GetDib(name_, picture);
     if (loaded && picture && picture->IsOK())
         out = picture;

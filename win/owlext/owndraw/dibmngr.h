@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "win/owlext/owndraw/dib.h"
+#include "platform/ui/bitmap.h"
 #include "win/owlext/owndraw/owndraw.h"
 
 class VDIBCacheManager {
@@ -22,17 +22,17 @@ public:
     explicit VDIBCacheManager(const char* folder);
 
     // The picture of a name: true when it was loaded (or cached), false with a placeholder.
-    bool GetDib(const std::string& name, const TDib*& out);
+    bool GetDib(const std::string& name, const owl::TDib*& out);
     const std::string& GetFolder() const { return folder_; }
-    const TDib* MissingPicture() const { return missing_.get(); }
-    const TDib* UnusablePicture() const { return unusable_.get(); }
+    const owl::TDib* MissingPicture() const { return missing_.get(); }
+    const owl::TDib* UnusablePicture() const { return unusable_.get(); }
 
 private:
     std::string folder_;
-    std::unique_ptr<TDib> unusable_;
-    std::unique_ptr<TDib> missing_;
+    std::unique_ptr<owl::TDib> unusable_;
+    std::unique_ptr<owl::TDib> missing_;
     std::deque<std::string> order_;
-    std::map<std::string, std::unique_ptr<TDib>> pictures_;
+    std::map<std::string, std::unique_ptr<owl::TDib>> pictures_;
 };
 
 // A list line whose picture comes from a cache by name.
@@ -40,7 +40,7 @@ class VOwnerDrawDataDIBMgr : public VOwnerDrawData {
 public:
     // The cache is shared, not owned.
     VOwnerDrawDataDIBMgr(VDIBCacheManager* cache, const std::string& pictureName, const std::string& text);
-    bool GetDib(const TDib*& out) override;
+    bool GetDib(const owl::TDib*& out) override;
 
 private:
     VDIBCacheManager* cache_;

@@ -24,7 +24,7 @@ owl::TColor SystemColour(wxSystemColour which) {
 
 // --- data object ---
 
-VOwnerDrawData::VOwnerDrawData(std::unique_ptr<TDib> picture, const std::string& text)
+VOwnerDrawData::VOwnerDrawData(std::unique_ptr<owl::TDib> picture, const std::string& text)
     : picture_(std::move(picture)) {
     SetText(text);
 }
@@ -33,7 +33,7 @@ VOwnerDrawData::VOwnerDrawData(const VOwnerDrawData& other) { *this = other; }
 
 VOwnerDrawData& VOwnerDrawData::operator=(const VOwnerDrawData& other) {
     if (this != &other) {
-        picture_ = other.picture_ ? std::make_unique<TDib>(*other.picture_) : nullptr;
+        picture_ = other.picture_ ? std::make_unique<owl::TDib>(*other.picture_) : nullptr;
         text_ = other.text_;
     }
     return *this;
@@ -43,7 +43,7 @@ VOwnerDrawData::~VOwnerDrawData() = default;
 
 void VOwnerDrawData::SetText(const std::string& text) { text_ = text.substr(0, kTextSize - 1); }
 
-bool VOwnerDrawData::GetDib(const TDib*& out) {
+bool VOwnerDrawData::GetDib(const owl::TDib*& out) {
     out = picture_.get();
     return out && out->IsOK();
 }
@@ -95,7 +95,7 @@ void VOwnerDraw::DrawItem(owl::TDC& dc, const TOwnerDrawItem& item, const owl::T
     dc.SetTextColor(oldText);
     dc.SetBkColor(oldBack);
 
-    const TDib* picture = nullptr;
+    const owl::TDib* picture = nullptr;
     if (item.data->GetDib(picture)) {
         if (bitmapWidth_ == 0 && bitmapHeight_ != 0)
             bitmapWidth_ = static_cast<int>(bitmapHeight_);

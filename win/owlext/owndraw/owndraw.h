@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/bitmap.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dc.h"
 #include "win/owlext/listbox/tabstops.h"
-#include "win/owlext/owndraw/dib.h"
 
 // The data object of one line: a picture (may be absent) and a text.
 class VOwnerDrawData {
@@ -18,21 +18,21 @@ public:
     static constexpr std::size_t kTextSize = 100;  // with the terminating zero
 
     VOwnerDrawData() = default;
-    VOwnerDrawData(std::unique_ptr<TDib> picture, const std::string& text);
+    VOwnerDrawData(std::unique_ptr<owl::TDib> picture, const std::string& text);
     // A copy gets a picture of its own, so each object deletes only its own.
     VOwnerDrawData(const VOwnerDrawData& other);
     VOwnerDrawData& operator=(const VOwnerDrawData& other);
     virtual ~VOwnerDrawData();
 
     // The picture, true when it exists and holds pixels.
-    virtual bool GetDib(const TDib*& out);
-    void SetDib(std::unique_ptr<TDib> picture) { picture_ = std::move(picture); }
+    virtual bool GetDib(const owl::TDib*& out);
+    void SetDib(std::unique_ptr<owl::TDib> picture) { picture_ = std::move(picture); }
     const std::string& GetText() const { return text_; }
     // Keeps at most 99 characters.
     void SetText(const std::string& text);
 
 private:
-    std::unique_ptr<TDib> picture_;
+    std::unique_ptr<owl::TDib> picture_;
     std::string text_;
 };
 

@@ -30,7 +30,7 @@ TEST_F(PictureCache, LoadsByNameAndGivesPlaceholdersForWhatItCannotUse) {
     struct Case {
         const char* name;
         bool loaded;
-        const TDib* placeholder;
+        const owl::TDib* placeholder;
     };
     const Case cases[] = {
         {"open", true, nullptr},
@@ -41,7 +41,7 @@ TEST_F(PictureCache, LoadsByNameAndGivesPlaceholdersForWhatItCannotUse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TDib* out = nullptr;
+        const owl::TDib* out = nullptr;
         EXPECT_EQ(cache.GetDib(c.name, out), c.loaded);
         ASSERT_NE(out, nullptr);
         if (c.placeholder)
@@ -56,7 +56,7 @@ TEST_F(PictureCache, SixtyFifthNameEvictsTheFirstWhichLoadsAgain) {
     for (int i = 0; i < 65; ++i)
         Write("p" + std::to_string(i), 8, 8, 100);
     VDIBCacheManager cache(dir_.path().string().c_str());
-    const TDib* out = nullptr;
+    const owl::TDib* out = nullptr;
     for (int i = 0; i < 64; ++i)
         ASSERT_TRUE(cache.GetDib("p" + std::to_string(i), out));
     // A cached name is not read again, even when its file changes.
@@ -72,7 +72,7 @@ TEST_F(PictureCache, LineDataTakesItsPictureFromTheCache) {
     Write("save", 16, 16, 90);
     VDIBCacheManager cache(dir_.path().string().c_str());
     VOwnerDrawDataDIBMgr line(&cache, "save", "Save");
-    const TDib* out = nullptr;
+    const owl::TDib* out = nullptr;
     ASSERT_TRUE(line.GetDib(out));
     EXPECT_EQ(out->Pixels().front(), 0x5A0000u);
     VOwnerDrawDataDIBMgr unnamed(&cache, "", "Nothing");

@@ -17,8 +17,8 @@ using owl::TControlKind;
 constexpr int IDD_TOOLBAR = 7600, IDC_LIST = 101, IDC_TITLE = 201, IDC_KEY = 202, IDC_COMBO = 301;
 const owl::TColor kRed(255, 0, 0);
 
-std::unique_ptr<TDib> Solid(int w, int h, uint32_t rgb) {
-    return std::make_unique<TDib>(w, h, std::vector<uint32_t>(static_cast<std::size_t>(w * h), rgb));
+std::unique_ptr<owl::TDib> Solid(int w, int h, uint32_t rgb) {
+    return std::make_unique<owl::TDib>(w, h, std::vector<uint32_t>(static_cast<std::size_t>(w * h), rgb));
 }
 
 // Counts the data objects deleted.
@@ -107,8 +107,8 @@ TEST_F(OwnerDraw, CopiesHoldPicturesOfTheirOwn) {
     EXPECT_EQ(first.GetText().size(), 99u);
     VOwnerDrawData second;
     second = first;
-    const TDib* a = nullptr;
-    const TDib* b = nullptr;
+    const owl::TDib* a = nullptr;
+    const owl::TDib* b = nullptr;
     ASSERT_TRUE(first.GetDib(a));
     ASSERT_TRUE(second.GetDib(b));
     EXPECT_NE(a, b);
@@ -180,14 +180,6 @@ TEST_F(OwnerDraw, ComboBoxDrawsAndDeletesItsLines) {
         EXPECT_TRUE(owl::uitest::Screenshot(combo, owl::uitest::ScreenshotPath("owner-drawn-combo.png")));
     }
     EXPECT_EQ(deleted, 3);
-}
-
-TEST(Dib, ReadsPicturesAndRefusesWhatIsNone) {
-    EXPECT_EQ(TDib::Load("/nonexistent/picture.png"), nullptr);
-    EXPECT_FALSE(TDib(2, 2, {1, 2, 3}).IsOK());
-    const TDib two(2, 1, {0x111111, 0x222222});
-    EXPECT_EQ(two.Scaled(4, 2), (std::vector<uint32_t>{0x111111, 0x111111, 0x222222, 0x222222, 0x111111, 0x111111,
-                                                        0x222222, 0x222222}));
 }
 
 }  // namespace
