@@ -120,17 +120,26 @@ int NOut::ReadNext(std::istream& file)
             // Straight into the window, in reads larger than the stream's own
             // buffer so that the stream does not copy them through it. A
             // waiting candidate is shorter than the window's spare room, so a
-            // whole read always fits; the free space is asked anyway.
-            unsigned char* tail = raw_.Tail();
+            // whole read always fits; the free space is asked anyway. The
+            // window grows while the stream fills it, so a short input keeps
+            // it small.
             const int want = std::min(kForwardRead, raw_.Room());
-            file.read(reinterpret_cast<char*>(tail), want);
-            const int got = static_cast<int>(file.gcount());
+            int got = 0;
+            while (got < want) {
+                int room = 0;
+                unsigned char* tail = raw_.Tail(want - got, room);
+                file.read(reinterpret_cast<char*>(tail), room);
+                const int step = static_cast<int>(file.gcount());
+                raw_.Grow(step);
+                got += step;
+                if (step < room)
+                    break;
+            }
             if (got < want || file.eof()) {
                 file.clear();
                 file.seekg(0, std::ios_base::end);
                 atEnd = true;
             }
-            raw_.Grow(got);
         }
         if (ScanForward(atEnd) == 1) {
             scanState_ = kDelivered;
