@@ -1,6 +1,7 @@
 #include "classlib/log/nout.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -15,15 +16,52 @@ constexpr char kReceiverNotice[] = "Receiver restarted: logging resumes shortly.
 static_assert(sizeof kReceiverNotice - 1 == 45);
 
 // Bytes that can start a message; any other byte is passed over at once.
-struct StartBytes {
+template <unsigned char... Bytes>
+struct ByteSet {
     bool starts[256] = {};
-    constexpr StartBytes()
-    {
-        for (int c : {0x0A, 0x0D, int('#'), int('$'), int('<'), int('C'), int('F'), int('I'), int('N'), int('['), 0xAA})
-            starts[c] = true;
-    }
+    constexpr ByteSet() { ((starts[Bytes] = true), ...); }
 };
-constexpr StartBytes kStart;
+constexpr ByteSet<0x0A, 0x0D, '#', '$', '<', 'C', 'F', 'I', 'N', '[', 0xAA> kStart;
+
+// The framing passes over runs of bytes eight at a time: a few operations a
+// word instead of several compares a byte (which coverage builds trace). Each
+// result has the high bit of a byte set where the byte qualifies.
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kHigh = 0x8080808080808080ULL;
+
+// The eight bytes at p, the first in the lowest byte.
+uint64_t wordAt(const unsigned char* p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big)
+        w = __builtin_bswap64(w);
+    return w;
+}
+
+uint64_t bytesEqual(uint64_t w, unsigned char value)
+{
+    const uint64_t t = w ^ (kOnes * value);
+    return ~(((t & ~kHigh) + ~kHigh) | t) & kHigh;
+}
+
+// Bytes ReadLine takes into a line: 0x1F to 0x7E and CR.
+uint64_t textBytes(uint64_t w)
+{
+    const uint64_t low = w & ~kHigh;
+    const uint64_t from1F = low + kOnes * (0x80 - 0x1F);
+    const uint64_t from7F = low + kOnes * (0x80 - 0x7F);
+    return (from1F & ~from7F & ~w & kHigh) | bytesEqual(w, 0x0D);
+}
+
+template <unsigned char... Bytes>
+uint64_t bytesIn(uint64_t w, const ByteSet<Bytes...>&)
+{
+    return (bytesEqual(w, Bytes) | ...);
+}
+
+// Index in its word of the first byte a result marks.
+int firstMarked(uint64_t marks) { return std::countr_zero(marks) / 8; }
 
 bool startsWith(const unsigned char* p, int n, std::string_view text)
 {
@@ -73,6 +111,12 @@ int NOutUnknown::ReadLine(int& lineLength) const
             textTo_ = start + n;
         }
     };
+    for (const int limit = std::min(avail, kMaxLine); n + 8 <= limit; n += 8) {
+        if (const uint64_t other = ~textBytes(wordAt(d + n)) & kHigh) {
+            n += firstMarked(other);
+            break;
+        }
+    }
     while (n < kMaxLine) {
         if (n >= avail) {
             remember();
@@ -120,17 +164,26 @@ int NOut::ReadNext(std::istream& file)
             // Straight into the window, in reads larger than the stream's own
             // buffer so that the stream does not copy them through it. A
             // waiting candidate is shorter than the window's spare room, so a
-            // whole read always fits; the free space is asked anyway.
-            unsigned char* tail = raw_.Tail();
+            // whole read always fits; the free space is asked anyway. The
+            // window grows while the stream fills it, so a short input keeps
+            // it small.
             const int want = std::min(kForwardRead, raw_.Room());
-            file.read(reinterpret_cast<char*>(tail), want);
-            const int got = static_cast<int>(file.gcount());
+            int got = 0;
+            while (got < want) {
+                int room = 0;
+                unsigned char* tail = raw_.Tail(want - got, room);
+                file.read(reinterpret_cast<char*>(tail), room);
+                const int step = static_cast<int>(file.gcount());
+                raw_.Grow(step);
+                got += step;
+                if (step < room)
+                    break;
+            }
             if (got < want || file.eof()) {
                 file.clear();
                 file.seekg(0, std::ios_base::end);
                 atEnd = true;
             }
-            raw_.Grow(got);
         }
         if (ScanForward(atEnd) == 1) {
             scanState_ = kDelivered;
@@ -164,6 +217,12 @@ int NOut::ScanForward(bool atEnd)
         }
         if (!kStart.starts[d[mark]]) {
             int i = mark + 1;
+            for (; i + 8 <= length; i += 8) {
+                if (const uint64_t starts = bytesIn(wordAt(d + i), kStart)) {
+                    i += firstMarked(starts);
+                    break;
+                }
+            }
             while (i < length && !kStart.starts[d[i]])
                 ++i;
             raw_.SeekFromMark(i - mark);

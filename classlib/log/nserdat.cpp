@@ -2,6 +2,7 @@
 
 #include "classlib/base/oemframe.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "classlib/base/ncexception.h"
@@ -19,21 +20,37 @@ void nSerDat::DropConsumed()
     if (mark_ != 0) {
         baseOffset_ += mark_;
         readIndex_ -= mark_;
-        std::memmove(buffer_, buffer_ + mark_, static_cast<size_t>(length_ - mark_));
+        std::memmove(buffer_.get(), buffer_.get() + mark_, static_cast<size_t>(length_ - mark_));
         length_ -= mark_;
         mark_ = 0;
     }
 }
 
-unsigned char* nSerDat::Tail()
+void nSerDat::Reserve(int need)
+{
+    if (need <= capacity_)
+        return;
+    const int size = std::min(kSize, std::max({need, 2 * capacity_, kFirstSize}));
+    auto bigger = std::make_unique_for_overwrite<unsigned char[]>(static_cast<size_t>(size));
+    if (length_ > 0)
+        std::memcpy(bigger.get(), buffer_.get(), static_cast<size_t>(length_));
+    buffer_ = std::move(bigger);
+    capacity_ = size;
+}
+
+unsigned char* nSerDat::Tail(int want, int& room)
 {
     DropConsumed();
-    return buffer_ + length_;
+    want = std::clamp(want, 0, Room());
+    if (capacity_ - length_ < std::min(want, kFirstSize))
+        Reserve(std::min(kSize, std::max(length_ + 1, 2 * capacity_)));
+    room = std::min(want, capacity_ - length_);
+    return buffer_.get() + length_;
 }
 
 void nSerDat::Grow(int n)
 {
-    if (n < 0 || n > kSize - length_)
+    if (n < 0 || n > capacity_ - length_)
         throw NCException("nserdat", __LINE__, -1);
     length_ += n;
 }
@@ -43,8 +60,10 @@ int nSerDat::Append(const unsigned char* data, int n)
     DropConsumed();
     if (n < 0 || n > kSize - length_)
         return 1;
-    if (n > 0)
-        std::memcpy(buffer_ + length_, data, static_cast<size_t>(n));
+    if (n > 0) {
+        Reserve(length_ + n);
+        std::memcpy(buffer_.get() + length_, data, static_cast<size_t>(n));
+    }
     length_ += n;
     return 0;
 }
@@ -54,7 +73,7 @@ int nSerDat::Read(unsigned char* out, int n)
     if (n < 0 || n > length_ - readIndex_)
         return 1;
     if (out && n > 0)
-        std::memcpy(out, buffer_ + readIndex_, static_cast<size_t>(n));
+        std::memcpy(out, buffer_.get() + readIndex_, static_cast<size_t>(n));
     readIndex_ += n;
     return 0;
 }
@@ -69,7 +88,7 @@ const unsigned char* nSerDat::At(int i) const
 {
     if (i < 0 || i >= length_)
         throw NCException("nserdat", 405, -1);
-    return buffer_ + i;
+    return buffer_.get() + i;
 }
 
 void nSerDat::SetMark(int i)

@@ -3,24 +3,31 @@
 // the XOR checksum tests of OEM3-style logs.
 
 #include <cstdint>
+#include <memory>
 
-// 144 KiB of receiver output: bytes before the mark are consumed and are
-// dropped the next time bytes are appended. Large enough for a 128 KiB read
-// beside the longest message still waiting for its end.
+// Up to 144 KiB of receiver output: bytes before the mark are consumed and
+// are dropped the next time bytes are appended. Large enough for a 128 KiB
+// read beside the longest message still waiting for its end. The memory grows
+// with the bytes held and is kept by Clear, so that a reader of a short file
+// does not take the whole window and a reader that starts again reuses it.
 class nSerDat {
 public:
     static constexpr int kSize = 144 * 1024;
+    // The first memory taken, and the least room Tail offers before growing.
+    static constexpr int kFirstSize = 8 * 1024;
 
-    nSerDat() { Clear(); }
+    nSerDat() = default;
 
     void Clear();
     // 0 when the n bytes were appended, 1 when they do not fit (nothing appended;
     // the consumed bytes have been dropped all the same).
     int Append(const unsigned char* data, int n);
     // For reading straight into the buffer: drops the consumed bytes as
-    // Append does and returns where up to Room() bytes can be written; Grow
-    // then counts the n bytes written there.
-    unsigned char* Tail();
+    // Append does and returns where room bytes can be written, room being at
+    // most want (itself at most Room()) and at least 1 while Room() is not 0;
+    // Grow then counts the bytes written there. The memory grows only when
+    // little of it is free, so a reader asks again while it fills the room.
+    unsigned char* Tail(int want, int& room);
     int Room() const { return kSize - length_; }
     void Grow(int n);
     // Delivers n bytes at the read index into out (null: skip them); 1 and no
@@ -43,16 +50,19 @@ public:
     int64_t BaseOffset() const { return baseOffset_; }
     void SetBaseOffset(int64_t offset) { baseOffset_ = offset; }
     // Unchecked view of the valid bytes for the scanner's own framing loops.
-    const unsigned char* Data() const { return buffer_; }
+    const unsigned char* Data() const { return buffer_.get(); }
 
 private:
     void DropConsumed();
+    // Memory for at least `need` bytes in all (at most kSize).
+    void Reserve(int need);
 
-    unsigned char buffer_[kSize];
-    int mark_;
-    int readIndex_;
-    int length_;
-    int64_t baseOffset_;
+    std::unique_ptr<unsigned char[]> buffer_;
+    int capacity_ = 0;
+    int mark_ = 0;
+    int readIndex_ = 0;
+    int length_ = 0;
+    int64_t baseOffset_ = 0;
 };
 
 // Checksum tests of OEM3-style logs. Results: 0 good, 1 wrong, 2 ASCII line

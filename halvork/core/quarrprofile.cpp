@@ -305,14 +305,25 @@ uint8_t CQuarrProfile::WriteAnsiValue(const std::string& value) {
         start = FindSectionNameStart();
         end = FindSectionNameEnd();
     }
-    int32_t line = FindFieldName(start, end);
-    if (line < 0) {
-        if (end == buffer_.GetLength())
+    const std::string line = key + "=" + OneLine(value) + "\r\n";
+    int32_t before = buffer_.GetLength();
+    if (const int32_t at = FindFieldName(start, end); at >= 0) {
+        buffer_.ReplaceLineAt(line, at);
+    } else {
+        // A new key goes last in its section, on a line of its own.
+        if (end == before) {
             EndTextWithLineEnd();
-        buffer_.InsertAt(key + "=\r\n", FindSectionNameEnd());
-        line = FindFieldName(start, FindSectionNameEnd());
+            end = before = buffer_.GetLength();
+        }
+        buffer_.InsertAt(line, end);
     }
-    buffer_.ReplaceLineAt(key + "=" + OneLine(value) + "\r\n", line);
+    // The edit lay inside the section, after its header, and made no line
+    // starting with "[": only the section's end moved. A group writes
+    // hundreds of keys, each of which would otherwise look for its section
+    // from the start of the text again.
+    place_.generation = buffer_.Generation();
+    place_.start = start;
+    place_.end = end + buffer_.GetLength() - before;
     changed_ = true;
     return kProfileOk;
 }

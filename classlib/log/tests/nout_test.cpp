@@ -294,6 +294,49 @@ TEST_F(Scanner, BytesInMemoryScanAsTheFileBothWays)
     EXPECT_GT(backward, 100u);
 }
 
+// The framing passes over runs several bytes at a time: wherever a byte
+// falls against those steps, a line takes exactly the text bytes (0x1F to
+// 0x7E and CR), and a message after bytes that start none is found at its
+// first byte.
+TEST(ScannerRuns, EveryByteIsJudgedWhereverItFalls)
+{
+    struct Case {
+        unsigned char byte;
+        bool text;
+    } cases[] = {
+        {0x1F, true},  {0x7E, true},  {0x0D, true},  {'a', true},   {0x1E, false}, {0x7F, false},
+        {0x0C, false}, {0x0A, false}, {0x00, false}, {0x8D, false}, {0x9F, false}, {0xFF, false},
+    };
+    for (const Case& c : cases) {
+        for (int at = 0; at < 20; ++at) {
+            const std::string line = crcLine("RANGEA,COM1;" + std::string(static_cast<size_t>(at), 'a') +
+                                             static_cast<char>(c.byte) + "1");
+            std::istringstream in(line);
+            NOut scanner;
+            bool framed = false;
+            while (scanner.ReadNext(in) == 1)
+                framed = framed || scanner.GetLogCode() == 386;
+            EXPECT_EQ(framed, c.text) << int(c.byte) << " at " << at;
+        }
+    }
+    // Bytes one bit away from those that start messages.
+    const unsigned char filler[] = {0x0B, 0x0C, 0x8A, 0x8D, '"', '%', 0xAB, 0x2A, 'D', 'O', 'Z', 0x09, 0xA3, 'B'};
+    const std::string messages[] = {crcLine("RANGEA,X;1"), xorLine("POSA,1"), oem4Binary(43, 8), oem3Binary(14, 4),
+                                    "[COM1]", "Com2>\r\n", "<OK\r\n", "\r\n"};
+    for (const std::string& message : messages) {
+        for (size_t at = 0; at < 18; ++at) {
+            std::string noise;
+            for (size_t i = 0; i < at; ++i)
+                noise += static_cast<char>(filler[i % sizeof filler]);
+            std::istringstream in(noise + message);
+            NOut scanner;
+            ASSERT_EQ(scanner.ReadNext(in), 1) << at;
+            EXPECT_EQ(scanner.GetMessageOffset(), static_cast<int64_t>(at)) << message << " after " << at;
+            EXPECT_EQ(scanner.GetMessageLength(), static_cast<int>(message.size())) << at;
+        }
+    }
+}
+
 TEST_F(Scanner, RandomBytesNeverEscape)
 {
     std::string noise;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -98,7 +99,9 @@ TEST(nSerDat, TailTakesBytesInPlace)
     b.Read(nullptr, 10);
     b.Commit();
     // The consumed bytes go first, as with Append.
-    unsigned char* tail = b.Tail();
+    int room = 0;
+    unsigned char* tail = b.Tail(1, room);
+    EXPECT_EQ(room, 1);
     EXPECT_EQ(b.BaseOffset(), 10);
     EXPECT_EQ(b.Room(), nSerDat::kSize - 10);
     tail[0] = 99;
@@ -109,6 +112,42 @@ TEST(nSerDat, TailTakesBytesInPlace)
     EXPECT_THROW(b.Grow(b.Room() + 1), NCException);
     EXPECT_THROW(b.Grow(-1), NCException);
     EXPECT_EQ(b.Length(), 11);
+}
+
+// The memory grows as bytes come, never beyond the window's size, and keeps
+// what it holds through each growth and through Clear.
+TEST(nSerDat, TailGrowsInStepsUpToTheWindowKeepingItsBytes)
+{
+    nSerDat b;
+    const std::vector<unsigned char> data = Counting(nSerDat::kSize);
+    int steps = 0;
+    for (int filled = 0; b.Room() > 0; ++steps) {
+        int room = 0;
+        unsigned char* tail = b.Tail(b.Room(), room);
+        ASSERT_GE(room, 1);
+        ASSERT_LE(room, b.Room());
+        std::copy_n(data.begin() + filled, room, tail);
+        b.Grow(room);
+        filled += room;
+        EXPECT_THROW(b.Grow(b.Room() + 1), NCException);
+    }
+    EXPECT_GT(steps, 2);
+    EXPECT_EQ(b.Length(), nSerDat::kSize);
+    for (int i : {0, nSerDat::kFirstSize - 1, nSerDat::kFirstSize, nSerDat::kSize - 1})
+        EXPECT_EQ(*b.At(i), static_cast<unsigned char>(i)) << i;
+    int room = -1;
+    b.Tail(100, room);
+    EXPECT_EQ(room, 0);
+
+    // Consumed bytes make room again; after Clear the memory is reused.
+    b.Read(nullptr, 1000);
+    b.Commit();
+    b.Tail(5000, room);
+    EXPECT_EQ(room, 1000);
+    EXPECT_EQ(*b.At(0), static_cast<unsigned char>(1000));
+    b.Clear();
+    b.Tail(nSerDat::kSize, room);
+    EXPECT_EQ(room, nSerDat::kSize);
 }
 
 }  // namespace

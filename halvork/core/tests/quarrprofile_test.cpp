@@ -242,6 +242,51 @@ TEST(QuarrProfile, LastLineWithoutLineEndIsNotJoined)
     EXPECT_EQ(q.Text(), "[A]\r\nX=2\r\nY=y\r\n");
 }
 
+// A profile keeps its section's place across its own writes; each write must
+// land where it lands in a profile that looks for the section afresh.
+TEST(QuarrProfile, WritesInARowLandAsWritesThroughFreshProfiles)
+{
+    struct Write {
+        const char16_t* section;
+        const char16_t* key;
+        const char16_t* value;
+    };
+    const Write writes[] = {
+        {u"A", u"X", u"a much longer value than before"},
+        {u"A", u"New1", u"1"},
+        {u"A", u"X", u""},
+        {u"B", u"Y", u"9"},
+        {u"A", u"New2", u"22"},
+        {u"A", u"New1", u"one\r\nline"},
+        {u"C", u"K", u"new section"},
+        {u"C", u"K2", u"k2"},
+        {u"B", u"Z", u"last line had no end"},
+        {u"A", u"New3", u"3"},
+        {u"B", u"Z", u"z"},
+    };
+    for (const char* start : {"[A]\r\nX=1\r\n[B]\r\nY=2\r\nZ=3", "junk\r\n[B]\r\n[A]\r\nX=1\r\n[A]\r\nX=second\r\n"}) {
+        TextProfile kept(start);
+        std::string expected = start;
+        for (const Write& w : writes) {
+            kept.Select(w.section, w.key);
+            ASSERT_EQ(kept.profile.WriteProfileStringW(w.value), kProfileOk);
+            TextProfile fresh(expected);
+            fresh.Select(w.section, w.key);
+            ASSERT_EQ(fresh.profile.WriteProfileStringW(w.value), kProfileOk);
+            expected = fresh.Text();
+            ASSERT_EQ(kept.Text(), expected) << start;
+        }
+        TextProfile fresh(expected);
+        for (const Write& w : writes) {
+            kept.Select(w.section, w.key);
+            fresh.Select(w.section, w.key);
+            WideString read, freshRead;
+            EXPECT_EQ(kept.profile.GetProfileString(&read), fresh.profile.GetProfileString(&freshRead));
+            EXPECT_EQ(read, freshRead);
+        }
+    }
+}
+
 TEST(QuarrProfile, LineBreaksNeverForgeLines)
 {
     TextProfile p("");
