@@ -29,6 +29,8 @@ void Code4::Unregister(Data4* t) {
 
 int Code4::LogCreate(const std::filesystem::path& path) { return Result(log_.Create(path)); }
 
+int Code4::LogCreate() { return Result(log_.Create()); }
+
 int Code4::LogAppend(int32_t type, int32_t id) {
     LogEntry e;
     e.type = type;

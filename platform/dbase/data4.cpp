@@ -749,6 +749,13 @@ int Data4::CreateMemoFile(const std::filesystem::path& tablePath) {
     return MemoFile::Create(MemoPathFor(tablePath, MemoFile::Kind::Fpt), MemoFile::Kind::Fpt);
 }
 
+int Data4::CreateMemoFile(MemoryTable& files) {
+    std::string made;
+    if (int rc = MemoFile::NewFile(MemoFile::Kind::Fpt, MemoFile::kDefaultBlockSize, made); rc != kSuccess) return rc;
+    files.memo = std::move(made);
+    return kSuccess;
+}
+
 int Data4::SaveIndex() {
     if (memory_) {
         memory_->index = index_.Bytes(table_);

@@ -54,6 +54,8 @@ public:
 
     // The transaction log.
     int LogCreate(const std::filesystem::path& path);
+    // A log held in memory, for tables in memory: no file, the same entries.
+    int LogCreate();
     bool LogIsOpen() const { return log_.IsOpen(); }
     const std::filesystem::path& LogFileName() const { return log_.FileName(); }
     int LogAppend(int32_t type, int32_t id);
@@ -151,6 +153,8 @@ public:
     // Empty for a table in memory.
     const std::filesystem::path& FileName() const { return path_; }
     bool InMemory() const { return memory_ != nullptr; }
+    // The bytes a table in memory reads and writes (null for files).
+    dbase::MemoryTable* MemoryFiles() const { return memory_; }
     bool Writable() const { return table_.Writable(); }
     // A table kind the engine reads but does not write (Visual FoxPro,
     // dBASE IV): open read only, writes fail with kErrReadOnlyKind.
@@ -200,6 +204,8 @@ public:
     bool HasMemoFile() const { return memo_.IsOpen(); }
     uint32_t MemoBlockSize() const { return memo_.IsOpen() ? memo_.BlockSize() : 0; }
     static int CreateMemoFile(const std::filesystem::path& tablePath);
+    // The same fresh memo file in memory, in place of `files.memo`.
+    static int CreateMemoFile(dbase::MemoryTable& files);
 
     // Production index.
     int IndexOpen();

@@ -24,8 +24,9 @@ public:
     int Open(const std::filesystem::path& path, Kind kind, bool write);
     // The memo file's bytes held in memory (kept by the caller while open).
     int Open(std::string& bytes, Kind kind, bool write);
+    static constexpr uint32_t kDefaultBlockSize = 64;
     // An empty memo file; FoxPro files get blockSize (64 by default).
-    static int Create(const std::filesystem::path& path, Kind kind, uint32_t blockSize = 64);
+    static int Create(const std::filesystem::path& path, Kind kind, uint32_t blockSize = kDefaultBlockSize);
     // The bytes of that empty memo file.
     static int NewFile(Kind kind, uint32_t blockSize, std::string& bytes);
     void Close() { file_.Close(); }

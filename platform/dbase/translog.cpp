@@ -13,6 +13,15 @@ int TransLog::Create(const std::filesystem::path& path) {
     return kSuccess;
 }
 
+int TransLog::Create() {
+    Close();
+    memory_.clear();
+    file_.Open(memory_, true);
+    path_.clear();
+    end_ = 0;
+    return kSuccess;
+}
+
 void TransLog::Close() {
     file_.Close();
     entries_.clear();

@@ -33,6 +33,8 @@ struct LogEntry {
 class TransLog {
 public:
     int Create(const std::filesystem::path& path);
+    // The same log with its record kept in memory (FileName() empty).
+    int Create();
     void Close();
     bool IsOpen() const { return file_.IsOpen(); }
     const std::filesystem::path& FileName() const { return path_; }
@@ -55,6 +57,7 @@ public:
 private:
     FileHandle file_;
     std::filesystem::path path_;
+    std::string memory_;
     int64_t end_ = 0;
     std::vector<LogEntry> entries_;
     size_t cursor_ = static_cast<size_t>(-1);

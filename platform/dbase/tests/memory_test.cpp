@@ -13,19 +13,6 @@ using namespace dbasetest;
 
 namespace {
 
-// The file's bytes with the date of the last change (bytes 1-3) blanked:
-// two tables made a moment apart may lie on two sides of midnight.
-std::string Undated(std::string table) {
-    if (table.size() > 3) table.replace(1, 3, 3, '\0');
-    return table;
-}
-
-dbase::MemoryTable FilesOf(const std::filesystem::path& table) {
-    auto read = [](const std::filesystem::path& p) { return os::ReadWholeFile(p).value_or(std::string()); };
-    std::filesystem::path memo = table, index = table;
-    return {read(table), read(memo.replace_extension(".FPT")), read(index.replace_extension(".OIX"))};
-}
-
 // Appends, edits (a memo included), deletes, packs and compresses.
 void Work(Data4& d) {
     for (const char* n : {"Charlie", "alpha", "Bravo", "ALPHABET"}) ASSERT_EQ(AddSite(d, n, 1, 2, n), 0);

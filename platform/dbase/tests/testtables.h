@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dbase/dbase.h"
+#include "platform/os/atomicfile.h"
 
 namespace dbasetest {
 
@@ -28,6 +29,20 @@ inline int AddSite(Data4& d, const std::string& name, double lat, double lon, co
     Field4memo(d, "OBSTR").Assign(memo);
     Field4(d, "SELECTED").Assign(selected ? "T" : "F");
     return d.Append();
+}
+
+// The file's bytes with the date of the last change (bytes 1-3) blanked:
+// two tables made a moment apart may lie on two sides of midnight.
+inline std::string Undated(std::string table) {
+    if (table.size() > 3) table.replace(1, 3, 3, '\0');
+    return table;
+}
+
+// A table's files as bytes (empty for a file that does not exist).
+inline dbase::MemoryTable FilesOf(const std::filesystem::path& table) {
+    auto read = [](const std::filesystem::path& p) { return os::ReadWholeFile(p).value_or(std::string()); };
+    std::filesystem::path memo = table, index = table;
+    return {read(table), read(memo.replace_extension(".FPT")), read(index.replace_extension(".OIX"))};
 }
 
 // Output of tests/dbfcheck.py (mode dbfread, dbf or write) on a table.

@@ -71,10 +71,78 @@ bool IndexMatches(Data4& table, const std::vector<Tag4info>& tags) {
     return true;
 }
 
+// Where the table opens: files, or bytes in memory.
+struct Target {
+    std::filesystem::path path;
+    MemoryTable* memory = nullptr;
+
+    int Open(Data4& table, Code4& code) const { return memory ? table.Open(code, *memory) : table.Open(code, path); }
+    int CreateMemoFile() const { return memory ? Data4::CreateMemoFile(*memory) : Data4::CreateMemoFile(path); }
+};
+
+// Opens the target and repairs what the parameters ask for; `shown` names
+// the table in questions and messages. A copy (of files or in memory) has
+// all its memos emptied when its memo file is made afresh.
+int OpenAndRepair(const VOpenParameters& params, const Target& target, const std::string& shown,
+                  std::unique_ptr<Data4>& table, bool& repaired, bool copy, bool removeOnFailure,
+                  bool inPlaceReadOnly, int access) {
+    Mgrdb& code = *params.code;
+    VXCodebaseSettingT<int> noIndex(code.autoOpen, 0);
+    code.SetErrorCode(0);
+    table = std::make_unique<Data4>();
+    int rc = target.Open(*table, code);
+    if (rc == kSuccess && table->HasMemoFile() && (table->MemoBlockSize() <= 32 || table->MemoBlockSize() > 16384)) {
+        table->Close();
+        rc = kErrMemoBlockSize;
+    }
+    VXDatabaseCloser closer(*table, removeOnFailure);
+    if (rc < 0 && !IsMemoError(rc)) return kOpenTableCorrupted;
+    // A kind the engine does not write is neither repaired nor converted: it
+    // is used read only, with its index built in memory.
+    const bool readOnlyKind = rc == kSuccess && table->ReadOnlyKind();
+    if (readOnlyKind) {
+        if (!FieldsMatch(*table, params.fields)) return kOpenTableRepairFailed;
+        if (!params.tags.empty() && !IndexMatches(*table, params.tags) && table->IndexCreate(params.tags) != kSuccess)
+            return kOpenTableRepairFailed;
+        code.SetErrorCode(0);
+        if (params.ui)
+            params.ui->Report("Database table " + shown + " is opened read only.\n\n" +
+                                  Code4::ErrorText(kErrReadOnlyKind),
+                              params.captionId);
+        closer.Release();
+        return kOpenTableReadOnly;
+    }
+    if (rc < 0) {
+        if (inPlaceReadOnly) return kOpenTableRepairFailed;
+        if (!Ask(params, params.damagedMemo, shown)) return kOpenTableAborted;
+        if (target.CreateMemoFile() != kSuccess) return kOpenTableRepairFailed;
+        code.SetErrorCode(0);
+        if (target.Open(*table, code) != kSuccess) return kOpenTableRepairFailed;
+        if (!EmptyMemoFields(*table, copy)) return kOpenTableRepairFailed;
+        repaired = true;
+    }
+    if (!FieldsMatch(*table, params.fields)) {
+        if (inPlaceReadOnly) return kOpenTableRepairFailed;
+        if (!Ask(params, params.missingFields, shown)) return kOpenTableAborted;
+        if (RestructureTable(*table, code, params.fields, &params.tags) != 0) return kOpenTableFieldsFailed;
+        repaired = true;
+    }
+    if (!params.tags.empty() && !IndexMatches(*table, params.tags)) {
+        table->IndexClose();
+        code.SetErrorCode(0);
+        if (inPlaceReadOnly) return kOpenTableRepairFailed;
+        if (!Ask(params, params.damagedIndex, shown)) return kOpenTableAborted;
+        if (table->IndexCreate(params.tags) != kSuccess) return kOpenTableRepairFailed;
+        repaired = true;
+    }
+    code.SetErrorCode(0);
+    closer.Release();
+    return access;
+}
+
 int OpenTableInner(const VOpenParameters& params, const std::filesystem::path& path, std::unique_ptr<Data4>& table,
                    bool& repaired, bool useWorkingCopy, std::filesystem::path& workingPath) {
     vAssert(params.code != nullptr);
-    Mgrdb& code = *params.code;
     repaired = false;
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return kOpenTableMissing;
@@ -104,58 +172,8 @@ int OpenTableInner(const VOpenParameters& params, const std::filesystem::path& p
         // Used in place: the read-only state rules out every repair below.
     }
     const bool inPlaceReadOnly = !useWorkingCopy && access == kOpenTableReadOnly;
-
-    VXCodebaseSettingT<int> noIndex(code.autoOpen, 0);
-    code.SetErrorCode(0);
-    table = std::make_unique<Data4>();
-    int rc = table->Open(code, target);
-    if (rc == kSuccess && table->HasMemoFile() && (table->MemoBlockSize() <= 32 || table->MemoBlockSize() > 16384)) {
-        table->Close();
-        rc = kErrMemoBlockSize;
-    }
-    VXDatabaseCloser closer(*table, useWorkingCopy);
-    if (rc < 0 && !IsMemoError(rc)) return kOpenTableCorrupted;
-    // A kind the engine does not write is neither repaired nor converted: it
-    // is used read only, with its index built in memory.
-    const bool readOnlyKind = rc == kSuccess && table->ReadOnlyKind();
-    if (readOnlyKind) {
-        if (!FieldsMatch(*table, params.fields)) return kOpenTableRepairFailed;
-        if (!params.tags.empty() && !IndexMatches(*table, params.tags) && table->IndexCreate(params.tags) != kSuccess)
-            return kOpenTableRepairFailed;
-        code.SetErrorCode(0);
-        if (params.ui)
-            params.ui->Report("Database table " + path.string() + " is opened read only.\n\n" +
-                                  Code4::ErrorText(kErrReadOnlyKind),
-                              params.captionId);
-        closer.Release();
-        return kOpenTableReadOnly;
-    }
-    if (rc < 0) {
-        if (inPlaceReadOnly) return kOpenTableRepairFailed;
-        if (!Ask(params, params.damagedMemo, path.string())) return kOpenTableAborted;
-        if (Data4::CreateMemoFile(target) != kSuccess) return kOpenTableRepairFailed;
-        code.SetErrorCode(0);
-        if (table->Open(code, target) != kSuccess) return kOpenTableRepairFailed;
-        if (!EmptyMemoFields(*table, useWorkingCopy)) return kOpenTableRepairFailed;
-        repaired = true;
-    }
-    if (!FieldsMatch(*table, params.fields)) {
-        if (inPlaceReadOnly) return kOpenTableRepairFailed;
-        if (!Ask(params, params.missingFields, path.string())) return kOpenTableAborted;
-        if (RestructureTable(*table, code, params.fields, &params.tags) != 0) return kOpenTableFieldsFailed;
-        repaired = true;
-    }
-    if (!params.tags.empty() && !IndexMatches(*table, params.tags)) {
-        table->IndexClose();
-        code.SetErrorCode(0);
-        if (inPlaceReadOnly) return kOpenTableRepairFailed;
-        if (!Ask(params, params.damagedIndex, path.string())) return kOpenTableAborted;
-        if (table->IndexCreate(params.tags) != kSuccess) return kOpenTableRepairFailed;
-        repaired = true;
-    }
-    code.SetErrorCode(0);
-    closer.Release();
-    return access;
+    return OpenAndRepair(params, Target{target, nullptr}, path.string(), table, repaired, useWorkingCopy,
+                         useWorkingCopy, inPlaceReadOnly, access);
 }
 
 }  // namespace
@@ -194,6 +212,23 @@ int OpenTable(const VOpenParameters& params, const std::filesystem::path& path, 
         if (useWorkingCopy && !workingPath.empty() && rc != kOpenTableMissing && rc != kOpenTableAccessDenied)
             for (const auto& f : TableFiles(workingPath)) std::filesystem::remove(f, ec);
     }
+    return rc;
+}
+
+int OpenTable(const VOpenParameters& params, const std::string& name, MemoryTable& files,
+              std::unique_ptr<Data4>& table, bool& repaired) {
+    vAssert(params.code != nullptr);
+    repaired = false;
+    int rc;
+    try {
+        if (files.table.empty()) return kOpenTableMissing;
+        rc = OpenAndRepair(params, Target{{}, &files}, name, table, repaired, true, false, false, kOpenTableOk);
+    } catch (const std::bad_alloc&) {
+        rc = kOpenTableNoMemory;
+    } catch (...) {
+        rc = kOpenTableInternal;
+    }
+    if (rc >= kOpenTableMissing) table.reset();
     return rc;
 }
 

@@ -62,6 +62,12 @@ struct VOpenParameters {
 int OpenTable(const VOpenParameters& params, const std::filesystem::path& path, std::unique_ptr<Data4>& table,
               bool& repaired, bool useWorkingCopy, std::filesystem::path& workingPath);
 
+// The same procedure on a table held in memory, which is its own working
+// copy: repaired in place (kept, not emptied, when the open fails); `name`
+// names it in questions and messages. Empty bytes give kOpenTableMissing.
+int OpenTable(const VOpenParameters& params, const std::string& name, dbase::MemoryTable& files,
+              std::unique_ptr<Data4>& table, bool& repaired);
+
 // Shows result 20 or more in one message (27010 with the reason).
 void ReportOpenError(const VOpenParameters& params, int result, const std::string& path);
 

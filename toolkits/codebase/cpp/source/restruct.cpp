@@ -1,5 +1,7 @@
 #include "toolkits/codebase/cpp/source/restruct.h"
 
+#include <utility>
+
 #include "platform/os/tempfile.h"
 #include "toolkits/codebase/cpp/source/opentable.h"
 #include "toolkits/codebase/cpp/source/vxdatabase.h"
@@ -49,25 +51,16 @@ bool CopyRecords(Data4& from, Data4& to) {
     return true;
 }
 
-}  // namespace
-
-int RestructureTable(Data4& table, Code4& code, const std::vector<Field4info>& fields,
-                     const std::vector<Tag4info>* tags) {
-    const std::filesystem::path oldPath = table.FileName();
-    const std::filesystem::path folder = oldPath.parent_path();
-    auto tmp = os::MakeTempFileName(folder.empty() ? "." : folder, "VST", 0);
-    if (!tmp) return 2;
-    std::filesystem::path newPath = *tmp;
-    newPath.replace_extension(oldPath.extension());
-    std::error_code ec;
-    std::filesystem::remove(*tmp, ec);
-
+// Creates the new table (through `create`, over any old file), copies the
+// records into it and closes both tables: 0, or 2 or 3 as RestructureTable.
+template <class Create>
+int BuildNewTable(Data4& table, Code4& code, const std::vector<Tag4info>* tags, Create create) {
+    static const std::vector<Tag4info> kNoTags;
     Data4 fresh;
     {
         VXCodebaseSettingT<int> replace(code.safety, 0);
         code.SetErrorCode(0);
-        static const std::vector<Tag4info> kNoTags;
-        if (fresh.Create(code, newPath, fields, tags ? *tags : kNoTags) != kSuccess || code.ErrorCode() != 0) {
+        if (create(fresh, tags ? *tags : kNoTags) != kSuccess || code.ErrorCode() != 0) {
             code.SetErrorCode(0);
             return 2;
         }
@@ -79,6 +72,47 @@ int RestructureTable(Data4& table, Code4& code, const std::vector<Field4info>& f
     }
     fresh.Close();
     table.Close();
+    return 0;
+}
+
+// A table in memory: the new bytes take the old ones' place, which come
+// back when the new table does not open.
+int RestructureInMemory(Data4& table, MemoryTable& files, Code4& code, const std::vector<Field4info>& fields,
+                        const std::vector<Tag4info>* tags) {
+    MemoryTable made;
+    if (int rc = BuildNewTable(table, code, tags, [&](Data4& fresh, const std::vector<Tag4info>& t) {
+            return fresh.Create(code, made, fields, t);
+        }); rc != 0)
+        return rc;
+    MemoryTable old = std::exchange(files, std::move(made));
+    code.SetErrorCode(0);
+    if (table.Open(code, files) != kSuccess) {
+        files = std::move(old);
+        code.SetErrorCode(0);
+        table.Open(code, files);
+        return 4;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RestructureTable(Data4& table, Code4& code, const std::vector<Field4info>& fields,
+                     const std::vector<Tag4info>* tags) {
+    if (MemoryTable* files = table.MemoryFiles()) return RestructureInMemory(table, *files, code, fields, tags);
+    const std::filesystem::path oldPath = table.FileName();
+    const std::filesystem::path folder = oldPath.parent_path();
+    auto tmp = os::MakeTempFileName(folder.empty() ? "." : folder, "VST", 0);
+    if (!tmp) return 2;
+    std::filesystem::path newPath = *tmp;
+    newPath.replace_extension(oldPath.extension());
+    std::error_code ec;
+    std::filesystem::remove(*tmp, ec);
+
+    if (int rc = BuildNewTable(table, code, tags, [&](Data4& fresh, const std::vector<Tag4info>& t) {
+            return fresh.Create(code, newPath, fields, t);
+        }); rc != 0)
+        return rc;
 
     // Every old file is moved aside before any new one moves in, so the new
     // table never meets the old memo file; the old files come back when the

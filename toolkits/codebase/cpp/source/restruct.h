@@ -1,7 +1,8 @@
 #pragma once
 // Gives an open table a new structure, keeping its records: a new table is
 // built beside the old one, every record is copied field by field by name
-// (memos by content), and the new files take the old ones' place.
+// (memos by content), and the new files take the old ones' place. A table
+// held in memory is rebuilt in memory the same way.
 
 #include <vector>
 

@@ -94,6 +94,24 @@ void RequireName(const char* name) {
 
 }  // namespace
 
+// Selects the dialect once for an operation and the operations it calls.
+class VQuintabeGroupHelper::OneDialect {
+public:
+    explicit OneDialect(const VQuintabeGroupHelper& store)
+        : store_(store), outermost_(!store.operationDialect_) {
+        if (outermost_) store_.operationDialect_ = store_.SelectFormats();
+    }
+    ~OneDialect() {
+        if (outermost_) store_.operationDialect_.reset();
+    }
+    OneDialect(const OneDialect&) = delete;
+    OneDialect& operator=(const OneDialect&) = delete;
+
+private:
+    const VQuintabeGroupHelper& store_;
+    bool outermost_;
+};
+
 VQuintabeGroupHelper::VQuintabeGroupHelper() : registry_(os::UserRegistry()) {}
 
 VQuintabeGroupHelper::VQuintabeGroupHelper(VDirectoryServer* server, os::RegistryStore registry)
@@ -114,13 +132,17 @@ QuintabeDialect VQuintabeGroupHelper::SelectFormats() const {
     return DialectOfConfigType(ReadConfigType(registry_));
 }
 
+QuintabeDialect VQuintabeGroupHelper::Dialect() const {
+    return operationDialect_ ? *operationDialect_ : SelectFormats();
+}
+
 std::string VQuintabeGroupHelper::GroupKey(int number) const {
-    return std::to_string(number) + (SelectFormats() == QuintabeDialect::Plain ? "" : "_IS");
+    return std::to_string(number) + (Dialect() == QuintabeDialect::Plain ? "" : "_IS");
 }
 
 std::string VQuintabeGroupHelper::GroupSection(const char* name) const {
     RequireName(name);
-    return (SelectFormats() == QuintabeDialect::Plain ? "LOGGROUP:" : "LOGGROUP_IS:") + std::string(name);
+    return (Dialect() == QuintabeDialect::Plain ? "LOGGROUP:" : "LOGGROUP_IS:") + std::string(name);
 }
 
 os::ProfileStore VQuintabeGroupHelper::Settings() const {
@@ -138,6 +160,10 @@ bool VQuintabeGroupHelper::WriteKey(const std::string& section, const char* key,
     return Settings().WriteStrings({{section, key, value}});
 }
 
+bool VQuintabeGroupHelper::WriteKeys(const std::vector<os::ProfileEntry>& entries) const {
+    return entries.empty() || Settings().WriteStrings(entries);
+}
+
 bool VQuintabeGroupHelper::GetGroupNameByKey(std::string& name, const char* key) const {
     if (!key) return false;
     name = ReadKey(kListSection, key, kNameBuffer);
@@ -145,6 +171,7 @@ bool VQuintabeGroupHelper::GetGroupNameByKey(std::string& name, const char* key)
 }
 
 bool VQuintabeGroupHelper::HasGroup(const char* name) const {
+    const OneDialect once(*this);
     if (!name) return false;
     std::string value;
     for (int n = 1; GetGroupNameByKey(value, GroupKey(n).c_str()); ++n)
@@ -153,30 +180,33 @@ bool VQuintabeGroupHelper::HasGroup(const char* name) const {
 }
 
 int VQuintabeGroupHelper::GetGroupCount() const {
+    const OneDialect once(*this);
     std::string value;
     int n = 0;
     while (GetGroupNameByKey(value, GroupKey(n + 1).c_str())) ++n;
     return n;
 }
 
-void VQuintabeGroupHelper::ResetSiteAndPosition(const std::string& section) {
-    for (const KeyValue& kv : kClearedKeys) WriteKey(section, kv.key, kv.value);
-}
 
 void VQuintabeGroupHelper::AddGroup(const char* name, bool clear) {
+    const OneDialect once(*this);
     RequireName(name);
     if (!HasGroup(name)) {
         WriteKey(kListSection, GroupKey(GetGroupCount() + 1).c_str(), name);
         return;
     }
     if (!clear) return;
+    // One save: another program sees the group cleared whole or not at all.
     const std::string section = GroupSection(name);
+    std::vector<os::ProfileEntry> entries;
     for (int n = 1; !ReadKey(section, LogKey(n).c_str(), kLogBuffer).empty(); ++n)
-        WriteKey(section, LogKey(n).c_str(), "");
-    ResetSiteAndPosition(section);
+        entries.push_back({section, LogKey(n), ""});
+    for (const KeyValue& kv : kClearedKeys) entries.push_back({section, kv.key, kv.value});
+    WriteKeys(entries);
 }
 
 bool VQuintabeGroupHelper::DeleteGroup(const char* name) {
+    const OneDialect once(*this);
     if (!name) return false;
     const int count = GetGroupCount();
     bool found = false;
@@ -199,14 +229,17 @@ bool VQuintabeGroupHelper::DeleteGroup(const char* name) {
         break;
     }
     const std::string section = GroupSection(name);
-    for (const KeyValue& kv : kDeletedKeys) WriteKey(section, kv.key, kv.value);
+    std::vector<os::ProfileEntry> entries;
+    for (const KeyValue& kv : kDeletedKeys) entries.push_back({section, kv.key, kv.value});
+    WriteKeys(entries);
     return found;
 }
 
 LogInfoList VQuintabeGroupHelper::ReadLogs(const char* name) const {
+    const OneDialect once(*this);
     LogInfoList logs;
     if (!name || !HasGroup(name)) return logs;
-    const QuintabeDialect dialect = SelectFormats();
+    const QuintabeDialect dialect = Dialect();
     const std::string section = GroupSection(name);
     for (int n = 1;; ++n) {
         const std::string entry = ReadKey(section, LogKey(n).c_str(), kLogBuffer);
@@ -229,11 +262,13 @@ LogInfoList VQuintabeGroupHelper::ReadLogs(const char* name) const {
 }
 
 bool VQuintabeGroupHelper::WriteLogs(const LogInfoList& logs, const char* name) {
+    const OneDialect once(*this);
     AddGroup(name, true);
-    const QuintabeDialect dialect = SelectFormats();
+    const QuintabeDialect dialect = Dialect();
     const std::string section = GroupSection(name);
     bool all = true;
     int number = 0;
+    std::vector<os::ProfileEntry> entries;
     for (const LogInfoStruct& log : logs) {
         const char* logName = LogName(dialect, log.logIndex);
         if (!logName) {
@@ -243,13 +278,14 @@ bool VQuintabeGroupHelper::WriteLogs(const LogInfoList& logs, const char* name) 
         const std::string value = std::string(logName) + " " + std::to_string(log.port) + " " +
                                   std::to_string(log.trigger) + " " + strFormatFixed(log.period, 2) + " " +
                                   strFormatFixed(log.offset, 2);
-        all = WriteKey(section, LogKey(++number).c_str(), value) && all;
+        entries.push_back({section, LogKey(++number), value});
     }
-    return all;
+    return WriteKeys(entries) && all;
 }
 
 int VQuintabeGroupHelper::EnsureDefaultGroups() {
-    const QuintabeDialect dialect = SelectFormats();
+    const OneDialect once(*this);
+    const QuintabeDialect dialect = Dialect();
     bool listed[std::size(kBuiltInGroups)] = {};
     std::string value;
     int count = 0;
@@ -274,11 +310,12 @@ int VQuintabeGroupHelper::EnsureDefaultGroups() {
         auto logs = dialect == QuintabeDialect::Plain ? group.plainLogs : group.isLogs;
         for (size_t i = 0; i < logs.size(); ++i) entries.push_back({section, LogKey(static_cast<int>(i) + 1), logs[i]});
     }
-    if (!entries.empty()) Settings().WriteStrings(entries);
+    WriteKeys(entries);
     return 1;
 }
 
 StaticSiteInfoBlock VQuintabeGroupHelper::ReadSiteInfo(const char* name) const {
+    const OneDialect once(*this);
     StaticSiteInfoBlock site;
     SetFieldText(site.siteName, GetSiteName(name));
     site.siteStatus = GetSiteStatus(name) ? 1 : 0;
@@ -292,6 +329,7 @@ StaticSiteInfoBlock VQuintabeGroupHelper::ReadSiteInfo(const char* name) const {
 }
 
 void VQuintabeGroupHelper::WriteSiteInfo(const char* name, const StaticSiteInfoBlock& site) {
+    const OneDialect once(*this);
     SetSiteName(name, std::string(FieldText(site.siteName)).c_str());
     SetSiteStatus(name, site.siteStatus != 0);
     SetAntennaModel(name, std::string(FieldText(site.antennaModel)).c_str());
@@ -303,6 +341,7 @@ void VQuintabeGroupHelper::WriteSiteInfo(const char* name, const StaticSiteInfoB
 }
 
 PositionInfoBlock VQuintabeGroupHelper::ReadPositionInfo(const char* name) const {
+    const OneDialect once(*this);
     PositionInfoBlock position;
     position.positionStatus = GetPositionStatus(name);
     position.latitude = GetLatitude(name);
@@ -315,6 +354,7 @@ PositionInfoBlock VQuintabeGroupHelper::ReadPositionInfo(const char* name) const
 }
 
 void VQuintabeGroupHelper::WritePositionInfo(const char* name, const PositionInfoBlock& position) {
+    const OneDialect once(*this);
     SetPositionStatus(name, position.positionStatus);
     SetLatitude(name, position.latitude);
     SetLongitude(name, position.longitude);

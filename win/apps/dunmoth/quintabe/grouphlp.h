@@ -7,13 +7,15 @@
 // ("LOGGROUP_IS:<name>") with Log01, Log02, ... and the site and position
 // keys. An empty value counts as an absent key, and entries are removed by
 // writing them empty. Every operation selects the dialect from "ConfigType"
-// afresh and reads and writes the file directly: nothing is cached.
+// afresh (once, at its start: all its keys are of one dialect) and reads and
+// writes the file directly: nothing is cached between operations.
 //
 // Names are NUL-terminated texts; LOGGROUPS values are read into 40 bytes,
 // so names of up to 39 characters are handled.
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "indep/orlatec/apphlpa.h"
 #include "platform/os/profile.h"
@@ -110,17 +112,22 @@ public:
     void SetCutoff(const char* name, int value);
 
 private:
+    class OneDialect;
+    // The dialect of the operation in progress, else the one selected now.
+    QuintabeDialect Dialect() const;
     std::string IniPath() const;
     // The settings given, else the file (looked up at each use).
     os::ProfileStore Settings() const;
     std::string GroupSection(const char* name) const;
     std::string ReadKey(const std::string& section, const char* key, unsigned size) const;
     bool WriteKey(const std::string& section, const char* key, const std::string& value) const;
+    // Several keys in one save (all or none); true for none.
+    bool WriteKeys(const std::vector<os::ProfileEntry>& entries) const;
     double ReadNumber(const char* name, const char* key, double absent) const;
     int ReadInt(const char* name, const char* key, int absent) const;
     std::string ReadWord(const char* name, const char* key, const char* absent, size_t limit) const;
-    void ResetSiteAndPosition(const std::string& section);
 
     os::RegistryStore registry_;
     std::optional<os::ProfileStore> settings_;
+    mutable std::optional<QuintabeDialect> operationDialect_;
 };

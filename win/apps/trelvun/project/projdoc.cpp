@@ -223,13 +223,26 @@ bool VSkyvaneProjectDocument::Open(int mode, const char* path) {
     return OpenLocationTable(*sites_, mode, sites_->GetDocPath()) && OpenLocationTable(*controlPoints_, mode, controlPointsPath_);
 }
 
-bool VSkyvaneProjectDocument::InitDocument() {
+bool VSkyvaneProjectDocument::InitDocument() { return OpenDocument(nullptr, nullptr, nullptr); }
+
+bool VSkyvaneProjectDocument::InitDocument(std::string& file, dbase::MemoryTable& sites,
+                                           dbase::MemoryTable& controlPoints) {
+    return OpenDocument(&file, &sites, &controlPoints);
+}
+
+// The project's file and tables are the caller's bytes when given.
+bool VSkyvaneProjectDocument::OpenDocument(std::string* file, dbase::MemoryTable* sites,
+                                           dbase::MemoryTable* controlPoints) {
     closing_ = false;
-    if (!OpenLocationTable(*sites_, kDocModeWrite, sites_->GetDocPath())) return false;
-    if (!GetDocPath().empty() && !Load()) return false;
+    memoryFile_ = file;
+    if (!(sites ? sites_->Open(kDocModeWrite, *sites) : OpenLocationTable(*sites_, kDocModeWrite, sites_->GetDocPath())))
+        return false;
+    if ((file || !GetDocPath().empty()) && !Load(file)) return false;
     if ((sites_->GetOpenMode() & kDocModeWrite) == 0) SetOpenMode(GetOpenMode() & ~owl::ofWrite);
     UpdateTitle();
-    if (!OpenLocationTable(*controlPoints_, kDocModeWrite, controlPointsPath_.string())) return false;
+    if (!(controlPoints ? controlPoints_->Open(kDocModeWrite, *controlPoints)
+                        : OpenLocationTable(*controlPoints_, kDocModeWrite, controlPointsPath_.string())))
+        return false;
     if ((controlPoints_->GetOpenMode() & kDocModeWrite) == 0) SetOpenMode(GetOpenMode() & ~owl::ofWrite);
     UpdateTitle();
     return true;
@@ -240,6 +253,7 @@ bool VSkyvaneProjectDocument::Close() {
     epochs_->Epochs().Close();
     sites_->Close();
     controlPoints_->Close();
+    memoryFile_ = nullptr;
     return owl::TFileDocument::Close();
 }
 
@@ -256,7 +270,7 @@ bool VSkyvaneProjectDocument::Commit(bool force) {
 }
 
 bool VSkyvaneProjectDocument::Revert(bool clear) {
-    if (IsProjectDirty() && !closing_ && !GetDocPath().empty() && !Load()) return false;
+    if (IsProjectDirty() && !closing_ && (memoryFile_ || !GetDocPath().empty()) && !Load(memoryFile_)) return false;
     if (!owl::TFileDocument::Revert(clear)) return false;
     sites_->RevertChanges();
     controlPoints_->RevertChanges();

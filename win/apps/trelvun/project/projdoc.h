@@ -71,6 +71,11 @@ public:
     // For a new project (no path) or one whose path is set: opens the tables
     // and reads the file; false when the project cannot be opened.
     bool InitDocument();
+    // The same for a project held in memory: the project file's bytes (read
+    // as Load reads the file) and its two tables (empty bytes: a table not
+    // made yet), kept by the caller while the project is open. Saves replace
+    // them; nothing reaches a disk.
+    bool InitDocument(std::string& file, dbase::MemoryTable& sites, dbase::MemoryTable& controlPoints);
     bool Close() override;
     bool Commit(bool force = false) override;
     bool Revert(bool clear = false) override;
@@ -108,6 +113,9 @@ private:
     owl::TDocument* MapProperty(int index, int& childIndex);
     void UpdateTitle();
     bool CheckHeader();
+    bool OpenDocument(std::string* file, dbase::MemoryTable* sites, dbase::MemoryTable* controlPoints);
+    // Reads the project file from `bytes` when given, else from its path.
+    bool Load(const std::string* bytes);
     bool ReadProjectData(std::istream& in);
     void WriteProjection(std::ostream& out);
     bool ConvertSelectedSite(const std::string& name, const VCoordinate& where);
@@ -121,4 +129,5 @@ private:
     std::unique_ptr<VEpochChildDocument> epochs_;
     VFileHeader header_ = NewFileHeader();
     bool closing_ = false;
+    std::string* memoryFile_ = nullptr;  // the project file of a project held in memory
 };

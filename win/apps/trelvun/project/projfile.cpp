@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <sstream>
 
 #include "classlib/base/bytefield.h"
@@ -51,7 +52,7 @@ void VSkyvaneProjectDocument::WriteProjection(std::ostream& out) {
 bool VSkyvaneProjectDocument::Save() {
     const std::string path = GetDocPath();
     std::error_code ec;
-    const bool existed = !path.empty() && std::filesystem::exists(path, ec);
+    const bool existed = !memoryFile_ && !path.empty() && std::filesystem::exists(path, ec);
 
     std::ostringstream out(std::ios::binary);
     out << header_;
@@ -62,12 +63,14 @@ bool VSkyvaneProjectDocument::Save() {
     }
     std::string sentence;
     int error = 0;
-    if (ok && !path.empty()) {
+    if (ok && memoryFile_) {
+        *memoryFile_ = out.str();
+    } else if (ok && !path.empty()) {
         errno = 0;
         ok = os::SaveFileAtomically(path, out.str(), &sentence);
         error = errno;
     }
-    if (!ok || path.empty()) {
+    if (!ok || (path.empty() && !memoryFile_)) {
         host_.ShowMessage(sProjectText(kTextCannotSave, SaveFailureText(error, sentence)));
         if (!existed && !path.empty()) SetDocPath("");
         SetDirty(true);
@@ -93,14 +96,20 @@ bool VSkyvaneProjectDocument::CheckHeader() {
     return true;
 }
 
-bool VSkyvaneProjectDocument::Load() {
+bool VSkyvaneProjectDocument::Load() { return Load(nullptr); }
+
+bool VSkyvaneProjectDocument::Load(const std::string* given) {
     const std::string path = GetDocPath();
-    if (path.empty()) vThrowAssert(__FILE__, __LINE__);
+    if (!given && path.empty()) vThrowAssert(__FILE__, __LINE__);
     try {
-        auto bytes = os::ReadWholeFile(path);
-        if (!bytes) throw LoadError{lpszProjectText(kTextAccessDenied)};
-        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) SetOpenMode(GetOpenMode() & ~owl::ofWrite);
-        std::istringstream in(*bytes, std::ios::binary);
+        std::optional<std::string> read;
+        if (!given) {
+            read = os::ReadWholeFile(path);
+            if (!read) throw LoadError{lpszProjectText(kTextAccessDenied)};
+            if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+                SetOpenMode(GetOpenMode() & ~owl::ofWrite);
+        }
+        std::istringstream in(given ? *given : *read, std::ios::binary);
         VFileHeader header;
         in >> header;
         header_ = header;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -151,17 +152,53 @@ VOpenParameters VLocationFileLayerDocument::GetOpenParameters() {
 int VLocationFileLayerDocument::CreateTable(const std::filesystem::path& path) {
     table_ = std::make_unique<Data4>();
     VXCodebaseSettingT<int> replace(code_.safety, 0);
-    int rc = table_->Create(code_, path, SiteFieldList(), SiteTagList());
+    int rc = userFiles_ ? table_->Create(code_, working_, SiteFieldList(), SiteTagList())
+                        : table_->Create(code_, path, SiteFieldList(), SiteTagList());
     if (rc == kSuccess) table_->Select("NAME_TAG");
     return rc;
 }
 
-bool VLocationFileLayerDocument::Open(int mode, const char* path) {
+void VLocationFileLayerDocument::BeginOpen(int mode) {
     vAssert((mode & (kDocModeNoCreate | kDocModeNoReplace)) == 0);
     code_.InitUndo();
     code_.SetErrorCode(0);
     code_.accessMode = kOpenExclusive;
     openMode_ = mode;
+    userFiles_ = nullptr;
+    working_ = MemoryTable();
+    logPath_.clear();
+}
+
+void VLocationFileLayerDocument::FinishOpen() {
+    vCheckDb(userFiles_ ? code_.LogCreate() : code_.LogCreate(logPath_));
+    table_->Top();
+    vCheckDb(code_.Begin());
+}
+
+bool VLocationFileLayerDocument::Open(int mode, MemoryTable& files) {
+    BeginOpen(mode);
+    userFiles_ = &files;
+    working_ = files;
+    if (!working_.table.empty()) {
+        VOpenParameters params = GetOpenParameters();
+        bool repaired = false;
+        const int rc = OpenTable(params, GetDocPath(), working_, table_, repaired);
+        if (rc >= kOpenTableMissing) {
+            ReportOpenError(params, rc, GetDocPath());
+            userFiles_ = nullptr;
+            working_ = MemoryTable();
+            return false;
+        }
+        if (rc == kOpenTableReadOnly) openMode_ &= ~kDocModeWrite;
+        if (repaired) SetDirty();
+    }
+    if (!table_) vCheckDb(CreateTable({}));
+    FinishOpen();
+    return true;
+}
+
+bool VLocationFileLayerDocument::Open(int mode, const char* path) {
+    BeginOpen(mode);
     std::error_code ec;
     auto tmp = os::MakeTempFileName(std::filesystem::temp_directory_path(ec), "VST", 0);
     if (!tmp) throw VXDatabase("Unable to create a temporary file for the working copy.");
@@ -198,9 +235,7 @@ bool VLocationFileLayerDocument::Open(int mode, const char* path) {
         created.replace_extension(".DBF");
         vCheckDb(CreateTable(created));
     }
-    vCheckDb(code_.LogCreate(logPath_));
-    table_->Top();
-    vCheckDb(code_.Begin());
+    FinishOpen();
     if (path) SetDocPath(path);
     return true;
 }
@@ -214,8 +249,9 @@ bool VLocationFileLayerDocument::Close() {
         table_.reset();
         code_.InitUndo();
         std::error_code ec;
-        std::filesystem::remove(logPath_, ec);
+        if (!logPath_.empty()) std::filesystem::remove(logPath_, ec);
     }
+    userFiles_ = nullptr;
     watch_.Close();
     return owl::TDocument::Close();
 }
@@ -228,41 +264,12 @@ bool VLocationFileLayerDocument::Commit(bool force) {
         // Packing also compacts the memo file; the transaction just ended, so
         // no logged before-image can point into it any more.
         vCheckDb(table_->Pack());
-        const std::filesystem::path target = GetDocPath();
-        vAssert(!target.empty());
-        const std::vector<std::filesystem::path> sources = TableFiles(table_->FileName());
-        std::vector<std::pair<std::filesystem::path, std::filesystem::path>> moves;
-        for (const auto& src : sources) {
-            std::filesystem::path to = target;
-            if (src != table_->FileName()) to.replace_extension(src.extension() == ".TMP" ? ".DBF" : src.extension());
-            moves.emplace_back(src, to);
-        }
-        bool denied = false;
-        for (const auto& [src, to] : moves)
-            if (!Writable(to)) denied = true;
-        if (denied) {
-            Report("Database file \"" + target.string() + "\" or its index cannot be saved!  Permission denied!");
-            saved = false;
+        if (userFiles_) {
+            // No one else holds bytes in memory: the working copy is the save.
+            *userFiles_ = working_;
+            openMode_ |= kDocModeWrite;
         } else {
-            // Savers of the table take turns; the files are compared under
-            // the lock, so two programs never both save over the same state.
-            const bool watched = watch_.IsWatching() && watch_.Table() == target;
-            dbase::TableWatch::SaveLock turn(watch_);
-            if (watched && !watch_.Unchanged()) {
-                Report("Database file \"" + target.string() +
-                       "\" was saved by another program after it was opened here, so your changes are not saved: "
-                       "saving them would lose that program's changes.\n\nClose this project without saving, "
-                       "open it again and repeat your changes.");
-                saved = false;
-            } else {
-                saved = ReplaceTableFiles(moves, target);
-                if (saved) {
-                    openMode_ |= kDocModeWrite;
-                    watch_.Watch(WatchedFiles(target));
-                } else {
-                    Report("Database file \"" + target.string() + "\" or its index cannot be saved!");
-                }
-            }
+            saved = SaveToFiles();
         }
     }
     owl::TDocument::Commit(force);
@@ -272,6 +279,43 @@ bool VLocationFileLayerDocument::Commit(bool force) {
     SetDirty(!saved);
     if (begun < 0) throw VXDatabase(begun);
     return ok;
+}
+
+bool VLocationFileLayerDocument::SaveToFiles() {
+    const std::filesystem::path target = GetDocPath();
+    vAssert(!target.empty());
+    const std::vector<std::filesystem::path> sources = TableFiles(table_->FileName());
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> moves;
+    for (const auto& src : sources) {
+        std::filesystem::path to = target;
+        if (src != table_->FileName()) to.replace_extension(src.extension() == ".TMP" ? ".DBF" : src.extension());
+        moves.emplace_back(src, to);
+    }
+    bool denied = false;
+    for (const auto& [src, to] : moves)
+        if (!Writable(to)) denied = true;
+    if (denied) {
+        Report("Database file \"" + target.string() + "\" or its index cannot be saved!  Permission denied!");
+        return false;
+    }
+    // Savers of the table take turns; the files are compared under the lock,
+    // so two programs never both save over the same state.
+    const bool watched = watch_.IsWatching() && watch_.Table() == target;
+    dbase::TableWatch::SaveLock turn(watch_);
+    if (watched && !watch_.Unchanged()) {
+        Report("Database file \"" + target.string() +
+               "\" was saved by another program after it was opened here, so your changes are not saved: "
+               "saving them would lose that program's changes.\n\nClose this project without saving, "
+               "open it again and repeat your changes.");
+        return false;
+    }
+    if (!ReplaceTableFiles(moves, target)) {
+        Report("Database file \"" + target.string() + "\" or its index cannot be saved!");
+        return false;
+    }
+    openMode_ |= kDocModeWrite;
+    watch_.Watch(WatchedFiles(target));
+    return true;
 }
 
 bool VLocationFileLayerDocument::Revert(bool clear) {
@@ -508,13 +552,21 @@ bool VSiteFileLayerDocument::SetProperty(int index, const void* src) {
 }
 
 bool VSiteFileLayerDocument::Open(int mode, const char* path) {
+    return OpenSelected([&] { return VLocationFileLayerDocument::Open(mode, path); }, path ? path : GetDocPath());
+}
+
+bool VSiteFileLayerDocument::Open(int mode, MemoryTable& files) {
+    return OpenSelected([&] { return VLocationFileLayerDocument::Open(mode, files); }, GetDocPath());
+}
+
+bool VSiteFileLayerDocument::OpenSelected(const std::function<bool()>& open, const std::string& shown) {
     try {
-        if (!VLocationFileLayerDocument::Open(mode, path)) return false;
+        if (!open()) return false;
         table_->Select("NAME_TAG");
         return true;
     } catch (const std::exception& e) {
         // Said once, so the user knows why the table did not open.
-        Report("Unable to open database table " + std::string(path ? path : GetDocPath()) + ".\n\n" + e.what());
+        Report("Unable to open database table " + shown + ".\n\n" + e.what());
         return false;
     }
 }

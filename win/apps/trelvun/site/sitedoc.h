@@ -7,6 +7,7 @@
 // throw away that program's changes.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,11 @@ public:
     bool SetProperty(int index, const void* src) override;
 
     bool Open(int mode, const char* path = nullptr) override;
+    // Opens a table held in memory: `files` are the user's table, kept by the
+    // caller while the document is open (empty bytes: a new table). The
+    // working copy and its log are in memory too, and a save replaces `files`
+    // with the working copy. Nothing reaches a disk.
+    virtual bool Open(int mode, dbase::MemoryTable& files);
     bool Close() override;
     bool Commit(bool force = false) override;
     bool Revert(bool clear = false) override;
@@ -81,7 +87,14 @@ public:
     Mgrdb& Engine() { return code_; }
 
 protected:
+    // A new empty working copy: at path, or in memory for a table in memory.
     virtual int CreateTable(const std::filesystem::path& path);
+    void BeginOpen(int mode);
+    // The packed working copy over the user's files, unless another program
+    // saved them since they were opened here; false (said) when not saved.
+    bool SaveToFiles();
+    // Starts the log and the document's transaction on the open working copy.
+    void FinishOpen();
     VOpenParameters GetOpenParameters();
     void Report(const std::string& text);
     // The table positioned on the record of that name (full name compared,
@@ -99,6 +112,9 @@ protected:
     VOpenTableUi* ui_ = nullptr;
     std::filesystem::path logPath_;
     dbase::TableWatch watch_;
+    // For a table in memory: the user's bytes and the working copy.
+    dbase::MemoryTable* userFiles_ = nullptr;
+    dbase::MemoryTable working_;
 };
 
 class VSiteFileLayerDocument : public VLocationFileLayerDocument {
@@ -116,6 +132,7 @@ public:
     bool SetProperty(int index, const void* src) override;
 
     bool Open(int mode, const char* path = nullptr) override;
+    bool Open(int mode, dbase::MemoryTable& files) override;
     bool Close() override;
     bool SetDocPath(const std::string& path) override;
     bool IsSelectionChanged() const { return selectionChanged_; }
@@ -126,6 +143,9 @@ public:
     void SelectionChanged(VLocation& location);
 
 private:
+    // Opens through `open` with the name tag selected; an error thrown is said
+    // once, naming the table `shown`.
+    bool OpenSelected(const std::function<bool()>& open, const std::string& shown);
     void OnChanged() override {
         selectionChanged_ = true;
         SetDirty();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,24 @@ protected:
         std::string out = ostest::RunCommand("crudini --get '" + ini_.string() + "' " + args + " 2>&1", &status);
         if (!out.empty() && out.back() == '\n') out.pop_back();
         return status == 0 ? out : "<crudini failed: " + out + ">";
+    }
+    // The saves of the file that `work` makes: every save writes a new file
+    // beside the old one, then renames it over.
+    int SavesDuring(const std::function<void()>& work) {
+        const int watch = inotify_init1(IN_NONBLOCK);
+        EXPECT_GE(watch, 0);
+        EXPECT_GE(inotify_add_watch(watch, ini_.parent_path().c_str(), IN_CREATE), 0);
+        work();
+        int saves = 0;
+        alignas(inotify_event) char events[64 * 1024];
+        for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
+            for (char* p = events; p < events + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->len && std::string(e->name).rfind("." + ini_.filename().string() + ".", 0) == 0) ++saves;
+                p += sizeof(inotify_event) + e->len;
+            }
+        close(watch);
+        return saves;
     }
     ino_t Inode() {
         struct stat st {};
@@ -89,23 +108,34 @@ TEST_F(GroupStoreTest, DefaultGroupsMatchTheGoldenFiles) {
 TEST_F(GroupStoreTest, DefaultGroupsAreWrittenInOneSave) {
     SetConfigType(3);
     WriteIni("[LOGGROUPS]\n1=Mine\n");
-    // Every save writes a new file beside the old one, then renames it over.
-    const int watch = inotify_init1(IN_NONBLOCK);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, ini_.parent_path().c_str(), IN_CREATE), 0);
-    store_->EnsureDefaultGroups();
-    int saves = 0;
-    alignas(inotify_event) char events[64 * 1024];
-    for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
-        for (char* p = events; p < events + n;) {
-            const auto* e = reinterpret_cast<const inotify_event*>(p);
-            if (e->len && std::string(e->name).rfind("." + ini_.filename().string() + ".", 0) == 0) ++saves;
-            p += sizeof(inotify_event) + e->len;
-        }
-    close(watch);
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(SavesDuring([&] { store_->EnsureDefaultGroups(); }), 1);
     EXPECT_EQ(store_->GetGroupCount(), 7);
     EXPECT_EQ(Crudini("LOGGROUPS 2"), "Powerup");
+}
+
+// A group cleared, its logs written or its keys reset each take one save
+// (another program sees all of them or none), not one per key.
+TEST_F(GroupStoreTest, AGroupsKeysAreWrittenInOneSave) {
+    LogInfoList two(2);
+    two[1].logIndex = 3;
+    struct Case {
+        const char* what;
+        std::function<void()> work;
+        int saves;
+    };
+    const Case cases[] = {
+        {"cleared", [&] { store_->AddGroup("G", true); }, 1},
+        {"logs written", [&] { EXPECT_TRUE(store_->WriteLogs(two, "G")); }, 2},  // cleared, then the logs
+        {"deleted", [&] { EXPECT_TRUE(store_->DeleteGroup("G")); }, 2},         // unlisted, then reset
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteIni("[LOGGROUPS]\n1=G\n[LOGGROUP:G]\nLog01=RGED 3 1 10.0 0.00\nLog02=REPB 3 0 0.00 0.00\n"
+                 "Log03=RASB 3 0 0.00 0.00\nLatitude=12.5\nAutoLogSite=1\n");
+        EXPECT_EQ(SavesDuring(c.work), c.saves);
+    }
+    EXPECT_EQ(Crudini("LOGGROUP:G Latitude"), "0");
+    EXPECT_EQ(Crudini("LOGGROUP:G Log01"), "RGED 3 1 10.0 0.00") << "deleting keeps the logs";
 }
 
 TEST_F(GroupStoreTest, DefaultGroupsReadBackWithCrudini) {

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dbase/tests/testtables.h"
 #include "platform/os/atomicfile.h"
+#include "platform/os/tests/scoped_env.h"
 #include "testsupport/realdata.h"
 #include "win/apps/trelvun/project/tests/projfixture.h"
 
@@ -15,7 +17,24 @@ using namespace projtest;
 
 namespace {
 
-class ProjectFileFormat : public ProjectTest {};
+class ProjectFileFormat : public ProjectTest {
+protected:
+    // A project at path whose site table holds "First" and "Second", the
+    // second selected.
+    void SaveTwoSites(const std::string& path) {
+        auto doc = OpenProject("");
+        ASSERT_TRUE(doc);
+        doc->SetDocPath(path);
+        for (const char* name : {"First", "Second"}) {
+            VSite s;
+            s.SetName(name);
+            s.SetCoordinate(VCoordinate(0.1, 0.7, 100));
+            s.SetSelected(std::string(name) == "Second");
+            ASSERT_TRUE(doc->Sites().Add(s));
+        }
+        ASSERT_TRUE(doc->Commit());
+    }
+};
 
 TEST_F(ProjectFileFormat, NewProjectWithoutAlmanacIsHeaderComputationAndProjection) {
     auto doc = OpenProject("");
@@ -176,19 +195,7 @@ TEST_F(ProjectFileFormat, FailedSaveKeepsTheOldFileAndSaysSo) {
 TEST_F(ProjectFileFormat, OldSelectedSiteIsConvertedInMemoryOnly) {
     // The project's site table with two sites, "Second" selected.
     const std::string path = (dir / "OLD.OVB").string();
-    {
-        auto doc = OpenProject("");
-        ASSERT_TRUE(doc);
-        doc->SetDocPath(path);
-        for (const char* name : {"First", "Second"}) {
-            VSite s;
-            s.SetName(name);
-            s.SetCoordinate(VCoordinate(0.1, 0.7, 100));
-            s.SetSelected(std::string(name) == "Second");
-            ASSERT_TRUE(doc->Sites().Add(s));
-        }
-        ASSERT_TRUE(doc->Commit());
-    }
+    ASSERT_NO_FATAL_FAILURE(SaveTwoSites(path));
     const std::string table = (dir / "OLD.DBF").string();
     const std::string tableBefore = *os::ReadWholeFile(table);
     std::string block(26, '\0');
@@ -205,6 +212,64 @@ TEST_F(ProjectFileFormat, OldSelectedSiteIsConvertedInMemoryOnly) {
     EXPECT_EQ(os::ReadWholeFile(path)->size(), 222u + 28 + 43);
     ASSERT_TRUE(doc->Commit(true));
     EXPECT_EQ(os::ReadWholeFile(path)->size(), 222u);
+}
+
+// A project held in memory reads, converts its old selected site and saves
+// as the same project on files does, byte for byte, and makes no file.
+TEST_F(ProjectFileFormat, AProjectInMemoryReadsAndSavesAsItsFilesDo) {
+    const std::string path = (dir / "OLD.OVB").string();
+    const std::filesystem::path table = dir / "OLD.DBF";
+    ASSERT_NO_FATAL_FAILURE(SaveTwoSites(path));
+    const dbase::MemoryTable tableBefore = dbasetest::FilesOf(table);
+    std::string site = "First";
+    site.resize(17, '\0');
+    const std::string old = ProjectFile(1, 0, Section("SelectedSite", 1, 0, 43) + site + std::string(26, '\0'));
+    struct Case {
+        const char* what;
+        std::string file;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"old selected site", old, true},
+        {"current", ProjectFile(1, 1), true},
+        {"cut short", old.substr(0, 150), false},
+        {"another type", Header(1, 0, 21) + old.substr(128), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("OLD.OVB", c.file);
+        for (const auto& [ext, bytes] : {std::pair{".DBF", tableBefore.table}, {".FPT", tableBefore.memo},
+                                         {".OIX", tableBefore.index}})
+            Write(std::string("OLD") + ext, bytes);
+        host.messages.clear();
+        auto onFiles = OpenProject(path);
+        EXPECT_EQ(onFiles != nullptr, c.loads);
+        const std::vector<std::string> said = host.messages;
+        host.messages.clear();
+        // The working copies on files are made by now; the project in memory makes none.
+        std::string file = c.file;
+        dbase::MemoryTable sites = tableBefore, controlPoints;
+        testsupport::TempDir tmp;
+        ostest::ScopedEnv env;
+        env.Set("TMPDIR", tmp.path().c_str());
+        auto memory = MakeProject(path);  // the path names it in messages only
+        EXPECT_EQ(memory->InitDocument(file, sites, controlPoints), c.loads);
+        EXPECT_EQ(host.messages, said);
+        if (!c.loads) continue;
+        VSite a, b;
+        ASSERT_EQ(memory->Sites().SelectedSite(a), onFiles->Sites().SelectedSite(b));
+        EXPECT_STREQ(a.GetName(), b.GetName());
+        ASSERT_TRUE(memory->Commit(true));
+        ASSERT_TRUE(onFiles->Commit(true));
+        EXPECT_EQ(file, *os::ReadWholeFile(path));
+        const dbase::MemoryTable saved = dbasetest::FilesOf(table);
+        EXPECT_EQ(dbasetest::Undated(sites.table), dbasetest::Undated(saved.table));
+        EXPECT_EQ(sites.memo, saved.memo);
+        EXPECT_EQ(sites.index, saved.index);
+        memory.reset();
+        onFiles.reset();
+        EXPECT_TRUE(std::filesystem::is_empty(tmp.path())) << "the project in memory made no file";
+    }
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
 #include "platform/dbase/tests/testtables.h"
 #include "platform/os/tests/child_process.h"
+#include "platform/os/tests/scoped_env.h"
 #include "testsupport/realdata.h"
 #include "toolkits/codebase/cpp/source/vxdatabase.h"
 #include "win/apps/trelvun/site/sitedoc.h"
@@ -265,6 +267,83 @@ TEST_F(SiteDocument, MissingTableIsReportedOnce) {
     EXPECT_FALSE(other.Open(kDocModeWrite, (dir / "NONE.DBF").c_str()));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].find("Database table does not exist."), std::string::npos);
+}
+
+// A table held in memory opens, is repaired and saves as the same table on
+// files does, byte for byte, and no file is made for it.
+TEST(SiteDocumentInMemory, OpensRepairsAndSavesAsTheTableOnFilesDoes) {
+    auto sites = [](const std::filesystem::path& p, const std::vector<Field4info>& fields) {
+        Code4 code;
+        Data4 d;
+        ASSERT_EQ(d.Create(code, p, fields, SiteTags()), 0);
+        for (const char* name : {"North", "Middle"}) {
+            ASSERT_EQ(d.AppendStart(), 0);
+            Field4(d, "NAME").Assign(name);
+            Field4(d, "LAT").AssignDouble(10);
+            ASSERT_EQ(d.Append(), 0);
+        }
+    };
+    auto with = [](const std::filesystem::path& p, const char* extension, const std::string& bytes) {
+        std::filesystem::path f = p;
+        std::ofstream(f.replace_extension(extension), std::ios::binary | std::ios::trunc) << bytes;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+        bool opens;
+    };
+    std::vector<Field4info> withoutSelected = SiteFields();
+    withoutSelected.pop_back();
+    const Case cases[] = {
+        {"intact", [&](const auto& p) { sites(p, SiteFields()); }, true},
+        {"no index", [&](const auto& p) { sites(p, SiteFields()); std::filesystem::remove(std::filesystem::path(p).replace_extension(".OIX")); }, true},
+        {"damaged memo file", [&](const auto& p) { sites(p, SiteFields()); with(p, ".FPT", std::string(512, '\0')); }, true},
+        {"a field missing", [&](const auto& p) { sites(p, withoutSelected); }, true},
+        {"not a table", [&](const auto& p) { with(p, ".DBF", "not a table"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir, tmp;
+        const auto path = dir / "SITES.DBF";
+        c.make(path);
+        dbase::MemoryTable user = FilesOf(path);
+        const dbase::MemoryTable given = user;
+
+        RecordingUi onFiles, inMemory;
+        VSiteFileLayerDocument fileDoc, memoryDoc;
+        fileDoc.SetUi(&onFiles);
+        memoryDoc.SetUi(&inMemory);
+        memoryDoc.SetDocPath(path.string());  // named in messages only
+        ASSERT_EQ(fileDoc.Open(kDocModeWrite, path.c_str()), c.opens);
+        // The working copy on files is made by now; the table in memory makes none.
+        ostest::ScopedEnv env;
+        env.Set("TMPDIR", tmp.path().c_str());
+        ASSERT_EQ(memoryDoc.Open(kDocModeWrite, user), c.opens);
+        EXPECT_EQ(user.table, given.table) << "the user's bytes change only when saved";
+        EXPECT_EQ(inMemory.messages, onFiles.messages);
+        if (!c.opens) {
+            EXPECT_EQ(user.table, given.table);
+            continue;
+        }
+        EXPECT_EQ(memoryDoc.IsDirty(), fileDoc.IsDirty());
+        for (VSiteFileLayerDocument* doc : {&memoryDoc, &fileDoc}) {
+            ASSERT_TRUE(doc->Add(MakeSite("South", -10, 20, 2)));
+            doc->Delete("North");
+            ASSERT_TRUE(doc->CommitChanges());
+            ASSERT_TRUE(doc->Commit(false));
+            EXPECT_FALSE(doc->IsDirty());
+        }
+        const dbase::MemoryTable saved = FilesOf(path);
+        EXPECT_EQ(Undated(user.table), Undated(saved.table));
+        EXPECT_EQ(user.memo, saved.memo);
+        EXPECT_EQ(user.index, saved.index);
+        VSite s;
+        ASSERT_TRUE(memoryDoc.GetLocation(s, "South"));
+        EXPECT_EQ(s.GetObstructionDataManager().GetCount(), 2);
+        memoryDoc.Close();
+        fileDoc.Close();
+        EXPECT_TRUE(std::filesystem::is_empty(tmp.path())) << "the table in memory made no file";
+    }
 }
 
 }  // namespace
