@@ -6,6 +6,7 @@
 #include <wx/wx.h>
 
 #include "platform/ui/application.h"
+#include "platform/ui/menudescr.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/window.h"
 
@@ -138,6 +139,8 @@ bool TDocument::NotifyViews(int event, TParam2 item, TView* exclude) {
 }
 
 TView::TView(TDocument& doc) : Doc(&doc), ViewId(GetNextViewId()) { doc.Views.push_back(this); }
+
+void TView::SetViewMenu(TMenuDescr* menu) { ViewMenu.reset(menu); }
 
 TView::~TView() {
     if (Doc)

@@ -13,6 +13,7 @@ namespace owl {
 
 class TApplication;
 class TDocManager;
+class TMenuDescr;
 class TView;
 class TWindow;
 
@@ -89,10 +90,16 @@ public:
     virtual int FindProperty(const char* name);
     virtual int PropertyFlags(int index);
 
+    // The view keeps the menu descriptor (null: none); its frame merges it
+    // once the program gives it to the frame.
+    void SetViewMenu(TMenuDescr* menu);
+    TMenuDescr* GetViewMenu() const { return ViewMenu.get(); }
+
 protected:
     friend class TDocument;
     TDocument* Doc;
     unsigned ViewId;
+    std::unique_ptr<TMenuDescr> ViewMenu;
 };
 
 // The notification numbers common to all views.

@@ -24,7 +24,7 @@ HWND TFrameWindow::CreateHandle(HWND) {
     auto* frame = new wxFrame(nullptr, wxID_ANY, ToWx(Title), wxPoint(Attr.X, Attr.Y), size);
     frame->SetFont(DefaultFont());
     if (MenuDescr)
-        frame->SetMenuBar(BuildMenuBar(MenuBarDescr()));
+        frame->SetMenuBar(BuildMenuBar(MenuBarDescr().GetMenu()));
     return frame;
 }
 
@@ -56,31 +56,30 @@ void TFrameWindow::BindMenuEvents() {
 }
 
 bool TFrameWindow::AssignMenu(TResId menuId) {
-    const TMenuRes* res = GetModule()->FindMenu(menuId);
-    if (!res)
+    if (!GetModule()->FindMenu(menuId))
         return false;
     MenuId = menuId;
-    return SetMenu(*res);
+    SetMenuDescr(TMenuDescr(menuId, GetModule()));
+    return true;
 }
 
-bool TFrameWindow::SetMenu(const TMenuRes& menu) {
-    MenuDescr = std::make_unique<TMenuRes>(menu);
+void TFrameWindow::SetMenuDescr(const TMenuDescr& menuDescr) {
+    MenuDescr = std::make_unique<TMenuDescr>(menuDescr);
     UpdateMenuBar();
-    return true;
 }
 
 void TFrameWindow::UpdateMenuBar() {
     auto* frame = dynamic_cast<wxFrame*>(GetHandle());
     if (!frame || !MenuDescr)
         return;
-    wxMenuBar* bar = BuildMenuBar(MenuBarDescr());
+    wxMenuBar* bar = BuildMenuBar(MenuBarDescr().GetMenu());
     // Check items made now need not change while their menu opens.
     for (size_t i = 0; i < bar->GetMenuCount(); ++i)
         UpdateMenuItems(*bar->GetMenu(i), *this);
     frame->SetMenuBar(bar);
 }
 
-TMenuRes TFrameWindow::MenuBarDescr() const { return *MenuDescr; }
+TMenuDescr TFrameWindow::MenuBarDescr() const { return *MenuDescr; }
 
 TWindow* TFrameWindow::SetClientWindow(TWindow* clientWnd) {
     TWindow* old = ClientWnd;

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "platform/ui/menudescr.h"
 #include "platform/ui/module.h"
 #include "platform/ui/window.h"
 
@@ -25,9 +26,11 @@ public:
     // The window where a command's journey starts.
     virtual TWindow* GetCommandTarget();
 
+    // The module's menu resource as the frame's menu descriptor; false when
+    // the module has none of that id.
     bool AssignMenu(TResId menuId);
-    bool SetMenu(const TMenuRes& menu);
-    const TMenuRes* GetMenuDescr() const { return MenuDescr.get(); }
+    virtual void SetMenuDescr(const TMenuDescr& menuDescr);
+    const TMenuDescr* GetMenuDescr() const { return MenuDescr.get(); }
     // Builds the menu bar again.
     virtual void UpdateMenuBar();
 
@@ -43,16 +46,16 @@ protected:
     HWND CreateHandle(HWND parentHandle) override;
     bool PaintsItself() const override { return false; }
     void BindMenuEvents();
-    // What the menu bar shows: the frame's menu (an MDI frame adds its active
-    // child's).
-    virtual TMenuRes MenuBarDescr() const;
+    // What the menu bar shows: the frame's menu (an MDI frame merges its
+    // active child's).
+    virtual TMenuDescr MenuBarDescr() const;
     // The windows a command visits, target first, ending with this frame.
     std::vector<TWindow*> CommandChain();
 
     TWindow* ClientWnd;
     bool ShrinkToClient;
     int MenuId = 0;
-    std::unique_ptr<TMenuRes> MenuDescr;
+    std::unique_ptr<TMenuDescr> MenuDescr;
 };
 
 }  // namespace owl

@@ -3,8 +3,6 @@
 #include <wx/notebook.h>
 #include <wx/wx.h>
 
-#include <algorithm>
-
 #include "platform/ui/wxhost.h"
 
 namespace owl {
@@ -90,6 +88,12 @@ void TMDIChild::UpdateMenuBar() {
         frame->UpdateMenuBar();
 }
 
+void TMDIChild::SetupWindow() {
+    TFrameWindow::SetupWindow();
+    if (MenuDescr)
+        UpdateMenuBar();
+}
+
 HWND TMDIChild::CreateHandle(HWND parentHandle) {
     auto* nb = dynamic_cast<wxNotebook*>(parentHandle);
     if (!nb)
@@ -137,30 +141,12 @@ TWindow* TMDIFrame::GetCommandTarget() {
     return TFrameWindow::GetCommandTarget();
 }
 
-TMenuRes TMDIFrame::MenuBarDescr() const {
-    TMenuRes merged = TFrameWindow::MenuBarDescr();
+TMenuDescr TMDIFrame::MenuBarDescr() const {
+    TMenuDescr merged = TFrameWindow::MenuBarDescr();
     TMDIClient* client = GetMDIClient();
     TMDIChild* child = client ? client->GetActiveMDIChild() : nullptr;
-    if (!child || !child->GetMenuDescr())
-        return merged;
-    for (const TMenuItemRes& popup : child->GetMenuDescr()->Items) {
-        auto same = std::find_if(merged.Items.begin(), merged.Items.end(),
-                                 [&](const TMenuItemRes& own) { return own.Text == popup.Text; });
-        if (same != merged.Items.end()) {
-            // A command the pop-up already holds is not offered twice.
-            std::vector<TMenuItemRes> added;
-            for (const TMenuItemRes& item : popup.Popup)
-                if (item.Id == 0 || std::none_of(same->Popup.begin(), same->Popup.end(),
-                                                 [&](const TMenuItemRes& own) { return own.Id == item.Id; }))
-                    added.push_back(item);
-            if (added.empty())
-                continue;
-            same->Popup.push_back({});
-            same->Popup.insert(same->Popup.end(), added.begin(), added.end());
-        } else {
-            merged.Items.insert(merged.Items.empty() ? merged.Items.end() : merged.Items.end() - 1, popup);
-        }
-    }
+    if (child && child->GetMenuDescr())
+        merged.Merge(*child->GetMenuDescr());
     return merged;
 }
 

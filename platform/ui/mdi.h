@@ -39,12 +39,13 @@ public:
 
 protected:
     HWND CreateHandle(HWND parentHandle) override;
+    // A new child is the active one: a menu it was given before joins the frame's.
+    void SetupWindow() override;
 };
 
-// The frame of an MDI client. The active child's menu is merged into the
-// frame's menu bar: its pop-ups join the frame's pop-ups of the same name
-// after a separator (without the commands those already hold), others come
-// before the frame's last pop-up. Commands start at the active child.
+// The frame of an MDI client. Its menu bar shows its menu descriptor merged
+// with the active child's (TMenuDescr::Merge). Commands start at the active
+// child.
 class TMDIFrame : public virtual TFrameWindow {
 public:
     TMDIFrame(const std::string& title, TResId menuResId, TMDIClient& clientWnd, TModule* module = nullptr);
@@ -52,7 +53,7 @@ public:
     TWindow* GetCommandTarget() override;
 
 protected:
-    TMenuRes MenuBarDescr() const override;
+    TMenuDescr MenuBarDescr() const override;
 };
 
 // The decorated frame's bars around an MDI client.

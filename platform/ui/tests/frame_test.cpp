@@ -13,6 +13,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/commandenabler.h"
 #include "platform/ui/dc.h"
+#include "platform/ui/docview.h"
 #include "platform/ui/gadgetwindow.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/onscreen.h"
@@ -155,20 +156,22 @@ std::string MenuBarText(TFrameWindow& frame) {
     return text;
 }
 
-// The active child's menu joins the frame's while it is active: a pop-up of
-// the same name gets the child's items after a separator, less the commands
-// it already holds; another pop-up comes before the frame's last one.
+// The active child's menu joins the frame's while it is active, group by
+// group: a pop-up of the same name gets the child's items after a separator,
+// less the commands it already holds; another one takes its group's place.
 TEST_F(FrameTest, TheActiveChildsMenuJoinsTheFramesMenu) {
-    frame->SetMenu(TMenuRes{{{"&File", 0, {{"&Save", CM_SAVE, {}}}},
-                             {"&View", 0, {{"&Plots", 901, {}}}},
-                             {"&Help", 0, {{"&About", 902, {}}}}}});
+    frame->SetMenuDescr(TMenuDescr(TMenuRes{{{"&File", 0, {{"&Save", CM_SAVE, {}}}},
+                                             {"&View", 0, {{"&Plots", 901, {}}}},
+                                             {"&Help", 0, {{"&About", 902, {}}}}}},
+                                   1, 0, 0, 1, 0, 1));
     const std::string own = "File[Save] View[Plots] Help[About]";
     EXPECT_EQ(MenuBarText(*frame), own);
     TDocWindow* plot = OpenChild("Plot");
     auto& plotChild = dynamic_cast<TMDIChild&>(*plot->GetParent());
-    plotChild.SetMenu(TMenuRes{{{"&View", 0, {{"&Curve", 903, {}}, {"&Plots", 901, {}}}},
-                                {"&Data", 0, {{"&Export", 904, {}}}},
-                                {"&File", 0, {{"&Save", CM_SAVE, {}}}}}});
+    plotChild.SetMenuDescr(TMenuDescr(TMenuRes{{{"&File", 0, {{"&Save", CM_SAVE, {}}}},
+                                                {"&View", 0, {{"&Curve", 903, {}}, {"&Plots", 901, {}}}},
+                                                {"&Data", 0, {{"&Export", 904, {}}}}}},
+                                      1, 0, 0, 1, 1, 0));
     const std::string merged = "File[Save] View[Plots,-,Curve] Data[Export] Help[About]";
     EXPECT_EQ(MenuBarText(*frame), merged);
     OpenChild("Notes");
@@ -179,10 +182,45 @@ TEST_F(FrameTest, TheActiveChildsMenuJoinsTheFramesMenu) {
     EXPECT_EQ(MenuBarText(*frame), own) << "the child with the menu is gone";
 }
 
+// A window that is a view of a document.
+class TDocView : public TDocWindow, public TView {
+public:
+    TDocView(TWindow* parent, TDocument& doc) : TDocWindow(parent), TView(doc) {}
+    const char* GetViewName() override { return "Document View"; }
+    TWindow* GetWindow() override { return this; }
+};
+
+// The view's menu, given to its frame as the program does, is in the main
+// frame's menu bar while the view's child is the active one, and its commands
+// reach the view.
+TEST_F(FrameTest, AViewsMenuReachesTheFrameWhenTheViewIsActive) {
+    frame->SetMenuDescr(TMenuDescr(TMenuRes{{{"&File", 0, {{"&Save", CM_SAVE, {}}}}, {"&Help", 0, {{"&About", 902, {}}}}}},
+                                   1, 0, 0, 0, 0, 1));
+    const std::string own = "File[Save] Help[About]";
+    TDocument document;
+    auto* child = new TMDIChild(*client, "Plot");
+    auto* view = new TDocView(child, document);
+    child->SetClientWindow(view);
+    view->SetViewMenu(new TMenuDescr(TMenuRes{{{"&View", 0, {{"&Grid", CM_GRID, {}}}}}}, 0, 0, 0, 1, 0, 0));
+    ASSERT_NE(view->GetViewMenu(), nullptr);
+    child->SetMenuDescr(*view->GetViewMenu());
+    ASSERT_TRUE(child->Create());
+    const std::string merged = "File[Save] View[Grid] Help[About]";
+    EXPECT_EQ(MenuBarText(*frame), merged);
+    OpenChild("Notes");
+    EXPECT_EQ(MenuBarText(*frame), own) << "another child is active";
+    client->Activate(*child);
+    EXPECT_EQ(MenuBarText(*frame), merged);
+    frame->HandleMessage(WM_COMMAND, CM_GRID);
+    EXPECT_FALSE(view->Grid) << "the view's command reached it";
+    view->SetViewMenu(nullptr);
+    EXPECT_EQ(view->GetViewMenu(), nullptr);
+}
+
 // Menu resources do not mark checkable commands: an item whose enabler gives a
 // check state shows it, in the menu bar and in a pop-up, and follows it.
 TEST_F(FrameTest, ACommandWhoseEnablerChecksItShowsItsCheck) {
-    frame->SetMenu(TMenuRes{{{"&View", 0, {{"&Grid", CM_GRID, {}}, {"&Save", CM_SAVE, {}}}}}});
+    frame->SetMenuDescr(TMenuDescr(TMenuRes{{{"&View", 0, {{"&Grid", CM_GRID, {}}, {"&Save", CM_SAVE, {}}}}}}));
     TDocWindow* doc = OpenChild("Plot");
     wxMenuBar* menuBar = dynamic_cast<wxFrame&>(*frame->GetHandle()).GetMenuBar();
     ASSERT_NE(menuBar, nullptr);
@@ -260,6 +298,7 @@ protected:
 TEST_F(FrameKinds, EveryKindIsBuiltWithItsTitleClientModuleAndMenu) {
     TModule module("frames");
     module.AddMenu(77, TMenuRes{{{"&File", 0, {{"&Save", CM_SAVE, {}}}}}});
+    module.AddMenu(78, TMenuRes{{{"&Help", 0, {{"&About", 902, {}}}}}});
     const struct {
         const char* kind;
         std::function<TFrameWindow*(TMDIClient&)> make;
@@ -281,13 +320,23 @@ TEST_F(FrameKinds, EveryKindIsBuiltWithItsTitleClientModuleAndMenu) {
         EXPECT_EQ(frame->GetClientWindow(), client);
         EXPECT_EQ(client->GetParent(), frame.get());
         EXPECT_EQ(frame->GetMenuDescr() != nullptr, c.hasMenu);
+        if (c.hasMenu) {
+            EXPECT_EQ(frame->GetMenuDescr()->GetMenu().Items.at(0).Text, "&File");
+        }
+        EXPECT_EQ(frame->AssignMenu(78), true);
+        EXPECT_EQ(frame->GetMenuDescr()->GetMenu().Items.at(0).Text, "&Help") << "a module's menu assigned";
+        EXPECT_FALSE(frame->AssignMenu(79)) << "no such menu";
+        EXPECT_EQ(frame->GetMenuDescr()->GetMenu().Items.at(0).Text, "&Help");
     }
 }
 
 // The MDI frame without decorations: the active child's menu joins the
 // frame's, and commands start at the active child's window.
 TEST_F(FrameKinds, APlainMDIFrameMergesTheActiveChildsMenuAndSendsItCommands) {
-    app->AddMenu(77, TMenuRes{{{"&File", 0, {{"&Save", CM_SAVE, {}}}}, {"&Help", 0, {{"&About", 902, {}}}}}});
+    const TMenuItemRes groupEnd{};
+    app->AddMenu(77, TMenuRes{{{"&File", 0, {{"&Save", CM_SAVE, {}}}},
+                               groupEnd, groupEnd, groupEnd, groupEnd, groupEnd,
+                               {"&Help", 0, {{"&About", 902, {}}}}}});
     auto* client = new TMDIClient;
     auto* frame = new TMDIFrame("Orbelle", 77, *client);
     app->SetMainWindow(frame);
@@ -299,7 +348,7 @@ TEST_F(FrameKinds, APlainMDIFrameMergesTheActiveChildsMenuAndSendsItCommands) {
     auto* doc = new TDocWindow(child);
     child->SetClientWindow(doc);
     child->Create();
-    child->SetMenu(TMenuRes{{{"&View", 0, {{"&Grid", CM_GRID, {}}}}}});
+    child->SetMenuDescr(TMenuDescr(TMenuRes{{{"&View", 0, {{"&Grid", CM_GRID, {}}}}}}, 0, 0, 0, 1, 0, 0));
     EXPECT_EQ(MenuBarText(*frame), "File[Save] View[Grid] Help[About]");
     EXPECT_EQ(frame->GetCommandTarget(), doc);
     frame->HandleMessage(WM_COMMAND, CM_SAVE);

@@ -183,8 +183,9 @@ void NPlanView::ApplySymbolSettings() {
 
 void NPlanView::SetupWindow() {
     VSurfaceWindow::SetupWindow();
-    // The view's menu joins the program's while its child is the active one.
-    if (auto* child = dynamic_cast<owl::TMDIChild*>(GetParent())) child->SetMenu(PlanViewMenu());
+    // The view's menu joins the program's View and Window menus while its child is the active one.
+    if (auto* child = dynamic_cast<owl::TMDIChild*>(GetParent()))
+        child->SetMenuDescr(owl::TMenuDescr(PlanViewMenu(), 0, 0, 0, 1, 1, 0));
     std::error_code ec;
     if (!std::filesystem::exists(worldFile_, ec)) {
         error_ = "The file " + worldFile_.filename().string() + " is missing or corrupt.\nThe plan view is unavailable";

@@ -205,9 +205,13 @@ void VSkyvaneDecoratedFrame::RebuildMenu() {
         std::error_code ec;
         if (!fs::exists(path, ec)) recent_.RemoveMenuChoice(path);
     }
-    TMenuRes menu = FrameMenu(project_ != nullptr);
+    const bool project = project_ != nullptr;
+    TMenuRes menu = FrameMenu(project);
     recent_.AddToMenu(menu);
-    SetMenu(menu);
+    // File; Project; View; Window; Tools and Help. A view's menu joins the
+    // View and Window groups.
+    const int g = project ? 1 : 0;
+    SetMenuDescr(TMenuDescr(menu, 1, 0, g, g, g, 2));
 }
 
 void VSkyvaneDecoratedFrame::StoreLastProject() {

@@ -281,10 +281,11 @@ TEST_F(MainFrameTest, TheFrameKeepsEachBasesBehaviour) {
     frame->HandleMessage(WM_COMMAND, IDW_STATUSBAR);
     EXPECT_TRUE(status->IsWindowVisible());
 
-    frame->SetMenu(TMenuRes{{{"&File", 0, {{"&Save", CM_SAVE, {}}}}, {"&Help", 0, {{"&About", 902, {}}}}}});
+    frame->SetMenuDescr(TMenuDescr(TMenuRes{{{"&File", 0, {{"&Save", CM_SAVE, {}}}}, {"&Help", 0, {{"&About", 902, {}}}}}},
+                                   1, 0, 0, 0, 0, 1));
     TDocWindow* doc = OpenChild("Project 1");
     auto& child = dynamic_cast<TMDIChild&>(*doc->GetParent());
-    child.SetMenu(TMenuRes{{{"&Sites", 0, {{"&List", CM_SITES, {}}}}}});
+    child.SetMenuDescr(TMenuDescr(TMenuRes{{{"&Sites", 0, {{"&List", CM_SITES, {}}}}}}, 0, 0, 0, 1, 0, 0));
     wxMenuBar* bar = dynamic_cast<wxFrame&>(*frame->GetHandle()).GetMenuBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->GetMenuCount(), 3u) << "the child's pop-up joins the frame's";

@@ -33,7 +33,7 @@ void VEpochAzElView::SetupWindow() {
     VSkyvaneTextView::SetupWindow();
     // The table is a character grid: only a fixed-pitch font keeps each value under its satellite.
     SetWindowFont(owl::TFont("DejaVu Sans Mono", 16), false);
-    if (auto* frame = dynamic_cast<owl::TMDIChild*>(GetParent())) frame->SetMenu(PlotFrameMenu(IDM_COUNTSANDTABLE));
+    if (auto* frame = dynamic_cast<owl::TMDIChild*>(GetParent())) frame->SetMenuDescr(PlotFrameMenu(IDM_COUNTSANDTABLE));
     hasObstructions_ = epochs_.SelectSite().obstructions.GetCount() > 0;
     if (!hasObstructions_) showObstructions_ = false;
     Rebuild();

@@ -85,7 +85,11 @@ bool VEpochGraphDecoration::Find(owl::TEventInfo& info) {
 
 void VEpochGraphDecoration::SetupWindow() {
     VEpochGraphView::SetupWindow();
-    if (auto* frame = dynamic_cast<VGraphicViewMDIChild*>(GetParent())) frame->ShowKind(GetKind(), GetCaption());
+    if (auto* frame = dynamic_cast<VGraphicViewMDIChild*>(GetParent())) {
+        SetViewMenu(new owl::TMenuDescr(PlotFrameMenu(uPlotFrameMenuId(GetKind()))));
+        frame->ShowKind(GetKind(), GetCaption());
+        if (GetViewMenu()) frame->SetMenuDescr(*GetViewMenu());
+    }
     // Told once the window is up, so that the message has an owner on the screen.
     PostMessage(TellNothingToPlotMessage());
 }

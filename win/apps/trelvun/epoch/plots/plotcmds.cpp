@@ -2,7 +2,7 @@
 
 #include "win/apps/trelvun/cmdids.h"
 
-owl::TMenuRes PlotFrameMenu(unsigned id) {
+owl::TMenuDescr PlotFrameMenu(unsigned id) {
     using Item = owl::TMenuItemRes;
     std::vector<Item> items;
     switch (id) {
@@ -16,7 +16,7 @@ owl::TMenuRes PlotFrameMenu(unsigned id) {
     default: return {};
     }
     items.push_back({"&Obstructions", CM_OBSTRUCTIONS, {}});
-    return owl::TMenuRes{{Item{"&View", 0, items}}};
+    return owl::TMenuDescr(owl::TMenuRes{{Item{"&View", 0, items}}}, 0, 0, 0, 1, 0, 0);
 }
 
 owl::TMenuRes SpeedMenu(unsigned id) {

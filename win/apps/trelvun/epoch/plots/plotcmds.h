@@ -1,6 +1,7 @@
 #pragma once
 // The commands and speed menus of the epoch plots and the Az./El. table.
 
+#include "platform/ui/menudescr.h"
 #include "platform/ui/menures.h"
 #include "win/owlext/print/prtsrv.h"
 
@@ -46,5 +47,6 @@ inline constexpr unsigned IDM_COUNTSANDTABLE = 103;
 inline constexpr unsigned IDM_DOPPLOT = 104;
 inline constexpr unsigned IDM_POLARPLOT = 105;
 inline constexpr unsigned IDM_RECTPLOT = 106;
-// The frame menu `id` (103 to 106): a View pop-up; an empty menu for any other id.
-owl::TMenuRes PlotFrameMenu(unsigned id);
+// The frame menu `id` (103 to 106): a View pop-up in the object group; an
+// empty menu for any other id.
+owl::TMenuDescr PlotFrameMenu(unsigned id);

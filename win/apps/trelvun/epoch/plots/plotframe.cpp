@@ -110,7 +110,6 @@ void VGraphicViewMDIChild::SetupWindow() {
 
 void VGraphicViewMDIChild::ShowKind(VEpochPlotKind kind, const std::string& caption) {
     SetCaption(caption);
-    SetMenu(PlotFrameMenu(uPlotFrameMenuId(kind)));
     iconId_ = iPlotIconId(kind);
     wxWindow* page = GetHandle();
     wxNotebook* book = BookOf(page);

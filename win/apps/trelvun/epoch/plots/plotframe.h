@@ -1,7 +1,7 @@
 #pragma once
 // The MDI child that holds one epoch plot. The plot gives it its kind's
-// caption, icon and menu (the menu joins the main frame's while the plot is
-// active); the main window cannot be made so small that the plot gets less
+// caption, icon and its view's menu (which joins the main frame's while the
+// plot is active); the main window cannot be made so small that the plot gets less
 // than 180 x 200 pixels.
 
 #include <string>
@@ -17,7 +17,7 @@ public:
 
     using owl::TMDIChild::TMDIChild;
     void SetupWindow() override;
-    // The kind's caption (the plot's title without suffix), icon and menu.
+    // The kind's caption (the plot's title without suffix) and icon.
     void ShowKind(VEpochPlotKind kind, const std::string& caption);
     // The icon shown, 0 before ShowKind.
     int GetIconId() const { return iconId_; }

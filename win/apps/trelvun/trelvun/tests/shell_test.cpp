@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -1289,3 +1290,80 @@ TEST_F(Shell, AboutBoxLicenseSaysWhenThereIsNoLicenseFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frame's menu bar as text: each pop-up's label and its items, "-" a
+// separator, a nested pop-up's items in braces.
+std::string MenuText(const wxMenu& menu) {
+    std::string text;
+    for (const wxMenuItem* item : menu.GetMenuItems()) {
+        if (!text.empty()) text += ",";
+        text += item->IsSeparator() ? "-" : item->GetItemLabelText().ToStdString();
+        if (item->GetSubMenu()) text += "{" + MenuText(*item->GetSubMenu()) + "}";
+    }
+    return text;
+}
+
+std::string MenuBarDump(TFrameWindow& frame) {
+    std::string text;
+    const wxMenuBar* bar = dynamic_cast<wxFrame&>(*frame.GetHandle()).GetMenuBar();
+    for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i)
+        text += bar->GetMenuLabelText(i).ToStdString() + "[" + MenuText(*bar->GetMenu(i)) + "]\n";
+    return text;
+}
+
+}  // namespace
+
+// Every window of the program gives the frame the menus it gave it before the
+// menus were described by groups: the same pop-ups, in the same order, with
+// the same items.
+TEST_F(Shell, EachActiveWindowGivesTheFrameItsMenus) {
+    const std::string file =
+        "File[New Project,Open Project...,Close Project,-,Save Project,Save Project As...,-,Print...,Print Setup...,-,"
+        "Exit]\n"
+        "Project[Almanac...,Points...,Point Selection...,Parameters...]\n";
+    const std::string views =
+        "View[Plan View,-,Az./El. Table,DOPs Plot,Polar Sky Plot,Number SVs Plot,Visible SVs Plot,Rectangular Sky Plot";
+    const std::string toolsAndHelp =
+        "Tools[Download/Upload...,Convert Files to RINEX...,HLQ Series Bluetooth Download...,-,"
+        "HalvorK Series Configuration...,HalvorE Series Configuration...,Binary Receiver Configuration (Brand 0)...,"
+        "Binary Receiver Configuration (Brand 1)...,Receiver Schedules...,Receiver Configurations{Corvale...,"
+        "Corvale Q...,Halvor J...,VavUzod ZEZ3-AV...,VavUzod ZID4-AR...,Tavarin 61Q...,Tavarin 62...},-,"
+        "Control Points...,Coordinate System...,Options...]\n"
+        "Help[Contents,Search for Help On...,-,About Orbelle...]\n";
+    const std::string plot = file + views + ",-,Obstructions]\nWindow[Close Window]\n" + toolsAndHelp;
+
+    auto& frame = StartOnSample();
+    TMDIClient& client = *frame.GetMDIClient();
+    EXPECT_EQ(MenuBarDump(frame), file + views +
+                                      ",-,Normal,Select,Zoom In,Zoom Out,-,Fit Data,Fit World,-,Show Points,"
+                                      "Show Control Points]\nWindow[Close Window,-,Close All]\n" +
+                                      toolsAndHelp)
+        << "the plan view";
+    const struct {
+        unsigned command;
+        std::string menus;
+    } windows[] = {
+        {CM_NUMSVPLOT, plot},
+        {CM_VISIBLESVPLOT, plot},
+        {CM_POLARPLOT, plot},
+        {CM_RECTPLOT, plot},
+        {CM_DOPPLOT, file + views + ",-,GDOP,PDOP,HDOP,VDOP,TDOP,-,Obstructions]\nWindow[Close Window]\n" + toolsAndHelp},
+        {CM_AZELTABLE, plot},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.command);
+        Command(w.command);
+        TWindow* shown = client.GetActiveMDIChild()->GetClientWindow();
+        ASSERT_TRUE(shown && uitest::WaitUntilPainted(*shown));
+        EXPECT_EQ(MenuBarDump(frame), w.menus);
+    }
+    client.CloseChildren();
+    EXPECT_EQ(MenuBarDump(frame), file + views + "]\nWindow[Close Window]\n" + toolsAndHelp) << "no window";
+    Command(CM_PROJECTCLOSE);
+    ASSERT_EQ(frame.GetProject(), nullptr);
+    const std::string noProject = MenuBarDump(frame);
+    EXPECT_EQ(std::regex_replace(noProject, std::regex("1 [^,]*sample.ovb"), "1 sample.ovb"),
+              "File[New Project,Open Project...,-,1 sample.ovb,-,Exit]\n" + toolsAndHelp);
+}

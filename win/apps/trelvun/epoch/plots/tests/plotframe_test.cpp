@@ -48,9 +48,10 @@ protected:
         frame = new TDecoratedMDIFrame("Plots", 0, *client);
         frame->Attr.W = 900;
         frame->Attr.H = 700;
-        frame->SetMenu(TMenuRes{{{"&File", 0, {{"Print Set&up...", CM_PRINTSETUP, {}}}},
-                                 {"&View", 0, {{"&Az./El. Table", 160, {}}}},
-                                 {"&Help", 0, {{"&About", 193, {}}}}}});
+        frame->SetMenuDescr(TMenuDescr(TMenuRes{{{"&File", 0, {{"Print Set&up...", CM_PRINTSETUP, {}}}},
+                                                 {"&View", 0, {{"&Az./El. Table", 160, {}}}},
+                                                 {"&Help", 0, {{"&About", 193, {}}}}}},
+                                       1, 0, 0, 1, 0, 1));
         app.SetMainWindow(frame);
         ASSERT_TRUE(frame->Create());
         frame->ShowWindow(SW_SHOW);
