@@ -296,9 +296,9 @@ void NPlanView::EvSize(unsigned sizeType, const owl::TSize& size) {
     VSurfaceWindow::EvSize(sizeType, size);
     if (!map_) return;
     const NPoint s = GetClientSize();
-    // GTK reports one size several times while a window opens: the
-    // screen-size rasters are built again only when the size changed, and
-    // attaching builds the back buffer along with the window's image.
+    // A size event may bring the size the view has: the screen-size rasters
+    // are built again only for a new one, and attaching builds the back
+    // buffer along with the window's image.
     if (!surface_.HasBackBuffer() || s.x != surface_.GetWidth() || s.y != surface_.GetHeight()) {
         surface_.Attach(this);
         if (!surface_.HasBackBuffer()) surface_.CreateBackBuffer(0, 0);
