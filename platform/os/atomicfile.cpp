@@ -166,8 +166,12 @@ bool UpdateFileLocked(const std::filesystem::path& file, const std::filesystem::
         if (error) *error = lock.Error() + ". Check that the settings folder is writable.";
         return false;
     }
-    auto updated = change(ReadWholeFile(file).value_or(std::string()));
-    return !updated || SaveFileAtomically(file, *updated, error);
+    const std::optional<std::string> text = ReadWholeFile(file);
+    auto updated = change(text.value_or(std::string()));
+    // The same bytes again would cost a synced save and nothing else: programs
+    // set many settings to what they already are as they start.
+    if (!updated || (text && *updated == *text)) return true;
+    return SaveFileAtomically(file, *updated, error);
 }
 
 }  // namespace os

@@ -60,7 +60,7 @@ private:
 // Under `lockFile`, reads `file` (empty text when missing), hands its text to
 // `change` and saves what `change` returns atomically; nothing is saved when
 // it returns nullopt. False, with a sentence in `error`, when the lock or the
-// save fails.
+// save fails. Nothing is saved either when the text is what the file holds.
 bool UpdateFileLocked(const std::filesystem::path& file, const std::filesystem::path& lockFile,
                       std::string* error,
                       const std::function<std::optional<std::string>(const std::string&)>& change);

@@ -42,6 +42,9 @@ void InitPlatform() {
     // same on every machine (and GTK does not wait for a bus under Xvfb).
     setenv("GTK_THEME", "Adwaita", 0);
     setenv("NO_AT_BRIDGE", "1", 0);
+    // Everything is painted with cairo, never GL; without this GDK loads the
+    // GL stack (Mesa, LLVM) when it opens the display, a large part of the start.
+    setenv("GDK_GL", "disable", 0);
     static int argc = 1;
     static char name[] = "orbelle";
     static char* argv[] = {name, nullptr};

@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/os/atomicfile.h"
@@ -135,6 +137,24 @@ TEST_F(ProfileTest, WritingOneKeyKeepsEveryOtherLineByteForByte) {
         EXPECT_EQ(Text(), c.after);
         EXPECT_EQ(os::GetPrivateProfileString("A", "x", "", ini_), x);
     }
+}
+
+// Setting a key to the value it has saves nothing (a save is a synced
+// write, and a start sets many settings to what they are); any change saves.
+TEST_F(ProfileTest, OnlyAChangedTextIsSaved) {
+    Write("[S]\nA=1\nB=2\n");
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(ini_.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    const ino_t first = inode();
+    ASSERT_TRUE(os::WritePrivateProfileString("S", "A", "1", ini_));
+    ASSERT_TRUE(os::WritePrivateProfileStrings({{"S", "A", "1"}, {"S", "B", "2"}}, ini_));
+    ASSERT_TRUE(os::DeletePrivateProfileKey("S", "C", ini_));
+    EXPECT_EQ(inode(), first) << "the same file, never replaced";
+    ASSERT_TRUE(os::WritePrivateProfileString("S", "A", "3", ini_));
+    EXPECT_NE(inode(), first);
+    EXPECT_EQ(Text(), "[S]\nA=3\nB=2\n");
 }
 
 TEST_F(ProfileTest, RefusesWhatOneLineCannotHold) {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <link.h>
 #include <wx/image.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -397,6 +399,29 @@ TEST_F(OnScreenTest, MessagesWaitUntilTheWindowIsMapped) {
     PostMessageWhenOnScreen(*frame, WM_PROBE);
     ASSERT_TRUE(uitest::WaitUntil([&] { return frame->Arrivals.size() == 2; }, "the probe to a mapped window"));
     EXPECT_TRUE(frame->Arrivals[1]);
+}
+
+// Everything is painted with cairo: a window on the screen must not have
+// pulled in the GL stack (libGL/GLX, Mesa's drivers, LLVM), which GDK loads
+// when it opens the display unless told not to, at a large cost to every start.
+TEST_F(OnScreenTest, AWindowOnTheScreenLoadsNoGLLibraries) {
+    TApplication app("nogl");
+    auto* frame = new TProbeFrame;
+    app.SetMainWindow(frame);
+    ASSERT_TRUE(frame->Create());
+    frame->ShowWindow(SW_SHOW);
+    PostMessageWhenOnScreen(*frame, WM_PROBE);
+    ASSERT_TRUE(uitest::WaitUntil([&] { return frame->Arrivals.size() == 1; }, "the window on the screen"));
+    std::vector<std::string> gl;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            for (const char* part : {"/libGL", "/libEGL", "/libLLVM", "_dri.so", "/libgallium", "/libglapi"})
+                if (name.find(part) != std::string::npos) static_cast<std::vector<std::string>*>(found)->push_back(name);
+            return 0;
+        },
+        &gl);
+    EXPECT_TRUE(gl.empty()) << gl.front();
 }
 
 }  // namespace

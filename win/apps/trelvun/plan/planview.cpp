@@ -296,9 +296,14 @@ void NPlanView::Repaint() {
 void NPlanView::EvSize(unsigned sizeType, const owl::TSize& size) {
     VSurfaceWindow::EvSize(sizeType, size);
     if (!map_) return;
-    surface_.Attach(this);
-    surface_.CreateBackBuffer(0, 0);
     const NPoint s = GetClientSize();
+    // A size event may bring the size the view has: the screen-size rasters
+    // are built again only for a new one, and attaching builds the back
+    // buffer along with the window's image.
+    if (!surface_.HasBackBuffer() || s.x != surface_.GetWidth() || s.y != surface_.GetHeight()) {
+        surface_.Attach(this);
+        if (!surface_.HasBackBuffer()) surface_.CreateBackBuffer(0, 0);
+    }
     map_->SetViewport({{0, 0, s.x, s.y}, {0, 0, s.x, s.y}});
     if (fitsWindow_ && map_->GetView().GetZoom() == fittedZoom_) {
         FitWorld();

@@ -323,6 +323,24 @@ TEST_F(PlanViewTest, AViewSetUpBeforeItsWindowHadASizeFitsTheGlobeOnceSized) {
     EXPECT_TRUE(view->EarthAt(s.x / 2, s.y / 2, lat, lon)) << "the globe under the middle of the view";
 }
 
+// A size event that brings no new size (GTK sends several while a window
+// opens) keeps the screen-size rasters and the picture; a new size builds
+// them at that size.
+TEST_F(PlanViewTest, OnlyANewSizeBuildsTheRastersAgain) {
+    Show({{"Alpha", 45, 10, true}}, {});
+    const NRaster* image = view->GetImage();
+    const NRaster before = *image;
+    const NPoint s = view->GetClientSize();
+    view->EvSize(0, owl::TSize(s.x, s.y));
+    EXPECT_EQ(view->GetImage(), image) << "the same raster, not a new one";
+    EXPECT_TRUE(view->GetImage()->Pixels() == before.Pixels()) << "the same picture";
+    frame->MoveWindow(0, 0, kWidth + 100, kHeight + 50, true);
+    ASSERT_TRUE(owl::uitest::WaitUntil([&] { return view->GetClientSize().x > s.x; }, "the view grown"));
+    const NPoint grown = view->GetClientSize();
+    ASSERT_TRUE(owl::uitest::WaitUntil([&] { return view->GetImage()->Width() == grown.x; }, "the rasters at the new size"));
+    EXPECT_EQ(view->GetImage()->Height(), grown.y);
+}
+
 TEST_F(PlanViewTest, FitWorldShowsTheWholeGlobe) {
     Show({{"Alpha", 45, 10, true}}, {});
     view->FitData();
