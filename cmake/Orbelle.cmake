@@ -165,8 +165,8 @@ endfunction()
 # A fuzz target built as a test over its seeds (called by orbelle_fuzz with
 # its parsed arguments in scope).
 macro(orbelle_fuzz_replay name)
-  add_executable(${name} ${A_SOURCES} "${PROJECT_SOURCE_DIR}/testsupport/fuzzreplay.cpp")
-  target_link_libraries(${name} PRIVATE ${A_DEPS} testsupport)
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} testsupport_fuzzreplay)
   orbelle_test_compile_options(${name})
   set(_folders "")
   foreach(_dir IN LISTS A_SEEDS)
