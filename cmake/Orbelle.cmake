@@ -32,6 +32,20 @@ if(ORBELLE_FUZZ)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
+# A clean build spends most of its time compiling the same headers and inline
+# code once per file; batches of a target's sources compiled together share
+# that work. Developers keep file-by-file builds (the option is off by default).
+if(ORBELLE_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+  # A source included into a batch reads to GCC as a header, so a class of a
+  # header defined in a .cpp over a file-local type would be reported; the
+  # file-by-file build keeps the check for real headers.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-subobject-linkage)
+  endif()
+endif()
+
 # Sources include each other by their path from the project root.
 include_directories("${PROJECT_SOURCE_DIR}")
 
@@ -165,8 +179,8 @@ endfunction()
 # A fuzz target built as a test over its seeds (called by orbelle_fuzz with
 # its parsed arguments in scope).
 macro(orbelle_fuzz_replay name)
-  add_executable(${name} ${A_SOURCES} "${PROJECT_SOURCE_DIR}/testsupport/fuzzreplay.cpp")
-  target_link_libraries(${name} PRIVATE ${A_DEPS} testsupport)
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} testsupport_fuzzreplay)
   orbelle_test_compile_options(${name})
   set(_folders "")
   foreach(_dir IN LISTS A_SEEDS)

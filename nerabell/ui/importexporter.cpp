@@ -40,7 +40,7 @@ enum Control : int {
 };
 
 // The Disk/Memory menu and the keyboard-only commands.
-enum Command : unsigned {
+enum DiskCommand : unsigned {
     kWriteProtect = 4618,
     kWriteEnable = 4619,
     kClearFormat = 4620,
@@ -64,10 +64,10 @@ constexpr std::pair<int, unsigned> kAccelerators[] = {
 };
 
 // Fixed client size and the pixel layout of the window's controls.
-constexpr int kWidth = 640, kHeight = 440, kMargin = 8, kGap = 6, kButtonW = 80, kButtonH = 26, kArrowW = 36,
+constexpr int kWidth = 640, kHeight = 440, kMargin = 8, kControlGap = 6, kButtonW = 80, kButtonH = 26, kArrowW = 36,
               kArrowH = 26, kComboH = 28, kLabelW = 76;
 
-owl::TDialogRes Resource()
+owl::TDialogRes ImporterResource()
 {
     using K = owl::TControlKind;
     owl::TDialogRes res;
@@ -125,7 +125,7 @@ private:
 
 ImportExporter::ImportExporter(owl::TWindow* parent, IDirectoryInfo* localRoot, std::u16string_view localPath,
                                IDirectoryInfo* deviceRoot, std::u16string_view devicePath)
-    : SDialog(parent, Resource(), kDialog, false),
+    : SDialog(parent, ImporterResource(), kDialog, false),
       localObject_(com::Ptr<IDirectoryInfo>::Share(localRoot)),
       deviceObject_(com::Ptr<IDirectoryInfo>::Share(deviceRoot)),
       localPath_(localPath),
@@ -172,33 +172,33 @@ void ImportExporter::SetupWindow()
     // The layout: buttons along the bottom, the panes' group boxes above
     // with the type lists under them, the copy buttons between.
     const int rowTop = kHeight - kMargin - kButtonH;
-    const int groupBottom = rowTop - 2 * kGap - kComboH;
-    const int split = (kWidth - kArrowW) / 2 - kGap;
+    const int groupBottom = rowTop - 2 * kControlGap - kComboH;
+    const int split = (kWidth - kArrowW) / 2 - kControlGap;
     auto move = [&](int id, int x, int y, int w, int h) {
         if (owl::HWND c = GetDlgItem(id))
             c->SetSize(x, y, w, h);
     };
     move(kClose, kMargin, rowTop, kButtonW, kButtonH);
-    move(kRefresh, kMargin + kButtonW + kGap, rowTop, kButtonW, kButtonH);
-    move(kHelp, kMargin + 2 * (kButtonW + kGap), rowTop, kButtonW, kButtonH);
+    move(kRefresh, kMargin + kButtonW + kControlGap, rowTop, kButtonW, kButtonH);
+    move(kHelp, kMargin + 2 * (kButtonW + kControlGap), rowTop, kButtonW, kButtonH);
     move(kDiskMemory, kWidth - kMargin - kButtonW - 10, rowTop, kButtonW + 10, kButtonH);
-    move(kStatus, kWidth - kMargin - 2 * kButtonW - kGap - 10, rowTop, kButtonW, kButtonH);
-    move(kSettings, kWidth - kMargin - 3 * kButtonW - 2 * kGap - 10, rowTop, kButtonW, kButtonH);
-    const int helpRight = kMargin + 3 * kButtonW + 2 * kGap;
-    const int settingsLeft = kWidth - kMargin - 3 * kButtonW - 2 * kGap - 10;
+    move(kStatus, kWidth - kMargin - 2 * kButtonW - kControlGap - 10, rowTop, kButtonW, kButtonH);
+    move(kSettings, kWidth - kMargin - 3 * kButtonW - 2 * kControlGap - 10, rowTop, kButtonW, kButtonH);
+    const int helpRight = kMargin + 3 * kButtonW + 2 * kControlGap;
+    const int settingsLeft = kWidth - kMargin - 3 * kButtonW - 2 * kControlGap - 10;
     move(kConnect, (helpRight + settingsLeft - kButtonW) / 2, rowTop, kButtonW, kButtonH);
     move(kLocalGroup, kMargin, kMargin, split - kMargin, groupBottom - kMargin);
-    move(kDeviceGroup, split + kArrowW + 2 * kGap, kMargin, kWidth - kMargin - (split + kArrowW + 2 * kGap),
+    move(kDeviceGroup, split + kArrowW + 2 * kControlGap, kMargin, kWidth - kMargin - (split + kArrowW + 2 * kControlGap),
          groupBottom - kMargin);
     const int middle = (groupBottom - kMargin) / 2;
-    move(kDownload, split + kGap, middle - kGap - kArrowH, kArrowW, kArrowH);
-    move(kUpload, split + kGap, middle + kGap, kArrowW, kArrowH);
-    const int comboTop = groupBottom + kGap;
+    move(kDownload, split + kControlGap, middle - kControlGap - kArrowH, kArrowW, kArrowH);
+    move(kUpload, split + kControlGap, middle + kControlGap, kArrowW, kArrowH);
+    const int comboTop = groupBottom + kControlGap;
     move(kFileTypesLabel, kMargin, comboTop + 6, kLabelW, kComboH - 6);
-    move(kFileTypes, kMargin + kLabelW + kGap, comboTop, split - kMargin - kLabelW - kGap, kComboH);
-    const int deviceLeft = split + kArrowW + 2 * kGap;
+    move(kFileTypes, kMargin + kLabelW + kControlGap, comboTop, split - kMargin - kLabelW - kControlGap, kComboH);
+    const int deviceLeft = split + kArrowW + 2 * kControlGap;
     move(kDeviceTypesLabel, deviceLeft, comboTop + 6, kLabelW + 8, kComboH - 6);
-    move(kDeviceTypes, deviceLeft + kLabelW + 8 + kGap, comboTop, kWidth - kMargin - deviceLeft - kLabelW - 8 - kGap,
+    move(kDeviceTypes, deviceLeft + kLabelW + 8 + kControlGap, comboTop, kWidth - kMargin - deviceLeft - kLabelW - 8 - kControlGap,
          kComboH);
     const int inset = 8, topInset = 20;
     move(kLocalPlace, kMargin + inset, kMargin + topInset, split - kMargin - 2 * inset,

@@ -4,7 +4,7 @@ namespace nerabell {
 
 namespace {
 
-owl::TDialogRes Resource()
+owl::TDialogRes StatusResource()
 {
     using K = owl::TControlKind;
     constexpr int kLabelX = 8, kLabelW = 62, kValueX = 71, kValueW = 58, kH = 9;
@@ -37,7 +37,7 @@ owl::TDialogRes Resource()
 }  // namespace
 
 PellionStatusDialog::PellionStatusDialog(owl::TWindow* parent, pellion::PellionDevice& device)
-    : SDialog(parent, Resource(), kDialog, true), device_(device)
+    : SDialog(parent, StatusResource(), kDialog, true), device_(device)
 {
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 bool Wildcard(const std::string& pattern) { return pattern.find_first_of("*?") != std::string::npos; }
 
-int CompareNoCase(const std::string& a, const std::string& b) {
+int ComparePathNoCase(const std::string& a, const std::string& b) {
     return wxString::FromUTF8(a).CmpNoCase(wxString::FromUTF8(b));
 }
 
@@ -112,7 +112,7 @@ void VSftTreeSinglePath::Refill(bool notify) {
 void VSftTreeSinglePath::InsertSorted(int from, int end, const std::string& name, int level, uintptr_t kind,
                                       TItemPicture picture) {
     int at = from;
-    while (at < end && CompareNoCase(GetColumnText(at, 0), name) <= 0)
+    while (at < end && ComparePathNoCase(GetColumnText(at, 0), name) <= 0)
         ++at;
     at = InsertString(at, name);
     SetItemLevel(at, level);

@@ -17,7 +17,7 @@ constexpr VToolbarCommand kTable200[] = {
     {241, 131, 251},   {242, 133, 253},   {247, 138, 254},   {246, 170, 270}, {0, 0, 0},
 };
 
-constexpr os::StringEntry kEntries[] = {
+constexpr os::StringEntry kToolbarEntries[] = {
     {201, "New project"},
     {202, "Open project"},
     {203, "Save project"},
@@ -38,7 +38,7 @@ constexpr os::StringEntry kEntries[] = {
     {254, "Point selection"},
     {270, "Setup options"},
 };
-static_assert(os::IdsAscend(kEntries), "the texts' numbers must ascend: lookups search the table");
+static_assert(os::IdsAscend(kToolbarEntries), "the texts' numbers must ascend: lookups search the table");
 
 constexpr std::size_t kMaxListChars = 594;
 
@@ -51,9 +51,9 @@ std::span<const VToolbarCommand> ToolbarCommandsTable(int resourceId) {
     return all.first(all.size() - 1);  // without the end record
 }
 
-std::span<const os::StringEntry> ToolbarStringEntries() { return kEntries; }
+std::span<const os::StringEntry> ToolbarStringEntries() { return kToolbarEntries; }
 
-std::string sToolbarText(uint32_t id) { return sModuleText(kEntries, id); }
+std::string sToolbarText(uint32_t id) { return sModuleText(kToolbarEntries, id); }
 
 const VToolbarCommand* FindToolbarCommand(std::span<const VToolbarCommand> table, int command) {
     if (command == kToolbarSeparator || command == kToolbarEndOfDefaults || command == kToolbarEnd)

@@ -14,7 +14,7 @@ using namespace owl;
 
 namespace {
 
-const char* const kSource = "win/transf/dlgcset";
+const char* const kSetSource = "win/transf/dlgcset";
 
 void SelectOrFirst(TComboBox& list, const std::string& text) {
     int index = list.FindExactString(text);
@@ -28,7 +28,7 @@ TDialogCommSetup::TDialogCommSetup(TWindow* owner, std::string caption, TWindow*
       ports_(new TComboBox(this, IDC_SETUP_PORT)), speeds_(new TComboBox(this, IDC_SETUP_SPEED)),
       folder_(new TEdit(this, IDC_SETUP_FOLDER, kCommPathChars - 1)) {
     if (!owner_ || caption_.empty())
-        vThrowAssert(kSource, __LINE__);
+        vThrowAssert(kSetSource, __LINE__);
 }
 
 void TDialogCommSetup::SetupWindow() {
@@ -39,7 +39,7 @@ void TDialogCommSetup::SetupWindow() {
         ports_->AddString(TransferPortName(port));
     auto* speeds = reinterpret_cast<const uint16_t*>(owner_->SendMessage(WM_COMM_GETSPEEDLIST));
     if (!speeds)
-        vThrowAssert(kSource, __LINE__);
+        vThrowAssert(kSetSource, __LINE__);
     for (const uint16_t* s = speeds; *s; ++s)
         speeds_->AddString(std::to_string(*s));
 

@@ -8,12 +8,12 @@
 using namespace owl;
 
 namespace {
-const char* const kSource = "win/transf/ztransf";
+const char* const kXferSource = "win/transf/ztransf";
 }
 
 TTransferOwnerWindow::TTransferOwnerWindow(TWindow* owner) : owner_(owner) {
     if (!owner_)
-        vThrowAssert(kSource, __LINE__);
+        vThrowAssert(kXferSource, __LINE__);
 }
 
 bool TTransferOwnerWindow::GetFolder(std::string* folder) {
@@ -32,7 +32,7 @@ int TTransferOwnerWindow::GetPort() { return static_cast<int>(owner_->SendMessag
 TTransferWindows::TTransferWindows(TWindow* owner, std::string caption)
     : owner_(owner), caption_(std::move(caption)), sending_(false) {
     if (!owner_ || caption_.empty())
-        vThrowAssert(kSource, __LINE__);
+        vThrowAssert(kXferSource, __LINE__);
 }
 
 TTransferWindows::TTransferWindows(TWindow* owner, std::string caption, std::vector<std::string> files)

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double kTolerance = 1e-7;
+constexpr double kTimeTolerance = 1e-7;
 constexpr double kMinSpan = 0.1;
 constexpr double kMaxSpan = 3155760000.0;
 constexpr double kEdgeFactor = 0.00025;
@@ -79,7 +79,7 @@ void VRulerTime::SetUnitForStep(int index) {
     double s = spec.stepTable[index];
     unit = 0;
     for (int k = 9; k >= 1; --k)
-        if (kUnits[k] - kTolerance <= s) {
+        if (kUnits[k] - kTimeTolerance <= s) {
             unit = k;
             break;
         }
@@ -127,7 +127,7 @@ bool VRulerTime::Fit(owl::TSize givenBox) {
         int maxLabels = 0;
         if (!MaxLabelsForStep(i, maxLabels) || maxLabels <= 1)
             continue;  // labels that do not fit skip the step without ending the search
-        vAssert(std::abs(spec.stepTable[i]) > kTolerance);
+        vAssert(std::abs(spec.stepTable[i]) > kTimeTolerance);
         double n = std::floor(span / spec.stepTable[i]);
         if (n <= 2)
             break;
@@ -155,7 +155,7 @@ bool VRulerTime::Fit(owl::TSize givenBox) {
         MeasureLabels();
         ok = FitFont(LimitBox(box), false);
         if (ok) {
-            vAssert(std::abs(step) > kTolerance);
+            vAssert(std::abs(step) > kTimeTolerance);
             firstTick = std::ceil(range.min / step) * step;
             CompleteTicks(step);
             MapToPixels();
@@ -173,7 +173,7 @@ void VRulerTime::FindEdgeLabels() {
     int lowest = 0;
     if (format == VDateTimeServer::kFormatGPS)
         lowest = unit >= 6 ? 6 : 0;
-    else if (unit > 5 || (unit == 5 && std::abs(86400 - step) > kTolerance))
+    else if (unit > 5 || (unit == 5 && std::abs(86400 - step) > kTimeTolerance))
         lowest = 5;
     auto find = [&](double edge, double tick, EdgeLabel& label) {
         label.unit = -1;

@@ -40,7 +40,7 @@ halvork::Log SomeLog(int8_t port)
     return log;
 }
 
-std::vector<std::string> Items(vcl::TComboBox& box)
+std::vector<std::string> ComboItems(vcl::TComboBox& box)
 {
     std::vector<std::string> out;
     for (int i = 0; i < box.ItemCount(); ++i)
@@ -70,7 +70,7 @@ TEST_F(EditorPorts, BaseFormatChoosesTheCorrectionOptions)
     ASSERT_TRUE(editor.Create());
     auto& p = editor.BasePage(0);
     EXPECT_TRUE(p.dgps->Checked()) << "loaded";
-    EXPECT_EQ(Items(*p.format), (std::vector<std::string>{"CMR", "CMR+", "RTCA", "RTCM1819", "RTCM2021", "RTCMV3"}));
+    EXPECT_EQ(ComboItems(*p.format), (std::vector<std::string>{"CMR", "CMR+", "RTCA", "RTCM1819", "RTCM2021", "RTCMV3"}));
     for (const auto& c : cases) {
         p.format->SetText(c.format);
         EXPECT_EQ(p.dgps->Enabled(), c.dgpsEnabled) << c.format;
@@ -297,7 +297,7 @@ TEST_F(EditorPorts, RoverPagesShowStoredLogsAndFollowTheUse)
         EXPECT_FALSE(com1.comm.box->Enabled());
         const int before = Count(editor);
         com1.use->SetText("Output of data logs");
-        EXPECT_EQ(Items(*com1.format), (std::vector<std::string>{"NMEA Position", "NMEA Pos & Vel", "NMEA All"}));
+        EXPECT_EQ(ComboItems(*com1.format), (std::vector<std::string>{"NMEA Position", "NMEA Pos & Vel", "NMEA All"}));
         EXPECT_EQ(com1.rate->Text(), "0.1");
         EXPECT_EQ(com1.group->GetWindowText(), "Data logs");
         EXPECT_GT(com1.logs->Count(), 0);

@@ -12,11 +12,11 @@
 namespace {
 
 using owl::TControlKind;
-constexpr int IDD_HOST = 7200, IDC_TREE = 100;
+constexpr int IDD_PATHS_HOST = 7200, IDC_PATHS_TREE = 100;
 
 class Host : public owl::TDialog {
 public:
-    Host(owl::TModule* module) : owl::TDialog(nullptr, IDD_HOST, module) {}
+    Host(owl::TModule* module) : owl::TDialog(nullptr, IDD_PATHS_HOST, module) {}
     owl::TResult DefaultProcessing(owl::TMsgId msg, owl::TParam1 p1, owl::TParam2 p2) override {
         if (msg == WM_PATHTREE_NOFILE || msg == WM_PATHTREE_FILE || msg == WM_PATHTREE_ERROR) {
             messages.push_back(msg);
@@ -36,7 +36,7 @@ class PathTree : public owl::uitest::GuiTest {
 protected:
     void SetUp() override {
         GuiTest::SetUp();
-        module_.AddDialog(IDD_HOST, owl::TDialogRes{"Files", 200, 200, false, {{TControlKind::Frame, IDC_TREE, "", 5, 5, 190, 190}}});
+        module_.AddDialog(IDD_PATHS_HOST, owl::TDialogRes{"Files", 200, 200, false, {{TControlKind::Frame, IDC_PATHS_TREE, "", 5, 5, 190, 190}}});
         const auto root = dir_.path();
         std::filesystem::create_directories(root / "b" / "inner");
         std::filesystem::create_directories(root / "Alpha");
@@ -47,7 +47,7 @@ protected:
     }
     VSftTreeSinglePath& Make(const std::string& pattern) {
         host_ = std::make_unique<Host>(&module_);
-        auto* tree = new VSftTreeSinglePath(host_.get(), IDC_TREE, pattern, dir_.path().string() + "/");
+        auto* tree = new VSftTreeSinglePath(host_.get(), IDC_PATHS_TREE, pattern, dir_.path().string() + "/");
         EXPECT_TRUE(host_->Create());
         // The tree fills itself once its window is up, and tells the host.
         EXPECT_TRUE(owl::uitest::WaitUntil([&] { return !host_->messages.empty(); }, "the tree to fill itself and tell its host"));

@@ -15,7 +15,7 @@ constexpr unsigned kCeRxOver = 0x1, kCeOverrun = 0x2, kCeRxParity = 0x4, kCeFram
 int g_receiveSize = 1050;
 int g_transmitSize = 1050;
 
-int Record(PortObject* p, int code) {
+int RecordStatus(PortObject* p, int code) {
     p->status = code;
     return code;
 }
@@ -71,24 +71,24 @@ int Apply(PortObject* p) {
              : (r.outX || r.inX) ? serial::FlowControl::XonXoff
                                  : serial::FlowControl::None;
     if (r.baud <= 0 || !Dev(p).Configure(s))
-        return Record(p, kPortSystemError);
+        return RecordStatus(p, kPortSystemError);
     return 0;
 }
 
 int SetLine(PortObject* p, long baud, char parity, int dataBits, int stopBits) {
     if (baud > 115200)
-        return Record(p, kPortBadBaud);
+        return RecordStatus(p, kPortBadBaud);
     Win32PortRecord& r = Rec(p);
     r.baud = baud;
     r.dataBits = dataBits;
     if (!ValidParity(parity))
-        return Record(p, kPortBadParity);
+        return RecordStatus(p, kPortBadParity);
     r.parity = parity;
     if (stopBits != 1 && stopBits != 2)
-        return Record(p, kPortBadStopBits);
+        return RecordStatus(p, kPortBadStopBits);
     r.stopBits = stopBits;
     if (dataBits < 5 || dataBits > 8)
-        return Record(p, kPortBadDataBits);  // the line cannot carry it; say so plainly
+        return RecordStatus(p, kPortBadDataBits);  // the line cannot carry it; say so plainly
     Apply(p);
     return p->status;
 }
@@ -155,11 +155,11 @@ int WriteBuffer(PortObject* p, const char* data, unsigned length) {
     if (n < 0) {
         CollectErrors(p);
         p->count = 0;
-        return Record(p, kPortSystemError);
+        return RecordStatus(p, kPortSystemError);
     }
     p->count = static_cast<int>(n);
     if (static_cast<unsigned>(n) < length)
-        return Record(p, kPortTxFull);
+        return RecordStatus(p, kPortTxFull);
     return 0;
 }
 
@@ -173,7 +173,7 @@ int ReadBuffer(PortObject* p, char* buffer, unsigned length) {
     while (got < want) {
         long n = Link(p).ReadNow(buffer + got, want - got);
         if (n < 0)
-            return Record(p, kPortSystemError);  // the line is gone
+            return RecordStatus(p, kPortSystemError);  // the line is gone
         if (n == 0)
             break;
         got += static_cast<unsigned>(n);
@@ -203,7 +203,7 @@ int SendBreak(PortObject* p, int ms) {
 int ModemStatus(PortObject* p) {
     auto status = Dev(p).ModemStatus();
     if (!status)
-        return Record(p, kPortNotSupported);  // the device has no modem lines
+        return RecordStatus(p, kPortNotSupported);  // the device has no modem lines
     return static_cast<int>(*status & 0xFF);
 }
 
@@ -292,14 +292,14 @@ int OpenDevice(PortObject* p) {
     r.transmitSize = static_cast<unsigned>(g_transmitSize);
     r.errors = 0;
     if (p->number < 0)
-        return Record(p, kPortInvalidNumber);
+        return RecordStatus(p, kPortInvalidNumber);
     serial::OpenError error = serial::OpenError::None;
     r.device = transport::SerialTransport::Open(serial::DevicePathOfIndex(p->number), &error);
     if (!r.device) {
         switch (error) {
-        case serial::OpenError::NotFound: return Record(p, kPortNotFound);
-        case serial::OpenError::InUse: return Record(p, kPortInUse);
-        default: return Record(p, kPortSystemError);
+        case serial::OpenError::NotFound: return RecordStatus(p, kPortNotFound);
+        case serial::OpenError::InUse: return RecordStatus(p, kPortInUse);
+        default: return RecordStatus(p, kPortSystemError);
         }
     }
     r.dtrControl = r.rtsControl = 1;

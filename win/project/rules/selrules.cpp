@@ -16,9 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int16_t kNad83 = 10002;
+constexpr int16_t kNad83Id = 10002;
 
-bool LessNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; }
+bool TextLessNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; }
 
 std::string RowText(const VProjectionDef& d) { return sRecordText(d.name) + "\t" + sRecordText(d.description); }
 
@@ -62,7 +62,7 @@ std::vector<VTemplateTypeRow> ProjectionTemplateRows(const VProjectionDefManager
         rows.push_back({RowText(t), t.type});
     }
     std::stable_sort(rows.begin(), rows.end(),
-                     [](const VTemplateTypeRow& a, const VTemplateTypeRow& b) { return LessNoCase(a.text, b.text); });
+                     [](const VTemplateTypeRow& a, const VTemplateTypeRow& b) { return TextLessNoCase(a.text, b.text); });
     return rows;
 }
 
@@ -145,13 +145,13 @@ void VProjectionSelectionRules::FillList(bool messages) {
         }
         if (datums_->IndexOfId(d.datumId) < 0) {
             if (messages) messenger_.Tell(kTextDatumOfProjectionMissing, {sRecordText(d.name)});
-            d.datumId = kNad83;
+            d.datumId = kNad83Id;
         }
         rows_.push_back({RowText(d), d.id});
         if (d.id == selectedId_) remembered = rows_.back().text;
         ++i;
     }
-    std::stable_sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return LessNoCase(a.text, b.text); });
+    std::stable_sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return TextLessNoCase(a.text, b.text); });
     selected_ = rows_.empty() ? -1 : 0;
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (!remembered.empty() && strcasecmp(rows_[i].text.c_str(), remembered.c_str()) == 0) {

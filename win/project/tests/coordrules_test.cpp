@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double kDeg = M_PI / 180.0;
+constexpr double kCoordDeg = M_PI / 180.0;
 
 TEST(UnitLabels, EachTableFactorHasItsLabel) {
     const struct {
@@ -83,7 +83,7 @@ TEST_F(CoordinateEntry, EntriesCarryTheirUnitLabels) {
 TEST_F(CoordinateEntry, PointConvertsThroughTheChosenDefinition) {
     VCoordinateEntryRules page(files, 10001, messenger);
     page.Setup();
-    const VCoordinate wgs84(9.5 * kDeg, 48.25 * kDeg, 312.5);
+    const VCoordinate wgs84(9.5 * kCoordDeg, 48.25 * kCoordDeg, 312.5);
     page.SetCoordinate(wgs84);
     ASSERT_TRUE(page.Geographic());
     EXPECT_NEAR(page.Displayed().x, wgs84.x, 1e-12);

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double kDeg = M_PI / 180.0;
+constexpr double kGridDeg = M_PI / 180.0;
 
 class LocalGridTable : public ::testing::Test {
 protected:
@@ -29,7 +29,7 @@ protected:
         tm->type = 9;
         std::snprintf(tm->name, sizeof tm->name, "TM10");
         tm->datumId = 10002;
-        tm->params[0] = 10 * kDeg;
+        tm->params[0] = 10 * kGridDeg;
         tm->params[2] = 500000;
         tm->params[7] = 0.9996;
         tm->id = 10001;
@@ -123,7 +123,7 @@ TEST_F(LocalGridTable, SortingOrdersRowsByTheColumn) {
 TEST_F(LocalGridTable, SiteImportStopsAtFiftyPoints) {
     for (int i = 0; i < 45; ++i) table->AddPoint(VLocalGridCoord(("S" + std::to_string(i)).c_str(), VCoordinate()));
     std::vector<VSiteImportData> sites;
-    for (int i = 0; i < 10; ++i) sites.push_back({VCoordinate(10.1 * kDeg, 50 * kDeg, 100), "Imported" + std::to_string(i)});
+    for (int i = 0; i < 10; ++i) sites.push_back({VCoordinate(10.1 * kGridDeg, 50 * kGridDeg, 100), "Imported" + std::to_string(i)});
     VSiteImportDestLocalGrid destination(*table);
     messenger.ids.clear();
     EXPECT_EQ(destination.Import(sites), 5);
@@ -148,7 +148,7 @@ TEST_F(LocalGridTable, ComputeAgreesWithAnIndependentFit) {
     const double rot = 0.3, scale = 1.0002, x0 = 500000, y0 = 5540000;
     for (int i = 0; i < 5; ++i) {
         const int row = table->AddPoint(
-            VLocalGridCoord(("C" + std::to_string(i)).c_str(), VCoordinate(lons[i] * kDeg, lats[i] * kDeg, 0)));
+            VLocalGridCoord(("C" + std::to_string(i)).c_str(), VCoordinate(lons[i] * kGridDeg, lats[i] * kGridDeg, 0)));
         const VCoordinate m = table->Point(row).GetSlot1();
         const double lx = scale * (std::cos(rot) * (m.x - x0) - std::sin(rot) * (m.y - y0)) + 100 + noise[i][0];
         const double ly = scale * (std::sin(rot) * (m.x - x0) + std::cos(rot) * (m.y - y0)) + 200 + noise[i][1];
@@ -225,7 +225,7 @@ TEST_F(LocalGridTable, NeverComputedGridRefusesOk) {
 }
 
 TEST_F(LocalGridTable, GeographicDisplayRetitlesAndShowsAngles) {
-    table->AddPoint(VLocalGridCoord("G", VCoordinate(10.5 * kDeg, -33.25 * kDeg, 0)));
+    table->AddPoint(VLocalGridCoord("G", VCoordinate(10.5 * kGridDeg, -33.25 * kGridDeg, 0)));
     EXPECT_EQ(table->ColumnTitle(1), "Ref X");
     ASSERT_TRUE(table->SetProjections(tmId, geoId, 1.0, kProjTypeGeographic));
     EXPECT_EQ(table->ColumnTitle(1), "Latitude");

@@ -8,9 +8,9 @@ namespace {
 
 using namespace os;  // the Win32 names
 
-const os::StringEntry kEntries[] = {
+const os::StringEntry kBoxEntries[] = {
     {10, "Cannot open %s."}, {11, "Orbelle"}, {12, "%s"}, {13, "Plain text"}};
-const os::ResourceModule kModule{"test", kEntries};
+const os::ResourceModule kBoxModule{"test", kBoxEntries};
 
 class MessageBoxTest : public ::testing::Test {
 protected:
@@ -22,9 +22,9 @@ protected:
 
 TEST_F(MessageBoxTest, WithoutOwnerBoxesAreTaskModalUnlessSystemModal) {
     auto owner = reinterpret_cast<HWND>(0x1234);
-    iMessageBox(nullptr, "t", "c", MB_OK, &kModule);
-    iMessageBox(nullptr, "t", "c", MB_OK | MB_SYSTEMMODAL, &kModule);
-    iMessageBox(owner, "t", "c", MB_OK, &kModule);
+    iMessageBox(nullptr, "t", "c", MB_OK, &kBoxModule);
+    iMessageBox(nullptr, "t", "c", MB_OK | MB_SYSTEMMODAL, &kBoxModule);
+    iMessageBox(owner, "t", "c", MB_OK, &kBoxModule);
     ASSERT_EQ(boxes_.Boxes().size(), 3u);
     EXPECT_EQ(boxes_.Boxes()[0].style, MB_OK | MB_TASKMODAL);
     EXPECT_EQ(boxes_.Boxes()[1].style, MB_OK | MB_SYSTEMMODAL);
@@ -34,9 +34,9 @@ TEST_F(MessageBoxTest, WithoutOwnerBoxesAreTaskModalUnlessSystemModal) {
 
 TEST_F(MessageBoxTest, TextsComeFromTheTableAndFormats) {
     boxes_.QueueAnswer(IDNO);
-    EXPECT_EQ(iMessageBoxResF(nullptr, 10, 11, MB_YESNO, &kModule, "a.alm"), IDNO);
-    EXPECT_EQ(iMessageBoxRes(nullptr, 13, 99, MB_OK, &kModule), IDOK);
-    EXPECT_EQ(iMessageBoxF(nullptr, "%d sites", "Import", MB_OK, &kModule, 3), IDOK);
+    EXPECT_EQ(iMessageBoxResF(nullptr, 10, 11, MB_YESNO, &kBoxModule, "a.alm"), IDNO);
+    EXPECT_EQ(iMessageBoxRes(nullptr, 13, 99, MB_OK, &kBoxModule), IDOK);
+    EXPECT_EQ(iMessageBoxF(nullptr, "%d sites", "Import", MB_OK, &kBoxModule, 3), IDOK);
     ASSERT_EQ(boxes_.Boxes().size(), 3u);
     EXPECT_EQ(boxes_.Boxes()[0].text, "Cannot open a.alm.");
     EXPECT_EQ(boxes_.Boxes()[0].caption, "Orbelle");
@@ -46,11 +46,11 @@ TEST_F(MessageBoxTest, TextsComeFromTheTableAndFormats) {
 
 TEST_F(MessageBoxTest, FormattedTextMustBeOneTo499Characters) {
     std::string text499(499, 'x'), text500(500, 'x');
-    iMessageBoxResF(nullptr, 12, 11, MB_OK, &kModule, text499.c_str());
+    iMessageBoxResF(nullptr, 12, 11, MB_OK, &kBoxModule, text499.c_str());
     EXPECT_EQ(boxes_.Boxes().back().text, text499);
-    EXPECT_THROW(iMessageBoxResF(nullptr, 12, 11, MB_OK, &kModule, text500.c_str()), VXAssert);
-    EXPECT_THROW(iMessageBoxF(nullptr, "%s", "c", MB_OK, &kModule, ""), VXAssert);
-    EXPECT_THROW(iMessageBoxF(nullptr, "\x01", "c", MB_OK, &kModule), VXAssert);
+    EXPECT_THROW(iMessageBoxResF(nullptr, 12, 11, MB_OK, &kBoxModule, text500.c_str()), VXAssert);
+    EXPECT_THROW(iMessageBoxF(nullptr, "%s", "c", MB_OK, &kBoxModule, ""), VXAssert);
+    EXPECT_THROW(iMessageBoxF(nullptr, "\x01", "c", MB_OK, &kBoxModule), VXAssert);
     EXPECT_THROW(iMessageBoxRes(nullptr, 13, 11, MB_OK, nullptr), VXInvalidPtr);
     EXPECT_EQ(boxes_.Boxes().size(), 1u);
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::filesystem::path OutDir() {
+std::filesystem::path KeptOutDir() {
     const char* build = std::getenv("ORBELLE_BUILD_DIR");
     std::filesystem::path dir = std::filesystem::path(build ? build : ".") / "test-output" / "wingraph";
     std::filesystem::create_directories(dir);
@@ -71,7 +71,7 @@ std::string Picture(Host& host, const std::string& name) {
     const owl::TSize size = host.GetClientSize();
     owl::TMemoryDC dc(size.cx, size.cy);
     host.PaintTree(dc);
-    const std::filesystem::path png = OutDir() / (name + ".png");
+    const std::filesystem::path png = KeptOutDir() / (name + ".png");
     EXPECT_TRUE(dc.SaveAsPng(png.string()));
     return Bytes(png);
 }
@@ -152,7 +152,7 @@ TEST_F(KeptPaintTest, EachChangeThePictureDependsOnDrawsTheDataAgain) {
 
 // A printer page is drawn at its own resolution: no area keeps a paint there.
 TEST_F(KeptPaintTest, APrinterPageDrawsTheDataEachTime) {
-    const std::filesystem::path pdf = OutDir() / "kept-page.pdf";
+    const std::filesystem::path pdf = KeptOutDir() / "kept-page.pdf";
     owl::TPrintDC printer(pdf.string(), {842, 595}, 300);
     ASSERT_TRUE(printer.IsOk());
     Host page;

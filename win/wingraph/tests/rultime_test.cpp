@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr owl::TSize kBox{200, 12};
+constexpr owl::TSize kTimeBox{200, 12};
 constexpr int kTwoHours = 720000;  // ticks
 
 GPSTEMPS Utc(int y, int mo, int d, int h, int mi, int s) {
@@ -41,7 +41,7 @@ protected:
         spec.server = &server;
         spec.owner = [this] { ++relayouts; };
         spec.edgeLabels = edges;
-        return VRulerTime({begin, end}, kBox, {0, pixelEnd}, &font, false, spec);
+        return VRulerTime({begin, end}, kTimeBox, {0, pixelEnd}, &font, false, spec);
     }
     void ExpectThrows(GPSTEMPS begin, GPSTEMPS end, int reason) {
         try {

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::filesystem::path OutDir() {
+std::filesystem::path SurfaceOutDir() {
     const char* build = std::getenv("ORBELLE_BUILD_DIR");
     std::filesystem::path dir = std::filesystem::path(build ? build : ".") / "test-output" / "wingraph";
     std::filesystem::create_directories(dir);
@@ -22,7 +22,7 @@ std::filesystem::path OutDir() {
 }
 
 template <class Condition>
-bool WaitFor(Condition done) {
+bool WaitForSurface(Condition done) {
     return owl::uitest::WaitUntil(done, "the window's state the test checks");
 }
 
@@ -38,7 +38,7 @@ TEST_F(SurfaceTest, GlobeSceneInAWindowAndAsPng) {
     app.SetMainWindow(frame);
     ASSERT_TRUE(frame->Create());
     frame->ShowWindow(owl::SW_SHOW);
-    ASSERT_TRUE(WaitFor([&] { return window->GetClientSize().x > 100; }));
+    ASSERT_TRUE(WaitForSurface([&] { return window->GetClientSize().x > 100; }));
 
     NGraphSys surface;
     ASSERT_TRUE(surface.Attach(window));
@@ -77,8 +77,8 @@ TEST_F(SurfaceTest, GlobeSceneInAWindowAndAsPng) {
             labelInk = image.GetPixel(x, y).red > 150 && image.GetPixel(x, y).green < 100;
     EXPECT_TRUE(labelInk);
 
-    ASSERT_TRUE(WaitFor([&] { return window->GetPaintCount() > 0; }));
-    std::filesystem::path png = OutDir() / "globe.png";
+    ASSERT_TRUE(WaitForSurface([&] { return window->GetPaintCount() > 0; }));
+    std::filesystem::path png = SurfaceOutDir() / "globe.png";
     ASSERT_TRUE(bSaveRasterAsPng(image, png.string()));
     owl::TMemoryDC back(size.x, size.y);
     ASSERT_TRUE(back.DrawPicture(png.string(), 0, 0));

@@ -5,17 +5,17 @@
 #include "indep/except/vxbase.h"
 
 namespace {
-constexpr size_t kLabelWidth = 12;
+constexpr size_t kFoldLabelWidth = 12;
 constexpr size_t kCellWidth = 8;
 }  // namespace
 
 size_t uAzElFoldWidth(int columns) {
-    if (columns < static_cast<int>(kLabelWidth + kCellWidth)) vThrowAssert(__FILE__, __LINE__);
-    return (static_cast<size_t>(columns) - kLabelWidth) / kCellWidth * kCellWidth + kLabelWidth;
+    if (columns < static_cast<int>(kFoldLabelWidth + kCellWidth)) vThrowAssert(__FILE__, __LINE__);
+    return (static_cast<size_t>(columns) - kFoldLabelWidth) / kCellWidth * kCellWidth + kFoldLabelWidth;
 }
 
 size_t uFoldBlock(std::vector<std::string>& lines, size_t first, size_t count, size_t width) {
-    if (first + count > lines.size() || width <= kLabelWidth) vThrowAssert(__FILE__, __LINE__);
+    if (first + count > lines.size() || width <= kFoldLabelWidth) vThrowAssert(__FILE__, __LINE__);
     size_t block = first;
     size_t total = count;
     auto longest = [&](size_t from) {
@@ -33,7 +33,7 @@ size_t uFoldBlock(std::vector<std::string>& lines, size_t first, size_t count, s
                 rest.push_back(line);
                 continue;
             }
-            rest.push_back(line.substr(0, kLabelWidth) + line.substr(width));
+            rest.push_back(line.substr(0, kFoldLabelWidth) + line.substr(width));
             line.resize(width);
         }
         const auto at = lines.begin() + static_cast<std::ptrdiff_t>(block + count);

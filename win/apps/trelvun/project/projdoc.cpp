@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* const kNames[] = {"SkyvaneParametersDocument", "SiteDocument", "GlobalSiteDocument",
+const char* const kProjectNames[] = {"SkyvaneParametersDocument", "SiteDocument", "GlobalSiteDocument",
                               "EpochDocument",             "VersionNumber", "ProjectionName"};
 
 int CopyText(const std::string& text, void* dest, int textLen) {
@@ -134,7 +134,7 @@ int VSkyvaneProjectDocument::FindProperty(const char* name) {
     if (int i = owl::TDocument::FindProperty(name)) return i;
     if (!name) return 0;
     for (int i = 0; i < int(NextProjectProperty) - int(NextProperty); ++i)
-        if (std::strcmp(name, kNames[i]) == 0) return NextProperty + i;
+        if (std::strcmp(name, kProjectNames[i]) == 0) return NextProperty + i;
     int next = NextProjectProperty;
     for (owl::TDocument* child : {static_cast<owl::TDocument*>(parameters_.get()),
                                   static_cast<owl::TDocument*>(sites_.get()),
@@ -160,7 +160,7 @@ int VSkyvaneProjectDocument::PropertyFlags(int index) {
 
 const char* VSkyvaneProjectDocument::PropertyName(int index) {
     if (index < NextProperty) return owl::TDocument::PropertyName(index);
-    if (index < NextProjectProperty) return kNames[index - NextProperty];
+    if (index < NextProjectProperty) return kProjectNames[index - NextProperty];
     int own = 0;
     owl::TDocument* child = MapProperty(index, own);
     return child ? child->PropertyName(own) : nullptr;

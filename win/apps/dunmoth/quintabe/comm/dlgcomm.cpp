@@ -94,7 +94,7 @@ TDialogRes FileExistsTemplate() {
     return res;
 }
 
-TModule* CommModule() {
+TModule* DialogsModule() {
     TModule& module = ProgramModule();
     if (!module.FindDialog(IDD_QUINTABE_COMM)) {
         module.AddDialog(IDD_QUINTABE_COMM, CommTemplate());
@@ -127,7 +127,7 @@ unsigned StyleOf(SinkButtons buttons, SinkIcon icon) {
 // --- one line of text ------------------------------------------------------
 
 TDialogSmallEdit::TDialogSmallEdit(TWindow* parent, std::string caption, std::string text)
-    : VDialog(parent, IDD_SMALL_EDIT, CommModule()), caption_(std::move(caption)), text_(text.substr(0, 260)) {}
+    : VDialog(parent, IDD_SMALL_EDIT, DialogsModule()), caption_(std::move(caption)), text_(text.substr(0, 260)) {}
 
 bool TDialogSmallEdit::Find(TEventInfo& info) {
     static const TResponseTable table{OnCommand(IDHELP, &TDialogSmallEdit::CmHelp)};
@@ -151,7 +151,7 @@ void TDialogSmallEdit::CmOk() {
 // --- a file that exists -----------------------------------------------------
 
 FileExists::FileExists(TWindow* parent, std::string path)
-    : VDialog(parent, IDD_FILE_EXISTS, CommModule()), path_(path.substr(0, 260)) {}
+    : VDialog(parent, IDD_FILE_EXISTS, DialogsModule()), path_(path.substr(0, 260)) {}
 
 void FileExists::SetupWindow() {
     VDialog::SetupWindow();
@@ -243,7 +243,7 @@ void TreeList::EvSelChange() {
 
 TDialogQuintabeComm::TDialogQuintabeComm(TWindow* parent, Mode mode, VQuintabeGroupHelper& store,
                                          VUtilityApplicationHelper& settings, const std::string& folder)
-    : VDialog(parent, IDD_QUINTABE_COMM, CommModule()), mode_(mode), store_(store), settings_(settings),
+    : VDialog(parent, IDD_QUINTABE_COMM, DialogsModule()), mode_(mode), store_(store), settings_(settings),
       folderList_(new TComboBox(this, IDC_QCOMM_FOLDERS)), filter_(new TComboBox(this, IDC_QCOMM_FILTER)),
       type_(new TComboBox(this, IDC_QCOMM_TYPE)), status_(new TListBox(this, IDC_QCOMM_STATUS)),
       local_(new TreeList(this, IDC_QCOMM_LOCALTREE, mode == kSchedules ? "*.SCH" : "*.CON", WithSlash(folder),

@@ -17,7 +17,7 @@ using namespace owl;
 namespace {
 
 constexpr unsigned long kSessionHelpContext = 92;
-constexpr const char* kHiddenGroup = "RTCM_2021";
+constexpr const char* kHiddenSessionGroup = "RTCM_2021";
 constexpr size_t kSessionNameChars = sizeof(ScheduleInformationBlock::name) - 1;
 
 // The check box of a weekday, Sunday first as the flags are.
@@ -87,7 +87,7 @@ void TDialogEditSchedules::FillConfigurations(const std::string& select) {
     std::set<std::string> listed;
     std::string name;
     for (int n = 1; store_.GetGroupNameByKey(name, store_.GroupKey(n).c_str()); ++n)
-        if (name != kHiddenGroup && listed.insert(name).second)
+        if (name != kHiddenSessionGroup && listed.insert(name).second)
             config_->AddString(name);
     // A session's own configuration stays choosable when the store lacks it.
     if (!select.empty() && listed.insert(select).second)

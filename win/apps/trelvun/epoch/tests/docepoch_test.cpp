@@ -11,12 +11,12 @@ namespace {
 using namespace epochdoubles;
 
 constexpr int32_t kMinute = 6000;
-constexpr int32_t kHour = 360000;
-const GPSTEMPS kMonday(2400, 24 * kHour);
+constexpr int32_t kHourTicks = 360000;
+const GPSTEMPS kWeekMonday(2400, 24 * kHourTicks);
 
-GPSTEMPS at(int hours, int minutes = 0) {
-    GPSTEMPS t = kMonday;
-    t += hours * kHour + minutes * kMinute;
+GPSTEMPS mondayAt(int hours, int minutes = 0) {
+    GPSTEMPS t = kWeekMonday;
+    t += hours * kHourTicks + minutes * kMinute;
     return t;
 }
 
@@ -31,13 +31,13 @@ protected:
     DocumentTest() {
         project.almanac = sampleAlmanac();
         project.site = vSiteAt(46.5, 6.6, 400);
-        project.parameters = vAllSatellites(at(10), at(11), 10);
+        project.parameters = vAllSatellites(mondayAt(10), mondayAt(11), 10);
     }
 
     std::vector<double> minutesOfEpochs(const VEpochDocument& d) const {
         std::vector<double> out;
         for (int i = 0; i < d.GetEpochCount(); ++i)
-            out.push_back((d.GetEpoch(i).GetTime().Ticks() - kMonday.Ticks()) / double(kMinute));
+            out.push_back((d.GetEpoch(i).GetTime().Ticks() - kWeekMonday.Ticks()) / double(kMinute));
         return out;
     }
 
@@ -68,7 +68,7 @@ TEST_F(DocumentTest, EpochsRunOnTheGridAndEndAtTheSpanEnd) {
     EXPECT_TRUE(ui.warnings.empty());
     EXPECT_FALSE(ui.waitCursor);
 
-    project.parameters.end = at(11, 5);
+    project.parameters.end = mondayAt(11, 5);
     ASSERT_TRUE(document.ComputeEpoch());
     EXPECT_EQ(minutesOfEpochs(document), (std::vector<double>{600, 610, 620, 630, 640, 650, 660, 665}));
 }
@@ -114,8 +114,8 @@ TEST_F(DocumentTest, SpanChangesComputeOnlyTheNewEpochs) {
         VRecordingUserInterface quiet;
         VEpochDocument d(p, quiet);
         ASSERT_TRUE(d.ComputeEpoch());
-        p.parameters.begin = at(c.fromH, c.fromM);
-        p.parameters.end = at(c.toH, c.toM);
+        p.parameters.begin = mondayAt(c.fromH, c.fromM);
+        p.parameters.end = mondayAt(c.toH, c.toM);
         p.parameters.interval = static_cast<uint16_t>(c.interval);
         ASSERT_TRUE(d.ComputeEpoch());
         EXPECT_EQ(d.GetComputedEpochCount(), c.computed) << c.fromH << ":" << c.fromM << " step " << c.interval;
@@ -130,24 +130,24 @@ TEST_F(DocumentTest, SpanChangesComputeOnlyTheNewEpochs) {
 TEST_F(DocumentTest, MaskAndSpanChangedTogetherEqualAFullComputation) {
     ASSERT_TRUE(document.ComputeEpoch());
     project.parameters.elevationMask = 30;
-    project.parameters.begin = at(9, 30);
+    project.parameters.begin = mondayAt(9, 30);
     ASSERT_TRUE(document.ComputeEpoch());
     EXPECT_EQ(document.GetComputedEpochCount(), 3);
     expectSameAsFullComputation();
 }
 
 TEST_F(DocumentTest, SpanOfMoreThanAWeekRunsOnAcrossWeeks) {
-    project.parameters.begin = at(0);
-    project.parameters.end = at(8 * 24);
+    project.parameters.begin = mondayAt(0);
+    project.parameters.end = mondayAt(8 * 24);
     project.parameters.interval = 60;
     ASSERT_TRUE(document.ComputeEpoch());
     ASSERT_EQ(document.GetEpochCount(), 8 * 24 + 1);
     for (int i = 1; i < document.GetEpochCount(); ++i)
-        EXPECT_EQ(document.GetEpoch(i).GetTime().Ticks() - document.GetEpoch(i - 1).GetTime().Ticks(), kHour);
+        EXPECT_EQ(document.GetEpoch(i).GetTime().Ticks() - document.GetEpoch(i - 1).GetTime().Ticks(), kHourTicks);
     EXPECT_EQ(ui.begins, 1);  // the progress window runs for a long span
     EXPECT_EQ(ui.ends, 1);
 
-    project.parameters.begin = at(24);  // shorter: everything reused
+    project.parameters.begin = mondayAt(24);  // shorter: everything reused
     ASSERT_TRUE(document.ComputeEpoch());
     EXPECT_EQ(document.GetComputedEpochCount(), 0);
     expectSameAsFullComputation();
@@ -186,7 +186,7 @@ TEST_F(DocumentTest, TwoDocumentsEachComputeForTheirOwnSite) {
 
     ASSERT_TRUE(document.ComputeEpoch());  // Lausanne
     ASSERT_TRUE(other.ComputeEpoch());
-    project.parameters.end = at(12);
+    project.parameters.end = mondayAt(12);
     ASSERT_TRUE(document.ComputeEpoch());
     EXPECT_EQ(document.GetComputedEpochCount(), 6);
     expectSameAsFullComputation();
@@ -242,7 +242,7 @@ TEST_F(DocumentTest, ZeroIntervalIsRefusedWithAMessage) {
 }
 
 TEST_F(DocumentTest, CancellingShowsNothingAndLeavesNoEpochs) {
-    project.parameters.end = at(14);
+    project.parameters.end = mondayAt(14);
     ui.cancelAtReport = 1;
     EXPECT_FALSE(document.ComputeEpoch());
     EXPECT_EQ(document.GetEpochCount(), 0);
@@ -258,9 +258,9 @@ TEST_F(DocumentTest, ProgressReportsEveryEleventhEpochOnly) {
     ASSERT_TRUE(document.ComputeEpoch());  // seven epochs: no report
     EXPECT_EQ(ui.begins, 0);
     EXPECT_EQ(ui.progressText, "Computing Epochs and DOPs...");
-    EXPECT_EQ(ui.progressRange, kHour);
+    EXPECT_EQ(ui.progressRange, kHourTicks);
 
-    project.parameters.end = at(14);  // 25 epochs, 18 new: one report
+    project.parameters.end = mondayAt(14);  // 25 epochs, 18 new: one report
     ASSERT_TRUE(document.ComputeEpoch());
     EXPECT_EQ(ui.begins, 1);
     EXPECT_EQ(ui.reports, 1);
@@ -269,7 +269,7 @@ TEST_F(DocumentTest, ProgressReportsEveryEleventhEpochOnly) {
 // A progress window that cannot be shown is not a cancel: the computation
 // goes on, and the user is told once.
 TEST_F(DocumentTest, MissingProgressWindowDoesNotCancel) {
-    project.parameters.end = at(14);
+    project.parameters.end = mondayAt(14);
     for (bool creationFails : {true, false}) {
         VMemoryProject p = project;
         VRecordingUserInterface failing;

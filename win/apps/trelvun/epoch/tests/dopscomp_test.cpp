@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double kDeg = M_PI / 180.0;
+constexpr double kDopDeg = M_PI / 180.0;
 
 TEST(NormalMatrix, InverseTimesMatrixIsIdentity) {
     std::mt19937 gen(7);
@@ -70,7 +70,7 @@ TEST(ComputeDOP, AgreesWithDirectLeastSquares) {
     const double sites[][3] = {{47.4, 8.5, 500}, {-33.9, 151.2, 40}, {78.2, 15.6, 10}, {0.2, -78.5, 2800}};
     int compared = 0;
     for (const auto& s : sites) {
-        const VSiteFrame frame = vSiteFrame({s[0] * kDeg, s[1] * kDeg, s[2]});
+        const VSiteFrame frame = vSiteFrame({s[0] * kDopDeg, s[1] * kDopDeg, s[2]});
         const double site[3] = {frame.x, frame.y, frame.z};
         for (int hour = 0; hour < 24; hour += 3) {
             const GPSTEMPS t(1843, 30000000 + hour * 360000);
@@ -87,7 +87,7 @@ TEST(ComputeDOP, AgreesWithDirectLeastSquares) {
             ASSERT_GE(visible.size(), 4u);
             VDOPValues dop;
             vComputeDOP(visible.data(), site, static_cast<int>(visible.size()), vUnavailableDOP(100), dop);
-            const auto ref = reference::leastSquaresDop(visible, {site[0], site[1], site[2]}, s[0] * kDeg, s[1] * kDeg);
+            const auto ref = reference::leastSquaresDop(visible, {site[0], site[1], site[2]}, s[0] * kDopDeg, s[1] * kDopDeg);
             ASSERT_TRUE(ref.has_value());
             EXPECT_NEAR(dop.GetNorth(), ref->north, 0.002);
             EXPECT_NEAR(dop.GetEast(), ref->east, 0.002);

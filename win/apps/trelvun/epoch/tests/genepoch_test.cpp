@@ -12,7 +12,7 @@ namespace {
 using namespace epochdoubles;
 
 constexpr int32_t kHour = 360000;
-constexpr double kDeg = M_PI / 180.0;
+constexpr double kSiteDeg = M_PI / 180.0;
 const GPSTEMPS kMonday(2400, 24 * kHour);  // Monday 00:00 of week 2400
 
 GPSTEMPS at(double hours) {
@@ -24,7 +24,7 @@ GPSTEMPS at(double hours) {
 class GeneratorTest : public ::testing::Test {
 protected:
     GeneratorTest() : almanac(reference::mixedAlmanac((testsupport::testdataRoot() / "sample/sample-gps.yuma").string())) {
-        generator.SetSite({46.5 * kDeg, 6.6 * kDeg, 400});
+        generator.SetSite({46.5 * kSiteDeg, 6.6 * kSiteDeg, 400});
     }
     void prepare(double fromHours, double toHours) { generator.PreparePrimaryPositions(almanac, {at(fromHours), at(toHours)}); }
     double firstHour() const { return (generator.GetPrimary(0).GetTime().Ticks() - kMonday.Ticks()) / double(kHour); }
@@ -102,9 +102,9 @@ TEST_F(GeneratorTest, SpansOfMoreThanAWeekUseTheirOwnWeeksPositions) {
 
 TEST_F(GeneratorTest, MovingTheSiteDropsTheTable) {
     prepare(10, 12);
-    generator.SetSite({46.5 * kDeg, 6.6 * kDeg, 400});
+    generator.SetSite({46.5 * kSiteDeg, 6.6 * kSiteDeg, 400});
     EXPECT_EQ(generator.GetPrimaryCount(), 11);
-    generator.SetSite({46.5 * kDeg, 6.7 * kDeg, 400});
+    generator.SetSite({46.5 * kSiteDeg, 6.7 * kSiteDeg, 400});
     EXPECT_EQ(generator.GetPrimaryCount(), 0);
 }
 

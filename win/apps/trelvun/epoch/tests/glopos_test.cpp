@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double kDeg = M_PI / 180.0;
+constexpr double kGloDeg = M_PI / 180.0;
 const GPSTEMPS kReference(2300, 30000000);
 
 // A GLONASS record of typical elements, referenced to its ascending node.
@@ -52,7 +52,7 @@ const VOrbitRecord kTypicalRecords[] = {
     glonassRecord(0.5, 0.0005, 1.0, -2655.7, 0.03),
     glonassRecord(-2.0, 0.0012, -2.5, -2656.1, 0.01),
     glonassRecord(2.9, 0.0001, 0.2, -2655.0, 0.035),
-    glonassRecord(-0.4, 0.0, 0.0, -2656.0, 1.8 * kDeg),
+    glonassRecord(-0.4, 0.0, 0.0, -2656.0, 1.8 * kGloDeg),
 };
 
 double distance(const std::array<double, 3>& p, const std::array<double, 3>& q) {

@@ -16,7 +16,7 @@ public:
     int redraws = 0;
 };
 
-VObstructionData* Box(const char* name, int a0, int e0, int a1, int e1) {
+VObstructionData* NamedBox(const char* name, int a0, int e0, int a1, int e1) {
     auto* o = new VObstructionData(name);
     for (VPoint p : {VPoint{a0, e0}, VPoint{a0, e1}, VPoint{a1, e1}, VPoint{a1, e0}, VPoint{a0, e0}})
         o->AddVertex(p);
@@ -82,8 +82,8 @@ TEST_F(StateMachine, CrossingEdgesAreRefusedOnEnd) {
 }
 
 TEST_F(StateMachine, SelectingDeletingAndCancelling) {
-    list->Add(Box("Tower", 40, 0, 50, 10));
-    list->Add(Box("Tower", 60, 0, 70, 10));
+    list->Add(NamedBox("Tower", 40, 0, 50, 10));
+    list->Add(NamedBox("Tower", 60, 0, 70, 10));
     // The right edge lies outside the region; the retry one degree left finds it.
     EXPECT_EQ(Click(50, 5), VObstructionStateMachine::kSelected);
     EXPECT_EQ(machine.GetSelectedIndex(), 0);
@@ -105,7 +105,7 @@ TEST_F(StateMachine, SelectingDeletingAndCancelling) {
 
 TEST_F(StateMachine, LimitsOfObstructionsAndVertices) {
     for (int i = 0; i < kMaxObstructions; ++i)
-        list->Add(Box("Tower", i * 10, 0, i * 10 + 5, 5));
+        list->Add(NamedBox("Tower", i * 10, 0, i * 10 + 5, 5));
     EXPECT_EQ(Click(355, 50), VObstructionStateMachine::kIdle);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, "A point cannot contain more than 20 obstructions.");
@@ -121,7 +121,7 @@ TEST_F(StateMachine, LimitsOfObstructionsAndVertices) {
 }
 
 TEST_F(StateMachine, ClearWhileDrawingDiscardsEverything) {
-    list->Add(Box("Tower", 40, 0, 50, 10));
+    list->Add(NamedBox("Tower", 40, 0, 50, 10));
     Click(100, 10);
     Click(110, 10);
     EXPECT_EQ(machine.Event(VObstructionStateMachine::kEventClear), VObstructionStateMachine::kIdle);
@@ -133,9 +133,9 @@ TEST_F(StateMachine, ANullGridIsAnAssertionFailure) { EXPECT_THROW(machine.SetGr
 
 TEST(ObstructionDrawing, OverlapsAndInvalidShapesAreMarkedRed) {
     VObstructionDataManager list;
-    list.Add(Box("Tower", 40, 0, 50, 10));
-    list.Add(Box("Tower", 45, 0, 55, 10));
-    list.Add(Box("Tower", 100, 0, 110, 10));
+    list.Add(NamedBox("Tower", 40, 0, 50, 10));
+    list.Add(NamedBox("Tower", 45, 0, 55, 10));
+    list.Add(NamedBox("Tower", 100, 0, 110, 10));
     auto* bow = new VObstructionData("Tower");
     for (VPoint p : {VPoint{200, 0}, VPoint{210, 10}, VPoint{210, 0}, VPoint{200, 10}, VPoint{200, 0}})
         bow->AddVertex(p);
@@ -152,8 +152,8 @@ TEST(ObstructionDrawing, OverlapsAndInvalidShapesAreMarkedRed) {
     EXPECT_TRUE(bObstructionsAcceptable(list));
     // A viewer marks nothing.
     VObstructionDataManager viewer(true);
-    viewer.Add(Box("A", 40, 0, 50, 10));
-    viewer.Add(Box("B", 45, 0, 55, 10));
+    viewer.Add(NamedBox("A", 40, 0, 50, 10));
+    viewer.Add(NamedBox("B", 45, 0, 55, 10));
     EXPECT_EQ(ObstructionStyle(viewer, 0), (S{}));
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 class AzElPrint : public owl::uitest::GuiTest {};
 
-int pdfPages(const std::string& pdf) {
+int printedPages(const std::string& pdf) {
     const std::string info = testsupport::commandOutput("pdfinfo '" + pdf + "'");
     const size_t at = info.find("Pages:");
     return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
@@ -31,7 +31,7 @@ TEST_F(AzElPrint, PageCountIsLinesOverLinesPerPageRoundedUp) {
     const std::string first = (plotfixture::outDir() / "azel-folded.pdf").string();
     ASSERT_TRUE(bPrintAzElText(folded, "Az./El. Table", first, error, &perPage)) << error;
     ASSERT_GT(perPage, 20);
-    EXPECT_EQ(pdfPages(first), (135 + perPage - 1) / perPage);
+    EXPECT_EQ(printedPages(first), (135 + perPage - 1) / perPage);
     const std::string text = testsupport::commandOutput("pdftotext -layout '" + first + "' -");
     for (const char* expected : {"In View:", "02:00", "More Passes|", "Time      N"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
@@ -41,7 +41,7 @@ TEST_F(AzElPrint, PageCountIsLinesOverLinesPerPageRoundedUp) {
         const VTextLines many(lines, folded[3]);
         const std::string pdf = (plotfixture::outDir() / ("azel-" + std::to_string(lines) + ".pdf")).string();
         ASSERT_TRUE(bPrintAzElText(many, "Az./El. Table", pdf, error)) << error;
-        EXPECT_EQ(pdfPages(pdf), lines == static_cast<size_t>(2 * perPage) ? 2 : 3) << lines;
+        EXPECT_EQ(printedPages(pdf), lines == static_cast<size_t>(2 * perPage) ? 2 : 3) << lines;
     }
     EXPECT_FALSE(bPrintAzElText(folded, "Az./El. Table", "/nonexistent-folder/azel.pdf", error));
     EXPECT_NE(error.find("cannot be written"), std::string::npos) << error;
