@@ -36,7 +36,7 @@ struct AlaskaRecord {
     int32_t n;
 };
 
-double eccSquared(double a, double b) { return 1.0 - (b / a) * (b / a); }
+double azimEccSquared(double a, double b) { return 1.0 - (b / a) * (b / a); }
 
 // Inverse longitude of the spherical azimuthal family, from the latitude step
 // on (the sine of the latitude found).
@@ -68,7 +68,7 @@ int PsInit(double a, double b, double* p, void** rec) {
     r->a = a;
     r->b = b;
     r->k0 = p[7];
-    r->es = eccSquared(a, b);
+    r->es = azimEccSquared(a, b);
     r->e = std::sqrt(r->es);
     r->e4 = PolarScaleFactor(r->e);
     r->lon0 = p[0];
@@ -268,7 +268,7 @@ int HomInit(double a, double b, double* p, void** rec, int mode) {
     h.lat0 = p[1];
     h.fe = p[2];
     h.fn = p[3];
-    h.es = eccSquared(a, b);
+    h.es = azimEccSquared(a, b);
     h.e = std::sqrt(h.es);
     SinCos(h.lat0, &h.sinlat0, &h.coslat0);
     const double con = 1.0 - h.es * h.sinlat0 * h.sinlat0;

@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::size_t kMaxPath = 260;
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isPathSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool isFolder(const std::string& path) {
     struct stat info;
@@ -78,7 +78,7 @@ bool boCreateDirectoryPath(const char* path) {
         return false;
     }
     std::size_t at = 0;
-    if (whole.size() >= 2 && isSeparator(whole[0]) && isSeparator(whole[1])) {
+    if (whole.size() >= 2 && isPathSeparator(whole[0]) && isPathSeparator(whole[1])) {
         // A server and share prefix: both components, each ended by a separator.
         std::size_t server = whole.find_first_of("\\/", 2);
         std::size_t share = server == std::string::npos ? std::string::npos : whole.find_first_of("\\/", server + 1);
@@ -87,9 +87,9 @@ bool boCreateDirectoryPath(const char* path) {
             return false;
         }
         at = share + 1;
-    } else if (isSeparator(whole[0])) {
+    } else if (isPathSeparator(whole[0])) {
         at = 1;
-    } else if (whole.size() >= 3 && whole[1] == ':' && isSeparator(whole[2])) {
+    } else if (whole.size() >= 3 && whole[1] == ':' && isPathSeparator(whole[2])) {
         at = 3;
     }
     while (at < whole.size()) {

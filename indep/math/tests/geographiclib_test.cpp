@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr double kDeg = std::numbers::pi / 180;
+constexpr double kRadPerDeg = std::numbers::pi / 180;
 
 struct Degrees {
     double latitude, longitude, height;
@@ -85,7 +85,7 @@ TEST_F(GeographicLibTest, GeodeticToEarthCentredAgreesWithCartConvert) {
         double x, y, z;
         fields >> x >> y >> z;
         XYZPOINT ours;
-        vPLHToXYZ(PLHPOINT{kPoints[i].latitude * kDeg, kPoints[i].longitude * kDeg, kPoints[i].height}, &ours,
+        vPLHToXYZ(PLHPOINT{kPoints[i].latitude * kRadPerDeg, kPoints[i].longitude * kRadPerDeg, kPoints[i].height}, &ours,
                   kWGS84A, kWGS84B);
         SCOPED_TRACE(lines[i]);
         EXPECT_NEAR(ours.x, x, 1e-4);
@@ -99,7 +99,7 @@ TEST_F(GeographicLibTest, EarthCentredToGeodeticAgreesWithCartConvert) {
     std::vector<std::string> lines;
     for (const Degrees& p : kPoints) {
         XYZPOINT xyz;
-        vPLHToXYZ(PLHPOINT{p.latitude * kDeg, p.longitude * kDeg, p.height}, &xyz, kWGS84A, kWGS84B);
+        vPLHToXYZ(PLHPOINT{p.latitude * kRadPerDeg, p.longitude * kRadPerDeg, p.height}, &xyz, kWGS84A, kWGS84B);
         points.push_back(xyz);
         lines.push_back(fixed(xyz.x) + " " + fixed(xyz.y) + " " + fixed(xyz.z));
     }
@@ -117,9 +117,9 @@ TEST_F(GeographicLibTest, EarthCentredToGeodeticAgreesWithCartConvert) {
         PLHPOINT ours;
         vXYZToPLH(points[i], &ours, kWGS84A, kWGS84B);
         SCOPED_TRACE(lines[i] + " -> " + out[i]);
-        EXPECT_NEAR(ours.latitude, latitude * kDeg, 1e-11);
+        EXPECT_NEAR(ours.latitude, latitude * kRadPerDeg, 1e-11);
         if (std::fabs(latitude) < 90) {  // the longitude of a pole is any
-            EXPECT_NEAR(std::remainder(ours.longitude - longitude * kDeg, 2 * std::numbers::pi), 0, 1e-11);
+            EXPECT_NEAR(std::remainder(ours.longitude - longitude * kRadPerDeg, 2 * std::numbers::pi), 0, 1e-11);
         }
         EXPECT_NEAR(ours.height, height, 1e-4);
     }
@@ -144,10 +144,10 @@ TEST_F(GeographicLibTest, ShortLineAzimuthsAgreeWithGeodesics) {
         std::istringstream fields(out[i]);
         double azimuth1;
         fields >> azimuth1;
-        double ours = dNormalSectionAzimuth(PLHPOINT{lines[i].lat1 * kDeg, lines[i].lon1 * kDeg, 0},
-                                            PLHPOINT{lines[i].lat2 * kDeg, lines[i].lon2 * kDeg, 0}, kWGS84A, kWGS84B);
+        double ours = dNormalSectionAzimuth(PLHPOINT{lines[i].lat1 * kRadPerDeg, lines[i].lon1 * kRadPerDeg, 0},
+                                            PLHPOINT{lines[i].lat2 * kRadPerDeg, lines[i].lon2 * kRadPerDeg, 0}, kWGS84A, kWGS84B);
         SCOPED_TRACE(input[i] + " -> " + out[i]);
-        EXPECT_NEAR(std::remainder(ours - azimuth1 * kDeg, 2 * std::numbers::pi), 0, 1e-6);
+        EXPECT_NEAR(std::remainder(ours - azimuth1 * kRadPerDeg, 2 * std::numbers::pi), 0, 1e-6);
     }
 }
 

@@ -23,13 +23,13 @@ struct YumaCase {
     std::set<int> unhealthy;
 };
 
-constexpr int32_t kToday = VAlmanacFactory::kReferenceToday;
+constexpr int32_t kYumaToday = VAlmanacFactory::kReferenceToday;
 
 const YumaCase kYumaFiles[] = {
-    {"maast_current_week15.alm", kToday, 2063, 319488, {4}, {}},
-    {"almanac.yuma.week0098.503808.txt", kToday, 2146, 503808, {11}, {}},
-    {"halsampson_current_week147.alm", kToday, 2195, 589824, {28}, {11}},
-    {"mariamank_week150_crlf_tabs.txt", kToday, 2198, 589824, {28}, {11}},
+    {"maast_current_week15.alm", kYumaToday, 2063, 319488, {4}, {}},
+    {"almanac.yuma.week0098.503808.txt", kYumaToday, 2146, 503808, {11}, {}},
+    {"halsampson_current_week147.alm", kYumaToday, 2195, 589824, {28}, {11}},
+    {"mariamank_week150_crlf_tabs.txt", kYumaToday, 2198, 589824, {28}, {11}},
     // Files of the 1999-2019 era load with a computation span in their era.
     {"maast_almyuma46.dat", 1070, 1070, 589824, {12, 14, 28, 32}, {18}},
     {"maast_almyuma159.dat", 1180, 1183, 319488, {12, 16, 19, 32}, {}},
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Published, YumaRealFiles, ::testing::ValuesIn(kYumaFile
 
 TEST(YumaRealFile, SpotValuesOfTheWeek15Almanac) {
     ORBELLE_REAL_DATA(path, "almanac/yuma/maast_current_week15.alm");
-    const almtest::Loaded loaded = almtest::Load(path, kAlmanacCodeNone, kToday);
+    const almtest::Loaded loaded = almtest::Load(path, kAlmanacCodeNone, kYumaToday);
     EXPECT_EQ(loaded.code, kAlmanacCodeYuma);
     const VAlmanacStruct& r = *loaded.almanac->GetStruct(1);
     EXPECT_EQ(r.PRN, 1);
@@ -126,7 +126,7 @@ TEST(YumaRealFile, DamagedRecordIsSkippedAndTheRestLoads) {
 
 TEST(YumaRealFile, StreamFormRoundTripsByteForByte) {
     ORBELLE_REAL_DATA(path, "almanac/yuma/halsampson_current_week147.alm");
-    const almtest::Loaded loaded = almtest::Load(path, kAlmanacCodeYuma, kToday);
+    const almtest::Loaded loaded = almtest::Load(path, kAlmanacCodeYuma, kYumaToday);
     std::ostringstream first(std::ios::binary);
     first << *loaded.almanac;
     EXPECT_EQ(static_cast<int>(first.str().size()), loaded.almanac->GetStreamSize());
@@ -148,7 +148,7 @@ TEST(YumaRealFile, WithoutReferenceTheLatestPeriodNotAfterTodayHolds) {
     ORBELLE_REAL_DATA(path, "almanac/yuma/orekit_yuma_week862.txt");
     os::ManualClock clock(std::chrono::system_clock::time_point(std::chrono::seconds(1797206400)));
     os::Clock* previous = os::SetClock(&clock);
-    const almtest::Loaded loaded = almtest::Load(path, kAlmanacCodeYuma, kToday);
+    const almtest::Loaded loaded = almtest::Load(path, kAlmanacCodeYuma, kYumaToday);
     os::SetClock(previous);
     ASSERT_TRUE(loaded.almanac);
     EXPECT_EQ(loaded.almanac->GetStruct(1)->reference.GetWeek(), 1886);
