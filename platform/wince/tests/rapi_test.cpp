@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr CEPROPID kNumber = 0x00020012;
-constexpr CEPROPID kName = 0x0009001F;
+constexpr CEPROPID kRapiNumber = 0x00020012;
+constexpr CEPROPID kRapiName = 0x0009001F;
 constexpr CEPROPID kBlob = 0x00060041;
 
 class Device : public ::testing::Test {
@@ -42,11 +42,11 @@ protected:
         std::char_traits<char16_t>::copy(info.szDbaseName, u"Job", 4);
         info.dwDbaseType = 1234;
         info.wNumSortOrder = 2;
-        info.rgSortSpecs[0] = {kNumber, 0};
-        info.rgSortSpecs[1] = {kName, 0};
+        info.rgSortSpecs[0] = {kRapiNumber, 0};
+        info.rgSortSpecs[1] = {kRapiName, 0};
         db_ = CeCreateDatabaseEx(&volume_, &info);
         ASSERT_NE(db_, 0u);
-        byNumber_ = Open(kNumber);
+        byNumber_ = Open(kRapiNumber);
         const std::pair<uint16_t, const char16_t*> rows[] = {{3, u"c"}, {1, u"a"}, {2, nullptr}, {1, u"b"}};
         for (auto [number, name] : rows)
             Add(number, name);
@@ -64,9 +64,9 @@ protected:
     CEOID Add(uint16_t number, const char16_t* name)
     {
         CEPROPVAL p[2] = {};
-        p[0].propid = kNumber;
+        p[0].propid = kRapiNumber;
         p[0].val.uiVal = number;
-        p[1].propid = kName;
+        p[1].propid = kRapiName;
         p[1].val.lpwstr = const_cast<char16_t*>(name);
         return CeWriteRecordProps(byNumber_, 0, name ? 2 : 1, p);
     }
@@ -75,7 +75,7 @@ protected:
     {
         uint8_t* buffer = nullptr;
         WORD count = 1;
-        const CEPROPID id = kName;
+        const CEPROPID id = kRapiName;
         std::u16string name;
         if (CeReadRecordProps(cursor, CEDB_ALLOWREALLOC, &count, &id, &buffer, nullptr) == 0) {
             name = CeGetLastError() == ERROR_NO_MORE_ITEMS ? u"end" : u"fail";
@@ -95,7 +95,7 @@ protected:
 
 TEST_F(Database, CursorsWalkInTheirSortOrderAndStepOnWithEachRead)
 {
-    HANDLE byName = Open(kName);
+    HANDLE byName = Open(kRapiName);
     std::u16string walk;
     for (std::u16string n = ReadName(byName); n != u"end"; n = ReadName(byName))
         walk += n + u",";
@@ -128,7 +128,7 @@ TEST_F(Database, CursorsWalkInTheirSortOrderAndStepOnWithEachRead)
 TEST_F(Database, ValueSeeksFindTheFirstAndThenTheNextEqual)
 {
     CEPROPVAL key{};
-    key.propid = kNumber;
+    key.propid = kRapiNumber;
     key.val.uiVal = 1;
     const auto value = reinterpret_cast<intptr_t>(&key);
     EXPECT_EQ(CeSeekDatabase(byNumber_, CEDB_SEEK_VALUEFIRSTEQUAL, value, nullptr), 3u);
@@ -138,12 +138,12 @@ TEST_F(Database, ValueSeeksFindTheFirstAndThenTheNextEqual)
     EXPECT_EQ(CeSeekDatabase(byNumber_, CEDB_SEEK_VALUENEXTEQUAL, value, nullptr), 0u);
     EXPECT_EQ(CeGetLastError(), ERROR_SEEK);
     // Without stepping on, the next equal is the one after the record sought.
-    HANDLE still = Open(kNumber, 0);
+    HANDLE still = Open(kRapiNumber, 0);
     EXPECT_EQ(CeSeekDatabase(still, CEDB_SEEK_VALUEFIRSTEQUAL, value, nullptr), 3u);
     EXPECT_EQ(CeSeekDatabase(still, CEDB_SEEK_VALUENEXTEQUAL, value, nullptr), 5u);
     key.val.uiVal = 7;
     EXPECT_EQ(CeSeekDatabase(still, CEDB_SEEK_VALUEFIRSTEQUAL, value, nullptr), 0u);
-    key.propid = kName;
+    key.propid = kRapiName;
     EXPECT_EQ(CeSeekDatabase(still, CEDB_SEEK_VALUEFIRSTEQUAL, value, nullptr), 0u);
     EXPECT_EQ(CeGetLastError(), ERROR_INVALID_PARAMETER);  // not the cursor's sort
     CeCloseHandle(still);
@@ -152,7 +152,7 @@ TEST_F(Database, ValueSeeksFindTheFirstAndThenTheNextEqual)
 TEST_F(Database, WritesMergePropertiesRemoveDeletedOnesAndSurviveUnmounting)
 {
     CEPROPVAL change[2] = {};
-    change[0].propid = kName;
+    change[0].propid = kRapiName;
     change[0].wFlags = CEDB_PROPDELETE;
     uint8_t blob[3] = {1, 2, 3};
     change[1].propid = kBlob;
@@ -165,14 +165,14 @@ TEST_F(Database, WritesMergePropertiesRemoveDeletedOnesAndSurviveUnmounting)
     TearDown();
 
     ASSERT_TRUE(CeMountDBVol(&volume_, u"\\jobs\\V.VOL", OPEN_EXISTING));
-    byNumber_ = Open(kNumber);
+    byNumber_ = Open(kRapiNumber);
     ASSERT_EQ(CeSeekDatabase(byNumber_, CEDB_SEEK_CEOID, 2, nullptr), 2u);
     uint8_t* buffer = nullptr;
     WORD count = 0;
     ASSERT_EQ(CeReadRecordProps(byNumber_, CEDB_ALLOWREALLOC, &count, nullptr, &buffer, nullptr), 2u);
     ASSERT_EQ(count, 2);
     const auto* v = reinterpret_cast<const CEPROPVAL*>(buffer);
-    EXPECT_EQ(v[0].propid, kNumber);
+    EXPECT_EQ(v[0].propid, kRapiNumber);
     EXPECT_EQ(v[0].val.uiVal, 3);
     EXPECT_EQ(v[1].propid, kBlob);
     ASSERT_EQ(v[1].val.blob.dwCount, 3u);
@@ -197,7 +197,7 @@ TEST_F(Database, VolumesMountOnceCreateNewRefusesAndDamageIsReported)
     EXPECT_FALSE(CeMountDBVol(&again, u"\\Jobs\\none.vol", OPEN_EXISTING));
     EXPECT_EQ(CeGetLastError(), ERROR_FILE_NOT_FOUND);
     ASSERT_TRUE(CeMountDBVol(&volume_, u"\\Jobs\\v.vol", OPEN_EXISTING));
-    byNumber_ = Open(kNumber);
+    byNumber_ = Open(kRapiNumber);
 }
 
 TEST_F(Device, FilesAreListedReadInChunksAndKeepTheirAttributes)
