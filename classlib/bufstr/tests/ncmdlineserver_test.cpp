@@ -11,7 +11,7 @@
 namespace {
 
 template <typename Op>
-int codeOf(Op op, std::string* message = nullptr)
+int serverCodeOf(Op op, std::string* message = nullptr)
 {
     try {
         op();
@@ -31,8 +31,8 @@ TEST(NCmdLineServer, ProgramWithoutArguments)
     const NCmdLineServer cmd(1, argv);
     EXPECT_EQ(cmd.Count(), 1);
     EXPECT_STREQ(cmd.GetString(0), "prog");
-    EXPECT_EQ(codeOf([&] { cmd.GetString(1); }), 0);
-    EXPECT_EQ(codeOf([&] { cmd.GetString(-1); }), 0);
+    EXPECT_EQ(serverCodeOf([&] { cmd.GetString(1); }), 0);
+    EXPECT_EQ(serverCodeOf([&] { cmd.GetString(-1); }), 0);
     EXPECT_FALSE(cmd.FileExists(1));
 }
 
@@ -61,12 +61,12 @@ TEST(NCmdLineServer, NumbersMustBeWholeArguments)
     EXPECT_EQ(cmd.GetLong(3), -7);
     EXPECT_EQ(cmd.GetFloat(5), 2.5f);
     std::string message;
-    EXPECT_EQ(codeOf([&] { cmd.GetLong(2); }, &message), NXCmdLineServer::kNotANumber);
+    EXPECT_EQ(serverCodeOf([&] { cmd.GetLong(2); }, &message), NXCmdLineServer::kNotANumber);
     EXPECT_EQ(message, "argument 2 is not a number: 12abc");
-    EXPECT_EQ(codeOf([&] { cmd.GetDouble(2); }), NXCmdLineServer::kNotANumber);
-    EXPECT_EQ(codeOf([&] { cmd.GetLong(1); }), NXCmdLineServer::kNotANumber);
-    EXPECT_EQ(codeOf([&] { cmd.GetDouble(4); }), NXCmdLineServer::kNotANumber);
-    EXPECT_EQ(codeOf([&] { cmd.GetFloat(6); }), NXCmdLineServer::kNoSuchArgument);
+    EXPECT_EQ(serverCodeOf([&] { cmd.GetDouble(2); }), NXCmdLineServer::kNotANumber);
+    EXPECT_EQ(serverCodeOf([&] { cmd.GetLong(1); }), NXCmdLineServer::kNotANumber);
+    EXPECT_EQ(serverCodeOf([&] { cmd.GetDouble(4); }), NXCmdLineServer::kNotANumber);
+    EXPECT_EQ(serverCodeOf([&] { cmd.GetFloat(6); }), NXCmdLineServer::kNoSuchArgument);
 }
 
 TEST(NCmdLineServer, FileExistsForFilesAndFolders)

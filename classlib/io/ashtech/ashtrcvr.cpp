@@ -21,7 +21,7 @@ using bytefield::GetLE;
 using geoconst::kSpeedOfLight;
 constexpr int kUsableQuality = 22;  // a code above it, a phase from it
 constexpr int kMaxSiteLine = 1024;
-constexpr int kFactoryLine = 212;
+constexpr int kRcvrFactoryLine = 212;
 
 bool isSiteCharacter(unsigned char c) { return c >= 0x20 && c < 0x7F; }
 
@@ -371,7 +371,7 @@ NAshtechReceiver* GetAshtechReceiver(const NString& name)
     } catch (const NCException&) {
         throw;
     } catch (...) {
-        throw NCException(0, "classlib/io/ashtrcvr", kFactoryLine, nullptr, nullptr, nullptr);
+        throw NCException(0, "classlib/io/ashtrcvr", kRcvrFactoryLine, nullptr, nullptr, nullptr);
     }
 }
 

@@ -11,12 +11,12 @@
 #include "classlib/log/oem4hdr/noem4fields.h"
 
 namespace {
-constexpr int kCrcSize = 4;
+constexpr int kEphCrcSize = 4;
 
 // Binary body at least `size` bytes long, else a not-enough-fields report.
 bool bodyHolds(nData& d, nDataMsg& msg, const unsigned char* raw, int body, int size)
 {
-    if (nMessageLength(raw) - body - kCrcSize >= size)
+    if (nMessageLength(raw) - body - kEphCrcSize >= size)
         return true;
     d.NotEnoughFields(msg);
     return false;

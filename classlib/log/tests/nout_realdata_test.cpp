@@ -20,15 +20,15 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using RawBytes = std::vector<unsigned char>;
 
-Bytes readAll(const std::filesystem::path& p)
+RawBytes readAll(const std::filesystem::path& p)
 {
     std::ifstream in(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
+    return RawBytes(std::istreambuf_iterator<char>(in), {});
 }
 
-void writeAll(const std::filesystem::path& p, const Bytes& b)
+void writeAll(const std::filesystem::path& p, const RawBytes& b)
 {
     std::ofstream out(p, std::ios::binary);
     out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
@@ -50,7 +50,7 @@ struct Census {
 
 // Independent count of the binary frames of a file: sync, published header
 // layout, length against the bytes present, XOR or CRC over the whole frame.
-Census census(const Bytes& d)
+Census census(const RawBytes& d)
 {
     Census c;
     size_t i = 0;
@@ -135,11 +135,11 @@ TEST_P(ScannerOnRealLog, FramesEveryCompleteMessage)
 TEST_P(ScannerOnRealLog, DamageLosesOnlyTheDamagedMessage)
 {
     ORBELLE_REAL_DATA(path, GetParam().path);
-    Bytes original = readAll(path);
+    RawBytes original = readAll(path);
     Census before = census(original);
     const bool oem4 = original[before.starts.front() + 2] == 0x12;
 
-    Bytes damaged;
+    RawBytes damaged;
     size_t copied = 0;
     std::map<uint32_t, int> lost;
     for (size_t k = 0; k < before.starts.size(); ++k) {

@@ -30,7 +30,7 @@ double maxDistanceFromIdentity(const NCMatrix& m)
 }
 
 template <typename Op>
-int codeOf(Op op)
+int matrixCodeOf(Op op)
 {
     try {
         op();
@@ -120,7 +120,7 @@ TEST(NCMatrix, InverseCholeskyFailureCodes)
         {"singular in the last column", matrix({{1.0, 1.0}, {1.0, 1.0}}), 1602},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(codeOf([&] { c.a.InverseCholesky(); }), c.code) << c.name;
+        EXPECT_EQ(matrixCodeOf([&] { c.a.InverseCholesky(); }), c.code) << c.name;
 }
 
 TEST(NCMatrix, ShapesAccessAndProducts)
@@ -128,9 +128,9 @@ TEST(NCMatrix, ShapesAccessAndProducts)
     const NCMatrix a = matrix({{1, 2, 3}, {4, 5, 6}});
     EXPECT_EQ(a.Rows(), 2);
     EXPECT_EQ(a.Columns(), 3);
-    EXPECT_EQ(codeOf([&] { (void)a[2]; }), 1600);
-    EXPECT_EQ(codeOf([&] { (void)a[-1]; }), 1600);
-    EXPECT_EQ(codeOf([&] { (void)a[0][3]; }), 1600);
+    EXPECT_EQ(matrixCodeOf([&] { (void)a[2]; }), 1600);
+    EXPECT_EQ(matrixCodeOf([&] { (void)a[-1]; }), 1600);
+    EXPECT_EQ(matrixCodeOf([&] { (void)a[0][3]; }), 1600);
 
     const NCMatrix t = a.Transposed();
     EXPECT_EQ(t.Rows(), 3);
@@ -139,16 +139,16 @@ TEST(NCMatrix, ShapesAccessAndProducts)
     EXPECT_EQ(p[0][0], 14.0);
     EXPECT_EQ(p[0][1], 32.0);
     EXPECT_EQ(p[1][1], 77.0);
-    EXPECT_EQ(codeOf([&] { (void)(a * a); }), 1603);
+    EXPECT_EQ(matrixCodeOf([&] { (void)(a * a); }), 1603);
 
     const NCVector v = a * NCVector(3, 1.0, 0.0, -1.0).Transposed();  // orientation ignored
     EXPECT_EQ(v, NCVector(2, -2.0, -2.0));
-    EXPECT_EQ(codeOf([&] { (void)(a * NCVector(2)); }), 1603);
+    EXPECT_EQ(matrixCodeOf([&] { (void)(a * NCVector(2)); }), 1603);
 
     const NCMatrix s = a + 2.0 * a - a * 1.0;
     EXPECT_EQ(s[1][2], 12.0);
-    EXPECT_EQ(codeOf([&] { (void)(a + t); }), 1603);
-    EXPECT_EQ(codeOf([&] { (void)(a - t); }), 1603);
+    EXPECT_EQ(matrixCodeOf([&] { (void)(a + t); }), 1603);
+    EXPECT_EQ(matrixCodeOf([&] { (void)(a - t); }), 1603);
 
     NCMatrix m = a;
     m *= -1.0;
@@ -163,8 +163,8 @@ TEST(NCMatrix, Determinant3)
 {
     EXPECT_EQ(matrix({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}).Determinant3(), 1.0);
     EXPECT_EQ(matrix({{2, 0, 1}, {1, 3, 2}, {1, 1, 2}}).Determinant3(), 6.0);
-    EXPECT_EQ(codeOf([] { matrix({{1, 0}, {0, 1}}).Determinant3(); }), 1605);
-    EXPECT_EQ(codeOf([] { matrix({{1, 2, 3}, {2, 4, 6}, {0, 0, 1}}).CofactorQuotient3(); }), 1606);
+    EXPECT_EQ(matrixCodeOf([] { matrix({{1, 0}, {0, 1}}).Determinant3(); }), 1605);
+    EXPECT_EQ(matrixCodeOf([] { matrix({{1, 2, 3}, {2, 4, 6}, {0, 0, 1}}).CofactorQuotient3(); }), 1606);
     // A non-symmetric matrix gives the transposed inverse.
     const NCMatrix a = matrix({{2, 0, 1}, {1, 3, 2}, {1, 1, 2}});
     const NCMatrix q = a.CofactorQuotient3();

@@ -22,7 +22,7 @@
 namespace kestrova {
 namespace {
 
-constexpr double kC = 299792458.0;
+constexpr double kSpeedOfLight = 299792458.0;
 
 std::string satName(int satellite)
 {
@@ -86,7 +86,7 @@ TEST_P(RinexObsRealData, EpochsAsRtklibReadsThem)
             auto it = oracle.find(obsnavtest::ObsKey{at->first, satName(m.satellite)});
             ASSERT_NE(it, oracle.end()) << satName(m.satellite) << " " << at->first;
             const obsnavtest::ObsValues& v = it->second;
-            const double shift = stepMs * 1e-3 * kC;
+            const double shift = stepMs * 1e-3 * kSpeedOfLight;
             const double c1 = value(v, "P1") > 0 ? value(v, "P1") : value(v, "C1");
             const double l2code = value(v, "C2") > 0 ? value(v, "C2") : value(v, "P2");
             if (c1 > 0) {

@@ -21,7 +21,7 @@ struct Obs {
 };
 
 // Tracking word: state 4, channel, frequency, system type, code type.
-unsigned word(int channel, int frequency = 0, int systemType = 0)
+unsigned rgeWord(int channel, int frequency = 0, int systemType = 0)
 {
     return 4u | 1u << 9 | unsigned(channel) << 4 | unsigned(systemType) << 15 |
            unsigned(frequency) << 20;
@@ -92,8 +92,8 @@ Bytes rgeCompressed(int32_t id, int week, double seconds, const std::vector<Pack
 }
 
 const std::vector<Obs> kTwo = {
-    {7, 21085818.268, 0.08, -110806726.009, 0.004, -884.525, 50.364, 1200.5, word(0)},
-    {7, 21085815.965, 0.2, -86342851.094, 0.006, -688.764, 42.402, 1100.25, word(0, 1)},
+    {7, 21085818.268, 0.08, -110806726.009, 0.004, -884.525, 50.364, 1200.5, rgeWord(0)},
+    {7, 21085815.965, 0.2, -86342851.094, 0.006, -688.764, 42.402, 1100.25, rgeWord(0, 1)},
 };
 
 }  // namespace
@@ -159,8 +159,8 @@ TEST(RgeDecode, CountBeyondTheMessageIsRefused)
 TEST(RgeDecode, BadTrackingWordDropsOnlyItsObservation)
 {
     std::vector<Obs> three = kTwo;
-    three.insert(three.begin() + 1, Obs{9, 2e7, 0.1, 0, 0.01, 10, 45, 5, word(30)});
-    three.push_back(Obs{9, 2e7, 0.1, 0, 0.01, 10, 45, 5, word(0)});  // clashes with the first
+    three.insert(three.begin() + 1, Obs{9, 2e7, 0.1, 0, 0.01, 10, 45, 5, rgeWord(30)});
+    three.push_back(Obs{9, 2e7, 0.1, 0, 0.01, 10, 45, 5, rgeWord(0)});  // clashes with the first
     nLogRGE d;
     nDataMsg m;
     Bytes b = rgeb(502, 100.0, 4, three);
@@ -201,8 +201,8 @@ TEST(RgeDecode, CompressedRecordsUnpack)
     const double psr = 20000000.0;
     const double adr = -psr / 0.19029367 + 3 * 16777216.0 + 0.25;  // wrapped three times
     Packed a{3, 31, 0x1FFFFF, int32_t(std::llround(std::fmod(adr, 8388608.0) * 256)), -1,
-             int64_t(psr * 128), 15, 9, word(2, 0, 2)};
-    Packed b{5, 10, 64, 0, 2560, -(int64_t(1) << 35), 0, 15, word(4, 1)};
+             int64_t(psr * 128), 15, 9, rgeWord(2, 0, 2)};
+    Packed b{5, 10, 64, 0, 2560, -(int64_t(1) << 35), 0, 15, rgeWord(4, 1)};
     for (int32_t id : {33, 65}) {
         nLogRGE d;
         nDataMsg m;

@@ -12,7 +12,7 @@ namespace {
 
 using namespace oem4test;
 
-const char* kHeader = ",COM1,0,80.0,FINESTEERING,1562,515220.000,00000000,0000,4807;";
+const char* kLoggerHeader = ",COM1,0,80.0,FINESTEERING,1562,515220.000,00000000,0000,4807;";
 
 Bytes sitedefBody(uint32_t startMs, uint32_t status)
 {
@@ -27,7 +27,7 @@ TEST(NLogSITEDEF, BinaryAndAsciiKeepTheSameMilliseconds)
     NLogSITEDEF bin, asc;
     nDataMsg msg;
     EXPECT_EQ(bin.Decode(msg, binary(Header{}, sitedefBody(123456789, 0)).data()), 1);
-    asc.Decode(msg, ascii(std::string("SITEDEFA") + kHeader +
+    asc.Decode(msg, ascii(std::string("SITEDEFA") + kLoggerHeader +
                           "4096,\"ST01\",\"North pier\",7,1.5,\"ANT-702\",1562,1562,123456.789,"
                           "515999.000,00000000,9")
                         .data());
@@ -59,14 +59,14 @@ TEST(NLogSITEDEF, StatusBitsTimeErrorsAndUnquotedTexts)
     EXPECT_DOUBLE_EQ(d.startTime.GetGPSSecondsOfWeek(), 1.0);
     EXPECT_DOUBLE_EQ(d.endTime.GetGPSSecondsOfWeek(), 515999.0);
 
-    d.Decode(msg, ascii(std::string("SITEDEFA") + kHeader +
+    d.Decode(msg, ascii(std::string("SITEDEFA") + kLoggerHeader +
                         "0,ST01,North pier,7,1.5,X,1562,1562,1.0,2.0,1,0")
                       .data());
     EXPECT_EQ(d.siteId, "T0");
     EXPECT_EQ(d.siteName, "orth pie");
     EXPECT_EQ(d.antennaModel, "");
 
-    d.Decode(msg, ascii(std::string("SITEDEFA") + kHeader + "0,\"A\"").data());
+    d.Decode(msg, ascii(std::string("SITEDEFA") + kLoggerHeader + "0,\"A\"").data());
     EXPECT_EQ(d.GetStatus(), N_NOT_ENOUGH_FIELDS);
 }
 
@@ -86,7 +86,7 @@ TEST(NLogFILEHDR, FieldsInBothFormsAndTheFileStatus)
     nDataMsg msg;
     bin.Decode(msg, binary(Header{}, filehdrBody(0)).data());
     EXPECT_EQ(msg.Count(), 0);
-    asc.Decode(msg, ascii(std::string("FILEHDRA") + kHeader +
+    asc.Decode(msg, ascii(std::string("FILEHDRA") + kLoggerHeader +
                           "\"LOG0001\",1048576,2,1562,1562,515220.000,518820.500,3,4,5,6,00000000,"
                           "0,100,200,300,400,500,600,700,800,900,1000")
                         .data());
@@ -163,7 +163,7 @@ TEST(NLogGROUPDEF, StatusBitsAndEntries)
     EXPECT_EQ(d.GetStatus(), N_NOT_ENOUGH_FIELDS);
     EXPECT_EQ(d.entryCount, 1);
 
-    d.Decode(msg, ascii(std::string("GROUPDEFA") + kHeader +
+    d.Decode(msg, ascii(std::string("GROUPDEFA") + kLoggerHeader +
                         "\"G\",\"\",\"9\",\"M\",2.0,15.0,5,00000003,0,1,2,3,\"\",\"S\",0,\"\",0,0,0,0,0,1,"
                         "RANGEB,ONTIME,1.0,COM1,0,0,0,0")
                       .data());
