@@ -9,7 +9,7 @@ namespace {
 
 constexpr uint32_t kDevicesName = 4717;
 
-HRESULT CopyOut(const com::Bstr& text, BSTR* out) {
+HRESULT CopyOutRoot(const com::Bstr& text, BSTR* out) {
     if (!out)
         return E_INVALIDARG;
     *out = com::AllocBstr(text.View());
@@ -77,8 +77,8 @@ HRESULT DeviceDirectoryObject::GetFlags(int32_t* flags) {
     return S_OK;
 }
 
-HRESULT DeviceDirectoryObject::GetName(BSTR* name) { return CopyOut(name_, name); }
-HRESULT DeviceDirectoryObject::GetPath(BSTR* path) { return CopyOut(path_, path); }
+HRESULT DeviceDirectoryObject::GetName(BSTR* name) { return CopyOutRoot(name_, name); }
+HRESULT DeviceDirectoryObject::GetPath(BSTR* path) { return CopyOutRoot(path_, path); }
 
 HRESULT DeviceDirectoryObject::GetIcon(BSTR* icon) {
     if (icon)

@@ -22,7 +22,7 @@ namespace {
 // Set while an OldDevices::Copy runs: a nested Copy on any model fails.
 std::atomic<bool> g_copyGuard{false};
 
-HRESULT CopyOut(const com::Bstr& text, BSTR* out) {
+HRESULT CopyOutDevices(const com::Bstr& text, BSTR* out) {
     if (!out)
         return E_INVALIDARG;
     *out = nullptr;
@@ -106,8 +106,8 @@ HRESULT OldDevices::Advise(IPrompt* prompt) {
     return S_OK;
 }
 
-HRESULT OldDevices::GetName(BSTR* name) { return CopyOut(name_, name); }
-HRESULT OldDevices::GetPath(BSTR* path) { return CopyOut(path_, path); }
+HRESULT OldDevices::GetName(BSTR* name) { return CopyOutDevices(name_, name); }
+HRESULT OldDevices::GetPath(BSTR* path) { return CopyOutDevices(path_, path); }
 
 HRESULT OldDevices::GetIcon(BSTR* icon) {
     if (!icon)

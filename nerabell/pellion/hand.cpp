@@ -17,7 +17,7 @@
 namespace nerabell::pellion {
 namespace {
 
-constexpr int32_t kFlags = 0x810;
+constexpr int32_t kHandFlags = 0x810;
 constexpr int32_t kFolderIcon = 4828;
 constexpr const char* kJobFilter = "Gantrel.dll";
 constexpr const char* kRemoteApi = "RAPI.dll";
@@ -121,7 +121,7 @@ HRESULT PellionHandDevice::Terminate()
     return OldDevices::Terminate();
 }
 
-HRESULT PellionHandDevice::GetFlags(int32_t* flags) { return flags ? (*flags = kFlags, S_OK) : E_INVALIDARG; }
+HRESULT PellionHandDevice::GetFlags(int32_t* flags) { return flags ? (*flags = kHandFlags, S_OK) : E_INVALIDARG; }
 HRESULT PellionHandDevice::GetAttributes(int32_t* attributes)
 {
     return attributes ? (*attributes = 2, S_OK) : E_INVALIDARG;
@@ -293,7 +293,7 @@ ULONG PellionHandDirectory::Release()
     return static_cast<ULONG>(left);
 }
 
-HRESULT PellionHandDirectory::GetFlags(int32_t* flags) { return flags ? (*flags = kFlags, S_OK) : E_INVALIDARG; }
+HRESULT PellionHandDirectory::GetFlags(int32_t* flags) { return flags ? (*flags = kHandFlags, S_OK) : E_INVALIDARG; }
 HRESULT PellionHandDirectory::GetName(BSTR* name) { return name ? (*name = com::AllocBstr(name_.View()), S_OK) : E_INVALIDARG; }
 HRESULT PellionHandDirectory::GetPath(BSTR* path) { return path ? (*path = com::AllocBstr(display_.View()), S_OK) : E_INVALIDARG; }
 HRESULT PellionHandDirectory::GetIcon(BSTR* icon)

@@ -11,7 +11,7 @@
 namespace nerabell::pellion {
 namespace {
 
-struct FileCloser {
+struct PlqFileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
@@ -96,7 +96,7 @@ bool ConvertDownload(const char* path, const HeldBytes& held,
                      const std::function<std::optional<DirectoryEntry>()>& lookUp, bool* badFormat)
 {
     *badFormat = false;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "r+b"));
+    std::unique_ptr<std::FILE, PlqFileCloser> file(std::fopen(path, "r+b"));
     if (!file)
         return false;
     std::fseek(file.get(), 0, SEEK_END);

@@ -24,7 +24,7 @@ constexpr size_t kUploadReply = kQntUploadBlock + 2;
 constexpr int kMaxDirPages = 256;
 // Empty ".UPLD" replies in a row before the download gives up.
 constexpr int kMaxEmptyBlocks = 20;
-constexpr uint32_t kTextWarning = 1003;
+constexpr uint32_t kQnt1TextWarning = 1003;
 constexpr uint32_t kTextBadData = 3093;
 
 int HexDigit(char c) {
@@ -313,7 +313,7 @@ int32_t QNT1Comm::ReceiveFile(DeviceFileEntry* entry, IProgress* progress) {
                     break;
                 }
                 ask = false;
-                const HRESULT answer = AskInGroup(Prompt(), LoadText(kTextWarning), {LoadText(kTextBadData)},
+                const HRESULT answer = AskInGroup(Prompt(), LoadText(kQnt1TextWarning), {LoadText(kTextBadData)},
                                                   prompt::kOk | prompt::kCancel);
                 if (answer == kAnswerOk) {
                     status = 1;

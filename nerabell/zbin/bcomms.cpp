@@ -22,7 +22,7 @@ constexpr int32_t kTextNoFiles = 3079;
 constexpr uint32_t kTextWarning = 1003;
 constexpr uint32_t kTextSkipped = 267;
 
-std::string Upper(std::string s) {
+std::string UpperAscii(std::string s) {
     for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
@@ -168,7 +168,7 @@ int32_t BComms::ReceiveFile(DeviceFileEntry* entry, IProgress* progress) {
     ReportProgress(0);
     int32_t done = ReceiveByZModem(entry->localPath, progress);
     const std::string local = entry->localPath;
-    if (done && Upper(std::filesystem::path(entry->name).extension().string()) == ".DAT") {
+    if (done && UpperAscii(std::filesystem::path(entry->name).extension().string()) == ".DAT") {
         // The index file follows, beside the download under the listed
         // (safe) name; both must arrive.
         const std::filesystem::path index = std::filesystem::path(local).parent_path() /
@@ -255,7 +255,7 @@ int32_t BComms::ReceiveVmxText(const std::string& path, uint32_t records, IProgr
 
 int32_t BComms::SendFile(const char* path) {
     const std::filesystem::path p(path);
-    const std::string ext = Upper(p.extension().string());
+    const std::string ext = UpperAscii(p.extension().string());
     std::error_code ec;
     const auto length = std::filesystem::file_size(p, ec);
     if (ec) {
@@ -282,7 +282,7 @@ int32_t BComms::SendFile(const char* path) {
 int32_t BComms::SendFiles(const LocalFileRecord* list) {
     std::vector<std::string> paths;
     for (const LocalFileRecord* r = list; r; r = r->next) {
-        const std::string ext = Upper(std::filesystem::path(r->path).extension().string());
+        const std::string ext = UpperAscii(std::filesystem::path(r->path).extension().string());
         if (ext == ".FCS" || ext == ".XFM") {
             paths.push_back(r->path);
             continue;

@@ -10,11 +10,11 @@ namespace nerabell::zbin {
 
 namespace {
 
-constexpr int32_t kTextFileError = 3005;
-constexpr int32_t kTextConnectError = 3062;
+constexpr int32_t kFcommsTextFileError = 3005;
+constexpr int32_t kFcommsTextConnectError = 3062;
 constexpr int32_t kTextNoRemoteFile = 3077;
 constexpr int32_t kTextInvalidName = 3078;
-constexpr int32_t kTextNoFiles = 3079;
+constexpr int32_t kFcommsTextNoFiles = 3079;
 constexpr int32_t kTextCrcError = 3113;
 constexpr const char* kModelText = "Vexmor/31 (FCodes)";
 // The second model text, cut to the block's 21-byte field.
@@ -52,7 +52,7 @@ int32_t FComms::PrepareLink() {
     if (!Port() && !OpenPort()) return 0;
     port::PortFlushTx(Port());
     connected_ = Synchronise(200) && Negotiate();
-    if (!connected_) StoreError(kTextConnectError);
+    if (!connected_) StoreError(kFcommsTextConnectError);
     SetLinkReady(connected_);
     return connected_ ? 1 : 0;
 }
@@ -121,7 +121,7 @@ bool FComms::ReceiveOne(std::FILE* out, IProgress* progress, uint32_t* received)
             return false;
         }
         if (std::fwrite(data.data(), 1, data.size(), out) != data.size()) {
-            StoreError(kTextFileError);
+            StoreError(kFcommsTextFileError);
             return false;
         }
         got += dh.length;
@@ -136,7 +136,7 @@ int32_t FComms::ReceiveFile(DeviceFileEntry* entry) { return ReceiveFile(entry, 
 
 int32_t FComms::ReceiveFile(DeviceFileEntry* entry, IProgress* progress) {
     if (entry->tag < 0 || static_cast<size_t>(entry->tag) >= entries_.size()) {
-        StoreError(kTextFileError);
+        StoreError(kFcommsTextFileError);
         return 0;
     }
     const DirectoryEntry kept = entries_[static_cast<size_t>(entry->tag)];
@@ -154,19 +154,19 @@ int32_t FComms::ReceiveFile(DeviceFileEntry* entry, IProgress* progress) {
     if (!ReceiveBlockOf(&reply, kReplySize)) return 0;
     const uint16_t files = ParseReply(reply).value_or(0);
     if (files == 0) {
-        StoreError(kTextNoFiles);
+        StoreError(kFcommsTextNoFiles);
         return 0;
     }
     std::unique_ptr<std::FILE, FileCloser> out(std::fopen(entry->localPath, "wb"));
     if (!out) {
-        StoreError(kTextFileError);
+        StoreError(kFcommsTextFileError);
         return 0;
     }
     uint32_t received = 0;
     for (uint16_t i = 0; i < files; ++i)
         if (!ReceiveOne(out.get(), progress, &received)) return 0;
     if (std::fclose(out.release()) != 0) {
-        StoreError(kTextFileError);
+        StoreError(kFcommsTextFileError);
         return 0;
     }
     return 1;
@@ -175,7 +175,7 @@ int32_t FComms::ReceiveFile(DeviceFileEntry* entry, IProgress* progress) {
 int32_t FComms::SendFile(const char* path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        StoreError(kTextFileError);
+        StoreError(kFcommsTextFileError);
         return 0;
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});

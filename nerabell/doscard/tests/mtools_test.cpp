@@ -44,7 +44,7 @@ Outcome MtoolsRun(const std::string& command) {
 
 bool HaveMtools() { return MtoolsRun("mdir -V").status == 0; }
 
-std::string Pattern(size_t n, int seed) {
+std::string MtoolsPattern(size_t n, int seed) {
     std::string s(n, '\0');
     for (size_t i = 0; i < n; ++i)
         s[i] = static_cast<char>((i * 7 + static_cast<size_t>(seed) * 13) & 0xFF);
@@ -155,7 +155,7 @@ protected:
 
 TEST_P(MtoolsCheck, ReadsAndChangesWhatWeWrote) {
     const Size s = GetParam();
-    const std::string big = Pattern(static_cast<size_t>(s.sizeK) * 40, 1);
+    const std::string big = MtoolsPattern(static_cast<size_t>(s.sizeK) * 40, 1);
     {
         auto device = doscard::ImageFile::Create(image_, s.sizeK);
         ASSERT_TRUE(device);
@@ -200,7 +200,7 @@ TEST_P(MtoolsCheck, ReadsAndChangesWhatWeWrote) {
 TEST_P(MtoolsCheck, WeReadAndChangeWhatMtoolsWrote) {
     const Size s = GetParam();
     MtoolsFormat(image_);
-    const std::string big = Pattern(static_cast<size_t>(s.sizeK) * 30, 2);
+    const std::string big = MtoolsPattern(static_cast<size_t>(s.sizeK) * 30, 2);
     Local("data.crd", big);
     Local("note.txt", "note\n");
     Local("inner.txt", "inside");
@@ -229,7 +229,7 @@ TEST_P(MtoolsCheck, WeReadAndChangeWhatMtoolsWrote) {
     EXPECT_EQ(OurFree(*manager) + 2 * 256, MtoolsFree());
 
     // Our changes, read by mtools: an upload, a tree delete and a rename.
-    ASSERT_TRUE(Upload(*manager, Local("NEW.CRD", Pattern(1000, 3))));
+    ASSERT_TRUE(Upload(*manager, Local("NEW.CRD", MtoolsPattern(1000, 3))));
     ASSERT_TRUE(manager->Delete("SUB"));
     DeviceFileEntry entry;
     nerabell::SetEntryText(entry.name, "NOTE.TXT");
@@ -241,7 +241,7 @@ TEST_P(MtoolsCheck, WeReadAndChangeWhatMtoolsWrote) {
     EXPECT_NE(dir.out.find("MEMO"), std::string::npos) << dir.out;
     const Outcome copy = MtoolsRun("mcopy -n -i '" + image_ + "' ::/NEW.CRD '" + Path("m-new") + "'");
     ASSERT_EQ(copy.status, 0) << copy.out;
-    EXPECT_EQ(Slurp(Path("m-new")), Pattern(1000, 3));
+    EXPECT_EQ(Slurp(Path("m-new")), MtoolsPattern(1000, 3));
     EXPECT_EQ(ourFree + 2 * 256, MtoolsFree());
 }
 

@@ -27,7 +27,7 @@ std::string Text(size_t n, char first) {
     return s;
 }
 
-std::string Slurp(const fs::path& p) {
+std::string SlurpFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -257,13 +257,13 @@ TEST(XModemFiles, AFailedReceiveLeavesTheUsersFileAndACompleteOneReplacesIt) {
         MemoryXModem x;
         x.peer.Feed(Block(1, a));  // no end
         EXPECT_EQ(x.ReceiveFile(target), XModem::kTimedOut);
-        EXPECT_EQ(Slurp(target), "the user's own file");
+        EXPECT_EQ(SlurpFile(target), "the user's own file");
     }
     {
         MemoryXModem x;
         x.peer.Feed(Block(1, a) + kEot);
         EXPECT_EQ(x.ReceiveFile(target), XModem::kDone);
-        EXPECT_EQ(Slurp(target), a);
+        EXPECT_EQ(SlurpFile(target), a);
     }
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
