@@ -18,8 +18,8 @@ using namespace std::string_literals;
 using namespace halvork::testing;
 namespace fs = std::filesystem;
 
-void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-std::string FileText(const fs::path& path) { return os::ReadWholeFile(path).value_or("<missing>"); }
+void WriteGroupFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+std::string GroupFileText(const fs::path& path) { return os::ReadWholeFile(path).value_or("<missing>"); }
 
 // A program folder of its own and a model, for one test.
 struct Folder {
@@ -46,7 +46,7 @@ TEST(GroupManager, GroupsFileEqualsTheGoldenFile)
     m.AddGroup() = SiteBase();
     m.AddGroup() = NamedLikeAKey();
     ASSERT_TRUE(m.SaveGroups()) << m.SaveError();
-    EXPECT_EQ(FileText(folder / "HvKgroups.ini"), FileText(DataFolder() / "HvKgroups.ini"));
+    EXPECT_EQ(GroupFileText(folder / "HvKgroups.ini"), GroupFileText(DataFolder() / "HvKgroups.ini"));
 
     ISGroupManager again;
     again.LoadGroups();
@@ -64,30 +64,30 @@ TEST(GroupManager, FileFollowsTheModelAndTakesOverTheOldFile)
     const std::string other = "[GroupStats]\r\nNumGroups=1\r\nGroup0=K\r\n[K]\r\n";
     {
         Folder folder(0);
-        WriteFile(folder / "groups.ini", one);
+        WriteGroupFile(folder / "groups.ini", one);
         ISGroupManager m;
         m.LoadGroups();
         EXPECT_EQ(Names(m), std::vector<std::u16string>{u"Old"});
         EXPECT_FALSE(fs::exists(folder / "groups.ini"));
-        EXPECT_EQ(FileText(folder / "HvKgroups.ini"), one);
+        EXPECT_EQ(GroupFileText(folder / "HvKgroups.ini"), one);
     }
     {
         Folder folder(1);  // taken over as the HvK file, then not read
-        WriteFile(folder / "groups.ini", one);
+        WriteGroupFile(folder / "groups.ini", one);
         ISGroupManager m;
         m.LoadGroups();
         EXPECT_EQ(m.GetGroupCount(), 0);
-        EXPECT_EQ(FileText(folder / "HvKgroups.ini"), one);
-        EXPECT_EQ(FileText(folder / "HvEgroups.ini"), "");  // created empty
+        EXPECT_EQ(GroupFileText(folder / "HvKgroups.ini"), one);
+        EXPECT_EQ(GroupFileText(folder / "HvEgroups.ini"), "");  // created empty
     }
     {
         Folder folder(0);  // both there: the old one stays
-        WriteFile(folder / "groups.ini", one);
-        WriteFile(folder / "HvKgroups.ini", other);
+        WriteGroupFile(folder / "groups.ini", one);
+        WriteGroupFile(folder / "HvKgroups.ini", other);
         ISGroupManager m;
         m.LoadGroups();
         EXPECT_EQ(Names(m), std::vector<std::u16string>{u"K"});
-        EXPECT_EQ(FileText(folder / "groups.ini"), one);
+        EXPECT_EQ(GroupFileText(folder / "groups.ini"), one);
     }
 }
 
@@ -98,15 +98,15 @@ TEST(GroupManager, EmptyOrMissingFile)
     m.LoadGroups();
     EXPECT_EQ(m.GetGroupCount(), 0);
     EXPECT_EQ(m.LoadProblem(), "");
-    EXPECT_EQ(FileText(folder / "HvKgroups.ini"), "");
+    EXPECT_EQ(GroupFileText(folder / "HvKgroups.ini"), "");
     ASSERT_TRUE(m.SaveGroups());
-    EXPECT_EQ(FileText(folder / "HvKgroups.ini"), "[GroupStats]\r\nNumGroups=0\r\n");
+    EXPECT_EQ(GroupFileText(folder / "HvKgroups.ini"), "[GroupStats]\r\nNumGroups=0\r\n");
 }
 
 TEST(GroupManager, ListOperations)
 {
     Folder folder;
-    WriteFile(folder / "HvKgroups.ini",
+    WriteGroupFile(folder / "HvKgroups.ini",
               "[GroupStats]\r\nNumGroups=3\r\nGroup0=A\r\nGroup1=B\r\nGroup2=C\r\n[A]\r\n[B]\r\n[C]\r\n");
     ISGroupManager m;
     m.LoadGroups();
@@ -119,7 +119,7 @@ TEST(GroupManager, ListOperations)
     EXPECT_THROW(m.GetGroup(3), std::out_of_range);
     m.DeleteGroup(1);
     ASSERT_TRUE(m.SaveGroups());
-    const std::string text = FileText(folder / "HvKgroups.ini");
+    const std::string text = GroupFileText(folder / "HvKgroups.ini");
     EXPECT_EQ(text.substr(0, text.find("[A]")), "[GroupStats]\r\nNumGroups=2\r\nGroup0=A\r\nGroup1=C\r\n");
     EXPECT_LT(text.find("[A]"), text.find("[C]"));
     EXPECT_EQ(text.find("[B]"), std::string::npos);
@@ -128,7 +128,7 @@ TEST(GroupManager, ListOperations)
 TEST(GroupManager, NameWithoutSectionStillGivesAGroup)
 {
     Folder folder;
-    WriteFile(folder / "HvKgroups.ini", "[GroupStats]\r\nNumGroups=1\r\nGroup0=Lost\r\n");
+    WriteGroupFile(folder / "HvKgroups.ini", "[GroupStats]\r\nNumGroups=1\r\nGroup0=Lost\r\n");
     ISGroupManager m;
     m.LoadGroups();
     ASSERT_EQ(m.GetGroupCount(), 1);
@@ -149,16 +149,16 @@ TEST(GroupManager, DamagedFileIsSetAsideNotOverwritten)
     for (const std::string& original : cases) {
         SCOPED_TRACE(original);
         Folder folder;
-        WriteFile(folder / "HvKgroups.ini", original);
+        WriteGroupFile(folder / "HvKgroups.ini", original);
         ISGroupManager m;
         m.LoadGroups();
         EXPECT_EQ(m.GetGroupCount(), 0);
         EXPECT_NE(m.LoadProblem(), "");
-        EXPECT_EQ(FileText(folder / "HvKgroups.ini"), original);  // loading leaves it alone
+        EXPECT_EQ(GroupFileText(folder / "HvKgroups.ini"), original);  // loading leaves it alone
         m.AddGroup().SetName(u"New");
         ASSERT_TRUE(m.SaveGroups()) << m.SaveError();
-        EXPECT_EQ(FileText(folder / "HvKgroups.ini.damaged"), original);
-        EXPECT_NE(FileText(folder / "HvKgroups.ini").find("Group0=New\r\n"), std::string::npos);
+        EXPECT_EQ(GroupFileText(folder / "HvKgroups.ini.damaged"), original);
+        EXPECT_NE(GroupFileText(folder / "HvKgroups.ini").find("Group0=New\r\n"), std::string::npos);
     }
 }
 
@@ -206,7 +206,7 @@ TEST(GroupManager, NamesThatWouldBreakTheFile)
 TEST(GroupManager, FailedSaveKeepsTheOldFile)
 {
     Folder folder;
-    WriteFile(folder / "HvKgroups.ini", "[GroupStats]\r\nNumGroups=0\r\n");
+    WriteGroupFile(folder / "HvKgroups.ini", "[GroupStats]\r\nNumGroups=0\r\n");
     ISGroupManager m;
     m.LoadGroups();
     m.AddGroup().SetName(u"A");
