@@ -28,7 +28,7 @@ using cmcfixture::Bytes;
 
 namespace {
 
-std::string Slurp(const fs::path& p)
+std::string SlurpFile(const fs::path& p)
 {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -109,7 +109,7 @@ protected:
                                         (dir_ / "out.09G").string(), data_.string(), data_.string()};
         if (c.Convert(opt, names, counts, nullptr) != kConverted)
             return {};
-        return Slurp(dir_ / "out.09O");
+        return SlurpFile(dir_ / "out.09O");
     }
 
     testsupport::TempDir dir_;
