@@ -44,7 +44,7 @@ com::Ptr<IPellionJob> NewJob()
 
 namespace {
 
-com::Bstr B(const char16_t* text) { return com::Bstr::Copy(text); }
+com::Bstr FixtureBstr(const char16_t* text) { return com::Bstr::Copy(text); }
 
 }  // namespace
 
@@ -61,15 +61,15 @@ void MakeSampleJob(os::ManualClock& clock, const std::u16string& devicePath)
     settings->PutReceiverMode(1);
     settings->PutElevationMask(10);
     settings->PutEpochLogInterval(5);
-    settings->PutFileName(B(u"SITE0101").Get());
+    settings->PutFileName(FixtureBstr(u"SITE0101").Get());
     settings->PutFileSize(1024);
 
     tick();
     auto receiver = NewRecord<IPellionGpsReceiver>(job.Get(), kGpsReceiver);  // 2
-    receiver->PutMake(B(u"Pellion & Sons").Get());
-    receiver->PutModel(B(u"PX<1>").Get());
-    receiver->PutSerialNumber(B(u"0012").Get());
-    com::Bstr v1 = B(u"2.10"), v2 = B(u"1.0");
+    receiver->PutMake(FixtureBstr(u"Pellion & Sons").Get());
+    receiver->PutModel(FixtureBstr(u"PX<1>").Get());
+    receiver->PutSerialNumber(FixtureBstr(u"0012").Get());
+    com::Bstr v1 = FixtureBstr(u"2.10"), v2 = FixtureBstr(u"1.0");
     FirmwareEntry firmware[] = {{1, v1.Get()}, {2, v2.Get()}};
     receiver->PutFirmware(2, firmware);
     receiver->PutNumberOfChannels(12);
@@ -79,10 +79,10 @@ void MakeSampleJob(os::ManualClock& clock, const std::u16string& devicePath)
 
     tick();
     auto antenna = NewRecord<IPellionGpsAntenna>(job.Get(), kGpsAntenna);  // 3
-    antenna->PutModel(B(u"PX1 \"choke\"").Get());
+    antenna->PutModel(FixtureBstr(u"PX1 \"choke\"").Get());
     antenna->PutRadius(0.1);
     antenna->PutVerticalOffset(0.0625);
-    antenna->PutDescription(B(u"north pier").Get());
+    antenna->PutDescription(FixtureBstr(u"north pier").Get());
     ASSERT_EQ(antenna->SetReceiver(receiver.Get()), S_OK);
     ASSERT_EQ(antenna->Save(), S_OK);
 
@@ -115,7 +115,7 @@ void MakeSampleJob(os::ManualClock& clock, const std::u16string& devicePath)
 
     tick();
     auto note = NewRecord<IPellionNote>(job.Get(), kNote);  // 7
-    note->PutText(B(u"a < b & \"c\"").Get());
+    note->PutText(FixtureBstr(u"a < b & \"c\"").Get());
 
     tick();
     auto point = NewRecord<IPellionGpsPointObservation>(job.Get(), kGpsPointObservation);  // 8, id "1000"
@@ -126,7 +126,7 @@ void MakeSampleJob(os::ManualClock& clock, const std::u16string& devicePath)
     GpsWeekTime start{1539, 388800}, stop{1539, 389400};
     point->PutGpsStartTime(&start);
     point->PutGpsStopTime(&stop);
-    point->PutDescription(B(u"first & only").Get());
+    point->PutDescription(FixtureBstr(u"first & only").Get());
     ASSERT_EQ(note->SetOwner(point.Get()), S_OK);  // saves the observation
     ASSERT_EQ(note->Save(), S_OK);
 

@@ -50,7 +50,7 @@ std::pair<std::string, HRESULT> Document(const std::u16string& path)
 std::string Bin() { return std::string(std::getenv("ORBELLE_BUILD_DIR") ? std::getenv("ORBELLE_BUILD_DIR") : ".") + "/bin"; }
 
 // The common properties of a stored record.
-std::vector<RawProp> Common(int type, int sequence, int state)
+std::vector<RawProp> XmlCommon(int type, int sequence, int state)
 {
     return {{prop::kRecordType, type}, {prop::kSequence, sequence}, {prop::kState, state}};
 }
@@ -114,10 +114,10 @@ TEST_F(JobXml, LinesThatDependOnTheRecordsValues)
     bytefield::PutLE(status.data() + 8, -1.0);         // battery level -1.0
     bytefield::PutLE(point.data() + 4, int32_t{1});    // GPS start 0:0
     bytefield::PutLE(point.data() + 8, int32_t{1});    // GPS stop 0:0
-    auto statusRecord = Common(kGpsReceiverStatus, 20, 3);
+    auto statusRecord = XmlCommon(kGpsReceiverStatus, 20, 3);
     statusRecord.push_back({prop::kFixedFields, 0, {}, status});
     AddRawRecord(kSamplePath, statusRecord);
-    auto pointRecord = Common(kGpsPointObservation, 40000, 1);
+    auto pointRecord = XmlCommon(kGpsPointObservation, 40000, 1);
     pointRecord.push_back({prop::kPointId, 0, u"P&1"});
     pointRecord.push_back({prop::kFixedFields, 0, {}, point});
     AddRawRecord(kSamplePath, pointRecord);
@@ -144,7 +144,7 @@ TEST_F(JobXml, LinesThatDependOnTheRecordsValues)
 TEST_F(JobXml, StatesGiveTheirTextsAndNoneForZeroAndOne)
 {
     for (int state = 0; state <= 5; ++state) {
-        auto p = Common(kNote, 30 + state, state);
+        auto p = XmlCommon(kNote, 30 + state, state);
         p.push_back({prop::kNoteText, 0, u"s"});
         AddRawRecord(kSamplePath, p);
     }
@@ -176,7 +176,7 @@ TEST(JobXmlEmpty, AJobWithOnlyItsOwnRecordGivesHeaderThenTrailer)
 
 TEST_F(JobXml, AnUnreadableRecordClosesTheDocumentAndIsReportedAndNoFileIsWritten)
 {
-    AddRawRecord(kSamplePath, Common(13, 12, 0));  // a type no class reads
+    AddRawRecord(kSamplePath, XmlCommon(13, 12, 0));  // a type no class reads
     const auto [doc, hr] = Document(kSamplePath);
     EXPECT_EQ(hr, E_NOTIMPL);
     EXPECT_NE(doc.find("<GpsTimeOffset Sequence=\"9\""), std::string::npos);

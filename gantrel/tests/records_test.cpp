@@ -13,7 +13,7 @@ using namespace gantreltest;
 
 namespace {
 
-com::Bstr B(const std::u16string& text) { return com::Bstr::Copy(text); }
+com::Bstr RecordBstr(const std::u16string& text) { return com::Bstr::Copy(text); }
 
 // The stored properties of the record numbered `sequence`.
 std::vector<RawProp> Stored(int sequence)
@@ -25,7 +25,7 @@ std::vector<RawProp> Stored(int sequence)
     return {};
 }
 
-const RawProp* FindProp(const std::vector<RawProp>& record, wince::CEPROPID id)
+const RawProp* FindRecordProp(const std::vector<RawProp>& record, wince::CEPROPID id)
 {
     for (const RawProp& p : record)
         if (p.id == id)
@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         job_ = NewJob();
-        ASSERT_EQ(job_->CreateJob(B(kSamplePath).Get()), S_OK);
+        ASSERT_EQ(job_->CreateJob(RecordBstr(kSamplePath).Get()), S_OK);
     }
     Device device_;
     com::Ptr<IPellionJob> job_;
@@ -49,10 +49,10 @@ protected:
 TEST_F(Records, ReceiverBlobHoldsFixedFieldsKindsAndTexts)
 {
     auto fresh = NewRecord<IPellionGpsReceiver>(job_.Get(), kGpsReceiver);  // 1
-    fresh->PutModel(B(u"M").Get());
+    fresh->PutModel(RecordBstr(u"M").Get());
     ASSERT_EQ(fresh->Save(), S_OK);
     auto receiver = NewRecord<IPellionGpsReceiver>(job_.Get(), kGpsReceiver);  // 2
-    com::Bstr a = B(u"2.10"), b = B(u"1.0");
+    com::Bstr a = RecordBstr(u"2.10"), b = RecordBstr(u"1.0");
     FirmwareEntry list[] = {{1, a.Get()}, {2, b.Get()}};
     receiver->PutFirmware(2, list);
     receiver->PutNumberOfChannels(24);
@@ -60,12 +60,12 @@ TEST_F(Records, ReceiverBlobHoldsFixedFieldsKindsAndTexts)
     ASSERT_EQ(receiver->Save(), S_OK);
     job_->CloseJob();
 
-    const std::string blob = FindProp(Stored(1), prop::kFixedFields)->bytes;
+    const std::string blob = FindRecordProp(Stored(1), prop::kFixedFields)->bytes;
     ASSERT_EQ(blob.size(), 20u);
     EXPECT_EQ(bytefield::GetLE<int16_t>(blob.data()), -1);
     EXPECT_EQ(bytefield::GetLE<int32_t>(blob.data() + 4), -1);
 
-    const std::string two = FindProp(Stored(2), prop::kFixedFields)->bytes;
+    const std::string two = FindRecordProp(Stored(2), prop::kFixedFields)->bytes;
     ASSERT_EQ(two.size(), 46u);  // 20 + (4 + 2 x 5) + (4 + 2 x 4)
     const std::string expected("\x18\0\0\0\x70\x11\x01\0\x02\0\0\0\0\0\0\0\0\0\0\0"
                                "\x01\0\0\0\x02\0\0\0"
@@ -73,8 +73,8 @@ TEST_F(Records, ReceiverBlobHoldsFixedFieldsKindsAndTexts)
                                "1\0.\0000\0\0\0",
                                46);
     EXPECT_EQ(two, expected);
-    EXPECT_EQ(FindProp(Stored(2), prop::kMake), nullptr);  // removed when empty
-    EXPECT_EQ(FindProp(Stored(2), prop::kModel)->text, u"");  // always written
+    EXPECT_EQ(FindRecordProp(Stored(2), prop::kMake), nullptr);  // removed when empty
+    EXPECT_EQ(FindRecordProp(Stored(2), prop::kModel)->text, u"");  // always written
 }
 
 TEST_F(Records, ADamagedReceiverBlobIsRefusedNotOverread)
@@ -93,7 +93,7 @@ TEST_F(Records, ADamagedReceiverBlobIsRefusedNotOverread)
     for (const auto& c : cases)
         AddRawRecord(kSamplePath, {{prop::kRecordType, kGpsReceiver}, {prop::kSequence, sequence++},
                                    {prop::kFixedFields, 0, {}, c.blob}});
-    ASSERT_EQ(job_->OpenJob(B(kSamplePath).Get()), S_OK);
+    ASSERT_EQ(job_->OpenJob(RecordBstr(kSamplePath).Get()), S_OK);
     for (int16_t s = 1; s < sequence; ++s) {
         com::Ptr<IUnknown> r;
         EXPECT_EQ(job_->FindBySequence(s, r.Out()), cases[s - 1].result) << s;
@@ -111,9 +111,9 @@ TEST_F(Records, GapBytesAreStoredAsZero)
     settings->PutObservationDuration(-1);
     ASSERT_EQ(settings->Save(), S_OK);
     job_->CloseJob();
-    const std::string a = FindProp(Stored(1), prop::kFixedFields)->bytes;
+    const std::string a = FindRecordProp(Stored(1), prop::kFixedFields)->bytes;
     EXPECT_EQ(a.substr(2, 6), std::string(6, '\0'));
-    const std::string s = FindProp(Stored(2), prop::kFixedFields)->bytes;
+    const std::string s = FindRecordProp(Stored(2), prop::kFixedFields)->bytes;
     EXPECT_EQ(s.substr(2, 2), std::string(2, '\0'));
     EXPECT_EQ(s.substr(18, 2), std::string(2, '\0'));
 }
@@ -124,7 +124,7 @@ TEST_F(Records, AnOlderObservationBlobLoadsWithoutKnownPointType)
     std::string blob(32, '\x7F');
     AddRawRecord(kSamplePath, {{prop::kRecordType, kGpsPointObservation}, {prop::kSequence, 1},
                                {prop::kPointId, 0, u"7"}, {prop::kFixedFields, 0, {}, blob}});
-    ASSERT_EQ(job_->OpenJob(B(kSamplePath).Get()), S_OK);
+    ASSERT_EQ(job_->OpenJob(RecordBstr(kSamplePath).Get()), S_OK);
     IUnknown* found = nullptr;
     ASSERT_EQ(job_->FindBySequence(1, &found), S_OK);
     auto point = com::Ptr<IPellionGpsPointObservation>::Adopt(static_cast<IPellionGpsPointObservation*>(found));
@@ -148,7 +148,7 @@ TEST_F(Records, SavingAnObservationWithTheAutomaticIdMovesTheIdOnOnce)
     job_->GetAutoPtId(id.Out());
     EXPECT_EQ(id.View(), u"1001");
     job_->CloseJob();
-    EXPECT_EQ(FindProp(Stored(1), prop::kPointId)->text, u"1000");
+    EXPECT_EQ(FindRecordProp(Stored(1), prop::kPointId)->text, u"1000");
 }
 
 TEST_F(Records, SetReceiverStoresTheReceiverAtOnceAndNotTheRecord)
@@ -160,9 +160,9 @@ TEST_F(Records, SetReceiverStoresTheReceiverAtOnceAndNotTheRecord)
     ASSERT_EQ(antenna->SetReceiver(receiver.Get()), S_OK);
     EXPECT_EQ(antenna->SetReceiver(nullptr), E_FAIL);
     job_->CloseJob();
-    const std::string r = FindProp(Stored(1), prop::kFixedFields)->bytes;
+    const std::string r = FindRecordProp(Stored(1), prop::kFixedFields)->bytes;
     EXPECT_EQ(bytefield::GetLE<int16_t>(r.data() + 10), 2);  // antenna reference
-    const std::string a = FindProp(Stored(2), prop::kFixedFields)->bytes;
+    const std::string a = FindRecordProp(Stored(2), prop::kFixedFields)->bytes;
     EXPECT_EQ(bytefield::GetLE<int16_t>(a.data()), 0);  // not saved since
 }
 
