@@ -16,7 +16,7 @@ namespace {
 
 enum : int {
     IDC_DELETE_TEXT = 703, IDC_DELETE_LIST = 503, IDC_DELETE_SECOND = 704,
-    IDC_DATUM_LIST = 502, IDC_ADD = 105, IDC_EDIT = 103, IDC_DELETE = 104,
+    IDC_DATUM_LIST = 502, IDC_DATUM_ADD = 105, IDC_DATUM_EDIT = 103, IDC_DATUM_DELETE = 104,
     IDC_TEMPLATE_LIST = 501,
     IDC_ELLIPSOIDS = 301, IDC_NAME = 401, IDC_DESCRIPTION = 402, IDC_ELL_A = 701, IDC_ELL_B = 702, IDC_ELL_INVF = 102,
 };
@@ -169,9 +169,9 @@ void VDatumSelectionDlg::Show() {
     for (const auto& r : rules_->Rows()) list_->AddString(r.text);
     list_->SetSelIndex(rules_->Selected());
     ::owl::EnableWindow(GetDlgItem(IDOK), rules_->OkEnabled());
-    ::owl::EnableWindow(GetDlgItem(IDC_ADD), rules_->AddEnabled());
-    ::owl::EnableWindow(GetDlgItem(IDC_DELETE), rules_->EditLive());
-    SetDlgItemText(IDC_EDIT, "&" + rules_->EditCaption() + "...");
+    ::owl::EnableWindow(GetDlgItem(IDC_DATUM_ADD), rules_->AddEnabled());
+    ::owl::EnableWindow(GetDlgItem(IDC_DATUM_DELETE), rules_->EditLive());
+    SetDlgItemText(IDC_DATUM_EDIT, "&" + rules_->EditCaption() + "...");
 }
 
 TResult VDatumSelectionDlg::EvCommand(unsigned id, HWND control, unsigned notifyCode) {
@@ -182,10 +182,10 @@ TResult VDatumSelectionDlg::EvCommand(unsigned id, HWND control, unsigned notify
     }
     if (notifyCode == BN_CLICKED || (id == IDC_DATUM_LIST && notifyCode == LBN_DBLCLK)) {
         switch (id) {
-        case IDC_ADD: rules_->Add(); Show(); return 0;
+        case IDC_DATUM_ADD: rules_->Add(); Show(); return 0;
         case IDC_DATUM_LIST:
-        case IDC_EDIT: rules_->Edit(); Show(); return 0;
-        case IDC_DELETE: rules_->Delete(); Show(); return 0;
+        case IDC_DATUM_EDIT: rules_->Edit(); Show(); return 0;
+        case IDC_DATUM_DELETE: rules_->Delete(); Show(); return 0;
         case IDHELP: vShowProjectionHelp(this, 357); return 0;
         default: break;
         }

@@ -24,7 +24,7 @@ namespace {
 
 enum : int {
     IDC_SHORT = 101, IDC_LONG = 102, IDC_BASED_ON = 201, IDC_DISPLAY = 103, IDC_TABLE = 110, IDC_NEW = 111,
-    IDC_IMPORT = 112, IDC_DELETE = 113, IDC_COMPUTE = 114, IDC_RMS = 121, IDC_COUNT = 122, IDC_ADVANCED = 120,
+    IDC_GRID_IMPORT = 112, IDC_GRID_DELETE = 113, IDC_COMPUTE = 114, IDC_RMS = 121, IDC_COUNT = 122, IDC_ADVANCED = 120,
     IDD_LOCAL_GRID_ADVANCED = 12701,
 };
 
@@ -217,9 +217,9 @@ TResult VLocalGridDlg::EvCommand(unsigned id, HWND control, unsigned notifyCode)
         table_->Select(tree_->GetCurSel());
         switch (id) {
         case IDC_NEW: table_->NewPoint(); tree_->ShowRows(); return 0;
-        case IDC_DELETE: table_->DeleteSelectedPoint(); tree_->ShowRows(); return 0;
+        case IDC_GRID_DELETE: table_->DeleteSelectedPoint(); tree_->ShowRows(); return 0;
         case IDC_COMPUTE: table_->ComputeParameters(); tree_->ShowRows(); return 0;
-        case IDC_IMPORT: CmImport(); return 0;
+        case IDC_GRID_IMPORT: CmImport(); return 0;
         case IDC_ADVANCED: CmAdvanced(); return 0;
         case IDHELP: vShowLocalGridHelp(this); return 0;
         default: break;
