@@ -15,7 +15,7 @@ constexpr std::string_view kJobNameMarks = "_^$~!#%&-{}()@'` ";
 constexpr size_t kJobNameFirst = 5, kJobNameLength = 16;
 // Names tried for one job before giving up.
 constexpr int kMaxNameTries = 100000;
-constexpr uint32_t kTextBadChecksum = 3053;
+constexpr uint32_t kBlockTextBadChecksum = 3053;
 
 bool Allowed(char c) {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || kJobNameMarks.find(c) != std::string_view::npos;
@@ -221,7 +221,7 @@ VmxJobWriter::Result VmxJobWriter::Line(std::string_view line) {
             return CommitAll() ? Result::Verified : Result::FileError;
         char warning[128];
         std::snprintf(warning, sizeof warning, "13NMWarning: %s Internal: %05u VMX: %05u\r\n",
-                      LoadText(kTextBadChecksum).c_str(), static_cast<unsigned>(checksum_),
+                      LoadText(kBlockTextBadChecksum).c_str(), static_cast<unsigned>(checksum_),
                       static_cast<unsigned>(received_ % 100000));
         if (!Write(warning))
             return Result::FileError;

@@ -14,11 +14,11 @@ namespace nerabell::zbin {
 
 namespace {
 
-constexpr int32_t kTextFileError = 3005;
-constexpr int32_t kTextComplete = 3013;
+constexpr int32_t kBcommsTextFileError = 3005;
+constexpr int32_t kBcommsTextComplete = 3013;
 constexpr int32_t kTextBadChecksum = 3053;
-constexpr int32_t kTextConnectError = 3062;
-constexpr int32_t kTextNoFiles = 3079;
+constexpr int32_t kBcommsTextConnectError = 3062;
+constexpr int32_t kBcommsTextNoFiles = 3079;
 constexpr uint32_t kTextWarning = 1003;
 constexpr uint32_t kTextSkipped = 267;
 
@@ -75,7 +75,7 @@ int32_t BComms::PrepareLink() {
     if (!Port() && !OpenPort()) return 0;
     port::PortFlushTx(Port());
     connected_ = Synchronise() && Negotiate();
-    if (!connected_) StoreError(kTextConnectError);
+    if (!connected_) StoreError(kBcommsTextConnectError);
     SetLinkReady(connected_);
     return connected_ ? 1 : 0;
 }
@@ -135,7 +135,7 @@ int32_t BComms::ReceiveFile(DeviceFileEntry* entry) { return ReceiveFile(entry, 
 
 int32_t BComms::ReceiveFile(DeviceFileEntry* entry, IProgress* progress) {
     if (entry->tag < 0 || static_cast<size_t>(entry->tag) >= entries_.size()) {
-        StoreError(kTextFileError);
+        StoreError(kBcommsTextFileError);
         return 0;
     }
     const DirectoryEntry kept = entries_[static_cast<size_t>(entry->tag)];
@@ -148,7 +148,7 @@ int32_t BComms::ReceiveFile(DeviceFileEntry* entry, IProgress* progress) {
     std::string reply, header;
     if (!ReceiveBlockOf(&reply, kReplySize)) return 0;
     if (ParseReply(reply).value_or(0) == 0) {
-        StoreError(kTextNoFiles);
+        StoreError(kBcommsTextNoFiles);
         return 0;
     }
     if (!ReceiveBlockOf(&header, kHeaderSize)) return 0;
@@ -238,13 +238,13 @@ int32_t BComms::ReceiveVmxText(const std::string& path, uint32_t records, IProgr
             case VmxJobWriter::Result::More:
                 continue;
             case VmxJobWriter::Result::Verified:
-                StoreError(kTextComplete);
+                StoreError(kBcommsTextComplete);
                 return 1;
             case VmxJobWriter::Result::BadChecksum:
                 StoreError(kTextBadChecksum);
                 return 0;
             case VmxJobWriter::Result::FileError:
-                StoreError((LoadText(kTextFileError) + " " + writer.Error() + ".").c_str());
+                StoreError((LoadText(kBcommsTextFileError) + " " + writer.Error() + ".").c_str());
                 return 0;
             case VmxJobWriter::Result::LineTooLong:
                 StoreError(kErrCommsData);
@@ -259,7 +259,7 @@ int32_t BComms::SendFile(const char* path) {
     std::error_code ec;
     const auto length = std::filesystem::file_size(p, ec);
     if (ec) {
-        StoreError(kTextFileError);
+        StoreError(kBcommsTextFileError);
         return 0;
     }
     const FileHeader h{HeaderNameOf(p.filename().string()), static_cast<uint32_t>(length),
