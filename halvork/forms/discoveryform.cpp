@@ -3,7 +3,7 @@
 namespace halvork {
 
 namespace {
-enum : int { IDC_GROUP = 301, IDC_REBUILD, IDC_ADDNEW, IDC_OK, IDC_CANCEL };
+enum : int { IDC_GROUP = 301, IDC_REBUILD, IDC_ADDNEW, IDC_DISCOVERY_OK, IDC_DISCOVERY_CANCEL };
 }  // namespace
 
 // The option buttons lie in the group box's place on the form (the layer's
@@ -15,8 +15,8 @@ TDiscoveryForm::TDiscoveryForm()
           new vcl::TRadioButton(this, IDC_REBUILD, "Rebuild list with receivers found", 38 + 16, 17 + 32, 240, 20)),
       radioButtonAddNew_(
           new vcl::TRadioButton(this, IDC_ADDNEW, "Add new receivers to current list", 38 + 16, 17 + 63, 240, 20)),
-      buttonOK_(new vcl::TButton(this, IDC_OK, "OK", 80, 134, 75, 25)),
-      buttonCancel_(new vcl::TButton(this, IDC_CANCEL, "Cancel", 201, 134, 75, 25))
+      buttonOK_(new vcl::TButton(this, IDC_DISCOVERY_OK, "OK", 80, 134, 75, 25)),
+      buttonCancel_(new vcl::TButton(this, IDC_DISCOVERY_CANCEL, "Cancel", 201, 134, 75, 25))
 {
     buttonOK_->OnClick = [this] { ButtonOKClick(); };
     buttonCancel_->OnClick = [this] { ButtonCancelClick(); };

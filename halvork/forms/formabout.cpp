@@ -6,7 +6,7 @@ namespace halvork {
 
 namespace {
 
-enum : int { IDC_IMAGE = 401, IDC_VERSION, IDC_NOTICE1, IDC_NOTICE2, IDC_OK };
+enum : int { IDC_IMAGE = 401, IDC_VERSION, IDC_NOTICE1, IDC_NOTICE2, IDC_ABOUT_OK };
 
 // The picture: the library's name on a band of the suite's blue.
 void PaintPicture(owl::TDC& dc, const owl::TRect& client)
@@ -30,7 +30,7 @@ TFormAbout::TFormAbout()
       label1_(new vcl::TLabel(this, IDC_VERSION, "Version 9.3.1", 166, 207, 260, 18)),
       label2_(new vcl::TLabel(this, IDC_NOTICE1, "Copyright (c) the Orbelle developers.", 166, 226, 280, 18)),
       label3_(new vcl::TLabel(this, IDC_NOTICE2, "All rights reserved.", 166, 246, 280, 18)),
-      button1_(new vcl::TButton(this, IDC_OK, "OK", 186, 276, 92, 30))
+      button1_(new vcl::TButton(this, IDC_ABOUT_OK, "OK", 186, 276, 92, 30))
 {
     aboutImage_->OnPaint = PaintPicture;
     button1_->OnClick = [this] { Button1Click(); };

@@ -26,11 +26,11 @@ enum : int {
     IDC_ADD,
     IDC_EDIT,
     IDC_DELETE,
-    IDC_LABELDESCRIPTION,
+    IDC_SELECT_LABELDESCRIPTION,
     IDC_LONGDESC,
     IDC_CLOSE,
     IDC_ABOUT,
-    IDC_HELP,
+    IDC_SELECT_HELP,
 };
 
 constexpr int kGx = 10, kGy = 10;  // the group box's place: its controls are placed inside it
@@ -63,11 +63,11 @@ TFormSelectConfiguration::TFormSelectConfiguration(char showAbout, std::filesyst
       buttonEdit_(new vcl::TButton(this, IDC_EDIT, "Edit", kGx + 111, kGy + 366, 98, 30)),
       buttonDelete_(new vcl::TButton(this, IDC_DELETE, "Delete", kGx + 213, kGy + 366, 97, 30)),
       labelConfigurationDescription_(
-          new vcl::TLabel(this, IDC_LABELDESCRIPTION, "Description:", kGx + 10, kGy + 406, 100, 18)),
+          new vcl::TLabel(this, IDC_SELECT_LABELDESCRIPTION, "Description:", kGx + 10, kGy + 406, 100, 18)),
       labelLongDesc_(new vcl::TLabel(this, IDC_LONGDESC, "", kGx + 10, kGy + 427, 405, 38, true)),
       buttonClose_(new vcl::TButton(this, IDC_CLOSE, "Close", 27, 494, 94, 30)),
       buttonAbout_(new vcl::TButton(this, IDC_ABOUT, "About", 178, 494, 93, 30)),
-      helpButton_(new vcl::TButton(this, IDC_HELP, "Help", 325, 494, 92, 30))
+      helpButton_(new vcl::TButton(this, IDC_SELECT_HELP, "Help", 325, 494, 92, 30))
 {
     comboBoxConnectionType_->AddItem(kBluetooth);
     comboBoxConnectionType_->AddItem("Serial");

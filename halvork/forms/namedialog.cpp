@@ -3,7 +3,7 @@
 namespace halvork {
 
 namespace {
-enum : int { IDC_LABEL = 501, IDC_NAME, IDC_OK, IDC_CANCEL };
+enum : int { IDC_LABEL = 501, IDC_NAME, IDC_NAME_OK, IDC_NAME_CANCEL };
 }  // namespace
 
 void DropBlankBeforeCaret(vcl::TEdit& edit)
@@ -25,8 +25,8 @@ TFormDownloadedConfigurationName::TFormDownloadedConfigurationName(
       label_(new vcl::TLabel(this, IDC_LABEL, "Please enter a name for the downloaded configuration:", 20, 10, 300,
                              36, true)),
       editName_(new vcl::TEdit(this, IDC_NAME, name, 20, 49, 300, 26)),
-      buttonOk_(new vcl::TButton(this, IDC_OK, "Ok", 46, 108, 92, 31)),
-      buttonCancel_(new vcl::TButton(this, IDC_CANCEL, "Cancel", 183, 108, 93, 31))
+      buttonOk_(new vcl::TButton(this, IDC_NAME_OK, "Ok", 46, 108, 92, 31)),
+      buttonCancel_(new vcl::TButton(this, IDC_NAME_CANCEL, "Cancel", 183, 108, 93, 31))
 {
     editName_->SetSelStart(static_cast<int>(name.size()));
     editName_->OnChange = [this] { EditDownloadedConfigNameChange(); };
