@@ -40,7 +40,7 @@ double value(const obsnavtest::ObsValues& v, const char* type)
     return it == v.end() ? 0.0 : it->second;
 }
 
-std::vector<std::unique_ptr<NReceiverEpoch>> readAll(NReceiver& r, bool backwards)
+std::vector<std::unique_ptr<NReceiverEpoch>> readAllEpochs(NReceiver& r, bool backwards)
 {
     std::vector<std::unique_ptr<NReceiverEpoch>> out;
     for (int mode = backwards ? kReadLast : kReadFirst;; mode = backwards ? kReadPrevious : kReadNext) {
@@ -69,7 +69,7 @@ TEST_P(RinexObsRealData, EpochsAsRtklibReadsThem)
     ASSERT_EQ(GetRinexReceiverType(path.c_str()), NRinexRcvr::kTypeCode);
     std::unique_ptr<NRinexRcvr> r(GetRinexReceiver(path.c_str(), 1, 1));
     ASSERT_TRUE(r);
-    const auto epochs = readAll(*r, false);
+    const auto epochs = readAllEpochs(*r, false);
     ASSERT_EQ(epochs.size(), oracleEpochs.size());
     size_t compared = 0;
     for (const auto& e : epochs) {
@@ -121,8 +121,8 @@ TEST(RinexObsRealDataLines, BackwardEqualsForwardWithLfAndCrLf)
     std::vector<std::vector<std::unique_ptr<NReceiverEpoch>>> runs;
     for (const auto& p : {path, dir / "crlf.16o"}) {
         NRinexRcvr r(p.c_str(), 1, 1);
-        runs.push_back(readAll(r, false));
-        auto back = readAll(r, true);
+        runs.push_back(readAllEpochs(r, false));
+        auto back = readAllEpochs(r, true);
         ASSERT_EQ(back.size(), runs.back().size());
         for (size_t i = 0; i < back.size(); ++i) {
             const NReceiverEpoch& a = *runs.back()[i];
