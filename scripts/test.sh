@@ -6,8 +6,10 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 scripts/install-deps.sh
 build=build/asan
+# Batches of sources (ORBELLE_UNITY) cut the compile time of the whole tree;
+# developers' own builds stay file by file.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-      -DORBELLE_SANITIZE=ON -DORBELLE_WERROR=ON -DORBELLE_BENCH=OFF
+      -DORBELLE_SANITIZE=ON -DORBELLE_WERROR=ON -DORBELLE_BENCH=OFF -DORBELLE_UNITY=ON
 cmake --build "$build" -j "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
