@@ -85,8 +85,8 @@ TEST_F(GeographicLibTest, GeodeticToEarthCentredAgreesWithCartConvert) {
         double x, y, z;
         fields >> x >> y >> z;
         XYZPOINT ours;
-        vPLHToXYZ(PLHPOINT{kPoints[i].latitude * kRadPerDeg, kPoints[i].longitude * kRadPerDeg, kPoints[i].height}, &ours,
-                  kWGS84A, kWGS84B);
+        vPLHToXYZ(PLHPOINT{kPoints[i].latitude * kRadPerDeg, kPoints[i].longitude * kRadPerDeg, kPoints[i].height},
+                  &ours, kWGS84A, kWGS84B);
         SCOPED_TRACE(lines[i]);
         EXPECT_NEAR(ours.x, x, 1e-4);
         EXPECT_NEAR(ours.y, y, 1e-4);
@@ -145,7 +145,8 @@ TEST_F(GeographicLibTest, ShortLineAzimuthsAgreeWithGeodesics) {
         double azimuth1;
         fields >> azimuth1;
         double ours = dNormalSectionAzimuth(PLHPOINT{lines[i].lat1 * kRadPerDeg, lines[i].lon1 * kRadPerDeg, 0},
-                                            PLHPOINT{lines[i].lat2 * kRadPerDeg, lines[i].lon2 * kRadPerDeg, 0}, kWGS84A, kWGS84B);
+                                            PLHPOINT{lines[i].lat2 * kRadPerDeg, lines[i].lon2 * kRadPerDeg, 0},
+                                            kWGS84A, kWGS84B);
         SCOPED_TRACE(input[i] + " -> " + out[i]);
         EXPECT_NEAR(std::remainder(ours - azimuth1 * kRadPerDeg, 2 * std::numbers::pi), 0, 1e-6);
     }
