@@ -3,11 +3,51 @@
 namespace {
 constexpr int kBinary = static_cast<int>(std::ios_base::binary);
 constexpr int kRead = static_cast<int>(std::ios_base::in);
+constexpr int kWriting = static_cast<int>(std::ios_base::out | std::ios_base::app | std::ios_base::trunc);
 }  // namespace
+
+void NCMemoryBuffer::Attach(const std::vector<unsigned char>* bytes)
+{
+    // The buffer has no put area: nothing writes through these pointers.
+    begin_ = const_cast<char*>(reinterpret_cast<const char*>(bytes->data()));
+    end_ = begin_ + bytes->size();
+    beyond_ = 0;
+    setg(begin_, begin_, end_);
+}
+
+std::streambuf::pos_type NCMemoryBuffer::seekoff(off_type offset, std::ios_base::seekdir dir,
+                                                  std::ios_base::openmode)
+{
+    const off_type size = end_ - begin_;
+    const off_type base = dir == std::ios_base::beg ? 0
+                        : dir == std::ios_base::cur ? (beyond_ ? beyond_ : gptr() - begin_)
+                                                    : size;
+    off_type to = 0;
+    if (__builtin_add_overflow(base, offset, &to) || to < 0)
+        return pos_type(off_type(-1));
+    beyond_ = to > size ? to : 0;
+    // Past the end the get area is empty, so that nothing is read or put back.
+    if (beyond_)
+        setg(end_, end_, end_);
+    else
+        setg(begin_, begin_ + to, end_);
+    return pos_type(to);
+}
+
+std::streambuf::pos_type NCMemoryBuffer::seekpos(pos_type position, std::ios_base::openmode which)
+{
+    return seekoff(off_type(position), std::ios_base::beg, which);
+}
 
 NCFile::NCFile(const NString& name, int mode, int protection)
     : name_(name), mode_(mode), protection_(protection)
 {
+    NCFile::Open();
+}
+
+NCFile::NCFile(const NCFileSource& source, int mode, int protection) : mode_(mode), protection_(protection)
+{
+    SetSource(source);
     NCFile::Open();
 }
 
@@ -24,6 +64,14 @@ void NCFile::Open()
     if (name_.IsEmpty())
         NC_THROW(NXFile, NXFile::kNoName);
     clear();
+    if (bytes_ && name_ == bytesName_) {
+        if (mode_ & kWriting)
+            NC_THROW(NXFile, NXFile::kOpenFailed);
+        memory_.Attach(bytes_.get());
+        std::ios::rdbuf(&memory_);
+        memoryOpen_ = true;
+        return;
+    }
     // The stream creates files with 0666 less the umask, which is the
     // protection every caller asks for.
     open(name_.Chars(), static_cast<std::ios_base::openmode>(mode_));
@@ -53,6 +101,33 @@ void NCFile::Open(const NString& name, int mode, int protection)
 void NCFile::Open(const char* name, int mode, int protection)
 {
     NCFile::Open(NString(name ? name : ""), mode, protection);
+}
+
+void NCFile::SetSource(const NCFileSource& source)
+{
+    if (is_open())
+        NC_THROW(NXFile, NXFile::kAlreadyOpen);
+    name_ = source.name;
+    bytes_ = source.bytes;
+    bytesName_ = source.name;
+}
+
+NCFileSource NCFile::Source() const
+{
+    return bytes_ && name_ == bytesName_ ? NCFileSource(bytes_, name_) : NCFileSource(name_);
+}
+
+void NCFile::close()
+{
+    if (!memoryOpen_) {
+        std::fstream::close();
+        return;
+    }
+    // As closing a file, the state stays.
+    const std::ios_base::iostate state = rdstate();
+    std::ios::rdbuf(std::fstream::rdbuf());
+    clear(state);
+    memoryOpen_ = false;
 }
 
 void NCFile::Close()

@@ -1,10 +1,14 @@
 #pragma once
 // File classes of the conversion library: a file stream that keeps its path,
 // open mode and protection, reopens itself from them and reports every
-// failure as an NXFile with a code.
+// failure as an NXFile with a code. A file may read bytes held in memory
+// instead of the file of its name.
 
 #include <fstream>
+#include <memory>
+#include <streambuf>
 #include <string>
+#include <vector>
 
 #include "classlib/base/ncexception.h"
 #include "classlib/bufstr/ncstring.h"
@@ -26,6 +30,38 @@ public:
     }
 };
 
+// What a file reads: the file of the name, or bytes held in memory that the
+// name stands for (its extension, the names shown). Files opened on the same
+// bytes share them.
+struct NCFileSource {
+    explicit NCFileSource(const NString& name) : name(name) {}
+    NCFileSource(std::shared_ptr<const std::vector<unsigned char>> bytes, const NString& name)
+        : name(name), bytes(std::move(bytes))
+    {
+    }
+    bool InMemory() const { return bytes != nullptr; }
+
+    NString name;
+    std::shared_ptr<const std::vector<unsigned char>> bytes;
+};
+
+// A read-only stream buffer over bytes held elsewhere that seeks as a file
+// buffer does: anywhere from 0 on, past the end too, where reads find the
+// end of the file.
+class NCMemoryBuffer : public std::streambuf {
+public:
+    void Attach(const std::vector<unsigned char>* bytes);
+
+protected:
+    pos_type seekoff(off_type offset, std::ios_base::seekdir dir, std::ios_base::openmode which) override;
+    pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
+
+private:
+    char* begin_ = nullptr;
+    char* end_ = nullptr;
+    off_type beyond_ = 0;  // the position when it lies past the end, else 0
+};
+
 class NCFile : public std::fstream {
 public:
     static constexpr int kDefaultProtection = 0666;
@@ -33,6 +69,7 @@ public:
     NCFile() = default;
     // Stores the three values and opens at once (NXFile 200 on failure).
     NCFile(const NString& name, int mode, int protection = kDefaultProtection);
+    NCFile(const NCFileSource& source, int mode, int protection = kDefaultProtection);
     ~NCFile() override;
 
     virtual void Open();
@@ -42,6 +79,18 @@ public:
     virtual bool IsOpen() const { return is_open(); }
     // Closes the file; a later Open() reopens the same file for reading only.
     virtual void Close();
+    // Names the source without opening it; the Open calls then read its
+    // bytes, for reading only (NXFile 200 for a write mode), as long as the
+    // name is the source's.
+    void SetSource(const NCFileSource& source);
+    // What Open() reads: the bytes while the name is theirs, else the file.
+    NCFileSource Source() const;
+
+    // Open, closed and read from whichever source is open; these hide the
+    // file stream's own, which knows the file only.
+    bool is_open() const { return memoryOpen_ || std::fstream::is_open(); }
+    void close();
+    std::streambuf* rdbuf() const { return std::ios::rdbuf(); }
     // false when the end of the file cut the read short.
     virtual bool ReadRecords(void* buffer, int size, int count);
     virtual void WriteRecords(const void* buffer, int size, int count);
@@ -61,6 +110,12 @@ protected:
     NCString name_;
     int mode_ = 0;
     int protection_ = kDefaultProtection;
+
+private:
+    std::shared_ptr<const std::vector<unsigned char>> bytes_;
+    NCString bytesName_;  // the name the bytes stand for
+    NCMemoryBuffer memory_;
+    bool memoryOpen_ = false;
 };
 
 // Always opened in binary mode.

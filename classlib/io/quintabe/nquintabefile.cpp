@@ -311,9 +311,9 @@ int ReadQuintabeFileHeader(NCFile& file, NQuintabeFileHeader* header, VFileHeade
     return result;
 }
 
-NQuintabeFile::NQuintabeFile(const NString& name, int mode, int protection)
+NQuintabeFile::NQuintabeFile(const NCFileSource& source, int mode, int protection)
 {
-    name_ = name;
+    SetSource(source);
     mode_ = mode | ModeOf(std::ios::binary);
     protection_ = protection;
     NQuintabeFile::Open();

@@ -130,7 +130,11 @@ public:
     // Reading only: a write mode is refused before the file is touched
     // (NXHDRLog 2). NXQuintabeFile 1 when it cannot be opened, 3 when it is
     // not a readable data-logger file.
-    NQuintabeFile(const NString& name, int mode, int protection = kDefaultProtection);
+    NQuintabeFile(const NString& name, int mode, int protection = kDefaultProtection)
+        : NQuintabeFile(NCFileSource(name), mode, protection)
+    {
+    }
+    NQuintabeFile(const NCFileSource& source, int mode, int protection = kDefaultProtection);
 
     void Open() override;
     void Open(int mode, int protection) override;

@@ -4,24 +4,24 @@
 
 namespace kestrova {
 
-NQuintabeRcvr::NQuintabeRcvr(const NString& name, int optionA, int optionB)
+NQuintabeRcvr::NQuintabeRcvr(const NCFileSource& source, int optionA, int optionB)
     : NVavUzodRcvr(optionA, optionB)
 {
     ClearAcceptedLogs();
     for (int code : {65, 158, 159, 160})
         AddAcceptedLog(code);
     try {
-        NQuintabeRcvr::Open(name);
+        NQuintabeRcvr::Open(source);
     } catch (...) {
         DropDataFile();
         throw;
     }
 }
 
-void NQuintabeRcvr::Open(const NString& name)
+void NQuintabeRcvr::Open(const NCFileSource& source)
 {
     try {
-        SetDataFile(std::make_unique<NQuintabeFile>(name, NCFile::ModeOf(std::ios::in)));
+        SetDataFile(std::make_unique<NQuintabeFile>(source, NCFile::ModeOf(std::ios::in)));
         ReadHeaderLogs();
         Restart();
     } catch (const NXFile&) {
@@ -55,17 +55,28 @@ void NQuintabeRcvr::ReadHeaderLogs()
     FillHeader();
 }
 
-NQuintabeOrbitLoader::NQuintabeOrbitLoader(const NString& name)
-    : NVavUzodOrbitLoader(std::make_unique<NQuintabeFile>(name, NCFile::ModeOf(std::ios::in)), kOem3Logs)
+NQuintabeOrbitLoader::NQuintabeOrbitLoader(const NCFileSource& source)
+    : NVavUzodOrbitLoader(std::make_unique<NQuintabeFile>(source, NCFile::ModeOf(std::ios::in)), kOem3Logs)
 {
     Start();
 }
 
+namespace {
+
 // Default-initialised: its members set themselves, and value-initialising
 // would clear the whole file object (150 kB with its log scanner) first.
-NPDCPosReader::NPDCPosReader(const NString& name) : NVavUzodPosReader(std::make_unique_for_overwrite<NQuintabeFile>())
+std::unique_ptr<NQuintabeFile> unopenedFile(const NCFileSource& source)
 {
-    NPDCPosReader::Open(name);
+    auto file = std::make_unique_for_overwrite<NQuintabeFile>();
+    file->SetSource(source);
+    return file;
+}
+
+}  // namespace
+
+NPDCPosReader::NPDCPosReader(const NCFileSource& source) : NVavUzodPosReader(unopenedFile(source))
+{
+    NPDCPosReader::Open(source.name);
 }
 
 void NPDCPosReader::Open(const NString& name)

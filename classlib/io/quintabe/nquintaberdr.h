@@ -20,8 +20,13 @@ class NQuintabeRcvr : public NVavUzodRcvr {
 public:
     // NXQuintabeFile when the file is not a readable data-logger file,
     // NXReceiver 3 when it cannot be read, 4 or 5 without RGE epochs.
-    NQuintabeRcvr(const NString& name, int optionA, int optionB);
-    void Open(const NString& name) override;
+    NQuintabeRcvr(const NString& name, int optionA, int optionB)
+        : NQuintabeRcvr(NCFileSource(name), optionA, optionB)
+    {
+    }
+    NQuintabeRcvr(const NCFileSource& source, int optionA, int optionB);
+    void Open(const NString& name) override { Open(NCFileSource(name)); }
+    void Open(const NCFileSource& source);
 
 private:
     void ReadHeaderLogs();
@@ -31,12 +36,14 @@ class NQuintabeOrbitLoader : public NVavUzodOrbitLoader {
 public:
     // NXQuintabeFile when the file is not a readable data-logger file,
     // NXOrbitLoader 4 without a REP or GEP log. No GLONASS time model.
-    explicit NQuintabeOrbitLoader(const NString& name);
+    explicit NQuintabeOrbitLoader(const NString& name) : NQuintabeOrbitLoader(NCFileSource(name)) {}
+    explicit NQuintabeOrbitLoader(const NCFileSource& source);
 };
 
 class NPDCPosReader : public NVavUzodPosReader {
 public:
-    explicit NPDCPosReader(const NString& name);
+    explicit NPDCPosReader(const NString& name) : NPDCPosReader(NCFileSource(name)) {}
+    explicit NPDCPosReader(const NCFileSource& source);
     void Open(const NString& name) override;
 };
 

@@ -8,7 +8,7 @@ namespace {
 // A view of an open NCFile as a RINEX file for the header reader.
 class PeekFile : public NRinexDataFile {
 public:
-    explicit PeekFile(const NCString& name) { name_ = name; }
+    explicit PeekFile(const NCFileSource& source) { SetSource(source); }
     void ReadHeader() override {}
 };
 
@@ -36,7 +36,7 @@ bool PeekRinexHeader(NCFile& file, NRinexHeader* header)
     NRinexHeader scratch;
     NRinexHeader& h = header ? *header : scratch;
     try {
-        PeekFile f(file.Name());
+        PeekFile f(file.Source());
         f.Open(file.Name(), NCFile::ModeOf(std::ios::in), NCFile::kDefaultProtection);
         if (f.AtEnd())
             return false;
@@ -50,15 +50,26 @@ bool IsRinexObsFile(NCFile& file) { return hasType(file, 'O'); }
 bool IsRinexNavFile(NCFile& file) { return hasType(file, 'N'); }
 bool IsRinexGlonassNavFile(NCFile& file) { return hasType(file, 'G'); }
 
-int GetRinexReceiverType(const NString& name)
+int GetRinexReceiverType(const NString& name) { return GetRinexReceiverType(NCFileSource(name)); }
+
+int GetRinexOrbitType(const NString& name) { return GetRinexOrbitType(NCFileSource(name)); }
+
+NRinexRcvr* GetRinexReceiver(const NString& name, int includeGPS, int includeGLONASS)
 {
-    NCFile file(name, NCFile::ModeOf(std::ios::in | std::ios::binary));
+    return GetRinexReceiver(NCFileSource(name), includeGPS, includeGLONASS);
+}
+
+NOrbitLoader* GetRinexOrbitLoader(const NString& name) { return GetRinexOrbitLoader(NCFileSource(name)); }
+
+int GetRinexReceiverType(const NCFileSource& source)
+{
+    NCFile file(source, NCFile::ModeOf(std::ios::in | std::ios::binary));
     return IsRinexObsFile(file) ? NRinexRcvr::kTypeCode : 0;
 }
 
-int GetRinexOrbitType(const NString& name)
+int GetRinexOrbitType(const NCFileSource& source)
 {
-    NCFile file(name, NCFile::ModeOf(std::ios::in | std::ios::binary));
+    NCFile file(source, NCFile::ModeOf(std::ios::in | std::ios::binary));
     // One look at the header answers both kinds.
     NRinexHeader h;
     try {
@@ -72,12 +83,12 @@ int GetRinexOrbitType(const NString& name)
                              : 0;
 }
 
-NRinexRcvr* GetRinexReceiver(const NString& name, int includeGPS, int includeGLONASS)
+NRinexRcvr* GetRinexReceiver(const NCFileSource& source, int includeGPS, int includeGLONASS)
 {
-    if (GetRinexReceiverType(name) != NRinexRcvr::kTypeCode)
+    if (GetRinexReceiverType(source) != NRinexRcvr::kTypeCode)
         return nullptr;
     try {
-        auto* r = new (std::nothrow) NRinexRcvr(name, includeGPS, includeGLONASS);
+        auto* r = new (std::nothrow) NRinexRcvr(source, includeGPS, includeGLONASS);
         if (!r)
             factoryFailure(__LINE__);
         return r;
@@ -88,14 +99,14 @@ NRinexRcvr* GetRinexReceiver(const NString& name, int includeGPS, int includeGLO
     }
 }
 
-NOrbitLoader* GetRinexOrbitLoader(const NString& name)
+NOrbitLoader* GetRinexOrbitLoader(const NCFileSource& source)
 {
     try {
         NOrbitLoader* loader = nullptr;
-        switch (GetRinexOrbitType(name)) {
-        case NRinexOrbitLoader::kTypeCode: loader = new (std::nothrow) NRinexOrbitLoader(name); break;
+        switch (GetRinexOrbitType(source)) {
+        case NRinexOrbitLoader::kTypeCode: loader = new (std::nothrow) NRinexOrbitLoader(source); break;
         case NRinexGlonassOrbitLoader::kTypeCode:
-            loader = new (std::nothrow) NRinexGlonassOrbitLoader(name);
+            loader = new (std::nothrow) NRinexGlonassOrbitLoader(source);
             break;
         default: return nullptr;
         }

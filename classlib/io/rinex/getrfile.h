@@ -17,9 +17,13 @@ bool IsRinexGlonassNavFile(NCFile& file);
 // NXFile when the file cannot be opened.
 int GetRinexReceiverType(const NString& name);
 int GetRinexOrbitType(const NString& name);
+int GetRinexReceiverType(const NCFileSource& source);
+int GetRinexOrbitType(const NCFileSource& source);
 
 // Null when the file is not of the kind.
 NRinexRcvr* GetRinexReceiver(const NString& name, int includeGPS, int includeGLONASS);
 NOrbitLoader* GetRinexOrbitLoader(const NString& name);
+NRinexRcvr* GetRinexReceiver(const NCFileSource& source, int includeGPS, int includeGLONASS);
+NOrbitLoader* GetRinexOrbitLoader(const NCFileSource& source);
 
 }  // namespace kestrova

@@ -258,10 +258,11 @@ void NRinexGlonassOrbFile::ReadHeader()
     });
 }
 
-NRinexOrbitLoader::NRinexOrbitLoader(const NString& name)
+NRinexOrbitLoader::NRinexOrbitLoader(const NCFileSource& source)
 {
     load<NXRinexOrbFile, NXRinexOrbit>([&] {
-        file_.Open(name, NCFile::ModeOf(std::ios::in), NCFile::kDefaultProtection);
+        file_.SetSource(source);
+        file_.Open(source.name, NCFile::ModeOf(std::ios::in), NCFile::kDefaultProtection);
         const NRinexOrbHeader& h = file_.orbHeader;
         if (h.hasAlpha && h.hasBeta) {
             iono.Set(h.alpha, h.beta);
@@ -373,10 +374,11 @@ NGPSOrbit* NRinexOrbitLoader::GetGPSOrbit(int index)
                                                                 &NRinexOrbitLoader::MakeOrbit);
 }
 
-NRinexGlonassOrbitLoader::NRinexGlonassOrbitLoader(const NString& name)
+NRinexGlonassOrbitLoader::NRinexGlonassOrbitLoader(const NCFileSource& source)
 {
     load<NXRinexGlonassOrbFile, NXRinexGlonassOrbit>([&] {
-        file_.Open(name, NCFile::ModeOf(std::ios::in), NCFile::kDefaultProtection);
+        file_.SetSource(source);
+        file_.Open(source.name, NCFile::ModeOf(std::ios::in), NCFile::kDefaultProtection);
         const NRinexGlonassOrbHeader& h = file_.orbHeader;
         if (h.hasCorrection && h.hasLeapSeconds) {
             gloUtc.referenceTime = h.correctionTime;

@@ -106,7 +106,8 @@ class NRinexOrbitLoader : public NOrbitLoader {
 public:
     static constexpr int kTypeCode = 20;
     // NXRinexOrbit 3 when the file cannot be opened or read.
-    explicit NRinexOrbitLoader(const NString& name);
+    explicit NRinexOrbitLoader(const NString& name) : NRinexOrbitLoader(NCFileSource(name)) {}
+    explicit NRinexOrbitLoader(const NCFileSource& source);
 
     NOrbit* GetOrbit(int index) override { return GetGPSOrbit(index); }
     NGPSOrbit* GetGPSOrbit(int index) override;
@@ -125,7 +126,8 @@ class NRinexGlonassOrbitLoader : public NOrbitLoader {
 public:
     static constexpr int kTypeCode = 21;
     // NXRinexGlonassOrbit 3 when the file cannot be opened or read.
-    explicit NRinexGlonassOrbitLoader(const NString& name);
+    explicit NRinexGlonassOrbitLoader(const NString& name) : NRinexGlonassOrbitLoader(NCFileSource(name)) {}
+    explicit NRinexGlonassOrbitLoader(const NCFileSource& source);
 
     NOrbit* GetOrbit(int index) override { return GetGLOOrbit(index); }
     NGLOOrbit* GetGLOOrbit(int index) override;

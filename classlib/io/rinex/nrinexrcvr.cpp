@@ -26,11 +26,12 @@ bool approxPosition(std::string_view l, NCCoordinate& position)
 
 }  // namespace
 
-NRinexRcvr::NRinexRcvr(const NString& name, int includeGPS, int includeGLONASS)
+NRinexRcvr::NRinexRcvr(const NCFileSource& source, int includeGPS, int includeGLONASS)
     : includeGps_(includeGPS != 0), includeGlonass_(includeGLONASS != 0)
 {
     try {
-        file_.Open(name, NCFile::ModeOf(std::ios::in), NCFile::kDefaultProtection);
+        file_.SetSource(source);
+        file_.Open(source.name, NCFile::ModeOf(std::ios::in), NCFile::kDefaultProtection);
     } catch (const NXFile&) {
         throw NXRinexRcvr(NXRinexRcvr::kCannotOpen);
     }

@@ -22,7 +22,11 @@ public:
 
     // NXRinexRcvr 3 when the file cannot be opened; the file's header errors
     // (NXRinexObsFile 5) pass.
-    NRinexRcvr(const NString& name, int includeGPS, int includeGLONASS);
+    NRinexRcvr(const NString& name, int includeGPS, int includeGLONASS)
+        : NRinexRcvr(NCFileSource(name), includeGPS, includeGLONASS)
+    {
+    }
+    NRinexRcvr(const NCFileSource& source, int includeGPS, int includeGLONASS);
 
     bool ReadEpoch(int mode, NReceiverEpoch& epoch) override;
     int32_t GetFilePosition() override;

@@ -1,6 +1,10 @@
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +109,130 @@ TEST_F(FileClasses, LongLinesComeInPieces)
     EXPECT_EQ(t.ReadLine(), "last");
     EXPECT_TRUE(t.eof());
     EXPECT_EQ(t.ReadLine(), "");
+}
+
+using Bytes = std::vector<unsigned char>;
+
+NCFileSource inMemory(const std::string& content, const char* name)
+{
+    return NCFileSource(std::make_shared<const Bytes>(content.begin(), content.end()), name);
+}
+
+// What a reader sees of a file through every kind of move: the bytes read,
+// the positions and the stream's state after each, seeks past either end,
+// putting back, closing and reopening.
+std::string walk(NCFile& f)
+{
+    std::ostringstream out;
+    char buf[8];
+    const auto state = [&] { out << ' ' << f.good() << f.eof() << f.fail() << f.bad() << '|'; };
+    const auto read = [&](int n) {
+        f.read(buf, n);
+        out << '"' << std::string(buf, static_cast<size_t>(f.gcount())) << '"';
+        state();
+    };
+    const auto tell = [&] {
+        out << f.tellg() << '/' << f.Tell(false);
+        state();
+    };
+    read(3);
+    tell();
+    f.Seek(0, 2, true);
+    tell();
+    read(1);
+    tell();
+    f.Seek(5, 2, true);
+    tell();
+    read(2);
+    f.Seek(-2, 2, true);
+    tell();
+    read(4);
+    f.Seek(-100, 1, true);
+    tell();
+    f.Seek(1, 0, true);
+    out << f.peek() << ' ' << f.get() << ' ';
+    f.unget();
+    tell();
+    f.SeekRead(2, 1);
+    tell();
+    f.SeekRead(-1, 0);
+    tell();
+    out << f.ReadRecords(buf, 2, 2);
+    tell();
+    f.unget();
+    tell();
+    out << f.rdbuf()->sgetc();
+    f.Close();
+    state();
+    out << f.IsOpen();
+    f.Open();
+    tell();
+    read(2);
+    return out.str();
+}
+
+std::string lines(NCTextFile& t)
+{
+    std::string out;
+    for (int n = 0; n < 10 && !t.eof(); ++n)
+        out += std::string(t.ReadLine().Chars()) + "|";
+    return out;
+}
+
+// The same bytes read from a file and from memory: every move gives the
+// same bytes, positions and states, and lines the same text.
+TEST_F(FileClasses, MemoryReadsAsTheFileOfTheSameBytes)
+{
+    const std::string contents[] = {
+        "", "a", "abcdef", "one\r\ntwo\r\n", std::string("a\0b\n\0\r", 6), std::string(1500, 'z') + "\nend",
+    };
+    for (const std::string& c : contents) {
+        SCOPED_TRACE(testing::PrintToString(c.substr(0, 12)));
+        const NString path = write("same.bin", c);
+        NCBinaryFile disk(path, kIn);
+        NCBinaryFile memory;
+        memory.SetSource(inMemory(c, "absent.bin"));
+        memory.Open(kIn, 0666);
+        EXPECT_EQ(walk(memory), walk(disk));
+
+        NCTextFile diskText;
+        diskText.Open(path, kIn, 0666);
+        NCTextFile memoryText;
+        memoryText.SetSource(inMemory(c, "absent.txt"));
+        memoryText.Open("absent.txt", kIn, 0666);
+        EXPECT_EQ(lines(memoryText), lines(diskText));
+    }
+}
+
+// The bytes stand for their name only: another name opens that file, and a
+// write mode is refused as a file that cannot be written is.
+TEST_F(FileClasses, MemoryStandsForItsNameAndOnlyReads)
+{
+    const NCFileSource source = inMemory("memory", "absent.bin");
+    NCFile f(source, kIn);
+    EXPECT_TRUE(f.IsOpen());
+    EXPECT_TRUE(f.Source().InMemory());
+    EXPECT_EQ(codeOf([&] { f.SetSource(source); }), NXFile::kAlreadyOpen);
+    EXPECT_EQ(codeOf([&] { f.WriteRecords("x", 1, 1); }), NXFile::kWriteFailed);
+    f.Close();
+    EXPECT_FALSE(f.IsOpen());
+
+    f.Open(write("other.bin", "disk"), kIn, 0666);
+    EXPECT_FALSE(f.Source().InMemory());
+    char buf[4];
+    EXPECT_TRUE(f.ReadRecords(buf, 4, 1));
+    EXPECT_EQ(std::string(buf, 4), "disk");
+    f.Close();
+    f.Open("absent.bin", kIn, 0666);
+    EXPECT_TRUE(f.ReadRecords(buf, 4, 1));
+    EXPECT_EQ(std::string(buf, 4), "memo");
+    f.Close();
+
+    NCFile w;
+    w.SetSource(source);
+    EXPECT_EQ(codeOf([&] { w.Open(kOut, 0666); }), NXFile::kOpenFailed);
+    EXPECT_FALSE(w.IsOpen());
+    EXPECT_FALSE(std::filesystem::exists("absent.bin"));
 }
 
 TEST_F(FileClasses, RealNavigationFileLines)

@@ -4,8 +4,10 @@
 // the chain.
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
+#include <typeinfo>
 
 #include <gtest/gtest.h>
 
@@ -411,6 +413,84 @@ TEST_F(QuintabeTest, FlippedBytesAndLyingRevisionsEndCleanly)
         Bytes lying = b;
         lying[70] = static_cast<unsigned char>(minor);
         readEverything(Write(dir_ / "lying.qb", lying));
+    }
+}
+
+// Every answer of the family's readers on a source as text; an error is an
+// answer.
+std::string readAllOf(const NCFileSource& s)
+{
+    std::ostringstream out;
+    const auto guarded = [&](const std::function<void()>& body) {
+        try {
+            body();
+        } catch (const NCException& e) {
+            out << "error " << typeid(e).name() << ' ' << e.Code() << '\n';
+        }
+    };
+    guarded([&] {
+        NQuintabeFile f(s, NCFile::ModeOf(std::ios::in));
+        NCPTList<NSiteObs> sites;
+        f.ReadSiteDefinitions(sites);
+        for (int i = 0; i < sites.Count(); ++i)
+            rawdump::PrintSite(out, *sites.At(i));
+        out << f.HasObservationLogs() << f.HasGPSEphemerisLogs() << f.HasGLONASSEphemerisLogs() << '\n';
+    });
+    guarded([&] {
+        NQuintabeRcvr r(s, 1, 1);
+        rawdump::PrintHeader(out, r.GetHeader());
+        out << Epochs(r);
+    });
+    guarded([&] {
+        NQuintabeOrbitLoader l(s);
+        rawdump::PrintModels(out, l);
+        out << Orbits(l);
+    });
+    guarded([&] {
+        NPDCPosReader p(s);
+        NEpochPosition fix;
+        for (int mode = kReadFirst; p.Read(mode, fix); mode = kReadNext)
+            rawdump::PrintPosition(out, fix);
+    });
+    guarded([&] { NQuintabeFile(s, NCFile::ModeOf(std::ios::out)); });
+    return out.str();
+}
+
+// The readers on bytes in memory read what they read from a file of the
+// same bytes, whole, cut, damaged or not of the kind.
+TEST_F(QuintabeTest, MemoryReadsAsTheFileOfTheSameBytes)
+{
+    const Payload positions = logsOf(path_, posb(1526, first_.Seconds(), 51.0, -114.0, 1000.0));
+    const Bytes whole = quintabe(positions, layout({1, 2}));
+    Layout group = layout({1, 4});
+    group.grp.group = true;
+    Layout loop = layout({1, 0});
+    loop.loopTo = 0;
+    Layout past = layout({1, 2});
+    past.headPastEnd = true;
+    Layout wrongId = layout({1, 2});
+    wrongId.hdr.id = 1026;
+    Bytes flipped = whole;
+    flipped[128 + 40] ^= 0xFF;
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"with positions", whole},
+        {"cut in the header logs", Bytes(whole.begin(), whole.begin() + 500)},
+        {"cut in the logs", Bytes(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 3))},
+        {"a flipped header byte", flipped},
+        {"a group log", quintabe(real_, group)},
+        {"a looping chain", quintabe(real_, loop)},
+        {"a chain head past the end", quintabe(real_, past)},
+        {"not a data-logger file", quintabe(real_, wrongId)},
+        {"nothing", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string fromFile = readAllOf(NCFileSource(NString(Write(dir_ / "same.qb", c.bytes).c_str())));
+        // No file has the name: the bytes are all the readers have.
+        EXPECT_EQ(readAllOf(NCFileSource(std::make_shared<const Bytes>(c.bytes), "absent.qb")), fromFile);
     }
 }
 

@@ -46,9 +46,9 @@ bool LinesWithinReach(const uint8_t* data, size_t size) {
     return true;
 }
 
-void Observations(const std::string& path, size_t lines, bool bothWays) {
+void Observations(const NCFileSource& input, size_t lines, bool bothWays) {
     try {
-        std::unique_ptr<NRinexRcvr> r(GetRinexReceiver(path.c_str(), 1, 1));
+        std::unique_ptr<NRinexRcvr> r(GetRinexReceiver(input, 1, 1));
         if (!r) return;
         const std::vector<Epoch> forward = ReadAll(*r, false, lines);
         FUZZ_CHECK(forward.size() <= lines);
@@ -62,9 +62,9 @@ void Observations(const std::string& path, size_t lines, bool bothWays) {
     }
 }
 
-void Navigation(const std::string& path, size_t lines) {
+void Navigation(const NCFileSource& input, size_t lines) {
     try {
-        std::unique_ptr<NOrbitLoader> l(GetRinexOrbitLoader(path.c_str()));
+        std::unique_ptr<NOrbitLoader> l(GetRinexOrbitLoader(input));
         if (!l) return;
         size_t orbits = 0;
         for (int mode = kReadFirst;; mode = kReadNext) {
@@ -80,9 +80,9 @@ void Navigation(const std::string& path, size_t lines) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = fuzzinput::Write("input.rnx", data, size);
+    const NCFileSource input(std::make_shared<std::vector<uint8_t>>(data, data + size), "input.rnx");
     const size_t lines = static_cast<size_t>(std::count(data, data + size, '\n')) + 1;
-    Observations(path, lines, LinesWithinReach(data, size));
-    Navigation(path, lines);
+    Observations(input, lines, LinesWithinReach(data, size));
+    Navigation(input, lines);
     return 0;
 }
