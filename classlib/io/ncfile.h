@@ -8,6 +8,7 @@
 #include <memory>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "classlib/base/ncexception.h"
@@ -51,6 +52,10 @@ struct NCFileSource {
 class NCMemoryBuffer : public std::streambuf {
 public:
     void Attach(const std::vector<unsigned char>* bytes);
+    // The bytes from the read position on, and a step over n of them (at
+    // most that many), so that a reader can search them in place.
+    std::string_view Ahead() const { return {gptr(), static_cast<size_t>(egptr() - gptr())}; }
+    void Skip(int n) { gbump(n); }
 
 protected:
     pos_type seekoff(off_type offset, std::ios_base::seekdir dir, std::ios_base::openmode which) override;
@@ -91,6 +96,8 @@ public:
     bool is_open() const { return memoryOpen_ || std::fstream::is_open(); }
     void close();
     std::streambuf* rdbuf() const { return std::ios::rdbuf(); }
+    // The buffer over the bytes while they are open, else null.
+    NCMemoryBuffer* Memory() { return memoryOpen_ ? &memory_ : nullptr; }
     // false when the end of the file cut the read short.
     virtual bool ReadRecords(void* buffer, int size, int count);
     virtual void WriteRecords(const void* buffer, int size, int count);

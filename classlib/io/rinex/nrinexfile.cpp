@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string>
 
 #include "classlib/io/ncolumns.h"
@@ -180,15 +181,27 @@ bool NRinexDataFile::ReadLine(NCString& line)
     lastLineBytes_ = 0;
     if (eof() || !good())
         return false;
-    // Bytes come straight from the stream's buffer into one on the stack:
-    // every line is read, so a call and an append per byte weighed on
-    // every reader.
-    std::streambuf& in = *rdbuf();
     char text[kMaxLine + 1];
     int n = 0;
     int c = 0;
-    while (n < kMaxLine && (c = in.sbumpc()) != EOF && c != '\n')
-        text[n++] = static_cast<char>(c);
+    if (NCMemoryBuffer* memory = Memory()) {
+        // Bytes in memory are searched for the line end in place.
+        const std::string_view ahead = memory->Ahead();
+        const size_t reach = std::min<size_t>(ahead.size(), kMaxLine);
+        const char* end = reach ? static_cast<const char*>(std::memchr(ahead.data(), '\n', reach)) : nullptr;
+        n = static_cast<int>(end ? end - ahead.data() : static_cast<long>(reach));
+        c = end ? '\n' : n < kMaxLine ? EOF : 0;
+        if (n > 0)
+            std::memcpy(text, ahead.data(), static_cast<size_t>(n));
+        memory->Skip(n + (end ? 1 : 0));
+    } else {
+        // Bytes come straight from the stream's buffer into one on the
+        // stack: every line is read, so a call and an append per byte
+        // weighed on every reader.
+        std::streambuf& in = *rdbuf();
+        while (n < kMaxLine && (c = in.sbumpc()) != EOF && c != '\n')
+            text[n++] = static_cast<char>(c);
+    }
     if (c == EOF)
         clear(std::ios::eofbit);
     lastLineBytes_ = n + (c == '\n' ? 1 : 0);

@@ -3,6 +3,7 @@
 // one the readers know, and every orbit comes from a record of the file.
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -35,15 +36,27 @@ std::vector<Epoch> ReadAll(NRinexRcvr& r, bool backward, size_t limit) {
     return epochs;
 }
 
+struct Lines {
+    size_t count = 1;
+    bool withinReach = true;
+};
+
 // The backward search reads lines up to its reach only (RINEX 2 lines have
-// 80 columns); a file with longer lines is compared in one direction.
-bool LinesWithinReach(const uint8_t* data, size_t size) {
-    size_t length = 0;
-    for (size_t i = 0; i < size; ++i) {
-        length = data[i] == '\n' ? 0 : length + 1;
-        if (length + 2 >= static_cast<size_t>(NRinexDataFile::kBackwardReach)) return false;
+// 80 columns); a file with longer lines is compared in one direction. Line
+// ends are found with memchr: a loop over the bytes would be traced
+// comparison by comparison.
+Lines LinesOf(const uint8_t* data, size_t size) {
+    Lines lines;
+    const uint8_t* const end = data + size;
+    for (const uint8_t* p = data;; ++lines.count) {
+        const auto* lf =
+            static_cast<const uint8_t*>(p < end ? std::memchr(p, '\n', static_cast<size_t>(end - p)) : nullptr);
+        const size_t length = static_cast<size_t>((lf ? lf : end) - p);
+        if (length + 2 >= static_cast<size_t>(NRinexDataFile::kBackwardReach)) lines.withinReach = false;
+        if (!lf) break;
+        p = lf + 1;
     }
-    return true;
+    return lines;
 }
 
 void Observations(const NCFileSource& input, size_t lines, bool bothWays) {
@@ -81,8 +94,8 @@ void Navigation(const NCFileSource& input, size_t lines) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const NCFileSource input(std::make_shared<std::vector<uint8_t>>(data, data + size), "input.rnx");
-    const size_t lines = static_cast<size_t>(std::count(data, data + size, '\n')) + 1;
-    Observations(input, lines, LinesWithinReach(data, size));
-    Navigation(input, lines);
+    const Lines lines = LinesOf(data, size);
+    Observations(input, lines.count, lines.withinReach);
+    Navigation(input, lines.count);
     return 0;
 }

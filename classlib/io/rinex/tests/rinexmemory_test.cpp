@@ -132,6 +132,14 @@ TEST(RinexFromMemory, ReadsAsTheFileOfTheSameBytes)
          "19 0"},
         {"a line beyond the backward reach", "07590920.05o", 12000,
          [](Bytes b) { return inserted(b, 0.5, std::string(300, '7') + "\n"); }, "19 0"},
+        {"lines about as long as a line read", "07590920.05o", 12000,
+         [](Bytes b) {
+             for (size_t length : {254, 255, 256, 510})
+                 b = inserted(b, 0.3, std::string(length, '5') + "\r\n");
+             b.insert(b.end(), 255, '3');
+             return b;
+         },
+         "19 0"},
         {"NUL bytes and a broken epoch", "ab430140.18o", 10000,
          [](Bytes b) {
              const char broken[] = "  5  1  1 \0\0 0 0.0000000  0  x\n";
