@@ -1,6 +1,7 @@
 #include "classlib/io/rinex/nrinexfile.h"
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,7 +114,8 @@ TEST(RinexLineTest, BackwardReadingMirrorsForwardWithLfAndCrLf)
 }
 
 // Forward reading: a line longer than kMaxLine comes in pieces, a NUL byte
-// ends the text, one CR before the LF (or at the end) is dropped.
+// ends the text, one CR before the LF (or at the end) is dropped; from a
+// file and from the same bytes in memory alike.
 TEST(RinexLineTest, ForwardReadingCutsLongLinesAndEndsTextAtNul)
 {
     const std::string max(NRinexDataFile::kMaxLine, 'm');
@@ -125,6 +127,8 @@ TEST(RinexLineTest, ForwardReadingCutsLongLinesAndEndsTextAtNul)
         {"longer than the limit", std::string(300, 'a') + "\nb\n",
          {std::string(NRinexDataFile::kMaxLine, 'a'), std::string(300 - NRinexDataFile::kMaxLine, 'a'), "b", ""}},
         {"exactly the limit: its LF ends an empty line", max + "\nb", {max, "", "b"}},
+        {"exactly the limit at the end", max, {max, ""}},
+        {"one short of the limit", max.substr(1) + "\n" + max.substr(1), {max.substr(1), max.substr(1)}},
         {"NUL inside", std::string("ab\0cd\nef\n", 9), {"ab", "ef", ""}},
         {"CR LF, lone CR at the end", "x\r\ny\r", {"x", "y"}},
         {"two CRs keep one", "z\r\r\n", {"z\r", ""}},
@@ -134,19 +138,25 @@ TEST(RinexLineTest, ForwardReadingCutsLongLinesAndEndsTextAtNul)
     for (const Case& c : cases) {
         const auto path = dir / "raw.rnx";
         std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
-        RawFile f;
-        f.Open(path.c_str(), NCFile::ModeOf(std::ios::in), 0666);
-        f.Seek(0, 0, true);
-        NCString line;
-        std::vector<std::string> lines;
-        // Each line counts the bytes it took, its line end included: a
-        // record line steps back by that count.
-        for (long before = f.Position(); f.ReadLine(line) && lines.size() < 10; before = f.Position()) {
-            lines.emplace_back(line.Chars());
-            EXPECT_EQ(f.LastLineBytes(), f.Position() - before) << c.what << ", line " << lines.size();
+        for (bool inMemory : {false, true}) {
+            SCOPED_TRACE(inMemory ? "in memory" : "file");
+            RawFile f;
+            const auto bytes = std::make_shared<const std::vector<unsigned char>>(c.bytes.begin(), c.bytes.end());
+            if (inMemory)
+                f.SetSource(NCFileSource(bytes, "absent.rnx"));
+            f.Open(inMemory ? "absent.rnx" : path.c_str(), NCFile::ModeOf(std::ios::in), 0666);
+            f.Seek(0, 0, true);
+            NCString line;
+            std::vector<std::string> lines;
+            // Each line counts the bytes it took, its line end included: a
+            // record line steps back by that count.
+            for (long before = f.Position(); f.ReadLine(line) && lines.size() < 10; before = f.Position()) {
+                lines.emplace_back(line.Chars());
+                EXPECT_EQ(f.LastLineBytes(), f.Position() - before) << c.what << ", line " << lines.size();
+            }
+            EXPECT_EQ(lines, c.lines) << c.what;
+            EXPECT_TRUE(f.AtEnd()) << c.what;
         }
-        EXPECT_EQ(lines, c.lines) << c.what;
-        EXPECT_TRUE(f.AtEnd()) << c.what;
     }
 }
 
