@@ -32,6 +32,18 @@ int pdfPages(const std::string& pdf) {
     return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
 }
 
+// A paint on a white bitmap of 1024 x 768 as PNG bytes (also left under the
+// build tree). Each picture on a bitmap of its own: texts painted twice on one
+// bitmap darken their edges.
+std::string picture(const std::function<void(owl::TDC&)>& paint, const std::string& name) {
+    owl::TMemoryDC dc(1024, 768);
+    paint(dc);
+    const std::filesystem::path png = plotfixture::outDir() / (name + ".png");
+    EXPECT_TRUE(dc.SaveAsPng(png.string()));
+    std::ifstream in(png, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 class EpochPlots : public owl::uitest::GuiTest {
 protected:
     void SetUp() override {
@@ -335,15 +347,6 @@ TEST_F(EpochPlots, ColourSettingReachesEverySeries) {
 // changed copies it, and a new reading of the project, a colour setting or a
 // size draws the data again; the print variant draws them on every page.
 TEST_F(EpochPlots, TheScreenPlotRepaintsFromItsKeptPaintUntilSomethingChanges) {
-    // Each picture on a white bitmap: texts painted twice on one bitmap darken their edges.
-    auto picture = [](const std::function<void(owl::TDC&)>& paint, const std::string& name) {
-        owl::TMemoryDC dc(1024, 768);
-        paint(dc);
-        const std::filesystem::path png = plotfixture::outDir() / (name + ".png");
-        EXPECT_TRUE(dc.SaveAsPng(png.string()));
-        std::ifstream in(png, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
     for (size_t k = 0; k < std::size(kKinds); ++k) {
         SCOPED_TRACE(kNames[k]);
         const std::string name = std::string("kept-") + kNames[k];
@@ -375,6 +378,28 @@ TEST_F(EpochPlots, TheScreenPlotRepaintsFromItsKeptPaintUntilSomethingChanges) {
         picture(printed, name + "-print-variant");
         picture(printed, name + "-print-variant-again");
         EXPECT_EQ(print.Plot().GetDataPaints(), 2);
+    }
+}
+
+// A sky plot drawn again at another size, or after reading other tracks,
+// shows what a new plot shows there: nothing of its paint before stays.
+TEST_F(EpochPlots, ASkyPlotResizedOrReadAgainDrawsAsANewOne) {
+    for (VEpochPlotKind kind : {VEpochPlotKind::kPolar, VEpochPlotKind::kRectangular}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const std::string name = "sky-again-" + std::to_string(static_cast<int>(kind));
+        fixture.project.parameters.elevationMask = 10;
+        VEpochPlotPage page(kind, fixture.project, *fixture.document, 1, {1024, 768}, true);
+        auto paint = [&](owl::TDC& dc) { page.Paint(dc); };
+        auto fresh = [&](owl::TDC& dc) {
+            VEpochPlotPage(kind, fixture.project, *fixture.document, 1, {900, 700}, true).Paint(dc);
+        };
+        picture(paint, name);
+        page.Plot().SetClientSize({900, 700});
+        page.Plot().ArrangeDecorations({900, 700});
+        EXPECT_TRUE(picture(paint, name + "-resized") == picture(fresh, name + "-resized-new"));
+        fixture.project.parameters.elevationMask = 25;
+        page.Plot().Refresh();
+        EXPECT_TRUE(picture(paint, name + "-read-again") == picture(fresh, name + "-read-again-new"));
     }
 }
 
