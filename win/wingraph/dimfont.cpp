@@ -1,6 +1,9 @@
 #include "win/wingraph/dimfont.h"
 
 #include <climits>
+#include <map>
+#include <string>
+#include <tuple>
 
 #include "indep/except/vxbase.h"
 #include "win/wingraph/dcserver.h"
@@ -40,6 +43,58 @@ private:
     VDCHandle dc_;
 };
 
+// The screen's measures, kept for the process: the screen and its fonts stay
+// the same while it runs, and every layout asks again for the same fonts and
+// texts, at each size and after each reading of the data.
+class VScreenMeasureMemo : public VMeasureDevice {
+public:
+    bool GetMetrics(const VGraphFontManager& font, owl::TEXTMETRIC& tm) override {
+        auto [at, added] = Metrics().try_emplace({font.height, font.weight, font.italic});
+        if (added) at->second.ok = Device().GetMetrics(font, at->second.tm);
+        tm = at->second.tm;
+        return at->second.ok;
+    }
+    bool GetExtent(const VGraphFontManager& font, const std::string& text, owl::TSize& extent) override {
+        auto [at, added] = Extents().try_emplace({font.height, font.weight, font.italic, text});
+        if (added) at->second.ok = Device().GetExtent(font, text, at->second.extent);
+        extent = at->second.extent;
+        return at->second.ok;
+    }
+    int GetLogPixelsY() override {
+        static const int dpi = Device().GetLogPixelsY();
+        return dpi;
+    }
+
+private:
+    struct Measured {
+        bool ok = false;
+        owl::TEXTMETRIC tm{};
+    };
+    struct Extent {
+        bool ok = false;
+        owl::TSize extent;
+    };
+    // Only MakeFont's fields: height, weight, slant.
+    using FontKey = std::tuple<int, int, bool>;
+    using TextKey = std::tuple<int, int, bool, std::string>;
+    static std::map<FontKey, Measured>& Metrics() {
+        static std::map<FontKey, Measured> kept;
+        return kept;
+    }
+    static std::map<TextKey, Extent>& Extents() {
+        static std::map<TextKey, Extent> kept;
+        // Texts come and go with the data (site names, time spans): a bound on what is kept.
+        if (kept.size() > 20000) kept.clear();
+        return kept;
+    }
+    // The screen's DC, opened at the first measure not kept.
+    VMeasureDevice& Device() {
+        if (!device_) device_ = std::make_unique<VDCMeasureDevice>(VDCScreenServer().GetDC());
+        return *device_;
+    }
+    std::unique_ptr<VMeasureDevice> device_;
+};
+
 std::function<std::unique_ptr<VMeasureDevice>(int)>& Factory() {
     static std::function<std::unique_ptr<VMeasureDevice>(int)> factory;
     return factory;
@@ -51,7 +106,7 @@ std::unique_ptr<VMeasureDevice> vOpenMeasureDevice(int screen) {
     if (Factory())
         return Factory()(screen);
     if (screen == 1)
-        return std::make_unique<VDCMeasureDevice>(VDCScreenServer().GetDC());
+        return std::make_unique<VScreenMeasureMemo>();
     VDCPrintServer server;
     return std::make_unique<VDCMeasureDevice>(server.GetDC());
 }

@@ -80,13 +80,27 @@ VGraphAreaPolarPlot::VGraphAreaPolarPlot(VGraphNode* parent, const VGraphDCManag
     : VGraphAreaAbstract(parent, dcManager, border), onScreen(onScreen) {}
 
 owl::TPoint VGraphAreaPolarPlot::PolarToPoint(double azimuth, double elevation) const {
+    const double theta = azimuth * M_PI / 180;
+    return SkyPixel(std::sin(theta), std::cos(theta), elevation);
+}
+
+owl::TPoint VGraphAreaPolarPlot::SkyPixel(double sine, double cosine, double elevation) const {
     double e = std::clamp(elevation, 0.0, 90.0);
     double r = (90 - e) * (6 * ringSpacing) / 90;
-    double theta = azimuth * M_PI / 180;
-    int x = static_cast<int>(std::sin(theta) * r);
-    int y = static_cast<int>(std::cos(theta) * r);
+    int x = static_cast<int>(sine * r);
+    int y = static_cast<int>(cosine * r);
     owl::TSize w = GetWindowRect().Size();
     return {x + w.cx / 2 - 1, w.cy - (w.cy / 2 + 2 + y)};
+}
+
+owl::TPoint VGraphAreaPolarPlot::LinePixel(double azimuth, double elevation) {
+    if (nextDirection == directions.size()) directions.emplace_back();
+    Direction& d = directions[nextDirection++];
+    if (!(d.azimuth == azimuth)) {
+        const double theta = azimuth * M_PI / 180;
+        d = {azimuth, std::sin(theta), std::cos(theta)};
+    }
+    return SkyPixel(d.sine, d.cosine, elevation);
 }
 
 void VGraphAreaPolarPlot::DrawLabel(int x, int y, const std::string& text) {
@@ -98,7 +112,7 @@ void VGraphAreaPolarPlot::DrawLabel(int x, int y, const std::string& text) {
 }
 
 void VGraphAreaPolarPlot::AppendLeg(std::vector<owl::TPoint>& pixels, double a1, double e1, double a2,
-                                    double e2) const {
+                                    double e2) {
     double d = a2 - a1;
     if (d > 180) {
         a2 -= 360;
@@ -111,9 +125,9 @@ void VGraphAreaPolarPlot::AppendLeg(std::vector<owl::TPoint>& pixels, double a1,
     int n = std::abs(static_cast<int>(d)) / 5;
     if (n > 0) {
         double step = 1.0 / n, t = step;
-        for (int i = 0; i < n; ++i, t += step) pixels.push_back(PolarToPoint(a1 + d * t, e1 + de * t));
+        for (int i = 0; i < n; ++i, t += step) pixels.push_back(LinePixel(a1 + d * t, e1 + de * t));
     }
-    pixels.push_back(PolarToPoint(a2, e2));
+    pixels.push_back(LinePixel(a2, e2));
 }
 
 void VGraphAreaPolarPlot::DrawSegment(double a1, double e1, double a2, double e2, double) {
@@ -127,13 +141,15 @@ void VGraphAreaPolarPlot::DrawSegment(double a1, double e1, double a2, double e2
 std::vector<owl::TPoint> VGraphAreaPolarPlot::PolylinePixels(const TDPointArray& points) {
     std::vector<owl::TPoint> pixels;
     if (points.empty()) return pixels;
-    pixels.push_back(PolarToPoint(points.front().x, points.front().y));
+    pixels.reserve(points.size());
+    pixels.push_back(LinePixel(points.front().x, points.front().y));
     for (size_t i = 1; i < points.size(); ++i)
         AppendLeg(pixels, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
     return pixels;
 }
 
 void VGraphAreaPolarPlot::PaintBackground(owl::TDC& dc) {
+    nextDirection = 0;
     owl::TSize c = GetClientSize();
     size = c;
     centre = {c.cx / 2, c.cy / 2};

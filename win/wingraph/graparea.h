@@ -2,6 +2,9 @@
 // The concrete graph areas: bars and line plots mapped through two scales,
 // and the polar sky plot (azimuth and elevation in degrees, north up).
 
+#include <limits>
+#include <vector>
+
 #include "win/wingraph/abstgrap.h"
 
 class VGraphDecorationHScale;
@@ -65,12 +68,24 @@ protected:
     std::vector<owl::TPoint> PolylinePixels(const TDPointArray& points) override;
 
 private:
+    // The azimuth's sine and cosine, kept for the next paint's lines.
+    struct Direction {
+        double azimuth = std::numeric_limits<double>::quiet_NaN();
+        double sine = 0, cosine = 0;
+    };
+
+    owl::TPoint SkyPixel(double sine, double cosine, double elevation) const;
+    // PolarToPoint for the lines, which a paint of the same tracks (after a
+    // resize) asks for in the same order: the trigonometry is done once.
+    owl::TPoint LinePixel(double azimuth, double elevation);
     // The pixels of a leg after its start: the short way round, with a point
     // every 5 degrees of azimuth.
-    void AppendLeg(std::vector<owl::TPoint>& pixels, double a1, double e1, double a2, double e2) const;
+    void AppendLeg(std::vector<owl::TPoint>& pixels, double a1, double e1, double a2, double e2);
     void DrawAxes(owl::TDC& dc, owl::TPoint origin);
     void DrawRings(owl::TDC& dc, owl::TPoint origin);
 
+    std::vector<Direction> directions;  // in the order the last paint asked for them
+    size_t nextDirection = 0;
     owl::TPoint centre;
     owl::TSize size;
     int ringSpacing = 0;

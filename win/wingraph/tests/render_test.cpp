@@ -10,6 +10,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/testing/guitest.h"
 #include "testsupport/command.h"
+#include "win/wingraph/dimfont.h"
 #include "win/wingraph/graphwin.h"
 #include "win/wingraph/tests/samplegraph.h"
 
@@ -62,6 +63,47 @@ TEST_F(RenderTest, PolarMapping) {
     EXPECT_EQ(polar->PolarToPoint(180, 45), owl::TPoint(149, 208));
     // The outer ring (elevation 0) is drawn at radius 120 around the centre.
     EXPECT_TRUE(Finds(dc, {148, 28, 153, 33}, TColor::Black));
+}
+
+// The screen's measures are kept for the process: asked again, and asked for
+// fonts that differ only in weight or slant, they are what the screen measures.
+TEST_F(RenderTest, ScreenMeasuresAreTheScreens) {
+    struct Case {
+        int height, weight;
+        bool italic;
+        const char* text;
+    } const cases[] = {
+        {14, FW_NORMAL, false, "G05 WWW"}, {14, FW_BOLD, false, "G05 WWW"}, {14, FW_NORMAL, true, "G05 WWW"},
+        {14, FW_NORMAL, false, "R24"},     {30, FW_NORMAL, false, "G05 WWW"}, {30, FW_BOLD, true, "R24"},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.height) + " " + std::to_string(c.weight) +
+                         (c.italic ? " italic" : ""));
+            VGraphFontManager font;
+            font.height = c.height;
+            font.weight = c.weight;
+            font.italic = c.italic;
+            owl::TScreenDC screen;
+            screen.SelectObject(font.MakeFont());
+            owl::TEXTMETRIC expected;
+            ASSERT_TRUE(screen.GetTextMetrics(expected));
+            const owl::TSize extent = screen.GetTextExtent(c.text);
+            screen.RestoreFont();
+
+            std::unique_ptr<VMeasureDevice> device = vOpenMeasureDevice(1);
+            owl::TEXTMETRIC tm;
+            ASSERT_TRUE(device->GetMetrics(font, tm));
+            EXPECT_EQ(tm.tmHeight, expected.tmHeight);
+            EXPECT_EQ(tm.tmAveCharWidth, expected.tmAveCharWidth);
+            EXPECT_EQ(tm.tmMaxCharWidth, expected.tmMaxCharWidth);
+            EXPECT_EQ(tm.tmInternalLeading, expected.tmInternalLeading);
+            owl::TSize measured;
+            ASSERT_TRUE(device->GetExtent(font, c.text, measured));
+            EXPECT_EQ(measured, extent);
+            EXPECT_EQ(device->GetLogPixelsY(), screen.GetDeviceCaps(owl::LOGPIXELSY));
+        }
+    }
 }
 
 TEST_F(RenderTest, SampleGraphToPngAndPdf) {

@@ -2,6 +2,7 @@
 // The sky plots' series: one satellite's track in azimuth and elevation.
 
 #include <cstdint>
+#include <vector>
 
 #include "win/apps/trelvun/epoch/epochiter.h"
 #include "win/wingraph/abstgrap.h"
@@ -18,3 +19,11 @@ public:
 private:
     VEpochIteratorRef iterator_;
 };
+
+// Every slot's track from one walk through the epochs, each as GetTrack
+// reads it, at index 1 to 61 (0 stays empty); a slot listed twice in an
+// epoch counts there once, by its first entry.
+struct VAzElTrack {
+    TDPointArray starts, ends;
+};
+std::vector<VAzElTrack> vReadAzElTracks(VEpochIterator& epochs, double threshold);

@@ -7,7 +7,6 @@
 #include "platform/ui/dcdraw.h"
 #include "win/apps/trelvun/epoch/azelsat.h"
 #include "win/apps/trelvun/epoch/plots/plottexts.h"
-#include "win/apps/trelvun/epoch/pressat.h"
 
 namespace {
 
@@ -37,13 +36,11 @@ const std::vector<VSkyTracks::Track>& VSkyTracks::Get(const VEpochGraphDecoratio
     const VSkyvaneParameters p = view.GetComputationParameters();
     const VSatelliteSet usable = view.GetUsableSatellites(p);
     std::unique_ptr<VEpochIterator> epochs = view.GetEpochIterator();
-    const VPresentSatellite present(epochs.get(), &usable, p.elevationMask, false);
+    std::vector<VAzElTrack> all = vReadAzElTracks(*epochs, p.elevationMask);
     for (uint8_t slot = 1; slot <= 61; ++slot) {
-        if (!present.GetSet().Contains(slot)) continue;
-        epochs->Restart();
-        Track track{slot, {}, {}};
-        VAzElSatellite(epochs.get(), false).GetTrack(&track.starts, &track.ends, slot, p.elevationMask);
-        tracks_.push_back(std::move(track));
+        VAzElTrack& read = all[slot];
+        if (read.starts.empty() || !usable.Contains(slot)) continue;
+        tracks_.push_back({slot, std::move(read.starts), std::move(read.ends)});
     }
     readAt_ = reading;
     return tracks_;

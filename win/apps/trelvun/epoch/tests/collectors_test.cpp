@@ -88,6 +88,30 @@ TEST(AzElSatellite, TrackBreaksWhereTheSatelliteSinks) {
     EXPECT_EQ(ends, (TDPointArray{{50, 20}, {50, 20}, {50, 30}}));
 }
 
+// One walk for all slots reads what a walk for each slot reads: tracks
+// that sink, rise again, start late and end early, a slot outside the range
+// and one listed twice in an epoch.
+TEST(AzElSatellite, AllTracksInOneWalkAreEachSlotsTrack) {
+    const auto list = epochs({{{5, 10}, {7, 3}, {62, 20}},
+                              {{7, 8}, {5, 20}, {9, 30}},
+                              {{5, 4}, {9, 31}, {7, 9}},
+                              {{9, 32}, {5, 30}, {7, 4}, {5, 40}},
+                              {{5, 35}, {7, 12}}});
+    VEpochIterator all(list);
+    const std::vector<VAzElTrack> tracks = vReadAzElTracks(all, 5.0);
+    ASSERT_EQ(tracks.size(), 62u);
+    EXPECT_TRUE(tracks[0].starts.empty());
+    for (uint8_t slot = 1; slot <= 61; ++slot) {
+        TDPointArray starts, ends;
+        VEpochIterator one(list);
+        VAzElSatellite(&one, false).GetTrack(&starts, &ends, slot, 5.0);
+        EXPECT_EQ(tracks[slot].starts, starts) << int(slot);
+        EXPECT_EQ(tracks[slot].ends, ends) << int(slot);
+    }
+    EXPECT_EQ(tracks[5].starts, (TDPointArray{{50, 10}, {50, 20}, {50, 30}, {50, 35}}));
+    EXPECT_EQ(tracks[7].starts.size(), 3u);
+}
+
 TEST(PresentSatellite, CollectsSatellitesAboveTheThresholdInTheFilter) {
     const auto list = epochs({{{5, 10}, {40, 3}}, {{6, 20}, {45, 30}}});
     VSatelliteSet gps;

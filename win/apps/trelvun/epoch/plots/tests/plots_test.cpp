@@ -32,6 +32,18 @@ int pdfPages(const std::string& pdf) {
     return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
 }
 
+// A paint on a white bitmap of 1024 x 768 as PNG bytes (also left under the
+// build tree). Each picture on a bitmap of its own: texts painted twice on one
+// bitmap darken their edges.
+std::string pngOfPaint(const std::function<void(owl::TDC&)>& paint, const std::string& name) {
+    owl::TMemoryDC dc(1024, 768);
+    paint(dc);
+    const std::filesystem::path png = plotfixture::outDir() / (name + ".png");
+    EXPECT_TRUE(dc.SaveAsPng(png.string()));
+    std::ifstream in(png, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 class EpochPlots : public owl::uitest::GuiTest {
 protected:
     void SetUp() override {
@@ -335,46 +347,59 @@ TEST_F(EpochPlots, ColourSettingReachesEverySeries) {
 // changed copies it, and a new reading of the project, a colour setting or a
 // size draws the data again; the print variant draws them on every page.
 TEST_F(EpochPlots, TheScreenPlotRepaintsFromItsKeptPaintUntilSomethingChanges) {
-    // Each picture on a white bitmap: texts painted twice on one bitmap darken their edges.
-    auto picture = [](const std::function<void(owl::TDC&)>& paint, const std::string& name) {
-        owl::TMemoryDC dc(1024, 768);
-        paint(dc);
-        const std::filesystem::path png = plotfixture::outDir() / (name + ".png");
-        EXPECT_TRUE(dc.SaveAsPng(png.string()));
-        std::ifstream in(png, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
     for (size_t k = 0; k < std::size(kKinds); ++k) {
         SCOPED_TRACE(kNames[k]);
         const std::string name = std::string("kept-") + kNames[k];
         fixture.project.colorCount = 256;
         VEpochPlotPage page(kKinds[k], fixture.project, *fixture.document, 1, {1024, 768}, true);
         auto paint = [&](owl::TDC& dc) { page.Paint(dc); };
-        const std::string first = picture(paint, name);
-        EXPECT_TRUE(picture(paint, name + "-again") == first);
+        const std::string first = pngOfPaint(paint, name);
+        EXPECT_TRUE(pngOfPaint(paint, name + "-again") == first);
         EXPECT_EQ(page.Plot().GetDataPaints(), 1);
         page.Plot().Refresh();
-        EXPECT_TRUE(picture(paint, name + "-read-again") == first);
+        EXPECT_TRUE(pngOfPaint(paint, name + "-read-again") == first);
         EXPECT_EQ(page.Plot().GetDataPaints(), 2);
         // Two colours: the kept bitmap goes, the plot shows what a new plot shows.
         fixture.project.colorCount = 2;
         page.Plot().ApplyColorCount(2);
-        const std::string two = picture(paint, name + "-two-colours");
+        const std::string two = pngOfPaint(paint, name + "-two-colours");
         EXPECT_EQ(page.Plot().GetDataPaints(), 3);
         auto fresh = [&](owl::TDC& dc) {
             vPaintEpochPlot(kKinds[k], fixture.project, *fixture.document, dynamic_cast<owl::TMemoryDC&>(dc), true);
         };
-        EXPECT_TRUE(two == picture(fresh, name + "-two-colours-new"));
+        EXPECT_TRUE(two == pngOfPaint(fresh, name + "-two-colours-new"));
         page.Plot().SetClientSize({900, 700});
         page.Plot().ArrangeDecorations({900, 700});
-        picture(paint, name + "-resized");
+        pngOfPaint(paint, name + "-resized");
         EXPECT_EQ(page.Plot().GetDataPaints(), 4);
 
         VEpochPlotPage print(kKinds[k], fixture.project, *fixture.document, 0, {1024, 768}, true);
         auto printed = [&](owl::TDC& dc) { print.Paint(dc); };
-        picture(printed, name + "-print-variant");
-        picture(printed, name + "-print-variant-again");
+        pngOfPaint(printed, name + "-print-variant");
+        pngOfPaint(printed, name + "-print-variant-again");
         EXPECT_EQ(print.Plot().GetDataPaints(), 2);
+    }
+}
+
+// A sky plot drawn again at another size, or after reading other tracks,
+// shows what a new plot shows there: nothing of its paint before stays.
+TEST_F(EpochPlots, ASkyPlotResizedOrReadAgainDrawsAsANewOne) {
+    for (VEpochPlotKind kind : {VEpochPlotKind::kPolar, VEpochPlotKind::kRectangular}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const std::string name = "sky-again-" + std::to_string(static_cast<int>(kind));
+        fixture.project.parameters.elevationMask = 10;
+        VEpochPlotPage page(kind, fixture.project, *fixture.document, 1, {1024, 768}, true);
+        auto paint = [&](owl::TDC& dc) { page.Paint(dc); };
+        auto fresh = [&](owl::TDC& dc) {
+            VEpochPlotPage(kind, fixture.project, *fixture.document, 1, {900, 700}, true).Paint(dc);
+        };
+        pngOfPaint(paint, name);
+        page.Plot().SetClientSize({900, 700});
+        page.Plot().ArrangeDecorations({900, 700});
+        EXPECT_TRUE(pngOfPaint(paint, name + "-resized") == pngOfPaint(fresh, name + "-resized-new"));
+        fixture.project.parameters.elevationMask = 25;
+        page.Plot().Refresh();
+        EXPECT_TRUE(pngOfPaint(paint, name + "-read-again") == pngOfPaint(fresh, name + "-read-again-new"));
     }
 }
 
