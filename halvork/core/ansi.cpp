@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 #include <type_traits>
@@ -87,6 +88,11 @@ std::string WideToAnsi(std::u16string_view text) {
         left -= skip;
     }
     return out;
+}
+
+void AssignAnsi(std::string& out, std::u16string_view text) {
+    if (!CopyAscii(text.substr(0, std::min(text.size(), kMaxConvert)), out))
+        out = WideToAnsi(text);
 }
 
 WideString AnsiToWide(std::string_view text) {

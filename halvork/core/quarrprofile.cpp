@@ -25,21 +25,22 @@ std::string OneLine(std::string text) {
 // The C library's string-to-long reading of a 32-bit long: leading blanks
 // and a sign, up to the first other character; no number reads as 0, and a
 // number beyond the range as its nearest end.
-int32_t LeadingLong(const std::string& text) {
-    const char* p = text.c_str();
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+int32_t LeadingLong(std::string_view text) {
+    const char* p = text.data();
+    const char* last = p + text.size();
+    while (p < last && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
         ++p;
-    const bool negative = *p == '-';
-    const char* digits = p + (*p == '-' || *p == '+');
-    if (*digits < '0' || *digits > '9')
+    const bool negative = p < last && *p == '-';
+    const char* digits = p + (p < last && (*p == '-' || *p == '+'));
+    if (digits >= last || *digits < '0' || *digits > '9')
         return 0;
     long value = 0;
-    if (pScanInt(p, p + std::char_traits<char>::length(p), value))
+    if (pScanInt(p, last, value))
         return static_cast<int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
     return negative ? INT32_MIN : INT32_MAX;
 }
 
-double LeadingDouble(const std::string& text) {
+double LeadingDouble(std::string_view text) {
     double value = 0.0;
     return pScanDouble(text.data(), text.data() + text.size(), value) ? value : 0.0;
 }
@@ -118,13 +119,18 @@ void CQuarrProfile::SetBaseFieldName(const char16_t* name) {
     if (!name)
         return;
     fieldName_ = name;
-    key_ = OneLine(WideToAnsi(fieldName_));
+    AssignAnsi(key_, fieldName_);
+    std::replace_if(key_.begin(), key_.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
 }
 
 const CQuarrProfile::SectionPlace& CQuarrProfile::Place() const {
     if (place_.generation == buffer_.Generation() && place_.header == header_)
         return place_;
-    place_ = SectionPlace{buffer_.Generation(), header_, -1, -1};
+    place_.generation = buffer_.Generation();
+    place_.header = header_;
+    place_.start = place_.end = -1;
+    place_.keys.clear();
+    place_.keysBuilt = false;
     if (sectionName_.empty())
         return place_;
     const std::string& text = buffer_.Text();
@@ -161,9 +167,60 @@ int32_t CQuarrProfile::FindSectionNameStart() const { return Place().start; }
 
 int32_t CQuarrProfile::FindSectionNameEnd() const { return Place().end; }
 
+std::string_view CQuarrProfile::NameOf(const KeyLine& line) const {
+    return std::string_view(buffer_.Text()).substr(static_cast<size_t>(line.pos), static_cast<size_t>(line.length));
+}
+
+bool CQuarrProfile::Before(const KeyLine& a, const KeyLine& b) const {
+    const int order = NameOf(a).compare(NameOf(b));
+    return order != 0 ? order < 0 : a.pos < b.pos;
+}
+
+const std::vector<CQuarrProfile::KeyLine>* CQuarrProfile::KeyLines(int32_t start, int32_t end) const {
+    if (start < 0 || place_.generation != buffer_.Generation() || place_.start != start || place_.end != end)
+        return nullptr;
+    if (place_.keysBuilt)
+        return &place_.keys;
+    const std::string& text = buffer_.Text();
+    const size_t limit = std::min(static_cast<size_t>(std::max(end, 0)), text.size());
+    place_.keys.clear();
+    size_t line = text.find('\n', static_cast<size_t>(start));
+    while (line != std::string::npos && ++line < limit) {
+        const size_t next = text.find('\n', line);
+        const size_t length = std::string_view(text).substr(line, std::min(next, limit) - line).find('=');
+        if (length != std::string_view::npos)
+            place_.keys.push_back({static_cast<int32_t>(line), static_cast<int32_t>(length)});
+        line = next;
+    }
+    std::sort(place_.keys.begin(), place_.keys.end(), [this](const KeyLine& a, const KeyLine& b) { return Before(a, b); });
+    place_.keysBuilt = true;
+    return &place_.keys;
+}
+
+void CQuarrProfile::KeysAfterWrite(int32_t at, bool replaced, int32_t delta) {
+    if (!place_.keysBuilt)
+        return;
+    for (KeyLine& line : place_.keys)
+        if (line.pos > at || (!replaced && line.pos == at))
+            line.pos += delta;
+    if (replaced)
+        return;
+    const KeyLine added{at, static_cast<int32_t>(std::min(key_.find('='), key_.size()))};
+    place_.keys.insert(std::lower_bound(place_.keys.begin(), place_.keys.end(), added,
+                                        [this](const KeyLine& a, const KeyLine& b) { return Before(a, b); }),
+                       added);
+}
+
 int32_t CQuarrProfile::FindFieldName(int32_t sectionStart, int32_t sectionEnd) const {
     if (fieldName_.empty() || sectionStart < 0)
         return -1;
+    // A name with "=" can match a line only past that line's first "=", which
+    // the index does not hold.
+    if (const std::vector<KeyLine>* keys = key_.find('=') == std::string::npos ? KeyLines(sectionStart, sectionEnd) : nullptr) {
+        const auto first = std::lower_bound(keys->begin(), keys->end(), key_,
+                                            [this](const KeyLine& line, const std::string& name) { return NameOf(line) < name; });
+        return first != keys->end() && NameOf(*first) == key_ ? first->pos : -1;
+    }
     const std::string& text = buffer_.Text();
     const size_t end = std::min(static_cast<size_t>(std::max(sectionEnd, 0)), text.size());
     const size_t length = key_.size() + 1;  // with its "="
@@ -176,17 +233,31 @@ int32_t CQuarrProfile::FindFieldName(int32_t sectionStart, int32_t sectionEnd) c
     return -1;
 }
 
-std::string CQuarrProfile::GetFieldValueAtIndex(int32_t pos) const {
-    const std::string line = buffer_.GetLineAt(pos);
+std::string_view CQuarrProfile::FieldValueAt(int32_t pos) const {
+    if (pos < 0 || pos >= buffer_.GetLength())
+        return {};
+    const std::string& text = buffer_.Text();
+    const size_t newline = text.find('\n', static_cast<size_t>(pos));
+    const std::string_view line(text.data() + pos, (newline == std::string::npos ? text.size() : newline) - static_cast<size_t>(pos));
     const size_t equals = line.find('=');
     if (equals == std::string::npos || line.empty() || line.back() != '\r' || pos + static_cast<int32_t>(line.size()) >= buffer_.GetLength())
         return {};
     return line.substr(equals + 1, line.size() - 1 - (equals + 1));
 }
 
+std::string CQuarrProfile::GetFieldValueAtIndex(int32_t pos) const { return std::string(FieldValueAt(pos)); }
+
 uint8_t CQuarrProfile::GetCurrentFieldStringValue(std::string* value) const {
     if (!value)
         return kProfileNullPointer;
+    std::string_view found;
+    const uint8_t code = CurrentValue(&found);
+    if (code == kProfileOk)
+        *value = std::string(found);
+    return code;
+}
+
+uint8_t CQuarrProfile::CurrentValue(std::string_view* value) const {
     const int32_t start = FindSectionNameStart();
     const int32_t end = FindSectionNameEnd();
     if (start < 0 || end < 0)
@@ -194,10 +265,10 @@ uint8_t CQuarrProfile::GetCurrentFieldStringValue(std::string* value) const {
     const int32_t key = FindFieldName(start, end);
     if (key < 0)
         return kProfileNoKey;
-    std::string found = GetFieldValueAtIndex(key);
+    const std::string_view found = FieldValueAt(key);
     if (found.empty())
         return kProfileEmptyValue;
-    *value = std::move(found);
+    *value = found;
     return kProfileOk;
 }
 
@@ -206,8 +277,8 @@ template <class T, class Convert>
 uint8_t CQuarrProfile::ReadValue(T* value, Convert convert) const {
     if (!value)
         return kProfileNullPointer;
-    std::string text;
-    const uint8_t code = GetCurrentFieldStringValue(&text);
+    std::string_view text;
+    const uint8_t code = CurrentValue(&text);
     if (code == kProfileOk)
         *value = convert(text);
     return code;
@@ -216,13 +287,13 @@ uint8_t CQuarrProfile::ReadValue(T* value, Convert convert) const {
 uint8_t CQuarrProfile::GetProfileLong(int32_t* value) const { return ReadValue(value, LeadingLong); }
 
 uint8_t CQuarrProfile::GetProfileShort(int16_t* value) const {
-    return ReadValue(value, [](const std::string& text) {
+    return ReadValue(value, [](std::string_view text) {
         return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(LeadingLong(text)) & 0xFFFF));
     });
 }
 
 uint8_t CQuarrProfile::GetProfileBool(bool* value) const {
-    return ReadValue(value, [](const std::string& text) { return LeadingLong(text) != 0; });
+    return ReadValue(value, [](std::string_view text) { return LeadingLong(text) != 0; });
 }
 
 uint8_t CQuarrProfile::GetProfileDouble(double* value) const { return ReadValue(value, LeadingDouble); }
@@ -230,11 +301,10 @@ uint8_t CQuarrProfile::GetProfileDouble(double* value) const { return ReadValue(
 uint8_t CQuarrProfile::GetProfileString(WideString* value) const {
     if (!value)
         return kProfileNullPointer;
-    std::string text;
-    const uint8_t code = GetCurrentFieldStringValue(&text);
+    std::string_view v;
+    const uint8_t code = CurrentValue(&v);
     if (code != kProfileOk)
         return code;
-    std::string_view v(text);
     if (!v.empty() && v.front() == '"') {
         v.remove_prefix(1);
         if (!v.empty() && v.back() == '"')
@@ -307,7 +377,9 @@ uint8_t CQuarrProfile::WriteAnsiValue(const std::string& value) {
     }
     const std::string line = key + "=" + OneLine(value) + "\r\n";
     int32_t before = buffer_.GetLength();
-    if (const int32_t at = FindFieldName(start, end); at >= 0) {
+    int32_t at = FindFieldName(start, end);
+    const bool replaced = at >= 0;
+    if (replaced) {
         buffer_.ReplaceLineAt(line, at);
     } else {
         // A new key goes last in its section, on a line of its own.
@@ -316,6 +388,7 @@ uint8_t CQuarrProfile::WriteAnsiValue(const std::string& value) {
             end = before = buffer_.GetLength();
         }
         buffer_.InsertAt(line, end);
+        at = end;
     }
     // The edit lay inside the section, after its header, and made no line
     // starting with "[": only the section's end moved. A group writes
@@ -324,6 +397,7 @@ uint8_t CQuarrProfile::WriteAnsiValue(const std::string& value) {
     place_.generation = buffer_.Generation();
     place_.start = start;
     place_.end = end + buffer_.GetLength() - before;
+    KeysAfterWrite(at, replaced, buffer_.GetLength() - before);
     changed_ = true;
     return kProfileOk;
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "halvork/core/ansi.h"
 #include "halvork/core/buffermanagement.h"
@@ -78,15 +80,37 @@ public:
     bool LoadFailed() const;
 
 private:
+    // A line of the section with an "=": where it starts and how long the
+    // name before its first "=" is.
+    struct KeyLine {
+        int32_t pos;
+        int32_t length;
+    };
     struct SectionPlace {
         uint64_t generation = ~uint64_t{0};
         std::string header;
         int32_t start = -1;
         int32_t end = -1;
+        // Sorted by name, then by place, so the first line of a name comes
+        // first; built at the section's first key lookup.
+        std::vector<KeyLine> keys;
+        bool keysBuilt = false;
     };
     // The current section's place, found once per text and section: loading
     // a groups file reads hundreds of keys of each section.
     const SectionPlace& Place() const;
+    // The section's key lines, or null when [start, end) is not the current
+    // section's place.
+    const std::vector<KeyLine>* KeyLines(int32_t start, int32_t end) const;
+    std::string_view NameOf(const KeyLine& line) const;
+    bool Before(const KeyLine& a, const KeyLine& b) const;
+    // What the key lookup finds, kept up to date by a write at `at` that
+    // replaced a line (grown by delta) or put a new one there.
+    void KeysAfterWrite(int32_t at, bool replaced, int32_t delta);
+    // The value of the key line at pos, in the text.
+    std::string_view FieldValueAt(int32_t pos) const;
+    // GetCurrentFieldStringValue's result, seen in the text.
+    uint8_t CurrentValue(std::string_view* value) const;
     template <class T, class Convert>
     uint8_t ReadValue(T* value, Convert convert) const;
     const std::string& SectionHeader() const { return header_; }
