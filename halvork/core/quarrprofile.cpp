@@ -6,6 +6,7 @@
 #include <charconv>
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "classlib/base/numparse.h"
@@ -120,7 +121,8 @@ void CQuarrProfile::SetBaseFieldName(const char16_t* name) {
         return;
     fieldName_ = name;
     AssignAnsi(key_, fieldName_);
-    std::replace_if(key_.begin(), key_.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    if (key_.find('\r') != std::string::npos || key_.find('\n') != std::string::npos)
+        key_ = OneLine(std::move(key_));
 }
 
 const CQuarrProfile::SectionPlace& CQuarrProfile::Place() const {
@@ -130,6 +132,7 @@ const CQuarrProfile::SectionPlace& CQuarrProfile::Place() const {
     place_.header = header_;
     place_.start = place_.end = -1;
     place_.keys.clear();
+    place_.slots.clear();
     place_.keysBuilt = false;
     if (sectionName_.empty())
         return place_;
@@ -168,33 +171,54 @@ int32_t CQuarrProfile::FindSectionNameStart() const { return Place().start; }
 int32_t CQuarrProfile::FindSectionNameEnd() const { return Place().end; }
 
 std::string_view CQuarrProfile::NameOf(const KeyLine& line) const {
-    return std::string_view(buffer_.Text()).substr(static_cast<size_t>(line.pos), static_cast<size_t>(line.length));
+    return std::string_view(buffer_.Text().data() + line.pos, static_cast<size_t>(line.length));
 }
 
-bool CQuarrProfile::Before(const KeyLine& a, const KeyLine& b) const {
-    const int order = NameOf(a).compare(NameOf(b));
-    return order != 0 ? order < 0 : a.pos < b.pos;
+size_t CQuarrProfile::SlotOf(std::string_view name, size_t hash) const {
+    const size_t mask = place_.slots.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const int32_t index = place_.slots[slot];
+        if (index < 0)
+            return slot;
+        const KeyLine& line = place_.keys[static_cast<size_t>(index)];
+        if (line.hash == hash && NameOf(line) == name)
+            return slot;
+    }
 }
 
-const std::vector<CQuarrProfile::KeyLine>* CQuarrProfile::KeyLines(int32_t start, int32_t end) const {
+void CQuarrProfile::AddKey(const KeyLine& line) const {
+    if (2 * (place_.keys.size() + 1) > place_.slots.size()) {
+        place_.slots.assign(std::max<size_t>(16, 2 * place_.slots.size()), -1);
+        for (size_t i = 0; i < place_.keys.size(); ++i)
+            place_.slots[SlotOf(NameOf(place_.keys[i]), place_.keys[i].hash)] = static_cast<int32_t>(i);
+    }
+    const size_t slot = SlotOf(NameOf(line), line.hash);
+    if (place_.slots[slot] >= 0)
+        return;
+    place_.slots[slot] = static_cast<int32_t>(place_.keys.size());
+    place_.keys.push_back(line);
+}
+
+bool CQuarrProfile::KeysIndexed(int32_t start, int32_t end) const {
     if (start < 0 || place_.generation != buffer_.Generation() || place_.start != start || place_.end != end)
-        return nullptr;
+        return false;
     if (place_.keysBuilt)
-        return &place_.keys;
+        return true;
     const std::string& text = buffer_.Text();
     const size_t limit = std::min(static_cast<size_t>(std::max(end, 0)), text.size());
     place_.keys.clear();
+    place_.slots.clear();
     size_t line = text.find('\n', static_cast<size_t>(start));
     while (line != std::string::npos && ++line < limit) {
         const size_t next = text.find('\n', line);
-        const size_t length = std::string_view(text).substr(line, std::min(next, limit) - line).find('=');
-        if (length != std::string_view::npos)
-            place_.keys.push_back({static_cast<int32_t>(line), static_cast<int32_t>(length)});
+        const std::string_view body(text.data() + line, std::min(next, limit) - line);
+        const std::string_view name = body.substr(0, body.find('='));
+        if (name.size() < body.size())
+            AddKey({static_cast<int32_t>(line), static_cast<int32_t>(name.size()), std::hash<std::string_view>()(name)});
         line = next;
     }
-    std::sort(place_.keys.begin(), place_.keys.end(), [this](const KeyLine& a, const KeyLine& b) { return Before(a, b); });
     place_.keysBuilt = true;
-    return &place_.keys;
+    return true;
 }
 
 void CQuarrProfile::KeysAfterWrite(int32_t at, bool replaced, int32_t delta) {
@@ -205,10 +229,8 @@ void CQuarrProfile::KeysAfterWrite(int32_t at, bool replaced, int32_t delta) {
             line.pos += delta;
     if (replaced)
         return;
-    const KeyLine added{at, static_cast<int32_t>(std::min(key_.find('='), key_.size()))};
-    place_.keys.insert(std::lower_bound(place_.keys.begin(), place_.keys.end(), added,
-                                        [this](const KeyLine& a, const KeyLine& b) { return Before(a, b); }),
-                       added);
+    const std::string_view name = std::string_view(key_).substr(0, key_.find('='));
+    AddKey({at, static_cast<int32_t>(name.size()), std::hash<std::string_view>()(name)});
 }
 
 int32_t CQuarrProfile::FindFieldName(int32_t sectionStart, int32_t sectionEnd) const {
@@ -216,10 +238,11 @@ int32_t CQuarrProfile::FindFieldName(int32_t sectionStart, int32_t sectionEnd) c
         return -1;
     // A name with "=" can match a line only past that line's first "=", which
     // the index does not hold.
-    if (const std::vector<KeyLine>* keys = key_.find('=') == std::string::npos ? KeyLines(sectionStart, sectionEnd) : nullptr) {
-        const auto first = std::lower_bound(keys->begin(), keys->end(), key_,
-                                            [this](const KeyLine& line, const std::string& name) { return NameOf(line) < name; });
-        return first != keys->end() && NameOf(*first) == key_ ? first->pos : -1;
+    if (key_.find('=') == std::string::npos && KeysIndexed(sectionStart, sectionEnd)) {
+        if (place_.keys.empty())
+            return -1;
+        const int32_t index = place_.slots[SlotOf(key_, std::hash<std::string_view>()(key_))];
+        return index < 0 ? -1 : place_.keys[static_cast<size_t>(index)].pos;
     }
     const std::string& text = buffer_.Text();
     const size_t end = std::min(static_cast<size_t>(std::max(sectionEnd, 0)), text.size());
@@ -375,19 +398,21 @@ uint8_t CQuarrProfile::WriteAnsiValue(const std::string& value) {
         start = FindSectionNameStart();
         end = FindSectionNameEnd();
     }
-    const std::string line = key + "=" + OneLine(value) + "\r\n";
+    line_.assign(key).append(1, '=').append(value);
+    std::replace_if(line_.begin() + static_cast<std::ptrdiff_t>(key.size()), line_.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    line_.append("\r\n");
     int32_t before = buffer_.GetLength();
     int32_t at = FindFieldName(start, end);
     const bool replaced = at >= 0;
     if (replaced) {
-        buffer_.ReplaceLineAt(line, at);
+        buffer_.ReplaceLineAt(line_, at);
     } else {
         // A new key goes last in its section, on a line of its own.
         if (end == before) {
             EndTextWithLineEnd();
             end = before = buffer_.GetLength();
         }
-        buffer_.InsertAt(line, end);
+        buffer_.InsertAt(line_, end);
         at = end;
     }
     // The edit lay inside the section, after its header, and made no line

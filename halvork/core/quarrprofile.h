@@ -80,30 +80,34 @@ public:
     bool LoadFailed() const;
 
 private:
-    // A line of the section with an "=": where it starts and how long the
-    // name before its first "=" is.
+    // The first line of the section with an "=" of each name before its
+    // first "=": where it starts, the name's length and hash.
     struct KeyLine {
         int32_t pos;
         int32_t length;
+        size_t hash;
     };
     struct SectionPlace {
         uint64_t generation = ~uint64_t{0};
         std::string header;
         int32_t start = -1;
         int32_t end = -1;
-        // Sorted by name, then by place, so the first line of a name comes
-        // first; built at the section's first key lookup.
+        // Built at the section's first key lookup: the key lines, and a hash
+        // table of indexes into them (-1 free, at most half full).
         std::vector<KeyLine> keys;
+        std::vector<int32_t> slots;
         bool keysBuilt = false;
     };
     // The current section's place, found once per text and section: loading
     // a groups file reads hundreds of keys of each section.
     const SectionPlace& Place() const;
-    // The section's key lines, or null when [start, end) is not the current
-    // section's place.
-    const std::vector<KeyLine>* KeyLines(int32_t start, int32_t end) const;
+    // Whether [start, end) is the current section's place, its keys indexed.
+    bool KeysIndexed(int32_t start, int32_t end) const;
     std::string_view NameOf(const KeyLine& line) const;
-    bool Before(const KeyLine& a, const KeyLine& b) const;
+    // The slot holding name, or the free one where it would go.
+    size_t SlotOf(std::string_view name, size_t hash) const;
+    // Indexes the line unless an earlier line has its name.
+    void AddKey(const KeyLine& line) const;
     // What the key lookup finds, kept up to date by a write at `at` that
     // replaced a line (grown by delta) or put a new one there.
     void KeysAfterWrite(int32_t at, bool replaced, int32_t delta);
@@ -126,6 +130,8 @@ private:
     // section) and the key on one line.
     std::string header_;
     std::string key_;
+    // The line a write puts in, kept so that each write reuses its room.
+    std::string line_;
     CBufferManagement buffer_;
     CBufferManagement::LoadResult loaded_ = CBufferManagement::LoadResult::Missing;
     bool changed_ = false;
