@@ -49,10 +49,12 @@ bool UndefinedIn1252(unsigned value) { return value == 0x81 || value == 0x8D || 
 template <class To, class From>
 bool CopyAscii(std::basic_string_view<From> text, std::basic_string<To>& out) {
     out.resize(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (static_cast<std::make_unsigned_t<From>>(text[i]) >= 0x80)
+    const From* in = text.data();
+    To* copy = out.data();
+    for (size_t i = 0, n = text.size(); i < n; ++i) {
+        if (static_cast<std::make_unsigned_t<From>>(in[i]) >= 0x80)
             return false;
-        out[i] = static_cast<To>(text[i]);
+        copy[i] = static_cast<To>(in[i]);
     }
     return true;
 }

@@ -188,7 +188,8 @@ size_t CQuarrProfile::SlotOf(std::string_view name, size_t hash) const {
 
 void CQuarrProfile::AddKey(const KeyLine& line) const {
     if (2 * (place_.keys.size() + 1) > place_.slots.size()) {
-        place_.slots.assign(std::max<size_t>(16, 2 * place_.slots.size()), -1);
+        // Room for the 64 keys of a section of most groups at once.
+        place_.slots.assign(std::max<size_t>(128, 2 * place_.slots.size()), -1);
         for (size_t i = 0; i < place_.keys.size(); ++i)
             place_.slots[SlotOf(NameOf(place_.keys[i]), place_.keys[i].hash)] = static_cast<int32_t>(i);
     }
