@@ -80,8 +80,9 @@ public:
     bool LoadFailed() const;
 
 private:
-    // The first line of the section with an "=" of each name before its
-    // first "=": where it starts, the name's length and hash.
+    // A line of the section with an "=": where it starts, and the length and
+    // hash of its name (the text before its first "="). Only the first line
+    // of each name is kept, as that is the one a lookup finds.
     struct KeyLine {
         int32_t pos;
         int32_t length;
