@@ -225,11 +225,14 @@ bool CQuarrProfile::KeysIndexed(int32_t start, int32_t end) const {
 void CQuarrProfile::KeysAfterWrite(int32_t at, bool replaced, int32_t delta) {
     if (!place_.keysBuilt)
         return;
-    for (KeyLine& line : place_.keys)
-        if (line.pos > at || (!replaced && line.pos == at))
-            line.pos += delta;
-    if (replaced)
+    if (replaced) {
+        if (delta != 0)
+            for (KeyLine& line : place_.keys)
+                if (line.pos > at)
+                    line.pos += delta;
         return;
+    }
+    // A new line goes at the section's end, after every line of the index.
     const std::string_view name = std::string_view(key_).substr(0, key_.find('='));
     AddKey({at, static_cast<int32_t>(name.size()), std::hash<std::string_view>()(name)});
 }
