@@ -2,7 +2,9 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <stdexcept>
 #include <type_traits>
 
@@ -46,23 +48,30 @@ bool UndefinedIn1252(unsigned value) { return value == 0x81 || value == 0x8D || 
 // is ASCII: those are copied unit by unit, without opening a converter.
 template <class To, class From>
 bool CopyAscii(std::basic_string_view<From> text, std::basic_string<To>& out) {
-    for (From c : text)
-        if (static_cast<std::make_unsigned_t<From>>(c) >= 0x80)
+    out.resize(text.size());
+    const From* in = text.data();
+    To* copy = out.data();
+    for (size_t i = 0, n = text.size(); i < n; ++i) {
+        if (static_cast<std::make_unsigned_t<From>>(in[i]) >= 0x80)
             return false;
-    out.assign(text.begin(), text.end());
+        copy[i] = static_cast<To>(in[i]);
+    }
     return true;
 }
 
 }  // namespace
 
-// A converter per call: thread-local ones would tie the loadable library's
-// unloading to thread exit.
+// Opening a converter costs more than converting a name, so each direction
+// has one for the process, used under a lock (thread-local ones would tie the
+// loadable library's unloading to thread exit).
 std::string WideToAnsi(std::u16string_view text) {
     if (text.size() > kMaxConvert)
         text = text.substr(0, kMaxConvert);
     if (std::string ascii; CopyAscii(text, ascii))
         return ascii;
-    Converter converter("CP1252", "UTF-16LE");
+    static std::mutex lock;
+    static Converter converter("CP1252", "UTF-16LE");
+    const std::lock_guard<std::mutex> hold(lock);
     std::string bytes;  // UTF-16LE, whatever the machine's byte order
     bytes.reserve(text.size() * 2);
     for (char16_t c : text) {
@@ -89,12 +98,19 @@ std::string WideToAnsi(std::u16string_view text) {
     return out;
 }
 
+void AssignAnsi(std::string& out, std::u16string_view text) {
+    if (!CopyAscii(text.substr(0, std::min(text.size(), kMaxConvert)), out))
+        out = WideToAnsi(text);
+}
+
 WideString AnsiToWide(std::string_view text) {
     if (text.size() > kMaxConvert)
         text = text.substr(0, kMaxConvert);
     if (WideString ascii; CopyAscii(text, ascii))
         return ascii;
-    Converter converter("UTF-16LE", "CP1252");
+    static std::mutex lock;
+    static Converter converter("UTF-16LE", "CP1252");
+    const std::lock_guard<std::mutex> hold(lock);
     std::string copy(text);
     std::string bytes;
     char* in = copy.data();

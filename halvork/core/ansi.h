@@ -18,6 +18,9 @@ inline constexpr std::size_t kMaxConvert = 1024;
 // characters of the same value, so every byte survives a round trip.
 std::string WideToAnsi(std::u16string_view text);
 WideString AnsiToWide(std::string_view text);
+// WideToAnsi into out, reusing its room: a key named for each of the
+// hundreds of values a group reads allocates nothing.
+void AssignAnsi(std::string& out, std::u16string_view text);
 
 // A null text gives the empty text.
 inline WideString WideOrEmpty(const char16_t* text) { return text ? WideString(text) : WideString(); }

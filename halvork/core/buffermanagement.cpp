@@ -1,12 +1,48 @@
 #include "halvork/core/buffermanagement.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <system_error>
 
 #include "platform/os/atomicfile.h"
 
 namespace halvork {
+namespace {
+
+// The file's bytes up to its end, read in one go where its size holds still:
+// a groups file is loaded several times for each save.
+bool ReadToEnd(const std::filesystem::path& path, std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bytes.resize(::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096);
+    size_t have = 0;
+    bool ok = true;
+    for (;;) {
+        if (have == bytes.size())
+            bytes.resize(2 * have);
+        const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+        if (n == 0)
+            break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        have += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(have);
+    return ok;
+}
+
+}  // namespace
 
 CBufferManagement::LoadResult CBufferManagement::LoadFile(const std::filesystem::path& path) {
     text_.clear();
@@ -19,11 +55,8 @@ CBufferManagement::LoadResult CBufferManagement::LoadFile(const std::filesystem:
         return ec ? LoadResult::Unreadable : LoadResult::Missing;
     if (!std::filesystem::is_regular_file(path, ec))
         return LoadResult::Unreadable;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return LoadResult::Unreadable;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    std::string bytes;
+    if (!ReadToEnd(path, bytes))
         return LoadResult::Unreadable;
     LoadResult result = LoadResult::Read;
     if (const size_t zero = bytes.find('\0'); zero != std::string::npos) {

@@ -91,6 +91,7 @@ void ISGroupManager::LoadGroups() {
         }
         names.push_back(std::move(name));
     }
+    groups_.reserve(groups_.size() + names.size());
     for (const WideString& name : names) {
         profile.SetBaseSectionName(name.c_str());
         profile.ReadGroup(AddGroup());

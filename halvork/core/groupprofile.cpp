@@ -17,8 +17,8 @@ bool IsNmeaLog(const Log& log) { return log.Message >= 27 && log.Message <= 31; 
 }  // namespace
 
 void CGroupProfile::SetKey(std::u16string_view word) {
-    const WideString key = KeyPrefix + WideString(word);
-    SetBaseFieldName(key.c_str());
+    keyName_.assign(KeyPrefix).append(word);
+    SetBaseFieldName(keyName_.c_str());
 }
 
 void CGroupProfile::WriteString(const WideString& text) { WriteProfileString(text); }

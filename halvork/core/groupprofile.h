@@ -44,6 +44,8 @@ public:
     int32_t LogCount = 0;
 
 private:
+    // SetKey's name, kept so that naming a key reuses its room.
+    WideString keyName_;
     void WriteLogs(const LogList& logs);
     void PutBool(std::u16string_view word, bool value);
     void PutShort(std::u16string_view word, int32_t value);

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "classlib/base/numparse.h"
@@ -25,21 +26,22 @@ std::string OneLine(std::string text) {
 // The C library's string-to-long reading of a 32-bit long: leading blanks
 // and a sign, up to the first other character; no number reads as 0, and a
 // number beyond the range as its nearest end.
-int32_t LeadingLong(const std::string& text) {
-    const char* p = text.c_str();
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+int32_t LeadingLong(std::string_view text) {
+    const char* p = text.data();
+    const char* last = p + text.size();
+    while (p < last && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
         ++p;
-    const bool negative = *p == '-';
-    const char* digits = p + (*p == '-' || *p == '+');
-    if (*digits < '0' || *digits > '9')
+    const bool negative = p < last && *p == '-';
+    const char* digits = p + (p < last && (*p == '-' || *p == '+'));
+    if (digits >= last || *digits < '0' || *digits > '9')
         return 0;
     long value = 0;
-    if (pScanInt(p, p + std::char_traits<char>::length(p), value))
+    if (pScanInt(p, last, value))
         return static_cast<int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
     return negative ? INT32_MIN : INT32_MAX;
 }
 
-double LeadingDouble(const std::string& text) {
+double LeadingDouble(std::string_view text) {
     double value = 0.0;
     return pScanDouble(text.data(), text.data() + text.size(), value) ? value : 0.0;
 }
@@ -118,13 +120,20 @@ void CQuarrProfile::SetBaseFieldName(const char16_t* name) {
     if (!name)
         return;
     fieldName_ = name;
-    key_ = OneLine(WideToAnsi(fieldName_));
+    AssignAnsi(key_, fieldName_);
+    if (key_.find('\r') != std::string::npos || key_.find('\n') != std::string::npos)
+        key_ = OneLine(std::move(key_));
 }
 
 const CQuarrProfile::SectionPlace& CQuarrProfile::Place() const {
     if (place_.generation == buffer_.Generation() && place_.header == header_)
         return place_;
-    place_ = SectionPlace{buffer_.Generation(), header_, -1, -1};
+    place_.generation = buffer_.Generation();
+    place_.header = header_;
+    place_.start = place_.end = -1;
+    place_.keys.clear();
+    place_.slots.clear();
+    place_.keysBuilt = false;
     if (sectionName_.empty())
         return place_;
     const std::string& text = buffer_.Text();
@@ -161,9 +170,84 @@ int32_t CQuarrProfile::FindSectionNameStart() const { return Place().start; }
 
 int32_t CQuarrProfile::FindSectionNameEnd() const { return Place().end; }
 
+std::string_view CQuarrProfile::NameOf(const KeyLine& line) const {
+    return std::string_view(buffer_.Text().data() + line.pos, static_cast<size_t>(line.length));
+}
+
+size_t CQuarrProfile::SlotOf(std::string_view name, size_t hash) const {
+    const size_t mask = place_.slots.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const int32_t index = place_.slots[slot];
+        if (index < 0)
+            return slot;
+        const KeyLine& line = place_.keys[static_cast<size_t>(index)];
+        if (line.hash == hash && NameOf(line) == name)
+            return slot;
+    }
+}
+
+void CQuarrProfile::AddKey(const KeyLine& line) const {
+    if (2 * (place_.keys.size() + 1) > place_.slots.size()) {
+        // Room for the 64 keys of a section of most groups at once.
+        place_.slots.assign(std::max<size_t>(128, 2 * place_.slots.size()), -1);
+        for (size_t i = 0; i < place_.keys.size(); ++i)
+            place_.slots[SlotOf(NameOf(place_.keys[i]), place_.keys[i].hash)] = static_cast<int32_t>(i);
+    }
+    const size_t slot = SlotOf(NameOf(line), line.hash);
+    if (place_.slots[slot] >= 0)
+        return;
+    place_.slots[slot] = static_cast<int32_t>(place_.keys.size());
+    place_.keys.push_back(line);
+}
+
+bool CQuarrProfile::KeysIndexed(int32_t start, int32_t end) const {
+    if (start < 0 || place_.generation != buffer_.Generation() || place_.start != start || place_.end != end)
+        return false;
+    if (place_.keysBuilt)
+        return true;
+    const std::string& text = buffer_.Text();
+    const size_t limit = std::min(static_cast<size_t>(std::max(end, 0)), text.size());
+    place_.keys.clear();
+    place_.slots.clear();
+    size_t line = text.find('\n', static_cast<size_t>(start));
+    while (line != std::string::npos && ++line < limit) {
+        const size_t next = text.find('\n', line);
+        const std::string_view body(text.data() + line, std::min(next, limit) - line);
+        const std::string_view name = body.substr(0, body.find('='));
+        if (name.size() < body.size())
+            AddKey({static_cast<int32_t>(line), static_cast<int32_t>(name.size()), std::hash<std::string_view>()(name)});
+        line = next;
+    }
+    place_.keysBuilt = true;
+    return true;
+}
+
+void CQuarrProfile::KeysAfterWrite(int32_t at, bool replaced, int32_t delta) {
+    if (!place_.keysBuilt)
+        return;
+    if (replaced) {
+        if (delta != 0)
+            for (KeyLine& line : place_.keys)
+                if (line.pos > at)
+                    line.pos += delta;
+        return;
+    }
+    // A new line goes at the section's end, after every line of the index.
+    const std::string_view name = std::string_view(key_).substr(0, key_.find('='));
+    AddKey({at, static_cast<int32_t>(name.size()), std::hash<std::string_view>()(name)});
+}
+
 int32_t CQuarrProfile::FindFieldName(int32_t sectionStart, int32_t sectionEnd) const {
     if (fieldName_.empty() || sectionStart < 0)
         return -1;
+    // A name with "=" can match a line only past that line's first "=", which
+    // the index does not hold.
+    if (key_.find('=') == std::string::npos && KeysIndexed(sectionStart, sectionEnd)) {
+        if (place_.keys.empty())
+            return -1;
+        const int32_t index = place_.slots[SlotOf(key_, std::hash<std::string_view>()(key_))];
+        return index < 0 ? -1 : place_.keys[static_cast<size_t>(index)].pos;
+    }
     const std::string& text = buffer_.Text();
     const size_t end = std::min(static_cast<size_t>(std::max(sectionEnd, 0)), text.size());
     const size_t length = key_.size() + 1;  // with its "="
@@ -176,17 +260,31 @@ int32_t CQuarrProfile::FindFieldName(int32_t sectionStart, int32_t sectionEnd) c
     return -1;
 }
 
-std::string CQuarrProfile::GetFieldValueAtIndex(int32_t pos) const {
-    const std::string line = buffer_.GetLineAt(pos);
+std::string_view CQuarrProfile::FieldValueAt(int32_t pos) const {
+    if (pos < 0 || pos >= buffer_.GetLength())
+        return {};
+    const std::string& text = buffer_.Text();
+    const size_t newline = text.find('\n', static_cast<size_t>(pos));
+    const std::string_view line(text.data() + pos, (newline == std::string::npos ? text.size() : newline) - static_cast<size_t>(pos));
     const size_t equals = line.find('=');
     if (equals == std::string::npos || line.empty() || line.back() != '\r' || pos + static_cast<int32_t>(line.size()) >= buffer_.GetLength())
         return {};
     return line.substr(equals + 1, line.size() - 1 - (equals + 1));
 }
 
+std::string CQuarrProfile::GetFieldValueAtIndex(int32_t pos) const { return std::string(FieldValueAt(pos)); }
+
 uint8_t CQuarrProfile::GetCurrentFieldStringValue(std::string* value) const {
     if (!value)
         return kProfileNullPointer;
+    std::string_view found;
+    const uint8_t code = CurrentValue(&found);
+    if (code == kProfileOk)
+        *value = std::string(found);
+    return code;
+}
+
+uint8_t CQuarrProfile::CurrentValue(std::string_view* value) const {
     const int32_t start = FindSectionNameStart();
     const int32_t end = FindSectionNameEnd();
     if (start < 0 || end < 0)
@@ -194,10 +292,10 @@ uint8_t CQuarrProfile::GetCurrentFieldStringValue(std::string* value) const {
     const int32_t key = FindFieldName(start, end);
     if (key < 0)
         return kProfileNoKey;
-    std::string found = GetFieldValueAtIndex(key);
+    const std::string_view found = FieldValueAt(key);
     if (found.empty())
         return kProfileEmptyValue;
-    *value = std::move(found);
+    *value = found;
     return kProfileOk;
 }
 
@@ -206,8 +304,8 @@ template <class T, class Convert>
 uint8_t CQuarrProfile::ReadValue(T* value, Convert convert) const {
     if (!value)
         return kProfileNullPointer;
-    std::string text;
-    const uint8_t code = GetCurrentFieldStringValue(&text);
+    std::string_view text;
+    const uint8_t code = CurrentValue(&text);
     if (code == kProfileOk)
         *value = convert(text);
     return code;
@@ -216,13 +314,13 @@ uint8_t CQuarrProfile::ReadValue(T* value, Convert convert) const {
 uint8_t CQuarrProfile::GetProfileLong(int32_t* value) const { return ReadValue(value, LeadingLong); }
 
 uint8_t CQuarrProfile::GetProfileShort(int16_t* value) const {
-    return ReadValue(value, [](const std::string& text) {
+    return ReadValue(value, [](std::string_view text) {
         return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(LeadingLong(text)) & 0xFFFF));
     });
 }
 
 uint8_t CQuarrProfile::GetProfileBool(bool* value) const {
-    return ReadValue(value, [](const std::string& text) { return LeadingLong(text) != 0; });
+    return ReadValue(value, [](std::string_view text) { return LeadingLong(text) != 0; });
 }
 
 uint8_t CQuarrProfile::GetProfileDouble(double* value) const { return ReadValue(value, LeadingDouble); }
@@ -230,11 +328,10 @@ uint8_t CQuarrProfile::GetProfileDouble(double* value) const { return ReadValue(
 uint8_t CQuarrProfile::GetProfileString(WideString* value) const {
     if (!value)
         return kProfileNullPointer;
-    std::string text;
-    const uint8_t code = GetCurrentFieldStringValue(&text);
+    std::string_view v;
+    const uint8_t code = CurrentValue(&v);
     if (code != kProfileOk)
         return code;
-    std::string_view v(text);
     if (!v.empty() && v.front() == '"') {
         v.remove_prefix(1);
         if (!v.empty() && v.back() == '"')
@@ -305,17 +402,22 @@ uint8_t CQuarrProfile::WriteAnsiValue(const std::string& value) {
         start = FindSectionNameStart();
         end = FindSectionNameEnd();
     }
-    const std::string line = key + "=" + OneLine(value) + "\r\n";
+    line_.assign(key).append(1, '=').append(value);
+    std::replace_if(line_.begin() + static_cast<std::ptrdiff_t>(key.size()), line_.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    line_.append("\r\n");
     int32_t before = buffer_.GetLength();
-    if (const int32_t at = FindFieldName(start, end); at >= 0) {
-        buffer_.ReplaceLineAt(line, at);
+    int32_t at = FindFieldName(start, end);
+    const bool replaced = at >= 0;
+    if (replaced) {
+        buffer_.ReplaceLineAt(line_, at);
     } else {
         // A new key goes last in its section, on a line of its own.
         if (end == before) {
             EndTextWithLineEnd();
             end = before = buffer_.GetLength();
         }
-        buffer_.InsertAt(line, end);
+        buffer_.InsertAt(line_, end);
+        at = end;
     }
     // The edit lay inside the section, after its header, and made no line
     // starting with "[": only the section's end moved. A group writes
@@ -324,6 +426,7 @@ uint8_t CQuarrProfile::WriteAnsiValue(const std::string& value) {
     place_.generation = buffer_.Generation();
     place_.start = start;
     place_.end = end + buffer_.GetLength() - before;
+    KeysAfterWrite(at, replaced, buffer_.GetLength() - before);
     changed_ = true;
     return kProfileOk;
 }

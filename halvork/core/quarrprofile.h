@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "halvork/core/ansi.h"
 #include "halvork/core/buffermanagement.h"
@@ -78,15 +80,42 @@ public:
     bool LoadFailed() const;
 
 private:
+    // A line of the section with an "=": where it starts, and the length and
+    // hash of its name (the text before its first "="). Only the first line
+    // of each name is kept, as that is the one a lookup finds.
+    struct KeyLine {
+        int32_t pos;
+        int32_t length;
+        size_t hash;
+    };
     struct SectionPlace {
         uint64_t generation = ~uint64_t{0};
         std::string header;
         int32_t start = -1;
         int32_t end = -1;
+        // Built at the section's first key lookup: the key lines, and a hash
+        // table of indexes into them (-1 free, at most half full).
+        std::vector<KeyLine> keys;
+        std::vector<int32_t> slots;
+        bool keysBuilt = false;
     };
     // The current section's place, found once per text and section: loading
     // a groups file reads hundreds of keys of each section.
     const SectionPlace& Place() const;
+    // Whether [start, end) is the current section's place, its keys indexed.
+    bool KeysIndexed(int32_t start, int32_t end) const;
+    std::string_view NameOf(const KeyLine& line) const;
+    // The slot holding name, or the free one where it would go.
+    size_t SlotOf(std::string_view name, size_t hash) const;
+    // Indexes the line unless an earlier line has its name.
+    void AddKey(const KeyLine& line) const;
+    // What the key lookup finds, kept up to date by a write at `at` that
+    // replaced a line (grown by delta) or put a new one there.
+    void KeysAfterWrite(int32_t at, bool replaced, int32_t delta);
+    // The value of the key line at pos, in the text.
+    std::string_view FieldValueAt(int32_t pos) const;
+    // GetCurrentFieldStringValue's result, seen in the text.
+    uint8_t CurrentValue(std::string_view* value) const;
     template <class T, class Convert>
     uint8_t ReadValue(T* value, Convert convert) const;
     const std::string& SectionHeader() const { return header_; }
@@ -102,6 +131,8 @@ private:
     // section) and the key on one line.
     std::string header_;
     std::string key_;
+    // The line a write puts in, kept so that each write reuses its room.
+    std::string line_;
     CBufferManagement buffer_;
     CBufferManagement::LoadResult loaded_ = CBufferManagement::LoadResult::Missing;
     bool changed_ = false;

@@ -91,17 +91,35 @@ void IniDocument::Insert(size_t at, std::string text) {
         last.eol = !last.text.empty() && last.text.back() == '\r' ? "\r\n" : eol_;
     }
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), TextLine{std::move(text), eol_});
+    if (!sectionsKnown_) return;
+    ShiftSections(at, 1);
+    if (IsSectionLine(lines_[at].text)) {
+        auto place = std::find_if(sections_.begin(), sections_.end(), [&](const SectionLine& s) { return s.line > at; });
+        sections_.insert(place, SectionLine{at, std::string(Classify(lines_[at].text).name)});
+    }
+}
+
+const std::vector<IniDocument::SectionLine>& IniDocument::Sections() const {
+    if (!sectionsKnown_) {
+        sections_.clear();
+        for (size_t i = 0; i < lines_.size(); ++i)
+            if (IsSectionLine(lines_[i].text)) sections_.push_back({i, std::string(Classify(lines_[i].text).name)});
+        sectionsKnown_ = true;
+    }
+    return sections_;
+}
+
+void IniDocument::ShiftSections(size_t from, std::ptrdiff_t by) {
+    for (SectionLine& s : sections_)
+        if (s.line >= from) s.line = static_cast<size_t>(static_cast<std::ptrdiff_t>(s.line) + by);
 }
 
 std::optional<IniDocument::Range> IniDocument::FindSection(std::string_view section) const {
     section = Trim(section);
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        if (!IsSectionLine(lines_[i].text)) continue;
-        Line l = Classify(lines_[i].text);
-        if (!EqualsNoCase(l.name, section)) continue;
-        size_t end = i + 1;
-        while (end < lines_.size() && !IsSectionLine(lines_[end].text)) ++end;
-        return Range{i, end};
+    const std::vector<SectionLine>& sections = Sections();
+    for (size_t n = 0; n < sections.size(); ++n) {
+        if (!EqualsNoCase(sections[n].name, section)) continue;
+        return Range{sections[n].line, n + 1 < sections.size() ? sections[n + 1].line : lines_.size()};
     }
     return std::nullopt;
 }
@@ -176,6 +194,7 @@ bool IniDocument::RemoveKey(std::string_view section, std::string_view key) {
     auto k = FindKey(*r, key);
     if (!k) return false;
     lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*k));
+    if (sectionsKnown_) ShiftSections(*k, -1);
     return true;
 }
 
@@ -184,6 +203,10 @@ bool IniDocument::RemoveSection(std::string_view section) {
     if (!r) return false;
     lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(r->header),
                  lines_.begin() + static_cast<std::ptrdiff_t>(r->end));
+    // The range holds one section line, its header.
+    sections_.erase(std::find_if(sections_.begin(), sections_.end(),
+                                 [&](const SectionLine& s) { return s.line == r->header; }));
+    ShiftSections(r->end, -static_cast<std::ptrdiff_t>(r->end - r->header));
     return true;
 }
 

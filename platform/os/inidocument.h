@@ -5,6 +5,7 @@
 // win; lines starting with ';' are comments. Changes touch only the lines
 // they concern, so comments, order, spacing and line ends stay as they were.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,8 +58,21 @@ private:
     };
     void Insert(size_t at, std::string text);
 
+    struct SectionLine {
+        size_t line;
+        std::string name;  // trimmed, as spelled
+    };
+    // The section lines in file order, found at the first lookup and kept up
+    // to date by every edit: a store reads hundreds of keys, and each would
+    // otherwise pass every line before its section and after it.
+    const std::vector<SectionLine>& Sections() const;
+    // Moves the section lines at or after `from` by `by` lines.
+    void ShiftSections(size_t from, std::ptrdiff_t by);
+
     std::vector<TextLine> lines_;
     std::string eol_ = "\n";
+    mutable std::vector<SectionLine> sections_;
+    mutable bool sectionsKnown_ = false;
 };
 
 }  // namespace os

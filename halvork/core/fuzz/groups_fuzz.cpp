@@ -32,9 +32,11 @@ std::string Shape(ISGroupManager& m) {
 }
 
 void GroupsFile(const uint8_t* data, size_t size) {
-    const fs::path folder = fuzzinput::Folder() / "groups";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    static const fs::path folder = [] {
+        const fs::path made = fuzzinput::Folder() / "groups";
+        fs::create_directories(made);
+        return made;
+    }();
     const fs::path file = folder / "HvKgroups.ini";
     const std::string original(reinterpret_cast<const char*>(data), size);
     std::ofstream(file, std::ios::binary) << original;
@@ -42,11 +44,16 @@ void GroupsFile(const uint8_t* data, size_t size) {
 
     ISGroupManager first;
     first.LoadGroups();
-    if (!first.LoadProblem().empty()) {
+    const bool damaged = !first.LoadProblem().empty();
+    if (damaged) {
         FUZZ_CHECK(first.GetGroupCount() == 0);
         FUZZ_CHECK(os::ReadWholeFile(file) == original);
     }
     FUZZ_CHECK(first.SaveGroups());
+    // The only other file a run leaves: the next damaged file is set aside
+    // under the same name, as in an empty folder.
+    if (damaged)
+        FUZZ_CHECK(fs::remove(folder / "HvKgroups.ini.damaged"));
     ISGroupManager second;
     second.LoadGroups();
     FUZZ_CHECK(second.LoadProblem().empty());

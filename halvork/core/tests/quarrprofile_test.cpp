@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -283,6 +285,102 @@ TEST(QuarrProfile, WritesInARowLandAsWritesThroughFreshProfiles)
             WideString read, freshRead;
             EXPECT_EQ(kept.profile.GetProfileString(&read), fresh.profile.GetProfileString(&freshRead));
             EXPECT_EQ(read, freshRead);
+        }
+    }
+}
+
+// What a lookup must give, by walking the lines: the first "[section]" line
+// (a CR before its LF aside), up to the next line starting with "["; there
+// the first line starting with key and "="; its value from the line's first
+// "=" up to a CR LF.
+std::pair<uint8_t, std::string> ScanLines(const std::string& text, const std::string& section, const std::string& key)
+{
+    std::vector<std::string> lines;  // each with its LF, if it has one
+    for (size_t at = 0; at < text.size();) {
+        const size_t lf = text.find('\n', at);
+        const size_t next = lf == std::string::npos ? text.size() : lf + 1;
+        lines.push_back(text.substr(at, next - at));
+        at = next;
+    }
+    const auto body = [](std::string line) {
+        if (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return line;
+    };
+    size_t n = 0;
+    while (n < lines.size() && body(lines[n]) != "[" + section + "]")
+        ++n;
+    if (n == lines.size())
+        return {kProfileNoSection, ""};
+    for (++n; n < lines.size() && lines[n][0] != '['; ++n) {
+        const std::string& line = lines[n];
+        if (line.compare(0, key.size() + 1, key + "=") != 0)
+            continue;
+        if (line.size() < 2 || line.substr(line.size() - 2) != "\r\n")
+            return {kProfileEmptyValue, ""};
+        const std::string value = line.substr(line.find('=') + 1, line.size() - 2 - (line.find('=') + 1));
+        return {value.empty() ? kProfileEmptyValue : kProfileOk, value};
+    }
+    return {kProfileNoKey, ""};
+}
+
+// Key lookups go through an index of the section's lines that writes keep up
+// to date: whether the profile was read fresh or written to, every name reads
+// as walking the lines finds it, duplicates, odd lines and line ends included.
+TEST(QuarrProfile, LookupsFindWhatWalkingTheLinesFinds)
+{
+    const char* const files[] = {
+        "",
+        "[A]",
+        "[A]\r\nK=1",
+        "[A]\r\nK=1\r\nK=2\r\n[A]\r\nK=3\r\nL=4\r\n",                 // the first of a name wins
+        "[A]\nK=lf only\nL=\r\nM=x\r\r\n\r\n",                          // lines ending in LF alone
+        "x=before any section\r\n[a]\r\nK=lower\r\n[A]\r\nk=lower key\r\nK=upper\r\n",
+        "[A]\r\n K=blank before\r\nK =blank after\r\nK=\r\nK=late\r\n", // the empty one is found first
+        "[A]\r\nno equals sign\r\n=no name\r\n;K=comment\r\nK\r\nKK=2\r\nK=1\r\n",
+        "[A]\r\nLog10Message=10\r\nLog1Message=1\r\nLog1=0\r\nEq=a=b\r\nEq=a=c\r\n[B]\r\nLog1=b\r\n",
+        "[A]\r\nV=[B]\r\n[B]x\r\nK=in B]x\r\n [B]\r\nK=in A still\r\n[B]\r\nK=b\r\n",
+        "[A]\r\nK=\xe9t\xe9\r\n\xe9=accent\r\n\r\n\r\n[C]\r\r\n",
+    };
+    const std::string names[] = {"K", "k", "L", "M", "KK", "Log1", "Log1Message", "Log10Message", "Eq", "Eq=a",
+                                 "V", "\xe9", "x", "New", " K"};
+    const std::string sections[] = {"A", "a", "B", "B]x", "C", "Z"};
+    // A write of each kind: a longer and a shorter line replaced, a new key,
+    // a new section, a key of another section.
+    const std::pair<std::string, std::string> writes[] = {{"A", "K"}, {"A", "New"}, {"B", "Log1"}, {"A", "L"},
+                                                          {"Z", "K"}, {"A", "K"}, {"A", "Eq=a"}, {"C", "M"}};
+    const auto wide = [](const std::string& ansi) { return AnsiToWide(ansi); };
+    const auto readAll = [&](CQuarrProfile& p) {
+        const std::string& text = p.Buffer().Text();
+        for (const std::string& section : sections)
+            for (const std::string& name : names) {
+                SCOPED_TRACE("[" + section + "] " + name + " in:\n" + text);
+                p.SetBaseSectionName(wide(section).c_str());
+                p.SetBaseFieldName(wide(name).c_str());
+                std::string value = "unread";
+                const uint8_t code = p.GetCurrentFieldStringValue(&value);
+                const auto [expectedCode, expectedValue] = ScanLines(text, section, name);
+                ASSERT_EQ(code, expectedCode);
+                if (code == kProfileOk) {
+                    ASSERT_EQ(value, expectedValue);
+                }
+            }
+    };
+    for (const char* start : files) {
+        TextProfile kept(start);
+        readAll(kept.profile);
+        int n = 0;
+        for (const auto& [section, key] : writes) {
+            kept.profile.SetBaseSectionName(wide(section).c_str());
+            kept.profile.SetBaseFieldName(wide(key).c_str());
+            ++n;
+            const std::u16string value = (n % 2 ? u"a much longer value " : u"v") + std::u16string(1, char16_t(u'0' + n));
+            ASSERT_EQ(kept.profile.WriteProfileStringW(value.c_str()), kProfileOk);
+            readAll(kept.profile);
+            TextProfile fresh(kept.Text());
+            readAll(fresh.profile);
         }
     }
 }
