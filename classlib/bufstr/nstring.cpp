@@ -1,6 +1,7 @@
 #include "classlib/bufstr/nstring.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstring>
 #include <istream>
@@ -53,7 +54,23 @@ int32_t textLength(const char* text, int count)
 }
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The text readers pass every byte of their input through these: a look-up
+// costs less than a chain of comparisons.
+constexpr std::array<bool, 256> kWhite = [] {
+    std::array<bool, 256> white{};
+    for (char c : {' ', '\t', '\n', '\v', '\f', '\r'})
+        white[static_cast<unsigned char>(c)] = true;
+    return white;
+}();
+constexpr std::array<char, 256> kUpper = [] {
+    std::array<char, 256> upper{};
+    for (int c = 0; c < 256; ++c)
+        upper[static_cast<size_t>(c)] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return upper;
+}();
+
+char upperAscii(char c) { return kUpper[static_cast<unsigned char>(c)]; }
 
 bool sameChars(const char* a, const char* b, size_t n)
 {
@@ -69,10 +86,7 @@ std::string_view view(const NString& s) { return {s.Chars(), static_cast<size_t>
 
 }  // namespace
 
-bool NString::IsWhite(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool NString::IsWhite(char c) { return kWhite[static_cast<unsigned char>(c)]; }
 
 bool NString::IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
