@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <istream>
 #include <ostream>
 #include <type_traits>
@@ -20,43 +21,53 @@ using Bits = std::conditional_t<sizeof(T) == 1, uint8_t,
              std::conditional_t<sizeof(T) == 2, uint16_t,
              std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
 
+// One copy of the whole field and a byte swap where the host's order differs:
+// every binary reader runs through these, and a byte-at-a-time loop costs
+// several times as much in checked builds.
+static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
+
 template <class T>
-T GetLE(const void* at) {
-    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= 8);
-    const auto* p = static_cast<const unsigned char*>(at);
-    Bits<T> bits = 0;
-    for (size_t i = 0; i < sizeof(T); ++i)
-        bits |= static_cast<Bits<T>>(static_cast<Bits<T>>(p[i]) << (8 * i));
+Bits<T> Swapped(Bits<T> bits) {
+    if constexpr (sizeof(T) == 2)
+        return __builtin_bswap16(bits);
+    else if constexpr (sizeof(T) == 4)
+        return __builtin_bswap32(bits);
+    else if constexpr (sizeof(T) == 8)
+        return __builtin_bswap64(bits);
+    else
+        return bits;
+}
+
+template <class T, std::endian Order>
+T Get(const void* at) {
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= 8 && std::has_single_bit(sizeof(T)));
+    Bits<T> bits;
+    std::memcpy(&bits, at, sizeof bits);
+    if constexpr (Order != std::endian::native)
+        bits = Swapped<T>(bits);
     return std::bit_cast<T>(bits);
 }
 
-template <class T>
-T GetBE(const void* at) {
-    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= 8);
-    const auto* p = static_cast<const unsigned char*>(at);
-    Bits<T> bits = 0;
-    for (size_t i = 0; i < sizeof(T); ++i)
-        bits = static_cast<Bits<T>>((bits << 8) | p[i]);
-    return std::bit_cast<T>(bits);
+template <class T, std::endian Order>
+void Put(void* at, T value) {
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= 8 && std::has_single_bit(sizeof(T)));
+    auto bits = std::bit_cast<Bits<T>>(value);
+    if constexpr (Order != std::endian::native)
+        bits = Swapped<T>(bits);
+    std::memcpy(at, &bits, sizeof bits);
 }
 
 template <class T>
-void PutLE(void* at, T value) {
-    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= 8);
-    auto bits = std::bit_cast<Bits<T>>(value);
-    auto* p = static_cast<unsigned char*>(at);
-    for (size_t i = 0; i < sizeof(T); ++i)
-        p[i] = static_cast<unsigned char>(bits >> (8 * i));
-}
+T GetLE(const void* at) { return Get<T, std::endian::little>(at); }
 
 template <class T>
-void PutBE(void* at, T value) {
-    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= 8);
-    auto bits = std::bit_cast<Bits<T>>(value);
-    auto* p = static_cast<unsigned char*>(at);
-    for (size_t i = 0; i < sizeof(T); ++i)
-        p[sizeof(T) - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
-}
+T GetBE(const void* at) { return Get<T, std::endian::big>(at); }
+
+template <class T>
+void PutLE(void* at, T value) { Put<T, std::endian::little>(at, value); }
+
+template <class T>
+void PutBE(void* at, T value) { Put<T, std::endian::big>(at, value); }
 
 }  // namespace bytefield
 

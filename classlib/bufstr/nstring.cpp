@@ -1,6 +1,7 @@
 #include "classlib/bufstr/nstring.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstring>
 #include <istream>
@@ -53,7 +54,23 @@ int32_t textLength(const char* text, int count)
 }
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The text readers pass every byte of their input through these: a look-up
+// costs less than a chain of comparisons.
+constexpr std::array<bool, 256> kWhite = [] {
+    std::array<bool, 256> white{};
+    for (char c : {' ', '\t', '\n', '\v', '\f', '\r'})
+        white[static_cast<unsigned char>(c)] = true;
+    return white;
+}();
+constexpr std::array<char, 256> kUpper = [] {
+    std::array<char, 256> upper{};
+    for (int c = 0; c < 256; ++c)
+        upper[static_cast<size_t>(c)] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return upper;
+}();
+
+char upperAscii(char c) { return kUpper[static_cast<unsigned char>(c)]; }
 
 bool sameChars(const char* a, const char* b, size_t n)
 {
@@ -69,10 +86,7 @@ std::string_view view(const NString& s) { return {s.Chars(), static_cast<size_t>
 
 }  // namespace
 
-bool NString::IsWhite(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool NString::IsWhite(char c) { return kWhite[static_cast<unsigned char>(c)]; }
 
 bool NString::IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -120,22 +134,38 @@ NString::NString(char c) { replace(&c, 1); }
 
 NString::~NString() = default;
 
+bool NString::mustReallocate(int32_t capacity) const
+{
+    const int64_t needed = static_cast<int64_t>(capacity) + 1;
+    // A buffer far larger than the text is given back.
+    return !text_ || needed > allocated_ || needed * 4 < allocated_;
+}
+
+void NString::reallocate(int32_t capacity, const char* src, int32_t n)
+{
+    int64_t size = static_cast<int64_t>(capacity) + 1;
+    // Growing doubles the buffer, so that appending piece by piece copies
+    // the text a few times rather than once per capacity step.
+    if (text_ && size > allocated_)
+        size = std::max(size, std::min<int64_t>(2 * allocated_, INT32_MAX));
+    auto buffer = std::make_unique<char[]>(static_cast<size_t>(size));
+    std::memcpy(buffer.get(), src, static_cast<size_t>(n));
+    text_ = std::move(buffer);  // src may lie in the old buffer: freed only now
+    allocated_ = size;
+    capacity_ = capacity;
+}
+
 void NString::replace(const char* src, int32_t n)
 {
     const int32_t capacity = capacityFor(n);
-    if (text_ && capacity == capacity_) {
-        // The same capacity: the buffer is kept, left as a new one would be.
+    if (mustReallocate(capacity)) {
+        reallocate(capacity, src, n);
+    } else {
+        // The buffer is kept, left as a new one would be.
         std::memmove(text_.get(), src, static_cast<size_t>(n));  // src may lie in it
         std::memset(text_.get() + n, 0, static_cast<size_t>(capacity - n) + 1);
-        length_ = n;
-        return;
+        capacity_ = capacity;
     }
-    auto buffer = std::make_unique<char[]>(static_cast<size_t>(capacity) + 1);
-    std::memcpy(buffer.get(), src, static_cast<size_t>(n));
-    buffer[static_cast<size_t>(n)] = '\0';
-    buffer[static_cast<size_t>(capacity)] = '\0';
-    text_ = std::move(buffer);  // src may lie in the old buffer: freed only now
-    capacity_ = capacity;
     length_ = n;
 }
 
@@ -145,10 +175,12 @@ void NString::reserve(int32_t n)
         return;
     const int32_t len = Length();
     const int32_t capacity = capacityFor(n);
-    auto buffer = std::make_unique<char[]>(static_cast<size_t>(capacity) + 1);
-    std::memcpy(buffer.get(), text_.get(), static_cast<size_t>(len) + 1);
-    buffer[static_cast<size_t>(capacity)] = '\0';
-    text_ = std::move(buffer);
+    if (mustReallocate(capacity)) {
+        reallocate(capacity, text_.get(), len);
+        return;
+    }
+    // What lay past the text goes, as in a new buffer.
+    std::memset(text_.get() + len, 0, static_cast<size_t>(capacity - len) + 1);
     capacity_ = capacity;
 }
 
@@ -433,23 +465,44 @@ NString& NString::Trim()
 
 NString& NString::CompactBlanks()
 {
-    std::string out;
+    // In place: the text only gets shorter.
+    char* const text = text_.get();
+    const int32_t len = Length();
+    int32_t out = 0;
     bool inRun = false;
-    for (char c : view(*this)) {
-        if (IsWhite(c)) {
-            if (!inRun)
-                out += ' ';
-            inRun = true;
-        } else {
-            out += c;
-            inRun = false;
-        }
+    for (int32_t i = 0; i < len; ++i) {
+        const char c = text[i];
+        const bool white = IsWhite(c);
+        if (!white || !inRun)
+            text[out++] = white ? ' ' : c;
+        inRun = white;
     }
-    replace(out.data(), static_cast<int32_t>(out.size()));
+    replace(text, out);
     return *this;
 }
 
-NString& NString::Normalize() { return CompactBlanks().Trim().ToUpper(); }
+NString& NString::Normalize()
+{
+    // CompactBlanks, Trim and ToUpper in one pass over the buffer: a blank
+    // is written only between two words.
+    char* const text = text_.get();
+    const int32_t len = Length();
+    int32_t out = 0;
+    bool blank = false;
+    for (int32_t i = 0; i < len; ++i) {
+        const char c = text[i];
+        if (IsWhite(c)) {
+            blank = out > 0;
+            continue;
+        }
+        if (blank)
+            text[out++] = ' ';
+        blank = false;
+        text[out++] = upperAscii(c);
+    }
+    replace(text, out);
+    return *this;
+}
 
 NString NString::Reversed() const
 {

@@ -99,12 +99,20 @@ private:
     void replace(const char* src, int32_t n);
     static int32_t capacityFor(int64_t n);
     void reserve(int32_t n);
+    // Whether the buffer must be replaced to give `capacity`.
+    bool mustReallocate(int32_t capacity) const;
+    // Moves to a new zeroed buffer for `capacity` holding n bytes of src.
+    void reallocate(int32_t capacity, const char* src, int32_t n);
     void appendBytes(const char* src, int32_t n);
     int formatV(const char* format, va_list args);
     int scanV(const char* format, va_list args) const;
 
     std::unique_ptr<char[]> text_;
+    // Capacity() follows the text by the rule above; the buffer behind it
+    // may be larger (allocated_ bytes), so that a string changing its length
+    // step by step is not reallocated at each step.
     int32_t capacity_ = 0;
+    int64_t allocated_ = 0;
     mutable int32_t length_ = 0;  // 0: recount on the next query
 };
 

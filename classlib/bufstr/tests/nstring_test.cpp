@@ -1,5 +1,6 @@
 #include "classlib/bufstr/nstring.h"
 
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -258,6 +259,110 @@ TEST(NString, Transformations)
     EXPECT_EQ(NString("abc").Reversed(), "cba");
     EXPECT_TRUE(NString("12a").HasLetter());
     EXPECT_FALSE(NString("12 \xE9").HasLetter());
+}
+
+// The blank rules written plainly over std::string, to hold the string's
+// own passes against.
+std::string compacted(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool white = NString::IsWhite(text[i]);
+        if (!white)
+            out += text[i];
+        else if (i == 0 || !NString::IsWhite(text[i - 1]))
+            out += ' ';
+    }
+    return out;
+}
+
+std::string normalized(const std::string& text)
+{
+    std::string out = compacted(text);
+    out.erase(0, out.find_first_not_of(' ') == std::string::npos ? out.size() : out.find_first_not_of(' '));
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    for (char& c : out)
+        c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    return out;
+}
+
+// What Capacity() and the bytes up to it read as for a string holding `text`.
+void expectAsNew(const NString& s, const std::string& text)
+{
+    ASSERT_EQ(s.Length(), static_cast<int>(text.size()));
+    EXPECT_EQ(std::string(s.Chars(), text.size()), text);
+    const NString fresh(text.c_str());
+    EXPECT_EQ(s.Capacity(), fresh.Capacity()) << text.size();
+    const std::string tail(s.Chars() + text.size(), static_cast<size_t>(s.Capacity()) - text.size() + 1);
+    EXPECT_EQ(tail, std::string(tail.size(), '\0')) << "past the text as in a new buffer";
+}
+
+TEST(NString, BlankPassesOnAwkwardTexts)
+{
+    std::string longMixed;
+    for (int i = 0; i < 90; ++i)
+        longMixed += "ab \t\r\n  c\v\fD\xE9 ";
+    const std::string texts[] = {
+        "",
+        " ",
+        std::string(400, ' '),
+        " \t\n\v\f\r",
+        "word",
+        "  lead and trail  ",
+        "a\t\tb\n\nc",
+        "\xA0x\xA0 \xFF",  // bytes above 127 are not blanks
+        std::string(300, 'q') + std::string(200, '\t') + "z",
+        std::string(160, ' ') + "x",  // shrinks across a capacity step
+        longMixed,
+    };
+    for (const std::string& text : texts) {
+        NString compact(text.c_str());
+        compact.CompactBlanks();
+        expectAsNew(compact, compacted(text));
+        NString normal(text.c_str());
+        normal.Normalize();
+        expectAsNew(normal, normalized(text));
+        NString chained(text.c_str());
+        chained.CompactBlanks().Trim().ToUpper();
+        EXPECT_EQ(normal, chained) << text.size();
+    }
+}
+
+// The buffer behind a string outlives changes of its length, yet every
+// change reads as a string made afresh: the capacity rule, and zeros past
+// the text up to the capacity.
+TEST(NString, BufferKeptAcrossLengthChangesReadsAsNew)
+{
+    NString s;
+    std::string model;
+    for (int i = 0; i < 700; ++i) {
+        s += static_cast<char>('a' + i % 26);
+        model += static_cast<char>('a' + i % 26);
+        if (i % 97 == 0)
+            expectAsNew(s, model);
+    }
+    expectAsNew(s, model);
+
+    struct Step {
+        int keep, add;
+    } steps[] = {{300, 0}, {300, 200}, {5, 0}, {5, 245}, {120, 0}, {2, 420}, {0, 0}, {40, 0}, {40, 600}};
+    for (const Step& step : steps) {
+        s.Assign(s, 0, step.keep);
+        s.Append(step.add, '+');
+        model = model.substr(0, static_cast<size_t>(step.keep)) + std::string(static_cast<size_t>(step.add), '+');
+        expectAsNew(s, model);
+    }
+
+    // Text WritePtr left behind the NUL goes once the string outgrows its
+    // capacity.
+    s.Assign(std::string(250, 'y').c_str());
+    std::strcpy(s.WritePtr(0), "ab");
+    s.Append(std::string(300, 'z').c_str());
+    expectAsNew(s, "ab" + std::string(300, 'z'));
+    std::strcpy(s.WritePtr(0), "cd");
+    s.Append(std::string(420, 'v').c_str());
+    expectAsNew(s, "cd" + std::string(420, 'v'));
 }
 
 TEST(NString, ResizePadsWithBlanksOrCuts)

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "indep/almanac/factory/paralmpe.h"
 #include "indep/almanac/factory/paralmuf.h"
 #include "indep/almanac/factory/paralmyu.h"
+#include "indep/almanac/factory/viewstrm.h"
 #include "indep/convert/gpstemps.h"
 #include "indep/convert/timecnvt.h"
 #include "indep/except/vxbase.h"
@@ -63,15 +63,33 @@ std::string SkippedMessage(int skipped, const std::vector<std::string>& names) {
            where + " Import the almanac again from a sound file if those satellites are needed.";
 }
 
-// Names the record at `offset` of the file: by its line in a text file, by
-// its byte in a binary one.
-std::string RecordAt(const std::string& bytes, int64_t offset) {
-    const size_t end = std::min(bytes.size(), static_cast<size_t>(std::max<int64_t>(offset, 0)));
-    const bool text = bytes.find('\0') == std::string::npos;
-    if (!text)
-        return "byte " + std::to_string(end);
-    return "line " + std::to_string(1 + std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
-}
+// Names records by their offsets in the file: by line in a text file, by
+// byte in a binary one. Offsets come in file order, so the lines are counted
+// on from the record before.
+class RecordNamer {
+public:
+    explicit RecordNamer(std::string_view bytes) : bytes_(bytes), text_(bytes.find('\0') == std::string_view::npos) {}
+
+    std::string Name(int64_t offset) {
+        const size_t end = std::min(bytes_.size(), static_cast<size_t>(std::max<int64_t>(offset, 0)));
+        if (!text_)
+            return "byte " + std::to_string(end);
+        if (end < counted_) {
+            counted_ = 0;
+            feeds_ = 0;
+        }
+        for (size_t at = bytes_.find('\n', counted_); at < end; at = bytes_.find('\n', at + 1))
+            ++feeds_;
+        counted_ = end;
+        return "line " + std::to_string(1 + feeds_);
+    }
+
+private:
+    std::string_view bytes_;
+    bool text_;
+    size_t counted_ = 0;  // line feeds before this offset are in feeds_
+    size_t feeds_ = 0;
+};
 
 }  // namespace
 
@@ -159,7 +177,7 @@ VAlmanacFactory::VAlmanacFactory(std::string_view bytes, const char* name, unsig
 
 std::unique_ptr<std::istream> VAlmanacFactory::OpenStream() const {
     if (bytes_)
-        return std::make_unique<std::istringstream>(*bytes_, std::ios::in | std::ios::binary);
+        return std::make_unique<VViewIStream>(*bytes_);
     return std::make_unique<std::ifstream>(path_, std::ios::in | std::ios::binary);
 }
 
@@ -217,9 +235,9 @@ std::unique_ptr<VAlmanac> VAlmanacFactory::CreateAlmanac() {
             std::ifstream in(path_, std::ios::binary);
             read.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
-        const std::string& bytes = bytes_ ? *bytes_ : read;
+        RecordNamer namer(bytes_ ? std::string_view(*bytes_) : std::string_view(read));
         for (int64_t offset : parser_->GetDamagedPositions())
-            skippedRecords_.push_back(RecordAt(bytes, offset));
+            skippedRecords_.push_back(namer.Name(offset));
     }
 
     // 10-bit weeks follow the one week rule: the era of a full week the file

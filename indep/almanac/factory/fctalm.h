@@ -92,9 +92,9 @@ private:
     // A new stream over the file, or over its bytes when they are held.
     std::unique_ptr<std::istream> OpenStream() const;
 
-    std::unique_ptr<VAlmanacAbstractParser> parser_;
     std::string path_;
-    std::optional<std::string> bytes_;
+    std::optional<std::string> bytes_;  // read by parser_'s stream
+    std::unique_ptr<VAlmanacAbstractParser> parser_;
     unsigned code_;
     int32_t referenceWeek_;
     std::vector<std::string> skippedRecords_;

@@ -1,6 +1,7 @@
 #include "indep/almanac/factory/paralmab.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -10,18 +11,33 @@
 #include "indep/parser/parlogab/almcheck.h"
 #include "platform/os/textcase.h"
 
+namespace {
+
+// Horspool's search with ASCII letters of either case matching: it moves on
+// by up to the length of the start at each try instead of by one byte.
+bool boFoundNoCase(std::string_view bytes, std::string_view start) {
+    const size_t m = start.size();
+    if (m == 0)
+        return !bytes.empty();
+    std::array<size_t, 256> shift;
+    shift.fill(m);
+    for (size_t k = 0; k + 1 < m; ++k)
+        shift[static_cast<unsigned char>(os::FoldCase(start[k]))] = m - 1 - k;
+    for (size_t at = 0; at + m <= bytes.size();
+         at += shift[static_cast<unsigned char>(os::FoldCase(bytes[at + m - 1]))])
+        if (os::EqualsNoCase(bytes.substr(at, m), start))
+            return true;
+    return false;
+}
+
+}  // namespace
+
 bool VAlmanacSignature::FoundIn(std::string_view bytes) const {
     if (starts.empty())
         return true;
-    const auto sameLetter = [](char a, char b) { return os::FoldCase(a) == os::FoldCase(b); };
-    for (std::string_view start : starts) {
-        const bool found = ignoreCase
-                               ? std::search(bytes.begin(), bytes.end(), start.begin(), start.end(), sameLetter) !=
-                                     bytes.end()
-                               : bytes.find(start) != std::string_view::npos;
-        if (found)
+    for (std::string_view start : starts)
+        if (ignoreCase ? boFoundNoCase(bytes, start) : bytes.find(start) != std::string_view::npos)
             return true;
-    }
     return false;
 }
 

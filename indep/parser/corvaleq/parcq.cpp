@@ -1,6 +1,7 @@
 #include "indep/parser/corvaleq/parcq.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "indep/parser/corvaleq/datalogs/cqalm.h"
 #include "classlib/base/bytefield.h"
@@ -15,7 +16,8 @@ std::unique_ptr<VLogBuilderAbstract> VLogParserCorvaleQ::CreateBuilder() {
 void VLogParserCorvaleQ::ReadRecord(int* length, char* record, int* kind) {
     *length = 0;
     *kind = 0;
-    ScanToRecord([](int c) { return c == '#' || c == oemframe::kSync0; },
+    static constexpr char kStarts[] = {'#', static_cast<char>(oemframe::kSync0)};
+    ScanToRecord(std::string_view(kStarts, sizeof kStarts),
                  [&](int c) {
                      if (!(c == '#' ? FrameText(length, record) : FrameBinary(length, record)))
                          return false;

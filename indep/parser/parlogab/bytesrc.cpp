@@ -95,6 +95,42 @@ bool VByteSource::GetLine(std::string& line, size_t most) {
     return true;
 }
 
+void VByteSource::SkipToAny(std::string_view starts, int64_t before) {
+    if (before <= start_ + static_cast<int64_t>(index_))
+        return;
+    size_t n = std::min(length_ - index_, static_cast<size_t>(before - start_) - index_);
+    if (n == 0)
+        return;
+    const char* from = buffer_.get() + index_;
+    for (const char c : starts)
+        if (const void* hit = std::memchr(from, c, n))
+            n = static_cast<size_t>(static_cast<const char*>(hit) - from);
+    index_ += n;
+}
+
+int VByteSource::TakeLine(char* out, int most, int* copied) {
+    int taken = 0;
+    *copied = 0;
+    while (*copied < most) {
+        if (index_ >= length_ && !Refill())
+            break;
+        const char* from = buffer_.get() + index_;
+        const size_t n = std::min(length_ - index_, static_cast<size_t>(most - *copied));
+        const void* feed = std::memchr(from, '\n', n);
+        const size_t k = feed ? static_cast<size_t>(static_cast<const char*>(feed) - from) : n;
+        std::memcpy(out + *copied, from, k);
+        *copied += static_cast<int>(k);
+        index_ += k;
+        taken += static_cast<int>(k);
+        if (feed) {
+            ++index_;
+            ++taken;
+            break;
+        }
+    }
+    return taken;
+}
+
 int64_t VByteSource::Size() {
     if (size_ != -2)
         return size_;

@@ -8,6 +8,7 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class VByteSource {
 public:
@@ -33,6 +34,13 @@ public:
     // line; a line of `most` bytes ends there and the byte behind it is left.
     // False at the end of the data (nothing taken).
     bool GetLine(std::string& line, size_t most);
+    // Passes over buffered bytes that are none of `starts`, up to the offset
+    // `before` at most: framing then looks at each byte that could open a
+    // record only, not at every byte of a file of other data.
+    void SkipToAny(std::string_view starts, int64_t before);
+    // Copies bytes into out up to the next line feed, which is taken but not
+    // copied, or until `most` bytes are copied; returns the bytes taken.
+    int TakeLine(char* out, int most, int* copied);
     // Total size of the underlying data, or -1 when it cannot be told.
     int64_t Size();
     // Bytes from the current position to the end (0 when the size is unknown).

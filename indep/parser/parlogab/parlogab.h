@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "classlib/base/orbexception.h"
@@ -121,17 +122,22 @@ protected:
     VByteSource& Source() { return source_; }
     bool AtLimit() const { return source_.Position() >= limitPosition_; }
 
-    // Scans on to the next byte that isStart(byte) accepts and calls
-    // frame(byte) with the source just past it; a frame that fails goes back
-    // there and scanning goes on. True once a frame succeeds; false at the
-    // end, at the limit, or at a start framed before (no progress left).
-    template <class IsStart, class Frame>
-    bool ScanToRecord(IsStart isStart, Frame frame) {
-        for (int c = source_.Get(); c != VByteSource::kEnd; c = source_.Get()) {
+    // Scans on to the next byte of `starts` and calls frame(byte) with the
+    // source just past it; a frame that fails goes back there and scanning
+    // goes on. True once a frame succeeds; false at the end, at the limit, or
+    // at a start framed before (no progress left).
+    template <class Frame>
+    bool ScanToRecord(std::string_view starts, Frame frame) {
+        for (;;) {
+            // A byte is only ever looked at short of the limit.
+            source_.SkipToAny(starts, limitPosition_ - 1);
+            const int c = source_.Get();
+            if (c == VByteSource::kEnd)
+                return false;
             const int64_t p = source_.Position();
             if (AtLimit())
                 return false;
-            if (!isStart(c))
+            if (starts.find(static_cast<char>(c)) == std::string_view::npos)
                 continue;
             if (p == lastPosition_)
                 return false;
@@ -140,23 +146,15 @@ protected:
                 return true;
             source_.Seek(lastPosition_);
         }
-        return false;
     }
 
     // Copies the rest of the text line into record from at, stopping after
     // the line feed (not copied) or once record holds limit characters, and
     // ends it with a NUL; returns the bytes taken from the source.
     int ReadRestOfLine(char* record, int at, int limit) {
-        int taken = 0;
-        for (int b = source_.Get(); b != VByteSource::kEnd; b = source_.Get()) {
-            ++taken;
-            if (b == '\n')
-                break;
-            record[at++] = static_cast<char>(b);
-            if (at == limit)
-                break;
-        }
-        record[at] = '\0';
+        int copied = 0;
+        const int taken = source_.TakeLine(record + at, limit - at, &copied);
+        record[at + copied] = '\0';
         return taken;
     }
 

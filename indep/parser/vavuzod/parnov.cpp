@@ -1,6 +1,7 @@
 #include "indep/parser/vavuzod/parnov.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "indep/parser/vavuzod/datalogs/novalm.h"
 #include "indep/parser/vavuzod/datalogs/novras.h"
@@ -14,7 +15,8 @@ std::unique_ptr<VLogBuilderAbstract> VLogParserVavUzod::CreateBuilder() {
 void VLogParserVavUzod::ReadRecord(int* length, char* record, int* kind) {
     *length = 0;
     *kind = 0;
-    ScanToRecord([](int c) { return c == '$' || c == oemframe::kSync0; },
+    static constexpr char kStarts[] = {'$', static_cast<char>(oemframe::kSync0)};
+    ScanToRecord(std::string_view(kStarts, sizeof kStarts),
                  [&](int c) {
                      if (c != '$') {
                          if (!FrameBinary(length, record))

@@ -96,6 +96,12 @@ TEST(AlmanacSignature, FindsStartsAnywhereAndOnlyThere) {
         {text, "x $aLm", true},
         {text, "ALMANAC  FOR $AL M", false},
         {text, "", false},
+        {text, "ALMANAC FO", false},
+        {text, "ALMANAC FOR", true},
+        {text, "almanac almanac ALMANAC fOr", true},  // a false start just before
+        {text, "ALMANAC FOR\n", true},
+        {text, "\xC1LMANAC FOR", false},  // bytes above 127 fold to nothing
+        {text, "LMANAC FOR$AL", false},
         {binary, std::string("\x01\x4C\xB3", 3), true},
         {binary, std::string("\x01\x4C\xB4\x01\x4d\xB3", 6), false},
         {binary, "\x01L\xb3", true},  // the bytes, not letters: no case folding

@@ -1,9 +1,11 @@
 // Input from outside is not trusted: damaged, truncated or lying files load
 // what is sound in them or are refused with a reason, never more.
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -295,6 +297,31 @@ TEST(AlmanacRobustness, ImportNamesTheRecordsItSkipped) {
     factory.CreateAlmanac();
     const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(header), '\n');
     EXPECT_EQ(factory.GetSkippedRecordNames(), (std::vector<std::string>{"line " + std::to_string(line)}));
+}
+
+// Several damaged records are named by their lines alike whether the text
+// is read from its file or from memory, the lines counted on from record to
+// record.
+TEST(AlmanacRobustness, SkippedRecordsAreNamedAlikeFromTheFileAndItsBytes) {
+    ORBELLE_REAL_DATA(yuma, "almanac/yuma/gpstk_gps_almanac_week819.txt");
+    std::string text = almtest::ReadFile(yuma);
+    std::vector<std::string> expected;
+    for (const char* prn : {"PRN-02", "PRN-05", "PRN-09"}) {
+        const size_t at = text.find(prn);
+        const size_t header = text.rfind('\n', at) + 1;
+        const size_t eccentricity = text.find("Eccentricity:", at) + 13;
+        text.replace(eccentricity, text.find('\n', eccentricity) - eccentricity, "   x.y");
+        expected.push_back(
+            "line " +
+            std::to_string(1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(header), '\n')));
+    }
+    testsupport::TempDir dir;
+    almtest::WriteFile(dir / "bad.alm", text);
+    VAlmanacFactory fromFile((dir / "bad.alm").c_str(), kAlmanacCodeYuma, 1850);
+    VAlmanacFactory fromBytes(text, "bad.alm", kAlmanacCodeYuma, 1850);
+    EXPECT_TRUE(*fromBytes.CreateAlmanac() == *fromFile.CreateAlmanac());
+    EXPECT_EQ(fromFile.GetSkippedRecordNames(), expected);
+    EXPECT_EQ(fromBytes.GetSkippedRecordNames(), expected);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,55 @@ TEST(ByteSource, KeepsItsOffsetAcrossBufferRefillsAndSeeks) {
     EXPECT_FALSE(in.Seek(-1));
 }
 
+// Skipping passes over no byte of the set and none at or behind the given
+// offset: a scan that skips and then takes a byte sees all of those.
+TEST(ByteSource, SkipsNoStartAndNothingFromTheOffsetOn) {
+    std::string large(70000, 'x');  // starts behind several buffer fills
+    large[4095] = '$';
+    large[4096] = '\xAA';
+    large[69000] = '\xAA';
+    const struct {
+        std::string data;
+        std::string_view starts;
+        int64_t before;
+    } cases[] = {
+        {"", "$", 100},
+        {"abc$def$$", "$", 100},
+        {"abc$def", "$#", 2},
+        {"abc$def", "$", -5},
+        {"ab#c$d", "$#", 100},
+        {"ab\xAA$d", "\xAA$", 100},
+        {std::string("a\0b$\0", 5), std::string_view("\0$", 2), 100},
+        {"nothing here", "$#", 100},
+        {large, "$\xAA", 100000},
+        {large, "$\xAA", 5000},
+        {large, "#", 68000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.data.size() << " bytes before " << c.before);
+        std::vector<int64_t> want;  // offsets the scan must look at
+        for (size_t k = 0; k < c.data.size(); ++k)
+            if (c.starts.find(c.data[k]) != std::string_view::npos || static_cast<int64_t>(k) >= c.before)
+                want.push_back(static_cast<int64_t>(k));
+        std::istringstream stream(c.data, std::ios::binary);
+        VByteSource in;
+        in.Attach(&stream);
+        std::vector<int64_t> seen;
+        for (;;) {
+            in.SkipToAny(c.starts, c.before);
+            const int64_t at = in.Position();
+            const int byte = in.Get();
+            if (byte == VByteSource::kEnd)
+                break;
+            ASSERT_EQ(byte, static_cast<unsigned char>(c.data[static_cast<size_t>(at)]));
+            if (c.starts.find(static_cast<char>(byte)) != std::string_view::npos || at >= c.before)
+                seen.push_back(at);
+        }
+        EXPECT_EQ(seen, want);
+        EXPECT_EQ(in.Position(), static_cast<int64_t>(c.data.size()));
+    }
+}
+
 // Lines read as Get reads them byte by byte: up to the line feed (taken, not
 // kept) or `most` bytes (the byte behind left), across buffer refills.
 TEST(ByteSource, LinesReadAsTheBytesOneByOne) {
@@ -78,15 +129,24 @@ TEST(ByteSource, LinesReadAsTheBytesOneByOne) {
     };
     for (const auto& c : cases) {
         std::istringstream a(c.data, std::ios::binary), b(c.data, std::ios::binary);
-        VByteSource lines, bytes;
+        std::istringstream t(c.data, std::ios::binary);
+        VByteSource lines, bytes, taker;
         lines.Attach(&a);
         bytes.Attach(&b);
+        taker.Attach(&t);
         std::string x, y;
+        std::vector<char> z(c.most);
         for (int n = 0;; ++n) {
+            const int64_t before = taker.Position();
             const bool more = lines.GetLine(x, c.most);
             ASSERT_EQ(more, byBytes(bytes, y, c.most)) << c.data.size() << " bytes, line " << n;
             ASSERT_EQ(x, y) << c.data.size() << " bytes, line " << n;
             ASSERT_EQ(lines.Position(), bytes.Position()) << c.data.size() << " bytes, line " << n;
+            int copied = -1;
+            const int taken = taker.TakeLine(z.data(), static_cast<int>(c.most), &copied);
+            ASSERT_EQ(std::string(z.data(), static_cast<size_t>(copied)), y) << c.data.size() << " bytes, line " << n;
+            ASSERT_EQ(taker.Position(), bytes.Position()) << c.data.size() << " bytes, line " << n;
+            ASSERT_EQ(taken, bytes.Position() - before) << c.data.size() << " bytes, line " << n;
             if (!more)
                 break;
         }

@@ -37,7 +37,7 @@ public:
 
 class ToyParser : public VLogParserAbstract {
 public:
-    explicit ToyParser(std::istream* s) : VLogParserAbstract(s, 0, kNoPosition) {}
+    explicit ToyParser(std::istream* s, int64_t limit = kNoPosition) : VLogParserAbstract(s, 0, limit) {}
     int framed = 0;
 
 protected:
@@ -46,6 +46,8 @@ protected:
         *length = *kind = 0;
         VByteSource& in = Source();
         for (int c = in.Get(); c != VByteSource::kEnd; c = in.Get()) {
+            if (AtLimit())
+                return;
             if (c != '<')
                 continue;
             if (in.Position() == lastPosition_)
@@ -61,6 +63,26 @@ protected:
             *kind = record[1] - '0';
             return;
         }
+    }
+};
+
+// The same family framed through the framework's scan.
+class ScanningToyParser : public ToyParser {
+public:
+    using ToyParser::ToyParser;
+
+protected:
+    void ReadRecord(int* length, char* record, int* kind) override {
+        *length = *kind = 0;
+        ScanToRecord("<", [&](int) {
+            record[0] = '<';
+            if (Source().Read(record + 1, 4) != 4 || record[4] != '>')
+                return false;
+            ++framed;
+            *length = 5;
+            *kind = record[1] - '0';
+            return true;
+        });
     }
 };
 
@@ -99,6 +121,27 @@ TEST(LogParserFramework, MasksFilterByTypeAndKind) {
     parser.SetStream(&third, 0);
     parser.ClearMasks();
     EXPECT_EQ(Drain(parser).size(), 5u);
+}
+
+// The scan looks at the bytes a byte-by-byte loop looks at, up to the limit,
+// across buffer refills.
+TEST(LogParserFramework, ScanFramesWhatAByteLoopFrames) {
+    std::string large = std::string(4093, 'x') + "<111><2";
+    large += std::string(70000, '-') + "<122><19<212>>";
+    const std::string inputs[] = {"xx<111><19<212>>junk<101><132>", "<<<111>>", "<11", "", large};
+    for (const std::string& data : inputs) {
+        for (const int64_t limit : {int64_t{0}, int64_t{1}, int64_t{3}, int64_t{8}, int64_t{12}, int64_t{4097},
+                                    int64_t{4099}, int64_t{74100}, int64_t{74104}, ToyParser::kNoPosition}) {
+            SCOPED_TRACE(testing::Message() << data.size() << " bytes, limit " << limit);
+            std::istringstream a(data, std::ios::binary), b(data, std::ios::binary);
+            ToyParser bytes(&a, limit);
+            ScanningToyParser scan(&b, limit);
+            EXPECT_EQ(Drain(scan), Drain(bytes));
+            EXPECT_EQ(scan.framed, bytes.framed);
+            EXPECT_EQ(scan.Tell(), bytes.Tell());
+            EXPECT_EQ(scan.GetDamagedPositions(), bytes.GetDamagedPositions());
+        }
+    }
 }
 
 TEST(LogParserFramework, NullStreamIsRefused) {
