@@ -83,17 +83,28 @@ NAshtechEFile::Record NAshtechEFile::FindRecord(int mode, int64_t window)
     found_ = kNone;
     consumed_ = false;
     const int64_t last = window < 0 ? view_.Size() : std::min(view_.Size(), position_ + window + kRecordSize);
-    for (int64_t p = position_; p + kRecordSize <= last; ++p) {
-        const unsigned char* b = view_.At(p, kRecordSize);
-        if (!b)
-            break;
-        const Record r = IsGPSRecord(b) ? kGps : IsGlonassRecord(b) ? kGlonass : kNone;
-        if (r != kNone) {
-            skipped_ += p - position_;
-            position_ = p;
-            found_ = r;
-            return r;
+    // The tests run at every offset, so over spans of the file in one view;
+    // a span that cannot be read is asked again one record at a time.
+    int64_t span = NAshtechFileView::kBlock / 2;
+    for (int64_t p = position_; p + kRecordSize <= last;) {
+        const int64_t n = std::min(last - p, span);
+        const unsigned char* b = view_.At(p, static_cast<int>(n));
+        if (!b) {
+            if (n == kRecordSize)
+                break;
+            span = kRecordSize;
+            continue;
         }
+        for (int64_t i = 0; i + kRecordSize <= n; ++i) {
+            const Record r = IsGPSRecord(b + i) ? kGps : IsGlonassRecord(b + i) ? kGlonass : kNone;
+            if (r != kNone) {
+                skipped_ += p + i - position_;
+                position_ = p + i;
+                found_ = r;
+                return r;
+            }
+        }
+        p += n - kRecordSize + 1;
     }
     skipped_ += std::max<int64_t>(0, last - position_);
     position_ = std::max(position_, last - kRecordSize + 1);

@@ -59,6 +59,29 @@ TEST(AshtechEFile, RecordsAreRecognisedByTheirValues)
     }
 }
 
+TEST(AshtechEFile, RecordsAreFoundAtEveryOffsetOfALongFile)
+{
+    // Garbage lengths put a record across the file's views (32 kB each) and
+    // last in the file; zero bytes never start a record.
+    testsupport::TempDir dir;
+    for (const size_t garbage : {size_t{0}, size_t{32639}, size_t{32640}, size_t{32700}, size_t{32768},
+                                 size_t{65400}, size_t{70000}}) {
+        const Bytes file = concat({Bytes(garbage, 0), GpsRecord(5, Ephemeris()), Bytes(garbage % 7, 0),
+                                   GlonassRecord({})});
+        WriteFile(dir / "e.dat", file);
+        NAshtechEFile f(NString((dir / "e.dat").c_str()));
+        EXPECT_EQ(f.FindRecord(kReadFirst), NAshtechEFile::kGps) << garbage;
+        EXPECT_EQ(f.SkippedBytes(), static_cast<int64_t>(garbage)) << garbage;
+        EXPECT_EQ(f.FindRecord(kReadNext), NAshtechEFile::kGlonass) << garbage;
+        EXPECT_EQ(f.SkippedBytes(), static_cast<int64_t>(garbage + garbage % 7)) << garbage;
+        EXPECT_EQ(f.FindRecord(kReadNext), NAshtechEFile::kNone) << garbage;
+        // Within the type test's window or not.
+        EXPECT_EQ(f.FindRecord(kReadFirst, NAshtechEFile::kFirstRecordWindow),
+                  garbage <= NAshtechEFile::kFirstRecordWindow ? NAshtechEFile::kGps : NAshtechEFile::kNone)
+            << garbage;
+    }
+}
+
 TEST(AshtechEFile, LoaderWalksRecordsBehindGarbageAndKeepsTheLeapSeconds)
 {
     testsupport::TempDir dir;
