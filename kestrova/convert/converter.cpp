@@ -166,9 +166,11 @@ void PRinexConverter::FindApproxPosition(const PKestrovaOptions& opt, const Conv
 }
 
 ConvertResult PRinexConverter::Convert(const PKestrovaOptions& opt, const ConversionFileNames& files,
-                                       ConversionCounts& counts, PProgressBarAbstract* progress)
+                                       ConversionCounts& counts, PProgressBarAbstract* progress,
+                                       std::unique_ptr<NReceiver> receiver)
 {
     status_ = kConverted;
+    orbitKind_ = OrbitSourceKind();
     counts = ConversionCounts();
     if (HasNameConflict(files))
         return Fail(kCannotCreateOutput);
@@ -177,7 +179,7 @@ ConvertResult PRinexConverter::Convert(const PKestrovaOptions& opt, const Conver
     if (!CanWrite(files.gpsNavOutput) || (!opt.gpsOnly && !CanWrite(files.gloNavOutput)))
         return Fail(kCannotCreateOutput);
     RinexHeaderInfo info;
-    const ConvertResult r = ConvertObservations(opt, files, info, counts, progress);
+    const ConvertResult r = ConvertObservations(opt, files, info, counts, progress, std::move(receiver));
     if (r != kConverted)
         return Fail(r);
     if (!ConvertGPSNav(files, info, counts.gpsOrbits))
@@ -190,7 +192,8 @@ ConvertResult PRinexConverter::Convert(const PKestrovaOptions& opt, const Conver
 ConvertResult PRinexConverter::ConvertObservations(const PKestrovaOptions& opt,
                                                    const ConversionFileNames& files,
                                                    RinexHeaderInfo& info, ConversionCounts& counts,
-                                                   PProgressBarAbstract* progress)
+                                                   PProgressBarAbstract* progress,
+                                                   std::unique_ptr<NReceiver> receiver)
 {
     RinexTextFile obs;
     if (!obs.Create(files.obsOutput))
@@ -198,8 +201,8 @@ ConvertResult PRinexConverter::ConvertObservations(const PKestrovaOptions& opt,
     RinexObsStats stats;
     FindApproxPosition(opt, files, stats.approxPosition);
 
-    std::unique_ptr<NReceiver> receiver(
-        Quietly([&] { return GetReceiver(NString(files.obsInput.c_str()), 1, 1, 0); }));
+    if (!receiver)
+        receiver.reset(Quietly([&] { return GetReceiver(NString(files.obsInput.c_str()), 1, 1, 0); }));
     if (!receiver)
         return kInvalidInput;
 
@@ -337,11 +340,15 @@ ConvertResult PRinexConverter::ConvertObservations(const PKestrovaOptions& opt,
     return kConverted;
 }
 
+NOrbitLoader* PRinexConverter::OrbitLoader(const ConversionFileNames& files)
+{
+    return Quietly([&] { return GetOrbitLoader(NString(files.ephInput.c_str()), orbitKind_); });
+}
+
 bool PRinexConverter::ConvertGPSNav(const ConversionFileNames& files, RinexHeaderInfo& info, long& count)
 {
     count = 0;
-    std::unique_ptr<NOrbitLoader> loader(
-        Quietly([&] { return GetOrbitLoader(NString(files.ephInput.c_str())); }));
+    std::unique_ptr<NOrbitLoader> loader(OrbitLoader(files));
     RinexTextFile nav;
     if (!loader || !nav.Create(files.gpsNavOutput)) {
         nav.Close();
@@ -384,8 +391,7 @@ bool PRinexConverter::ConvertGLONASSNav(const ConversionFileNames& files, RinexH
                                         long& count)
 {
     count = 0;
-    std::unique_ptr<NOrbitLoader> loader(
-        Quietly([&] { return GetOrbitLoader(NString(files.ephInput.c_str())); }));
+    std::unique_ptr<NOrbitLoader> loader(OrbitLoader(files));
     RinexTextFile nav;
     if (!loader || !nav.Create(files.gloNavOutput)) {
         nav.Close();

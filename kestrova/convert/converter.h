@@ -4,8 +4,10 @@
 // gathers what the observation header needs, the second writes the epochs
 // with event records where the antenna starts or ends a site occupation.
 
+#include <memory>
 #include <string>
 
+#include "classlib/io/dispatch/ncgetfile.h"
 #include "kestrova/convert/obsheader.h"
 #include "kestrova/convert/progress.h"
 #include "kestrova/convert/records.h"
@@ -22,8 +24,11 @@ class PRinexConverter {
 public:
     explicit PRinexConverter(const PKestrovaProgramID& id) : programId_(id) {}
 
+    // `receiver` is the input's receiver when the caller built it already
+    // (as GetReceiver(obsInput, 1, 1, 0) does); null to build it here.
     ConvertResult Convert(const PKestrovaOptions& opt, const ConversionFileNames& files,
-                          ConversionCounts& counts, PProgressBarAbstract* progress);
+                          ConversionCounts& counts, PProgressBarAbstract* progress,
+                          std::unique_ptr<NReceiver> receiver = nullptr);
     ConvertResult Status() const { return status_; }
 
     // The first occupation's position, else the first fix of the input's
@@ -37,13 +42,16 @@ public:
 private:
     ConvertResult ConvertObservations(const PKestrovaOptions& opt, const ConversionFileNames& files,
                                       RinexHeaderInfo& info, ConversionCounts& counts,
-                                      PProgressBarAbstract* progress);
+                                      PProgressBarAbstract* progress, std::unique_ptr<NReceiver> receiver);
+    NOrbitLoader* OrbitLoader(const ConversionFileNames& files);
     bool ConvertGPSNav(const ConversionFileNames& files, RinexHeaderInfo& info, long& count);
     bool ConvertGLONASSNav(const ConversionFileNames& files, RinexHeaderInfo& info, long& count);
     ConvertResult Fail(ConvertResult r) { return status_ = r; }
 
     PKestrovaProgramID programId_;
     ConvertResult status_ = kConverted;
+    // The GPS and GLONASS passes read one input: its type tests run once.
+    OrbitSourceKind orbitKind_;
 };
 
 // The epoch search of the first pass: the smallest interval between epochs

@@ -26,6 +26,16 @@ std::string ProgramCaption(const PKestrovaProgramID& id)
 
 std::string BaseName(const std::string& path) { return fs::path(path).filename().string(); }
 
+// Whether a conversion before file i in the run writes a file that is its input.
+bool WrittenBefore(const std::vector<ConversionFileNames>& files, size_t i)
+{
+    for (size_t j = 0; j < i; ++j)
+        for (const std::string* out : {&files[j].obsOutput, &files[j].gpsNavOutput, &files[j].gloNavOutput})
+            if (IsSameFile(*out, files[i].obsInput))
+                return true;
+    return false;
+}
+
 }  // namespace
 
 ConversionFileNames DefaultFileNames(const std::string& input)
@@ -93,10 +103,11 @@ bool ConversionDriver::ConfirmOverwrite(const std::string& path)
 }
 
 bool ConversionDriver::Prepare(const ConversionFileNames& f, size_t index,
-                               const ConversionSwitches& switches, PKestrovaOptions& options)
+                               const ConversionSwitches& switches, PKestrovaOptions& options,
+                               std::unique_ptr<NReceiver>& receiver)
 {
     std::string why;
-    if (!ReadInputHeader(options, f.obsInput.c_str(), &why)) {
+    if (!ReadInputHeader(options, f.obsInput.c_str(), &why, &receiver)) {
         ui_.ShowError(messages::kInvalidInputHeader, why.empty() ? f.obsInput : f.obsInput + "\n\n" + why);
         return false;
     }
@@ -191,8 +202,11 @@ bool ConversionDriver::Run(const std::vector<ConversionFileNames>& files, bool o
     }
 
     std::vector<PKestrovaOptions> options(files.size());
+    // The receivers the headers were read with convert their files too,
+    // unless an earlier conversion writes over the file.
+    std::vector<std::unique_ptr<NReceiver>> receivers(files.size());
     for (size_t i = 0; i < files.size(); ++i)
-        if (!Prepare(files[i], i, switches, options[i]))
+        if (!Prepare(files[i], i, switches, options[i], receivers[i]))
             return false;
 
     PRinexConverter converter(id_);
@@ -203,7 +217,10 @@ bool ConversionDriver::Run(const std::vector<ConversionFileNames>& files, bool o
         }
         std::unique_ptr<PProgressBarAbstract> progress = ui_.CreateProgress();
         ConversionCounts counts;
-        const ConvertResult r = converter.Convert(options[i], files[i], counts, progress.get());
+        if (WrittenBefore(files, i))
+            receivers[i].reset();
+        const ConvertResult r =
+            converter.Convert(options[i], files[i], counts, progress.get(), std::move(receivers[i]));
         Report(files[i], r, counts);
     }
     return true;

@@ -70,7 +70,7 @@ public:
 
 private:
     bool Prepare(const ConversionFileNames& f, size_t index, const ConversionSwitches& switches,
-                 PKestrovaOptions& options);
+                 PKestrovaOptions& options, std::unique_ptr<NReceiver>& receiver);
     bool ConfirmOverwrite(const std::string& path);
     void Report(const ConversionFileNames& f, ConvertResult result, const ConversionCounts& counts);
 

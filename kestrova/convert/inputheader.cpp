@@ -69,7 +69,8 @@ void RefuseNewerRinex(const char* path)
 
 }  // namespace
 
-bool ReadInputHeader(PKestrovaOptions& options, const char* path, std::string* why)
+bool ReadInputHeader(PKestrovaOptions& options, const char* path, std::string* why,
+                     std::unique_ptr<NReceiver>* keep)
 {
     if (why)
         why->clear();
@@ -102,6 +103,8 @@ bool ReadInputHeader(PKestrovaOptions& options, const char* path, std::string* w
         options.northOffset = "0.000";
         for (int i = 0; i < local.Count(); ++i)
             options.siteObsList.Append(PlainCopy(*local.At(i)));
+        if (keep)
+            *keep = std::move(receiver);
         return true;
     } catch (const NCException& e) {
         if (why)

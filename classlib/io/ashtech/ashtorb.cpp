@@ -36,12 +36,15 @@ NAshtechEFile::NAshtechEFile(const NString& name)
 
 bool NAshtechEFile::IsGPSRecord(const unsigned char* b)
 {
+    // The first byte first: the type test asks at every offset of a file.
     const int prn = static_cast<int8_t>(b[0]);
+    if (prn < 1 || prn > 32)
+        return false;
     const int week = GetLE<int16_t>(b + 1);
     const int32_t tow = GetLE<int32_t>(b + 3), iodc = GetLE<int32_t>(b + 11);
     const int32_t toc = GetLE<int32_t>(b + 15), iode = GetLE<int32_t>(b + 31);
     const double sqrtA = GetLE<double>(b + 55);
-    return prn >= 1 && prn <= 32 && week >= 0 && week <= 3999 && tow >= 0 && tow <= 604799 &&
+    return week >= 0 && week <= 3999 && tow >= 0 && tow <= 604799 &&
            toc >= 0 && toc <= 604799 && iodc >= 0 && iodc <= 1023 && iode >= 0 && iode <= 1023 &&
            (iode & 0xFF) == (iodc & 0xFF) && sqrtA > 4000 && sqrtA < 6000;
 }
@@ -49,10 +52,12 @@ bool NAshtechEFile::IsGPSRecord(const unsigned char* b)
 bool NAshtechEFile::IsGlonassRecord(const unsigned char* b)
 {
     const int slot = static_cast<int8_t>(b[0]);
+    if (slot < 33 || slot > 56)
+        return false;
     const int week = GetLE<int16_t>(b + 1);
     const int32_t seconds = GetLE<int32_t>(b + 3), day = GetLE<int32_t>(b + 7);
     const double t = GetLE<double>(b + 15);
-    if (!(slot >= 33 && slot <= 56 && week >= 0 && week <= 3999 && seconds >= 0 &&
+    if (!(week >= 0 && week <= 3999 && seconds >= 0 &&
           seconds <= 604799 && day >= 1 && day <= 1461 && t >= 0 && t < 604800))
         return false;
     // The values above are met by chance in other files (a B-file's header
@@ -78,17 +83,28 @@ NAshtechEFile::Record NAshtechEFile::FindRecord(int mode, int64_t window)
     found_ = kNone;
     consumed_ = false;
     const int64_t last = window < 0 ? view_.Size() : std::min(view_.Size(), position_ + window + kRecordSize);
-    for (int64_t p = position_; p + kRecordSize <= last; ++p) {
-        const unsigned char* b = view_.At(p, kRecordSize);
-        if (!b)
-            break;
-        const Record r = IsGPSRecord(b) ? kGps : IsGlonassRecord(b) ? kGlonass : kNone;
-        if (r != kNone) {
-            skipped_ += p - position_;
-            position_ = p;
-            found_ = r;
-            return r;
+    // The tests run at every offset, so over spans of the file in one view;
+    // a span that cannot be read is asked again one record at a time.
+    int64_t span = NAshtechFileView::kBlock / 2;
+    for (int64_t p = position_; p + kRecordSize <= last;) {
+        const int64_t n = std::min(last - p, span);
+        const unsigned char* b = view_.At(p, static_cast<int>(n));
+        if (!b) {
+            if (n == kRecordSize)
+                break;
+            span = kRecordSize;
+            continue;
         }
+        for (int64_t i = 0; i + kRecordSize <= n; ++i) {
+            const Record r = IsGPSRecord(b + i) ? kGps : IsGlonassRecord(b + i) ? kGlonass : kNone;
+            if (r != kNone) {
+                skipped_ += p + i - position_;
+                position_ = p + i;
+                found_ = r;
+                return r;
+            }
+        }
+        p += n - kRecordSize + 1;
     }
     skipped_ += std::max<int64_t>(0, last - position_);
     position_ = std::max(position_, last - kRecordSize + 1);

@@ -16,7 +16,13 @@ struct FixedRecord {
 constexpr FixedRecord kFixed[] = {{"YREC", 104}, {"BHDR", 92}, {"EREC", NUFOFile::kEphemerisBody},
                                   {"AREC", 84},  {"MREC", 24}};
 
-bool isTag(const unsigned char* b, const void* tag) { return std::memcmp(b, tag, 4) == 0; }
+// Byte by byte rather than memcmp: the walk over damage asks at every offset,
+// and a sanitised memcmp costs a call into the runtime each time.
+bool isTag(const unsigned char* b, const void* tag)
+{
+    const auto* t = static_cast<const unsigned char*>(tag);
+    return b[0] == t[0] && b[1] == t[1] && b[2] == t[2] && b[3] == t[3];
+}
 
 }  // namespace
 

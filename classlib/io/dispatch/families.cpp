@@ -41,23 +41,28 @@ int VavUzodOrbitType(const NString& name)
     }
 }
 
-NOrbitLoader* VavUzodOrbitLoader(const NString& name)
+NOrbitLoader* VavUzodOrbitLoaderOfType(const NString& name, int type)
 {
-    switch (VavUzodOrbitType(name)) {
+    switch (type) {
     case 0: return nullptr;
     // These three also for files of observations (see VavUzodOrbitType).
     case kVavUzodLogEphemerides: return new NVavUzodOrbitLoader(name);
     case kQuintabeEphemerides: return new NQuintabeOrbitLoader(name);
     case kCorvaleQEphemerides: return new NCorvaleQOrbitLoader(name);
-    default: return GetVavUzodOrbitLoader(name);
+    default: return MakeVavUzodOrbitLoader(type, name);
     }
 }
+
+NOrbitLoader* VavUzodOrbitLoader(const NString& name) { return VavUzodOrbitLoaderOfType(name, VavUzodOrbitType(name)); }
 
 const ReaderFamily kFamilies[] = {
     {"vavuzod", GetVavUzodReceiverType, VavUzodOrbitType, GetVavUzodPosType,
      [](const NString& f) { return GetVavUzodReceiver(f, 1, 1); }, VavUzodOrbitLoader, GetVavUzodPosReader,
-     [](const NString& f, int gps, int glo, int) { return GetVavUzodReceiver(f, gps, glo); }},
-    {"zeiss", nullptr, GetZeissOrbitType, nullptr, nullptr, GetZeissOrbitLoader, nullptr},
+     [](const NString& f, int gps, int glo, int) { return GetVavUzodReceiver(f, gps, glo); },
+     [](const NString& f, int type, int gps, int glo) { return MakeVavUzodReceiver(type, f, gps, glo); },
+     VavUzodOrbitLoaderOfType},
+    {"zeiss", nullptr, GetZeissOrbitType, nullptr, nullptr, GetZeissOrbitLoader, nullptr, nullptr, nullptr,
+     [](const NString& f, int) { return MakeZeissOrbitLoader(f); }},
     {"sp3", nullptr, GetSP3Type, nullptr, nullptr, [](const NString& f) -> NOrbitLoader* { return GetSP3OrbitLoader(f); },
      nullptr},
     // Before CMC: a Pellion file holds CMC frames behind its header.
@@ -67,7 +72,9 @@ const ReaderFamily kFamilies[] = {
      GetCMCOrbitLoader, nullptr, [](const NString& f, int, int, int week) { return GetCMCReceiver(f, week); }},
     {"doltrak", GetDoltrakReceiverType, GetDoltrakOrbitType, nullptr,
      [](const NString& f) -> NReceiver* { return GetDoltrakReceiver(f); },
-     [](const NString& f) -> NOrbitLoader* { return GetDoltrakOrbitLoader(f); }, nullptr},
+     [](const NString& f) -> NOrbitLoader* { return GetDoltrakOrbitLoader(f); }, nullptr, nullptr,
+     [](const NString& f, int, int, int) -> NReceiver* { return MakeDoltrakReceiver(f); },
+     [](const NString& f, int) -> NOrbitLoader* { return MakeDoltrakOrbitLoader(f); }},
     {"ashtech", GetAshtechReceiverType, GetAshtechOrbitType, nullptr,
      [](const NString& f) -> NReceiver* { return GetAshtechReceiver(f); },
      [](const NString& f) -> NOrbitLoader* { return GetAshtechOrbitLoader(f); }, nullptr},

@@ -26,6 +26,10 @@ struct ReaderFamily {
     NOrbitLoader* (*orbitLoader)(const NString& file);
     NPosReader* (*posReader)(const NString& file);
     NReceiver* (*receiverWithOptions)(const NString& file, int gpsOption, int gloOption, int cmcWeek) = nullptr;
+    // Builders for the code the family's own type test gave, which skip the
+    // factories' second test; null where the family has none.
+    NReceiver* (*receiverOfType)(const NString& file, int type, int gpsOption, int gloOption) = nullptr;
+    NOrbitLoader* (*orbitLoaderOfType)(const NString& file, int type) = nullptr;
 };
 
 std::span<const ReaderFamily> ReaderFamilies();

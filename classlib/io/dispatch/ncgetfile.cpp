@@ -53,10 +53,15 @@ int GetReceiverType(const NString& name)
 NReceiver* GetReceiver(const NString& name, int gpsOption, int gloOption, int cmcWeek)
 {
     return Guarded(NXGetFile::kReceiver, [&]() -> NReceiver* {
-        for (const ReaderFamily& f : ReaderFamilies())
-            if (f.receiverType && f.receiverType(name))
-                return f.receiverWithOptions ? f.receiverWithOptions(name, gpsOption, gloOption, cmcWeek)
-                                             : f.receiver(name);
+        for (const ReaderFamily& f : ReaderFamilies()) {
+            const int type = f.receiverType ? f.receiverType(name) : 0;
+            if (!type)
+                continue;
+            if (f.receiverOfType)
+                return f.receiverOfType(name, type, gpsOption, gloOption);
+            return f.receiverWithOptions ? f.receiverWithOptions(name, gpsOption, gloOption, cmcWeek)
+                                         : f.receiver(name);
+        }
         return nullptr;
     });
 }
@@ -71,11 +76,28 @@ int GetOrbitType(const NString& name)
 
 NOrbitLoader* GetOrbitLoader(const NString& name)
 {
+    OrbitSourceKind kind;
+    return GetOrbitLoader(name, kind);
+}
+
+NOrbitLoader* GetOrbitLoader(const NString& name, OrbitSourceKind& kind)
+{
+    const std::span<const ReaderFamily> families = ReaderFamilies();
+    const auto make = [&]() -> NOrbitLoader* {
+        const ReaderFamily& f = families[static_cast<size_t>(kind.family)];
+        return f.orbitLoaderOfType ? f.orbitLoaderOfType(name, kind.type) : f.orbitLoader(name);
+    };
     try {
         return Guarded(NXGetFile::kOrbitSource, [&]() -> NOrbitLoader* {
-            for (const ReaderFamily& f : ReaderFamilies())
-                if (f.orbitType && f.orbitType(name))
-                    return f.orbitLoader(name);
+            if (kind.family >= 0)
+                return make();
+            for (size_t i = 0; i < families.size(); ++i) {
+                const int type = families[i].orbitType ? families[i].orbitType(name) : 0;
+                if (type) {
+                    kind = {static_cast<int>(i), type};
+                    return make();
+                }
+            }
             return nullptr;
         });
     } catch (const NXGetSP3File& e) {

@@ -32,6 +32,17 @@ NReceiver* GetReceiver(const NString& name, int gpsOption, int gloOption, int cm
 int GetOrbitType(const NString& name);
 NOrbitLoader* GetOrbitLoader(const NString& name);
 
+// Which family's type test recognised a file as an orbit source and the code
+// it gave, so that another loader of the same file needs no tests.
+struct OrbitSourceKind {
+    int family = -1;  // place in the dispatch order; -1 not known yet
+    int type = 0;
+};
+// GetOrbitLoader that fills `kind` when it is not known yet and otherwise
+// builds the loader of that kind at once: what GetOrbitLoader gives for the
+// file, errors alike.
+NOrbitLoader* GetOrbitLoader(const NString& name, OrbitSourceKind& kind);
+
 NPosReader* GetPosReader(const NString& name);
 
 }  // namespace kestrova

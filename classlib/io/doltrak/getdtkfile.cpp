@@ -216,12 +216,15 @@ NGPSOrbit* NDoltrakOrbitLoader::GetGPSOrbit(int mode)
 
 NDoltrakReceiver* GetDoltrakReceiver(const NString& name)
 {
-    return GetDoltrakReceiverType(name) == 56 ? build<NDoltrakReceiver>(name, 37) : nullptr;
+    return GetDoltrakReceiverType(name) == 56 ? MakeDoltrakReceiver(name) : nullptr;
 }
 
 NDoltrakOrbitLoader* GetDoltrakOrbitLoader(const NString& name)
 {
-    return GetDoltrakOrbitType(name) == 57 ? build<NDoltrakOrbitLoader>(name, 64) : nullptr;
+    return GetDoltrakOrbitType(name) == 57 ? MakeDoltrakOrbitLoader(name) : nullptr;
 }
+
+NDoltrakReceiver* MakeDoltrakReceiver(const NString& name) { return build<NDoltrakReceiver>(name, 37); }
+NDoltrakOrbitLoader* MakeDoltrakOrbitLoader(const NString& name) { return build<NDoltrakOrbitLoader>(name, 64); }
 
 }  // namespace kestrova

@@ -66,5 +66,8 @@ private:
 
 NDoltrakReceiver* GetDoltrakReceiver(const NString& name);
 NDoltrakOrbitLoader* GetDoltrakOrbitLoader(const NString& name);
+// The same for a file the type test already recognised.
+NDoltrakReceiver* MakeDoltrakReceiver(const NString& name);
+NDoltrakOrbitLoader* MakeDoltrakOrbitLoader(const NString& name);
 
 }  // namespace kestrova

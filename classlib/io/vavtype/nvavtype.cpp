@@ -264,9 +264,9 @@ int GetVavUzodPosType(const NString& name)
     return 0;
 }
 
-NReceiver* GetVavUzodReceiver(const NString& name, int optionA, int optionB)
+NReceiver* MakeVavUzodReceiver(int type, const NString& name, int optionA, int optionB)
 {
-    switch (GetVavUzodReceiverType(name)) {
+    switch (type) {
     case 10:
         return build(__LINE__, [&] { return new NVavUzodRcvr(name, optionA, optionB); });
     case 14:
@@ -280,9 +280,9 @@ NReceiver* GetVavUzodReceiver(const NString& name, int optionA, int optionB)
     }
 }
 
-NOrbitLoader* GetVavUzodOrbitLoader(const NString& name)
+NOrbitLoader* MakeVavUzodOrbitLoader(int type, const NString& name)
 {
-    switch (GetVavUzodOrbitType(name)) {
+    switch (type) {
     case 11:
         return build(__LINE__, [&] { return new NVavUzodOrbitLoader(name); });
     case 15:
@@ -312,6 +312,17 @@ NPosReader* GetVavUzodPosReader(const NString& name)
     default:
         return nullptr;
     }
+}
+
+// After the factories of a given code: their lines name the failed case.
+NReceiver* GetVavUzodReceiver(const NString& name, int optionA, int optionB)
+{
+    return MakeVavUzodReceiver(GetVavUzodReceiverType(name), name, optionA, optionB);
+}
+
+NOrbitLoader* GetVavUzodOrbitLoader(const NString& name)
+{
+    return MakeVavUzodOrbitLoader(GetVavUzodOrbitType(name), name);
 }
 
 }  // namespace kestrova

@@ -55,5 +55,11 @@ int GetVavUzodPosType(const NString& name);
 NReceiver* GetVavUzodReceiver(const NString& name, int optionA, int optionB);
 NOrbitLoader* GetVavUzodOrbitLoader(const NString& name);
 NPosReader* GetVavUzodPosReader(const NString& name);
+// The same for the code a type test already gave, without testing again.
+NReceiver* MakeVavUzodReceiver(int type, const NString& name, int optionA, int optionB);
+NOrbitLoader* MakeVavUzodOrbitLoader(int type, const NString& name);
+// The same for the code a type test already gave, without testing again.
+NReceiver* MakeVavUzodReceiver(int type, const NString& name, int optionA, int optionB);
+NOrbitLoader* MakeVavUzodOrbitLoader(int type, const NString& name);
 
 }  // namespace kestrova

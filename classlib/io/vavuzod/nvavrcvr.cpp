@@ -34,6 +34,14 @@ bool phaseSettled(const nTrStat& s, double lockTime)
     return s.flagA && s.flagB && lockTime >= 1.0;
 }
 
+template <class Decoder>
+Decoder& decoderOf(std::unique_ptr<Decoder>& decoder)
+{
+    if (!decoder)
+        decoder = std::make_unique<Decoder>();
+    return *decoder;
+}
+
 }  // namespace
 
 const std::vector<int>& NVavUzodRcvr::ObservationLogs()
@@ -156,22 +164,24 @@ bool NVavUzodRcvr::ReadEpoch(int mode, NReceiverEpoch& epoch)
 bool NVavUzodRcvr::DecodeAndAssemble(int code, NReceiverEpoch& epoch)
 {
     switch (code) {
-    case 65: case 158: case 159: case 160:
-        rge_.SetSignalIndex(2);
-        file_->Decode(rge_);
-        return AssembleRangeEpoch(rge_, epoch);
+    case 65: case 158: case 159: case 160: {
+        nLogRGE& rge = decoderOf(rge_);
+        rge.SetSignalIndex(2);
+        file_->Decode(rge);
+        return AssembleRangeEpoch(rge, epoch);
+    }
     case 189: case 190: case 191:
-        file_->Decode(kvobs_);
-        return AssembleKVObsEpoch(kvobs_, epoch);
+        file_->Decode(decoderOf(kvobs_));
+        return AssembleKVObsEpoch(*kvobs_, epoch);
     case 255:
-        file_->Decode(zmes_);
-        return AssembleZeissEpoch(zmes_, epoch);
+        file_->Decode(decoderOf(zmes_));
+        return AssembleZeissEpoch(*zmes_, epoch);
     case 386: case 387:
-        file_->Decode(range_);
-        return AssembleRangeEpoch(range_, epoch);
+        file_->Decode(decoderOf(range_));
+        return AssembleRangeEpoch(*range_, epoch);
     case 391:
-        file_->Decode(rangecmp_);
-        return AssembleRangeEpoch(rangecmp_, epoch);
+        file_->Decode(decoderOf(rangecmp_));
+        return AssembleRangeEpoch(*rangecmp_, epoch);
     default:
         return false;
     }

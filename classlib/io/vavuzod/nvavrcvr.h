@@ -82,11 +82,13 @@ private:
     NLockContinuity lock_[2] = {NLockContinuity(kTableSize - 1), NLockContinuity(kTableSize - 1)};  // L1, L2
     NGPSTime lastEpoch_;
 
-    nLogKVOBS kvobs_;
-    nLogRGE rge_;
-    nLogZMES zmes_;
-    NLogRANGE range_;
-    NLogRANGECMP rangecmp_;
+    // Each made at its first log: they are large, and a file holds one or
+    // two kinds of observation log.
+    std::unique_ptr<nLogKVOBS> kvobs_;
+    std::unique_ptr<nLogRGE> rge_;
+    std::unique_ptr<nLogZMES> zmes_;
+    std::unique_ptr<NLogRANGE> range_;
+    std::unique_ptr<NLogRANGECMP> rangecmp_;
 };
 
 }  // namespace kestrova

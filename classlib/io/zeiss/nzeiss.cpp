@@ -81,8 +81,11 @@ NReceiver* GetZeissReceiver(const NString& name)
 
 NOrbitLoader* GetZeissOrbitLoader(const NString& name)
 {
-    if (GetZeissOrbitType(name) != 40)
-        return nullptr;
+    return GetZeissOrbitType(name) == 40 ? MakeZeissOrbitLoader(name) : nullptr;
+}
+
+NOrbitLoader* MakeZeissOrbitLoader(const NString& name)
+{
     return build(kOrbitLine, [&] { return new NZeissOrbitLoader(name); });
 }
 

@@ -18,6 +18,8 @@ int GetZeissReceiverType(const NString& name);
 int GetZeissOrbitType(const NString& name);
 NReceiver* GetZeissReceiver(const NString& name);
 NOrbitLoader* GetZeissOrbitLoader(const NString& name);
+// The loader of a file the type test already recognised.
+NOrbitLoader* MakeZeissOrbitLoader(const NString& name);
 
 // The station file beside an observation file: the same name ending in
 // ".STN", whatever the case of its letters; empty when the name does not

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -55,19 +56,22 @@ struct Converted {
 };
 
 // The observations of `input` with the orbits of `orbits` (by default the
-// same file).
+// same file); `headerReceiver` converts with the receiver that read the
+// header, else the converter builds its own.
 Converted ConvertFile(const std::filesystem::path& input, const testsupport::TempDir& dir,
-                      const std::filesystem::path& orbits = {})
+                      const std::filesystem::path& orbits = {}, bool headerReceiver = false)
 {
     Converted c;
     c.files = {(dir / "ours.o").string(), (dir / "ours.n").string(), (dir / "ours.g").string(),
                input.string(), orbits.empty() ? input.string() : orbits.string()};
     PKestrovaOptions opt;
-    EXPECT_TRUE(ReadInputHeader(opt, input.c_str()));
+    std::unique_ptr<NReceiver> receiver;
+    EXPECT_TRUE(ReadInputHeader(opt, input.c_str(), nullptr, headerReceiver ? &receiver : nullptr));
+    EXPECT_EQ(receiver != nullptr, headerReceiver);
     opt.gpsOnly = false;
     opt.alignedOnly = false;
     PRinexConverter converter(MakeProgramId("orbelle", 3, 1));
-    c.result = converter.Convert(opt, c.files, c.counts, nullptr);
+    c.result = converter.Convert(opt, c.files, c.counts, nullptr, std::move(receiver));
     return c;
 }
 
@@ -408,14 +412,16 @@ TEST(ConverterRealFile, OutputsStayByteForByteTheSame)
         {"ashtech/blt03a97.149", "ashtech/elt03a97.149", 4038094904114698725ull, 10526567741448485676ull,
          9773430788453802989ull},
     };
-    for (const KnownOutput& k : kKnown) {
-        ORBELLE_REAL_DATA(path, k.path);
-        ORBELLE_REAL_DATA(orbits, k.orbits ? k.orbits : k.path);
-        testsupport::TempDir dir;
-        const Converted ours = ConvertFile(path, dir, orbits);
-        ASSERT_EQ(ours.result, kConverted) << k.path;
-        EXPECT_EQ(Fingerprint(ours.files.obsOutput), k.obs) << k.path;
-        EXPECT_EQ(Fingerprint(ours.files.gpsNavOutput), k.gpsNav) << k.path;
-        EXPECT_EQ(Fingerprint(ours.files.gloNavOutput), k.gloNav) << k.path;
-    }
+    // Whether the receiver that read the header converts or a new one.
+    for (const bool headerReceiver : {false, true})
+        for (const KnownOutput& k : kKnown) {
+            ORBELLE_REAL_DATA(path, k.path);
+            ORBELLE_REAL_DATA(orbits, k.orbits ? k.orbits : k.path);
+            testsupport::TempDir dir;
+            const Converted ours = ConvertFile(path, dir, orbits, headerReceiver);
+            ASSERT_EQ(ours.result, kConverted) << k.path << headerReceiver;
+            EXPECT_EQ(Fingerprint(ours.files.obsOutput), k.obs) << k.path << headerReceiver;
+            EXPECT_EQ(Fingerprint(ours.files.gpsNavOutput), k.gpsNav) << k.path << headerReceiver;
+            EXPECT_EQ(Fingerprint(ours.files.gloNavOutput), k.gloNav) << k.path << headerReceiver;
+        }
 }

@@ -216,6 +216,29 @@ TEST(Driver, ReportsConflictsAndBadInputs)
     EXPECT_EQ(bad.shown[0].text, text.string());
 }
 
+// The header's reader converts its file too, but an input that an earlier
+// conversion of the run wrote over is read as it is then.
+TEST(Driver, AnInputWrittenOverEarlierInTheRunIsReadAgain)
+{
+    ORBELLE_REAL_DATA(oem3, "rcvraw/oem3_20090410.gps");
+    ORBELLE_REAL_DATA(oemv, "rcvraw/oemv_200911218.gps");
+    TwoFiles t(oem3, oemv);
+    const fs::path second = t.dir / "second.gps";
+    fs::copy_file(oemv, second);
+    t.files[1].obsInput = t.files[1].ephInput = second.string();
+    t.files[0].gpsNavOutput = second.string();
+    ScriptedUi ui;
+    ui.overwriteAnswer = ConversionUi::Overwrite::YesToAll;
+    ConversionDriver driver(MakeProgramId("orbelle", 3, 1), ui);
+    ASSERT_TRUE(driver.Run(t.files, true, kMixed));
+    ASSERT_EQ(ui.captions.size(), 2u);
+    ASSERT_EQ(ui.shown.size(), 2u);
+    EXPECT_FALSE(ui.shown[0].error);
+    EXPECT_TRUE(ui.shown[1].error);
+    EXPECT_EQ(ui.shown[1].caption, messages::kInvalidInput);
+    EXPECT_EQ(ui.shown[1].text, second.string());
+}
+
 // A reader that recognises the input and refuses it says why, after the
 // file's name; a file no reader recognises is named alone.
 TEST(Driver, ARefusedInputShowsTheReadersMessage)

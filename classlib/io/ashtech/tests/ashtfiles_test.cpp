@@ -36,9 +36,16 @@ TEST(AshtechEFile, RecordsAreRecognisedByTheirValues)
         {"GPS", GpsRecord(5, Ephemeris()), NAshtechEFile::kGps},
         {"sqrt(A) 4000", GpsRecord(5, [] { auto r = Ephemeris(); r.sqrtA = 4000; return r; }()), NAshtechEFile::kNone},
         {"sqrt(A) 6000", GpsRecord(5, [] { auto r = Ephemeris(); r.sqrtA = 6000; return r; }()), NAshtechEFile::kNone},
+        {"PRN 0", GpsRecord(0, Ephemeris()), NAshtechEFile::kNone},
+        {"PRN 1", GpsRecord(1, Ephemeris()), NAshtechEFile::kGps},
+        {"PRN 32", GpsRecord(32, Ephemeris()), NAshtechEFile::kGps},
         {"PRN 33", GpsRecord(33, Ephemeris()), NAshtechEFile::kNone},
+        {"PRN -1", GpsRecord(255, Ephemeris()), NAshtechEFile::kNone},
         {"IODC 1024", GpsRecord(5, [] { auto r = Ephemeris(); r.iodc = 1024; return r; }()), NAshtechEFile::kNone},
         {"GLONASS", GlonassRecord({}), NAshtechEFile::kGlonass},
+        {"slot 32", GlonassRecord([] { Glonass g; g.slot = 32; return g; }()), NAshtechEFile::kNone},
+        {"slot 33", GlonassRecord([] { Glonass g; g.slot = 33; return g; }()), NAshtechEFile::kGlonass},
+        {"slot 56", GlonassRecord([] { Glonass g; g.slot = 56; return g; }()), NAshtechEFile::kGlonass},
         {"slot 57", GlonassRecord([] { Glonass g; g.slot = 57; return g; }()), NAshtechEFile::kNone},
         {"day 0", GlonassRecord([] { Glonass g; g.day = 0; return g; }()), NAshtechEFile::kNone},
         {"unhealthy GLONASS", GlonassRecord([] { Glonass g; g.health = 1; return g; }()), NAshtechEFile::kGlonass},
@@ -49,6 +56,29 @@ TEST(AshtechEFile, RecordsAreRecognisedByTheirValues)
                           : NAshtechEFile::IsGlonassRecord(c.record.data()) ? NAshtechEFile::kGlonass
                                                                              : NAshtechEFile::kNone;
         EXPECT_EQ(kind, c.expected) << c.what;
+    }
+}
+
+TEST(AshtechEFile, RecordsAreFoundAtEveryOffsetOfALongFile)
+{
+    // Garbage lengths put a record across the file's views (32 kB each) and
+    // last in the file; zero bytes never start a record.
+    testsupport::TempDir dir;
+    for (const size_t garbage : {size_t{0}, size_t{32639}, size_t{32640}, size_t{32700}, size_t{32768},
+                                 size_t{65400}, size_t{70000}}) {
+        const Bytes file = concat({Bytes(garbage, 0), GpsRecord(5, Ephemeris()), Bytes(garbage % 7, 0),
+                                   GlonassRecord({})});
+        WriteFile(dir / "e.dat", file);
+        NAshtechEFile f(NString((dir / "e.dat").c_str()));
+        EXPECT_EQ(f.FindRecord(kReadFirst), NAshtechEFile::kGps) << garbage;
+        EXPECT_EQ(f.SkippedBytes(), static_cast<int64_t>(garbage)) << garbage;
+        EXPECT_EQ(f.FindRecord(kReadNext), NAshtechEFile::kGlonass) << garbage;
+        EXPECT_EQ(f.SkippedBytes(), static_cast<int64_t>(garbage + garbage % 7)) << garbage;
+        EXPECT_EQ(f.FindRecord(kReadNext), NAshtechEFile::kNone) << garbage;
+        // Within the type test's window or not.
+        EXPECT_EQ(f.FindRecord(kReadFirst, NAshtechEFile::kFirstRecordWindow),
+                  garbage <= NAshtechEFile::kFirstRecordWindow ? NAshtechEFile::kGps : NAshtechEFile::kNone)
+            << garbage;
     }
 }
 

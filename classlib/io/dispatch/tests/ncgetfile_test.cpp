@@ -1,6 +1,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +62,56 @@ TEST(Dispatch, ChoosesTheFamilyOfRealFiles)
         std::unique_ptr<NGPSOrbit> first(o->GetGPSOrbit(kReadFirst));
         EXPECT_TRUE(first) << c.copyAs;
     }
+}
+
+// A loader built from the kind the first one found reads what a loader
+// found by the type tests reads.
+TEST(Dispatch, ARememberedOrbitSourceGivesTheSameLoader)
+{
+    const struct {
+        const char* path;
+        const char* copyAs;
+    } cases[] = {
+        {"rcvraw/oem3_20090410.gps", "a.gps"},
+        {"rcvraw/oemv_200911218.gps", "b.gps"},
+        {"rcvraw/ss2_20080517.log", "session.dlk"},
+        {"rcvraw/cres_20080526.bin", "c.bin"},
+        {"ashtech/elt03a97.149", "elt03a97.149"},
+    };
+    const auto orbits = [](NOrbitLoader& loader) {
+        std::vector<std::pair<int, int64_t>> out;
+        for (int mode = kReadFirst;; mode = kReadNext) {
+            std::unique_ptr<NGPSOrbit> o(loader.GetGPSOrbit(mode));
+            if (!o)
+                return out;
+            out.emplace_back(o->satellite, o->referenceTime.Ticks());
+        }
+    };
+    for (const auto& c : cases) {
+        ORBELLE_REAL_DATA(real, c.path);
+        testsupport::TempDir dir;
+        std::filesystem::copy_file(real, dir / c.copyAs);
+        const NString name((dir / c.copyAs).c_str());
+        OrbitSourceKind kind;
+        std::unique_ptr<NOrbitLoader> found(GetOrbitLoader(name, kind));
+        ASSERT_TRUE(found) << c.copyAs;
+        EXPECT_EQ(kind.type, GetOrbitType(name)) << c.copyAs;
+        const OrbitSourceKind remembered = kind;
+        std::unique_ptr<NOrbitLoader> again(GetOrbitLoader(name, kind));
+        ASSERT_TRUE(again) << c.copyAs;
+        EXPECT_EQ(kind.family, remembered.family) << c.copyAs;
+        EXPECT_EQ(typeid(*again), typeid(*found)) << c.copyAs;
+        const auto expected = orbits(*found);
+        EXPECT_FALSE(expected.empty()) << c.copyAs;
+        EXPECT_EQ(orbits(*again), expected) << c.copyAs;
+    }
+
+    testsupport::TempDir dir;
+    const auto text = dir / "notes.txt";
+    std::ofstream(text) << "just some text\n";
+    OrbitSourceKind none;
+    EXPECT_EQ(GetOrbitLoader(NString(text.c_str()), none), nullptr);
+    EXPECT_EQ(none.family, -1);
 }
 
 TEST(Dispatch, AshtechSessionFilesGiveTheirReaders)
