@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -153,4 +154,111 @@ TEST(NCCoordSys, AGeographicSystemAnswersTheProjectionHooksWithNothing)
     EXPECT_EQ(geographic.GetHemisphere(), -99);
     EXPECT_EQ(geographic.GetParameterNames().Count(), 0);
     EXPECT_EQ(NCGeoid().GetKind(), 0);
+}
+
+namespace {
+
+// The conversions as products of whole matrices, term for term: the system's
+// own conversions must give the same bits.
+NCMatrix unpacked(const NCVector& c)
+{
+    NCMatrix m(3, 3);
+    const int at[3][3] = {{0, 3, 4}, {3, 1, 5}, {4, 5, 2}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            m[i][j] = c[at[i][j]];
+    return m;
+}
+
+NCVector packed(const NCMatrix& m)
+{
+    return NCVector(6, m[0][0], m[1][1], m[2][2], m[0][1], m[0][2], m[1][2]);
+}
+
+NCVector fromWgs84ByMatrices(const NCCoordSys& s, const NCVector& w)
+{
+    const NCDatum& d = s.GetDatum();
+    return (1.0 / d.scale) * (s.RotationMatrix().Transposed() * (w - d.translations));
+}
+
+NCMatrix jacobianAt(const NCCoordSys& s, const NCVector& w)
+{
+    const NCVector local = fromWgs84ByMatrices(s, w);
+    const NCVector g = s.CartesianToGeodetic(local[0], local[1], local[2], false);
+    return s.LocalToCartesianJacobian(g[0], g[1], g[2]);
+}
+
+NCVector covarianceFromByMatrices(const NCCoordSys& s, const NCVector& w, const NCVector& cov, int kind)
+{
+    NCMatrix c = unpacked((1.0 / s.GetScale()) * cov);
+    c.Abs();
+    const NCMatrix r = s.RotationMatrix();
+    if (kind == GEOGD) {
+        const NCMatrix j = jacobianAt(s, w);
+        c = j * c * j.Transposed();
+    }
+    return packed(r * c * r.Transposed());
+}
+
+NCVector covarianceToByMatrices(const NCCoordSys& s, const NCVector& w, const NCVector& cov, int kind)
+{
+    const NCMatrix r = s.RotationMatrix();
+    NCMatrix c = r.Transposed() * unpacked(cov) * r;
+    if (kind == GEOGD) {
+        const NCMatrix j = jacobianAt(s, w);
+        c = j.Transposed() * c * j;
+    }
+    return s.GetScale() * packed(c);
+}
+
+void expectSameBits(const NCVector& got, const NCVector& want, const char* what)
+{
+    ASSERT_EQ(got.Size(), want.Size()) << what;
+    for (int i = 0; i < got.Size(); ++i)
+        EXPECT_EQ(std::memcmp(&got[i], &want[i], sizeof(double)), 0)
+            << what << " element " << i << ": " << got[i] << " != " << want[i];
+}
+
+}  // namespace
+
+TEST(NCCoordSys, ConversionsGiveTheBitsOfWholeMatrixProducts)
+{
+    NCDatum rotated;
+    rotated.rotations = NCVector(3, 1.2, -0.7, 3600.5);
+    rotated.translations = NCVector(3, 10.5, -5.25, 2.0);
+    rotated.scale = 1.0000013;
+    const NCVector positions[] = {NCVector(3, 4000000.0, 1000000.0, 4800000.0),
+                                  NCVector(3, -2694892.46, -4297418.12, 3854579.81),
+                                  NCVector(3, 6378137.0, 0.0, 0.0)};
+    const NCVector covariances[] = {NCVector(6, 1.0, 4.0, 9.0, 0.0, 0.0, 0.0),
+                                    NCVector(6, 0.0123, 0.0456, 0.789, -0.011, 0.0042, -0.0301)};
+    for (bool withDatum : {false, true})
+        for (double scale : {1.0, 0.3048}) {
+            NCCoordSys s;
+            if (withDatum)
+                s.SetDatum(rotated);
+            s.SetScale(scale);
+            for (const NCVector& w : positions) {
+                expectSameBits(s.FromWGS84(w), fromWgs84ByMatrices(s, w), "from WGS84");
+                expectSameBits(s.ToWGS84(w),
+                               s.GetDatum().scale * (s.RotationMatrix() * w) + s.GetDatum().translations,
+                               "to WGS84");
+                for (const NCVector& cov : covariances)
+                    for (int kind : {GEOGD, CART}) {
+                        expectSameBits(s.CovarianceFromKind(w, cov, kind), covarianceFromByMatrices(s, w, cov, kind),
+                                       "covariance from kind");
+                        expectSameBits(s.CovarianceToKind(w, cov, kind), covarianceToByMatrices(s, w, cov, kind),
+                                       "covariance to kind");
+                    }
+            }
+        }
+}
+
+TEST(NCCoordSys, MalformedOperandsFailAsWithMatrices)
+{
+    NCCoordSys s;
+    EXPECT_THROW(s.ToWGS84(NCVector(2, 1.0, 2.0)), NXMath);
+    EXPECT_THROW(s.FromWGS84(NCVector(4, 1.0, 2.0, 3.0, 4.0)), NXMath);
+    EXPECT_THROW(s.CovarianceFromKind(NCVector(3, 1.0, 2.0, 3.0), NCVector(5, 1.0, 1.0, 1.0, 0.0, 0.0), CART),
+                 NXMath);
 }
