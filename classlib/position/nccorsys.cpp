@@ -16,26 +16,28 @@ constexpr double kDeg = std::numbers::pi / 180.0;
 // NCMatrix's, so results are the same to the bit.
 using Mat3 = std::array<std::array<double, 3>, 3>;
 
+// Row i of a times column j of b, summed from 0.0 term by term. Written
+// out, as loops this small cost more in the bounds they test than in the
+// sums (the fuzz builds trace every test).
+double rowTimesColumn(const Mat3& a, size_t i, const Mat3& b, size_t j)
+{
+    double s = 0.0;
+    s += a[i][0] * b[0][j];
+    s += a[i][1] * b[1][j];
+    s += a[i][2] * b[2][j];
+    return s;
+}
+
 Mat3 mat3Product(const Mat3& a, const Mat3& b)
 {
-    Mat3 p{};
-    for (size_t i = 0; i < 3; ++i)
-        for (size_t j = 0; j < 3; ++j) {
-            double s = 0.0;
-            for (size_t k = 0; k < 3; ++k)
-                s += a[i][k] * b[k][j];
-            p[i][j] = s;
-        }
-    return p;
+    return {{{rowTimesColumn(a, 0, b, 0), rowTimesColumn(a, 0, b, 1), rowTimesColumn(a, 0, b, 2)},
+             {rowTimesColumn(a, 1, b, 0), rowTimesColumn(a, 1, b, 1), rowTimesColumn(a, 1, b, 2)},
+             {rowTimesColumn(a, 2, b, 0), rowTimesColumn(a, 2, b, 1), rowTimesColumn(a, 2, b, 2)}}};
 }
 
 Mat3 mat3Transposed(const Mat3& m)
 {
-    Mat3 t{};
-    for (size_t i = 0; i < 3; ++i)
-        for (size_t j = 0; j < 3; ++j)
-            t[j][i] = m[i][j];
-    return t;
+    return {{{m[0][0], m[1][0], m[2][0]}, {m[0][1], m[1][1], m[2][1]}, {m[0][2], m[1][2], m[2][2]}}};
 }
 
 // m times v (three elements, else NXMath as for an NCMatrix), each result
@@ -44,14 +46,9 @@ NCVector mat3Apply(const Mat3& m, const NCVector& v, double factor)
 {
     if (v.Size() != 3)
         NC_THROW(NXMath, NXMath::kSizes);
-    NCVector p(3);
-    for (size_t i = 0; i < 3; ++i) {
-        double s = 0.0;
-        for (size_t j = 0; j < 3; ++j)
-            s += m[i][j] * v[static_cast<int>(j)];
-        p[static_cast<int>(i)] = s * factor;
-    }
-    return p;
+    const Mat3 column = {{{v[0], 0.0, 0.0}, {v[1], 0.0, 0.0}, {v[2], 0.0, 0.0}}};
+    return NCVector(3, rowTimesColumn(m, 0, column, 0) * factor, rowTimesColumn(m, 1, column, 0) * factor,
+                    rowTimesColumn(m, 2, column, 0) * factor);
 }
 
 NCMatrix toNCMatrix(const Mat3& m)
