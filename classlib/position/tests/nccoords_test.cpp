@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,14 @@ int codeOf(const std::function<void()>& f)
         return e.Code();
     }
     return 0;
+}
+
+void expectSameBits(const NCVector& got, const NCVector& want, const char* what)
+{
+    ASSERT_EQ(got.Size(), want.Size()) << what;
+    for (int i = 0; i < got.Size(); ++i)
+        EXPECT_EQ(std::memcmp(&got[i], &want[i], sizeof(double)), 0)
+            << what << " element " << i << ": " << got[i] << " != " << want[i];
 }
 
 TEST(NCCoordinate, SpecialPositions)
@@ -98,6 +107,64 @@ TEST(NCCoordinate, CopiesShareTheSystem)
     c = b;
     EXPECT_NE(&c.CoordSys(), &b.CoordSys());
     EXPECT_DOUBLE_EQ(c.GetPosition(CART)[2], 3);
+}
+
+// Coordinates that never asked for a system of their own read through one
+// shared system: a change through any coordinate must reach only it and its
+// copies, whichever was asked first.
+TEST(NCCoordinate, AChangedSystemReachesOnlyItsCoordinateAndCopies)
+{
+    const auto height = [](const NCCoordinate& c) { return c.GetPosition(GEOGD)[2]; };
+    NCCoordinate changed, untouched;
+    changed.SetPosition(45, 10, 100, GEOGD);
+    untouched.SetPosition(45, 10, 100, GEOGD);
+    const NCCoordinate copiedBefore(changed);  // the copy made changed's system
+    changed.CoordSys().SetScale(0.5);
+    NCCoordinate madeAfter;
+    madeAfter.SetPosition(45, 10, 100, GEOGD);
+    EXPECT_NEAR(height(changed), 50, 1e-6) << "height in the unit of the changed system";
+    EXPECT_NEAR(height(copiedBefore), 50, 1e-6);
+    EXPECT_NEAR(height(untouched), 100, 1e-6);
+    EXPECT_NEAR(height(madeAfter), 100, 1e-6);
+    EXPECT_EQ(std::as_const(madeAfter).CoordSys().GetScale(), 1.0);
+    EXPECT_EQ(changed.GetPosition(GEOGD)[0], untouched.GetPosition(GEOGD)[0]);
+
+    // A copy of a coordinate read only through its const side still shares
+    // with it: the change through the copy reaches the source.
+    const NCCoordinate source;
+    NCCoordinate copy(source);
+    copy.CoordSys().SetGeoid(new NCGeoid("Model", "EGM96"));
+    EXPECT_EQ(source.CoordSys().GetGeoidCode(), "EGM96");
+    EXPECT_EQ(&source.CoordSys(), &copy.CoordSys());
+    EXPECT_EQ(NCCoordinate().CoordSys().GetGeoidCode(), "FIXED");
+
+    // Assignment keeps the target's system, changed or not.
+    NCCoordinate assigned;
+    assigned = changed;
+    EXPECT_NEAR(height(assigned), 100, 1e-6);
+    changed = untouched;
+    EXPECT_NEAR(height(changed), 50, 1e-6);
+}
+
+// A coordinate on the shared system converts to the same bits as one whose
+// own system was made fresh, in every conversion a decoder uses.
+TEST(NCCoordinate, TheSharedSystemConvertsAsAnOwnOne)
+{
+    const double positions[][3] = {{45.5, -73.25, 150}, {-33.9, 151.2, -20.5}, {89.9999, 0, 4000}, {0, 180, 0}};
+    for (const auto& g : positions)
+        for (int kind : {GEOGD, CART}) {
+            NCCoordinate shared, own;
+            own.CoordSys();
+            for (NCCoordinate* c : {&shared, &own}) {
+                c->SetPosition(g[0], g[1], g[2], GEOGD);
+                c->SetStdDev(0.012, 0.034, 0.056, kind);
+            }
+            for (int to : {GEOGD, GEOGRAD, CART})
+                expectSameBits(shared.GetPosition(to), own.GetPosition(to), "position");
+            for (int to : {GEOGD, CART})
+                expectSameBits(shared.GetStdDev(to), own.GetStdDev(to), "standard deviations");
+            expectSameBits(shared.Covariance(), own.Covariance(), "covariance");
+        }
 }
 
 TEST(NCCoordSys, Helmert)
@@ -209,14 +276,6 @@ NCVector covarianceToByMatrices(const NCCoordSys& s, const NCVector& w, const NC
         c = j.Transposed() * c * j;
     }
     return s.GetScale() * packed(c);
-}
-
-void expectSameBits(const NCVector& got, const NCVector& want, const char* what)
-{
-    ASSERT_EQ(got.Size(), want.Size()) << what;
-    for (int i = 0; i < got.Size(); ++i)
-        EXPECT_EQ(std::memcmp(&got[i], &want[i], sizeof(double)), 0)
-            << what << " element " << i << ": " << got[i] << " != " << want[i];
 }
 
 }  // namespace
