@@ -4,15 +4,16 @@
 
 bool NCCoordinate::conversionAllowed_ = false;
 
-NCCoordinate::NCCoordinate() : covariance_(6, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0), system_(new NCCoordSys)
+NCCoordinate::NCCoordinate() : covariance_(6, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0)
 {
-    system_->refCount = 1;
     conversionAllowed_ = true;
 }
 
+// The copy shares the source's own system, so a change made through either
+// reaches both, as with a system made in the constructor.
 NCCoordinate::NCCoordinate(const NCCoordinate& o)
     : undulation(o.undulation), x_(o.x_), y_(o.y_), z_(o.z_), covariance_(o.covariance_),
-      accuracyKind_(o.accuracyKind_), system_(o.system_)
+      accuracyKind_(o.accuracyKind_), system_(&o.OwnSystem())
 {
     ++system_->refCount;
 }
@@ -30,22 +31,39 @@ NCCoordinate& NCCoordinate::operator=(const NCCoordinate& o)
 
 NCCoordinate::~NCCoordinate()
 {
+    if (!system_)
+        return;
     if (system_->refCount <= 1)
         delete system_;
     else
         --system_->refCount;
 }
 
+NCCoordSys& NCCoordinate::OwnSystem() const
+{
+    if (!system_) {
+        system_ = new NCCoordSys;
+        system_->refCount = 1;
+    }
+    return *system_;
+}
+
+const NCCoordSys& NCCoordinate::DefaultSystem()
+{
+    static const NCCoordSys* const system = new NCCoordSys;
+    return *system;
+}
+
 NCVector NCCoordinate::GetPosition(int kind) const
 {
-    return system_->ToKind(Wgs84(), kind);
+    return ReadSystem().ToKind(Wgs84(), kind);
 }
 
 NCVector NCCoordinate::GetStdDev(int kind) const
 {
     if (!conversionAllowed_ && kind != accuracyKind_)
         NC_THROW(NXCoord, NXCoord::kUnsupportedKind);
-    NCVector c = system_->CovarianceToKind(Wgs84(), covariance_, kind);
+    NCVector c = ReadSystem().CovarianceToKind(Wgs84(), covariance_, kind);
     c.Abs();
     return NCVector(3, std::sqrt(c[0]), std::sqrt(c[1]), std::sqrt(c[2]));
 }
@@ -65,7 +83,7 @@ void NCCoordinate::SetStdDevXYZ(double sx, double sy, double sz)
 
 void NCCoordinate::SetPosition(double a, double b, double c, int kind)
 {
-    NCVector p = system_->FromKind(NCVector(3, a, b, c), kind);
+    NCVector p = ReadSystem().FromKind(NCVector(3, a, b, c), kind);
     x_ = p[0];
     y_ = p[1];
     z_ = p[2];
@@ -75,7 +93,7 @@ void NCCoordinate::SetStdDev(double sa, double sb, double sc, int kind)
 {
     NCVector v(6, sa * sa, sb * sb, sc * sc, 0.0, 0.0, 0.0);
     v.Abs();
-    NCVector converted = system_->CovarianceFromKind(Wgs84(), v, kind);
+    NCVector converted = ReadSystem().CovarianceFromKind(Wgs84(), v, kind);
     accuracyKind_ = kind;
     covariance_ = converted;
 }

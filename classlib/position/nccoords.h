@@ -6,10 +6,10 @@
 
 class NCCoordinate {
 public:
-    // Zero position and covariance, a new default system; also allows
+    // Zero position and covariance in the default system; also allows
     // standard deviations to be asked in any kind from now on.
     NCCoordinate();
-    NCCoordinate(const NCCoordinate& other);  // shares the system
+    NCCoordinate(const NCCoordinate& other);  // shares the system, making other's if it has none yet
     NCCoordinate& operator=(const NCCoordinate& other);  // keeps its own system
     virtual ~NCCoordinate();
 
@@ -22,8 +22,11 @@ public:
 
     const NCVector& Covariance() const { return covariance_; }
     int AccuracyKind() const { return accuracyKind_; }
-    NCCoordSys& CoordSys() { return *system_; }
-    const NCCoordSys& CoordSys() const { return *system_; }
+    // The coordinate's own system, made on the first call: a position log
+    // decoder makes a coordinate per message and most never change their
+    // system, so until then they read through one shared default system.
+    NCCoordSys& CoordSys() { return OwnSystem(); }
+    const NCCoordSys& CoordSys() const { return ReadSystem(); }
 
     static bool ConversionAllowed() { return conversionAllowed_; }
 
@@ -31,10 +34,15 @@ public:
 
 private:
     NCVector Wgs84() const { return NCVector(3, x_, y_, z_); }
+    NCCoordSys& OwnSystem() const;
+    const NCCoordSys& ReadSystem() const { return system_ ? *system_ : DefaultSystem(); }
+    // A system as new, never changed and never destroyed (coordinates in
+    // static storage may outlive any other).
+    static const NCCoordSys& DefaultSystem();
 
     double x_ = 0.0, y_ = 0.0, z_ = 0.0;
     NCVector covariance_;  // var X, Y, Z, cov XY, XZ, YZ
     int accuracyKind_ = 6;
-    NCCoordSys* system_;
+    mutable NCCoordSys* system_ = nullptr;  // none: reads the default system
     static bool conversionAllowed_;
 };

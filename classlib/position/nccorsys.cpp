@@ -1,5 +1,6 @@
 #include "classlib/position/nccorsys.h"
 
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -9,6 +10,113 @@
 
 namespace {
 constexpr double kDeg = std::numbers::pi / 180.0;
+
+// The 3 by 3 products behind positions and covariances, on the stack: a
+// position log converts several per message. Sums run in the order of
+// NCMatrix's, so results are the same to the bit.
+using Mat3 = std::array<std::array<double, 3>, 3>;
+
+// Row i of a times column j of b, summed from 0.0 term by term. Written
+// out, as loops this small cost more in the bounds they test than in the
+// sums (the fuzz builds trace every test).
+double rowTimesColumn(const Mat3& a, size_t i, const Mat3& b, size_t j)
+{
+    double s = 0.0;
+    s += a[i][0] * b[0][j];
+    s += a[i][1] * b[1][j];
+    s += a[i][2] * b[2][j];
+    return s;
+}
+
+Mat3 mat3Product(const Mat3& a, const Mat3& b)
+{
+    return {{{rowTimesColumn(a, 0, b, 0), rowTimesColumn(a, 0, b, 1), rowTimesColumn(a, 0, b, 2)},
+             {rowTimesColumn(a, 1, b, 0), rowTimesColumn(a, 1, b, 1), rowTimesColumn(a, 1, b, 2)},
+             {rowTimesColumn(a, 2, b, 0), rowTimesColumn(a, 2, b, 1), rowTimesColumn(a, 2, b, 2)}}};
+}
+
+Mat3 mat3Transposed(const Mat3& m)
+{
+    return {{{m[0][0], m[1][0], m[2][0]}, {m[0][1], m[1][1], m[2][1]}, {m[0][2], m[1][2], m[2][2]}}};
+}
+
+// m times v (three elements, else NXMath as for an NCMatrix), each result
+// element times factor.
+NCVector mat3Apply(const Mat3& m, const NCVector& v, double factor)
+{
+    if (v.Size() != 3)
+        NC_THROW(NXMath, NXMath::kSizes);
+    const Mat3 column = {{{v[0], 0.0, 0.0}, {v[1], 0.0, 0.0}, {v[2], 0.0, 0.0}}};
+    return NCVector(3, rowTimesColumn(m, 0, column, 0) * factor, rowTimesColumn(m, 1, column, 0) * factor,
+                    rowTimesColumn(m, 2, column, 0) * factor);
+}
+
+NCMatrix toNCMatrix(const Mat3& m)
+{
+    NCMatrix r(3, 3);
+    for (size_t i = 0; i < 3; ++i)
+        for (size_t j = 0; j < 3; ++j)
+            r[static_cast<int>(i)][static_cast<int>(j)] = m[i][j];
+    return r;
+}
+
+Mat3 datumRotation(const NCDatum& datum)
+{
+    auto rad = [](double arcsec) { return NCCoordSys::DmsToDegrees('N', 0, 0, arcsec) * kDeg; };
+    const double rx = rad(datum.rotations[0]), ry = rad(datum.rotations[1]), rz = rad(datum.rotations[2]);
+    const double sx = std::sin(rx), cx = std::cos(rx), sy = std::sin(ry), cy = std::cos(ry),
+                 sz = std::sin(rz), cz = std::cos(rz);
+    Mat3 r{};
+    r[0][0] = cy * cz;
+    r[0][1] = cy * sz;
+    r[0][2] = -sy;
+    r[1][0] = -sz * cx + sx * sy * cz;
+    r[1][1] = cx * cz + sx * sy * sz;
+    r[1][2] = cy * sx;
+    r[2][0] = sx * sz + cx * sy * cz;
+    r[2][1] = -sx * cz + cx * sy * sz;
+    r[2][2] = cx * cy;
+    return r;
+}
+
+Mat3 localJacobian(const NCCoordSys& system, double lat, double lon, double h)
+{
+    const NCEllipse& e = system.GetDatum().ellipse;
+    const double a = e.a, e2 = e.e2;
+    const double sl = std::sin(lat), cl = std::cos(lat), so = std::sin(lon), co = std::cos(lon);
+    const double n = system.PrimeVerticalRadius(lat), m = system.MeridianRadius(lat);
+    const double w = 1 - e2 * sl * sl;
+    const double dn = w > 0 ? a * e2 * cl * sl / std::pow(w, 1.5) : 0.0;
+    Mat3 j{};
+    j[0][0] = (dn * cl * co - (n + h) * sl * co) / (m + h);
+    j[1][0] = (dn * cl * so - (n + h) * sl * so) / (m + h);
+    j[2][0] = ((1 - e2) * dn * sl + ((1 - e2) * n + h) * cl) / (m + h);
+    j[0][1] = -so;
+    j[1][1] = co;
+    j[2][1] = 0;
+    j[0][2] = cl * co;
+    j[1][2] = cl * so;
+    j[2][2] = sl;
+    return j;
+}
+
+// Variances X, Y, Z and covariances XY, XZ, YZ as a symmetric matrix; and back.
+Mat3 unpackCovariance(const NCVector& c)
+{
+    Mat3 m{};
+    m[0][0] = c[0];
+    m[1][1] = c[1];
+    m[2][2] = c[2];
+    m[0][1] = m[1][0] = c[3];
+    m[0][2] = m[2][0] = c[4];
+    m[1][2] = m[2][1] = c[5];
+    return m;
+}
+
+NCVector packCovariance(const Mat3& m)
+{
+    return NCVector(6, m[0][0], m[1][1], m[2][2], m[0][1], m[0][2], m[1][2]);
+}
 }  // namespace
 
 NCEllipse::NCEllipse()
@@ -158,32 +266,17 @@ NCVector NCCoordSys::CartesianToGeodetic(double x, double y, double z, bool degr
 
 NCMatrix NCCoordSys::RotationMatrix() const
 {
-    auto rad = [](double arcsec) { return DmsToDegrees('N', 0, 0, arcsec) * kDeg; };
-    const double rx = rad(datum_.rotations[0]), ry = rad(datum_.rotations[1]),
-                 rz = rad(datum_.rotations[2]);
-    const double sx = std::sin(rx), cx = std::cos(rx), sy = std::sin(ry), cy = std::cos(ry),
-                 sz = std::sin(rz), cz = std::cos(rz);
-    NCMatrix r(3, 3);
-    r[0][0] = cy * cz;
-    r[0][1] = cy * sz;
-    r[0][2] = -sy;
-    r[1][0] = -sz * cx + sx * sy * cz;
-    r[1][1] = cx * cz + sx * sy * sz;
-    r[1][2] = cy * sx;
-    r[2][0] = sx * sz + cx * sy * cz;
-    r[2][1] = -sx * cz + cx * sy * sz;
-    r[2][2] = cx * cy;
-    return r;
+    return toNCMatrix(datumRotation(datum_));
 }
 
 NCVector NCCoordSys::ToWGS84(const NCVector& local) const
 {
-    return datum_.scale * (RotationMatrix() * local) + datum_.translations;
+    return mat3Apply(datumRotation(datum_), local, datum_.scale) + datum_.translations;
 }
 
 NCVector NCCoordSys::FromWGS84(const NCVector& wgs84) const
 {
-    return (1.0 / datum_.scale) * (RotationMatrix().Transposed() * (wgs84 - datum_.translations));
+    return mat3Apply(mat3Transposed(datumRotation(datum_)), wgs84 - datum_.translations, 1.0 / datum_.scale);
 }
 
 NCVector NCCoordSys::ToKind(const NCVector& wgs84, int kind) const
@@ -221,59 +314,28 @@ NCVector NCCoordSys::FromKind(const NCVector& v, int kind) const
 
 NCMatrix NCCoordSys::LocalToCartesianJacobian(double lat, double lon, double h) const
 {
-    const double a = datum_.ellipse.a, e2 = datum_.ellipse.e2;
-    const double sl = std::sin(lat), cl = std::cos(lat), so = std::sin(lon), co = std::cos(lon);
-    const double n = PrimeVerticalRadius(lat), m = MeridianRadius(lat);
-    const double w = 1 - e2 * sl * sl;
-    const double dn = w > 0 ? a * e2 * cl * sl / std::pow(w, 1.5) : 0.0;
-    NCMatrix j(3, 3);
-    j[0][0] = (dn * cl * co - (n + h) * sl * co) / (m + h);
-    j[1][0] = (dn * cl * so - (n + h) * sl * so) / (m + h);
-    j[2][0] = ((1 - e2) * dn * sl + ((1 - e2) * n + h) * cl) / (m + h);
-    j[0][1] = -so;
-    j[1][1] = co;
-    j[2][1] = 0;
-    j[0][2] = cl * co;
-    j[1][2] = cl * so;
-    j[2][2] = sl;
-    return j;
+    return toNCMatrix(localJacobian(*this, lat, lon, h));
 }
-
-namespace {
-NCMatrix unpack(const NCVector& c)
-{
-    NCMatrix m(3, 3);
-    m[0][0] = c[0];
-    m[1][1] = c[1];
-    m[2][2] = c[2];
-    m[0][1] = m[1][0] = c[3];
-    m[0][2] = m[2][0] = c[4];
-    m[1][2] = m[2][1] = c[5];
-    return m;
-}
-
-NCVector pack(const NCMatrix& m)
-{
-    return NCVector(6, m[0][0], m[1][1], m[2][2], m[0][1], m[0][2], m[1][2]);
-}
-}  // namespace
 
 NCVector NCCoordSys::CovarianceFromKind(const NCVector& wgs84, const NCVector& covariance,
                                         int kind) const
 {
     if (kind != GEOGD && kind != CART)
         NC_THROW(NXCoord, NXCoord::kUnsupportedKind);
-    NCMatrix c = unpack((1.0 / scale_) * covariance);
-    c.Abs();
-    const NCMatrix r = RotationMatrix();
+    const double unscale = 1.0 / scale_;
+    Mat3 c = unpackCovariance(covariance);
+    for (auto& row : c)
+        for (double& e : row)
+            e = std::fabs(e * unscale);
+    const Mat3 r = datumRotation(datum_);
     if (kind == GEOGD) {
-        NCVector local = FromWGS84(wgs84);
-        NCVector g = CartesianToGeodetic(local[0], local[1], local[2], false);
-        NCMatrix j = LocalToCartesianJacobian(g[0], g[1], g[2]);
-        c = j * c * j.Transposed();
+        const NCVector local = FromWGS84(wgs84);
+        const NCVector g = CartesianToGeodetic(local[0], local[1], local[2], false);
+        const Mat3 j = localJacobian(*this, g[0], g[1], g[2]);
+        c = mat3Product(mat3Product(j, c), mat3Transposed(j));
     }
-    c = r * c * r.Transposed();
-    return pack(c);
+    c = mat3Product(mat3Product(r, c), mat3Transposed(r));
+    return packCovariance(c);
 }
 
 NCVector NCCoordSys::CovarianceToKind(const NCVector& wgs84, const NCVector& covariance,
@@ -281,13 +343,15 @@ NCVector NCCoordSys::CovarianceToKind(const NCVector& wgs84, const NCVector& cov
 {
     if (kind != GEOGD && kind != CART)
         NC_THROW(NXCoord, NXCoord::kUnsupportedKind);
-    const NCMatrix r = RotationMatrix();
-    NCMatrix c = r.Transposed() * unpack(covariance) * r;
+    const Mat3 r = datumRotation(datum_);
+    Mat3 c = mat3Product(mat3Product(mat3Transposed(r), unpackCovariance(covariance)), r);
     if (kind == GEOGD) {
-        NCVector local = FromWGS84(wgs84);
-        NCVector g = CartesianToGeodetic(local[0], local[1], local[2], false);
-        NCMatrix j = LocalToCartesianJacobian(g[0], g[1], g[2]);
-        c = j.Transposed() * c * j;
+        const NCVector local = FromWGS84(wgs84);
+        const NCVector g = CartesianToGeodetic(local[0], local[1], local[2], false);
+        const Mat3 j = localJacobian(*this, g[0], g[1], g[2]);
+        c = mat3Product(mat3Product(mat3Transposed(j), c), j);
     }
-    return scale_ * pack(c);
+    NCVector packed = packCovariance(c);
+    packed *= scale_;
+    return packed;
 }

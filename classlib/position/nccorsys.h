@@ -89,7 +89,7 @@ public:
 
     // Takes ownership of the geoid, deleting the one held.
     void SetGeoid(NCGeoid* geoid);
-    NCString GetGeoidCode() const { return geoid_->code; }
+    const NCString& GetGeoidCode() const { return geoid_->code; }  // until the geoid is replaced
     const NCDatum& GetDatum() const { return datum_; }
     void SetScale(double scale) { scale_ = scale; }
     double GetScale() const { return scale_; }

@@ -6,10 +6,10 @@
 // the runs while one run stays short: a real log cut to the fuzzer's longest
 // input holds a hundred messages or more, and decoding them all took ~8 ms.
 
+#include <istream>
 #include <memory>
 #include <new>
-#include <sstream>
-#include <string>
+#include <streambuf>
 #include <vector>
 
 #include "classlib/base/orbexception.h"
@@ -79,6 +79,34 @@ struct Decoders {
 
 constexpr size_t kDecoded = 32;
 
+// The input as a seekable stream, read where it lies: a string stream would
+// copy it for every run.
+class InputBuffer : public std::streambuf {
+public:
+    InputBuffer(const uint8_t* data, size_t size)
+    {
+        // Only read: the get area is never written through.
+        char* begin = const_cast<char*>(reinterpret_cast<const char*>(data));
+        setg(begin, begin, begin + size);
+    }
+
+protected:
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override
+    {
+        const off_type size = egptr() - eback();
+        const off_type from = dir == std::ios_base::beg ? 0 : dir == std::ios_base::cur ? gptr() - eback() : size;
+        const off_type to = from + off;
+        if (!(which & std::ios_base::in) || to < 0 || to > size)
+            return pos_type(off_type(-1));
+        setg(eback(), eback() + to, egptr());
+        return pos_type(to);
+    }
+    pos_type seekpos(pos_type pos, std::ios_base::openmode which) override
+    {
+        return seekoff(off_type(pos), std::ios_base::beg, which);
+    }
+};
+
 bool KnownStatus(int status) {
     switch (status) {
     case N_NOT_DECODED:
@@ -94,7 +122,8 @@ bool KnownStatus(int status) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::istringstream file(std::string(reinterpret_cast<const char*>(data), size));
+    InputBuffer buffer(data, size);
+    std::istream file(&buffer);
     NOut out;
     // Decoders live across messages, as in a reader, so one message's
     // leftovers meet the next. They are made afresh for each input in one

@@ -36,10 +36,9 @@ void NObs::ARRAY::SetValues(int p, double psr, double psrStd, double adr, double
     lockTime.Set(lock);
 }
 
-NObs::NObs()
-{
-    Reset();
-}
+// The members start as Reset leaves a table that held no log, so a new
+// decoder does not pass over its records.
+NObs::NObs() = default;
 
 void NObs::Reset()
 {

@@ -16,7 +16,9 @@ class NBitSequence {
 public:
     enum Kind { kNone = 0, kTwoTexts = 1, kThreeTexts = 2, kFourTexts = 3 };
 
-    NBitSequence() { Reset(); }
+    // Unset with no texts in use, as after Reset (a bank of reporters is
+    // built for every decoder).
+    NBitSequence() = default;
 
     // Back to unset with no texts in use; the texts themselves stay until the
     // next Setup.

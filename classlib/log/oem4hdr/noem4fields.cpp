@@ -1,6 +1,7 @@
 #include "classlib/log/oem4hdr/noem4fields.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -62,33 +63,38 @@ bool nLeadingUnsigned(const char* text, uint32_t max, uint32_t& value)
 
 NOem4Fields::NOem4Fields(const unsigned char* text, int start, int length, const char* separators)
 {
-    // The splitting rules of NCString::NextField, on the text in place: a
-    // line is split for each decoder, so no copies of it or its fields.
+    // The splitting rules of NCString::NextField. A line is split for each
+    // decoder, so one copy of it (cut at the separators) and one table of
+    // fields, and a separator is found by a table, not a search.
     if (separators == nullptr)
         NC_THROW(NXString, NXString::kNullText);
     if (*separators == '\0')
         NC_THROW(NXString, NXString::kNoFieldSeparators);
+    std::array<bool, 256> isSeparator{};
+    for (const char* s = separators; *s != '\0'; ++s)
+        isSeparator[static_cast<unsigned char>(*s)] = true;
     const char* chars = reinterpret_cast<const char*>(text);
     const int end = static_cast<int>(
         strnlen(chars, static_cast<size_t>(std::clamp(length, 0, kMaxText))));
     start_ = start < 0 || start > end ? end : start;
-    const char* range = chars + start_;
     const int n = end - start_;
-    const auto isSeparator = [separators](char c) { return c != '\0' && std::strchr(separators, c) != nullptr; };
-    int pos = 0;
-    while (pos < n) {
-        const int first = pos;
-        while (pos < n && !isSeparator(range[pos]))
-            ++pos;
-        fields_.emplace_back(range + first, static_cast<size_t>(pos - first));
-        ++pos;  // past the separator, or one past the end
-        ends_.push_back(start_ + pos);
+    if (n == 0)
+        return;
+    text_.assign(chars + start_, static_cast<size_t>(n));
+    // Every separator ends a field, and what follows the last is one more
+    // (empty when the text ends with a separator).
+    const auto separatorCount =
+        std::count_if(text_.begin(), text_.end(), [&](char c) { return isSeparator[static_cast<unsigned char>(c)]; });
+    fields_.reserve(static_cast<size_t>(separatorCount) + 1);
+    int first = 0;
+    for (int pos = 0; pos < n; ++pos) {
+        if (isSeparator[static_cast<unsigned char>(text_[static_cast<size_t>(pos)])]) {
+            text_[static_cast<size_t>(pos)] = '\0';
+            fields_.push_back({first, start_ + pos + 1});
+            first = pos + 1;
+        }
     }
-    // A text that ends with a separator has one last, empty field.
-    if (n > 0 && pos == n && isSeparator(range[n - 1])) {
-        fields_.emplace_back();
-        ends_.push_back(start_ + n + 1);
-    }
+    fields_.push_back({first, start_ + n + 1});
 }
 
 NOem4Fields NOem4Fields::ToChecksum(const char* text, size_t start, const char* separators)
@@ -103,7 +109,7 @@ const char* NOem4Fields::Next()
 {
     if (next_ == fields_.size())
         NC_THROW_MSG(NXSearchString, NXString::kNotEnoughFields, "not enough fields");
-    return fields_[next_++].c_str();
+    return (*this)[static_cast<int>(next_++)];
 }
 
 uint32_t NOem4Fields::Hex()

@@ -43,19 +43,28 @@ public:
     // A quoted text field without its first and last character.
     NString Quoted();
     // Character index just past the separator after the last field read.
-    int Position() const { return next_ == 0 ? start_ : ends_[next_ - 1]; }
+    int Position() const { return next_ == 0 ? start_ : End(static_cast<int>(next_) - 1); }
+    // Character index just past the separator after field i (which exists).
+    int End(int i) const { return fields_[static_cast<size_t>(i)].end; }
 
     // Read by number. Field i counted from 0; "" past the end.
     int Count() const { return static_cast<int>(fields_.size()); }
     const char* operator[](int i) const
     {
-        return Has(i) ? fields_[static_cast<size_t>(i)].c_str() : "";
+        return Has(i) ? text_.c_str() + fields_[static_cast<size_t>(i)].begin : "";
     }
     bool Has(int i) const { return i >= 0 && i < Count(); }
 
 private:
-    std::vector<std::string> fields_;
-    std::vector<int> ends_;
+    struct Field {
+        int begin;  // in text_
+        int end;    // character index in the text split
+    };
+
+    // The range split, each separator replaced by a NUL: every field reads
+    // in place, with no string of its own.
+    std::string text_;
+    std::vector<Field> fields_;
     int start_ = 0;
     size_t next_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "classlib/base/bytefield.h"
+#include "classlib/base/hextext.h"
 #include "classlib/log/oem4hdr/noem4fields.h"
 
 namespace {
@@ -118,27 +119,35 @@ int NOem4Hdr::DecodeAscii(nDataMsg& msg, const unsigned char* raw)
     const size_t length = strnlen(text, NOem4Fields::kMaxText);
     const char* semicolon = static_cast<const char*>(std::memchr(text, ';', length));
     const int headerLength = semicolon ? static_cast<int>(semicolon - text) : NOem4Fields::kMaxText;
-    NOem4Fields f(raw, 0, headerLength);
-    try {
-        f.Next();
-        const int port = PortFromName(f.Next());
+    const NOem4Fields f(raw, 0, headerLength);
+    // A header short of fields keeps what it read up to the first missing
+    // one (field 0 is the log's name).
+    const int fields = f.Count();
+    if (fields > 1) {
+        const int port = PortFromName(f[1]);
         if (port < 0)
             InvalidField(msg, 1, "Header: Port", "port name");
         else
             portCode = port;
-        sequenceNumber = static_cast<uint32_t>(f.Long());
-        idleTime = f.Double();
-        SetTimeStatus(msg, TimeStatusFromName(f.Next()));
-        const int week = f.Long();
-        SetHeaderTime(msg, week, f.Double());
-        NSelfTstOem4::Update(msg, f.Hex());
-        reserved = f.Hex();
-        softwareVersion = static_cast<uint32_t>(f.Long());
-    } catch (const NXSearchString&) {
+    }
+    if (fields > 2)
+        sequenceNumber = static_cast<uint32_t>(nLeadingLong(f[2]));
+    if (fields > 3)
+        idleTime = nLeadingDouble(f[3]);
+    if (fields > 4)
+        SetTimeStatus(msg, TimeStatusFromName(f[4]));
+    if (fields > 6)
+        SetHeaderTime(msg, nLeadingLong(f[5]), nLeadingDouble(f[6]));
+    if (fields > 7)
+        NSelfTstOem4::Update(msg, HexToInt(f[7]));
+    if (fields > 8)
+        reserved = HexToInt(f[8]);
+    if (fields < kAsciiHeaderFields) {
         NotEnoughFields(msg);
         return 0;
     }
-    return semicolon ? headerLength + 1 : f.Position();
+    softwareVersion = static_cast<uint32_t>(nLeadingLong(f[9]));
+    return semicolon ? headerLength + 1 : f.End(kAsciiHeaderFields - 1);
 }
 
 void NOem4Hdr::SetTimeStatus(nDataMsg& msg, int code)

@@ -29,6 +29,9 @@ enum Oem4TimeStatus {
 class NOem4Hdr : public NSelfTstOem4, public virtual nTLog, public virtual nData {
 public:
     static constexpr int kBinaryHeaderLength = 28;
+    // Name, port, sequence, idle time, time status, week, seconds, receiver
+    // status, reserved, software version.
+    static constexpr int kAsciiHeaderFields = 10;
 
     NOem4Hdr() = default;
 

@@ -1,10 +1,13 @@
 #include "classlib/log/posstat/nloc.h"
 
 #include <cmath>
+#include <utility>
 
 void nLoc::SetFixedGeoid(double und)
 {
-    if (position.CoordSys().GetGeoidCode() != "FIXED")
+    // Read through the const side: asking for a system that may change
+    // would make the coordinate its own.
+    if (std::as_const(position).CoordSys().GetGeoidCode() != "FIXED")
         position.CoordSys().SetGeoid(new NCGeoid("Fixed", "FIXED"));
     position.undulation = und;
 }

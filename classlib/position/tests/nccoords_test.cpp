@@ -1,5 +1,7 @@
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,14 @@ int codeOf(const std::function<void()>& f)
         return e.Code();
     }
     return 0;
+}
+
+void expectSameBits(const NCVector& got, const NCVector& want, const char* what)
+{
+    ASSERT_EQ(got.Size(), want.Size()) << what;
+    for (int i = 0; i < got.Size(); ++i)
+        EXPECT_EQ(std::memcmp(&got[i], &want[i], sizeof(double)), 0)
+            << what << " element " << i << ": " << got[i] << " != " << want[i];
 }
 
 TEST(NCCoordinate, SpecialPositions)
@@ -99,6 +109,64 @@ TEST(NCCoordinate, CopiesShareTheSystem)
     EXPECT_DOUBLE_EQ(c.GetPosition(CART)[2], 3);
 }
 
+// Coordinates that never asked for a system of their own read through one
+// shared system: a change through any coordinate must reach only it and its
+// copies, whichever was asked first.
+TEST(NCCoordinate, AChangedSystemReachesOnlyItsCoordinateAndCopies)
+{
+    const auto height = [](const NCCoordinate& c) { return c.GetPosition(GEOGD)[2]; };
+    NCCoordinate changed, untouched;
+    changed.SetPosition(45, 10, 100, GEOGD);
+    untouched.SetPosition(45, 10, 100, GEOGD);
+    const NCCoordinate copiedBefore(changed);  // the copy made changed's system
+    changed.CoordSys().SetScale(0.5);
+    NCCoordinate madeAfter;
+    madeAfter.SetPosition(45, 10, 100, GEOGD);
+    EXPECT_NEAR(height(changed), 50, 1e-6) << "height in the unit of the changed system";
+    EXPECT_NEAR(height(copiedBefore), 50, 1e-6);
+    EXPECT_NEAR(height(untouched), 100, 1e-6);
+    EXPECT_NEAR(height(madeAfter), 100, 1e-6);
+    EXPECT_EQ(std::as_const(madeAfter).CoordSys().GetScale(), 1.0);
+    EXPECT_EQ(changed.GetPosition(GEOGD)[0], untouched.GetPosition(GEOGD)[0]);
+
+    // A copy of a coordinate read only through its const side still shares
+    // with it: the change through the copy reaches the source.
+    const NCCoordinate source;
+    NCCoordinate copy(source);
+    copy.CoordSys().SetGeoid(new NCGeoid("Model", "EGM96"));
+    EXPECT_EQ(source.CoordSys().GetGeoidCode(), "EGM96");
+    EXPECT_EQ(&source.CoordSys(), &copy.CoordSys());
+    EXPECT_EQ(NCCoordinate().CoordSys().GetGeoidCode(), "FIXED");
+
+    // Assignment keeps the target's system, changed or not.
+    NCCoordinate assigned;
+    assigned = changed;
+    EXPECT_NEAR(height(assigned), 100, 1e-6);
+    changed = untouched;
+    EXPECT_NEAR(height(changed), 50, 1e-6);
+}
+
+// A coordinate on the shared system converts to the same bits as one whose
+// own system was made fresh, in every conversion a decoder uses.
+TEST(NCCoordinate, TheSharedSystemConvertsAsAnOwnOne)
+{
+    const double positions[][3] = {{45.5, -73.25, 150}, {-33.9, 151.2, -20.5}, {89.9999, 0, 4000}, {0, 180, 0}};
+    for (const auto& g : positions)
+        for (int kind : {GEOGD, CART}) {
+            NCCoordinate shared, own;
+            own.CoordSys();
+            for (NCCoordinate* c : {&shared, &own}) {
+                c->SetPosition(g[0], g[1], g[2], GEOGD);
+                c->SetStdDev(0.012, 0.034, 0.056, kind);
+            }
+            for (int to : {GEOGD, GEOGRAD, CART})
+                expectSameBits(shared.GetPosition(to), own.GetPosition(to), "position");
+            for (int to : {GEOGD, CART})
+                expectSameBits(shared.GetStdDev(to), own.GetStdDev(to), "standard deviations");
+            expectSameBits(shared.Covariance(), own.Covariance(), "covariance");
+        }
+}
+
 TEST(NCCoordSys, Helmert)
 {
     NCCoordSys s;
@@ -153,4 +221,103 @@ TEST(NCCoordSys, AGeographicSystemAnswersTheProjectionHooksWithNothing)
     EXPECT_EQ(geographic.GetHemisphere(), -99);
     EXPECT_EQ(geographic.GetParameterNames().Count(), 0);
     EXPECT_EQ(NCGeoid().GetKind(), 0);
+}
+
+namespace {
+
+// The conversions as products of whole matrices, term for term: the system's
+// own conversions must give the same bits.
+NCMatrix unpacked(const NCVector& c)
+{
+    NCMatrix m(3, 3);
+    const int at[3][3] = {{0, 3, 4}, {3, 1, 5}, {4, 5, 2}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            m[i][j] = c[at[i][j]];
+    return m;
+}
+
+NCVector packed(const NCMatrix& m)
+{
+    return NCVector(6, m[0][0], m[1][1], m[2][2], m[0][1], m[0][2], m[1][2]);
+}
+
+NCVector fromWgs84ByMatrices(const NCCoordSys& s, const NCVector& w)
+{
+    const NCDatum& d = s.GetDatum();
+    return (1.0 / d.scale) * (s.RotationMatrix().Transposed() * (w - d.translations));
+}
+
+NCMatrix jacobianAt(const NCCoordSys& s, const NCVector& w)
+{
+    const NCVector local = fromWgs84ByMatrices(s, w);
+    const NCVector g = s.CartesianToGeodetic(local[0], local[1], local[2], false);
+    return s.LocalToCartesianJacobian(g[0], g[1], g[2]);
+}
+
+NCVector covarianceFromByMatrices(const NCCoordSys& s, const NCVector& w, const NCVector& cov, int kind)
+{
+    NCMatrix c = unpacked((1.0 / s.GetScale()) * cov);
+    c.Abs();
+    const NCMatrix r = s.RotationMatrix();
+    if (kind == GEOGD) {
+        const NCMatrix j = jacobianAt(s, w);
+        c = j * c * j.Transposed();
+    }
+    return packed(r * c * r.Transposed());
+}
+
+NCVector covarianceToByMatrices(const NCCoordSys& s, const NCVector& w, const NCVector& cov, int kind)
+{
+    const NCMatrix r = s.RotationMatrix();
+    NCMatrix c = r.Transposed() * unpacked(cov) * r;
+    if (kind == GEOGD) {
+        const NCMatrix j = jacobianAt(s, w);
+        c = j.Transposed() * c * j;
+    }
+    return s.GetScale() * packed(c);
+}
+
+}  // namespace
+
+TEST(NCCoordSys, ConversionsGiveTheBitsOfWholeMatrixProducts)
+{
+    NCDatum rotated;
+    rotated.rotations = NCVector(3, 1.2, -0.7, 3600.5);
+    rotated.translations = NCVector(3, 10.5, -5.25, 2.0);
+    rotated.scale = 1.0000013;
+    const NCVector positions[] = {NCVector(3, 4000000.0, 1000000.0, 4800000.0),
+                                  NCVector(3, -2694892.46, -4297418.12, 3854579.81),
+                                  NCVector(3, 6378137.0, 0.0, 0.0)};
+    const NCVector covariances[] = {NCVector(6, 1.0, 4.0, 9.0, 0.0, 0.0, 0.0),
+                                    NCVector(6, 0.0123, 0.0456, 0.789, -0.011, 0.0042, -0.0301)};
+    for (bool withDatum : {false, true})
+        for (double scale : {1.0, 0.3048}) {
+            NCCoordSys s;
+            if (withDatum)
+                s.SetDatum(rotated);
+            s.SetScale(scale);
+            for (const NCVector& w : positions) {
+                expectSameBits(s.FromWGS84(w), fromWgs84ByMatrices(s, w), "from WGS84");
+                expectSameBits(s.ToWGS84(w),
+                               s.GetDatum().scale * (s.RotationMatrix() * w) + s.GetDatum().translations,
+                               "to WGS84");
+                for (const NCVector& cov : covariances)
+                    for (int kind : {GEOGD, CART}) {
+                        expectSameBits(s.CovarianceFromKind(w, cov, kind), covarianceFromByMatrices(s, w, cov, kind),
+                                       "covariance from kind");
+                        expectSameBits(s.CovarianceToKind(w, cov, kind), covarianceToByMatrices(s, w, cov, kind),
+                                       "covariance to kind");
+                    }
+            }
+        }
+}
+
+TEST(NCCoordSys, MalformedOperandsFailAsWithMatrices)
+{
+    NCCoordSys s;
+    EXPECT_THROW(s.ToWGS84(NCVector(2, 1.0, 2.0)), NXMath);
+    EXPECT_THROW(s.FromWGS84(NCVector(4, 1.0, 2.0, 3.0, 4.0)), NXMath);
+    EXPECT_THROW(s.CovarianceFromKind(NCVector(3, 1.0, 2.0, 3.0), NCVector(5, 1.0, 1.0, 1.0, 0.0, 0.0), CART),
+                 NXMath);
 }

@@ -172,3 +172,29 @@ TEST(NObs, QueriesWalkTheSelectedListAndTheLockedChain)
     EXPECT_EQ(o.CountSatellites(0), 2);
     EXPECT_THROW(o.GetPseudorange(0), nInitializeExcept);
 }
+
+// A new table is the one Reset leaves when no log was held: every record
+// free and unset, no previous lock, and the log flags down.
+TEST(NObs, NewTableIsAResetOne)
+{
+    NObs fresh;
+    NObs reset;
+    reset.Reset();
+    for (const NObs* t : {&fresh, &reset}) {
+        for (int r = 0; r < NObs::kRecords; ++r) {
+            const NObs::ARRAY& a = t->Record(r);
+            EXPECT_EQ(a.inUse, 0) << r;
+            EXPECT_FALSE(a.prn.IsSet() || a.trackingStatus.IsSet() || a.pseudorange.IsSet() ||
+                         a.carrierPhase.IsSet() || a.lockTime.IsSet() || a.tracking.IsSet())
+                << r;
+            EXPECT_EQ(a.previousLockTime, -1.0) << r;
+            EXPECT_EQ(a.previousCarrierPhase, 0.0) << r;
+            EXPECT_EQ(a.phaseAdjustment, 0.0) << r;
+            EXPECT_EQ(a.previousPrn, 0) << r;
+        }
+        EXPECT_EQ(t->previousFineTime + t->fineTime + t->validTime + t->l2Seen + t->carrierPhaseSeen +
+                      t->antennaASeen + t->antennaBSeen,
+                  0);
+        EXPECT_EQ(t->GetSelectedCount(), 0);
+    }
+}

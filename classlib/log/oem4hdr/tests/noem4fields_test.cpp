@@ -99,6 +99,7 @@ TEST(NOem4Fields, SplitsAsTheStringFieldReader)
         for (int i = 0; i < fields.Count(); ++i) {
             fields.Next();
             EXPECT_EQ(fields.Position(), positions[static_cast<size_t>(i)]) << c.text << " field " << i;
+            EXPECT_EQ(fields.End(i), positions[static_cast<size_t>(i)]) << c.text << " field " << i;
         }
     }
     EXPECT_THROW(NOem4Fields(bytes("a,b"), 0, 99, ""), NXString);

@@ -180,6 +180,34 @@ TEST(NOem4Hdr, ShortAsciiHeaderAndDamagedLinesStayInsideDecode)
     EXPECT_EQ(hdr.portCode, 32);
 }
 
+// A header cut after each of its fields takes the fields it has and keeps
+// the earlier log's values for the rest; the seconds come only with the week.
+TEST(NOem4Hdr, AsciiHeaderCutAfterEachFieldKeepsTheValuesBeyondTheCut)
+{
+    const std::vector<std::string> fields = {"BESTPOSA", "COM2_3",   "9",    "12.5", "COARSE",
+                                             "1600",     "100.000", "00000004", "0001", "5000"};
+    for (size_t cut = 0; cut <= fields.size(); ++cut) {
+        NOem4Hdr hdr;
+        nDataMsg msg;
+        ASSERT_GT(hdr.Decode(msg, ascii(asciiHeader("COM1", "FINE")).data()), 0);
+        std::string text;
+        for (size_t i = 0; i < cut; ++i)
+            text += (i > 0 ? "," : "") + fields[i];
+        const int body = hdr.Decode(msg, ascii(text + ";SOL_COMPUTED").data());
+        const bool whole = cut == fields.size();
+        EXPECT_EQ(body > 0, whole) << cut;
+        EXPECT_EQ(hdr.GetStatus(), whole ? N_DECODED : N_NOT_ENOUGH_FIELDS) << cut;
+        EXPECT_EQ(hdr.portCode, cut > 1 ? 67 : 32) << cut;
+        EXPECT_EQ(hdr.sequenceNumber, cut > 2 ? 9u : 7u) << cut;
+        EXPECT_DOUBLE_EQ(hdr.idleTime, cut > 3 ? 12.5 : 80.0) << cut;
+        EXPECT_EQ(hdr.timeStatus, cut > 4 ? kTsCoarse : kTsFine) << cut;
+        EXPECT_EQ(hdr.current.GetGPSWeek(), cut > 6 ? 1600 : 1562) << cut;
+        EXPECT_EQ(hdr.GetStatusWord(), cut > 7 ? 4u : 0u) << cut;
+        EXPECT_EQ(hdr.reserved, cut > 8 ? 1u : 0u) << cut;
+        EXPECT_EQ(hdr.softwareVersion, whole ? 5000u : 4807u) << cut;
+    }
+}
+
 TEST(NOem4Hdr, ClockModelReporterChangesAtTheFirstFineSteeringLog)
 {
     NOem4Hdr hdr;
