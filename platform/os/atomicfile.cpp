@@ -52,8 +52,9 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
     return buf.str();
 }
 
-bool SaveFileAtomically(const std::filesystem::path& file, const std::string& bytes,
-                        std::string* error) {
+namespace {
+
+bool ReplaceContents(const std::filesystem::path& file, const std::string& bytes, bool durable, std::string* error) {
     std::filesystem::path folder = file.parent_path();
     std::string tmpl = (folder.empty() ? std::filesystem::path(".") : folder).string() + "/." +
                        file.filename().string() + ".XXXXXX";
@@ -69,7 +70,7 @@ bool SaveFileAtomically(const std::filesystem::path& file, const std::string& by
     mode_t mode = (::stat(file.c_str(), &st) == 0) ? (st.st_mode & 07777) : 0644;
     ::fchmod(fd, mode);
 
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = WriteAll(fd, bytes) && (!durable || ::fsync(fd) == 0);
     int savedErrno = errno;
     ok = (::close(fd) == 0) && ok;
     if (ok && ::rename(tmpl.c_str(), file.c_str()) != 0) {
@@ -82,8 +83,18 @@ bool SaveFileAtomically(const std::filesystem::path& file, const std::string& by
         if (error) *error = SystemError("Cannot save", file) + ". The previous file is unchanged.";
         return false;
     }
-    SyncFolder(folder);
+    if (durable) SyncFolder(folder);
     return true;
+}
+
+}  // namespace
+
+bool SaveFileAtomically(const std::filesystem::path& file, const std::string& bytes, std::string* error) {
+    return ReplaceContents(file, bytes, true, error);
+}
+
+bool SaveScratchFile(const std::filesystem::path& file, const std::string& bytes, std::string* error) {
+    return ReplaceContents(file, bytes, false, error);
 }
 
 namespace {

@@ -22,6 +22,11 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
 bool SaveFileAtomically(const std::filesystem::path& file, const std::string& bytes,
                         std::string* error = nullptr);
 
+// The same replacement without waiting for the disk: for scratch copies (a
+// working copy in the temporary folder) that a crash may lose, never for a
+// file the user keeps. Readers still see the old file or the new one.
+bool SaveScratchFile(const std::filesystem::path& file, const std::string& bytes, std::string* error = nullptr);
+
 // Replaces several files that belong together (a table and its memo and
 // index files) as one: each new content is first saved beside its file
 // (NAME.new), then the journal names the files, then each NAME.new is

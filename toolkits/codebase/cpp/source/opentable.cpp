@@ -71,6 +71,13 @@ bool IndexMatches(Data4& table, const std::vector<Tag4info>& tags) {
     return true;
 }
 
+// The working copy lives in the temporary folder and is remade at every
+// open, so it need not wait for the disk as the user's files' saves do.
+bool CopyToScratch(const std::filesystem::path& source, const std::filesystem::path& target) {
+    auto bytes = os::ReadWholeFile(source);
+    return bytes && os::SaveScratchFile(target, *bytes);
+}
+
 // Where the table opens: files, or bytes in memory.
 struct Target {
     std::filesystem::path path;
@@ -163,7 +170,7 @@ int OpenTableInner(const VOpenParameters& params, const std::filesystem::path& p
         for (const auto& f : TableFiles(path)) {
             std::filesystem::path to = f == path ? workingPath : WithExtensionOf(workingPath, f);
             // An old index of the same working name must not stand in for the table's.
-            if (!vCopyFile(f, to, false)) return kOpenTableNoWorkingCopy;
+            if (!CopyToScratch(f, to)) return kOpenTableNoWorkingCopy;
             std::filesystem::permissions(to, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                                          std::filesystem::perm_options::add, ec);
         }

@@ -68,6 +68,14 @@ TEST_F(OpenTableCodes, OpensAWorkingCopyAndLeavesTheUsersFilesAlone) {
     ASSERT_TRUE(opened && opened->IsValid());
     EXPECT_EQ(opened->FileName(), working);
     EXPECT_FALSE(repaired);
+    // The copy holds the user's bytes, file by file, each readable and writable.
+    ASSERT_EQ(TableFiles(working).size(), TableFiles(table).size());
+    for (const auto& f : TableFiles(table)) {
+        const auto copy = f == table ? working : std::filesystem::path(working).replace_extension(f.extension());
+        EXPECT_EQ(os::ReadWholeFile(copy), os::ReadWholeFile(f)) << copy;
+        const auto rw = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+        EXPECT_EQ(std::filesystem::status(copy).permissions() & rw, rw) << copy;
+    }
     ASSERT_EQ(AddSite(*opened, "TWO", 2, 2), 0);
     Code4 c;
     Data4 user;
