@@ -218,6 +218,28 @@ bool IsUnder(std::string_view path, std::string_view key) {
             EqualsNoCase(path.substr(0, key.size()), key));
 }
 
+void PutValue(Key& k, std::string_view name, const RegValue& value) {
+    for (auto& e : k.values) {
+        if (EqualsNoCase(e.name, name)) {
+            e.value = value;
+            return;
+        }
+    }
+    k.values.push_back(Entry{std::string(name), value});
+}
+
+// False when there was no such value.
+bool RemoveValue(Key* k, std::string_view name) {
+    if (!k) return false;
+    for (auto it = k->values.begin(); it != k->values.end(); ++it) {
+        if (EqualsNoCase(it->name, name)) {
+            k->values.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool RefuseEmptyKey(const std::string& key, std::string* error) {
     if (!key.empty()) return false;
     if (error) *error = "A registry key path must not be empty.";
@@ -365,30 +387,30 @@ bool RegistryStore::SetValue(std::string_view key, std::string_view name, const 
     std::string path = NormalKeyPath(key);
     if (RefuseEmptyKey(path, error)) return false;
     return Update(file_, memory_, error, [&](Tree& t) {
-        Key& k = t.Make(path);
-        for (auto& e : k.values) {
-            if (EqualsNoCase(e.name, name)) {
-                e.value = value;
-                return true;
-            }
-        }
-        k.values.push_back(Entry{std::string(name), value});
+        PutValue(t.Make(path), name, value);
         return true;
     });
 }
 
 bool RegistryStore::DeleteValue(std::string_view key, std::string_view name, std::string* error) {
     std::string path = NormalKeyPath(key);
+    return Update(file_, memory_, error, [&](Tree& t) { return RemoveValue(t.Find(path), name); });
+}
+
+bool RegistryStore::WriteValues(std::string_view key, const ValueChanges& changes, std::string* error) {
+    std::string path = NormalKeyPath(key);
+    if (RefuseEmptyKey(path, error)) return false;
     return Update(file_, memory_, error, [&](Tree& t) {
-        Key* k = t.Find(path);
-        if (!k) return false;
-        for (auto it = k->values.begin(); it != k->values.end(); ++it) {
-            if (EqualsNoCase(it->name, name)) {
-                k->values.erase(it);
-                return true;
+        bool changed = false;
+        for (const auto& [name, value] : changes) {
+            if (value) {
+                PutValue(t.Make(path), name, *value);
+                changed = true;
+            } else {
+                changed = RemoveValue(t.Find(path), name) || changed;
             }
         }
-        return false;
+        return changed;
     });
 }
 

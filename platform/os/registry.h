@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace os {
@@ -61,6 +62,12 @@ public:
                   std::string* error = nullptr);
     bool DeleteValue(std::string_view key, std::string_view name, std::string* error = nullptr);
     bool DeleteKey(std::string_view key, std::string* error = nullptr);  // with its subkeys
+
+    // Values of one key to set, or to delete (nullopt), in this order.
+    using ValueChanges = std::vector<std::pair<std::string, std::optional<RegValue>>>;
+    // Makes the changes in one save, so another process sees all of them or
+    // none; the file ends as the same changes made one by one leave it.
+    bool WriteValues(std::string_view key, const ValueChanges& changes, std::string* error = nullptr);
 
     struct Memory;  // the parsed store of InMemory, opaque
 

@@ -1,6 +1,10 @@
 #include "platform/os/registry.h"
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -76,6 +80,68 @@ TEST_F(RegistryTest, AwkwardNamesAndTextsSurviveTheFile) {
     // The file stays plain ASCII text with one value per line.
     std::string file = os::ReadWholeFile(store_.File()).value();
     for (unsigned char c : file) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << int(c);
+}
+
+// The saves of the store's file that `work` makes: each writes a new file
+// beside the old one, then renames it over.
+int SavesDuring(const std::filesystem::path& file, const std::function<void()>& work) {
+    const int watch = inotify_init1(IN_NONBLOCK);
+    EXPECT_GE(watch, 0);
+    EXPECT_GE(inotify_add_watch(watch, file.parent_path().c_str(), IN_CREATE), 0);
+    work();
+    int saves = 0;
+    alignas(inotify_event) char events[16 * 1024];
+    for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
+        for (char* p = events; p < events + n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(p);
+            if (e->len && std::string(e->name).rfind("." + file.filename().string() + ".", 0) == 0) ++saves;
+            p += sizeof(inotify_event) + e->len;
+        }
+    close(watch);
+    return saves;
+}
+
+// Several values of a key written at once take one save and leave the file
+// as writing them one by one does.
+TEST_F(RegistryTest, AKeysValuesAreWrittenInOneSave) {
+    const auto a = RegValue::Text("/p/a"), b = RegValue::Text("/p/b"), z = RegValue::Text("/p/z");
+    os::RegistryStore seed(dir_ / "seed" / "registry.ini");
+    ASSERT_TRUE(seed.SetValue("Other", "x", RegValue::DWord(1)));
+    for (const auto& [name, value] : {std::pair{"File1", a}, {"File2", b}, {"File3", RegValue::Text("/p/c")}})
+        ASSERT_TRUE(seed.SetValue("K", name, value));
+    const std::string start = os::ReadWholeFile(seed.File()).value();
+    struct Case {
+        const char* what;
+        const char* key;
+        os::RegistryStore::ValueChanges changes;
+        int saves;
+    };
+    const Case cases[] = {
+        {"shifted down, last deleted", "K", {{"file1", b}, {"File2", a}, {"File3", std::nullopt}, {"File4", std::nullopt}}, 1},
+        {"added to a new key", "New\\Key", {{"File1", z}, {"File2", std::nullopt}, {"@", a}, {"", b}}, 1},
+        {"set and deleted again", "K", {{"Zed", z}, {"Zed", std::nullopt}, {"File9", z}}, 1},
+        {"deleted from a missing key", "Missing", {{"File1", std::nullopt}}, 0},
+        {"the same values", "K", {{"File1", a}, {"File2", b}, {"File4", std::nullopt}}, 0},
+    };
+    os::RegistryStore oneByOne(dir_ / "one" / "registry.ini");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& file : {store_.File(), oneByOne.File()}) {
+            std::filesystem::create_directories(file.parent_path());
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << start;
+        }
+        for (const auto& [name, value] : c.changes) {
+            if (value)
+                ASSERT_TRUE(oneByOne.SetValue(c.key, name, *value));
+            else
+                oneByOne.DeleteValue(c.key, name);
+        }
+        EXPECT_EQ(SavesDuring(store_.File(), [&] { EXPECT_TRUE(store_.WriteValues(c.key, c.changes)); }), c.saves);
+        EXPECT_EQ(os::ReadWholeFile(store_.File()), os::ReadWholeFile(oneByOne.File()));
+    }
+    std::string error;
+    EXPECT_FALSE(store_.WriteValues("\\", {{"x", a}}, &error));
+    EXPECT_FALSE(error.empty());
 }
 
 TEST_F(RegistryTest, CrudiniReadsTheStore) {

@@ -1,6 +1,7 @@
 #include "win/owlext/mruapp/recent.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/os/registry.h"
 
@@ -17,17 +18,17 @@ std::vector<std::string> TRecentFiles::GetFiles() const {
     return files;
 }
 
+// One save for the whole list: a crash or another program never sees it half moved.
 void TRecentFiles::Store(const std::vector<std::string>& files) {
-    os::RegistryStore store = os::UserRegistry();
-    error_.clear();
+    os::RegistryStore::ValueChanges changes;
     for (int i = 1; i <= maxFiles_; ++i) {
-        const std::string name = "File" + std::to_string(i);
-        const bool ok = static_cast<size_t>(i) <= files.size()
-                            ? store.SetValue(key_, name, os::RegValue::Text(files[static_cast<size_t>(i - 1)]), &error_)
-                            : (!store.GetValue(key_, name) || store.DeleteValue(key_, name, &error_));
-        if (!ok)
-            return;
+        std::optional<os::RegValue> value;
+        if (static_cast<size_t>(i) <= files.size())
+            value = os::RegValue::Text(files[static_cast<size_t>(i - 1)]);
+        changes.emplace_back("File" + std::to_string(i), std::move(value));
     }
+    error_.clear();
+    os::UserRegistry().WriteValues(key_, changes, &error_);
 }
 
 void TRecentFiles::SaveMenuChoice(const std::string& path) {

@@ -1,9 +1,15 @@
 #include "win/owlext/mruapp/mruapp.h"
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <functional>
 
 #include <gtest/gtest.h>
 
+#include "platform/os/atomicfile.h"
+#include "platform/os/registry.h"
 #include "platform/ui/docview.h"
 #include "platform/ui/testing/guitest.h"
 #include "testsupport/realdata.h"
@@ -42,6 +48,26 @@ protected:
         else
             unsetenv("XDG_CONFIG_HOME");
         GuiTest::TearDown();
+    }
+    // The saves of the registry file that `work` makes: each writes a new
+    // file beside the old one, then renames it over.
+    static int SavesDuring(const std::function<void()>& work) {
+        const std::filesystem::path file = os::RegistryStore::UserFile();
+        std::filesystem::create_directories(file.parent_path());
+        const int watch = inotify_init1(IN_NONBLOCK);
+        EXPECT_GE(watch, 0);
+        EXPECT_GE(inotify_add_watch(watch, file.parent_path().c_str(), IN_CREATE), 0);
+        work();
+        int saves = 0;
+        alignas(inotify_event) char events[16 * 1024];
+        for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
+            for (char* p = events; p < events + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->len && std::string(e->name).rfind("." + file.filename().string() + ".", 0) == 0) ++saves;
+                p += sizeof(inotify_event) + e->len;
+            }
+        close(watch);
+        return saves;
     }
     testsupport::TempDir dir_;
     std::string oldConfig_;
@@ -90,6 +116,38 @@ TEST_F(RecentFiles, FileWithoutTemplateOrPastTheListOpensNothing) {
     EXPECT_TRUE(manager->opened.empty());
     app.RemoveMenuChoice("/p/notes.txt");
     EXPECT_TRUE(app.GetFiles().empty());
+}
+
+// The list moves as a whole: one save (another program sees the old list or
+// the new one), and the file reads as the entry-by-entry saves left it.
+TEST_F(RecentFiles, TheListIsSavedInOneGo) {
+    VMRUApplication app("trelvun32", 1);
+    for (const char* f : {"/p/a.prj", "/p/b.prj", "/p/c.prj", "/p/d.prj"})
+        app.SaveMenuChoice(f);
+    struct Case {
+        const char* what;
+        std::function<void()> work;
+        int saves;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {"moved to the top", [&] { app.SaveMenuChoice("/p/a.prj"); }, 1, {"/p/a.prj", "/p/d.prj", "/p/c.prj", "/p/b.prj"}},
+        {"a new file", [&] { app.SaveMenuChoice("/p/e.prj"); }, 1, {"/p/e.prj", "/p/a.prj", "/p/d.prj", "/p/c.prj", "/p/b.prj"}},
+        {"removed", [&] { app.RemoveMenuChoice("/p/e.prj"); }, 1, {"/p/a.prj", "/p/d.prj", "/p/c.prj", "/p/b.prj"}},
+        {"not listed", [&] { app.RemoveMenuChoice("/p/x.prj"); }, 0, {"/p/a.prj", "/p/d.prj", "/p/c.prj", "/p/b.prj"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SavesDuring(c.work), c.saves);
+        EXPECT_TRUE(app.GetError().empty());
+        EXPECT_EQ(app.GetFiles(), c.files);
+    }
+    const auto text = os::ReadWholeFile(os::RegistryStore::UserFile());
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("File1=sz:/p/a.prj\nFile2=sz:/p/d.prj\nFile3=sz:/p/c.prj\nFile4=sz:/p/b.prj\n"),
+              std::string::npos)
+        << *text;
+    EXPECT_EQ(text->find("File5"), std::string::npos) << *text;
 }
 
 }  // namespace
