@@ -12,6 +12,14 @@ if(ORBELLE_WERROR)
   endif()
 endif()
 
+# lld links the test programs in about a third of the default linker's time,
+# which is a tenth of a build on a small machine.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" ORBELLE_HAVE_LLD)
+if(ORBELLE_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 if(ORBELLE_SANITIZE)
   # g++'s "undefined" leaves out float-to-integer overflow; ask for it.
   # -Og and line tables only: stack traces keep their files and lines, and the

@@ -18,7 +18,9 @@ export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0"
 # test display, which outlives the test.
 export DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent/orbelle-test-bus}"
 export NO_AT_BRIDGE=1
-run=(ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 900)
+# Two more tests than processors: the link tests spend most of their time
+# waiting out a peer's time-outs, and a small machine would otherwise sit idle.
+run=(ctest --test-dir "$build" --output-on-failure -j "$(( $(nproc) + 2 ))" --timeout 900)
 if command -v xvfb-run >/dev/null && [ -z "${DISPLAY:-}" ]; then
   xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}"
 else
