@@ -296,9 +296,8 @@ TEST_F(BCommsLrzsz, CancelEndsAVmxTransferMidwayWithNothingUnderTheFinalName) {
         Collector c(relay_);
         scriptOk = c.Connect(2199) && c.ListAndOfferVmx();
         if (!scriptOk) return;
-        // Part of the file, then the collector stops and the user cancels.
+        // Part of the file, then the collector stops.
         c.Write(std::string("\x02\r\n") + kVmxLines.substr(0, 40));
-        SetCancel();
         scriptOk = c.Reconnect();
     });
     BComms b(&settings_);
@@ -307,6 +306,9 @@ TEST_F(BCommsLrzsz, CancelEndsAVmxTransferMidwayWithNothingUnderTheFinalName) {
     ASSERT_NE(list, nullptr);
     const fs::path local = Pc() / "roads.vmx";
     SetEntryText(list->localPath, local.c_str());
+    // The user cancels as the text arrives: from the PC's side, so the
+    // cancel cannot come before the text transfer has begun.
+    b.SetProgressCallback([](int32_t) { SetCancel(); });
     EXPECT_EQ(b.ReceiveFile(list), 0);
     EXPECT_EQ(b.ErrorText(), "Transfer aborted.");
     FreeDeviceFileList(list);
