@@ -163,6 +163,9 @@ void CGroupProfile::WriteRtkBase(const RTKBaseLog& base) {
 
 void CGroupProfile::WriteGroup(const ISGroup& group) {
     SetBaseSectionName(group.Name.c_str());
+    // A section made here gets each key once: none is looked for, as a group
+    // of thousands of logs would otherwise have them all indexed.
+    SetWritingNewKeys(FindSectionNameStart() < 0);
     LogCount = 0;
     KeyPrefix.clear();
     PutText("Desc", u"\"" + group.Description + u"\"");
@@ -182,6 +185,7 @@ void CGroupProfile::WriteGroup(const ISGroup& group) {
     }
     KeyPrefix.clear();
     PutShort("NumLogs", LogCount);
+    SetWritingNewKeys(false);
 }
 
 // ---- reading

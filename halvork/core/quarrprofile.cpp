@@ -73,6 +73,7 @@ CQuarrProfile& CQuarrProfile::operator=(const CQuarrProfile& other) {
         buffer_ = other.buffer_;
         loaded_ = other.loaded_;
         changed_ = other.changed_;
+        newKeys_ = other.newKeys_;
         place_ = other.place_;
     }
     return *this;
@@ -423,7 +424,7 @@ uint8_t CQuarrProfile::WriteAnsiValue(const std::string& value) {
         std::replace_if(line_.begin() + static_cast<std::ptrdiff_t>(key.size()), line_.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     line_.append("\r\n");
     int32_t before = buffer_.GetLength();
-    int32_t at = FindFieldName(start, end);
+    int32_t at = newKeys_ ? -1 : FindFieldName(start, end);
     const bool replaced = at >= 0;
     if (replaced) {
         buffer_.ReplaceLineAt(line_, at);

@@ -93,6 +93,10 @@ protected:
     // SetBaseFieldName of a name given in its 8-bit form, without line
     // breaks: a group names hundreds of keys.
     void SetAnsiFieldName(std::string_view name);
+    // While on, a write takes the current key for one its section lacks and
+    // puts its line last without looking for it: for filling a section the
+    // writes make, naming each key once.
+    void SetWritingNewKeys(bool on) { newKeys_ = on; }
 
 private:
     // A line of the section with an "=": where it starts, and the length and
@@ -152,6 +156,7 @@ private:
     CBufferManagement buffer_;
     CBufferManagement::LoadResult loaded_ = CBufferManagement::LoadResult::Missing;
     bool changed_ = false;
+    bool newKeys_ = false;
     mutable SectionPlace place_;
 };
 
