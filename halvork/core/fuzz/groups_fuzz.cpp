@@ -21,7 +21,7 @@ namespace {
 using namespace halvork;
 namespace fs = std::filesystem;
 
-// The groups file and the profile live in memory; one input in eight takes
+// The groups file and the profile live in memory; one input in 32 takes
 // the files of a folder instead, so that the code of files is run too.
 class Store {
 public:
@@ -35,8 +35,11 @@ public:
         else
             memory_.file.bytes = bytes;
     }
-    std::optional<std::string> Bytes() const {
-        return onDisk_ ? os::ReadWholeFile(DiskFolder() / "HvKgroups.ini") : memory_.file.bytes;
+    const std::optional<std::string>& Bytes() {
+        if (!onDisk_)
+            return memory_.file.bytes;
+        read_ = os::ReadWholeFile(DiskFolder() / "HvKgroups.ini");
+        return read_;
     }
     // What saves set aside, taken away, so that the next input finds what an
     // empty folder holds.
@@ -64,6 +67,7 @@ private:
     }
     bool onDisk_;
     GroupsFileInMemory memory_;
+    std::optional<std::string> read_;
 };
 
 void GroupsFile(bool onDisk, const uint8_t* data, size_t size) {
@@ -139,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
         return 0;
     SetConfigurationModel(0);
-    const bool onDisk = (data[0] & 0x0E) == 0;
+    const bool onDisk = (data[0] & 0x3E) == 0;
     if (data[0] & 1)
         Profile(onDisk, data + 1, size - 1);
     else
