@@ -58,6 +58,10 @@ CBufferManagement::LoadResult CBufferManagement::LoadFile(const std::filesystem:
     std::string bytes;
     if (!ReadToEnd(path, bytes))
         return LoadResult::Unreadable;
+    return LoadText(std::move(bytes));
+}
+
+CBufferManagement::LoadResult CBufferManagement::LoadText(std::string bytes) {
     LoadResult result = LoadResult::Read;
     if (const size_t zero = bytes.find('\0'); zero != std::string::npos) {
         bytes.resize(zero);

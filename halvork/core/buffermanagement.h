@@ -24,6 +24,8 @@ public:
     CBufferManagement() = default;
 
     LoadResult LoadFile(const std::filesystem::path& path);
+    // The same load from a file's bytes held in memory (CutAtZero or Read).
+    LoadResult LoadText(std::string bytes);
     // Atomically replaces the file with the text; false when that failed (the
     // old file is then untouched).
     bool SaveFile(const std::filesystem::path& path) const;

@@ -23,16 +23,10 @@ WideString GroupKey(int index) {
 // and control characters (line breaks).
 bool IsForbidden(char16_t c) { return c < 0x20 || c == u'[' || c == u']' || c == u'=' || c == u'"'; }
 
-// Where a damaged file is kept: the first of NAME.damaged, NAME.damaged1 ...
-// that does not exist.
-std::filesystem::path AsideName(const std::filesystem::path& file) {
-    std::error_code ec;
+// The n-th name a damaged file may be kept under: NAME.damaged, NAME.damaged1 ...
+std::filesystem::path AsideName(const std::filesystem::path& file, size_t n) {
     std::filesystem::path aside = file;
-    aside += ".damaged";
-    for (int n = 1; std::filesystem::exists(aside, ec); ++n) {
-        aside = file;
-        aside += ".damaged" + std::to_string(n);
-    }
+    aside += n == 0 ? std::string(".damaged") : ".damaged" + std::to_string(n);
     return aside;
 }
 
@@ -47,21 +41,23 @@ std::filesystem::path GroupsFilePath() {
 
 void ISGroupManager::LoadGroups() {
     namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path oldFile = g_programFolder / "groups.ini";
-    const fs::path takeOver = g_programFolder / "HvKgroups.ini";
-    if (fs::exists(oldFile, ec) && !fs::exists(takeOver, ec) && !ec)
-        fs::rename(oldFile, takeOver, ec);  // a failed take-over leaves both as they are
+    if (!memory_) {
+        std::error_code ec;
+        const fs::path oldFile = g_programFolder / "groups.ini";
+        const fs::path takeOver = g_programFolder / "HvKgroups.ini";
+        if (fs::exists(oldFile, ec) && !fs::exists(takeOver, ec) && !ec)
+            fs::rename(oldFile, takeOver, ec);  // a failed take-over leaves both as they are
+    }
 
     path_ = GroupsFilePath();
     damaged_ = false;
     loadProblem_.clear();
-    CGroupProfile profile(path_.u16string().c_str());
+    CGroupProfile profile = memory_ ? CGroupProfile(memory_->file) : CGroupProfile(path_.u16string().c_str());
     const auto damaged = [&](const std::string& why) {
         damaged_ = true;
         loadProblem_ = "The configurations file " + path_.string() + " " + why +
                        ", so no configuration was loaded. The file is kept as it is and set aside (" +
-                       AsideName(path_).filename().string() + ") when the configurations are saved.";
+                       FreeAsideName().filename().string() + ") when the configurations are saved.";
     };
     if (profile.LoadFailed()) {
         damaged("could not be read whole");
@@ -138,22 +134,50 @@ bool ISGroupManager::SaveGroups() {
         text += section.Buffer().Text();
     }
 
-    std::error_code ec;
-    if (damaged_ && std::filesystem::exists(path_, ec)) {
-        const std::filesystem::path aside = AsideName(path_);
-        std::filesystem::rename(path_, aside, ec);
-        if (ec) {
-            saveError_ = "The damaged configurations file " + path_.string() + " could not be set aside as " +
-                         aside.string() + " (" + ec.message() + "), so the configurations were not saved.";
-            return false;
-        }
-        damaged_ = false;
+    if (damaged_ && !SetDamagedFileAside())
+        return false;
+    if (memory_) {
+        memory_->file.bytes = std::move(text);
+        return true;
     }
     std::string why;
     if (!os::SaveFileAtomically(path_, text, &why)) {
         saveError_ = "The configurations could not be saved to " + path_.string() + ": " + why;
         return false;
     }
+    return true;
+}
+
+std::filesystem::path ISGroupManager::FreeAsideName() const {
+    if (memory_)
+        return AsideName(path_, memory_->setAside.size());
+    std::error_code ec;
+    size_t n = 0;
+    while (std::filesystem::exists(AsideName(path_, n), ec))
+        ++n;
+    return AsideName(path_, n);
+}
+
+bool ISGroupManager::SetDamagedFileAside() {
+    if (memory_) {
+        if (memory_->file.bytes) {
+            memory_->setAside.push_back(std::move(*memory_->file.bytes));
+            memory_->file.bytes.reset();
+            damaged_ = false;
+        }
+        return true;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(path_, ec))
+        return true;
+    const std::filesystem::path aside = FreeAsideName();
+    std::filesystem::rename(path_, aside, ec);
+    if (ec) {
+        saveError_ = "The damaged configurations file " + path_.string() + " could not be set aside as " +
+                     aside.string() + " (" + ec.message() + "), so the configurations were not saved.";
+        return false;
+    }
+    damaged_ = false;
     return true;
 }
 

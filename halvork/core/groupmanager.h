@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "halvork/core/group.h"
+#include "halvork/core/quarrprofile.h"
 
 namespace halvork {
 
@@ -22,9 +23,20 @@ std::filesystem::path GroupsFilePath();
 // Longest name a GroupN key carries.
 inline constexpr size_t kMaxGroupNameLength = 49;
 
+// The groups file held in memory in place of the one in the program folder
+// (tests and fuzzing): the same loads and saves without a disk.
+struct GroupsFileInMemory {
+    MemoryFile file;
+    // The damaged files saves set aside, in the order of their names
+    // (NAME.damaged, NAME.damaged1 ...).
+    std::vector<std::string> setAside;
+};
+
 class ISGroupManager {
 public:
     ISGroupManager() = default;
+    // Loads and saves `memory`, which outlives the manager, instead.
+    explicit ISGroupManager(GroupsFileInMemory& memory) : memory_(&memory) {}
 
     // Reads the groups file (taking over an old "groups.ini" once). A damaged
     // file loads as an empty list and LoadProblem says so.
@@ -55,10 +67,16 @@ public:
 
 private:
     static std::string NameFormProblem(const WideString& name);
+    // Where the damaged file would be set aside now.
+    std::filesystem::path FreeAsideName() const;
+    // Sets a file that loaded as damaged aside; false, with SaveError, when
+    // that failed.
+    bool SetDamagedFileAside();
     bool NameTaken(const WideString& name, int index) const;
 
     std::vector<ISGroup> groups_;
     std::filesystem::path path_;
+    GroupsFileInMemory* memory_ = nullptr;
     bool damaged_ = false;
     std::string loadProblem_;
     std::string saveError_;

@@ -5,20 +5,15 @@
 namespace halvork {
 namespace {
 
-WideString Decimal(int32_t n) {
-    const std::string text = std::to_string(n);
-    return WideString(text.begin(), text.end());
-}
-
 uint8_t LowByte(int16_t value) { return static_cast<uint8_t>(static_cast<uint16_t>(value) & 0xFF); }
 
 bool IsNmeaLog(const Log& log) { return log.Message >= 27 && log.Message <= 31; }
 
 }  // namespace
 
-void CGroupProfile::SetKey(std::u16string_view word) {
+void CGroupProfile::SetKey(std::string_view word) {
     keyName_.assign(KeyPrefix).append(word);
-    SetBaseFieldName(keyName_.c_str());
+    SetAnsiFieldName(keyName_);
 }
 
 void CGroupProfile::WriteString(const WideString& text) { WriteProfileString(text); }
@@ -28,53 +23,53 @@ WideString CGroupProfile::ReadString() {
     return GetProfileString(&text) == kProfileOk ? text : WideString();
 }
 
-void CGroupProfile::PutBool(std::u16string_view word, bool value) {
+void CGroupProfile::PutBool(std::string_view word, bool value) {
     SetKey(word);
     WriteProfileBool(&value);
 }
 
-void CGroupProfile::PutShort(std::u16string_view word, int32_t value) {
+void CGroupProfile::PutShort(std::string_view word, int32_t value) {
     SetKey(word);
     const int16_t v = static_cast<int16_t>(value);
     WriteProfileShort(&v);
 }
 
-void CGroupProfile::PutLong(std::u16string_view word, int32_t value) {
+void CGroupProfile::PutLong(std::string_view word, int32_t value) {
     SetKey(word);
     WriteProfileLong(&value);
 }
 
-void CGroupProfile::PutDouble(std::u16string_view word, double value) {
+void CGroupProfile::PutDouble(std::string_view word, double value) {
     SetKey(word);
     WriteProfileDouble(&value);
 }
 
-void CGroupProfile::PutText(std::u16string_view word, const WideString& value) {
+void CGroupProfile::PutText(std::string_view word, const WideString& value) {
     SetKey(word);
     WriteString(value);
 }
 
-bool CGroupProfile::GetBool(std::u16string_view word, bool& value) {
+bool CGroupProfile::GetBool(std::string_view word, bool& value) {
     SetKey(word);
     return GetProfileBool(&value) == kProfileOk;
 }
 
-bool CGroupProfile::GetShort(std::u16string_view word, int16_t& value) {
+bool CGroupProfile::GetShort(std::string_view word, int16_t& value) {
     SetKey(word);
     return GetProfileShort(&value) == kProfileOk;
 }
 
-bool CGroupProfile::GetLong(std::u16string_view word, int32_t& value) {
+bool CGroupProfile::GetLong(std::string_view word, int32_t& value) {
     SetKey(word);
     return GetProfileLong(&value) == kProfileOk;
 }
 
-bool CGroupProfile::GetDouble(std::u16string_view word, double& value) {
+bool CGroupProfile::GetDouble(std::string_view word, double& value) {
     SetKey(word);
     return GetProfileDouble(&value) == kProfileOk;
 }
 
-WideString CGroupProfile::GetText(std::u16string_view word) {
+WideString CGroupProfile::GetText(std::string_view word) {
     SetKey(word);
     return ReadString();
 }
@@ -82,12 +77,12 @@ WideString CGroupProfile::GetText(std::u16string_view word) {
 // ---- writing
 
 void CGroupProfile::WriteLogEntry(const Log& log) {
-    const WideString prefix = KeyPrefix;
-    KeyPrefix = u"Log" + Decimal(LogCount++);
-    PutShort(u"Message", log.Message);
-    PutShort(u"Port", log.Port);
-    PutShort(u"Trigger", log.Trigger);
-    PutDouble(u"DataRate", log.DataRate);
+    const std::string prefix = KeyPrefix;
+    KeyPrefix = "Log" + std::to_string(LogCount++);
+    PutShort("Message", log.Message);
+    PutShort("Port", log.Port);
+    PutShort("Trigger", log.Trigger);
+    PutDouble("DataRate", log.DataRate);
     KeyPrefix = prefix;
 }
 
@@ -97,31 +92,31 @@ void CGroupProfile::WriteLogs(const LogList& logs) {
 }
 
 void CGroupProfile::WriteFileLog(const FileLog& file) {
-    PutBool(u"Enabled", file.Enabled);
+    PutBool("Enabled", file.Enabled);
     if (!file.Enabled)
         return;
-    PutBool(u"GLONASS", file.Glonass);
-    PutShort(u"MinSat", file.MinSat);
-    PutDouble(u"DataRate", file.DataRate);
-    PutBool(u"PtOnStartup", file.PtOnStartup);
-    PutText(u"PtName", file.PtName);
-    PutLong(u"PtNum", file.PtNum);
-    PutText(u"AntModel", file.AntModel);
-    PutDouble(u"AntHgt", file.AntHgt);
-    PutText(u"AntSN", file.AntSN);
+    PutBool("GLONASS", file.Glonass);
+    PutShort("MinSat", file.MinSat);
+    PutDouble("DataRate", file.DataRate);
+    PutBool("PtOnStartup", file.PtOnStartup);
+    PutText("PtName", file.PtName);
+    PutLong("PtNum", file.PtNum);
+    PutText("AntModel", file.AntModel);
+    PutDouble("AntHgt", file.AntHgt);
+    PutText("AntSN", file.AntSN);
     WriteLogs(file.Logs);
 }
 
 void CGroupProfile::WriteCorrections(const Corrections& port) {
-    PutShort(u"CorrType", port.CorrType);
+    PutShort("CorrType", port.CorrType);
     if (port.CorrType == 1) {
-        PutText(u"Format", port.RecFormat);
-        PutText(u"RecBaseID", port.RecBaseID);
+        PutText("Format", port.RecFormat);
+        PutText("RecBaseID", port.RecBaseID);
     } else if (port.CorrType == 2) {
-        PutText(u"Format", port.TraFormat);
-        PutDouble(u"TraDataRate", port.TraDataRate);
-        PutBool(u"TraDGPS", port.TraDGPS);
-        PutBool(u"TraGLOCorr", port.TraGLOCorr);
+        PutText("Format", port.TraFormat);
+        PutDouble("TraDataRate", port.TraDataRate);
+        PutBool("TraDGPS", port.TraDGPS);
+        PutBool("TraGLOCorr", port.TraGLOCorr);
     }
 }
 
@@ -130,99 +125,103 @@ void CGroupProfile::WritePort(const ComPortCorrections& port) {
     if (port.CorrType == 0)
         return;
     WriteLogs(port.Logs);
-    PutBool(u"CustomSetting", port.CustomSetting);
+    PutBool("CustomSetting", port.CustomSetting);
     if (port.CustomSetting) {
-        PutLong(u"Speed", port.Settings.Speed);
-        PutShort(u"SBits", port.Settings.StopBits);
-        PutShort(u"DBits", port.Settings.DataBits);
-        PutShort(u"Parity", port.Settings.Parity);
-        PutShort(u"Flow", port.Settings.Flow);
+        PutLong("Speed", port.Settings.Speed);
+        PutShort("SBits", port.Settings.StopBits);
+        PutShort("DBits", port.Settings.DataBits);
+        PutShort("Parity", port.Settings.Parity);
+        PutShort("Flow", port.Settings.Flow);
     }
-    PutBool(u"CustomPower", port.CustomPower);
+    PutBool("CustomPower", port.CustomPower);
 }
 
 void CGroupProfile::WriteRoverPort(const ComPortRoverSettings& port) {
     WritePort(port);
     if (port.CorrType == 0)
         return;
-    PutLong(u"RoverPortUsage", port.RoverPortUsage);
-    PutLong(u"RoverLogType", port.RoverLogType);
+    PutLong("RoverPortUsage", port.RoverPortUsage);
+    PutLong("RoverLogType", port.RoverLogType);
 }
 
 void CGroupProfile::WriteRtkBase(const RTKBaseLog& base) {
-    PutBool(u"Enabled", base.Enabled);
+    PutBool("Enabled", base.Enabled);
     if (!base.Enabled)
         return;
-    PutBool(u"FixedPos", base.FixedPos);
+    PutBool("FixedPos", base.FixedPos);
     if (base.FixedPos) {
-        PutDouble(u"FixedPosN", base.Position.Latitude());
-        PutDouble(u"FixedPosE", base.Position.Longitude());
-        PutDouble(u"FixedPosH", base.Position.Height());
+        PutDouble("FixedPosN", base.Position.Latitude());
+        PutDouble("FixedPosE", base.Position.Longitude());
+        PutDouble("FixedPosH", base.Position.Height());
     } else {
-        PutDouble(u"AvgMin", base.AvgMin);
+        PutDouble("AvgMin", base.AvgMin);
     }
-    PutBool(u"CustomID", base.CustomID);
-    PutText(u"Format", base.Format);
-    PutText(u"Id", base.Id);
+    PutBool("CustomID", base.CustomID);
+    PutText("Format", base.Format);
+    PutText("Id", base.Id);
 }
 
 void CGroupProfile::WriteGroup(const ISGroup& group) {
     SetBaseSectionName(group.Name.c_str());
+    // A section made here gets each key once: none is looked for, as a group
+    // of thousands of logs would otherwise have them all indexed.
+    SetWritingNewKeys(FindSectionNameStart() < 0);
     LogCount = 0;
     KeyPrefix.clear();
-    PutText(u"Desc", u"\"" + group.Description + u"\"");
-    PutShort(u"ElevationMask", group.ElevationMask);
-    PutShort(u"GroupType", group.GroupType);
-    KeyPrefix = u"FileLog";
+    PutText("Desc", u"\"" + group.Description + u"\"");
+    PutShort("ElevationMask", group.ElevationMask);
+    PutShort("GroupType", group.GroupType);
+    KeyPrefix = "FileLog";
     WriteFileLog(group.File);
     for (int i = 0; i < kPortCount; ++i) {
         KeyPrefix = kCorrectionPortPrefixes[i];
         WritePort(group.CorrectionPorts[i]);
     }
-    KeyPrefix = u"RTKLog";
+    KeyPrefix = "RTKLog";
     WriteRtkBase(group.RtkBase);
     for (int i = 0; i < kPortCount; ++i) {
         KeyPrefix = kRoverPortPrefixes[i];
         WriteRoverPort(group.RoverPorts[i]);
     }
     KeyPrefix.clear();
-    PutShort(u"NumLogs", LogCount);
+    PutShort("NumLogs", LogCount);
+    SetWritingNewKeys(false);
 }
 
 // ---- reading
 
 void CGroupProfile::ReadFileLog(FileLog& file) {
     bool enabled = false;
-    if (!GetBool(u"Enabled", enabled))
+    if (!GetBool("Enabled", enabled))
         return;
     file.Enabled = enabled;
     if (!enabled) {
         file.Glonass = false;
         return;
     }
-    GetBool(u"GLONASS", file.Glonass);
-    if (int16_t minSat; GetShort(u"MinSat", minSat))
+    GetBool("GLONASS", file.Glonass);
+    if (int16_t minSat; GetShort("MinSat", minSat))
         file.MinSat = minSat;
-    GetDouble(u"DataRate", file.DataRate);
-    GetBool(u"PtOnStartup", file.PtOnStartup);
-    GetLong(u"PtNum", file.PtNum);
-    GetDouble(u"AntHgt", file.AntHgt);
-    file.PtName = GetText(u"PtName");
-    file.AntModel = GetText(u"AntModel");
-    file.AntSN = GetText(u"AntSN");
+    GetDouble("DataRate", file.DataRate);
+    GetBool("PtOnStartup", file.PtOnStartup);
+    GetLong("PtNum", file.PtNum);
+    GetDouble("AntHgt", file.AntHgt);
+    file.PtName = GetText("PtName");
+    file.AntModel = GetText("AntModel");
+    file.AntSN = GetText("AntSN");
 }
 
 void CGroupProfile::ReadCorrections(Corrections& port) {
     int16_t type = 0;
-    port.CorrType = GetShort(u"CorrType", type) ? LowByte(type) : 0;
+    port.CorrType = GetShort("CorrType", type) ? LowByte(type) : 0;
     if (port.CorrType == 1) {
-        port.RecFormat = GetText(u"Format");
-        port.RecBaseID = GetText(u"RecBaseID");
+        port.RecFormat = GetText("Format");
+        port.RecBaseID = GetText("RecBaseID");
     } else if (port.CorrType == 2) {
-        port.TraFormat = GetText(u"Format");
-        GetDouble(u"TraDataRate", port.TraDataRate);
-        GetBool(u"TraDGPS", port.TraDGPS);
-        GetBool(u"TraGLOCorr", port.TraGLOCorr);
+        port.TraFormat = GetText("Format");
+        GetDouble("TraDataRate", port.TraDataRate);
+        GetBool("TraDGPS", port.TraDGPS);
+        GetBool("TraGLOCorr", port.TraGLOCorr);
     }
 }
 
@@ -230,60 +229,60 @@ void CGroupProfile::ReadPort(ComPortCorrections& port) {
     ReadCorrections(port);
     if (port.CorrType == 0)
         return;
-    GetBool(u"CustomSetting", port.CustomSetting);
+    GetBool("CustomSetting", port.CustomSetting);
     if (port.CustomSetting) {
-        GetLong(u"Speed", port.Settings.Speed);
-        if (int16_t v; GetShort(u"SBits", v))
+        GetLong("Speed", port.Settings.Speed);
+        if (int16_t v; GetShort("SBits", v))
             port.Settings.StopBits = v;
-        if (int16_t v; GetShort(u"DBits", v))
+        if (int16_t v; GetShort("DBits", v))
             port.Settings.DataBits = v;
-        if (int16_t v; GetShort(u"Parity", v))
+        if (int16_t v; GetShort("Parity", v))
             port.Settings.Parity = LowByte(v);
-        if (int16_t v; GetShort(u"Flow", v))
+        if (int16_t v; GetShort("Flow", v))
             port.Settings.Flow = LowByte(v);
     }
-    GetBool(u"CustomPower", port.CustomPower);
+    GetBool("CustomPower", port.CustomPower);
 }
 
 void CGroupProfile::ReadRoverPort(ComPortRoverSettings& port) {
     ReadPort(port);
     if (port.CorrType == 0)
         return;
-    GetLong(u"RoverPortUsage", port.RoverPortUsage);
-    GetLong(u"RoverLogType", port.RoverLogType);
+    GetLong("RoverPortUsage", port.RoverPortUsage);
+    GetLong("RoverLogType", port.RoverLogType);
 }
 
 void CGroupProfile::ReadRtkBase(RTKBaseLog& base) {
-    GetBool(u"Enabled", base.Enabled);
+    GetBool("Enabled", base.Enabled);
     if (!base.Enabled)
         return;
-    GetBool(u"FixedPos", base.FixedPos);
+    GetBool("FixedPos", base.FixedPos);
     if (base.FixedPos) {
         double v = 0.0;
-        if (GetDouble(u"FixedPosN", v))
+        if (GetDouble("FixedPosN", v))
             base.Position.SetLatitude(v);
-        if (GetDouble(u"FixedPosE", v))
+        if (GetDouble("FixedPosE", v))
             base.Position.SetLongitude(v);
-        if (GetDouble(u"FixedPosH", v))
+        if (GetDouble("FixedPosH", v))
             base.Position.SetHeight(v);
     } else {
-        GetDouble(u"AvgMin", base.AvgMin);
+        GetDouble("AvgMin", base.AvgMin);
     }
-    GetBool(u"CustomID", base.CustomID);
-    base.Format = GetText(u"Format");
-    base.Id = GetText(u"Id");
+    GetBool("CustomID", base.CustomID);
+    base.Format = GetText("Format");
+    base.Id = GetText("Id");
 }
 
 bool CGroupProfile::ReadLogEntry(int32_t index, Log& log) {
-    const WideString prefix = KeyPrefix;
-    KeyPrefix = u"Log" + Decimal(index);
+    const std::string prefix = KeyPrefix;
+    KeyPrefix = "Log" + std::to_string(index);
     int16_t port = log.Port;
-    if (int16_t v; GetShort(u"Message", v))
+    if (int16_t v; GetShort("Message", v))
         log.Message = static_cast<int8_t>(LowByte(v));
-    GetShort(u"Port", port);
-    if (int16_t trigger; GetShort(u"Trigger", trigger)) {
+    GetShort("Port", port);
+    if (int16_t trigger; GetShort("Trigger", trigger)) {
         double rate = log.DataRate;
-        GetDouble(u"DataRate", rate);
+        GetDouble("DataRate", rate);
         log.Trigger = static_cast<int8_t>(LowByte(trigger));
         log.DataRate = rate;
     }
@@ -297,18 +296,18 @@ bool CGroupProfile::ReadLogEntry(int32_t index, Log& log) {
 void CGroupProfile::ReadGroup(ISGroup& group) {
     group.Name = CurrentSection();
     KeyPrefix.clear();
-    group.Description = GetText(u"Desc");
-    if (int16_t v; GetShort(u"ElevationMask", v))
+    group.Description = GetText("Desc");
+    if (int16_t v; GetShort("ElevationMask", v))
         group.ElevationMask = v;
-    if (int16_t v; GetShort(u"GroupType", v))
+    if (int16_t v; GetShort("GroupType", v))
         group.GroupType = LowByte(v);
-    KeyPrefix = u"FileLog";
+    KeyPrefix = "FileLog";
     ReadFileLog(group.File);
     for (int i = 0; i < kPortCount; ++i) {
         KeyPrefix = kCorrectionPortPrefixes[i];
         ReadPort(group.CorrectionPorts[i]);
     }
-    KeyPrefix = u"RTKLog";
+    KeyPrefix = "RTKLog";
     ReadRtkBase(group.RtkBase);
     for (int i = 0; i < kPortCount; ++i) {
         KeyPrefix = kRoverPortPrefixes[i];
@@ -322,7 +321,7 @@ void CGroupProfile::ReadGroup(ISGroup& group) {
     }
     KeyPrefix.clear();
     int16_t count = 0;
-    GetShort(u"NumLogs", count);
+    GetShort("NumLogs", count);
     Log log;
     // Port codes 0 COM1, 1 COM2, 2 AUX, 4 XCOM2, 5 XCOM3 to the port records.
     constexpr int kRecordOfPort[6] = {0, 1, 2, -1, 3, 4};

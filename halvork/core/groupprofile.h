@@ -11,6 +11,7 @@ namespace halvork {
 class CGroupProfile : public CQuarrProfile {
 public:
     explicit CGroupProfile(const char16_t* path) : CQuarrProfile(path) {}
+    explicit CGroupProfile(MemoryFile& file) : CQuarrProfile(file) {}
 
     // Writes the group into the section of its name.
     void WriteGroup(const ISGroup& group);
@@ -18,8 +19,8 @@ public:
     // key that is missing or empty leaves its field at the default.
     void ReadGroup(ISGroup& group);
 
-    // Current key := KeyPrefix + word.
-    void SetKey(std::u16string_view word);
+    // Current key := KeyPrefix + word, both ASCII.
+    void SetKey(std::string_view word);
     void WriteString(const WideString& text);
     // Empty text when the key is missing or empty.
     WideString ReadString();
@@ -40,28 +41,28 @@ public:
     // `log` held. False when the entry has no port in 0..5.
     bool ReadLogEntry(int32_t index, Log& log);
 
-    WideString KeyPrefix;
+    std::string KeyPrefix;
     int32_t LogCount = 0;
 
 private:
     // SetKey's name, kept so that naming a key reuses its room.
-    WideString keyName_;
+    std::string keyName_;
     void WriteLogs(const LogList& logs);
-    void PutBool(std::u16string_view word, bool value);
-    void PutShort(std::u16string_view word, int32_t value);
-    void PutLong(std::u16string_view word, int32_t value);
-    void PutDouble(std::u16string_view word, double value);
-    void PutText(std::u16string_view word, const WideString& value);
-    bool GetBool(std::u16string_view word, bool& value);
-    bool GetShort(std::u16string_view word, int16_t& value);
-    bool GetLong(std::u16string_view word, int32_t& value);
-    bool GetDouble(std::u16string_view word, double& value);
-    WideString GetText(std::u16string_view word);
+    void PutBool(std::string_view word, bool value);
+    void PutShort(std::string_view word, int32_t value);
+    void PutLong(std::string_view word, int32_t value);
+    void PutDouble(std::string_view word, double value);
+    void PutText(std::string_view word, const WideString& value);
+    bool GetBool(std::string_view word, bool& value);
+    bool GetShort(std::string_view word, int16_t& value);
+    bool GetLong(std::string_view word, int32_t& value);
+    bool GetDouble(std::string_view word, double& value);
+    WideString GetText(std::string_view word);
 };
 
 // The key prefixes of the five correction ports and five rover ports.
-inline constexpr const char16_t* kCorrectionPortPrefixes[kPortCount] = {u"Com1", u"Com2", u"Wless", u"XCom2", u"XCom3"};
-inline constexpr const char16_t* kRoverPortPrefixes[kPortCount] = {u"RoverCom1", u"RoverCom2", u"RoverAux",
-                                                                  u"RoverXCom2", u"RoverXCom3"};
+inline constexpr const char* kCorrectionPortPrefixes[kPortCount] = {"Com1", "Com2", "Wless", "XCom2", "XCom3"};
+inline constexpr const char* kRoverPortPrefixes[kPortCount] = {"RoverCom1", "RoverCom2", "RoverAux", "RoverXCom2",
+                                                              "RoverXCom3"};
 
 }  // namespace halvork

@@ -53,6 +53,11 @@ CQuarrProfile::CQuarrProfile(const char16_t* fileName) : fileName_(WideOrEmpty(f
         loaded_ = buffer_.LoadFile(PathOf(fileName_));
 }
 
+CQuarrProfile::CQuarrProfile(MemoryFile& file) : memory_(&file) {
+    if (file.bytes)
+        loaded_ = buffer_.LoadText(*file.bytes);
+}
+
 CQuarrProfile::~CQuarrProfile() { WriteBack(); }
 
 CQuarrProfile::CQuarrProfile(const CQuarrProfile& other) = default;
@@ -60,13 +65,15 @@ CQuarrProfile::CQuarrProfile(const CQuarrProfile& other) = default;
 CQuarrProfile& CQuarrProfile::operator=(const CQuarrProfile& other) {
     if (this != &other) {
         fileName_ = other.fileName_;
+        memory_ = other.memory_;
         sectionName_ = other.sectionName_;
-        fieldName_ = other.fieldName_;
+        hasFieldName_ = other.hasFieldName_;
         header_ = other.header_;
         key_ = other.key_;
         buffer_ = other.buffer_;
         loaded_ = other.loaded_;
         changed_ = other.changed_;
+        newKeys_ = other.newKeys_;
         place_ = other.place_;
     }
     return *this;
@@ -85,16 +92,20 @@ bool CQuarrProfile::LoadFailed() const {
 // disk, and never over a file that could not be read whole: an unchanged
 // profile must not undo what another writer saved meanwhile.
 bool CQuarrProfile::WriteBack() {
-    if (fileName_.empty() || LoadFailed())
+    if ((fileName_.empty() && !memory_) || LoadFailed())
         return false;
     if (!changed_ && loaded_ != CBufferManagement::LoadResult::Missing)
         return true;
-    const std::filesystem::path path = PathOf(fileName_);
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec) && ::access(path.c_str(), W_OK) != 0)
-        return false;  // a read-only file keeps its content
-    if (!buffer_.SaveFile(path))
-        return false;
+    if (memory_) {
+        memory_->bytes = buffer_.Text();
+    } else {
+        const std::filesystem::path path = PathOf(fileName_);
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec) && ::access(path.c_str(), W_OK) != 0)
+            return false;  // a read-only file keeps its content
+        if (!buffer_.SaveFile(path))
+            return false;
+    }
     changed_ = false;
     loaded_ = CBufferManagement::LoadResult::Read;
     return true;
@@ -119,10 +130,16 @@ void CQuarrProfile::SetBaseSectionName(const char16_t* name) {
 void CQuarrProfile::SetBaseFieldName(const char16_t* name) {
     if (!name)
         return;
-    fieldName_ = name;
-    AssignAnsi(key_, fieldName_);
+    const std::u16string_view wide(name);
+    hasFieldName_ = !wide.empty();
+    AssignAnsi(key_, wide);
     if (key_.find('\r') != std::string::npos || key_.find('\n') != std::string::npos)
         key_ = OneLine(std::move(key_));
+}
+
+void CQuarrProfile::SetAnsiFieldName(std::string_view name) {
+    hasFieldName_ = !name.empty();
+    key_.assign(name);
 }
 
 const CQuarrProfile::SectionPlace& CQuarrProfile::Place() const {
@@ -238,7 +255,7 @@ void CQuarrProfile::KeysAfterWrite(int32_t at, bool replaced, int32_t delta) {
 }
 
 int32_t CQuarrProfile::FindFieldName(int32_t sectionStart, int32_t sectionEnd) const {
-    if (fieldName_.empty() || sectionStart < 0)
+    if (!hasFieldName_ || sectionStart < 0)
         return -1;
     // A name with "=" can match a line only past that line's first "=", which
     // the index does not hold.
@@ -403,10 +420,11 @@ uint8_t CQuarrProfile::WriteAnsiValue(const std::string& value) {
         end = FindSectionNameEnd();
     }
     line_.assign(key).append(1, '=').append(value);
-    std::replace_if(line_.begin() + static_cast<std::ptrdiff_t>(key.size()), line_.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    if (value.find_first_of("\r\n") != std::string::npos)
+        std::replace_if(line_.begin() + static_cast<std::ptrdiff_t>(key.size()), line_.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     line_.append("\r\n");
     int32_t before = buffer_.GetLength();
-    int32_t at = FindFieldName(start, end);
+    int32_t at = newKeys_ ? -1 : FindFieldName(start, end);
     const bool replaced = at >= 0;
     if (replaced) {
         buffer_.ReplaceLineAt(line_, at);

@@ -5,6 +5,7 @@
 // (case and blanks count); texts are Windows-1252 in the file.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,10 +26,19 @@ enum ProfileCode : uint8_t {
     kProfileNullPointer = 102,
 };
 
+// A file held in memory in place of one on disk (tests and fuzzing): its
+// bytes, or none while there is no such file.
+struct MemoryFile {
+    std::optional<std::string> bytes;
+};
+
 class HALVORK_CLASS_EXPORT CQuarrProfile {
 public:
     // Reads the file (a null or empty name binds the profile to no file).
     explicit CQuarrProfile(const char16_t* fileName);
+    // The same profile over a file held in memory, which it reads and writes
+    // back as it would the file; `file` outlives the profile.
+    explicit CQuarrProfile(MemoryFile& file);
     virtual ~CQuarrProfile();
     CQuarrProfile(const CQuarrProfile& other);
     CQuarrProfile& operator=(const CQuarrProfile& other);
@@ -79,6 +89,15 @@ public:
     // profile never writes over it).
     bool LoadFailed() const;
 
+protected:
+    // SetBaseFieldName of a name given in its 8-bit form, without line
+    // breaks: a group names hundreds of keys.
+    void SetAnsiFieldName(std::string_view name);
+    // While on, a write takes the current key for one its section lacks and
+    // puts its line last without looking for it: for filling a section the
+    // writes make, naming each key once.
+    void SetWritingNewKeys(bool on) { newKeys_ = on; }
+
 private:
     // A line of the section with an "=": where it starts, and the length and
     // hash of its name (the text before its first "="). Only the first line
@@ -124,8 +143,9 @@ private:
     bool WriteBack();
 
     WideString fileName_;
+    MemoryFile* memory_ = nullptr;
     WideString sectionName_;
-    WideString fieldName_;
+    bool hasFieldName_ = false;
     // The 8-bit forms of the names, made when a name is set, not at each of
     // the hundreds of lookups a group makes: "[section]" ("" without a
     // section) and the key on one line.
@@ -136,6 +156,7 @@ private:
     CBufferManagement buffer_;
     CBufferManagement::LoadResult loaded_ = CBufferManagement::LoadResult::Missing;
     bool changed_ = false;
+    bool newKeys_ = false;
     mutable SectionPlace place_;
 };
 

@@ -5,7 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "halvork/core/groupmanager.h"
 #include "halvork/core/model.h"
@@ -18,54 +21,84 @@ namespace {
 using namespace halvork;
 namespace fs = std::filesystem;
 
-std::string Shape(ISGroupManager& m) {
-    std::string shape;
-    for (int i = 0; i < m.GetGroupCount(); ++i) {
-        const ISGroup& g = m.GetGroup(static_cast<unsigned>(i));
-        size_t logs = g.File.Logs.size();
-        for (int p = 0; p < kPortCount; ++p)
-            logs += g.CorrectionPorts[p].Logs.size() + g.RoverPorts[p].Logs.size();
-        shape += WideToAnsi(g.Name) + "|" + std::to_string(g.GroupType) + "|" + std::to_string(g.File.Enabled) + "|" +
-                 std::to_string(logs) + "\n";
+// The groups file and the profile live in memory; one input in 32 takes
+// the files of a folder instead, so that the code of files is run too.
+class Store {
+public:
+    explicit Store(bool onDisk) : onDisk_(onDisk) {
+        if (onDisk_)
+            SetProgramFolder(DiskFolder());
     }
-    return shape;
-}
+    void Put(const std::string& bytes) {
+        if (onDisk_)
+            std::ofstream(DiskFolder() / "HvKgroups.ini", std::ios::binary) << bytes;
+        else
+            memory_.file.bytes = bytes;
+    }
+    const std::optional<std::string>& Bytes() {
+        if (!onDisk_)
+            return memory_.file.bytes;
+        read_ = os::ReadWholeFile(DiskFolder() / "HvKgroups.ini");
+        return read_;
+    }
+    // What saves set aside, taken away, so that the next input finds what an
+    // empty folder holds.
+    std::vector<std::string> TakeSetAside() {
+        if (!onDisk_)
+            return std::exchange(memory_.setAside, {});
+        std::vector<std::string> aside;
+        const fs::path file = DiskFolder() / "HvKgroups.ini.damaged";
+        if (std::optional<std::string> bytes = os::ReadWholeFile(file)) {
+            aside.push_back(std::move(*bytes));
+            fs::remove(file);
+        }
+        return aside;
+    }
+    ISGroupManager Manager() { return onDisk_ ? ISGroupManager() : ISGroupManager(memory_); }
 
-void GroupsFile(const uint8_t* data, size_t size) {
-    static const fs::path folder = [] {
-        const fs::path made = fuzzinput::Folder() / "groups";
-        fs::create_directories(made);
-        return made;
-    }();
-    const fs::path file = folder / "HvKgroups.ini";
+private:
+    static const fs::path& DiskFolder() {
+        static const fs::path folder = [] {
+            const fs::path made = fuzzinput::Folder() / "groups";
+            fs::create_directories(made);
+            return made;
+        }();
+        return folder;
+    }
+    bool onDisk_;
+    GroupsFileInMemory memory_;
+    std::optional<std::string> read_;
+};
+
+void GroupsFile(bool onDisk, const uint8_t* data, size_t size) {
     const std::string original(reinterpret_cast<const char*>(data), size);
-    std::ofstream(file, std::ios::binary) << original;
-    SetProgramFolder(folder);
+    Store store(onDisk);
+    store.Put(original);
 
-    ISGroupManager first;
+    ISGroupManager first = store.Manager();
     first.LoadGroups();
     const bool damaged = !first.LoadProblem().empty();
     if (damaged) {
         FUZZ_CHECK(first.GetGroupCount() == 0);
-        FUZZ_CHECK(os::ReadWholeFile(file) == original);
+        FUZZ_CHECK(store.Bytes() == original);
     }
     FUZZ_CHECK(first.SaveGroups());
-    // The only other file a run leaves: the next damaged file is set aside
-    // under the same name, as in an empty folder.
-    if (damaged)
-        FUZZ_CHECK(fs::remove(folder / "HvKgroups.ini.damaged"));
-    ISGroupManager second;
+    // A damaged file is set aside whole, never written over.
+    FUZZ_CHECK(store.TakeSetAside() == (damaged ? std::vector<std::string>{original} : std::vector<std::string>{}));
+    const std::optional<std::string> saved = store.Bytes();
+    FUZZ_CHECK(saved.has_value());
+    ISGroupManager second = store.Manager();
     second.LoadGroups();
     FUZZ_CHECK(second.LoadProblem().empty());
     FUZZ_CHECK(second.GetGroupCount() == first.GetGroupCount());
+    // What is saved loads again as the same list: saving it again gives the
+    // same bytes.
     FUZZ_CHECK(second.SaveGroups());
-    ISGroupManager third;
-    third.LoadGroups();
-    FUZZ_CHECK(Shape(third) == Shape(second));
+    FUZZ_CHECK(store.Bytes() == saved);
 }
 
 // data: section length, key length, section, key, then the profile's text.
-void Profile(const uint8_t* data, size_t size) {
+void Profile(bool onDisk, const uint8_t* data, size_t size) {
     if (size < 2)
         return;
     const size_t sectionLength = std::min<size_t>(data[0] % 16, size - 2);
@@ -74,10 +107,12 @@ void Profile(const uint8_t* data, size_t size) {
     const WideString section = AnsiToWide(std::string(bytes, sectionLength));
     const WideString key = AnsiToWide(std::string(bytes + sectionLength, keyLength));
     const std::string text(bytes + sectionLength + keyLength, size - 2 - sectionLength - keyLength);
+    MemoryFile memory{text};
     const fs::path file = fuzzinput::Folder() / "profile.ini";
-    std::ofstream(file, std::ios::binary) << text;
+    if (onDisk)
+        std::ofstream(file, std::ios::binary) << text;
 
-    CQuarrProfile profile(file.u16string().c_str());
+    CQuarrProfile profile = onDisk ? CQuarrProfile(file.u16string().c_str()) : CQuarrProfile(memory);
     profile.SetBaseSectionName(section.c_str());
     profile.SetBaseFieldName(key.c_str());
     char16_t read[64];
@@ -108,9 +143,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
         return 0;
     SetConfigurationModel(0);
+    const bool onDisk = (data[0] & 0x3E) == 0;
     if (data[0] & 1)
-        Profile(data + 1, size - 1);
+        Profile(onDisk, data + 1, size - 1);
     else
-        GroupsFile(data + 1, size - 1);
+        GroupsFile(onDisk, data + 1, size - 1);
     return 0;
 }

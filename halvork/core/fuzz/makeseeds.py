@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 # Writes the seed inputs of halvork_core_fuzz_groups. The first byte of an input
-# chooses the groups file (even) or a profile's reads and writes (odd).
+# chooses the groups file (even) or a profile's reads and writes (odd), and
+# files on disk (the other bits of its low six clear) or in memory.
 import pathlib
 
 here = pathlib.Path(__file__).parent
 golden = (here.parent / "tests" / "data" / "HvKgroups.ini").read_bytes()
 (here / "seeds" / "groups").write_bytes(b"\x00" + golden)
 (here / "seeds" / "groups-empty").write_bytes(b"\x00")
+(here / "seeds" / "groups-in-memory").write_bytes(b"\x02" + golden)
 section, key = b"Settings", b"ComPort"
 text = b"[Other]\r\nComPort=1\r\n[Settings]\r\nComPort=COM3\r\nComPort1=x\r\n[Last]\r\nK=v"
-(here / "seeds" / "profile").write_bytes(b"\x01" + bytes([len(section), len(key)]) + section + key + text)
+profile = bytes([len(section), len(key)]) + section + key + text
+(here / "seeds" / "profile").write_bytes(b"\x01" + profile)
+(here / "seeds" / "profile-in-memory").write_bytes(b"\x03" + profile)

@@ -3,6 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +218,98 @@ TEST(GroupManager, FailedSaveKeepsTheOldFile)
     EXPECT_FALSE(m.SaveGroups());
     EXPECT_NE(m.SaveError(), "");
     EXPECT_TRUE(fs::is_directory(folder / "HvKgroups.ini"));
+}
+
+// Where the manager's groups file lies: in the program folder, or in memory.
+struct GroupsInFolder {
+    void Put(const std::optional<std::string>& bytes, const std::vector<std::string>& setAside)
+    {
+        if (bytes)
+            WriteGroupFile(folder / "HvKgroups.ini", *bytes);
+        for (size_t i = 0; i < setAside.size(); ++i)
+            WriteGroupFile(folder.dir / AsideFile(i), setAside[i]);
+    }
+    std::optional<std::string> Bytes() const { return os::ReadWholeFile(folder / "HvKgroups.ini"); }
+    std::vector<std::string> SetAside() const
+    {
+        std::vector<std::string> aside;
+        while (auto bytes = os::ReadWholeFile(folder.dir / AsideFile(aside.size())))
+            aside.push_back(*bytes);
+        return aside;
+    }
+    ISGroupManager Manager() { return ISGroupManager(); }
+    static std::string AsideFile(size_t n) { return "HvKgroups.ini.damaged" + (n ? std::to_string(n) : ""); }
+    Folder folder;
+};
+
+struct GroupsInMemory {
+    void Put(const std::optional<std::string>& bytes, const std::vector<std::string>& setAside)
+    {
+        memory.file.bytes = bytes;
+        memory.setAside = setAside;
+    }
+    std::optional<std::string> Bytes() const { return memory.file.bytes; }
+    std::vector<std::string> SetAside() const { return memory.setAside; }
+    ISGroupManager Manager() { return ISGroupManager(memory); }
+    Folder folder;  // the program folder names the file in messages
+    GroupsFileInMemory memory;
+};
+
+// What loading a groups file, saving it with a group more and loading it
+// again show: messages, names and the files after each step.
+template <class Where>
+std::vector<std::string> GroupsSession(const std::optional<std::string>& text, const std::vector<std::string>& setAside)
+{
+    Where where;
+    where.Put(text, setAside);
+    std::vector<std::string> seen;
+    const auto files = [&] {
+        std::string all = where.Bytes().value_or("<no file>");
+        for (const std::string& aside : where.SetAside())
+            all += "\n<set aside>\n" + aside;
+        return all;
+    };
+    // Each kind has a program folder of its own.
+    const auto message = [&](std::string text) {
+        const std::string folder = where.folder.dir.path().string();
+        if (const size_t at = text.find(folder); at != std::string::npos)
+            text.replace(at, folder.size(), "<folder>");
+        return text;
+    };
+    ISGroupManager m = where.Manager();
+    m.LoadGroups();
+    seen.push_back(message(m.LoadProblem()));
+    for (const std::u16string& name : Names(m))
+        seen.push_back(WideToAnsi(name));
+    seen.push_back(files());
+    m.AddGroup().SetName(u"New");
+    seen.push_back(m.SaveGroups() ? "saved" : message(m.SaveError()));
+    seen.push_back(files());
+    ISGroupManager again = where.Manager();
+    again.LoadGroups();
+    seen.push_back(message(again.LoadProblem()) + " " + std::to_string(again.GetGroupCount()));
+    return seen;
+}
+
+TEST(GroupManager, FileInMemoryLoadsAndSavesAsTheFile)
+{
+    const struct {
+        std::optional<std::string> text;
+        std::vector<std::string> setAside;
+    } cases[] = {
+        {std::nullopt, {}},
+        {"", {}},
+        {GroupFileText(DataFolder() / "HvKgroups.ini"), {}},
+        {"[GroupStats]\r\nNumGroups=1\r\nGroup0=A\r\n\0[A]\r\n"s, {}},
+        {"[GroupStats]\r\nNumGroups=-1\r\n", {}},
+        {"[GroupStats]\r\nNumGroups=2\r\nGroup0=A\r\n", {"older", "oldest"}},
+        {"[Other]\r\nKey=1\r\n", {"older"}},
+        {"[GroupStats]\nNumGroups=3\nGroup0=A\nGroup1=A\nGroup2=[B]\n[A]\nDesc=x\n[A]\nGroupType=2", {}},
+        {"[GroupStats]\r\nNumGroups=2\r\nGroup0=\xE9\x81\r\nGroup1=New\r\n[\xE9\x81]\r\nDesc=\"\x9D\"\r\n", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GroupsSession<GroupsInMemory>(c.text, c.setAside), GroupsSession<GroupsInFolder>(c.text, c.setAside))
+            << c.text.value_or("<no file>");
 }
 
 }  // namespace

@@ -182,4 +182,27 @@ TEST(GroupProfile, RewritingAGroupKeepsItsSectionInPlace)
     EXPECT_EQ(p.Buffer().Text(), once);
 }
 
+TEST(GroupProfile, NewSectionIsWrittenAsLookingForEachKeyWritesIt)
+{
+    ModelScope model(0);
+    ISGroup everyPart = SiteBase();
+    everyPart.SetName(u"Every part");
+    everyPart.File.PtName = u"two\r\nlines";
+    everyPart.CorrectionPorts[2].CorrType = 1;
+    everyPart.CorrectionPorts[2].RecBaseID = u"0042";
+    everyPart.RoverPorts[4].CorrType = 2;
+    everyPart.RoverPorts[4].CustomSetting = true;
+    everyPart.RoverPorts[4].Logs = {Log{27, 0, kLogXCom3, 1.0}, Log{28, 1, kLogXCom3, 0.0}};
+    ISGroup averaged = SiteBase();
+    averaged.SetName(u"Averaged");
+    averaged.RtkBase.FixedPos = false;
+    for (const ISGroup& g : {everyPart, averaged, NamedLikeAKey()}) {
+        // The section is there, empty: every key is looked for first.
+        MemoryFile file{"[" + WideToAnsi(g.Name) + "]\r\n"};
+        CGroupProfile lookingUp(file);
+        lookingUp.WriteGroup(g);
+        EXPECT_EQ(Written({g}), lookingUp.Buffer().Text());
+    }
+}
+
 }  // namespace

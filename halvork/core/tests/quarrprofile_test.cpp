@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -481,6 +482,77 @@ TEST(QuarrProfile, NeverWritesOverAFileItCouldNotReadWhole)
     }
     EXPECT_EQ(FileText(dir / "zero.ini"), withZero);
     EXPECT_TRUE(fs::is_directory(dir / "folder.ini"));
+}
+
+// Where a profile's file lies: in a folder, or in memory.
+struct FolderFile {
+    void Put(const std::optional<std::string>& bytes)
+    {
+        if (bytes)
+            WriteFile(dir / "p.ini", *bytes);
+        else
+            fs::remove(dir / "p.ini");
+    }
+    std::optional<std::string> Bytes() const { return os::ReadWholeFile(dir / "p.ini"); }
+    CQuarrProfile Open() const { return CQuarrProfile(Wide(dir / "p.ini").c_str()); }
+    testsupport::TempDir dir;
+};
+
+struct FileInMemory {
+    void Put(const std::optional<std::string>& bytes) { file.bytes = bytes; }
+    std::optional<std::string> Bytes() const { return file.bytes; }
+    CQuarrProfile Open() { return CQuarrProfile(file); }
+    MemoryFile file;
+};
+
+// What reads, writes and closes over a file holding `text` show: codes,
+// values and the file after each close (while another writer changes it).
+template <class Where>
+std::vector<std::string> Session(const std::optional<std::string>& text)
+{
+    Where where;
+    std::vector<std::string> seen;
+    const auto file = [&] { return where.Bytes().value_or("<no file>"); };
+    where.Put(text);
+    {
+        CQuarrProfile p = where.Open();
+        seen.push_back(p.LoadFailed() ? "load failed" : "loaded");
+        p.SetBaseSectionName(u"A");
+        p.SetBaseFieldName(u"X");
+        WideString value;
+        seen.push_back(std::to_string(p.GetProfileString(&value)) + " " + WideToAnsi(value));
+        where.Put("changed by another"s);
+    }
+    seen.push_back(file());
+    where.Put(text);
+    {
+        CQuarrProfile p = where.Open();
+        p.SetBaseSectionName(u"A");
+        p.SetBaseFieldName(u"X");
+        seen.push_back(std::to_string(p.WriteProfileStringW(u"new")));
+        p.CloseProfile();
+        seen.push_back(file());
+        p.SetBaseFieldName(u"Z");
+        seen.push_back(std::to_string(p.WriteProfileStringW(u"more")));
+    }
+    seen.push_back(file());
+    return seen;
+}
+
+TEST(QuarrProfile, FileInMemoryReadsAndWritesAsTheFile)
+{
+    const std::optional<std::string> texts[] = {
+        std::nullopt,
+        "",
+        "[A]\r\nX=1\r\n",
+        "[A]\nX=1",
+        "X=1\r\n[B]\r\n[A]",
+        "[A]\r\nX=1\r\n\0[B]\r\nY=2\r\n"s,
+        "\0"s,
+        "[A]\r\nX=\"\xE9\x81\"\r\n[A]\r\nX=2\r\n",
+    };
+    for (const auto& text : texts)
+        EXPECT_EQ(Session<FileInMemory>(text), Session<FolderFile>(text)) << text.value_or("<no file>");
 }
 
 TEST(BufferManagement, CapacityFollowsTheText)
