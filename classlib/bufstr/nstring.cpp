@@ -84,8 +84,9 @@ bool sameChars(const char* a, const char* b, size_t n)
 
 std::string_view view(const NString& s) { return {s.Chars(), static_cast<size_t>(s.Length())}; }
 
-// What an empty string without a buffer reads as: its NUL and the zeros up
-// to its capacity, as in a fresh buffer.
+// An empty string has no buffer until it is written to (WritePtr, operator[])
+// or grows; until then it reads as this: its NUL and the zeros up to its
+// capacity, as in a fresh buffer.
 constexpr char kUnbufferedText[NString::kMinCapacity + 1] = {};
 
 }  // namespace
@@ -315,17 +316,12 @@ int NString::Length() const
     return length_;
 }
 
-char* NString::buffer()
-{
-    if (!text_)
-        reallocate(capacity_, nullptr, 0);
-    return text_.get();
-}
-
 char& NString::operator[](int position)
 {
     checkPosition(position, Length());
-    return buffer()[position];
+    if (!text_)
+        reallocate(capacity_, nullptr, 0);
+    return text_[static_cast<size_t>(position)];
 }
 
 const char& NString::operator[](int position) const { return Chars(position)[0]; }
@@ -339,8 +335,10 @@ const char* NString::Chars(int position) const
 char* NString::WritePtr(int position)
 {
     checkPosition(position, Length());
+    if (!text_)
+        reallocate(capacity_, nullptr, 0);
     length_ = 0;
-    return buffer() + position;
+    return text_.get() + position;
 }
 
 NString& NString::Clear()

@@ -104,12 +104,9 @@ private:
     // Moves to a new zeroed buffer for `capacity` holding n bytes of src.
     void reallocate(int32_t capacity, const char* src, int32_t n);
     void appendBytes(const char* src, int32_t n);
-    // The buffer to write to, made when the string has none.
-    char* buffer();
     int formatV(const char* format, va_list args);
     int scanV(const char* format, va_list args) const;
 
-    // Null while the string is empty and has not been written to.
     std::unique_ptr<char[]> text_;
     // Capacity() follows the text by the rule above; the buffer behind it
     // may be larger (allocated_ bytes), so that a string changing its length
