@@ -1,5 +1,6 @@
 #include "classlib/io/quintabe/nquintabefile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <set>
