@@ -84,6 +84,11 @@ bool sameChars(const char* a, const char* b, size_t n)
 
 std::string_view view(const NString& s) { return {s.Chars(), static_cast<size_t>(s.Length())}; }
 
+// An empty string has no buffer until it is written to (WritePtr, operator[])
+// or grows; until then it reads as this: its NUL and the zeros up to its
+// capacity, as in a fresh buffer.
+constexpr char kUnbufferedText[NString::kMinCapacity + 1] = {};
+
 }  // namespace
 
 bool NString::IsWhite(char c) { return kWhite[static_cast<unsigned char>(c)]; }
@@ -149,7 +154,8 @@ void NString::reallocate(int32_t capacity, const char* src, int32_t n)
     if (text_ && size > allocated_)
         size = std::max(size, std::min<int64_t>(2 * allocated_, INT32_MAX));
     auto buffer = std::make_unique<char[]>(static_cast<size_t>(size));
-    std::memcpy(buffer.get(), src, static_cast<size_t>(n));
+    if (n > 0)
+        std::memcpy(buffer.get(), src, static_cast<size_t>(n));
     text_ = std::move(buffer);  // src may lie in the old buffer: freed only now
     allocated_ = size;
     capacity_ = capacity;
@@ -158,7 +164,12 @@ void NString::reallocate(int32_t capacity, const char* src, int32_t n)
 void NString::replace(const char* src, int32_t n)
 {
     const int32_t capacity = capacityFor(n);
-    if (mustReallocate(capacity)) {
+    if (n == 0 && mustReallocate(capacity)) {
+        // Most strings made empty stay so: the buffer waits for a first write.
+        text_.reset();
+        allocated_ = 0;
+        capacity_ = capacity;
+    } else if (mustReallocate(capacity)) {
         reallocate(capacity, src, n);
     } else {
         // The buffer is kept, left as a new one would be.
@@ -171,7 +182,7 @@ void NString::replace(const char* src, int32_t n)
 
 void NString::reserve(int32_t n)
 {
-    if (n <= capacity_)
+    if (n <= capacity_ && text_)
         return;
     const int32_t len = Length();
     const int32_t capacity = capacityFor(n);
@@ -193,7 +204,7 @@ void NString::appendBytes(const char* src, int32_t n)
     if (total > kMaxLength)
         NC_THROW(NXString, NXString::kCountIsAll);
     std::string copy;
-    if (src >= text_.get() && src <= text_.get() + capacity_) {  // appending from itself
+    if (text_ && src >= text_.get() && src <= text_.get() + capacity_) {  // appending from itself
         copy.assign(src, static_cast<size_t>(n));
         src = copy.data();
     }
@@ -300,7 +311,7 @@ NString& NString::AppendEscaped(const char* text, int count)
 
 int NString::Length() const
 {
-    if (length_ == 0)
+    if (length_ == 0 && text_)
         length_ = static_cast<int32_t>(strnlen(text_.get(), static_cast<size_t>(capacity_)));
     return length_;
 }
@@ -308,24 +319,24 @@ int NString::Length() const
 char& NString::operator[](int position)
 {
     checkPosition(position, Length());
+    if (!text_)
+        reallocate(capacity_, nullptr, 0);
     return text_[static_cast<size_t>(position)];
 }
 
-const char& NString::operator[](int position) const
-{
-    checkPosition(position, Length());
-    return text_[static_cast<size_t>(position)];
-}
+const char& NString::operator[](int position) const { return Chars(position)[0]; }
 
 const char* NString::Chars(int position) const
 {
     checkPosition(position, Length());
-    return text_.get() + position;
+    return (text_ ? text_.get() : kUnbufferedText) + position;
 }
 
 char* NString::WritePtr(int position)
 {
     checkPosition(position, Length());
+    if (!text_)
+        reallocate(capacity_, nullptr, 0);
     length_ = 0;
     return text_.get() + position;
 }
@@ -442,13 +453,15 @@ int NString::Scan(const char* format, ...) const
 
 NString& NString::ToUpper()
 {
-    std::transform(text_.get(), text_.get() + Length(), text_.get(), upperAscii);
+    if (text_)
+        std::transform(text_.get(), text_.get() + Length(), text_.get(), upperAscii);
     return *this;
 }
 
 NString& NString::ToLower()
 {
-    std::transform(text_.get(), text_.get() + Length(), text_.get(), lowerAscii);
+    if (text_)
+        std::transform(text_.get(), text_.get() + Length(), text_.get(), lowerAscii);
     return *this;
 }
 

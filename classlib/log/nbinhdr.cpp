@@ -10,14 +10,21 @@ NXBinaryLogHeader::NXBinaryLogHeader(int code)
 }
 
 
-void NBinaryLogHeader::Check() const
+int NBinaryLogHeader::Fault() const
 {
     if (sync[0] != 0xAA || sync[1] != 0x44 || sync[2] != 0x11)
-        throw NXBinaryLogHeader(NXBinaryLogHeader::kBadSync);
+        return NXBinaryLogHeader::kBadSync;
     if (id < 0)
-        throw NXBinaryLogHeader(NXBinaryLogHeader::kNegativeId);
+        return NXBinaryLogHeader::kNegativeId;
     if (length < 0)
-        throw NXBinaryLogHeader(NXBinaryLogHeader::kNegativeLength);
+        return NXBinaryLogHeader::kNegativeLength;
+    return 0;
+}
+
+void NBinaryLogHeader::Check() const
+{
+    if (const int fault = Fault())
+        throw NXBinaryLogHeader(fault);
 }
 
 const unsigned char* NBinaryLogHeader::Parse(const unsigned char* raw)
@@ -30,7 +37,7 @@ const unsigned char* NBinaryLogHeader::Parse(const unsigned char* raw)
     return raw + kSize;
 }
 
-void NBinaryLogHeader::Read(NCFile& file)
+bool NBinaryLogHeader::ReadValid(NCFile& file)
 {
     unsigned char raw[kSize];
     file.read(reinterpret_cast<char*>(raw), 3);
@@ -38,10 +45,16 @@ void NBinaryLogHeader::Read(NCFile& file)
     file.read(reinterpret_cast<char*>(raw + 4), 4);
     file.read(reinterpret_cast<char*>(raw + 8), 4);
     if (!file.good())
-        throw NXBinaryLogHeader(NXBinaryLogHeader::kReadFailed);
+        return false;
     std::memcpy(sync, raw, 3);
     checksum = raw[3];
     id = nLeI32(raw + 4);
     length = nLeI32(raw + 8);
-    Check();
+    return Fault() == 0;
+}
+
+void NBinaryLogHeader::Read(NCFile& file)
+{
+    if (!ReadValid(file))
+        throw NXBinaryLogHeader(file.good() ? Fault() : NXBinaryLogHeader::kReadFailed);
 }

@@ -23,6 +23,8 @@ public:
     const unsigned char* Parse(const unsigned char* raw);
     // Reads and checks a header at the file's read position.
     void Read(NCFile& file);
+    // As Read, false where Read throws: for probes that expect to fail.
+    bool ReadValid(NCFile& file);
 
     unsigned char sync[3] = {0xAA, 0x44, 0x11};
     unsigned char checksum = 0;
@@ -30,5 +32,7 @@ public:
     int32_t length = 0;
 
 private:
+    // The NXBinaryLogHeader code of the first fault, 0 when none.
+    int Fault() const;
     void Check() const;
 };

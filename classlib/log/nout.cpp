@@ -15,13 +15,16 @@ namespace {
 constexpr char kReceiverNotice[] = "Receiver restarted: logging resumes shortly..";
 static_assert(sizeof kReceiverNotice - 1 == 45);
 
-// Bytes that can start a message; any other byte is passed over at once.
 template <unsigned char... Bytes>
 struct ByteSet {
-    bool starts[256] = {};
-    constexpr ByteSet() { ((starts[Bytes] = true), ...); }
+    bool holds[256] = {};
+    constexpr ByteSet() { ((holds[Bytes] = true), ...); }
 };
+// Bytes that can start a message; any other byte is passed over at once.
 constexpr ByteSet<0x0A, 0x0D, '#', '$', '<', 'C', 'F', 'I', 'N', '[', 0xAA> kStart;
+// Bytes that end the name of an ASCII log (and an OEM3 log's second field).
+constexpr ByteSet<',', '*', '\r', '\n'> kOem3NameEnd;
+constexpr ByteSet<',', ';', '*', '\r', '\n'> kOem4NameEnd;
 
 // The framing passes over runs of bytes eight at a time: a few operations a
 // word instead of several compares a byte (which coverage builds trace). Each
@@ -62,6 +65,22 @@ uint64_t bytesIn(uint64_t w, const ByteSet<Bytes...>&)
 
 // Index in its word of the first byte a result marks.
 int firstMarked(uint64_t marks) { return std::countr_zero(marks) / 8; }
+
+// Where the first byte of the set lies in text (npos: nowhere), eight bytes
+// at a time: find_first_of asks memchr once a byte.
+template <unsigned char... Bytes>
+size_t findFirstIn(std::string_view text, const ByteSet<Bytes...>& set)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8)
+        if (const uint64_t marks = bytesIn(wordAt(p + i), set))
+            return i + static_cast<size_t>(firstMarked(marks));
+    for (; i < text.size(); ++i)
+        if (set.holds[p[i]])
+            return i;
+    return std::string_view::npos;
+}
 
 bool startsWith(const unsigned char* p, int n, std::string_view text)
 {
@@ -215,7 +234,7 @@ int NOut::ScanForward(bool atEnd)
             scanState_ = kWaiting;
             return 3;
         }
-        if (!kStart.starts[d[mark]]) {
+        if (!kStart.holds[d[mark]]) {
             int i = mark + 1;
             for (; i + 8 <= length; i += 8) {
                 if (const uint64_t starts = bytesIn(wordAt(d + i), kStart)) {
@@ -223,7 +242,7 @@ int NOut::ScanForward(bool atEnd)
                     break;
                 }
             }
-            while (i < length && !kStart.starts[d[i]])
+            while (i < length && !kStart.holds[d[i]])
                 ++i;
             raw_.SeekFromMark(i - mark);
             continue;
@@ -464,12 +483,12 @@ void NOut::ClassifyOem3Ascii()
     // Name: after the "$" up to the first ",", or to the checksum or line end.
     const char* line = reinterpret_cast<const char*>(message_);
     std::string_view text(line + 1, static_cast<size_t>(messageLength_ - 1));
-    size_t end = text.find_first_of(",*\r\n");
+    size_t end = findFirstIn(text, kOem3NameEnd);
     std::string_view name = text.substr(0, end);
     std::string_view second;
     if (end != std::string_view::npos && text[end] == ',') {
         std::string_view rest = text.substr(end + 1);
-        second = rest.substr(0, rest.find_first_of(",*\r\n"));
+        second = rest.substr(0, findFirstIn(rest, kOem3NameEnd));
     }
     int cls = N_MSG_OEM3_ASCII;
     code_ = nOem3AsciiCode(name, second, cls);
@@ -480,7 +499,7 @@ void NOut::ClassifyOem4Ascii()
 {
     const char* line = reinterpret_cast<const char*>(message_);
     std::string_view text(line + 1, static_cast<size_t>(messageLength_ - 1));
-    std::string_view name = text.substr(0, text.find_first_of(",;*\r\n"));
+    std::string_view name = text.substr(0, findFirstIn(text, kOem4NameEnd));
     if (!name.empty() && name.back() == 'R') {
         code_ = N_LOG_ASCII_RESPONSE;
         // The response text is the second ";"-separated field before the "*".

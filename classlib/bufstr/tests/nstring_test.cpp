@@ -365,6 +365,87 @@ TEST(NString, BufferKeptAcrossLengthChangesReadsAsNew)
     expectAsNew(s, "cd" + std::string(420, 'v'));
 }
 
+// However a string came to be empty, it reads as a new one and takes
+// every kind of write as a new one would.
+TEST(NString, EmptyStringsReadAndTakeWritesAsNew)
+{
+    static const std::string longText(300, 'w');
+    NString (*const ways[])() = {
+        [] { return NString(); },
+        [] { return NString(""); },
+        [] { return NString("abc", 0); },
+        [] { return NString(NString(), 0); },
+        [] { return NString(0, 'x'); },
+        [] { return NString(NString("abc"), 3); },
+        [] {
+            NString s(longText.c_str());
+            return NString(s.Assign(""));
+        },
+        [] {
+            NString s("short");
+            s.Clear();
+            return s;
+        },
+        [] {
+            NString s(longText.c_str());
+            s.Clear();
+            return s;
+        },
+        [] {
+            NString s(longText.c_str());
+            s.Resize(0);
+            return s;
+        },
+        [] {
+            NString s(std::string(200, ' ').c_str());
+            s.Trim();
+            return s;
+        },
+        [] {
+            NString s(" \t ");
+            s.Normalize();
+            return s;
+        },
+        [] {
+            NString s;
+            s.CompactBlanks().ToUpper().ToLower();
+            return s;
+        },
+        [] {
+            NString s(longText.c_str());
+            s.Format("%s", "");
+            return s;
+        },
+    };
+    for (size_t way = 0; way < std::size(ways); ++way) {
+        SCOPED_TRACE(way);
+        const NString empty = ways[way]();
+        expectAsNew(empty, "");
+        EXPECT_EQ(empty[0], '\0');
+        EXPECT_TRUE(empty.IsEmpty());
+        EXPECT_EQ(empty, NString());
+
+        NString written = ways[way]();
+        std::strcpy(written.WritePtr(0), "hi");
+        expectAsNew(written, "hi");
+
+        NString indexed = ways[way]();
+        indexed[0] = 'q';
+        EXPECT_EQ(indexed, "q");
+
+        NString appended = ways[way]();
+        appended.Append("xyz");
+        expectAsNew(appended, "xyz");
+        appended = ways[way]();
+        appended += longText.c_str();
+        expectAsNew(appended, longText);
+
+        NString copy(written);
+        copy.Assign(ways[way]());
+        expectAsNew(copy, "");
+    }
+}
+
 TEST(NString, ResizePadsWithBlanksOrCuts)
 {
     NString s("abc");

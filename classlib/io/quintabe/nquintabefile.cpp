@@ -1,5 +1,6 @@
 #include "classlib/io/quintabe/nquintabefile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -26,15 +27,16 @@ bool readBytes(std::istream& in, unsigned char* out, size_t n)
 class Cursor {
 public:
     explicit Cursor(const unsigned char* p) : p_(p) {}
-    NCString Text(int width)
+    // The fields are assigned straight from the record: a string handed back
+    // would cost a second copy of each.
+    void Text(int width, NCString& out)
     {
-        const int n = static_cast<int>(strnlen(reinterpret_cast<const char*>(p_), width));
-        NCString t(reinterpret_cast<const char*>(p_), n);
+        const char* b = reinterpret_cast<const char*>(p_);
         p_ += width;
-        return t;
+        assign(out, b, b + strnlen(b, width));
     }
     // The text without the blanks around it.
-    NCString Trimmed(int width)
+    void Trimmed(int width, NCString& out)
     {
         const char* b = reinterpret_cast<const char*>(p_);
         const char* e = b + strnlen(b, width);
@@ -43,7 +45,7 @@ public:
             ++b;
         while (e > b && e[-1] == ' ')
             --e;
-        return NCString(b, static_cast<int>(e - b));
+        assign(out, b, e);
     }
     template <class T>
     T Get()
@@ -55,6 +57,17 @@ public:
     void Skip(int n) { p_ += n; }
 
 private:
+    static constexpr int kWidestField = 33;
+
+    static void assign(NCString& out, const char* b, const char* e)
+    {
+        char text[kWidestField + 1];
+        const auto n = static_cast<size_t>(std::min<ptrdiff_t>(e - b, kWidestField));
+        std::memcpy(text, b, n);
+        text[n] = '\0';
+        out = text;
+    }
+
     const unsigned char* p_;
 };
 
@@ -97,15 +110,15 @@ void NHDRLog::Read(NCFile& file)
     if (!readBytes(file, b, sizeof b))
         throw NXHDRLog(NXHDRLog::kNoLogHeader);
     Cursor c(b);
-    setup = c.Text(13);
+    c.Text(13, setup);
     c.Skip(3 + 4);
     const uint32_t ymd = c.Get<uint32_t>();
     date.SetDate(static_cast<int>(ymd / 10000), static_cast<int>(ymd % 10000 / 100), static_cast<int>(ymd % 100));
-    receiverNumber = c.Text(16);
+    c.Text(16, receiverNumber);
     c.Skip(16 + 20);
-    firmware = c.Text(20);
+    c.Text(20, firmware);
     c.Skip(16);
-    model = c.Text(20);
+    c.Text(20, model);
     c.Skip(20);
     valueA = c.Get<int32_t>();
     const uint32_t firstWeek = c.Get<uint32_t>();
@@ -146,11 +159,14 @@ void readGrpLog(NGRPLog& log, NCFile& file, const NQuintabeRevision& r, int32_t 
     if (!readBytes(file, b.data(), b.size()))
         throw NXGRPLog(NXGRPLog::kNoLogHeader);
     Cursor c(b.data());
-    log.name = c.Text(10);
+    c.Text(10, log.name);
     if (r.R2())
         c.Skip(9);
-    log.antennaNumber = c.Text(17);
-    log.antennaType = r.R1() ? c.Text(17) : NCString();
+    c.Text(17, log.antennaNumber);
+    if (r.R1())
+        c.Text(17, log.antennaType);
+    else
+        log.antennaType = NCString();
     c.Skip(r.R2() ? 3 : 1);
     log.antennaHeight = checkedHeight(c.Get<float>());
     log.elevationMask = c.Get<float>();
@@ -159,18 +175,20 @@ void readGrpLog(NGRPLog& log, NCFile& file, const NQuintabeRevision& r, int32_t 
     log.satelliteLimit = std::max(0, c.Get<int32_t>());
     readExtra(c);
     log.commands.clear();
+    log.commands.reserve(10);
     for (int i = 0; i < 10; ++i) {
-        NLogCommand cmd;
-        cmd.log = c.Trimmed(9);
-        cmd.trigger = c.Trimmed(17);
+        NLogCommand& cmd = log.commands.emplace_back();
+        c.Trimmed(9, cmd.log);
+        c.Trimmed(17, cmd.trigger);
         c.Skip(2);
         cmd.period = c.Get<uint32_t>();
         readPort(c, cmd);
-        if (cmd.log.Length() <= 3)
+        if (cmd.log.Length() <= 3) {
+            log.commands.pop_back();
             continue;
+        }
         if (cmd.trigger.Length() < 3)
             cmd.trigger = "ONCE";
-        log.commands.push_back(cmd);
     }
 }
 
@@ -194,9 +212,9 @@ void NGROUPLog::Read(NCFile& file, const NQuintabeRevision& r)
             position.SetPosition(p[0], p[1], p[2], GEOGD);
         else
             std::copy(p, p + 3, plain);
-        textA = c.Text(9);
-        textB = c.Text(33);
-        textC = c.Text(17);
+        c.Text(9, textA);
+        c.Text(33, textB);
+        c.Text(17, textC);
         c.Skip(13);
     };
     const auto port = [](Cursor& c, NLogCommand& cmd) {
@@ -232,11 +250,12 @@ bool NQuintabeSiteObs::Read(NCFile& file, const NQuintabeRevision& r, int refere
         return false;
     }
     Cursor c(b);
-    number = c.Text(r.R2() ? 9 : 1);
-    name = c.Text(33);
+    c.Text(r.R2() ? 9 : 1, number);
+    c.Text(33, name);
     c.Skip(2 + 4);
     antennaHeight = c.Get<float>();
-    const NCString antennaId = c.Text(17);
+    NCString antennaId;
+    c.Text(17, antennaId);
     if (antennaId.Length() > 0)
         antenna.name = antennaId;
     c.Skip(3);
@@ -257,18 +276,24 @@ int ReadQuintabeHeaderLogs(NQuintabeFileHeader& header, NCFile& file, const VFil
 {
     const NQuintabeRevision revision{common.RevisionMajor(), common.RevisionMinor()};
     // A damaged header is a file of another kind, never an error of the test.
+    const auto refused = [&file] {
+        file.clear();
+        return 0;
+    };
     try {
         file.clear();
         const auto p = file.tellg();
         NBinaryLogHeader h;
-        h.Read(file);
+        if (!h.ReadValid(file))
+            return refused();
         if (h.id != NHDRLog::kId)
             return 0;
         file.seekg(p);
         auto hdr = std::make_unique<NHDRLog>();
         hdr->Read(file);
         const auto q = file.tellg();
-        h.Read(file);
+        if (!h.ReadValid(file))
+            return refused();
         std::unique_ptr<NGRPLog> grp;
         if (h.id == NGRPLog::kGrpId)
             grp = std::make_unique<NGRPLog>();
@@ -282,8 +307,7 @@ int ReadQuintabeHeaderLogs(NQuintabeFileHeader& header, NCFile& file, const VFil
         header.grp = std::move(grp);
         return 1;
     } catch (const NCException&) {
-        file.clear();
-        return 0;
+        return refused();
     }
 }
 
@@ -329,11 +353,17 @@ void NQuintabeFile::Open()
     } catch (const NXFile&) {
         throw NXQuintabeFile(NXQuintabeFile::kCannotOpen);
     }
+    // Most files offered are of other kinds: refused without a rethrow.
+    bool read = false;
     try {
-        ReadHeader();
+        read = headerRead();
     } catch (...) {
         Close();
         throw;
+    }
+    if (!read) {
+        Close();
+        throw NXQuintabeFile(NXQuintabeFile::kBadHeader);
     }
     Rewind();
 }
@@ -360,10 +390,15 @@ void NQuintabeFile::Open(const char* name, int mode, int protection)
 
 void NQuintabeFile::ReadHeader()
 {
+    if (!headerRead())
+        throw NXQuintabeFile(NXQuintabeFile::kBadHeader);
+}
+
+bool NQuintabeFile::headerRead()
+{
     clear();
     seekg(0);
-    if (!ReadQuintabeFileHeader(*this, &quintabe, &header))
-        throw NXQuintabeFile(NXQuintabeFile::kBadHeader);
+    return ReadQuintabeFileHeader(*this, &quintabe, &header) != 0;
 }
 
 void NQuintabeFile::WriteHeader() { throw NXHDRLog(NXHDRLog::kNotWritable); }

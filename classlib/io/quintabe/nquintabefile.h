@@ -159,6 +159,8 @@ public:
     NQuintabeFileHeader quintabe;
 
 private:
+    // The common header and header logs from the start; false when unreadable.
+    bool headerRead();
     bool Answer(uint32_t flag, bool (*wanted)(int));
 };
 

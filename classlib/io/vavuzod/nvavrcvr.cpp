@@ -115,8 +115,16 @@ int32_t NVavUzodRcvr::GetFilePosition()
 
 int NVavUzodRcvr::FindNextLog(int mode)
 {
-    if (mode < kReadFirst || mode > kReadPrevious || !file_)
+    const int code = nextAcceptedLog(mode);
+    if (code == kNoLog)
         throw NXReceiver(5);
+    return code;
+}
+
+int NVavUzodRcvr::nextAcceptedLog(int mode)
+{
+    if (mode < kReadFirst || mode > kReadPrevious || !file_)
+        return kNoLog;
     const bool forward = mode == kReadFirst || mode == kReadNext;
     if (mode == kReadFirst)
         Restart();
@@ -137,7 +145,7 @@ int NVavUzodRcvr::FindNextLog(int mode)
         }
     }
     if (mode == kReadFirst || mode == kReadLast)
-        throw NXReceiver(5);
+        return kNoLog;
     return 0;
 }
 
@@ -146,10 +154,14 @@ bool NVavUzodRcvr::ReadEpoch(int mode, NReceiverEpoch& epoch)
     for (;;) {
         int code = 0;
         try {
-            code = FindNextLog(mode);
+            code = nextAcceptedLog(mode);
         } catch (const NCException&) {
+            // A read that failed is tried once more.
             code = FindNextLog(mode);
         }
+        // The same search again would find no log again.
+        if (code == kNoLog)
+            throw NXReceiver(5);
         if (code == 0)
             return false;
         if (mode == kReadFirst || mode == kReadLast) {

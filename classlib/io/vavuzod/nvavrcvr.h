@@ -76,6 +76,10 @@ private:
     // pseudorange is not accepted.
     bool TakeSignal(NObs& decoder, int j, int satellite, bool l2, bool negateDoppler, NSatMeas& m);
     bool DecodeAndAssemble(int code, NReceiverEpoch& epoch);
+    // FindNextLog, with kNoLog where it throws for a wrong mode or for
+    // finding no accepted log when reading from either end.
+    static constexpr int kNoLog = -1;
+    int nextAcceptedLog(int mode);
 
     std::unique_ptr<NVavUzodDataFile> file_;
     std::vector<int> accepted_;

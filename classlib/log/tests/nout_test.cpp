@@ -170,6 +170,37 @@ TEST_F(Scanner, Oem3AsciiNames)
     EXPECT_EQ(codes, (std::vector<int>{13, 742, 28, 660, 742, 742, 261, 250}));
 }
 
+// A name (and an OEM3 log's second field) ends at the first field, checksum
+// or line end, wherever that falls: names longer than eight bytes included.
+TEST_F(Scanner, NamesEndAtTheFirstSeparator)
+{
+    struct Case {
+        std::string line;
+        int code;
+    } cases[] = {
+        {xorLine("TSTATTIME,1"), 261},
+        {xorLine("TSTATTIME"), 261},
+        {"$TSTATTIME\r\n", 261},
+        {"$TSTATTIME\n", 261},
+        {xorLine("PTNL,GGK,1"), 250},
+        {xorLine("PTNL,GGK"), 250},
+        {"$PTNL,GGK\r\n", 742},
+        {xorLine("PTNL,GGKX,1"), 742},
+        {crcLine("RANGEA,COM1;1"), 386},
+        {crcLine("RANGEA;1"), 386},
+        {crcLine("RANGEA"), 386},
+        {crcLine("GPSEPHEMA,COM1;1"), 314},
+        {crcLine("GPSEPHEMA;1"), 314},
+        {crcLine("GPSEPHEMA"), 314},
+        {crcLine("GPSEPHEMAB;1"), 638},
+    };
+    for (const Case& c : cases) {
+        const auto got = frame(c.line);
+        ASSERT_EQ(got.size(), 1u) << c.line;
+        EXPECT_EQ(got[0].code, c.code) << c.line;
+    }
+}
+
 TEST_F(Scanner, BinaryLengthLimits)
 {
     std::string at12 = oem3Binary(14, 0);  // L = 12: not a message

@@ -367,6 +367,54 @@ TEST_F(QuintabeTest, FilesThatAreNotDataLoggerFiles)
     }
 }
 
+// A header log that cannot be read, damaged or cut, makes a file of another
+// kind: the type test answers no and leaves the stream usable, the file
+// refuses to open.
+TEST_F(QuintabeTest, DamagedHeaderLogsMakeAnotherKindOfFile)
+{
+    const Bytes good = quintabe(real_, layout({1, 2}));
+    const int dataLogger = GetVavUzodReceiverType(NString(Write(dir_ / "good.qb", good).c_str()));
+    const size_t hdrAt = 128, grpAt = 128 + 232;
+    struct Case {
+        const char* what;
+        size_t at;
+        unsigned char value;
+        size_t cut;  // 0: the byte at `at` set to `value` instead
+    } cases[] = {
+        {"HDR sync", hdrAt, 0x00, 0},
+        {"HDR length below 0", hdrAt + 11, 0x80, 0},
+        {"HDR log header cut", 0, 0, hdrAt + 6},
+        {"HDR body cut", 0, 0, hdrAt + 100},
+        {"GRP sync", grpAt + 1, 0x45, 0},
+        {"GRP id below 0", grpAt + 7, 0x80, 0},
+        {"GRP length below 0", grpAt + 11, 0x80, 0},
+        {"GRP log header cut", 0, 0, grpAt + 6},
+        {"GRP body cut", 0, 0, grpAt + 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b = good;
+        if (c.cut)
+            b.resize(c.cut);
+        else
+            b[c.at] = c.value;
+        const NString name(Write(dir_ / "damaged.qb", b).c_str());
+
+        NCFile file(name, NCFile::ModeOf(std::ios::in | std::ios::binary));
+        NQuintabeFileHeader header;
+        EXPECT_EQ(ReadQuintabeFileHeader(file, &header, nullptr), 0);
+        EXPECT_TRUE(file.good());
+        EXPECT_FALSE(header.hdr);
+        EXPECT_NE(GetVavUzodReceiverType(name), dataLogger);
+        try {
+            NQuintabeFile f(name, NCFile::ModeOf(std::ios::in));
+            ADD_FAILURE() << "opened";
+        } catch (const NXQuintabeFile& e) {
+            EXPECT_EQ(e.Code(), 3);
+        }
+    }
+}
+
 // Every cut of a file ends with an error or fewer epochs, never a crash.
 // Every reader of the family on a file that may be damaged; errors of the
 // class library are answers, anything else fails the test.

@@ -81,6 +81,28 @@ TEST(NVavUzodRcvr, CursorModes)
     EXPECT_EQ(codeOf([&] { r.ReadEpoch(7, e); }), 5);
 }
 
+// With no log accepted, reading from either end fails the same way each
+// time, and the receiver reads again once logs are accepted.
+TEST(NVavUzodRcvr, NoAcceptedLogFromEitherEnd)
+{
+    ORBELLE_REAL_DATA(path, kOem3);
+    NVavUzodRcvr r(path.c_str(), 1, 1);
+    NReceiverEpoch e;
+    ASSERT_TRUE(r.ReadEpoch(kReadFirst, e));
+    const kestrova::NGPSTime first = e.time;
+    r.ClearAcceptedLogs();
+    for (int mode : {kReadFirst, kReadLast, kReadFirst}) {
+        EXPECT_EQ(codeOf([&] { r.ReadEpoch(mode, e); }), 5) << mode;
+        EXPECT_EQ(codeOf([&] { r.FindNextLog(mode); }), 5) << mode;
+    }
+    EXPECT_EQ(r.FindNextLog(kReadNext), 0);
+    EXPECT_FALSE(r.ReadEpoch(kReadNext, e));
+    for (int code : NVavUzodRcvr::ObservationLogs())
+        r.AddAcceptedLog(code);
+    ASSERT_TRUE(r.ReadEpoch(kReadFirst, e));
+    EXPECT_TRUE(e.time == first);
+}
+
 TEST(NVavUzodRcvr, OptionsSelectTheSystems)
 {
     ORBELLE_REAL_DATA(path, "rcvraw/oemv_200911218.gps");
