@@ -1,6 +1,7 @@
 #include "kestrova/xml/jobrecords.h"
 
 #include <cstdlib>
+#include <limits>
 
 #include "classlib/base/numparse.h"
 
@@ -123,6 +124,10 @@ NGPSTime JobTimeElement::ParseLocal(const std::string& text)
             break;
         pos = end + 1;
     }
+    // A field no int holds makes no time, as a malformed GPS time makes none.
+    for (int i = 0; i < 5; ++i)
+        if (!(f[i] >= std::numeric_limits<int>::min() && f[i] <= std::numeric_limits<int>::max()))
+            return NGPSTime();
     NGPSTime t;
     t.SetDateTime(static_cast<int>(f[0]), static_cast<int>(f[1]), static_cast<int>(f[2]),
                   static_cast<int>(f[3]), static_cast<int>(f[4]), f[5]);

@@ -382,4 +382,9 @@ TEST(JobTimes, ReadBothForms)
     expected.SetDateTime(2009, 7, 3, 11, 2, 15.0);
     EXPECT_EQ(local.Ticks(), expected.Ticks());
     EXPECT_EQ(JobTimeElement::ParseLocal("2009:7:3").Ticks(), JobTimeElement::ParseLocal("2009-7-3 0:0:0").Ticks());
+    // Fields beyond any int make no time rather than an undefined one.
+    for (const char* text : {"300000000000-7-3 11:02:15", "2009-7-3 -3e11:02:15", "2009-7-3 11:1e300:15"}) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(JobTimeElement::ParseLocal(text).IsZero());
+    }
 }
