@@ -17,9 +17,17 @@ constexpr int64_t kChunk = 65536;
 
 void NDoltrakFile::Open(const NString& name)
 {
-    in_.open(name.Chars(), std::ios::in | std::ios::binary);
-    if (!in_.is_open())
+    if (held_ || file_.is_open())
         throw NXDoltrakFile(NXDoltrakFile::kCannotOpen);
+    held_ = NCHeldBytes(name);
+    if (held_) {
+        memory_.Attach(held_.get());
+        in_.rdbuf(&memory_);
+    } else {
+        if (!file_.open(name.Chars(), std::ios::in | std::ios::binary))
+            throw NXDoltrakFile(NXDoltrakFile::kCannotOpen);
+        in_.rdbuf(&file_);
+    }
     in_.seekg(0, std::ios::end);
     size_ = static_cast<int64_t>(in_.tellg());
     in_.seekg(0);
