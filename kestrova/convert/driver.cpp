@@ -253,7 +253,8 @@ bool ConversionDriver::Run(const std::vector<ConversionFileNames>& files, bool o
         ConvertResult r;
         {
             const InputHold hold(inputs[i], files[i].obsInput);
-            r = converter.Convert(options[i], files[i], counts, progress.get(), std::move(receivers[i]));
+            r = converter.ConvertNamesChecked(options[i], files[i], counts, progress.get(),
+                                              std::move(receivers[i]));
         }
         inputs[i].reset();
         Report(files[i], r, counts);
