@@ -31,6 +31,8 @@ NCFileHold::~NCFileHold() { innermostHold = outer_; }
 
 std::shared_ptr<const std::vector<unsigned char>> NCFileHold::Read(const NString& name, size_t limit)
 {
+    if (auto held = NCHeldBytes(name))
+        return held->size() <= limit ? held : nullptr;
     const int fd = ::open(name.Chars(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return nullptr;

@@ -62,8 +62,9 @@ public:
     NCFileHold(const NCFileHold&) = delete;
     NCFileHold& operator=(const NCFileHold&) = delete;
 
-    // The whole of a regular file, read once; null when it cannot be read,
-    // is no regular file or is larger than `limit` bytes.
+    // The bytes a hold holds for the name, else the whole of a regular file,
+    // read once; null when it cannot be read, is no regular file or is
+    // larger than `limit` bytes.
     static std::shared_ptr<const std::vector<unsigned char>> Read(const NString& name, size_t limit);
 
 private:

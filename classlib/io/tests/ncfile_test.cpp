@@ -296,4 +296,10 @@ TEST_F(FileClasses, AHoldReadsRegularFilesUpToTheLimit)
     EXPECT_FALSE(NCFileHold::Read(path, 2));
     EXPECT_FALSE(NCFileHold::Read(NString((dir / "absent.bin").c_str()), 100));
     EXPECT_FALSE(NCFileHold::Read(NString(dir.path().c_str()), 100));
+    // A held name gives the hold's bytes, as its files read them.
+    const NCFileHold hold(inMemory("held", path.Chars()));
+    const auto held = NCFileHold::Read(path, 4);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(std::string(held->begin(), held->end()), "held");
+    EXPECT_FALSE(NCFileHold::Read(path, 3));
 }
