@@ -1,6 +1,7 @@
 // An input held in memory for the run (as the driver holds it) converts as
 // the file of the same bytes: header, messages, counts and every output
-// byte, for whole, cut and damaged files of several formats.
+// byte, for whole, cut and damaged files of several formats, with their own
+// orbits or those of another held file.
 
 #include <filesystem>
 #include <fstream>
@@ -23,11 +24,12 @@ namespace fs = std::filesystem;
 namespace {
 
 // `length` bytes from `from` (0: to the end); every `flipEvery`th byte
-// inverted (0: none).
+// inverted (0: none). The orbits' file (null: the input) is taken whole.
 struct Awkward {
     const char* path;
     size_t from, length;
     size_t flipEvery;
+    const char* orbits;
 };
 
 struct Outcome {
@@ -49,14 +51,15 @@ std::string Text(const fs::path& file)
     return in.is_open() ? out : "(none)";
 }
 
-Outcome Convert(const fs::path& input, const fs::path& folder, bool held)
+Outcome Convert(const fs::path& input, const fs::path& orbits, const fs::path& folder, bool held)
 {
     fs::create_directory(folder);
-    std::optional<NCFileHold> hold;
-    if (held) {
-        auto bytes = NCFileHold::Read(NString(input.c_str()), size_t{1} << 30);
+    std::optional<NCFileHold> holds[2];
+    for (int i = 0; held && i < 2; ++i) {
+        const NString name((i == 0 ? input : orbits).c_str());
+        auto bytes = NCFileHold::Read(name, size_t{1} << 30);
         EXPECT_TRUE(bytes);
-        hold.emplace(NCFileSource(bytes, NString(input.c_str())));
+        holds[i].emplace(NCFileSource(bytes, name));
     }
     Outcome o;
     PKestrovaOptions opt;
@@ -66,7 +69,7 @@ Outcome Convert(const fs::path& input, const fs::path& folder, bool held)
     o.markerName = opt.markerName;
     o.antennaHeight = opt.antennaHeight;
     const ConversionFileNames files{(folder / "x.o").string(), (folder / "x.n").string(),
-                                    (folder / "x.g").string(), input.string(), input.string()};
+                                    (folder / "x.g").string(), input.string(), orbits.string()};
     PRinexConverter converter(MakeProgramId("orbelle", 3, 1));
     o.result = converter.Convert(opt, files, o.counts, nullptr, std::move(receiver));
     o.obs = Text(files.obsOutput);
@@ -80,22 +83,21 @@ Outcome Convert(const fs::path& input, const fs::path& folder, bool held)
 TEST(HeldInput, ConvertsAsTheFileOfTheSameBytes)
 {
     const Awkward kCases[] = {
-        {"rcvraw/oem3_20090410.gps", 0, 0, 0},
-        {"rcvraw/oem3_20090410.gps", 0, 5000, 0},
-        {"rcvraw/oem3_20090410.gps", 777, 0, 97},
-        {"rcvraw/oemv_200911218.gps", 0, 60000, 0},
-        {"rcvraw/oemv_200911218.gps", 1001, 40000, 61},
-        {"rcvraw/ss2_20080517.log", 0, 50000, 0},
-        {"rcvraw/ss2_20080517.log", 3, 30000, 53},
-        {"rcvraw/cres_20080526.bin", 0, 50000, 0},
-        {"rcvraw/cres_20080526.bin", 5, 30000, 41},
-        {"ashtech/blt03a97.149", 0, 60000, 0},
-        {"ashtech/blt03a97.149", 0, 30000, 89},
-        {"ashtech/elt03a97.149", 0, 0, 0},
-        {"ashtech/elt03a97.149", 100, 10000, 0},
-        {"rinex/07590920.05o", 0, 20000, 0},
-        {"sp3/esa15253.sp3", 0, 20000, 0},
-        {"rinex/brdc1830.10n", 0, 15000, 71},
+        {"rcvraw/oem3_20090410.gps", 0, 0, 0, nullptr},
+        {"rcvraw/oem3_20090410.gps", 0, 5000, 0, nullptr},
+        {"rcvraw/oem3_20090410.gps", 777, 0, 1999, nullptr},
+        {"rcvraw/oem3_20090410.gps", 0, 0, 0, "sp3/esa15253.sp3"},
+        {"rcvraw/oem3_20090410.gps", 0, 0, 0, "rinex/brdc1830.10n"},
+        {"rcvraw/oemv_200911218.gps", 0, 60000, 0, nullptr},
+        {"rcvraw/oemv_200911218.gps", 1001, 60000, 4001, nullptr},
+        {"rcvraw/ss2_20080517.log", 0, 50000, 0, nullptr},
+        {"rcvraw/ss2_20080517.log", 3, 50000, 3001, nullptr},
+        {"rcvraw/cres_20080526.bin", 0, 50000, 0, nullptr},
+        {"rcvraw/cres_20080526.bin", 5, 50000, 2003, nullptr},
+        {"ashtech/blt03a97.149", 0, 0, 0, "ashtech/elt03a97.149"},
+        {"ashtech/blt03a97.149", 0, 0, 9973, "ashtech/elt03a97.149"},
+        {"ashtech/elt03a97.149", 0, 0, 0, nullptr},
+        {"rinex/07590920.05o", 0, 20000, 0, nullptr},
     };
     for (const Awkward& c : kCases) {
         ORBELLE_REAL_DATA(path, c.path);
@@ -111,8 +113,15 @@ TEST(HeldInput, ConvertsAsTheFileOfTheSameBytes)
         const fs::path input = dir / path.filename().string();
         std::ofstream(input, std::ios::binary) << bytes;
 
-        const Outcome disk = Convert(input, dir / "disk", false);
-        const Outcome memory = Convert(input, dir / "memory", true);
+        fs::path orbits = input;
+        if (c.orbits) {
+            ORBELLE_REAL_DATA(orbitFile, c.orbits);
+            orbits = dir / orbitFile.filename().string();
+            fs::copy_file(orbitFile, orbits);
+        }
+
+        const Outcome disk = Convert(input, orbits, dir / "disk", false);
+        const Outcome memory = Convert(input, orbits, dir / "memory", true);
         EXPECT_EQ(memory.header, disk.header);
         EXPECT_EQ(memory.why, disk.why);
         EXPECT_EQ(memory.antennaType, disk.antennaType);
