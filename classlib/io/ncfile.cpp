@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 constexpr int kBinary = static_cast<int>(std::ios_base::binary);
@@ -16,8 +17,9 @@ thread_local const NCFileHold* innermostHold = nullptr;
 
 std::shared_ptr<const std::vector<unsigned char>> NCHeldBytes(const NString& name)
 {
+    // Byte for byte: the strings' == may ignore case, file names do not.
     for (const NCFileHold* h = innermostHold; h; h = h->outer_)
-        if (h->source_.name == name)
+        if (std::strcmp(h->source_.name.Chars(), name.Chars()) == 0)
             return h->source_.bytes;
     return nullptr;
 }
