@@ -19,8 +19,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // Every type test and reader opens the input anew; an input up to this size
-// is read once and they read it from memory. A larger one is read from disk.
-constexpr size_t kHeldInputLimit = size_t{64} << 20;
+// is read once and they read it from memory. A larger one is read from disk:
+// a run holds each header's input until it converts, so a batch of large
+// files must not all sit in memory.
+constexpr size_t kHeldInputLimit = size_t{1} << 20;
 
 using InputBytes = std::shared_ptr<const std::vector<unsigned char>>;
 
