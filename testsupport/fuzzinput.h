@@ -13,7 +13,10 @@
 #include <string>
 #include <system_error>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace fuzzinput {
 
@@ -35,11 +38,22 @@ inline const std::filesystem::path& Folder() {
     return folder;
 }
 
-// Writes the input to name in Folder() and returns the path.
+// Writes the input to name in Folder() and returns the path. Plain system
+// calls: a file stream's set-up costs more than writing a short input.
 inline std::string Write(const char* name, const uint8_t* data, size_t size) {
     const std::string path = (Folder() / name).string();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return path;
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
     return path;
 }
 

@@ -1,10 +1,64 @@
 #include "classlib/io/ncfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace {
 constexpr int kBinary = static_cast<int>(std::ios_base::binary);
 constexpr int kRead = static_cast<int>(std::ios_base::in);
 constexpr int kWriting = static_cast<int>(std::ios_base::out | std::ios_base::app | std::ios_base::trunc);
+
+thread_local const NCFileHold* innermostHold = nullptr;
 }  // namespace
+
+std::shared_ptr<const std::vector<unsigned char>> NCHeldBytes(const NString& name)
+{
+    // Byte for byte: the strings' == may ignore case, file names do not.
+    for (const NCFileHold* h = innermostHold; h; h = h->outer_)
+        if (std::strcmp(h->source_.name.Chars(), name.Chars()) == 0)
+            return h->source_.bytes;
+    return nullptr;
+}
+
+NCFileHold::NCFileHold(NCFileSource source) : source_(std::move(source)), outer_(innermostHold)
+{
+    innermostHold = this;
+}
+
+NCFileHold::~NCFileHold() { innermostHold = outer_; }
+
+std::shared_ptr<const std::vector<unsigned char>> NCFileHold::Read(const NString& name, size_t limit)
+{
+    if (auto held = NCHeldBytes(name))
+        return held->size() <= limit ? held : nullptr;
+    const int fd = ::open(name.Chars(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    std::shared_ptr<std::vector<unsigned char>> bytes;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= limit) {
+        bytes = std::make_shared<std::vector<unsigned char>>(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        while (got < bytes->size()) {
+            const ssize_t n = ::read(fd, bytes->data() + got, bytes->size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        // A file that changed size while read is left to the readers.
+        unsigned char more;
+        if (got != bytes->size() || ::read(fd, &more, 1) != 0)
+            bytes.reset();
+    }
+    ::close(fd);
+    return bytes;
+}
 
 void NCMemoryBuffer::Attach(const std::vector<unsigned char>* bytes)
 {
@@ -64,6 +118,11 @@ void NCFile::Open()
     if (name_.IsEmpty())
         NC_THROW(NXFile, NXFile::kNoName);
     clear();
+    if (!(mode_ & kWriting) && !(bytes_ && name_ == bytesName_))
+        if (auto held = NCHeldBytes(name_)) {
+            bytes_ = std::move(held);
+            bytesName_ = name_;
+        }
     if (bytes_ && name_ == bytesName_) {
         if (mode_ & kWriting)
             NC_THROW(NXFile, NXFile::kOpenFailed);

@@ -31,11 +31,15 @@ public:
     }
 };
 
+// The bytes a live NCFileHold of this thread holds for the name, else null.
+std::shared_ptr<const std::vector<unsigned char>> NCHeldBytes(const NString& name);
+
 // What a file reads: the file of the name, or bytes held in memory that the
 // name stands for (its extension, the names shown). Files opened on the same
-// bytes share them.
+// bytes share them. A source made from a name alone takes the bytes an
+// NCFileHold holds for it.
 struct NCFileSource {
-    explicit NCFileSource(const NString& name) : name(name) {}
+    explicit NCFileSource(const NString& name) : name(name), bytes(NCHeldBytes(name)) {}
     NCFileSource(std::shared_ptr<const std::vector<unsigned char>> bytes, const NString& name)
         : name(name), bytes(std::move(bytes))
     {
@@ -44,6 +48,30 @@ struct NCFileSource {
 
     NString name;
     std::shared_ptr<const std::vector<unsigned char>> bytes;
+};
+
+// While one lives, the source's name stands for its bytes on this thread:
+// files opened by that name for reading read them, and sources made from the
+// name take them. A run that opens one input many times (every family's type
+// test, then its reader) reads the file once. Holds nest, the newest of a
+// name winning; each ends before the one made before it.
+class NCFileHold {
+public:
+    explicit NCFileHold(NCFileSource source);
+    ~NCFileHold();
+    NCFileHold(const NCFileHold&) = delete;
+    NCFileHold& operator=(const NCFileHold&) = delete;
+
+    // The bytes a hold holds for the name, else the whole of a regular file,
+    // read once; null when it cannot be read, is no regular file or is
+    // larger than `limit` bytes.
+    static std::shared_ptr<const std::vector<unsigned char>> Read(const NString& name, size_t limit);
+
+private:
+    friend std::shared_ptr<const std::vector<unsigned char>> NCHeldBytes(const NString& name);
+
+    NCFileSource source_;
+    const NCFileHold* outer_;
 };
 
 // A read-only stream buffer over bytes held elsewhere that seeks as a file

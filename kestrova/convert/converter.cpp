@@ -169,11 +169,22 @@ ConvertResult PRinexConverter::Convert(const PKestrovaOptions& opt, const Conver
                                        ConversionCounts& counts, PProgressBarAbstract* progress,
                                        std::unique_ptr<NReceiver> receiver)
 {
+    if (HasNameConflict(files)) {
+        status_ = kConverted;
+        orbitKind_ = OrbitSourceKind();
+        counts = ConversionCounts();
+        return Fail(kCannotCreateOutput);
+    }
+    return ConvertNamesChecked(opt, files, counts, progress, std::move(receiver));
+}
+
+ConvertResult PRinexConverter::ConvertNamesChecked(const PKestrovaOptions& opt, const ConversionFileNames& files,
+                                                   ConversionCounts& counts, PProgressBarAbstract* progress,
+                                                   std::unique_ptr<NReceiver> receiver)
+{
     status_ = kConverted;
     orbitKind_ = OrbitSourceKind();
     counts = ConversionCounts();
-    if (HasNameConflict(files))
-        return Fail(kCannotCreateOutput);
     // Asked now, written after the observation file: a conversion that
     // fails leaves no empty navigation file, nor empties an earlier one.
     if (!CanWrite(files.gpsNavOutput) || (!opt.gpsOnly && !CanWrite(files.gloNavOutput)))

@@ -29,6 +29,11 @@ public:
     ConvertResult Convert(const PKestrovaOptions& opt, const ConversionFileNames& files,
                           ConversionCounts& counts, PProgressBarAbstract* progress,
                           std::unique_ptr<NReceiver> receiver = nullptr);
+    // Convert for names HasNameConflict has just found free of conflicts:
+    // each name's lookup asks the file system several times.
+    ConvertResult ConvertNamesChecked(const PKestrovaOptions& opt, const ConversionFileNames& files,
+                                      ConversionCounts& counts, PProgressBarAbstract* progress,
+                                      std::unique_ptr<NReceiver> receiver = nullptr);
     ConvertResult Status() const { return status_; }
 
     // The first occupation's position, else the first fix of the input's

@@ -4,9 +4,11 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "classlib/io/dispatch/ncgetfile.h"
+#include "classlib/io/ncfile.h"
 #include "kestrova/convert/inputheader.h"
 #include "kestrova/convert/messages.h"
 
@@ -15,6 +17,30 @@ namespace kestrova {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Every type test and reader opens the input anew; an input up to this size
+// is read once and they read it from memory. A larger one is read from disk:
+// a run holds each header's input until it converts, so a batch of large
+// files must not all sit in memory.
+constexpr size_t kHeldInputLimit = size_t{1} << 20;
+
+using InputBytes = std::shared_ptr<const std::vector<unsigned char>>;
+
+// The input's bytes stand for it while the hold lives; none when they could
+// not be read, and the readers open the file as ever (with its errors).
+class InputHold {
+public:
+    InputHold(const InputBytes& bytes, const std::string& input)
+    {
+        if (bytes)
+            hold_.emplace(NCFileSource(bytes, NString(input.c_str())));
+    }
+
+private:
+    std::optional<NCFileHold> hold_;
+};
+
+InputBytes ReadInput(const std::string& input) { return NCFileHold::Read(NString(input.c_str()), kHeldInputLimit); }
 
 std::string ProgramCaption(const PKestrovaProgramID& id)
 {
@@ -102,11 +128,12 @@ bool ConversionDriver::ConfirmOverwrite(const std::string& path)
     return false;
 }
 
-bool ConversionDriver::Prepare(const ConversionFileNames& f, size_t index,
+bool ConversionDriver::Prepare(const ConversionFileNames& f, const InputBytes& input, size_t index,
                                const ConversionSwitches& switches, PKestrovaOptions& options,
                                std::unique_ptr<NReceiver>& receiver)
 {
     std::string why;
+    const InputHold hold(input, f.obsInput);
     if (!ReadInputHeader(options, f.obsInput.c_str(), &why, &receiver)) {
         ui_.ShowError(messages::kInvalidInputHeader, why.empty() ? f.obsInput : f.obsInput + "\n\n" + why);
         return false;
@@ -203,11 +230,15 @@ bool ConversionDriver::Run(const std::vector<ConversionFileNames>& files, bool o
 
     std::vector<PKestrovaOptions> options(files.size());
     // The receivers the headers were read with convert their files too,
-    // unless an earlier conversion writes over the file.
+    // unless an earlier conversion writes over the file; so do the bytes
+    // read for them.
     std::vector<std::unique_ptr<NReceiver>> receivers(files.size());
-    for (size_t i = 0; i < files.size(); ++i)
-        if (!Prepare(files[i], i, switches, options[i], receivers[i]))
+    std::vector<InputBytes> inputs(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        inputs[i] = ReadInput(files[i].obsInput);
+        if (!Prepare(files[i], inputs[i], i, switches, options[i], receivers[i]))
             return false;
+    }
 
     PRinexConverter converter(id_);
     for (size_t i = 0; i < files.size(); ++i) {
@@ -217,10 +248,17 @@ bool ConversionDriver::Run(const std::vector<ConversionFileNames>& files, bool o
         }
         std::unique_ptr<PProgressBarAbstract> progress = ui_.CreateProgress();
         ConversionCounts counts;
-        if (WrittenBefore(files, i))
+        if (WrittenBefore(files, i)) {
             receivers[i].reset();
-        const ConvertResult r =
-            converter.Convert(options[i], files[i], counts, progress.get(), std::move(receivers[i]));
+            inputs[i] = ReadInput(files[i].obsInput);
+        }
+        ConvertResult r;
+        {
+            const InputHold hold(inputs[i], files[i].obsInput);
+            r = converter.ConvertNamesChecked(options[i], files[i], counts, progress.get(),
+                                              std::move(receivers[i]));
+        }
+        inputs[i].reset();
         Report(files[i], r, counts);
     }
     return true;

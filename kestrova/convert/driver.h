@@ -69,8 +69,10 @@ public:
     static std::string ResultText(const ConversionCounts& counts);
 
 private:
-    bool Prepare(const ConversionFileNames& f, size_t index, const ConversionSwitches& switches,
-                 PKestrovaOptions& options, std::unique_ptr<NReceiver>& receiver);
+    // `input` is the input's bytes as read for the run, null when not read.
+    bool Prepare(const ConversionFileNames& f, const std::shared_ptr<const std::vector<unsigned char>>& input,
+                 size_t index, const ConversionSwitches& switches, PKestrovaOptions& options,
+                 std::unique_ptr<NReceiver>& receiver);
     bool ConfirmOverwrite(const std::string& path);
     void Report(const ConversionFileNames& f, ConvertResult result, const ConversionCounts& counts);
 

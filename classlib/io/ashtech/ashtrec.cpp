@@ -9,6 +9,7 @@
 #include "classlib/base/bytefield.h"
 #include "classlib/base/geoconst.h"
 #include "classlib/base/gpsweek.h"
+#include "classlib/io/ncfile.h"
 #include "classlib/log/ntime.h"
 #include "classlib/log/obsnav/nephem.h"
 
@@ -177,6 +178,11 @@ NGPSTime AshtechSessionDate(const std::string& path)
 
 bool NAshtechFileView::Open(const std::string& path)
 {
+    held_ = NCHeldBytes(NString(path.c_str()));
+    if (held_) {
+        size_ = static_cast<int64_t>(held_->size());
+        return true;
+    }
     in_.open(path, std::ios::in | std::ios::binary);
     if (!in_.is_open())
         return false;
@@ -190,8 +196,10 @@ bool NAshtechFileView::Open(const std::string& path)
 
 const unsigned char* NAshtechFileView::At(int64_t offset, int n)
 {
-    if (offset < 0 || n < 0 || n > kBlock / 2 || offset + n > size_ || !in_.is_open())
+    if (offset < 0 || n < 0 || n > kBlock / 2 || offset + n > size_ || !IsOpen())
         return nullptr;
+    if (held_)
+        return held_->data() + offset;
     if (offset < blockStart_ || offset + n > blockStart_ + blockLength_) {
         // Centred on the request: searches run both ways.
         blockStart_ = std::clamp<int64_t>(offset + n / 2 - kBlock / 2, 0,

@@ -116,18 +116,20 @@ private:
 };
 
 // A session file read through a cached block, so that searches that test
-// neighbouring offsets in either direction do not seek for each.
+// neighbouring offsets in either direction do not seek for each; a file held
+// in memory (NCFileHold) is read in place.
 class NAshtechFileView {
 public:
     static constexpr int kBlock = 1 << 16;
     // False when the file cannot be opened.
     bool Open(const std::string& path);
-    bool IsOpen() const { return in_.is_open(); }
+    bool IsOpen() const { return held_ || in_.is_open(); }
     int64_t Size() const { return size_; }
     // n bytes (n <= kBlock / 2) at offset, or null when they pass the end.
     const unsigned char* At(int64_t offset, int n);
 
 private:
+    std::shared_ptr<const std::vector<unsigned char>> held_;
     std::ifstream in_;
     int64_t size_ = 0;
     std::vector<unsigned char> block_;

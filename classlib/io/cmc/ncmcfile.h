@@ -11,6 +11,7 @@
 
 #include "classlib/base/ncexception.h"
 #include "classlib/bufstr/nstring.h"
+#include "classlib/io/ncfile.h"
 
 namespace kestrova {
 
@@ -24,7 +25,8 @@ public:
 // that the name stands for (its extension, the names shown). Files opened
 // on the same bytes share them.
 struct NCMCSource {
-    explicit NCMCSource(const NString& name) : name(name) {}
+    // The bytes an NCFileHold holds for the name, if any.
+    explicit NCMCSource(const NString& name) : name(name), bytes(NCHeldBytes(name)) {}
     NCMCSource(std::shared_ptr<const std::vector<unsigned char>> bytes, const NString& name)
         : name(name), bytes(std::move(bytes)) {}
     bool InMemory() const { return bytes != nullptr; }

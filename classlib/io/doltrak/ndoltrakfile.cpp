@@ -17,9 +17,17 @@ constexpr int64_t kChunk = 65536;
 
 void NDoltrakFile::Open(const NString& name)
 {
-    in_.open(name.Chars(), std::ios::in | std::ios::binary);
-    if (!in_.is_open())
+    if (held_ || file_.is_open())
         throw NXDoltrakFile(NXDoltrakFile::kCannotOpen);
+    held_ = NCHeldBytes(name);
+    if (held_) {
+        memory_.Attach(held_.get());
+        in_.rdbuf(&memory_);
+    } else {
+        if (!file_.open(name.Chars(), std::ios::in | std::ios::binary))
+            throw NXDoltrakFile(NXDoltrakFile::kCannotOpen);
+        in_.rdbuf(&file_);
+    }
     in_.seekg(0, std::ios::end);
     size_ = static_cast<int64_t>(in_.tellg());
     in_.seekg(0);
@@ -57,6 +65,23 @@ char* NDoltrakFile::ScanBuffer(int64_t size)
 
 bool NDoltrakFile::ScanForward(int64_t from)
 {
+    // Held bytes are searched in place.
+    if (held_) {
+        const unsigned char* const d = held_->data();
+        for (int64_t i = from; from >= 0 && i + kHeader <= size_; ++i) {
+            const void* dollar = std::memchr(d + i, '$', static_cast<size_t>(size_ - kHeader - i + 1));
+            if (!dollar)
+                break;
+            i = static_cast<const unsigned char*>(dollar) - d;
+            if (std::memcmp(d + i, "$BIN", 4) == 0 && HeaderAt(i)) {
+                in_.seekg(frame_ + kHeader);
+                return true;
+            }
+        }
+        headerRead_ = bodyRead_ = false;
+        frame_ = -1;
+        return false;
+    }
     // Every offset is a candidate, to the end of the file. The buffer is no
     // larger than what is left to read: a small file costs a small buffer.
     const int64_t chunk = std::clamp<int64_t>(size_ - from, 0, kChunk);

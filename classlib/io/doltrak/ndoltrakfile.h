@@ -6,10 +6,13 @@
 
 #include <cstdint>
 #include <fstream>
+#include <istream>
+#include <memory>
 #include <vector>
 
 #include "classlib/base/ncexception.h"
 #include "classlib/bufstr/nstring.h"
+#include "classlib/io/ncfile.h"
 
 namespace kestrova {
 
@@ -47,7 +50,11 @@ private:
     // The scan buffer, kept between searches (a search runs per message).
     char* ScanBuffer(int64_t size);
 
-    std::ifstream in_;
+    // The file, or the bytes an NCFileHold holds for its name.
+    std::filebuf file_;
+    std::shared_ptr<const std::vector<unsigned char>> held_;
+    NCMemoryBuffer memory_;
+    std::istream in_{nullptr};
     std::vector<char> scan_;
     int64_t size_ = 0;
     int64_t frame_ = -1;  // offset of the current frame, -1 none

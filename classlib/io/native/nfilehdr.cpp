@@ -70,11 +70,19 @@ bool ReadFileHeaderAtStart(NCFile& file, VFileHeader* out)
     return ok;
 }
 
+namespace {
+
+bool isNativeHeaderOfType(const unsigned char* b, unsigned char type)
+{
+    return std::memcmp(b + 61, "VELMORA", 7) == 0 && b[VFileHeader::kTypeOffset] == type;
+}
+
+}  // namespace
+
 bool IsNativeFileOfType(std::FILE* in, unsigned char type)
 {
     unsigned char b[VFileHeader::kSize];
-    return std::fread(b, 1, sizeof b, in) == sizeof b && std::memcmp(b + 61, "VELMORA", 7) == 0 &&
-           b[VFileHeader::kTypeOffset] == type;
+    return std::fread(b, 1, sizeof b, in) == sizeof b && isNativeHeaderOfType(b, type);
 }
 
 bool IsNativeFileOfType(NCFile& file, unsigned char type)
@@ -83,7 +91,10 @@ bool IsNativeFileOfType(NCFile& file, unsigned char type)
     if (wasOpen)
         file.Close();
     bool ok = false;
-    if (std::FILE* f = std::fopen(file.Name().Chars(), "rb")) {
+    const NCFileSource source = file.Source();
+    if (source.InMemory()) {
+        ok = source.bytes->size() >= VFileHeader::kSize && isNativeHeaderOfType(source.bytes->data(), type);
+    } else if (std::FILE* f = std::fopen(file.Name().Chars(), "rb")) {
         ok = IsNativeFileOfType(f, type);
         std::fclose(f);
     }

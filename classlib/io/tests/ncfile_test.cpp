@@ -251,3 +251,55 @@ TEST_F(FileClasses, RealNavigationFileLines)
 }
 
 }  // namespace
+
+TEST_F(FileClasses, AHoldStandsForItsNameWhileItLives)
+{
+    const NString path = write("held.bin", "disk");
+    auto head = [](NCFile& f) {
+        char buf[4] = {};
+        f.ReadRecords(buf, 4, 1);
+        return std::string(buf, 4);
+    };
+    NCFile kept;
+    {
+        const NCFileHold outer(inMemory("outr", path.Chars()));
+        {
+            const NCFileHold inner(inMemory("innr", path.Chars()));
+            NCBinaryFile f(path, kIn);
+            EXPECT_EQ(head(f), "innr");
+            EXPECT_TRUE(NCFileSource(path).InMemory());
+        }
+        kept.Open(path, kIn, 0666);
+        EXPECT_EQ(head(kept), "outr");
+        // Other names, and writing, go to the disk.
+        NCFile other(write("other.bin", "oth."), kIn);
+        EXPECT_EQ(head(other), "oth.");
+        NCFile w(path, kOut);
+        w.WriteRecords("new.", 4, 1);
+    }
+    EXPECT_FALSE(NCFileSource(path).InMemory());
+    NCFile f(path, kIn);
+    EXPECT_EQ(head(f), "new.");
+    // A file opened under the hold reads its bytes to the end, reopened too.
+    kept.Close();
+    kept.Open();
+    EXPECT_EQ(head(kept), "outr");
+}
+
+TEST_F(FileClasses, AHoldReadsRegularFilesUpToTheLimit)
+{
+    const NString path = write("whole.bin", std::string("a\0b", 3));
+    const auto bytes = NCFileHold::Read(path, 3);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(*bytes, (std::vector<unsigned char>{'a', 0, 'b'}));
+    EXPECT_TRUE(NCFileHold::Read(write("empty.bin", ""), 0));
+    EXPECT_FALSE(NCFileHold::Read(path, 2));
+    EXPECT_FALSE(NCFileHold::Read(NString((dir / "absent.bin").c_str()), 100));
+    EXPECT_FALSE(NCFileHold::Read(NString(dir.path().c_str()), 100));
+    // A held name gives the hold's bytes, as its files read them.
+    const NCFileHold hold(inMemory("held", path.Chars()));
+    const auto held = NCFileHold::Read(path, 4);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(std::string(held->begin(), held->end()), "held");
+    EXPECT_FALSE(NCFileHold::Read(path, 3));
+}

@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "classlib/io/ncfile.h"
+
 namespace kestrova {
 
 int NTrimbleDATIO::RecordLength(const unsigned char* h)
@@ -77,6 +79,8 @@ const unsigned char* NTrimbleDATIO::Body()
 
 bool IsTrimbleDATFile(const NString& name)
 {
+    if (const auto held = NCHeldBytes(name))
+        return !held->empty() && held->front() == NTrimbleDATIO::kMarker;
     std::ifstream in(name.Chars(), std::ios::binary);
     char first = 0;
     return in.get(first) && static_cast<unsigned char>(first) == NTrimbleDATIO::kMarker;

@@ -1,8 +1,12 @@
 #include "classlib/io/vavtype/nvavtype.h"
 
 #include <algorithm>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "classlib/io/corvaleq/ncorvaleqfile.h"
 #include "classlib/io/corvaleq/ncorvaleqorb.h"
@@ -24,10 +28,66 @@ namespace {
 
 constexpr const char* kModule = "classlib/io/vavtype/nvavtype";
 
+// The logs near the start of an input held in memory, as a scan of the
+// probes finds them. The probes' scans of one input differ only in window
+// and wanted codes, and the type tests of a conversion ask several times:
+// the held bytes are scanned once.
+struct HeldLogScan {
+    std::weak_ptr<const std::vector<unsigned char>> bytes;
+    std::vector<std::pair<int64_t, int>> logs;  // offset past each log, its code
+    // What the scan threw after the logs, and the offset past the log whose
+    // code it could not take (-1: it threw reading the next log).
+    std::exception_ptr failure;
+    int64_t failedPast = -1;
+};
+
+const HeldLogScan& heldLogScan(const NString& name, const std::shared_ptr<const std::vector<unsigned char>>& bytes)
+{
+    thread_local HeldLogScan last;
+    if (!last.bytes.owner_before(bytes) && !bytes.owner_before(last.bytes))
+        return last;
+    constexpr int64_t widest = std::max({kObsWindow, kOrbitWindow, kPosWindow});
+    HeldLogScan scan;
+    scan.bytes = bytes;
+    try {
+        NVavUzodDataFile f(name, NCFile::ModeOf(std::ios::in));
+        f.Rewind();
+        while (f.ReadNext() == NVavUzodDataFile::kMessage) {
+            scan.failedPast = f.GetPosition();
+            if (scan.failedPast >= widest) {
+                scan.logs.push_back({scan.failedPast, 0});
+                break;
+            }
+            scan.logs.push_back({scan.failedPast, static_cast<int>(f.GetLogCode())});
+            scan.failedPast = -1;
+        }
+    } catch (...) {
+        scan.failure = std::current_exception();
+    }
+    last = std::move(scan);
+    return last;
+}
+
+// HasLogWithin on what the held scan found.
+bool heldLogWithin(const HeldLogScan& scan, int64_t window, bool (*wanted)(int))
+{
+    for (const auto& [past, code] : scan.logs) {
+        if (past >= window)
+            return false;
+        if (wanted(code))
+            return true;
+    }
+    if (scan.failure && !(scan.failedPast >= 0 && scan.failedPast >= window))
+        std::rethrow_exception(scan.failure);
+    return false;
+}
+
 // True when a log whose code passes the test ends below the window.
 bool scanFor(const NString& name, int64_t window, bool (*wanted)(int))
 {
     try {
+        if (const auto held = NCHeldBytes(name))
+            return heldLogWithin(heldLogScan(name, held), window, wanted);
         NVavUzodDataFile f(name, NCFile::ModeOf(std::ios::in));
         return f.HasLogWithin(window, wanted);
     } catch (const NXVavUzodDataFile&) {

@@ -5,7 +5,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "classlib/io/ncfile.h"
 #include "kestrova/convert/driver.h"
 #include "testsupport/fuzzinput.h"
 
@@ -36,7 +38,11 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The file for what looks at it on disk; its bytes held as the driver
+    // holds them, without reading them back.
     const std::string input = fuzzinput::Write("input.dat", data, size);
+    const NCFileHold hold(NCFileSource(std::make_shared<const std::vector<unsigned char>>(data, data + size),
+                                       NString(input.c_str())));
     const std::string stem = (fuzzinput::Folder() / "output").string();
     const std::vector<ConversionFileNames> files = {{stem + ".09O", stem + ".09N", stem + ".09G", input, input}};
     QuietUi ui;

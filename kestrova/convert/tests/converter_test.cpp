@@ -147,6 +147,39 @@ TEST(Converter, NeverWritesOverItsInput)
     EXPECT_FALSE(HasNameConflict(out.Names(input)));
 }
 
+// Outputs not made yet are one file when their spellings lead to one path;
+// a way back up through a missing folder may lead to the input.
+TEST(Converter, NamesOfFilesNotMadeYetConflictByWhereTheyLead)
+{
+    Outputs out;
+    const fs::path input = out.dir / "input.gps";
+    std::ofstream(input) << "x";
+    fs::create_directory(out.dir / "sub");
+    fs::create_directory_symlink(out.dir / "sub", out.dir / "link");
+    const std::string a = (out.dir / "sub" / "a.o").string();
+    const struct {
+        std::string obs, gps;
+        bool conflict;
+    } kCases[] = {
+        {a, (out.dir / "sub" / "." / "a.o").string(), true},
+        {a, (out.dir / "sub" / "missing" / ".." / "a.o").string(), true},
+        {a, (out.dir / "link" / "a.o").string(), true},
+        {a, (out.dir / "." / "link" / ".." / "sub" / "a.o").string(), true},
+        {(out.dir / "missing" / ".." / "input.gps").string(), a, true},
+        {a, (out.dir / "sub" / "a.n").string(), false},
+        {a, (out.dir / "a.o").string(), false},
+        {a, (out.dir / "sub" / "missing" / "a.o").string(), false},
+    };
+    for (const auto& c : kCases) {
+        ConversionFileNames f = out.Names(input);
+        f.obsOutput = c.obs;
+        f.gpsNavOutput = c.gps;
+        EXPECT_EQ(HasNameConflict(f), c.conflict) << c.obs << " " << c.gps;
+        std::swap(f.obsOutput, f.gpsNavOutput);
+        EXPECT_EQ(HasNameConflict(f), c.conflict) << c.gps << " " << c.obs;
+    }
+}
+
 TEST(Converter, CancelInTheFirstPassLeavesAnEmptyObservationFile)
 {
     ORBELLE_REAL_DATA(input, "rcvraw/oemv_200911218.gps");
