@@ -185,10 +185,14 @@ VProjectionDefManager::VProjectionDefManager(VProjectionDefFileManager& file, in
         d->AttachBaseDefinition(base, false);
     }
     // Copies follow the base chain, so a chain that loops is a damaged file.
+    // A grid on a grid copied its base's datum before that base had its own
+    // when the records come child first: each takes the datum that ends its
+    // chain, as a grid read by id does, whatever the order of the records.
     for (const auto& d : items_) {
-        const VProjectionDef* step = d.get();
-        for (std::size_t n = 0; step != nullptr; ++n, step = step->GetBaseDefinition())
-            if (n > items_.size()) throw VXInvalidFile(path, "a projection definitions file");
+        const VProjectionDef* end = d.get();
+        for (std::size_t n = 0; end->GetBaseDefinition() != nullptr; ++n, end = end->GetBaseDefinition())
+            if (n >= items_.size()) throw VXInvalidFile(path, "a projection definitions file");
+        d->datumId = end->datumId;
     }
     path_ = path;
 }

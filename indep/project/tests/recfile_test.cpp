@@ -398,6 +398,52 @@ TEST_F(RecordFiles, LocalGridReadByIdBringsItsOwnBase) {
     EXPECT_STREQ(d.GetBaseDefinition()->name, "Base");
 }
 
+// A grid on a grid listed before its base copied the base's datum as it stood
+// on file, not the one the base takes from its own base, so the datum depended
+// on the order of the records and changed once saved and loaded again.
+TEST_F(RecordFiles, LocalGridChainTakesTheDatumAtItsEndInAnyRecordOrder) {
+    struct Case {
+        const char* what;
+        int16_t baseOf[3];  // base id of definitions 1, 2 and 3; 0 for none
+        int16_t end;        // the definition that ends the chain
+    };
+    const Case cases[] = {
+        {"child first", {2, 3, 0}, 3},
+        {"base first", {0, 1, 2}, 1},
+        {"middle last", {3, 0, 2}, 2},
+    };
+    const fs::path p = dir / "USRPRJ.DAT";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<VProjectionDef> defs;
+        for (int16_t id = 1; id <= 3; ++id) {
+            VProjectionDef d = definition(id, "D");
+            const int16_t baseId = c.baseOf[id - 1];
+            if (baseId != 0) {
+                d.type = kProjTypeLocalGrid;
+                d.AttachBaseDefinition(new VProjectionDef(definition(baseId, "x")), true);
+            }
+            d.datumId = static_cast<int16_t>(10000 + id);  // what each record says on file
+            defs.push_back(d);
+        }
+        writeDefinitions(p, defs);
+        const int16_t endDatum = static_cast<int16_t>(10000 + c.end);
+
+        VProjectionDefManager loaded(p.c_str(), 1);
+        ASSERT_EQ(loaded.Count(), 3u);
+        for (int16_t id = 1; id <= 3; ++id) {
+            SCOPED_TRACE(id);
+            VProjectionDef held;
+            ASSERT_TRUE(loaded.GetById(id, &held));
+            EXPECT_EQ(held.datumId, endDatum);
+            VProjectionDefFileManager file(p.string(), ProjFileMode::Read);
+            VProjectionDef read;
+            ASSERT_TRUE(read.ReadById(file, id));
+            EXPECT_EQ(read.datumId, endDatum);
+        }
+    }
+}
+
 TEST_F(RecordFiles, EllipsoidCodeIsTheRecordPosition) {
     const fs::path p = dir / "ELLIPS.DAT";
     {
