@@ -2,11 +2,16 @@
 // copied into a PC folder: no crash, and nothing is ever written outside
 // the folder. Each input line is one file name of the listing.
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
+#include <string_view>
+#include <system_error>
 
 #include "nerabell/objects/devices.h"
 #include "nerabell/objects/pcobjects.h"
@@ -18,9 +23,48 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Made once: each input only removes what the one before left in it.
 const fs::path& Destination() {
-    static const fs::path dest = fuzzinput::Folder() / "dest";
+    static const fs::path dest = [] {
+        fs::path made = fuzzinput::Folder() / "dest";
+        fs::create_directories(made);
+        return made;
+    }();
     return dest;
+}
+
+// A file directly in the destination.
+bool InDestination(std::string_view path) {
+    const std::string_view dest = Destination().native();
+    return path.size() > dest.size() + 1 && path.substr(0, dest.size()) == dest && path[dest.size()] == '/' &&
+           path.find('/', dest.size() + 1) == std::string_view::npos;
+}
+
+bool IsDots(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
+
+void EmptyDestination() {
+    DIR* dir = ::opendir(Destination().c_str());
+    FUZZ_CHECK(dir != nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (IsDots(entry->d_name))
+            continue;
+        if (::unlinkat(::dirfd(dir), entry->d_name, 0) != 0) {
+            std::error_code ec;
+            fs::remove_all(Destination() / entry->d_name, ec);
+        }
+    }
+    ::closedir(dir);
+}
+
+// Whether the fuzz folder holds nothing but the destination.
+bool OnlyDestinationInFolder() {
+    DIR* dir = ::opendir(fuzzinput::Folder().c_str());
+    FUZZ_CHECK(dir != nullptr);
+    bool only = true;
+    while (const dirent* entry = ::readdir(dir))
+        only = only && (IsDots(entry->d_name) || std::strcmp(entry->d_name, "dest") == 0);
+    ::closedir(dir);
+    return only;
 }
 
 // Writes each file at once, after checking where it goes.
@@ -30,9 +74,11 @@ public:
     int32_t SendFiles(const LocalFileRecord*) override { return 0; }
     int32_t ReceiveFile(DeviceFileEntry* entry) override { return ReceiveFile(entry, nullptr); }
     int32_t ReceiveFile(DeviceFileEntry* entry, IProgress*) override {
-        const fs::path target(entry->localPath);
-        FUZZ_CHECK(target.parent_path() == Destination());
-        std::ofstream(target, std::ios::binary) << entry->name;
+        FUZZ_CHECK(InDestination(entry->localPath));
+        if (const int fd = ::open(entry->localPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); fd >= 0) {
+            [[maybe_unused]] const ssize_t written = ::write(fd, entry->name, std::strlen(entry->name));
+            ::close(fd);
+        }
         ReportProgress(100);
         return 1;
     }
@@ -55,9 +101,7 @@ public:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::error_code ec;
-    fs::remove_all(Destination(), ec);
-    fs::create_directories(Destination());
+    EmptyDestination();
 
     simdev::FakePrompt prompt;
     FuzzModel model;
@@ -67,16 +111,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DeviceFileEntry* head = nullptr;
     DeviceFileEntry** tail = &head;
     const std::string input(reinterpret_cast<const char*>(data), size);
-    std::vector<std::string> names;
-    for (size_t at = 0; at <= input.size() && names.size() < 64;) {
+    size_t listed = 0;
+    for (size_t at = 0; at <= input.size() && listed < 64; ++listed) {
         size_t end = input.find('\n', at);
         if (end == std::string::npos)
             end = input.size();
-        names.push_back(input.substr(at, end - at));
+        const std::string name = input.substr(at, end - at);
         auto* entry = new DeviceFileEntry();
-        SetEntryText(entry->name, names.back().c_str());
-        entry->size = static_cast<uint32_t>(names.back().size());
-        entry->attributes = names.back().empty() ? 0 : static_cast<uint8_t>(names.back()[0]) & 0x3F;
+        SetEntryText(entry->name, name.c_str());
+        entry->size = static_cast<uint32_t>(name.size());
+        entry->attributes = name.empty() ? 0 : static_cast<uint8_t>(name[0]) & 0x3F;
         *tail = entry;
         tail = &entry->next;
         at = end + 1;
@@ -96,8 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     // Only the destination folder is in the fuzz folder.
-    for (const auto& e : fs::directory_iterator(fuzzinput::Folder()))
-        FUZZ_CHECK(e.path() == Destination());
+    FUZZ_CHECK(OnlyDestinationInFolder());
     model.Terminate();
     return 0;
 }
