@@ -3,7 +3,6 @@
 // the folder. Each input line is one file name of the listing.
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -15,7 +14,6 @@
 
 #include "nerabell/objects/devices.h"
 #include "nerabell/objects/pcobjects.h"
-#include "nerabell/objects/testing/fakeprompt.h"
 #include "testsupport/fuzzinput.h"
 
 using namespace nerabell;
@@ -67,7 +65,45 @@ bool OnlyDestinationInFolder() {
     return only;
 }
 
-// Writes each file at once, after checking where it goes.
+// Answers every question with OK, as a prompt without scripted answers
+// does, and keeps no record: nothing here reads one.
+class QuietPrompt final : public IPrompt {
+public:
+    HRESULT QueryInterface(REFIID riid, void** object) override {
+        if (!object)
+            return E_INVALIDARG;
+        *object = riid == IID_IUnknown || riid == IID_IPrompt ? static_cast<IPrompt*>(this) : nullptr;
+        return *object ? S_OK : E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 1; }  // lives on the stack of one input
+    ULONG Release() override { return 1; }
+    HRESULT PushPlace() override { return ++depth_, S_OK; }
+    HRESULT PopPlace() override { return depth_ == 0 ? E_POINTER : (--depth_, S_OK); }
+    HRESULT AddText(LPCOLESTR) override { return S_OK; }
+    HRESULT SetText(LPCOLESTR) override { return S_OK; }
+    HRESULT AddProgress(int32_t) override { return S_OK; }
+    HRESULT SetProgress(int32_t) override { return S_OK; }
+    HRESULT AddButton(LPCOLESTR, IResponse*, int32_t) override { return S_OK; }
+    HRESULT Run(int32_t buttons) override { return buttons == 0 ? E_INVALIDARG : 0; }
+    HRESULT AddTextItem(LPCOLESTR, PromptItem* item) override { return *item = nextItem_++, S_OK; }
+    HRESULT SetItemText(LPCOLESTR, PromptItem) override { return S_OK; }
+    HRESULT AddProgressItem(int32_t, PromptItem* item) override { return *item = nextItem_++, S_OK; }
+    HRESULT SetItemProgress(int32_t, PromptItem) override { return S_OK; }
+    HRESULT SetHook(IButtonHook*) override { return S_OK; }
+    HRESULT ClearButtons() override { return S_OK; }
+    HRESULT Hide() override { return S_OK; }
+    HRESULT Show() override { return S_OK; }
+    HRESULT SetTitle(LPCOLESTR) override { return S_OK; }
+    HRESULT SetIcon(int32_t) override { return S_OK; }
+    HRESULT Clear() override { return S_OK; }
+
+private:
+    int depth_ = 0;
+    PromptItem nextItem_ = 1;
+};
+
+// Receives each file at once, after checking where it goes: the empty
+// file the download made there stands for what an instrument would send.
 class MemoryProtocol final : public CommBase {
 public:
     MemoryProtocol() : CommBase(nullptr) {}
@@ -75,10 +111,6 @@ public:
     int32_t ReceiveFile(DeviceFileEntry* entry) override { return ReceiveFile(entry, nullptr); }
     int32_t ReceiveFile(DeviceFileEntry* entry, IProgress*) override {
         FUZZ_CHECK(InDestination(entry->localPath));
-        if (const int fd = ::open(entry->localPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); fd >= 0) {
-            [[maybe_unused]] const ssize_t written = ::write(fd, entry->name, std::strlen(entry->name));
-            ::close(fd);
-        }
         ReportProgress(100);
         return 1;
     }
@@ -103,7 +135,7 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EmptyDestination();
 
-    simdev::FakePrompt prompt;
+    QuietPrompt prompt;
     FuzzModel model;
     model.Initialize(nullptr, u"\\Devices");
     model.Advise(&prompt);
