@@ -12,18 +12,45 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace fuzzinput {
 
+namespace detail {
+
+// Removes its folder when the process that made it exits normally; a forked
+// child that exits leaves its parent's folder alone.
+class OwnFolder {
+public:
+    explicit OwnFolder(std::filesystem::path path) : path_(std::move(path)), owner_(getpid()) {}
+    OwnFolder(const OwnFolder&) = delete;
+    OwnFolder& operator=(const OwnFolder&) = delete;
+    ~OwnFolder() {
+        if (getpid() != owner_)
+            return;
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+    pid_t owner_;
+};
+
+}  // namespace detail
+
 // A folder of this process in the memory file system (/dev/shm) where there
 // is one, so that no input reaches a disk; else under the temporary folder.
+// It goes when the process exits normally.
 inline const std::filesystem::path& Folder() {
-    static const std::filesystem::path folder = [] {
+    static const detail::OwnFolder folder([] {
         std::error_code ec;
         const std::filesystem::path memory = "/dev/shm";
         const auto base = std::filesystem::is_directory(memory, ec) && access(memory.c_str(), W_OK) == 0
@@ -34,8 +61,8 @@ inline const std::filesystem::path& Folder() {
         std::filesystem::remove_all(f, ec);
         std::filesystem::create_directories(f);
         return f;
-    }();
-    return folder;
+    }());
+    return folder.path();
 }
 
 // Writes the input to name in Folder() and returns the path. Plain system
