@@ -21,6 +21,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A listing is walked and copied the same way for its seventeenth name as
+// for its sixteenth; more names would only add copies to every input.
+constexpr size_t kMaxNames = 16;
+
 // Made once: each input only removes what the one before left in it.
 const fs::path& Destination() {
     static const fs::path dest = [] {
@@ -144,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DeviceFileEntry** tail = &head;
     const std::string input(reinterpret_cast<const char*>(data), size);
     size_t listed = 0;
-    for (size_t at = 0; at <= input.size() && listed < 64; ++listed) {
+    for (size_t at = 0; at <= input.size() && listed < kMaxNames; ++listed) {
         size_t end = input.find('\n', at);
         if (end == std::string::npos)
             end = input.size();
