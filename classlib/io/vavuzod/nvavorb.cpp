@@ -1,6 +1,7 @@
 #include "classlib/io/vavuzod/nvavorb.h"
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "classlib/log/obsnav/nionutc.h"
@@ -244,6 +245,9 @@ bool NVavUzodOrbitLoader::SetGLOOrbitFromGEP(const nGloEphData& d, NGLOOrbit& or
     if (d.slot < 1 || d.slot > 24 || d.health > 0)
         return false;
     if (!(d.seconds >= 0.0 && d.seconds < kSecondsPerWeek))
+        return false;
+    // Leap seconds are 10800 s less the offset: an offset they cannot hold is damage.
+    if (int64_t{10800} - d.timeOffset > INT32_MAX)
         return false;
     const NGPSTime t = NGPSTime(FullWeek(d.week, d.seconds), d.seconds) + double(d.timeOffset);
     orbit.satellite = d.slot + 37;

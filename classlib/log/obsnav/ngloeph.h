@@ -1,6 +1,6 @@
 #pragma once
 // The GLONASS broadcast ephemeris of the OEM3-style GEP log, as decoded
-// numbers; the PRN is the slot + 37 (38..61).
+// numbers; the PRN is the slot + 37 (38..61), 0 for a slot outside 1..24.
 
 #include <cstdint>
 

@@ -84,6 +84,6 @@ int nLogGEP::Decode(nDataMsg& msg, const unsigned char* raw)
         word3 = i(23);
         word4 = i(24);
     }
-    prn = slot + 37;
+    prn = slot >= 1 && slot <= 24 ? slot + 37 : 0;
     return 1;
 }

@@ -1,5 +1,5 @@
 // The data file's bookkeeping and the receiver's cursor modes on the real
-// OEM3 file.
+// OEM3 file; GLONASS orbits from made GEP logs.
 
 #include <fstream>
 #include <memory>
@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "classlib/io/vavuzod/ndatafile.h"
+#include "classlib/io/vavuzod/nvavorb.h"
 #include "classlib/io/vavuzod/nvavrcvr.h"
+#include "classlib/log/obsnav/tests/msgbuild.h"
 #include "testsupport/realdata.h"
 
 using namespace kestrova;
@@ -131,4 +133,30 @@ TEST(NVavUzodRcvr, FileWithoutObservationLogs)
     testsupport::TempDir dir;
     std::ofstream(dir / "empty.gps") << "no logs here\n";
     EXPECT_EQ(codeOf([&] { NVavUzodRcvr r((dir / "empty.gps").c_str(), 1, 1); }), 5);
+}
+
+// The leap seconds are 10800 s less the log's time offset; an offset they
+// cannot hold makes no orbit.
+TEST(NVavUzodOrbitLoader, GepLogsMakeOrbitsUnlessTheTimeOffsetIsDamaged)
+{
+    const struct {
+        int32_t timeOffset;
+        bool orbit;
+    } cases[] = {{10782, true}, {-2147472847, true}, {-2147472848, false}, {INT32_MIN, false}};
+    testsupport::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timeOffset);
+        const std::string path = (dir / "gep.gps").string();
+        const obsnavtest::Bytes log = obsnavtest::gepb(77, 5, c.timeOffset);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(log.data()), std::ssize(log));
+        NVavUzodOrbitLoader loader{NString(path.c_str())};
+        std::unique_ptr<NGLOOrbit> orbit(loader.GetGLOOrbit(kReadFirst));
+        ASSERT_EQ(orbit != nullptr, c.orbit);
+        if (!orbit)
+            continue;
+        EXPECT_EQ(orbit->satellite, 42);
+        NGPSUTCModel utc;
+        ASSERT_TRUE(loader.GetGPSUTCModel(&utc));
+        EXPECT_EQ(utc.leapSeconds, 10800 - c.timeOffset);
+    }
 }

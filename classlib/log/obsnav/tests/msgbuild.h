@@ -60,6 +60,26 @@ inline Bytes oem3Message(int32_t id, const Bytes& body)
     return m;
 }
 
+// A binary GEP message (id 77 is GEPB) of one GLONASS ephemeris: week 1526,
+// 487200 s, channel -3, healthy, state values 1000.5 × (k + 1).
+inline Bytes gepb(int32_t id, int32_t slot, int32_t timeOffset = 14)
+{
+    Bytes body(172, 0);
+    putI32(body, 12, slot);
+    putI32(body, 16, -3);
+    body[20] = 0x5A;  // unused bytes
+    putI32(body, 24, 1526);
+    putF64(body, 28, 487200.0);
+    putI32(body, 36, timeOffset);
+    putI32(body, 48, 0);
+    for (int k = 0; k < 10; ++k)
+        putF64(body, 52 + 8 * k, 1000.5 * (k + 1));
+    putF64(body, 140, 1.8e-12);
+    putI32(body, 148, 7);
+    putI32(body, 160, 8);
+    return oem3Message(id, body);
+}
+
 // A text as the NUL-terminated bytes a decoder receives.
 inline Bytes text(const std::string& s)
 {

@@ -147,28 +147,6 @@ TEST(Ephemeris, RepAsciiMatchesBinaryInEitherCase)
     }
 }
 
-namespace {
-
-Bytes gepb(int32_t id, int slot)
-{
-    Bytes body(172, 0);
-    putI32(body, 12, slot);
-    putI32(body, 16, -3);
-    body[20] = 0x5A;  // unused bytes
-    putI32(body, 24, 1526);
-    putF64(body, 28, 487200.0);
-    putI32(body, 36, 14);
-    putI32(body, 48, 0);
-    for (int k = 0; k < 10; ++k)
-        putF64(body, 52 + 8 * k, 1000.5 * (k + 1));
-    putF64(body, 140, 1.8e-12);
-    putI32(body, 148, 7);
-    putI32(body, 160, 8);
-    return oem3Message(id, body);
-}
-
-}  // namespace
-
 TEST(Ephemeris, GepFormsFillTheSameRecord)
 {
     nLogGEP bin;
@@ -210,4 +188,23 @@ TEST(Ephemeris, GepFormsFillTheSameRecord)
         EXPECT_EQ(e.Message(), "Wrong record type");
     }
     EXPECT_EQ(bin.prn, 42);
+}
+
+TEST(Ephemeris, GepSlotsOutsideGlonassHaveNoPrn)
+{
+    const struct {
+        int32_t slot, prn;
+    } cases[] = {{1, 38}, {24, 61}, {0, 0}, {25, 0}, {-37, 0}, {INT32_MAX, 0}, {INT32_MIN, 0}};
+    for (const auto& c : cases) {
+        nLogGEP bin, asc;
+        nDataMsg m;
+        Bytes b = gepb(77, c.slot);
+        EXPECT_EQ(bin.Decode(m, b.data()), 1);
+        EXPECT_EQ(bin.slot, c.slot);
+        EXPECT_EQ(bin.prn, c.prn) << "binary, slot " << c.slot;
+        Bytes a = text("$GEPA,x,y,1526,487200.0,14," + std::to_string(c.slot) +
+                       ",-3,0,0,1,2,3,4,5,6,7,8,9,10,1e-12,7,8,0,end*33\r\n");
+        EXPECT_EQ(asc.Decode(m, a.data()), 1);
+        EXPECT_EQ(asc.prn, c.prn) << "text, slot " << c.slot;
+    }
 }
