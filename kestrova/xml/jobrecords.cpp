@@ -27,6 +27,10 @@ const T* Find(const JobRecordList& list, int32_t sequence, bool currentOnly, con
     return nullptr;
 }
 
+// A point's antenna height and settings are records of other kinds; a
+// reference followed to a point could lead back to itself without end.
+bool IsPoint(const JobRecord& r) { return dynamic_cast<const JobPointObservation*>(&r) != nullptr; }
+
 double ToDouble(const std::string& text)
 {
     double v = 0;
@@ -221,7 +225,7 @@ bool JobPointObservation::GetDataFileName(const JobRecordList& list, std::string
         const JobRecord& r = **it;
         if (r.Sequence() < settings_)
             return false;
-        if (r.Sequence() == settings_ && r.IsCurrent() && r.GetDataFileName(list, name))
+        if (r.Sequence() == settings_ && r.IsCurrent() && !IsPoint(r) && r.GetDataFileName(list, name))
             return true;
     }
     return false;
@@ -256,7 +260,7 @@ bool JobPointObservation::FillSiteObs(const JobRecordList& list, PellionSiteObs&
         site.notes.emplace_back(TimeStamp(), marker.c_str(), pointId_.Text().c_str());
     }
     for (const auto& r : list)
-        if (r->Sequence() == antennaHeight_ && r->IsCurrent())
+        if (r->Sequence() == antennaHeight_ && r->IsCurrent() && !IsPoint(*r))
             return r->FillSiteObs(list, site, file);
     return false;
 }

@@ -58,8 +58,9 @@ int nLogRAS::Decode(nDataMsg& msg, const unsigned char* raw)
     }
 
     // The count must fit the table and the message (or the line) itself.
-    const bool fits = binary ? 40 + 32LL * n <= nMessageLength(raw) : f.Has(6 + 3 * n);
-    if (static_cast<uint32_t>(n) > kMaxSubframes || !fits) {
+    const bool inTable = n >= 0 && n <= kMaxSubframes;
+    const bool fits = inTable && (binary ? 40 + 32LL * n <= nMessageLength(raw) : f.Has(6 + 3 * n));
+    if (!fits) {
         InvalidField(msg, 7, "number of subframes", "value of %d", n);
         subframeCount = 0;
         return 1;

@@ -234,6 +234,49 @@ TEST_F(JobReader, ReadsBytesAsItReadsTheFile)
     EXPECT_NE(unsound.Errors()[0].find("names no valid encoding"), std::string::npos);
 }
 
+// A point's antenna height and settings are records of other kinds: a
+// reference to a point (itself, or one that refers back) reads as a
+// reference to no record.
+TEST_F(JobReader, ReferencesToPointsReadAsReferencesToNoRecord)
+{
+    // Points 7 and 8 with their antenna height and settings references.
+    const auto job = [](const char* height7, const char* settings7, const char* height8, const char* settings8) {
+        auto point = [](int sequence, const char* height, const char* settings) {
+            return "<GpsPointObservation Sequence=\"" + std::to_string(sequence) +
+                   "\" TimeStamp=\"2009-7-3 11:05:00\" Receiver=\"3\" AntennaHeight=\"" + height +
+                   "\" Settings=\"" + settings + "\"><PointId>MARK" + std::to_string(sequence) +
+                   "</PointId><StartTime>1538:86400.5</StartTime></GpsPointObservation>\n";
+        };
+        return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<!DOCTYPE Job SYSTEM \"PellionJob.1.dtd\">\n"
+                           "<Job Created=\"2009-7-3 12:00:00\" AutoPtId=\"1\"><Chronology>\n"
+                           "<GpsSettings Sequence=\"2\" TimeStamp=\"2009-7-3 11:00:00\" Receiver=\"1\">"
+                           "<FileName>SITE0101</FileName><FileSize>1024</FileSize></GpsSettings>\n"
+                           "<GpsReceiver Sequence=\"3\" TimeStamp=\"2009-7-3 11:00:00\" Antenna=\"4\" Settings=\"2\"/>\n"
+                           "<GpsAntennaHeight Sequence=\"5\" TimeStamp=\"2009-7-3 11:01:00\" Antenna=\"4\">"
+                           "<Height>1.2345</Height><Method Method=\"slant\"/></GpsAntennaHeight>\n") +
+               point(7, height7, settings7) + point(8, height8, settings8) + "</Chronology></Job>\n";
+    };
+    const struct {
+        std::string looping, missing;
+    } cases[] = {
+        {job("7", "2", "5", "2"), job("99", "2", "5", "2")},
+        {job("5", "7", "5", "2"), job("5", "99", "5", "2")},
+        {job("8", "2", "7", "2"), job("99", "2", "99", "2")},
+        {job("5", "8", "5", "7"), job("5", "99", "5", "99")},
+    };
+    for (const auto& c : cases) {
+        PellionXMLReader looping, missing;
+        const Outcome expected = OutcomeOf(missing, missing.ParseText(c.missing));
+        ASSERT_TRUE(expected.parsed) << c.missing;
+        EXPECT_EQ(OutcomeOf(looping, looping.ParseText(c.looping)), expected) << c.looping;
+    }
+    PellionXMLReader sound;
+    ASSERT_TRUE(sound.ParseText(job("5", "2", "5", "2")));
+    ASSERT_EQ(sound.Entries().size(), 1u);
+    EXPECT_EQ(sound.Entries()[0].siteObs.size(), 2u);
+}
+
 // Names and messages reach the reader as UTF-8 whatever the document's
 // encoding; ASCII text takes a shorter way than the rest and must read alike.
 TEST_F(JobReader, NamesInMessagesAreUtf8)

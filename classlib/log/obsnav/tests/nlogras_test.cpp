@@ -2,6 +2,7 @@
 // models of subframe 4 page 18, on pages packed from the ICD layout.
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include <gtest/gtest.h>
@@ -126,6 +127,9 @@ TEST(Ras, CountsAndMissingPage18)
         {rasb(76, 1.0, 76, 0, -1, {}), -1},
         {rasb(76, 1.0, 76, 0, 3, {p, p}), 3},
         {text(rasa(76, 1.0, 76, 0, 3, {p, p})), 3},
+        {text(rasa(76, 1.0, 76, 0, -1, {p})), -1},
+        {text(rasa(76, 1.0, 76, 0, INT32_MIN, {p})), INT32_MIN},
+        {text(rasa(76, 1.0, 76, 0, INT32_MAX, {p})), INT32_MAX},
     };
     for (Case& c : cases) {
         nLogRAS d;
