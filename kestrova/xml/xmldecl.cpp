@@ -82,7 +82,9 @@ bool XmlEncodingNameOfTextIsSound(std::string_view bytes)
         for (; j < text.size() && text[j] != quote; ++j, ++length)
             if (length >= kMaxName || !NameChar(text[j], length == 0))
                 return false;
-        return length > 0;
+        if (length == 0)
+            return false;
+        i = j;  // the parser may take a later encoding attribute
     }
     return true;
 }

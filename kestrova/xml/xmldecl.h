@@ -8,10 +8,11 @@
 
 namespace kestrova {
 
-// False when the file's XML declaration names an encoding that is no XML
-// encoding name (a letter, then letters, digits, '.', '_' or '-', at most 40),
-// or when the file starts as EBCDIC; true otherwise, also for a file without
-// a declaration or one that cannot be read (the parser reports those).
+// False when an encoding attribute of the file's XML declaration (any of
+// them) holds no XML encoding name (a letter, then letters, digits, '.', '_'
+// or '-', at most 40), or when the file starts as EBCDIC; true otherwise,
+// also for a file without a declaration or one that cannot be read (the
+// parser reports those).
 bool XmlEncodingNameIsSound(const std::string& path);
 // The same for a document given as its bytes (the first kilobyte is enough).
 bool XmlEncodingNameOfTextIsSound(std::string_view bytes);

@@ -163,6 +163,11 @@ TEST_F(JobReader, RefusesEncodingNamesThatAreNoNames)
     } cases[] = {
         {utf16le(declaration, std::u16string(60, u'\xFFFF')), true},
         {utf16le(declaration, u"UTF-16"), false},
+        // The parser takes a later encoding attribute: every one is checked.
+        {utf16le("<?xml version=\"1.0\" encoding=\"UTF-16\" encoding=\"|\"?>\n<JOBFile/>\n",
+                 std::u16string(30, u'\x3100')),
+         true},
+        {utf16le("<?xml version=\"1.0\" encoding=\"UTF-16\" encoding=\"|\"?>\n<JOBFile/>\n", u"UTF-16"), false},
         {"<?xml version=\"1.0\" encoding=\"" + std::string(41, 'A') + "\"?><JOBFile/>", true},
         {"<?xml version=\"1.0\" encoding=\"\xC3\xBF\xC3\xBF\"?><JOBFile/>", true},
         {"<?xml version=\"1.0\" encoding=\"8859-1\"?><JOBFile/>", true},
