@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "platform/os/registry.h"
+#include "platform/os/textcase.h"
 #include "testsupport/fuzzinput.h"
 
 namespace {
@@ -43,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     keys = 64;
     Collect(store, "", after, keys);
     for (const auto& [where, value] : before) {
-        if (where.first == "Software\\Fuzz Test" && where.second == "Value")
+        // Names match without regard to case: the write replaced this one.
+        if (os::EqualsNoCase(where.first, "Software\\Fuzz Test") && os::EqualsNoCase(where.second, "Value"))
             continue;
         auto found = after.find(where);
         FUZZ_CHECK(found != after.end() && found->second == value);
