@@ -8,6 +8,7 @@
 #include "nerabell/ui/commscfgdlg.h"
 #include "nerabell/ui/pane.h"
 #include "nerabell/ui/prompt.h"
+#include "nerabell/ui/windowplace.h"
 #include "platform/ui/application.h"
 #include "platform/ui/commandenabler.h"
 #include "platform/ui/menu.h"
@@ -217,7 +218,7 @@ void ImportExporter::SetupWindow()
     device_->SetDirectoryPath(deviceObject_.Get(), devicePath_);
     FillDeviceTypes();
     InstallAccelerators();
-    window->CentreOnParent();
+    CentreWindow(window, GetParent() ? GetParent()->GetHandle() : nullptr);
     SetTimer(kLoadTimer, 100);
 }
 

@@ -2,8 +2,8 @@
 
 #include <wx/toplevel.h>
 
+#include "nerabell/ui/windowplace.h"
 #include "platform/ui/help.h"
-
 #include "platform/ui/modalscript.h"
 #include "platform/ui/ownloop.h"
 
@@ -20,7 +20,7 @@ void SDialog::SetupWindow()
 {
     owl::TDialog::SetupWindow();
     if (centre_ && GetHandle())
-        GetHandle()->CentreOnParent();
+        CentreWindow(GetHandle(), GetParent() ? GetParent()->GetHandle() : nullptr);
     // F1 anywhere in the dialog: help on its context, or the contents.
     if (owl::HWND handle = GetHandle())
         handle->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
@@ -52,7 +52,7 @@ owl::TResult SDialog::EvCommand(unsigned id, owl::HWND control, unsigned notifyC
 
 int SDialog::Execute()
 {
-    wxWindow* owner = owl::TopLevelOf(GetParent() ? GetParent()->GetHandle() : nullptr);
+    wxWindow* owner = TopCaptionedWindow(GetParent() ? GetParent()->GetHandle() : nullptr);
     bool ownerWasEnabled = owner && owner->IsEnabled();
     if (owner)
         owner->Enable(false);

@@ -5,9 +5,8 @@
 
 namespace nerabell {
 
-PseudoFile::PseudoFile(uint32_t nameId, int32_t iconId, const com::Bstr& devicePath, bool extended,
-                       Download download)
-    : iconId_(iconId), extended_(extended), download_(std::move(download)) {
+PseudoFile::PseudoFile(uint32_t nameId, int32_t iconId, const com::Bstr& devicePath, bool extended)
+    : iconId_(iconId), extended_(extended) {
     name_.Reset(LoadBstr(nameId));
     std::u16string path(devicePath.View());
     path += u'\\';
@@ -55,7 +54,7 @@ HRESULT PseudoFile::SetName(LPCOLESTR name) {
 }
 
 HRESULT PseudoFile::CopyToEx(LPCOLESTR path, IProgress* progress) {
-    return path ? download_(com::WideToUtf8(com::WideView(path)), progress) : E_INVALIDARG;
+    return path ? Download(com::WideToUtf8(com::WideView(path)), progress) : E_INVALIDARG;
 }
 
 HRESULT PseudoFile::Out(const com::Bstr& text, BSTR* out) {

@@ -1,10 +1,10 @@
 #pragma once
 // The one file of a model whose instrument cannot be listed: it stands for
 // what the instrument will send. Copying it to the PC runs the model's
-// download; it has a name and a path but no size, type or time.
+// download; it has a name and a path but no size, type or time. Each model
+// family derives its own file, which says how the download runs.
 
 #include <atomic>
-#include <functional>
 #include <string>
 
 #include "nerabell/core/interfaces.h"
@@ -12,16 +12,8 @@
 
 namespace nerabell {
 
-class PseudoFile final : public IFileInfoEx {
+class PseudoFile : public IFileInfoEx {
 public:
-    // The download to a local path (UTF-8), with the caller's progress sink
-    // when one was given.
-    using Download = std::function<HRESULT(const std::string& path, IProgress* progress)>;
-
-    // `nameId`: the file's name in the string table; `extended`: whether
-    // the file also answers IFileInfoEx.
-    PseudoFile(uint32_t nameId, int32_t iconId, const com::Bstr& devicePath, bool extended, Download download);
-
     HRESULT QueryInterface(REFIID riid, void** object) override;
     ULONG AddRef() override { return static_cast<ULONG>(++refs_); }
     ULONG Release() override;
@@ -37,14 +29,22 @@ public:
     HRESULT CopyTo(LPCOLESTR path) override { return CopyToEx(path, nullptr); }
     HRESULT CopyToEx(LPCOLESTR path, IProgress* progress) override;
 
+protected:
+    // `nameId`: the file's name in the string table; `extended`: whether
+    // the file also answers IFileInfoEx.
+    PseudoFile(uint32_t nameId, int32_t iconId, const com::Bstr& devicePath, bool extended);
+    virtual ~PseudoFile() = default;
+
+    // The download to a local path (UTF-8), with the caller's progress sink
+    // when one was given.
+    virtual HRESULT Download(const std::string& path, IProgress* progress) = 0;
+
 private:
-    ~PseudoFile() = default;
     static HRESULT Out(const com::Bstr& text, BSTR* out);
 
     std::atomic<int32_t> refs_{0};
     int32_t iconId_;
     bool extended_;
-    Download download_;
     com::Bstr name_, path_;
 };
 

@@ -2,9 +2,9 @@
 
 #include "nerabell/objects/promptgroup.h"
 #include "nerabell/objects/texts.h"
-#include "nerabell/vmx/pseudofile.h"
 #include "nerabell/vmx/uploadsource.h"
 #include "nerabell/vmx/vmxdialogs.h"
+#include "nerabell/vmx/vmxobjects.h"
 
 namespace nerabell {
 
@@ -14,12 +14,10 @@ constexpr int32_t kMemoryFlags = 0x1830;
 constexpr int32_t kMemoryCapabilities = 0x83FFF;
 constexpr int32_t kKorFlags = 0x3230;
 constexpr uint32_t kTextPrepare = 150;
-constexpr uint32_t kTextPseudoName = 5005;
-constexpr int32_t kPseudoIcon = 4822;
 
-constexpr VmxModelFigures kVandrel{3126, 4816, 3128, true, true};
-constexpr VmxModelFigures kKor100{4166, 4894, 3128, true, false};
-constexpr VmxModelFigures kVexmorVmx{101, 4801, 107, false, false};
+constexpr VmxModelFigures kVandrel{3126, 4816, 3128, true};
+constexpr VmxModelFigures kKor100{4166, 4894, 3128, true};
+constexpr VmxModelFigures kVexmorVmx{101, 4801, 107, false};
 constexpr KorModelFigures kKorB{115, 4897, 117, 0x82A86};
 constexpr KorModelFigures kKor6F{4167, 4896, 117, 0x82A92};
 constexpr KorModelFigures kKor5F{4168, 4895, 4170, 0x82A92};
@@ -29,6 +27,10 @@ constexpr KorModelFigures kKor5F{4168, 4895, 4170, 0x82A92};
 VandrelDevice::VandrelDevice() : VmxMemoryDevice(kVandrel) {}
 Kor100Device::Kor100Device() : VmxMemoryDevice(kKor100) {}
 VexmorVMXDevice::VexmorVMXDevice() : VmxMemoryDevice(kVexmorVmx) {}
+
+ISystemInfo* VandrelDevice::CreatePseudoFile() { return new VandrelObject(this); }
+ISystemInfo* Kor100Device::CreatePseudoFile() { return new Kor100Object(this); }
+ISystemInfo* VexmorVMXDevice::CreatePseudoFile() { return new VexmorVMXObject(this); }
 
 HRESULT VmxMemoryDevice::Initialize(os::HWND owner, LPCOLESTR parentPath) {
     pseudo_.Reset();
@@ -68,9 +70,7 @@ HRESULT VmxMemoryDevice::Disconnect() { return S_OK; }
 HRESULT VmxMemoryDevice::BeginEnum() {
     if (!pseudo_) {
         // A static model: it outlives its file.
-        pseudo_ = com::Ptr<ISystemInfo>::Share(new PseudoFile(
-            kTextPseudoName, kPseudoIcon, Path(), false,
-            [this](const std::string& path, IProgress*) { return ReceiveJobs(path); }));
+        pseudo_ = com::Ptr<ISystemInfo>::Share(CreatePseudoFile());
         AddChild(pseudo_.Get());
     }
     return OldDevices::BeginEnum();
@@ -92,17 +92,10 @@ HRESULT VmxMemoryDevice::CopyEx(ISystemInfo* source, IProgress*) {
     return dialog.Run() == 1 ? S_OK : E_FAIL;
 }
 
-HRESULT VmxMemoryDevice::ReceiveJobs(const std::string& path) {
+HRESULT VmxMemoryDevice::ReceiveJobs(const std::string& path, bool useJobNames) {
     if (!Prompt())
         return E_FAIL;
-    bool useJobName = figures_.alwaysJobNames;
-    if (!useJobName) {
-        // Only the pseudo-file's own name, exactly, asks for job names.
-        const size_t slash = path.find_last_of("/\\");
-        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-        useJobName = name == LoadText(kTextPseudoName);
-    }
-    VMXRecvDlg dialog(Prompt(), &Serial(), path, useJobName ? 1 : 0);
+    VMXRecvDlg dialog(Prompt(), &Serial(), path, useJobNames ? 1 : 0);
     return dialog.Run() == 1 ? S_OK : E_FAIL;
 }
 

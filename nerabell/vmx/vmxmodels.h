@@ -17,8 +17,6 @@ struct VmxModelFigures {
     int32_t nameId, iconId, filterId;
     // Connect lists once so that the pseudo-file exists.
     bool enumeratesOnConnect;
-    // Every received job goes under its job name, whatever the destination.
-    bool alwaysJobNames;
 };
 
 class VmxMemoryDevice : public OldDevices {
@@ -34,8 +32,13 @@ public:
     // The upload (Copy calls it).
     HRESULT CopyEx(ISystemInfo* source, IProgress* progress) override;
 
-    // The download of the pseudo-file to `path`.
-    HRESULT ReceiveJobs(const std::string& path);
+    // The download of the pseudo-file to `path`; `useJobNames`: every
+    // received job goes under its job name, whatever `path` is called.
+    HRESULT ReceiveJobs(const std::string& path, bool useJobNames);
+
+protected:
+    // The model's own pseudo-file.
+    virtual ISystemInfo* CreatePseudoFile() = 0;
 
 private:
     const VmxModelFigures& figures_;
@@ -45,14 +48,23 @@ private:
 class VandrelDevice final : public VmxMemoryDevice {
 public:
     VandrelDevice();
+
+private:
+    ISystemInfo* CreatePseudoFile() override;
 };
 class Kor100Device final : public VmxMemoryDevice {
 public:
     Kor100Device();
+
+private:
+    ISystemInfo* CreatePseudoFile() override;
 };
 class VexmorVMXDevice final : public VmxMemoryDevice {
 public:
     VexmorVMXDevice();
+
+private:
+    ISystemInfo* CreatePseudoFile() override;
 };
 
 struct KorModelFigures {

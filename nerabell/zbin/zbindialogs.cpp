@@ -95,23 +95,24 @@ void ZBinDlg::Complete() {
     Finish(1);
 }
 
-void ZBinSendingDlg::Start() {
-    ZBinDlg::Start();
+std::vector<LocalFileRecord> ZBinDlg::TakeSelectedFiles() {
+    std::vector<LocalFileRecord> files;
     while (NextSelectedFile()) {
         LocalFileRecord record;
         const std::string& path = CurrentPath();
         path.copy(record.path, std::min(path.size(), sizeof record.path - 1));
-        files_.push_back(record);
+        files.push_back(record);
     }
-    for (size_t i = 0; i + 1 < files_.size(); ++i)
-        files_[i].next = &files_[i + 1];
+    for (size_t i = 0; i + 1 < files.size(); ++i)
+        files[i].next = &files[i + 1];
+    return files;
 }
 
-void ZBinSendingDlg::Step() {
+void ZBinDlg::Send(std::vector<LocalFileRecord>& files, bool disconnect) {
     if (!Connect())
         return;
-    const bool sent = protocol_->SendFiles(files_.empty() ? nullptr : files_.data());
-    if (disconnects_)
+    const bool sent = protocol_->SendFiles(files.empty() ? nullptr : files.data());
+    if (disconnect)
         Disconnect();
     if (!sent)
         return Fail(protocol_->ErrorText());
@@ -119,18 +120,30 @@ void ZBinSendingDlg::Step() {
 }
 
 BCommSendingDlg::BCommSendingDlg(IPrompt* prompt, CommBase* protocol)
-    : ZBinSendingDlg(prompt, protocol, kTextBSendTitle, kTextSending) {}
+    : BCommBaseDlg(prompt, protocol, kTextBSendTitle, kTextSending) {}
 
-FCommSendingDlg::FCommSendingDlg(IPrompt* prompt, CommBase* protocol)
-    : ZBinSendingDlg(prompt, protocol, kTextFSendTitle, kTextSending) {
-    SetDisconnects();
+void BCommSendingDlg::Start() {
+    BCommBaseDlg::Start();
+    files_ = TakeSelectedFiles();
 }
 
+void BCommSendingDlg::Step() { Send(files_, false); }
+
+FCommSendingDlg::FCommSendingDlg(IPrompt* prompt, CommBase* protocol)
+    : FCommBaseDlg(prompt, protocol, kTextFSendTitle, kTextSending) {}
+
+void FCommSendingDlg::Start() {
+    FCommBaseDlg::Start();
+    files_ = TakeSelectedFiles();
+}
+
+void FCommSendingDlg::Step() { Send(files_, true); }
+
 BCommRecvDlg::BCommRecvDlg(IPrompt* prompt, CommBase* protocol, DeviceFileEntry* first, int32_t)
-    : ZBinDlg(prompt, protocol, kTextBRecvTitle, kTextReceiving), current_(first) {}
+    : BCommBaseDlg(prompt, protocol, kTextBRecvTitle, kTextReceiving), current_(first) {}
 
 void BCommRecvDlg::Start() {
-    ZBinDlg::Start();
+    BCommBaseDlg::Start();
     if (current_)
         FileStat(kTextReceiving, current_->name, reinterpret_cast<uintptr_t>(static_cast<CommBaseDlg*>(this)));
 }
@@ -151,13 +164,13 @@ void BCommRecvDlg::Step() {
 
 FCommRecvDlg::FCommRecvDlg(IPrompt* prompt, FComms* protocol, DeviceFileEntry* listed, std::string destination,
                            int32_t)
-    : ZBinDlg(prompt, protocol, kTextFRecvTitle, kTextReceiving),
+    : FCommBaseDlg(prompt, protocol, kTextFRecvTitle, kTextReceiving),
       comms_(protocol),
       listed_(listed),
       destination_(std::move(destination)) {}
 
 void FCommRecvDlg::Start() {
-    ZBinDlg::Start();
+    FCommBaseDlg::Start();
     if (listed_)
         FileStat(kTextReceiving, listed_->name, reinterpret_cast<uintptr_t>(static_cast<CommBaseDlg*>(this)));
 }

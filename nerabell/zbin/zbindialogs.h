@@ -24,14 +24,16 @@ inline constexpr uint32_t kTextReceiving = 3015;
 void FileStat(uint32_t label, const char* name, uintptr_t context);
 void FileProgress(int32_t percent, uintptr_t context);
 
+// What every collector dialog shares: the title, the status line fed by
+// the protocol's callbacks, connecting and disconnecting, the result.
 class ZBinDlg : public CommBaseDlg {
 public:
-    // `statLabel`: "Sending" or "Receiving" before the file's name.
-    ZBinDlg(IPrompt* prompt, CommBase* protocol, uint32_t titleId, uint32_t statLabel);
     void Start() override;
     void End(int32_t result) override;
 
 protected:
+    // `statLabel`: "Sending" or "Receiving" before the file's name.
+    ZBinDlg(IPrompt* prompt, CommBase* protocol, uint32_t titleId, uint32_t statLabel);
     // Shows `status` with the message "Error" and ends the run with 0.
     void Fail(const std::string& status);
     // Connects, or shows why not (and ends the run).
@@ -39,6 +41,11 @@ protected:
     // Disconnects a connected collector, saying so.
     void Disconnect();
     void Complete();
+    // The selected-file list, chained as the protocol's send takes it.
+    std::vector<LocalFileRecord> TakeSelectedFiles();
+    // Sends `files` (the Z-Bin send skips all but .FCS and .XFM);
+    // `disconnect`: end the collector's operation afterwards.
+    void Send(std::vector<LocalFileRecord>& files, bool disconnect);
 
     CommBase* protocol_;
 
@@ -46,35 +53,42 @@ private:
     uint32_t titleId_, statLabel_;
 };
 
-// Sends the selected files (the Z-Bin one skips all but .FCS and .XFM).
-class ZBinSendingDlg : public ZBinDlg {
-public:
+// The Z-Bin dialogs (BComms).
+class BCommBaseDlg : public ZBinDlg {
+protected:
     using ZBinDlg::ZBinDlg;
+};
+
+// The feature-code dialogs (FComms).
+class FCommBaseDlg : public ZBinDlg {
+protected:
+    using ZBinDlg::ZBinDlg;
+};
+
+class BCommSendingDlg final : public BCommBaseDlg {
+public:
+    BCommSendingDlg(IPrompt* prompt, CommBase* protocol);
     void Start() override;
     void Step() override;
 
-protected:
-    // The feature-code send disconnects when it is done.
-    void SetDisconnects() { disconnects_ = true; }
+private:
+    std::vector<LocalFileRecord> files_;
+};
+
+// Disconnects when it is done.
+class FCommSendingDlg final : public FCommBaseDlg {
+public:
+    FCommSendingDlg(IPrompt* prompt, CommBase* protocol);
+    void Start() override;
+    void Step() override;
 
 private:
     std::vector<LocalFileRecord> files_;
-    bool disconnects_ = false;
-};
-
-class BCommSendingDlg final : public ZBinSendingDlg {
-public:
-    BCommSendingDlg(IPrompt* prompt, CommBase* protocol);
-};
-
-class FCommSendingDlg final : public ZBinSendingDlg {
-public:
-    FCommSendingDlg(IPrompt* prompt, CommBase* protocol);
 };
 
 // Receives the listed files from `first` on (each with its local path set)
 // and disconnects after the last.
-class BCommRecvDlg final : public ZBinDlg {
+class BCommRecvDlg final : public BCommBaseDlg {
 public:
     BCommRecvDlg(IPrompt* prompt, CommBase* protocol, DeviceFileEntry* first, int32_t option = 0);
     void Start() override;
@@ -86,7 +100,7 @@ private:
 
 // Receives the collector's feature-code stack file into `destination`: the
 // given listed file, or without one the first stack file of the listing.
-class FCommRecvDlg final : public ZBinDlg {
+class FCommRecvDlg final : public FCommBaseDlg {
 public:
     FCommRecvDlg(IPrompt* prompt, FComms* protocol, DeviceFileEntry* listed, std::string destination,
                  int32_t option = 0);

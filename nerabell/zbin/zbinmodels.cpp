@@ -4,7 +4,6 @@
 
 #include "nerabell/objects/cancelflag.h"
 #include "nerabell/objects/texts.h"
-#include "nerabell/vmx/pseudofile.h"
 #include "nerabell/vmx/uploadsource.h"
 #include "nerabell/zbin/bcomms.h"
 #include "nerabell/zbin/fcomms.h"
@@ -164,9 +163,7 @@ HRESULT VexmorBDevice::Connect() {
 HRESULT VexmorBDevice::BeginEnum() {
     if (!pseudo_) {
         // The model outlives its file.
-        pseudo_ = com::Ptr<ISystemInfo>::Share(new PseudoFile(
-            kTextStackFile, kBIconId, Path(), true,
-            [this](const std::string& path, IProgress*) { return ReceiveStack(path); }));
+        pseudo_ = com::Ptr<ISystemInfo>::Share(new VexmorBObject(this));
         AddChild(pseudo_.Get());
     }
     return OldDevices::BeginEnum();
@@ -184,6 +181,11 @@ HRESULT VexmorBDevice::CopyEx(ISystemInfo* source, IProgress*) {
     FCommSendingDlg dialog(Prompt(), &protocol);
     return dialog.Run() == 1 ? S_OK : E_FAIL;
 }
+
+VexmorBObject::VexmorBObject(VexmorBDevice* device)
+    : PseudoFile(kTextStackFile, kBIconId, device->Path(), true), device_(device) {}
+
+HRESULT VexmorBObject::Download(const std::string& path, IProgress*) { return device_->ReceiveStack(path); }
 
 HRESULT VexmorBDevice::ReceiveStack(const std::string& path) {
     if (!Prompt())

@@ -7,6 +7,7 @@
 // dialogs with a protocol object made for the one operation.
 
 #include "nerabell/objects/devices.h"
+#include "nerabell/vmx/pseudofile.h"
 #include "platform/com/ptr.h"
 
 namespace nerabell::zbin {
@@ -44,6 +45,18 @@ public:
 
 private:
     com::Ptr<ISystemInfo> pseudo_;
+};
+
+// VexmorBDevice's one file, "VexmorB File.FCS"; it also answers IFileInfoEx.
+class VexmorBObject final : public PseudoFile {
+public:
+    // `device` creates the file and outlives it.
+    explicit VexmorBObject(VexmorBDevice* device);
+
+private:
+    HRESULT Download(const std::string& path, IProgress* progress) override;
+
+    VexmorBDevice* device_;
 };
 
 }  // namespace nerabell::zbin

@@ -19,6 +19,7 @@
 #include "nerabell/vmx/testing/vmxstation.h"
 #include "nerabell/vmx/vmxblock.h"
 #include "nerabell/vmx/vmxmodels.h"
+#include "nerabell/vmx/vmxobjects.h"
 #include "platform/os/atomicfile.h"
 
 using namespace nerabell;
@@ -105,14 +106,16 @@ TEST_F(VmxLinkTest, MemoryModelsSendAndReceiveJobs) {
         std::function<std::pair<VmxMemory*, OldDevices*>(VmxLinkTest&)> start;
         // Stored names when downloaded as "mine.vmx".
         std::vector<std::string> renamed;
+        // Whether the pseudo-file is the model's own kind.
+        bool (*ownFile)(ISystemInfo*);
     };
     const Row rows[] = {
         {"VANDREL Memory", [](VmxLinkTest& t) { return t.Start<VmxMemory, VandrelDevice>(); },
-         {"road a.vmx", "road a1.vmx"}},
+         {"road a.vmx", "road a1.vmx"}, [](ISystemInfo* f) { return dynamic_cast<VandrelObject*>(f) != nullptr; }},
         {"KOR Series 100", [](VmxLinkTest& t) { return t.Start<VmxMemory, Kor100Device>(); },
-         {"mine.vmx", "road a.vmx"}},
+         {"mine.vmx", "road a.vmx"}, [](ISystemInfo* f) { return dynamic_cast<Kor100Object*>(f) != nullptr; }},
         {"Vexmor/31 (VMX format)", [](VmxLinkTest& t) { return t.Start<VmxMemory, VexmorVMXDevice>(); },
-         {"mine.vmx", "road a.vmx"}},
+         {"mine.vmx", "road a.vmx"}, [](ISystemInfo* f) { return dynamic_cast<VexmorVMXObject*>(f) != nullptr; }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -127,6 +130,7 @@ TEST_F(VmxLinkTest, MemoryModelsSendAndReceiveJobs) {
         EXPECT_EQ(model->Connect(), S_OK);
         const auto children = AllChildren(*model->DirectoryFace());
         ASSERT_EQ(children.size(), 1u);
+        EXPECT_TRUE(row.ownFile(children[0].Get()));
         auto file = children[0].Query<IFileInfo>(IID_IFileInfo);
         ASSERT_TRUE(file);
         ULONG size = 0;
