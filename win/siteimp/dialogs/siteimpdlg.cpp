@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include <wx/toplevel.h>
+
 #include "indep/convert/hlpangle.h"
 #include "indep/orlatec/singletn.h"
 #include "indep/orlatec/srvdir.h"
@@ -166,6 +168,25 @@ void VSiteImportDlg::SetupWindow() {
     types_->SetSelIndex(0);
     ChangeType();
     UpdateImportButton();
+    GetHandle()->Bind(wxEVT_ACTIVATE, &VSiteImportDlg::EvActivate, this);
+}
+
+void VSiteImportDlg::CleanupWindow() {
+    // The window is deleted later, when this object may be gone.
+    GetHandle()->Unbind(wxEVT_ACTIVATE, &VSiteImportDlg::EvActivate, this);
+    VDialog::CleanupWindow();
+}
+
+void VSiteImportDlg::EvActivate(wxActivateEvent& e) {
+    e.Skip();
+    if (e.GetActive()) Reactivated();
+}
+
+void VSiteImportDlg::Reactivated() {
+    const auto* top = dynamic_cast<const wxTopLevelWindow*>(GetHandle());
+    if ((top && top->IsIconized()) || types_->GetCount() == 0) return;
+    loading_ = false;
+    paths_->OpenSelection();
 }
 
 TResult VSiteImportDlg::EvCommand(unsigned id, HWND control, unsigned notifyCode) {

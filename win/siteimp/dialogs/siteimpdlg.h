@@ -13,6 +13,7 @@
 #include "win/owlext/centrdlg/vdialog.h"
 #include "win/siteimp/siteimp.h"
 
+class wxActivateEvent;
 namespace owl {
 class TComboBox;
 }
@@ -70,8 +71,8 @@ public:
     // offerProject: list the active project as the first source.
     VSiteImportDlg(owl::TWindow* parent, VSiteImportDestinationAbstract& destination, bool offerProject,
                    owl::TModule* module = nullptr);
-
     void SetupWindow() override;
+    void CleanupWindow() override;
     owl::TResult EvCommand(unsigned id, owl::HWND control, unsigned notifyCode) override;
     owl::TResult DefaultProcessing(owl::TMsgId msg, owl::TParam1 p1, owl::TParam2 p2) override;
 
@@ -81,6 +82,9 @@ public:
     void ChangeType();
     void LoadFile(const std::string& path);
     void UpdateImportButton();
+    // The window became active again: another program may have changed
+    // the source, so it is listed again.
+    void Reactivated();
 
     owl::TComboBox* TypeList() const { return types_; }
     VSftTreeTableSiteImport* Table() const { return table_; }
@@ -89,6 +93,7 @@ public:
 
 private:
     void ShowError(int code);
+    void EvActivate(wxActivateEvent& e);
 
     VSiteImportDestinationAbstract& destination_;
     std::vector<VSiteImportTypeTable> rows_;

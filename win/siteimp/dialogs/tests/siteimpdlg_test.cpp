@@ -129,6 +129,31 @@ TEST_F(PointImportDialog, ImportsAnotherProjectsPointsWithTheDuplicatesResolved)
     EXPECT_NEAR(quay.GetCoordinate().y * 180 / M_PI, 20, 1e-9);
 }
 
+// Another program saves a project while the dialog is in the background:
+// when the dialog is active again the folder is listed again, the chosen
+// file still chosen.
+TEST_F(PointImportDialog, ActivationListsTheSourceAgain) {
+    VSiteImportDestSkyvaneDB destination(doc);
+    PushModalStep([&](TWindow& modal) {
+        VSiteImportDlg& d = Dialog(modal);
+        Choose(d, "Orbelle file (*.OVB)", "OTHER.OVB");
+        VSftTreeSiteImportPath& tree = *d.PathTree();
+        MakeTable(projects / "NEW.DBF", {{"Added", 50}});
+        std::ofstream(projects / "NEW.OVB") << "project";
+        uitest::Drain();
+        EXPECT_LT(tree.FindColumnString("NEW.OVB", 0, 0), 0) << "listed before the window was active again";
+
+        wxActivateEvent activated(wxEVT_ACTIVATE, true);
+        d.GetHandle()->ProcessWindowEvent(activated);
+        EXPECT_TRUE(uitest::WaitUntil([&] { return tree.FindColumnString("NEW.OVB", 0, 0) >= 0; }, "NEW.OVB listed"));
+        ASSERT_GE(tree.GetCurSel(), 0);
+        EXPECT_EQ(tree.GetColumnText(tree.GetCurSel(), 0), "OTHER.OVB");
+        EXPECT_EQ(d.Table()->GetCount(), 4);
+        d.PressButton(IDC_IMPORT_CLOSE);
+    });
+    EXPECT_EQ(iExecuteSiteImportDialog(nullptr, destination, false), 1);
+}
+
 // Cancel All in the second question imports nothing, not even the point
 // renamed in the first; an empty name gets its own caption and text.
 TEST_F(PointImportDialog, CancelAllImportsNothing) {
