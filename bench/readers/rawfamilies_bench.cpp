@@ -11,16 +11,17 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <benchmark/benchmark.h>
 
+#include "bench/readers/benchfiles.h"
 #include "classlib/io/ashtech/getufile.h"
 #include "classlib/io/ashtech/tests/packedfixture.h"
 #include "classlib/io/cmc/getcmcfile.h"
-#include "classlib/io/dispatch/ncgetfile.h"
 
 namespace {
+
+using readerbench::readAll;
+using readerbench::reportEpochs;
 
 constexpr size_t kTarget = 100u * 1024 * 1024;
 
@@ -31,56 +32,15 @@ std::filesystem::path sourceFile(const char* name)
     return root / "rcvraw" / name;
 }
 
-// This file's own temporary folder, removed when the program ends.
-const std::filesystem::path& folder()
-{
-    static const struct Folder {
-        std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("orbelle_raw_bench_" + std::to_string(::getpid()));
-        Folder() { std::filesystem::create_directories(path); }
-        ~Folder()
-        {
-            std::error_code ec;
-            std::filesystem::remove_all(path, ec);
-        }
-    } dir;
-    return dir.path;
-}
-
-// The bytes repeated to about `target` bytes in the folder.
 std::filesystem::path repeated(const std::vector<char>& data, const char* name, size_t target = kTarget)
 {
-    std::filesystem::path p = folder() / name;
-    std::ofstream out(p, std::ios::binary);
-    for (size_t written = 0; written < target; written += data.size())
-        out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    return p;
+    return readerbench::repeated(data, name, target);
 }
 
 std::vector<char> contents(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(in), {});
-}
-
-}  // namespace
-
-namespace {
-
-int64_t readAll(kestrova::NReceiver& r, int first, int next)
-{
-    int64_t epochs = 0;
-    kestrova::NReceiverEpoch e;
-    for (int m = first; r.ReadEpoch(m, e); m = next)
-        ++epochs;
-    return epochs;
-}
-
-void reportEpochs(benchmark::State& state, const std::filesystem::path& path, int64_t epochs)
-{
-    state.SetBytesProcessed(static_cast<int64_t>(std::filesystem::file_size(path)) * state.iterations());
-    state.counters["epochs"] =
-        benchmark::Counter(static_cast<double>(epochs), benchmark::Counter::kAvgIterations);
 }
 
 const std::filesystem::path& bigCmcFile()
@@ -96,13 +56,11 @@ void CmcEveryEpoch(benchmark::State& state)
         state.SkipWithError("real data folder not found (set ORBELLE_SHARED_DATA)");
         return;
     }
-    const bool backwards = state.range(0) != 0;
     const auto& path = bigCmcFile();
     int64_t epochs = 0;
     for (auto _ : state) {
         kestrova::NCMCReceiver r(path.c_str(), 0);
-        epochs += backwards ? readAll(r, kestrova::kReadLast, kestrova::kReadPrevious)
-                            : readAll(r, kestrova::kReadFirst, kestrova::kReadNext);
+        epochs += readAll(r, state);
     }
     reportEpochs(state, path, epochs);
 }
