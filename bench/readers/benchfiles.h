@@ -3,6 +3,7 @@
 // own, large files made by repeating bytes, and reading every epoch.
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +16,14 @@
 #include "classlib/io/dispatch/ncgetfile.h"
 
 namespace readerbench {
+
+// A real receiver file of ../shared/data/rcvraw (ORBELLE_SHARED_DATA overrides the folder).
+inline std::filesystem::path sharedFile(const char* name)
+{
+    const char* env = std::getenv("ORBELLE_SHARED_DATA");
+    std::filesystem::path root = env ? env : ORBELLE_SHARED_DATA_DIR;
+    return root / "rcvraw" / name;
+}
 
 // This program's own temporary folder, removed when the program ends.
 inline const std::filesystem::path& folder()

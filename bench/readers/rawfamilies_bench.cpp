@@ -25,13 +25,6 @@ using readerbench::reportEpochs;
 
 constexpr size_t kTarget = 100u * 1024 * 1024;
 
-std::filesystem::path sourceFile(const char* name)
-{
-    const char* env = std::getenv("ORBELLE_SHARED_DATA");
-    std::filesystem::path root = env ? env : ORBELLE_SHARED_DATA_DIR;
-    return root / "rcvraw" / name;
-}
-
 std::filesystem::path repeated(const std::vector<char>& data, const char* name, size_t target = kTarget)
 {
     return readerbench::repeated(data, name, target);
@@ -45,14 +38,14 @@ std::vector<char> contents(const std::filesystem::path& file)
 
 const std::filesystem::path& bigCmcFile()
 {
-    static const std::filesystem::path path = repeated(contents(sourceFile("ss2_20080517.log")), "big.log");
+    static const std::filesystem::path path = repeated(contents(readerbench::sharedFile("ss2_20080517.log")), "big.log");
     return path;
 }
 
 // Forwards (mode 1, 2) or backwards from the end (mode 3, 4).
 void CmcEveryEpoch(benchmark::State& state)
 {
-    if (!std::filesystem::exists(sourceFile("ss2_20080517.log"))) {
+    if (!std::filesystem::exists(readerbench::sharedFile("ss2_20080517.log"))) {
         state.SkipWithError("real data folder not found (set ORBELLE_SHARED_DATA)");
         return;
     }

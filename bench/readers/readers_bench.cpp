@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/readers/benchfiles.h"
+
 #include "classlib/io/corvaleq/ncorvaleqrcvr.h"
 #include "classlib/io/quintabe/nquintabefile.h"
 #include "classlib/io/vavtype/nvavtype.h"
@@ -26,41 +28,13 @@ namespace {
 
 constexpr size_t kTarget = 100u * 1024 * 1024;
 
-std::filesystem::path sourceFile()
-{
-    const char* env = std::getenv("ORBELLE_SHARED_DATA");
-    std::filesystem::path root = env ? env : ORBELLE_SHARED_DATA_DIR;
-    return root / "rcvraw" / "oemv_200911218.gps";
-}
-
-// The benchmark's own temporary folder, removed when the program ends.
-struct TempFolder {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("orbelle_readers_bench_" + std::to_string(::getpid()));
-    TempFolder() { std::filesystem::create_directories(path); }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
-const std::filesystem::path& folder()
-{
-    static const TempFolder dir;
-    return dir.path;
-}
+using readerbench::folder;
 
 const std::filesystem::path& bigFile()
 {
     static const std::filesystem::path path = [] {
-        std::ifstream in(sourceFile(), std::ios::binary);
-        std::vector<char> data(std::istreambuf_iterator<char>(in), {});
-        std::filesystem::path p = folder() / "big.gps";
-        std::ofstream out(p, std::ios::binary);
-        for (size_t written = 0; written < kTarget; written += data.size())
-            out.write(data.data(), static_cast<std::streamsize>(data.size()));
-        return p;
+        std::ifstream in(readerbench::sharedFile("oemv_200911218.gps"), std::ios::binary);
+        return readerbench::repeated(std::vector<char>(std::istreambuf_iterator<char>(in), {}), "big.gps", kTarget);
     }();
     return path;
 }
@@ -118,7 +92,7 @@ const std::filesystem::path& quintabeFile()
 
 bool haveSource(benchmark::State& state)
 {
-    if (std::filesystem::exists(sourceFile()))
+    if (std::filesystem::exists(readerbench::sharedFile("oemv_200911218.gps")))
         return true;
     state.SkipWithError("real data folder not found (set ORBELLE_SHARED_DATA)");
     return false;
