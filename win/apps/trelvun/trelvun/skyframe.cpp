@@ -75,15 +75,17 @@ TMenuRes FrameMenu(bool project) {
                                {"&Points...", CM_POINTS, {}},
                                {"Point &Selection...", CM_POINTSELECTION, {}},
                                {"Pa&rameters...", CM_PARAMETERS, {}}}});
+        // The plan view and the plots merge their own items into View,
+        // with underlined letters of their own: these keep clear of them.
         menu.Items.push_back({"&View",
                               0,
                               {{"P&lan View", CM_PLANVIEW, {}},
                                kSeparator,
                                {"&Az./El. Table", CM_AZELTABLE, {}},
-                               {"&DOPs Plot", CM_DOPPLOT, {}},
-                               {"&Polar Sky Plot", CM_POLARPLOT, {}},
-                               {"&Number SVs Plot", CM_NUMSVPLOT, {}},
-                               {"&Visible SVs Plot", CM_VISIBLESVPLOT, {}},
+                               {"DOP&s Plot", CM_DOPPLOT, {}},
+                               {"Polar S&ky Plot", CM_POLARPLOT, {}},
+                               {"N&umber SVs Plot", CM_NUMSVPLOT, {}},
+                               {"Visi&ble SVs Plot", CM_VISIBLESVPLOT, {}},
                                {"&Rectangular Sky Plot", CM_RECTPLOT, {}}}});
         menu.Items.push_back({"&Window", 0, {{"&Close Window", CM_CLOSEWINDOW, {}}}});
     }
@@ -93,8 +95,8 @@ TMenuRes FrameMenu(bool project) {
                            {"Convert Files to &RINEX...", CM_CONVERTTORINEX, {}},
                            {"HLQ Series &Bluetooth Download...", CM_SERIESDOWNLOAD, {}},
                            kSeparator,
-                           {"HalvorK Series &Configuration...", CM_SERIESCONFIG0, {}},
-                           {"HalvorE Series C&onfiguration...", CM_SERIESCONFIG1, {}},
+                           {"&HalvorK Series Configuration...", CM_SERIESCONFIG0, {}},
+                           {"Halvor&E Series Configuration...", CM_SERIESCONFIG1, {}},
                            {"Binary Receiver Configuration (Brand &0)...", CM_BINARYCONFIG0, {}},
                            {"Binary Receiver Configuration (Brand &1)...", CM_BINARYCONFIG1, {}},
                            {"Receiver &Schedules...", CM_SCHEDULES, {}},

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -1313,6 +1314,42 @@ std::string MenuBarDump(TFrameWindow& frame) {
     return text;
 }
 
+// The letters that more than one item of a menu (or the bar) underlines,
+// each with the menu's title: a keyboard user could not reach both.
+std::string MnemonicClashes(const std::string& title, const std::vector<std::string>& labels) {
+    std::map<char, int> seen;
+    for (const std::string& label : labels) {
+        const size_t amp = label.find('&');
+        if (amp != std::string::npos && amp + 1 < label.size())
+            ++seen[static_cast<char>(std::tolower(static_cast<unsigned char>(label[amp + 1])))];
+    }
+    std::string clashes;
+    for (auto [letter, count] : seen)
+        if (count > 1) clashes += title + ":" + letter + " ";
+    return clashes;
+}
+
+std::string MnemonicClashes(const std::string& title, const wxMenu& menu) {
+    std::vector<std::string> labels;
+    std::string inner;
+    for (const wxMenuItem* item : menu.GetMenuItems()) {
+        labels.push_back(item->GetItemLabel().ToStdString());
+        if (item->GetSubMenu()) inner += MnemonicClashes(item->GetItemLabelText().ToStdString(), *item->GetSubMenu());
+    }
+    return MnemonicClashes(title, labels) + inner;
+}
+
+std::string MnemonicClashes(TFrameWindow& frame) {
+    const wxMenuBar* bar = dynamic_cast<wxFrame&>(*frame.GetHandle()).GetMenuBar();
+    std::vector<std::string> labels;
+    std::string clashes;
+    for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i) {
+        labels.push_back(bar->GetMenuLabel(i).ToStdString());
+        clashes += MnemonicClashes(bar->GetMenuLabelText(i).ToStdString(), *bar->GetMenu(i));
+    }
+    return MnemonicClashes("bar", labels) + clashes;
+}
+
 }  // namespace
 
 // Every window of the program gives the frame the menus it gave it before the
@@ -1341,6 +1378,7 @@ TEST_F(Shell, EachActiveWindowGivesTheFrameItsMenus) {
                                       "Show Control Points]\nWindow[Close Window,-,Close All]\n" +
                                       toolsAndHelp)
         << "the plan view";
+    EXPECT_EQ(MnemonicClashes(frame), "") << "the plan view";
     const struct {
         unsigned command;
         std::string menus;
@@ -1358,11 +1396,13 @@ TEST_F(Shell, EachActiveWindowGivesTheFrameItsMenus) {
         TWindow* shown = client.GetActiveMDIChild()->GetClientWindow();
         ASSERT_TRUE(shown && uitest::WaitUntilPainted(*shown));
         EXPECT_EQ(MenuBarDump(frame), w.menus);
+        EXPECT_EQ(MnemonicClashes(frame), "");
     }
     client.CloseChildren();
     EXPECT_EQ(MenuBarDump(frame), file + views + "]\nWindow[Close Window]\n" + toolsAndHelp) << "no window";
     Command(CM_PROJECTCLOSE);
     ASSERT_EQ(frame.GetProject(), nullptr);
+    EXPECT_EQ(MnemonicClashes(frame), "") << "no project";
     const std::string noProject = MenuBarDump(frame);
     EXPECT_EQ(std::regex_replace(noProject, std::regex("1 [^,]*sample.ovb"), "1 sample.ovb"),
               "File[New Project,Open Project...,-,1 sample.ovb,-,Exit]\n" + toolsAndHelp);
