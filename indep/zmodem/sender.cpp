@@ -139,7 +139,7 @@ int Sender::Batch(const std::vector<fs::path>& paths) {
         }
         if (r != kDone && r != kBadData && r != kTimeout)
             return r;
-        if (++sent > 100)
+        if (++sent > s_.invitations)
             return kFatal;
         if ((r = s_.SendHexHeader(ZRQINIT, s_.zrqinitValue)) != kDone)
             return r;
@@ -348,6 +348,8 @@ int Sender::SendData(uint32_t start) {
             if ((r = s_.SendSubpacket(data, n, ZCRCE)) != kDone)
                 return r;
             pos += n;
+            if (s_.onSubpacket)
+                s_.onSubpacket(ZCRCE, pos);
             if ((r = s_.SendBinaryHeader(ZEOF, length)) != kDone)
                 return r;
             eofSent = true;
@@ -366,6 +368,8 @@ int Sender::SendData(uint32_t start) {
             return r;
         pos += n;
         s_.dataPosition = pos;
+        if (s_.onSubpacket)
+            s_.onSubpacket(end, pos);
         if (end == ZCRCW)
             awaitAck = true;
     }
