@@ -124,6 +124,7 @@ void ZModem::Configure(zmodem::ZmodemSession& session) {
     session.invitations = kInvitations;
     session.silentTimeoutLimit = kSilentTimeouts;
     session.requestResume = false;
+    session.headerSearchLimit = 1400 + std::max(saved_.baud, 0);
 }
 
 bool ZModem::Cancelled() const { return cancel_ && cancel_->load(); }
