@@ -149,7 +149,9 @@ int32_t ZModem::LinkWrite(const uint8_t* data, int32_t length) {
 int32_t ZModem::LinkRead(uint8_t* buffer, int32_t max, int timeoutMs) {
     for (;;) {
         int32_t n = ComPortReadSome(port_, buffer, max);
-        if (n != 0) return n;
+        // A look between two blocks sent: no wait, and none of the yields a
+        // wait for half a ring begins with.
+        if (n != 0 || timeoutMs <= 0) return n;
         // Woken for half a ring at a time while the sender streams, at once
         // when it stops: fewer hand-overs from the port's read thread.
         int32_t code = ComPortAwaitData(port_, timeoutMs, kComRingSize / 2);
