@@ -17,6 +17,7 @@ constexpr int kTimeoutFloorSeconds = 5;
 constexpr milliseconds kHeaderByteWait{2000};
 constexpr milliseconds kLineEndWait{200};
 constexpr size_t kReadAhead = 16384;
+constexpr milliseconds kWaitSlice{100};
 
 bool IsEndCode(int c) { return c >= ZCRCE && c <= ZCRCW; }
 
@@ -100,13 +101,20 @@ int ZmodemSession::Fill(milliseconds wait) {
     if (cancelled)
         return kCancelled;
     size_t got = 0;
-    int r = MapIo(channel_.Read(inbuf_.data(), inbuf_.size(), &got, wait));
-    if (CancelQuery())
-        return kCancelled;
-    if (r != kDone)
-        return r;
-    if (got == 0)
-        return kTimeout;
+    // A wait goes in slices, so that a cancel is seen within one.
+    for (milliseconds left = wait;;) {
+        const milliseconds slice = std::min(left, kWaitSlice);
+        int r = MapIo(channel_.Read(inbuf_.data(), inbuf_.size(), &got, slice));
+        if (CancelQuery())
+            return kCancelled;
+        if (r != kDone)
+            return r;
+        left -= slice;
+        if (got > 0)
+            break;
+        if (left.count() <= 0)
+            return kTimeout;
+    }
     activity_ = true;
     inPos_ = 0;
     inEnd_ = got;

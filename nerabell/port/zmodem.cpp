@@ -4,7 +4,6 @@
 #include <chrono>
 #include <system_error>
 
-#include "indep/zmodem/filename.h"
 #include "indep/zmodem/receiver.h"
 #include "indep/zmodem/sender.h"
 #include "platform/protocol/checksum.h"
@@ -16,8 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kTransferTimeout = 4000;
-// Waits are cut into slices this long so that a cancel is seen at once.
-constexpr int kWaitSlice = 100;
 // Said without an answer, an invitation or a file offer is given up after
 // this many tries (each one read time-out long).
 constexpr int kInvitations = 16;
@@ -29,27 +26,16 @@ constexpr size_t kPurgeLimit = 64 * 1024;
 
 }  // namespace
 
-// The engine's byte channel on the object's link: waits in slices, each one
-// giving the library's message pump its turn and ending early on a cancel.
+// The engine's byte channel on the object's link.
 class ZModem::Line final : public zmodem::Channel {
 public:
     explicit Line(ZModem& z) : z_(z) {}
 
     zmodem::IoStatus Read(uint8_t* buffer, size_t max, size_t* got, std::chrono::milliseconds wait) override {
-        *got = 0;
-        const auto cap = static_cast<int32_t>(std::min<size_t>(max, 1 << 20));
-        for (int64_t left = wait.count();;) {
-            const int slice = static_cast<int>(std::min<int64_t>(left, kWaitSlice));
-            const int32_t n = z_.LinkRead(buffer, cap, slice);
-            if (n < 0) return zmodem::IoStatus::Failed;
-            if (n > 0) {
-                *got = static_cast<size_t>(n);
-                return zmodem::IoStatus::Ok;
-            }
-            left -= slice;
-            if (left <= 0 || z_.Cancelled()) return zmodem::IoStatus::Ok;
-            PumpMessages();
-        }
+        const int32_t n = z_.LinkRead(buffer, static_cast<int32_t>(std::min<size_t>(max, 1 << 20)),
+                                      static_cast<int>(wait.count()));
+        *got = n > 0 ? static_cast<size_t>(n) : 0;
+        return n < 0 ? zmodem::IoStatus::Failed : zmodem::IoStatus::Ok;
     }
     zmodem::IoStatus Write(const uint8_t* data, size_t length) override {
         const auto n = static_cast<int32_t>(length);
@@ -75,7 +61,12 @@ class ZModem::Watch final : public zmodem::ZmodemObserver {
 public:
     explicit Watch(const ZModem& z) : z_(z) {}
     void Notify(int, const zmodem::ZmodemStatus&) override {}
-    bool CancelRequested() override { return z_.Cancelled(); }
+    // Asked after every wait slice of the engine: the library's message pump
+    // has its turn there too.
+    bool CancelRequested() override {
+        PumpMessages();
+        return z_.Cancelled();
+    }
 
 private:
     const ZModem& z_;
