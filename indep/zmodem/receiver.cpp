@@ -15,11 +15,13 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::chrono::milliseconds kOverAndOutWait{2000};
+// A peer that keeps talking after ZFIN is not read for ever.
+constexpr int kOverAndOutBytes = 4096;
 
 class Receiver {
 public:
-    Receiver(ZmodemSession& s, fs::path folder, std::vector<fs::path>* received)
-        : s_(s), folder_(std::move(folder)), received_(received) {}
+    Receiver(ZmodemSession& s, fs::path folder, std::vector<fs::path>* received, const ZmodemPlacer& place)
+        : s_(s), folder_(std::move(folder)), received_(received), place_(place) {}
 
     int Run();
 
@@ -39,6 +41,7 @@ private:
     ZmodemSession& s_;
     fs::path folder_;
     std::vector<fs::path>* received_;
+    const ZmodemPlacer& place_;
     std::unique_ptr<ZmodemFile> file_;
     std::vector<uint8_t> packet_;
     uint32_t countedAt_ = 0;
@@ -69,7 +72,7 @@ int Receiver::Loop() {
     for (;;) {
         r = s_.ReadHeader(s_.timeoutSeconds);
         if (r == kBadData || r == kTimeout) {
-            if (++failures >= s_.retries)
+            if (++failures >= s_.invitations)
                 return kCancelled;
             if ((r = Rinit()) != kDone)
                 return r;
@@ -137,7 +140,7 @@ int Receiver::AfterZfin() {
     os::Clock& clock = s_.Line().Clock();
     const auto until = clock.Monotonic() + std::min(kOverAndOutWait, s_.Scaled(s_.timeoutSeconds));
     int overs = 0;
-    for (;;) {
+    for (int bytes = 0; bytes < kOverAndOutBytes; ++bytes) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - clock.Monotonic());
         if (left.count() <= 0)
             return kEndOfBatch;
@@ -152,6 +155,7 @@ int Receiver::AfterZfin() {
         if (overs == 2)
             return kEndOfBatch;
     }
+    return kEndOfBatch;
 }
 
 // A command is never run: it is answered as failed (or done, when the
@@ -202,6 +206,14 @@ Receiver::Open Receiver::OpenFile(const std::vector<uint8_t>& info) {
         }
     }
     std::string name = ZmodemMakeFileName(sent);
+    if (place_) {
+        ZmodemTarget target = place_(name);
+        file_ = ZmodemFile::Create(target.folder, target.name, ZmodemFile::Mode::Replace);
+        if (!file_)
+            return Open::Skip;
+        s_.currentName = target.name;
+        return Open::Ok;
+    }
     // The sanitised name, never the name as sent, which could point anywhere.
     if ((Zf1(s_.zfileFlags) & ZMSKNOLOC) && !fs::exists(folder_ / name))
         return Open::Skip;
@@ -335,6 +347,8 @@ int Receiver::ReceiveData() {
             return r;  // a repeat: not stored, but the sender still waits for its answer
         }
         s_.dataPosition += n;
+        if (s_.onSubpacket)
+            s_.onSubpacket(end, s_.filePosition);
         s_.Progress(kStateReceiving);
         if (end == ZCRCE || end == ZCRCW)
             return kDone;
@@ -344,8 +358,8 @@ int Receiver::ReceiveData() {
 }  // namespace
 
 int ZmodemReceive(ZmodemSession& session, const std::filesystem::path& folder,
-                  std::vector<std::filesystem::path>* received) {
-    return Receiver(session, folder, received).Run();
+                  std::vector<std::filesystem::path>* received, const ZmodemPlacer& place) {
+    return Receiver(session, folder, received, place).Run();
 }
 
 }  // namespace zmodem

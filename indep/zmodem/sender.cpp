@@ -139,7 +139,7 @@ int Sender::Batch(const std::vector<fs::path>& paths) {
         }
         if (r != kDone && r != kBadData && r != kTimeout)
             return r;
-        if (++sent > 100)
+        if (++sent > s_.invitations)
             return kFatal;
         if ((r = s_.SendHexHeader(ZRQINIT, s_.zrqinitValue)) != kDone)
             return r;
@@ -241,6 +241,7 @@ int Sender::SendData(uint32_t start) {
     uint32_t block = std::min<uint32_t>(kMaxSubpacket, interval);
     uint32_t lastRequest = pos, windowBase = pos;
     bool error = false, awaitAck = false, eofSent = false;
+    bool endOffered = false;  // a ZEOF for the whole file went out
     int goodAcks = 0, sameRpos = 0, retriesLeft = s_.retries, silent = 0;
     uint32_t lastRpos = UINT32_MAX;
     int r;
@@ -260,8 +261,16 @@ int Sender::SendData(uint32_t start) {
             silent = (r == kTimeout && !s_.TakeActivity()) ? silent + 1 : 0;
             if (waiting && (--retriesLeft <= 0 || silent >= s_.silentTimeoutLimit))
                 return kCancelled;
-            if (r == kTimeout && eofSent && (r = s_.SendBinaryHeader(ZEOF, length)) != kDone)
+            if (eofSent && s_.filePosition < length) {
+                // The receiver may have asked for a position we could not
+                // read, and ignores an end at another place than its own:
+                // data from what it confirmed makes it say where it is.
+                windowBase -= std::min(windowBase, pos - s_.filePosition);
+                pos = s_.filePosition;
+                eofSent = false;
+            } else if (r == kTimeout && eofSent && (r = s_.SendBinaryHeader(ZEOF, length)) != kDone) {
                 return r;
+            }
             continue;
         }
         if (r == kDone) {
@@ -271,7 +280,7 @@ int Sender::SendData(uint32_t start) {
             switch (s_.lastType) {
             case ZRINIT:
                 TakeZrinit();
-                if (eofSent && pos == length)
+                if (endOffered)
                     return kDone;
                 error = true;
                 break;
@@ -348,9 +357,11 @@ int Sender::SendData(uint32_t start) {
             if ((r = s_.SendSubpacket(data, n, ZCRCE)) != kDone)
                 return r;
             pos += n;
+            if (s_.onSubpacket)
+                s_.onSubpacket(ZCRCE, pos);
             if ((r = s_.SendBinaryHeader(ZEOF, length)) != kDone)
                 return r;
-            eofSent = true;
+            eofSent = endOffered = true;
             error = true;
             continue;
         }
@@ -366,6 +377,8 @@ int Sender::SendData(uint32_t start) {
             return r;
         pos += n;
         s_.dataPosition = pos;
+        if (s_.onSubpacket)
+            s_.onSubpacket(end, pos);
         if (end == ZCRCW)
             awaitAck = true;
     }

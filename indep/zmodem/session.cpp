@@ -17,19 +17,22 @@ constexpr int kTimeoutFloorSeconds = 5;
 constexpr milliseconds kHeaderByteWait{2000};
 constexpr milliseconds kLineEndWait{200};
 constexpr size_t kReadAhead = 16384;
+constexpr milliseconds kWaitSlice{100};
 
 bool IsEndCode(int c) { return c >= ZCRCE && c <= ZCRCW; }
 
-void PutEscaped(std::vector<uint8_t>& out, uint8_t b, const ZmodemSession& s) {
-    if (!s.EscapesOnSend(b)) {
+}  // namespace
+
+// CR after an at sign is escaped too: some networks take "@CR" as a command.
+void ZmodemSession::PutEscaped(std::vector<uint8_t>& out, uint8_t b) const {
+    const uint8_t before = out.empty() ? lastSent_ : out.back();
+    if (!EscapesOnSend(b) && !((b & 0x7F) == '\r' && (before & 0x7F) == '@')) {
         out.push_back(b);
         return;
     }
     out.push_back(ZDLE);
     out.push_back(b == 0x7F ? 'l' : b == 0xFF ? 'm' : static_cast<uint8_t>(b ^ 0x40));
 }
-
-}  // namespace
 
 uint8_t Unescape(uint8_t code) {
     if (code == 'l') return 0x7F;
@@ -47,7 +50,7 @@ void ZmodemSession::BuildClasses() {
     std::fill(std::begin(classes_), std::end(classes_), uint8_t{0});
     for (uint8_t b : {0x11, 0x13, 0x91, 0x93})
         classes_[b] |= kDrop;
-    for (uint8_t b : {0x10, 0x11, 0x13, 0x18, 0x90, 0x91, 0x93})
+    for (uint8_t b : {0x10, 0x11, 0x13, 0x18, 0x90, 0x91, 0x93, 0x98})
         classes_[b] |= kEscape;
     for (int b = 0x40; b <= 0x5F; ++b) {
         classes_[b] |= kValidEscape;
@@ -58,9 +61,14 @@ void ZmodemSession::BuildClasses() {
 }
 
 void ZmodemSession::EscapeAllControls() {
-    for (int b = 0; b < 256; ++b)
-        if ((b & 0x7F) < 0x20 || b == 0x7F || b == 0xFF)
+    // DEL and 0xFF go out escaped as well, but a sender that escapes only
+    // the control characters sends them as they are: never dropped.
+    for (int b = 0; b < 256; ++b) {
+        if ((b & 0x7F) < 0x20)
             classes_[b] |= kEscape | kDrop;
+        else if (b == 0x7F || b == 0xFF)
+            classes_[b] |= kEscape;
+    }
     classes_[ZDLE] &= static_cast<uint8_t>(~kDrop);
 }
 
@@ -93,13 +101,20 @@ int ZmodemSession::Fill(milliseconds wait) {
     if (cancelled)
         return kCancelled;
     size_t got = 0;
-    int r = MapIo(channel_.Read(inbuf_.data(), inbuf_.size(), &got, wait));
-    if (CancelQuery())
-        return kCancelled;
-    if (r != kDone)
-        return r;
-    if (got == 0)
-        return kTimeout;
+    // A wait goes in slices, so that a cancel is seen within one.
+    for (milliseconds left = wait;;) {
+        const milliseconds slice = std::min(left, kWaitSlice);
+        int r = MapIo(channel_.Read(inbuf_.data(), inbuf_.size(), &got, slice));
+        if (CancelQuery())
+            return kCancelled;
+        if (r != kDone)
+            return r;
+        left -= slice;
+        if (got > 0)
+            break;
+        if (left.count() <= 0)
+            return kTimeout;
+    }
     activity_ = true;
     inPos_ = 0;
     inEnd_ = got;
@@ -172,6 +187,8 @@ int ZmodemSession::SendRaw(const uint8_t* data, size_t n) {
     int r = MapIo(channel_.Write(data, n));
     if (r != kDone)
         return kFatal;
+    if (n > 0)
+        lastSent_ = data[n - 1];
     return CancelQuery() ? kCancelled : kDone;
 }
 
@@ -182,7 +199,7 @@ int ZmodemSession::SendRaw(const char* text) {
 int ZmodemSession::SendEscaped(const uint8_t* data, size_t n) {
     staging_.clear();
     for (size_t i = 0; i < n; ++i)
-        PutEscaped(staging_, data[i], *this);
+        PutEscaped(staging_, data[i]);
     return SendRaw(staging_.data(), staging_.size());
 }
 
@@ -248,7 +265,7 @@ int ZmodemSession::SendBinaryHeader(int type, uint32_t value) {
     staging_.clear();
     staging_.insert(staging_.end(), {ZPAD, ZDLE, sendingCrc32 ? ZBIN32 : ZBIN});
     for (size_t i = 0; i < n; ++i)
-        PutEscaped(staging_, raw[i], *this);
+        PutEscaped(staging_, raw[i]);
     int r = SendRaw(staging_.data(), staging_.size());
     return r != kDone ? r : Drain();
 }
@@ -256,17 +273,17 @@ int ZmodemSession::SendBinaryHeader(int type, uint32_t value) {
 int ZmodemSession::SendSubpacket(const uint8_t* data, size_t n, uint8_t end) {
     staging_.clear();
     for (size_t i = 0; i < n; ++i)
-        PutEscaped(staging_, data[i], *this);
+        PutEscaped(staging_, data[i]);
     staging_.push_back(ZDLE);
     staging_.push_back(end);
     if (sendingCrc32) {
         uint32_t crc = checksum::Crc32(&end, 1, checksum::Crc32(data, n));
         for (int i = 0; i < 4; ++i)
-            PutEscaped(staging_, static_cast<uint8_t>(crc >> (8 * i)), *this);
+            PutEscaped(staging_, static_cast<uint8_t>(crc >> (8 * i)));
     } else {
         uint16_t crc = checksum::Crc16XmodemByte(end, checksum::Crc16Xmodem(data, n));
-        PutEscaped(staging_, static_cast<uint8_t>(crc >> 8), *this);
-        PutEscaped(staging_, static_cast<uint8_t>(crc), *this);
+        PutEscaped(staging_, static_cast<uint8_t>(crc >> 8));
+        PutEscaped(staging_, static_cast<uint8_t>(crc));
     }
     if (end == ZCRCE || end == ZCRCW)
         lastSentType = -1;

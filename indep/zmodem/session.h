@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,12 @@ public:
     // Consecutive time-outs with nothing at all received after which a file
     // being received or sent is given up (a peer that stopped).
     int silentTimeoutLimit = 6;
+    // Invitations (or file offers) without an answer after which a receiver
+    // or sender gives up before any file has begun.
+    int invitations = 100;
+    // Called after every data subpacket sent or accepted: its end code and
+    // the file position after it.
+    std::function<void(uint8_t end, uint32_t position)> onSubpacket;
 
     // --- state shared by the receiver and the sender --------------------
     bool useCrc32 = false;
@@ -149,12 +156,14 @@ private:
     void SkipHexLineEnd();
     int ReadEscaped(std::chrono::milliseconds wait);  // byte, or negative; end codes as 0x100|code
     int MapIo(IoStatus s) const;
+    void PutEscaped(std::vector<uint8_t>& out, uint8_t b) const;
     void BuildClasses();
 
     Channel& channel_;
     ZmodemObserver* observer_;
     ZmodemStatus status_;
     uint8_t classes_[256];
+    uint8_t lastSent_ = 0;  // as it went on the line, for the CR after '@' rule
     std::vector<uint8_t> inbuf_;
     size_t inPos_ = 0, inEnd_ = 0;
     bool activity_ = false;

@@ -72,8 +72,10 @@ Io Read(ByteTransport& link, WaitContext& waits, void* buffer, size_t max, size_
 Io Write(ByteTransport& link, WaitContext& waits, const void* data, size_t length, size_t* written,
          const Deadline& deadline) {
     const auto* p = static_cast<const char*>(data);
+    os::Clock& clock = waits.Clock();
     size_t done = 0;
     Io result = Io::Ok;
+    bool saidReady = false;  // the last wait said there was room
     while (done < length) {
         long n = link.WriteNow(p + done, length - done);
         if (n < 0) {
@@ -83,8 +85,21 @@ Io Write(ByteTransport& link, WaitContext& waits, const void* data, size_t lengt
         done += static_cast<size_t>(n);
         if (done == length)
             break;
-        if (n == 0 && (result = Await(link, waits, Direction::Out, deadline)) != Io::Ok)
+        if (n > 0) {
+            saidReady = false;
+            continue;
+        }
+        // A link that stays full gives up at the deadline, also one whose
+        // device keeps saying it has room.
+        if (deadline.Passed(clock)) {
+            result = Io::Timeout;
             break;
+        }
+        if (saidReady)
+            clock.SleepFor(deadline.Left(clock, kSlice));
+        if ((result = Await(link, waits, Direction::Out, deadline)) != Io::Ok)
+            break;
+        saidReady = true;
     }
     *written = done;
     return result;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "indep/zmodem/receiver.h"
+#include "indep/zmodem/sender.h"
 #include "platform/os/clock.h"
 #include "testsupport/realdata.h"
 
@@ -272,6 +273,45 @@ TEST(ZmodemReceive, AfterTheSendersZfinTheBatchEndsWithinOneShortDeadline) {
         testsupport::TempDir dir;
         EXPECT_EQ(ZmodemReceive(receiver, dir.path()), 0);
         EXPECT_LE(line.Elapsed(), std::chrono::seconds(3));
+    }
+}
+
+// The user cancels 150 ms into a wait for a silent peer: the transfer ends
+// within one slice of the wait, not at the end of its time-out, in every
+// wait of a receive and of a send.
+TEST(ZmodemCancel, ACancelIsSeenWithinOneSliceOfAWait) {
+    struct SilentLine final : Channel {
+        int64_t elapsedMs = 0;  // the time the waits took
+        IoStatus Read(uint8_t*, size_t, size_t* got, std::chrono::milliseconds wait) override {
+            *got = 0;
+            elapsedMs += wait.count();
+            return IoStatus::Ok;
+        }
+        IoStatus Write(const uint8_t*, size_t) override { return IoStatus::Ok; }
+        IoStatus Drain() override { return IoStatus::Ok; }
+        void PurgeInput() override {}
+        uint32_t Baud() const override { return 0; }
+    };
+    struct User final : ZmodemObserver {
+        const SilentLine* line = nullptr;
+        int64_t pressedAtMs = 0;
+        void Notify(int, const ZmodemStatus&) override {}
+        bool CancelRequested() override { return line->elapsedMs >= pressedAtMs; }
+    };
+    testsupport::TempDir dir;
+    const auto file = dir.path() / "out.bin";
+    std::ofstream(file) << "data";
+    for (bool receive : {true, false}) {
+        SCOPED_TRACE(receive ? "receive" : "send");
+        SilentLine line;
+        User user;
+        user.line = &line;
+        user.pressedAtMs = 150;
+        ZmodemSession session(line, &user);
+        const int r = receive ? ZmodemReceive(session, dir.path()) : ZmodemSendFiles(session, {file});
+        EXPECT_EQ(r, 1);
+        EXPECT_TRUE(session.cancelled);
+        EXPECT_LE(line.elapsedMs, 250);
     }
 }
 

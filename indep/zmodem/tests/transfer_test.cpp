@@ -71,8 +71,11 @@ std::vector<std::string> Listing(const fs::path& dir) {
 class ZmodemLrzsz : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!serial::testing::HaveProgram("sz") || !serial::testing::HaveProgram("rz"))
+        if (!serial::testing::HaveProgram("sz") || !serial::testing::HaveProgram("rz")) {
+            if (testsupport::runningUnderCi())
+                FAIL() << "lrzsz is missing on CI (scripts/deps/serial.txt)";
             GTEST_SKIP() << "lrzsz is not installed (scripts/install-deps.sh)";
+        }
     }
 
     struct Run {
@@ -255,6 +258,35 @@ TEST_F(ZmodemLrzsz, DamagedLineEndsIntactOrInFailureNeverWithAWrongFile) {
             } else if (fs::exists(Dst() / "payload.bin")) {
                 EXPECT_NE(run.peerExit, 0) << "rz kept a file yet said it succeeded, seed " << seed;
             }
+        }
+    }
+}
+
+// One byte in 10,000 and one in 100,000 damaged both ways, as lrzsz passes
+// between its own sz and rz: the file arrives byte for byte, both ways.
+TEST_F(ZmodemLrzsz, ANoisyLineStillDeliversTheFileBothWays) {
+    for (const auto& c : serial::testing::kNoisyLines) {
+        SCOPED_TRACE(c.errorRate);
+        const std::string payload = RandomBytes(c.fileSize, 8);
+        {
+            Fresh();
+            Write(Src() / "noisy.bin", payload);
+            Relay relay({false, c.errorRate, 5});
+            Run run = ReceiveFromSz(relay, {"noisy.bin"}, {}, nullptr, 4);
+            EXPECT_EQ(run.result, 0);
+            EXPECT_EQ(run.peerExit, 0);
+            EXPECT_TRUE(Slurp(Dst() / "noisy.bin") == payload);
+            EXPECT_GT(relay.Damaged(), 0u);
+        }
+        {
+            Fresh();
+            Write(Src() / "noisy.bin", payload);
+            Relay relay({false, c.errorRate, 5});
+            Run run = SendToRz(relay, {Src() / "noisy.bin"});
+            EXPECT_EQ(run.result, 0);
+            EXPECT_EQ(run.peerExit, 0);
+            EXPECT_TRUE(Slurp(Dst() / "noisy.bin") == payload);
+            EXPECT_GT(relay.Damaged(), 0u);
         }
     }
 }

@@ -27,6 +27,9 @@ protected:
 // Frames as a peer sends them; every control character is escaped.
 namespace frames {
 
+// ZRINIT flags of a receiver that accepts CRC-32 (CANFC32).
+inline constexpr uint32_t kCrc32Flags = 0x20u << 24;
+
 inline std::string Escaped(const std::string& bytes) {
     std::string out;
     for (unsigned char c : bytes) {

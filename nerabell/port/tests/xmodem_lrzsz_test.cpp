@@ -38,7 +38,7 @@ class XModemLrzsz : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!serial::testing::HaveProgram("sx") || !serial::testing::HaveProgram("rx") || !serial::testing::HaveProgram("socat")) {
-            if (std::getenv("CI")) FAIL() << "lrzsz or socat is missing on CI (scripts/deps/serial.txt)";
+            if (testsupport::runningUnderCi()) FAIL() << "lrzsz or socat is missing on CI (scripts/deps/serial.txt)";
             GTEST_SKIP() << "lrzsz or socat is not installed (scripts/install-deps.sh)";
         }
         env_.Set("XDG_CONFIG_HOME", cfg_.path().c_str());
@@ -230,6 +230,53 @@ TEST_F(XModemLrzsz, ADamagedLineNeverGivesASilentlyWrongFile) {
     }
     EXPECT_GT(damaged, 0u);  // the line did damage bytes
     EXPECT_GT(done, 0);
+}
+
+// XMODEM and XMODEM-1K both ways over the noisy lines every transfer is
+// held to (a quarter of the file length: each damaged block costs the
+// peers a second of quiet): the file arrives byte for byte, or the
+// transfer reports failure and the user's file stays as it was.
+TEST_F(XModemLrzsz, NoisyLinesGiveTheWholeFileOrAFailure) {
+    uint64_t damaged = 0;
+    for (const auto& noise : serial::testing::kNoisyLines) {
+        const std::string bytes = testsupport::RandomBytes(noise.fileSize / 4, 17);
+        std::ofstream(In("noisy.bin"), std::ios::binary) << bytes;
+        for (int blockSize : {128, 1024}) {
+            SCOPED_TRACE(std::to_string(noise.errorRate) + ", blocks of " + std::to_string(blockSize));
+            Relay::Options line;
+            line.errorRate = noise.errorRate;
+            line.seed = 3;
+            {
+                std::ofstream(In("got.bin"), std::ios::binary) << "the user's own file";
+                XModem::Options o = Quick();
+                o.size = static_cast<int64_t>(bytes.size());
+                XModem x(o);
+                Run run = FromSx("noisy.bin", In("got.bin"), x, blockSize == 1024 ? std::vector<std::string>{"-k"}
+                                                                                   : std::vector<std::string>{},
+                                 line);
+                damaged += run.damaged;
+                if (run.result == XModem::kDone) {
+                    EXPECT_TRUE(testsupport::FileBytes(In("got.bin")) == bytes);
+                } else {
+                    EXPECT_EQ(testsupport::FileBytes(In("got.bin")), "the user's own file");
+                }
+            }
+            {
+                fs::remove(In("sent.bin"));
+                XModem::Options o;
+                o.blockSize = blockSize;
+                o.timeoutMs = 3000;
+                XModem x(o);
+                Run run = ToRx(In("noisy.bin"), "sent.bin", x, {"-c"}, line);
+                damaged += run.damaged;
+                if (run.result == XModem::kDone) {
+                    EXPECT_TRUE(testsupport::FileBytes(In("sent.bin")) ==
+                                Padded(bytes, static_cast<size_t>(blockSize), '\x1a'));
+                }
+            }
+        }
+    }
+    EXPECT_GT(damaged, 0u);
 }
 
 TEST_F(XModemLrzsz, ACancelFromAnotherThreadStopsTheTransferAndSx) {

@@ -104,6 +104,13 @@ TEST(XModemReceive, PeersAndOutcomes) {
          "C" + kAck + kNak + kAck + kAck},
         {"noise before a block is dropped and the request repeated", {{"", "xyz"}, {"C", ""}, {"C", Block(1, a) + kEot}}, {},
          XModem::kDone, a, "CC" + kAck + kAck},
+        {"a peer repeating one block for ever fails once the retries are spent",
+         {{"", [&] {
+               std::string s;
+               for (int i = 0; i < 1000; ++i) s += Block(1, a);
+               return s;
+           }()}},
+         {}, XModem::kFailed, a, "C" + std::string(11, '\x06') + kCans},
         {"a block out of order ends the transfer", {{"", Block(1, a) + Block(3, b)}}, {}, XModem::kFailed, a,
          "C" + kAck + kCans},
         {"a first block that is not block 1", {{"", Block(2, a)}}, {}, XModem::kFailed, "", "C" + kCans},

@@ -18,7 +18,6 @@ namespace fs = std::filesystem;
 using testing::MemoryZModem;
 namespace fr = testing::frames;
 
-constexpr uint32_t kCrc32Flags = 0x20u << 24;  // ZRINIT with CANFC32
 
 std::string Slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -88,20 +87,19 @@ protected:
     testsupport::TempDir dir_;
 };
 
-TEST_F(ZModemFrames, ATwoBlockFileIsTwoStreamedSubpacketsAnEmptyEndAndZeof) {
+TEST_F(ZModemFrames, ATwoBlockFileIsAStreamedSubpacketAnEndSubpacketAndZeof) {
     std::string data(2048, 'x');
     data.replace(100, 4, "@\rx\r");  // CR after an at sign is escaped, after anything else not
     MemoryZModem z;
-    ScriptReceiver(z, kCrc32Flags, true);
+    ScriptReceiver(z, fr::kCrc32Flags, true);
     z.Begin(nullptr, {});
     ASSERT_EQ(z.SendFiles({Source("Two Blocks.BIN", data)}), ZModem::kDone);
     auto subs = SubpacketsAfter(z.output, ZDATA, 4);
-    ASSERT_EQ(subs.size(), 3u);
+    ASSERT_EQ(subs.size(), 2u);
     EXPECT_EQ(subs[0].end, 'j');
-    EXPECT_EQ(subs[1].end, 'j');
-    EXPECT_EQ(subs[2].end, 'h');
+    EXPECT_EQ(subs[1].end, 'h');
+    EXPECT_EQ(subs[0].data.size(), 1024u);
     EXPECT_EQ(subs[0].data + subs[1].data, data);
-    EXPECT_TRUE(subs[2].data.empty());
     EXPECT_NE(z.output.find("@\x18\x4dx\r"), std::string::npos);
     EXPECT_NE(z.output.find("*\x18" "C\x0b"), z.output.npos);  // ZEOF
     // The file's header carries the base name only.
@@ -142,15 +140,15 @@ std::vector<WireByte> DataOnTheWire(const std::string& s, const std::string& zda
             if (c == 'h') break;
             continue;
         }
-        bytes.push_back({static_cast<unsigned char>(c == 'l' ? 0x7F : c ^ 0x40), true, before});
+        bytes.push_back({static_cast<unsigned char>(c == 'l' ? 0x7F : c == 'm' ? 0xFF : c ^ 0x40), true, before});
     }
     return bytes;
 }
 
 // Every byte value goes out escaped exactly where the line needs it: ZDLE,
 // DLE, XON and XOFF with either parity always, CR with either parity after
-// an at sign as sent (ZDLE '@' included), and every control character and
-// DEL when the receiver asks for that. Twenty 1 KiB subpackets cross the
+// an at sign as sent (ZDLE '@' included), and every control character, DEL
+// and 0xFF when the receiver asks for that. Twenty 1 KiB subpackets cross the
 // points where the output is handed on.
 TEST_F(ZModemFrames, EachByteValueIsEscapedExactlyWhereTheLineNeedsIt) {
     std::string block;
@@ -164,9 +162,10 @@ TEST_F(ZModemFrames, EachByteValueIsEscapedExactlyWhereTheLineNeedsIt) {
             return std::string("*\x18" "C") + (controls ? std::string{'\x18', static_cast<char>(type ^ 0x40)}
                                                          : std::string(1, type));
         };
-        const uint32_t flags = kCrc32Flags | (controls ? 0x40u << 24 : 0);
+        const uint32_t flags = fr::kCrc32Flags | (controls ? 0x40u << 24 : 0);
         MemoryZModem z;
         z.Feed(fr::Hex(ZRINIT, flags));
+        if (controls) z.FeedAfter("**\x18" "B02", fr::Hex(ZACK));  // ZSINIT: we escape them
         z.FeedAfter(header(ZFILE), fr::Hex(ZRPOS, 0));
         z.FeedAfter(header(ZEOF), fr::Hex(ZRINIT, flags));
         z.FeedAfter("**\x18" "B08", fr::Hex(ZFIN));
@@ -179,7 +178,7 @@ TEST_F(ZModemFrames, EachByteValueIsEscapedExactlyWhereTheLineNeedsIt) {
             const int low = c & 0x7F;
             bool expected = low == 0x10 || low == 0x11 || low == 0x13 || low == 0x18 ||
                             (low == 0x0D && (wire[i].before & 0x7F) == '@') ||
-                            (controls && ((c & 0x60) == 0 || c == 0x7F));
+                            (controls && ((c & 0x60) == 0 || c == 0x7F || c == 0xFF));
             ASSERT_EQ(wire[i].value, c) << i;
             ASSERT_EQ(wire[i].escaped, expected) << "byte " << int(c) << " at " << i;
         }
@@ -206,21 +205,14 @@ TEST_F(ZModemFrames, AReceiverWithoutCrc32GetsCrc16HeadersAndSubpackets) {
 TEST_F(ZModemFrames, ACrcRequestIsAnsweredOverThePositionsBytes) {
     const std::string data = "0123456789abcdef";
     MemoryZModem z;
-    z.Feed(fr::Hex(ZRINIT, kCrc32Flags));
+    z.Feed(fr::Hex(ZRINIT, fr::kCrc32Flags));
     z.FeedAfter("*\x18" "C\x04", fr::Hex(ZCRC, 10));
-    z.FeedAfter("*\x18" "C\x0d", fr::Hex(ZSKIP));
+    const std::string answer = fr::Hex(ZCRC, ZModem::Crc32Of(reinterpret_cast<const uint8_t*>(data.data()), 10));
+    z.FeedAfter(answer.substr(0, 18), fr::Hex(ZSKIP));
     z.FeedAfter("**\x18" "B08", fr::Hex(ZFIN));
     z.Begin(nullptr, {});
     ASSERT_EQ(z.SendFiles({Source("c.txt", data)}), ZModem::kDone);
-    // The CRC-32 of the first 10 bytes, decoded from our escaping.
-    size_t at = z.output.find("*\x18" "C\x0d");
-    ASSERT_NE(at, std::string::npos);
-    std::string mine;
-    for (size_t i = at + 4; mine.size() < 4; ++i) {
-        unsigned char c = static_cast<unsigned char>(z.output[i]);
-        mine += static_cast<char>(c == 0x18 ? static_cast<unsigned char>(z.output[++i]) ^ 0x40 : c);
-    }
-    EXPECT_EQ(mine, fr::Bytes4(ZModem::Crc32Of(reinterpret_cast<const uint8_t*>(data.data()), 10)));
+    EXPECT_NE(z.output.find(answer.substr(0, 18)), std::string::npos);
 }
 
 TEST_F(ZModemFrames, ReceivedNamesStayInsideTheDestination) {
@@ -271,6 +263,7 @@ TEST_F(ZModemFrames, DamagedAndOverlongSubpacketsAreAskedForAgain) {
          fr::Subpacket("lead", 'i') + fr::Subpacket(std::string(8200, 'B'), 'i'), 4, "lead"},
         {"over 8192 bytes first", fr::Subpacket(std::string(8200, 'B'), 'h'), 0, ""},
         {"one byte over 8192", fr::Subpacket(std::string(8193, 'B'), 'h'), 0, ""},
+        {"8193 bytes, every one escaped", fr::Subpacket(std::string(8193, '\x18'), 'h'), 0, ""},
         {"a wrong CRC", fr::Subpacket("good", 'h').replace(0, 1, "X"), 0, ""},
     };
     for (const auto& c : cases) {
@@ -281,6 +274,7 @@ TEST_F(ZModemFrames, DamagedAndOverlongSubpacketsAreAskedForAgain) {
         // The bad data first; the sender then goes on from where it is asked.
         z.Feed(fr::Binary(ZFILE) + fr::Subpacket(fr::FileInfo("f.bin", 8), 'k') + fr::Binary(ZDATA, 0) + c.bad);
         const uint32_t end = c.askedAt + 4;
+        if (c.askedAt == 0) z.FeedAfter(fr::Hex(ZRPOS, 0).substr(0, 18), "");  // the first one, before the data
         z.FeedAfter(fr::Hex(ZRPOS, c.askedAt).substr(0, 18),
                     fr::Binary(ZDATA, c.askedAt) + fr::Subpacket("good", 'h') + fr::Binary(ZEOF, end) +
                         fr::Hex(ZFIN) + "OO");

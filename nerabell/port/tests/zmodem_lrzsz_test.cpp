@@ -68,8 +68,10 @@ protected:
 class ZModemLrzsz : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!serial::testing::HaveProgram("sz") || !serial::testing::HaveProgram("rz"))
+        if (!serial::testing::HaveProgram("sz") || !serial::testing::HaveProgram("rz")) {
+            if (testsupport::runningUnderCi()) FAIL() << "lrzsz is missing on CI (scripts/deps/serial.txt)";
             GTEST_SKIP() << "lrzsz is not installed (scripts/install-deps.sh)";
+        }
         env_.Set("XDG_CONFIG_HOME", cfg_.path().c_str());
         fs::create_directories(Src());
         fs::create_directories(Dst());
@@ -110,11 +112,12 @@ protected:
         std::optional<int> peerExit;
         std::vector<fs::path> received;
         uint64_t bytesToPeer = 0;  // what our side sent to sz
+        uint64_t damaged = 0;      // bytes the line damaged, both ways
     };
 
     Run ReceiveFromSz(const std::vector<std::string>& files, const fs::path& local, ZModem& z,
-                      std::vector<std::string> options = {}) {
-        Relay relay;
+                      std::vector<std::string> options = {}, Relay::Options line = {}) {
+        Relay relay(line);
         Run run;
         PortHandle h = OpenA(relay);
         std::vector<std::string> argv = {"sz", "-q"};
@@ -128,12 +131,14 @@ protected:
         if (run.result != ZModem::kDone) sz.Kill();
         run.peerExit = sz.Wait(60);
         run.bytesToPeer = relay.PassedAtoB();
+        run.damaged = relay.Damaged();
         PortClose(h);
         return run;
     }
 
-    Run SendToRz(const std::vector<fs::path>& files, ZModem& z, std::vector<std::string> options = {}) {
-        Relay relay;
+    Run SendToRz(const std::vector<fs::path>& files, ZModem& z, std::vector<std::string> options = {},
+                 Relay::Options line = {}) {
+        Relay relay(line);
         Run run;
         PortHandle h = OpenA(relay);
         std::vector<std::string> argv = {"rz", "-q", "-y"};
@@ -145,6 +150,7 @@ protected:
 
         if (run.result != ZModem::kDone) rz.Kill();
         run.peerExit = rz.Wait(60);
+        run.damaged = relay.Damaged();
         PortClose(h);
         return run;
     }
@@ -261,6 +267,32 @@ TEST_F(ZModemLrzsz, TwentyMegabytesBothWays) {
     EXPECT_EQ(run.result, ZModem::kDone);
     EXPECT_EQ(run.peerExit, 0);
     EXPECT_TRUE(Slurp(Dst() / "big.bin") == big);
+}
+
+// One byte in 10,000 and one in 100,000 damaged both ways, as lrzsz passes
+// between its own sz and rz: the file arrives byte for byte, both ways.
+TEST_F(ZModemLrzsz, ANoisyLineStillDeliversTheFileBothWays) {
+    for (const auto& c : serial::testing::kNoisyLines) {
+        SCOPED_TRACE(c.errorRate);
+        const std::string bytes = RandomBytes(c.fileSize, 21);
+        Write(Src() / "noisy.bin", bytes);
+        const Relay::Options line{false, c.errorRate, 5};
+        ClearDst();
+        ZModem in;
+        Run run = ReceiveFromSz({"noisy.bin"}, Dst(), in, {}, line);
+        EXPECT_EQ(run.result, ZModem::kDone);
+        EXPECT_EQ(run.peerExit, 0);
+        EXPECT_TRUE(Slurp(Dst() / "noisy.bin") == bytes);
+        EXPECT_GT(run.damaged, 0u);
+
+        ClearDst();
+        ZModem out;
+        run = SendToRz({Src() / "noisy.bin"}, out, {}, line);
+        EXPECT_EQ(run.result, ZModem::kDone);
+        EXPECT_EQ(run.peerExit, 0);
+        EXPECT_TRUE(Slurp(Dst() / "noisy.bin") == bytes);
+        EXPECT_GT(run.damaged, 0u);
+    }
 }
 
 TEST_F(ZModemLrzsz, ANamedDestinationTakesTheFirstFileAndTheOthersGoBesideIt) {

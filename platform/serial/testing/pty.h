@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -72,6 +73,16 @@ private:
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
+
+// The line noise every file transfer is held to, as lrzsz passes it
+// between its own programs: one byte in 10,000 and one in 100,000 damaged
+// both ways, each with a file long enough for the line to damage a few
+// bytes each way.
+struct NoisyLine {
+    double errorRate;
+    size_t fileSize;
+};
+inline constexpr NoisyLine kNoisyLines[] = {{1e-4, 128u << 10}, {1e-5, 512u << 10}};
 
 // A program run in `folder` with its standard input and output on the
 // terminal `tty` (and standard error to /dev/null).

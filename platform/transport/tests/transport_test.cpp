@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -101,6 +102,47 @@ TEST_F(Transport, WritesDrainsAndPurges) {
     ASSERT_GT(link_->InputCount(), 0);
     link_->PurgeInput();
     EXPECT_EQ(link_->InputCount(), 0);
+}
+
+// A peer that takes nothing fills the link: the write gives up at its
+// deadline with what went, also where the device keeps saying it has room.
+TEST_F(Transport, AWriteIntoAFullLinkGivesUpAtItsDeadline) {
+    class Brimful final : public transport::ByteTransport {
+    public:
+        explicit Brimful(bool claimsRoom) : claimsRoom_(claimsRoom) {}
+        long ReadNow(void*, size_t) override { return 0; }
+        long WriteNow(const void*, size_t length) override {
+            const long n = static_cast<long>(std::min(length, room_));
+            room_ -= static_cast<size_t>(n);
+            return n;
+        }
+        bool PollReady(transport::Direction direction, transport::Millis) override {
+            return direction == transport::Direction::Out && (claimsRoom_ || room_ > 0);
+        }
+        int InputCount() override { return 0; }
+        int OutputCount() override { return 0; }
+        void PurgeInput() override {}
+        void PurgeOutput() override {}
+
+    private:
+        bool claimsRoom_;
+        size_t room_ = 100;
+    };
+    const std::string block(4096, 'x');
+    for (bool claimsRoom : {false, true}) {
+        SCOPED_TRACE(claimsRoom ? "claims room" : "says it is full");
+        Brimful link(claimsRoom);
+        size_t written = 0;
+        const auto start = clock_.Monotonic();
+        EXPECT_EQ(transport::Write(link, waits_, block.data(), block.size(), &written, waits_.After(3s)), Io::Timeout);
+        EXPECT_EQ(written, 100u);
+        EXPECT_GE(clock_.Monotonic() - start, 3s);
+    }
+    // And a real line whose peer never reads.
+    const std::string big(1 << 20, 'y');
+    size_t written = 0;
+    EXPECT_EQ(transport::Write(*link_, waits_, big.data(), big.size(), &written, waits_.After(2s)), Io::Timeout);
+    EXPECT_LT(written, big.size());
 }
 
 TEST_F(Transport, ModemLinesOnlyWhereTheDeviceHasThem) {
