@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "indep/zmodem/filename.h"
 #include "indep/zmodem/filesink.h"
@@ -35,6 +39,7 @@ private:
     int Reposition(bool flush);
     enum class Open { Ok, Skip, NoMemory };
     Open OpenFile(const std::vector<uint8_t>& info);
+    void SyncReceived();
 
     int Rinit() { return s_.SendHexHeader(ZRINIT, s_.zrinitFlags); }
 
@@ -43,6 +48,8 @@ private:
     std::vector<fs::path>* received_;
     const ZmodemPlacer& place_;
     std::unique_ptr<ZmodemFile> file_;
+    // The folders the batch's files were committed to.
+    std::set<fs::path> written_;
     std::vector<uint8_t> packet_;
     uint32_t countedAt_ = 0;
     int repositionings_ = 0;
@@ -59,8 +66,22 @@ int Receiver::Run() {
         r = kFatal;
     }
     file_.reset();
+    SyncReceived();
     s_.Progress(r == kDone ? kStateFinished : s_.cancelled ? kStateCancelled : kStateFailed);
     return r == kDone ? 0 : 1;
+}
+
+// The batch's files reach the disk together: one sync of each file system
+// written to, not one per file (their names already point at whole files).
+void Receiver::SyncReceived() {
+    for (const fs::path& folder : written_) {
+        const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        ::syncfs(fd);
+        ::close(fd);
+    }
+    written_.clear();
 }
 
 int Receiver::Loop() {
@@ -317,6 +338,7 @@ int Receiver::ReceiveFile(const std::vector<uint8_t>& info) {
                 return kCancelled;
             if (received_)
                 received_->push_back(file_->FinalPath());
+            written_.insert(file_->FinalPath().parent_path());
             file_.reset();
             return Rinit();
         default:
