@@ -45,13 +45,33 @@ bool DWQ2DOS::Init() {
     }
     geometry_ = *geometry;
     hasGeometry_ = true;
+    fatCopies_ = 1;
     uint8_t descriptor = 0;
     if (!Read(kBlockSize, &descriptor, 1, 2))
         return false;
     dos_ = descriptor == geometry_.descriptor;
-    if (!dos_)
+    if (!dos_) {
         ReportError(notFormatted.c_str(), kNotFormatted);
-    return dos_;
+        return false;
+    }
+    // A card formatted elsewhere may keep a second FAT copy right after the
+    // first: what would be the root then begins as a FAT does (a media byte
+    // and the reserved entry), which no directory entry does.
+    uint8_t second[4] = {};
+    if (!Read(static_cast<uint32_t>(geometry_.fatBlocks + 1) * kBlockSize, second, 4, 2))
+        return false;
+    const bool mediaByte = second[0] == geometry_.descriptor || second[0] >= 0xF0;
+    if (mediaByte && second[1] == 0xFF && second[2] == 0xFF && (geometry_.fatBits == 12 || second[3] == 0xFF)) {
+        fatCopies_ = 2;
+        geometry_.clusters = static_cast<uint16_t>(geometry_.clusters - geometry_.fatBlocks);
+    }
+    return true;
+}
+
+void DWQ2DOS::UseCardLayout() {
+    if (const auto row = GeometryForSize(geometry_.sizeK))
+        geometry_ = *row;
+    fatCopies_ = 1;
 }
 
 int DWQ2DOS::SlotOf(uint32_t block) const {
@@ -182,7 +202,14 @@ bool DWQ2DOS::FlushAll() {
     bool ok = true;
     for (size_t i = 0; i < kCacheSlots && slots_[i]; ++i)
         ok = FlushBlock(i) && ok;
-    return ok;
+    if (!ok)
+        return false;
+    const int32_t committed = device_.Commit();
+    if (committed != 0) {
+        ReportCardError(committed);
+        return false;
+    }
+    return true;
 }
 
 bool DWQ2DOS::ReleaseCache() {
@@ -229,7 +256,7 @@ void FAT::Set(uint32_t cluster, uint16_t value) {
             b[1] = static_cast<uint8_t>((b[1] & 0x0F) | ((value & 0x0F) << 4));
             b[2] = static_cast<uint8_t>((value >> 4) & 0xFF);
         }
-        image_.Write(kBlockSize + at, b, 3, 0);
+        Store(at, b, 3);
         return;
     }
     const uint32_t at = cluster * 2;
@@ -237,7 +264,13 @@ void FAT::Set(uint32_t cluster, uint16_t value) {
         return;
     b[0] = static_cast<uint8_t>(value & 0xFF);
     b[1] = static_cast<uint8_t>(value >> 8);
-    image_.Write(kBlockSize + at, b, 2, 0);
+    Store(at, b, 2);
+}
+
+void FAT::Store(uint32_t at, const uint8_t* bytes, uint32_t count) {
+    // Every copy of the table changes alike.
+    for (int copy = 0; copy < image_.FatCopies(); ++copy)
+        image_.Write((1u + static_cast<uint32_t>(copy) * image_.Geometry().fatBlocks) * kBlockSize + at, bytes, count, 0);
 }
 
 }  // namespace doscard

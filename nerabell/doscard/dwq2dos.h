@@ -56,11 +56,21 @@ public:
     bool FlushBlock(size_t slot);
     // Writes back the dirty block in the highest slot; true when there was one.
     bool FlushOne();
-    // Writes back every dirty block; false when one failed.
+    // Writes back every dirty block and commits them on the device; false
+    // when one failed.
     bool FlushAll();
     bool ReleaseCache();
 
+    // The card's geometry row; on a card that carries a second copy of the
+    // allocation table after the first, the data clusters are fewer by its
+    // blocks.
     const CardGeometry& Geometry() const { return geometry_; }
+    // 1, or 2 on a card whose second FAT copy stands where the root would.
+    int FatCopies() const { return fatCopies_; }
+    uint32_t RootBlock() const { return 1u + static_cast<uint32_t>(fatCopies_) * geometry_.fatBlocks; }
+    uint32_t FirstDataBlock() const { return RootBlock() + geometry_.rootBlocks; }
+    // Back to the card's own layout (one FAT copy), as a format writes it.
+    void UseCardLayout();
     bool HasGeometry() const { return hasGeometry_; }
     bool IsDos() const { return dos_; }
     bool ErrorState() const { return error_; }
@@ -79,6 +89,7 @@ private:
     bool hasGeometry_ = false;
     bool error_ = false;
     bool dos_ = false;
+    int fatCopies_ = 1;
     size_t pinned_ = 0;
 };
 
@@ -95,6 +106,7 @@ public:
     uint16_t EndValue() const { return Is12Bit() ? 0xFFF : 0xFFFF; }
 
 private:
+    void Store(uint32_t at, const uint8_t* bytes, uint32_t count);
     DWQ2DOS& image_;
 };
 

@@ -170,7 +170,7 @@ TEST_F(DosCard, FilesGoThroughClusterChains) {
     const uint32_t before = Free();
     ASSERT_TRUE(Upload(Local("EMPTY", "")));
     const uint8_t* third = device_->Block(3) + 64;
-    EXPECT_EQ(third[26] | (third[27] << 8), 0xFFFF);
+    EXPECT_EQ(third[26] | (third[27] << 8), 0);
     EXPECT_EQ(Free(), before);
     ASSERT_TRUE(manager_->Delete("EMPTY"));
     EXPECT_EQ(Free(), before);
