@@ -709,7 +709,9 @@ bool DOSCardManager::CopyToPC(DeviceFileEntry* record, IProgress* progress) {
             progress->OnProgress(done);
     }
     ok = std::fclose(out) == 0 && ok;
-    if (ok && !staged.Commit()) {
+    // Not synced: the file stays on the card, and a program that dies
+    // leaves the PC's file whole, old or new.
+    if (ok && !staged.Commit(false)) {
         ReportError(nerabell::LoadText(kTextOutputFile).c_str(), kErrOutputFile);
         ok = false;
     }

@@ -81,18 +81,24 @@ int DWQ2DOS::SlotOf(uint32_t block) const {
     return -1;
 }
 
-size_t DWQ2DOS::CachedBlocks() const {
-    size_t n = 0;
-    while (n < kCacheSlots && slots_[n])
-        ++n;
-    return n;
-}
+size_t DWQ2DOS::CachedBlocks() const { return used_; }
 
 CacheBlock* DWQ2DOS::GetBlock(uint32_t block, bool noLoad, uint16_t priority) {
-    size_t i = 0;
-    while (i < kCacheSlots && slots_[i] && slots_[i]->block != block)
+    const auto hit = index_.find(block);
+    const bool found = hit != index_.end();
+    if (found) {
+        // A pinned block and a plain one stay in their slots: no need to
+        // know which.
+        CacheBlock* cached = hit->second;
+        const uint16_t kept = std::min(cached->priority, priority);
+        if (kept >= 2 || (kept == 0 && cached->priority == 0)) {
+            cached->priority = kept;
+            return cached;
+        }
+    }
+    size_t i = found ? 0 : used_;
+    while (found && slots_[i]->block != block)
         ++i;
-    const bool found = i < kCacheSlots && slots_[i];
     std::unique_ptr<CacheBlock> fresh;
     if (!found) {
         fresh = std::make_unique<CacheBlock>();
@@ -119,9 +125,14 @@ CacheBlock* DWQ2DOS::GetBlock(uint32_t block, bool noLoad, uint16_t priority) {
         // A block whose change could not be written back is kept, not lost.
         if (!FlushBlock(kCacheSlots - 1))
             return nullptr;
+        index_.erase(slots_[kCacheSlots - 1]->block);
         slots_[kCacheSlots - 1].reset();
         i = kCacheSlots - 1;
+    } else if (!found) {
+        ++used_;
     }
+    if (!found)
+        index_.emplace(block, cached);
     std::unique_ptr<CacheBlock> holder = found ? std::move(slots_[i]) : std::move(fresh);
     if (priority >= 2) {
         slots_[i] = std::move(holder);
@@ -216,6 +227,8 @@ bool DWQ2DOS::ReleaseCache() {
     const bool ok = FlushAll();
     for (auto& slot : slots_)
         slot.reset();
+    index_.clear();
+    used_ = 0;
     pinned_ = 0;
     return ok;
 }

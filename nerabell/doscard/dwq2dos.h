@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "nerabell/doscard/blockdevice.h"
 #include "nerabell/doscard/geometry.h"
@@ -91,6 +92,8 @@ private:
     bool dos_ = false;
     int fatCopies_ = 1;
     size_t pinned_ = 0;
+    size_t used_ = 0;  // the filled slots, always the first ones
+    std::unordered_map<uint32_t, CacheBlock*> index_;
 };
 
 // The file allocation table: entries of 12 or 16 bits in blocks 1 to F.
