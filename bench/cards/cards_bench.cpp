@@ -52,7 +52,7 @@ std::string BootBlock(const fs::path& folder) {
 struct Folders {
     fs::path base, empty, full, big, out;
     Folders() {
-        base = fs::temp_directory_path() / ("cards-bench-" + std::to_string(::getpid()));
+        base = fs::temp_directory_path() / std::string("cards-bench-").append(std::to_string(::getpid()));
         fs::remove_all(base);
         fs::create_directories(base / "small");
         out = base / "out";
@@ -72,7 +72,7 @@ struct Folders {
         doscard::DOSCardManager manager(doscard::ImageFile::Open(full.string()), nullptr);
         std::vector<nerabell::LocalFileRecord> records(kSmallFiles);
         for (int i = 0; i < kSmallFiles; ++i) {
-            const fs::path file = base / "small" / ("S" + std::to_string(i) + ".CRD");
+            const fs::path file = base / "small" / std::string("S").append(std::to_string(i)).append(".CRD");
             std::ofstream(file, std::ios::binary) << Random(kSmallSize, static_cast<unsigned>(i + 2));
             nerabell::SetEntryText(records[i].path, file.c_str());
             records[i].next = i + 1 < kSmallFiles ? &records[i + 1] : nullptr;
