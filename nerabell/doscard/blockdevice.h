@@ -31,6 +31,10 @@ public:
     // Empties the whole card before a format.
     virtual int32_t Clear() = 0;
     virtual int32_t SetWriteProtect(bool on) = 0;
+    // Makes every block written so far last, all at once where the device
+    // can (an image file is then either as before or as after the
+    // operation); a card written block by block has nothing left to do.
+    virtual int32_t Commit() { return 0; }
 };
 
 }  // namespace doscard

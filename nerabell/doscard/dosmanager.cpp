@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 #include "nerabell/core/interfaces.h"
+#include "nerabell/doscard/cardcheck.h"
+#include "nerabell/doscard/shortname.h"
 #include "nerabell/objects/cancelflag.h"
 #include "nerabell/objects/texts.h"
 #include "nerabell/objects/warning.h"
@@ -25,8 +28,6 @@ namespace {
 
 constexpr size_t kEntrySize = 32;
 constexpr uint32_t kPiece = 1024;
-// Directories nested deeper than this are taken for a damaged card.
-constexpr int kMaxDepth = 32;
 constexpr uint32_t kNotFound = 0xFFFF;
 constexpr uint8_t kAttrDirectory = 0x10;
 constexpr uint8_t kAttrLongName = 0x0F;
@@ -37,6 +38,7 @@ constexpr uint32_t kTextOutputFile = 262;
 constexpr uint32_t kTextNoEntry = 263;
 constexpr uint32_t kTextNotFound = 2086;
 constexpr uint32_t kTextProtectError = 3026;
+constexpr uint32_t kTextCardFull = 2008;
 
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Le32(const uint8_t* p) {
@@ -65,7 +67,7 @@ bool EqualNoCase(const std::string& a, const std::string& b) { return Upper(a) =
 // A character a short name may hold.
 bool ShortNameChar(char c) {
     const auto u = static_cast<unsigned char>(c);
-    return u > 0x20 && u < 0x7F && std::strchr("\"*+,./:;<=>?[\\]|", c) == nullptr;
+    return u > 0x20 && u != 0x7F && std::strchr("\"*+,./:;<=>?[\\]|", c) == nullptr;
 }
 
 // Splits a short name into its name and extension; false when it is not a
@@ -80,14 +82,14 @@ bool SplitShortName(const std::string& shortName, std::string* name, std::string
            std::all_of(ext->begin(), ext->end(), ShortNameChar);
 }
 
-// A name from the card, fit to show and to use as a file name on the PC.
-std::string SafeName(std::string name) {
-    for (char& c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u >= 0x7F || c == '/' || c == '\\')
-            c = '_';
-    }
-    return name;
+// The card's short name (its bytes) of a PC path or a name as shown; none
+// when a character has no byte on the card.
+std::optional<std::string> CardShortName(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    const auto bytes = CardBytes(slash == std::string::npos ? path : path.substr(slash + 1));
+    if (!bytes)
+        return std::nullopt;
+    return DOSCardManager::ShortName(*bytes);
 }
 
 
@@ -148,6 +150,21 @@ void DOSCardManager::ReportError(const char* text, int32_t code) {
 
 void DOSCardManager::Damaged() { ReportError(nullptr, kErrDamaged); }
 
+bool DOSCardManager::SoundForWriting() {
+    const auto damage = FindDamage(*image_, *fat_);
+    if (image_->ErrorState())
+        return false;
+    if (!damage)
+        return true;
+    // Nothing is written: freeing or reusing a cluster another chain still
+    // holds would cost that file its data.
+    const std::string text = "The card's file system is damaged: " + *damage +
+                             ". Nothing was written to the card. Copy off the files that can still be read, "
+                             "check the card with a FAT tool (such as fsck.fat), then format it.";
+    ReportError(text.c_str(), kErrDamaged);
+    return false;
+}
+
 bool DOSCardManager::ReadyForCard() {
     if (!image_ || !image_->Init())
         return false;
@@ -169,13 +186,11 @@ bool DOSCardManager::EntryAddress(CardFileHandle& directory, uint32_t index, uin
 }
 
 uint32_t DOSCardManager::BlockOfCluster(uint32_t cluster) const {
-    const auto& g = image_->Geometry();
-    return g.fatBlocks + g.rootBlocks + cluster - 1;
+    return image_->FirstDataBlock() + cluster - 2;
 }
 
 uint32_t DOSCardManager::ClusterOfBlock(uint32_t block) const {
-    const auto& g = image_->Geometry();
-    return block - g.fatBlocks - g.rootBlocks + 1;
+    return block - image_->FirstDataBlock() + 2;
 }
 
 bool DOSCardManager::ValidCluster(uint32_t cluster) const {
@@ -211,7 +226,7 @@ std::unique_ptr<CardFileHandle> DOSCardManager::OpenRoot() {
     h->root = true;
     h->directory = true;
     h->size = static_cast<uint32_t>(g.rootBlocks) * kBlockSize;
-    h->firstBlock = static_cast<uint16_t>(g.fatBlocks + 1);
+    h->firstBlock = static_cast<uint16_t>(image_->RootBlock());
     h->address = h->firstBlock * static_cast<uint32_t>(kBlockSize);
     return h;
 }
@@ -300,10 +315,9 @@ bool DOSCardManager::ClusterAt(CardFileHandle& h, uint32_t index, bool allocate,
 }
 
 bool DOSCardManager::Seek(CardFileHandle& h, uint32_t position) {
-    const auto& g = image_->Geometry();
     if (h.root) {
         const uint32_t block = h.firstBlock + position / kBlockSize;
-        if (block >= static_cast<uint32_t>(g.fatBlocks + g.rootBlocks + 1))
+        if (block >= image_->FirstDataBlock())
             return false;
         h.address = block * static_cast<uint32_t>(kBlockSize) + position % kBlockSize;
         h.position = position;
@@ -326,9 +340,8 @@ bool DOSCardManager::Seek(CardFileHandle& h, uint32_t position) {
 bool DOSCardManager::BlockAt(CardFileHandle& h, bool allocate, uint32_t* block) {
     if (h.root) {
         // The root directory is one run of blocks before the data area.
-        const auto& g = image_->Geometry();
         *block = h.firstBlock + h.position / kBlockSize;
-        return *block < static_cast<uint32_t>(g.fatBlocks + g.rootBlocks + 1);
+        return *block < image_->FirstDataBlock();
     }
     uint16_t cluster = 0;
     if (!ClusterAt(h, h.position / kBlockSize, allocate, &cluster))
@@ -385,15 +398,16 @@ void DOSCardManager::CloseFile(std::unique_ptr<CardFileHandle> h) {
     uint8_t entry[kEntrySize];
     if (!image_->Read(h->entryAddress, entry, kEntrySize, 1))
         return;
-    const uint16_t cluster =
-        h->firstBlock == kNoCluster ? kNoCluster : static_cast<uint16_t>(ClusterOfBlock(h->firstBlock));
+    // A file without clusters has first cluster 0, as every FAT tool expects.
+    const uint16_t cluster = h->firstBlock == kNoCluster ? 0 : static_cast<uint16_t>(ClusterOfBlock(h->firstBlock));
     const uint32_t size = h->sizeFromChain ? Le32(entry + 28) : h->size;
     if (h->record) {
         h->record->size = size;
         h->record->tag = cluster;
     }
     const uint16_t stored = Le16(entry + 26);
-    const bool sameCluster = stored == cluster || (cluster == kNoCluster && stored == 0);
+    // An old entry's 0xFFFF is not rewritten just because the file was read.
+    const bool sameCluster = stored == cluster || (cluster == 0 && stored == kNoCluster);
     if (!sameCluster || Le32(entry + 28) != size) {
         PutLe16(entry + 26, cluster);
         PutLe32(entry + 28, size);
@@ -404,8 +418,13 @@ void DOSCardManager::CloseFile(std::unique_ptr<CardFileHandle> h) {
 uint16_t DOSCardManager::AllocCluster() {
     if (image_->ErrorState())
         return 0;
+    // The search goes on from the last cluster given, so a file's clusters
+    // cost one pass over the table, not one pass each.
     const uint32_t last = static_cast<uint32_t>(image_->Geometry().clusters) + 1;
-    for (uint32_t c = 2; c <= last; ++c) {
+    if (allocFrom_ < 2 || allocFrom_ > last)
+        allocFrom_ = 2;
+    uint32_t c = allocFrom_;
+    for (uint32_t tried = 0; tried + 2 <= last; ++tried, c = c == last ? 2 : c + 1) {
         const uint16_t value = fat_->Get(c);
         if (image_->ErrorState())
             return 0;
@@ -414,8 +433,10 @@ uint16_t DOSCardManager::AllocCluster() {
         const uint8_t zero[kBlockSize] = {};
         if (!image_->WriteBlock(BlockOfCluster(c), zero, 2))
             return 0;
+        allocFrom_ = c + 1;
         return static_cast<uint16_t>(c);
     }
+    ReportError(nerabell::LoadText(kTextCardFull).c_str(), kErrCardFull);
     return 0;
 }
 
@@ -431,6 +452,7 @@ bool DOSCardManager::FreeChain(uint16_t firstCluster) {
         if (image_->ErrorState())
             return false;
         fat_->Set(c, 0);
+        allocFrom_ = std::min<uint32_t>(allocFrom_, c);
         if (next == 0 || fat_->EndOfChain(next))
             return true;
         if (!ValidCluster(next)) {
@@ -454,17 +476,7 @@ bool DOSCardManager::WriteEntry(CardFileHandle& directory, uint32_t index, const
     return Write(entry, kEntrySize, directory, 1) == kEntrySize;
 }
 
-std::string DOSCardManager::FormatEntryName(const uint8_t* entry) {
-    std::string name(reinterpret_cast<const char*>(entry), 8);
-    if (!name.empty() && static_cast<uint8_t>(name[0]) == 0x05)
-        name[0] = static_cast<char>(0xE5);
-    while (!name.empty() && name.back() == ' ')
-        name.pop_back();
-    std::string ext(reinterpret_cast<const char*>(entry + 8), 3);
-    while (!ext.empty() && (ext.back() == ' ' || ext.back() == '\0'))
-        ext.pop_back();
-    return ext.empty() ? name : name + "." + ext;
-}
+std::string DOSCardManager::FormatEntryName(const uint8_t* entry) { return EntryCardName(entry); }
 
 std::string DOSCardManager::ShortName(const std::string& path) {
     const size_t slash = path.find_last_of("/\\");
@@ -481,9 +493,14 @@ std::string DOSCardManager::ShortName(const std::string& path) {
 
 uint32_t DOSCardManager::FindEntry(const std::string& name, uint8_t* entry, uint32_t* entryAddress,
                                    const DeviceFileEntry* listed) {
+    const auto wanted = CardShortName(name);
+    return wanted ? FindCardName(*wanted, entry, entryAddress, listed) : kNotFound;
+}
+
+uint32_t DOSCardManager::FindCardName(const std::string& wanted, uint8_t* entry, uint32_t* entryAddress,
+                                      const DeviceFileEntry* listed) {
     if (!current_)
         return kNotFound;
-    const std::string wanted = ShortName(name);
     const uint32_t count = current_->size / kEntrySize;
     for (uint32_t i = 0; i < count; ++i) {
         if (!ReadEntry(*current_, i, entry) || entry[0] == 0)
@@ -515,13 +532,14 @@ uint32_t DOSCardManager::FindFreeEntry() {
 
 std::unique_ptr<CardFileHandle> DOSCardManager::CreateFile(DeviceFileEntry* record) {
     std::string name, ext;
-    if (!current_ || !SplitShortName(Upper(ShortName(record->name)), &name, &ext)) {
+    const auto shortName = CardShortName(record->name);
+    if (!current_ || !shortName || !SplitShortName(Upper(*shortName), &name, &ext)) {
         ReportError(nullptr, kErrBadName);
         return nullptr;
     }
     uint8_t entry[kEntrySize];
     uint32_t address = 0;
-    uint32_t index = FindEntry(name + (ext.empty() ? "" : "." + ext), entry, &address);
+    uint32_t index = FindCardName(name + (ext.empty() ? "" : "." + ext), entry, &address);
     if (index != kNotFound) {
         if (entry[11] & kAttrDirectory) {
             ReportError(nullptr, kErrBadName);
@@ -545,7 +563,7 @@ std::unique_ptr<CardFileHandle> DOSCardManager::CreateFile(DeviceFileEntry* reco
             attributes |= 0x01;
     }
     std::memset(entry, 0, kEntrySize);
-    std::memset(entry, ' ', 8);
+    std::memset(entry, ' ', 11);
     std::memcpy(entry, name.data(), name.size());
     std::memcpy(entry + 8, ext.data(), ext.size());
     if (entry[0] == 0xE5)
@@ -553,13 +571,13 @@ std::unique_ptr<CardFileHandle> DOSCardManager::CreateFile(DeviceFileEntry* reco
     entry[11] = attributes;
     PutLe16(entry + 22, time);
     PutLe16(entry + 24, date);
-    PutLe16(entry + 26, kNoCluster);
+    PutLe16(entry + 26, 0);
     PutLe32(entry + 28, 0);
     if (!WriteEntry(*current_, index, entry))
         return nullptr;
     record->size = 0;
     record->attributes = attributes;
-    record->tag = kNoCluster;
+    record->tag = 0;
     auto h = std::make_unique<CardFileHandle>();
     h->record = record;
     if (!EntryAddress(*current_, index, &h->entryAddress))
@@ -605,21 +623,22 @@ bool DOSCardManager::WriteFileToCard(DeviceFileEntry* record) {
             }
             FreeChain(first);
         }
-        image_->FlushAll();
         if (ErrorId() == 0)
             ReportError(nullptr, 2000);
         return false;
     }
-    return image_->FlushAll();
+    return !image_->ErrorState();
 }
 
 bool DOSCardManager::CopyFiles(const LocalFileRecord* list) {
-    if (!image_ || !image_->HasGeometry() || !current_)
+    if (!image_ || !image_->HasGeometry() || !current_ || !SoundForWriting())
         return false;
     bool allWritten = true;
     for (const LocalFileRecord* item = list; item; item = item->next) {
-        if (nerabell::CancelSet())
-            return false;
+        if (nerabell::CancelSet()) {
+            allWritten = false;
+            break;
+        }
         DeviceFileEntry record;
         nerabell::SetEntryText(record.localPath, item->path);
         nerabell::SetEntryText(record.name, item->path);
@@ -627,16 +646,25 @@ bool DOSCardManager::CopyFiles(const LocalFileRecord* list) {
         const size_t slash = path.find_last_of("/\\");
         const size_t dot = path.rfind('.');
         const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-        if (hasExtension && !EqualNoCase(path.substr(dot), ".crd") &&
-            nerabell::AskWarning(Prompt(), nerabell::TextWith(kTextNotCrd, path),
-                                 nerabell::prompt::kOk | nerabell::prompt::kCancel) != 0)
-            continue;
+        if (hasExtension && !EqualNoCase(path.substr(dot), ".crd")) {
+            if (!Prompt()) {
+                // Nobody could allow the name: the file stays on the PC, and
+                // the copy says so rather than report it done.
+                ReportError(nerabell::TextWith(kTextNotCrd, path).c_str(), kErrNotCopied);
+                allWritten = false;
+                continue;
+            }
+            if (nerabell::AskWarning(Prompt(), nerabell::TextWith(kTextNotCrd, path),
+                                     nerabell::prompt::kOk | nerabell::prompt::kCancel) != 0)
+                continue;
+        }
         if (!WriteFileToCard(&record)) {
             allWritten = false;
             nerabell::AskWarning(Prompt(), nerabell::TextWith(kTextUploadFailed, path), nerabell::prompt::kOk);
         }
     }
-    return allWritten;
+    // One write-back for the whole list: the card holds all of it at once.
+    return image_->FlushAll() && allWritten;
 }
 
 int32_t DOSCardManager::SendFile(const char* path) {
@@ -681,7 +709,9 @@ bool DOSCardManager::CopyToPC(DeviceFileEntry* record, IProgress* progress) {
             progress->OnProgress(done);
     }
     ok = std::fclose(out) == 0 && ok;
-    if (ok && !staged.Commit()) {
+    // Not synced: the file stays on the card, and a program that dies
+    // leaves the PC's file whole, old or new.
+    if (ok && !staged.Commit(false)) {
         ReportError(nerabell::LoadText(kTextOutputFile).c_str(), kErrOutputFile);
         ok = false;
     }
@@ -708,7 +738,7 @@ bool DOSCardManager::ListDirectory(DeviceFileEntry** list) {
         if (!EntryInUse(entry) || entry[11] == kAttrLongName)
             continue;
         auto* item = new DeviceFileEntry;
-        nerabell::SetEntryText(item->name, SafeName(FormatEntryName(entry)).c_str());
+        nerabell::SetEntryText(item->name, ShownName(FormatEntryName(entry)).c_str());
         item->size = Le32(entry + 28);
         item->attributes = entry[11];
         item->tag = Le16(entry + 26);
@@ -745,22 +775,28 @@ bool DOSCardManager::SetCurrentDirectory(const DeviceFileEntry* record) {
 }
 
 bool DOSCardManager::Delete(const std::string& name) {
-    if (!ReadyForCard())
+    if (!ReadyForCard() || !SoundForWriting())
         return false;
+    const auto wanted = CardShortName(name);
     std::vector<uint16_t> path;
-    return DeleteAt(name, 0, path);
+    if (!wanted) {
+        ReportError(nerabell::LoadText(kTextNotFound).c_str(), kErrFileNotFound);
+        return false;
+    }
+    const bool deleted = DeleteAt(*wanted, 0, path);
+    return image_->FlushAll() && deleted;
 }
 
 bool DOSCardManager::DeleteAt(const std::string& name, int depth, std::vector<uint16_t>& path) {
     uint8_t entry[kEntrySize];
     uint32_t address = 0;
-    if (FindEntry(name, entry, &address) == kNotFound) {
+    if (FindCardName(name, entry, &address) == kNotFound) {
         ReportError(nerabell::LoadText(kTextNotFound).c_str(), kErrFileNotFound);
         return false;
     }
     const uint16_t first = Le16(entry + 26);
     if (entry[11] & kAttrDirectory) {
-        if (depth >= kMaxDepth || std::find(path.begin(), path.end(), first) != path.end()) {
+        if (depth >= kMaxFolderDepth || std::find(path.begin(), path.end(), first) != path.end()) {
             Damaged();
             return false;
         }
@@ -787,22 +823,20 @@ bool DOSCardManager::DeleteAt(const std::string& name, int depth, std::vector<ui
     entry[0] = 0xE5;
     if (!image_->Write(address, entry, kEntrySize, 1))
         return false;
-    if (first != kNoCluster && first != 0 && !FreeChain(first))
-        return false;
-    return image_->FlushAll();
+    return first == kNoCluster || first == 0 || FreeChain(first);
 }
 
 bool DOSCardManager::Rename(DeviceFileEntry* record, const std::string& newName) {
-    if (!current_)
+    if (!current_ || !SoundForWriting())
         return false;
     uint8_t entry[kEntrySize];
     uint32_t address = 0;
-    const uint32_t index = FindEntry(Upper(ShortName(record->name)), entry, &address);
+    const uint32_t index = FindEntry(record->name, entry, &address);
     if (index == kNotFound) {
         ReportError(nerabell::LoadText(kTextNotFound).c_str(), kErrFileNotFound);
         return false;
     }
-    const std::string wanted = ShortName(newName);
+    const std::string wanted = CardShortName(newName).value_or(std::string());
     std::string name, ext;
     if (!SplitShortName(wanted, &name, &ext)) {
         ReportError(nullptr, kErrBadName);
@@ -810,13 +844,12 @@ bool DOSCardManager::Rename(DeviceFileEntry* record, const std::string& newName)
     }
     uint8_t other[kEntrySize];
     uint32_t otherAddress = 0;
-    const uint32_t clash = FindEntry(wanted, other, &otherAddress);
+    const uint32_t clash = FindCardName(wanted, other, &otherAddress);
     if (clash != kNotFound && clash != index) {
         ReportError(nullptr, kErrBadName);
         return false;
     }
-    std::memset(entry, ' ', 8);
-    std::memset(entry + 8, 0, 3);
+    std::memset(entry, ' ', 11);
     std::memcpy(entry, name.data(), name.size());
     std::memcpy(entry + 8, ext.data(), ext.size());
     if (entry[0] == 0xE5)
@@ -825,7 +858,7 @@ bool DOSCardManager::Rename(DeviceFileEntry* record, const std::string& newName)
     entry[12] = 0;
     if (!image_->Write(address, entry, kEntrySize, 1) || !image_->FlushAll())
         return false;
-    nerabell::SetEntryText(record->name, wanted.c_str());
+    nerabell::SetEntryText(record->name, ShownName(wanted).c_str());
     return true;
 }
 
@@ -876,6 +909,8 @@ bool DOSCardManager::Format() {
     current_.reset();
     // Nothing cached from the old contents may reach the cleared card.
     image_->ReleaseCache();
+    image_->UseCardLayout();
+    allocFrom_ = 2;
     const int32_t cleared = device_->Clear();
     if (cleared != 0) {
         ReportError(nullptr, cleared);

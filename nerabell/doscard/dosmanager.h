@@ -6,7 +6,10 @@
 //
 // A damaged card (a chain that loops, leaves the data area or runs short of
 // its size; directories nested without end) is reported, never followed:
-// every walk is bounded by the card's cluster count.
+// every walk is bounded by the card's cluster count. Nothing is written to a
+// card whose chains fail the check of cardcheck.h; what can be read still is.
+//
+// Each operation that changes the card writes it back once, at its end.
 
 #include <cstdint>
 #include <functional>
@@ -44,6 +47,9 @@ inline constexpr int32_t kErrNoDirectoryEntry = 90;
 inline constexpr int32_t kErrOutputFile = 2095;
 inline constexpr int32_t kErrDamaged = 2014;
 inline constexpr int32_t kErrBadName = 2015;
+inline constexpr int32_t kErrCardFull = 2008;
+// A file the copy left on the PC (a name nobody allowed).
+inline constexpr int32_t kErrNotCopied = 2016;
 inline constexpr uint16_t kNoCluster = 0xFFFF;
 
 class DOSCardManager : public nerabell::CommBase {
@@ -107,6 +113,9 @@ public:
     // twice, or two names the listing made alike).
     uint32_t FindEntry(const std::string& name, uint8_t* entry, uint32_t* entryAddress,
                        const nerabell::DeviceFileEntry* listed = nullptr);
+    // The same for a short name in the card's own bytes.
+    uint32_t FindCardName(const std::string& cardName, uint8_t* entry, uint32_t* entryAddress,
+                          const nerabell::DeviceFileEntry* listed = nullptr);
     uint32_t FindFreeEntry();
     bool ReadEntry(CardFileHandle& directory, uint32_t index, uint8_t* entry);
     bool WriteEntry(CardFileHandle& directory, uint32_t index, const uint8_t* entry);
@@ -132,12 +141,16 @@ private:
     std::unique_ptr<CardFileHandle> OpenRoot();
     bool DeleteAt(const std::string& name, int depth, std::vector<uint16_t>& path);
     void Damaged();
+    // Whether the card's chains are sound enough to write to; reports the
+    // damage when not.
+    bool SoundForWriting();
 
     std::unique_ptr<BlockDevice> device_;
     std::unique_ptr<DWQ2DOS> image_;
     std::unique_ptr<FAT> fat_;
     std::unique_ptr<CardFileHandle> current_;
     nerabell::DeviceFileEntry currentRecord_{};
+    uint32_t allocFrom_ = 2;  // where the search for a free cluster goes on
 };
 
 // The DOS date and time of a file's modification (local time).

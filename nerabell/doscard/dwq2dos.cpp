@@ -45,13 +45,33 @@ bool DWQ2DOS::Init() {
     }
     geometry_ = *geometry;
     hasGeometry_ = true;
+    fatCopies_ = 1;
     uint8_t descriptor = 0;
     if (!Read(kBlockSize, &descriptor, 1, 2))
         return false;
     dos_ = descriptor == geometry_.descriptor;
-    if (!dos_)
+    if (!dos_) {
         ReportError(notFormatted.c_str(), kNotFormatted);
-    return dos_;
+        return false;
+    }
+    // A card formatted elsewhere may keep a second FAT copy right after the
+    // first: what would be the root then begins as a FAT does (a media byte
+    // and the reserved entry), which no directory entry does.
+    uint8_t second[4] = {};
+    if (!Read(static_cast<uint32_t>(geometry_.fatBlocks + 1) * kBlockSize, second, 4, 2))
+        return false;
+    const bool mediaByte = second[0] == geometry_.descriptor || second[0] >= 0xF0;
+    if (mediaByte && second[1] == 0xFF && second[2] == 0xFF && (geometry_.fatBits == 12 || second[3] == 0xFF)) {
+        fatCopies_ = 2;
+        geometry_.clusters = static_cast<uint16_t>(geometry_.clusters - geometry_.fatBlocks);
+    }
+    return true;
+}
+
+void DWQ2DOS::UseCardLayout() {
+    if (const auto row = GeometryForSize(geometry_.sizeK))
+        geometry_ = *row;
+    fatCopies_ = 1;
 }
 
 int DWQ2DOS::SlotOf(uint32_t block) const {
@@ -61,18 +81,24 @@ int DWQ2DOS::SlotOf(uint32_t block) const {
     return -1;
 }
 
-size_t DWQ2DOS::CachedBlocks() const {
-    size_t n = 0;
-    while (n < kCacheSlots && slots_[n])
-        ++n;
-    return n;
-}
+size_t DWQ2DOS::CachedBlocks() const { return used_; }
 
 CacheBlock* DWQ2DOS::GetBlock(uint32_t block, bool noLoad, uint16_t priority) {
-    size_t i = 0;
-    while (i < kCacheSlots && slots_[i] && slots_[i]->block != block)
+    const auto hit = index_.find(block);
+    const bool found = hit != index_.end();
+    if (found) {
+        // A pinned block and a plain one stay in their slots: no need to
+        // know which.
+        CacheBlock* cached = hit->second;
+        const uint16_t kept = std::min(cached->priority, priority);
+        if (kept >= 2 || (kept == 0 && cached->priority == 0)) {
+            cached->priority = kept;
+            return cached;
+        }
+    }
+    size_t i = found ? 0 : used_;
+    while (found && slots_[i]->block != block)
         ++i;
-    const bool found = i < kCacheSlots && slots_[i];
     std::unique_ptr<CacheBlock> fresh;
     if (!found) {
         fresh = std::make_unique<CacheBlock>();
@@ -99,9 +125,14 @@ CacheBlock* DWQ2DOS::GetBlock(uint32_t block, bool noLoad, uint16_t priority) {
         // A block whose change could not be written back is kept, not lost.
         if (!FlushBlock(kCacheSlots - 1))
             return nullptr;
+        index_.erase(slots_[kCacheSlots - 1]->block);
         slots_[kCacheSlots - 1].reset();
         i = kCacheSlots - 1;
+    } else if (!found) {
+        ++used_;
     }
+    if (!found)
+        index_.emplace(block, cached);
     std::unique_ptr<CacheBlock> holder = found ? std::move(slots_[i]) : std::move(fresh);
     if (priority >= 2) {
         slots_[i] = std::move(holder);
@@ -182,13 +213,22 @@ bool DWQ2DOS::FlushAll() {
     bool ok = true;
     for (size_t i = 0; i < kCacheSlots && slots_[i]; ++i)
         ok = FlushBlock(i) && ok;
-    return ok;
+    if (!ok)
+        return false;
+    const int32_t committed = device_.Commit();
+    if (committed != 0) {
+        ReportCardError(committed);
+        return false;
+    }
+    return true;
 }
 
 bool DWQ2DOS::ReleaseCache() {
     const bool ok = FlushAll();
     for (auto& slot : slots_)
         slot.reset();
+    index_.clear();
+    used_ = 0;
     pinned_ = 0;
     return ok;
 }
@@ -229,7 +269,7 @@ void FAT::Set(uint32_t cluster, uint16_t value) {
             b[1] = static_cast<uint8_t>((b[1] & 0x0F) | ((value & 0x0F) << 4));
             b[2] = static_cast<uint8_t>((value >> 4) & 0xFF);
         }
-        image_.Write(kBlockSize + at, b, 3, 0);
+        Store(at, b, 3);
         return;
     }
     const uint32_t at = cluster * 2;
@@ -237,7 +277,13 @@ void FAT::Set(uint32_t cluster, uint16_t value) {
         return;
     b[0] = static_cast<uint8_t>(value & 0xFF);
     b[1] = static_cast<uint8_t>(value >> 8);
-    image_.Write(kBlockSize + at, b, 2, 0);
+    Store(at, b, 2);
+}
+
+void FAT::Store(uint32_t at, const uint8_t* bytes, uint32_t count) {
+    // Every copy of the table changes alike.
+    for (int copy = 0; copy < image_.FatCopies(); ++copy)
+        image_.Write((1u + static_cast<uint32_t>(copy) * image_.Geometry().fatBlocks) * kBlockSize + at, bytes, count, 0);
 }
 
 }  // namespace doscard

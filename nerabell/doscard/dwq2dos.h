@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "nerabell/doscard/blockdevice.h"
 #include "nerabell/doscard/geometry.h"
@@ -56,11 +57,21 @@ public:
     bool FlushBlock(size_t slot);
     // Writes back the dirty block in the highest slot; true when there was one.
     bool FlushOne();
-    // Writes back every dirty block; false when one failed.
+    // Writes back every dirty block and commits them on the device; false
+    // when one failed.
     bool FlushAll();
     bool ReleaseCache();
 
+    // The card's geometry row; on a card that carries a second copy of the
+    // allocation table after the first, the data clusters are fewer by its
+    // blocks.
     const CardGeometry& Geometry() const { return geometry_; }
+    // 1, or 2 on a card whose second FAT copy stands where the root would.
+    int FatCopies() const { return fatCopies_; }
+    uint32_t RootBlock() const { return 1u + static_cast<uint32_t>(fatCopies_) * geometry_.fatBlocks; }
+    uint32_t FirstDataBlock() const { return RootBlock() + geometry_.rootBlocks; }
+    // Back to the card's own layout (one FAT copy), as a format writes it.
+    void UseCardLayout();
     bool HasGeometry() const { return hasGeometry_; }
     bool IsDos() const { return dos_; }
     bool ErrorState() const { return error_; }
@@ -79,7 +90,10 @@ private:
     bool hasGeometry_ = false;
     bool error_ = false;
     bool dos_ = false;
+    int fatCopies_ = 1;
     size_t pinned_ = 0;
+    size_t used_ = 0;  // the filled slots, always the first ones
+    std::unordered_map<uint32_t, CacheBlock*> index_;
 };
 
 // The file allocation table: entries of 12 or 16 bits in blocks 1 to F.
@@ -95,6 +109,7 @@ public:
     uint16_t EndValue() const { return Is12Bit() ? 0xFFF : 0xFFFF; }
 
 private:
+    void Store(uint32_t at, const uint8_t* bytes, uint32_t count);
     DWQ2DOS& image_;
 };
 

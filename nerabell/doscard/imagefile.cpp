@@ -1,46 +1,58 @@
 #include "nerabell/doscard/imagefile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 
-#include <vector>
+#include "platform/os/stagedfile.h"
 
 namespace doscard {
 
 namespace {
 constexpr int32_t kCardError = 2000;
 constexpr int32_t kWriteProtected = 2004;
+
+bool Store(const std::string& path, const std::vector<uint8_t>& bytes) {
+    os::StagedFile staged(path);
+    if (!staged.Ready())
+        return false;
+    std::FILE* out = std::fopen(staged.TempPath().c_str(), "wb");
+    if (!out)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    return std::fclose(out) == 0 && written && staged.Commit();
+}
 }  // namespace
 
 std::unique_ptr<ImageFile> ImageFile::Open(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
         return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_size <= 0 || st.st_size % 1024 != 0 || st.st_size > (1 << 30)) {
-        ::close(fd);
+    const std::streamoff size = in.tellg();
+    if (size <= 0 || size % 1024 != 0 || size > static_cast<std::streamoff>(kMaxImageK) * 1024)
         return nullptr;
-    }
-    return std::unique_ptr<ImageFile>(new ImageFile(fd, static_cast<int32_t>(st.st_size / 1024)));
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
+        return nullptr;
+    return std::unique_ptr<ImageFile>(new ImageFile(path, std::move(bytes)));
 }
 
 std::unique_ptr<ImageFile> ImageFile::Create(const std::string& path, int32_t sizeK) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
+    if (sizeK <= 0 || sizeK > kMaxImageK)
         return nullptr;
-    if (sizeK <= 0 || ::ftruncate(fd, static_cast<off_t>(sizeK) * 1024) != 0) {
-        ::close(fd);
+    std::vector<uint8_t> bytes(static_cast<size_t>(sizeK) * 1024, 0);
+    if (!Store(path, bytes))
         return nullptr;
-    }
-    return std::unique_ptr<ImageFile>(new ImageFile(fd, sizeK));
+    return std::unique_ptr<ImageFile>(new ImageFile(path, std::move(bytes)));
 }
 
-ImageFile::~ImageFile() { ::close(fd_); }
+ImageFile::~ImageFile() { Commit(); }
 
 int32_t ImageFile::Status(CardStatus* status) {
     status->reader = "image";
-    status->sizeK = sizeK_;
+    status->sizeK = SizeK();
     status->freeBytes = 0;
     status->batteryLow = false;
     status->writeProtected = protected_;
@@ -49,34 +61,41 @@ int32_t ImageFile::Status(CardStatus* status) {
 }
 
 int32_t ImageFile::ReadBlock(uint32_t block, uint8_t* data) {
-    if ((static_cast<uint64_t>(block) + 1) * kBlockSize > static_cast<uint64_t>(sizeK_) * 1024)
+    if ((static_cast<uint64_t>(block) + 1) * kBlockSize > bytes_.size())
         return kCardError;
-    const off_t at = static_cast<off_t>(block) * static_cast<off_t>(kBlockSize);
-    return ::pread(fd_, data, kBlockSize, at) == static_cast<ssize_t>(kBlockSize) ? 0 : kCardError;
+    std::memcpy(data, bytes_.data() + static_cast<size_t>(block) * kBlockSize, kBlockSize);
+    return 0;
 }
 
 int32_t ImageFile::WriteBlock(uint32_t block, const uint8_t* data) {
     if (protected_)
         return kWriteProtected;
-    if ((static_cast<uint64_t>(block) + 1) * kBlockSize > static_cast<uint64_t>(sizeK_) * 1024)
+    if ((static_cast<uint64_t>(block) + 1) * kBlockSize > bytes_.size())
         return kCardError;
-    const off_t at = static_cast<off_t>(block) * static_cast<off_t>(kBlockSize);
-    return ::pwrite(fd_, data, kBlockSize, at) == static_cast<ssize_t>(kBlockSize) ? 0 : kCardError;
+    std::memcpy(bytes_.data() + static_cast<size_t>(block) * kBlockSize, data, kBlockSize);
+    dirty_ = true;
+    return 0;
 }
 
 int32_t ImageFile::Clear() {
     if (protected_)
         return kWriteProtected;
-    const std::vector<uint8_t> zero(kBlockSize, 0);
-    const auto blocks = static_cast<uint32_t>(sizeK_) * 4;
-    for (uint32_t b = 0; b < blocks; ++b)
-        if (WriteBlock(b, zero.data()) != 0)
-            return kCardError;
+    std::fill(bytes_.begin(), bytes_.end(), 0);
+    dirty_ = true;
     return 0;
 }
 
 int32_t ImageFile::SetWriteProtect(bool on) {
     protected_ = on;
+    return 0;
+}
+
+int32_t ImageFile::Commit() {
+    if (!dirty_)
+        return 0;
+    if (!Store(path_, bytes_))
+        return kCardError;
+    dirty_ = false;
     return 0;
 }
 

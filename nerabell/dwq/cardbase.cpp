@@ -620,6 +620,27 @@ int32_t CardWriteRecord(CardBase* card, const std::string& text) {
     return 0;
 }
 
+std::string CardRecordOfLine(std::string line) {
+    if (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
+size_t CardFirstLineNotARecord(std::FILE* file) {
+    std::rewind(file);
+    char line[kUploadLineSize];
+    size_t number = 0, found = 0;
+    while (found == 0 && std::fgets(line, sizeof line, file)) {
+        ++number;
+        if (CardRecordOfLine(line).find_first_of(std::string(" \x03", 2)) != std::string::npos)
+            found = number;
+    }
+    std::rewind(file);
+    return found;
+}
+
 int32_t CardClose(CardBase* card) {
     if (card->format != kFormatFile)
         return 0;

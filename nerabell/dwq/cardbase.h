@@ -10,6 +10,7 @@
 // 2092 a record whose checksum does not match, 2093 a malformed record.
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,15 @@ int32_t CardOpen(CardBase* card, char mode, const char* name, int32_t kind);
 // The record text, valid until the next read.
 int32_t CardReadRecord(CardBase* card, std::string* record);
 int32_t CardWriteRecord(CardBase* card, const std::string& text);
+// An upload reads a text file in lines of up to this many bytes, less one;
+// each line less its own end (CR LF, or LF alone) is one record.
+inline constexpr size_t kUploadLineSize = 2048;
+std::string CardRecordOfLine(std::string line);
+// The number (from 1) of the first line of `file` that cannot travel as a
+// record, read as the upload reads it: one holding a blank or 0x03, which
+// the card takes for the end of a record. 0 when every line can. The file
+// is read from its start and left there.
+size_t CardFirstLineNotARecord(std::FILE* file);
 int32_t CardClose(CardBase* card);
 int32_t CardDeleteFile(CardBase* card, const std::string& pcName);
 int32_t CardRenameFile(CardBase* card, const std::string& oldName, const std::string& newName);

@@ -227,6 +227,15 @@ void DWQSendingDlg::Step() {
         }
         if (result != 0)
             return FailCode(result, kTextOpenCardFile);
+        // Refused before anything reaches the card: such a line would come
+        // back as records that fail their checksums.
+        if (!(format_ == kFormatFile && BinaryKind(kind_))) {
+            if (const size_t line = CardFirstLineNotARecord(file_))
+                return Fail("Line " + std::to_string(line) + " of " + CurrentName() +
+                                " holds a blank or an end mark (0x03), which the card takes for the end of a "
+                                "record: the file was not sent. Replace them in the file and send it again.",
+                            Text(kTextFileError));
+        }
         char mode = 'W';
         if (exists) {
             const std::string question =
@@ -266,16 +275,10 @@ void DWQSendingDlg::Step() {
         if (std::ferror(file_))
             return Fail(Text(kTextFileError), std::strerror(EIO));
     } else {
-        char line[2048];
+        char line[kUploadLineSize];
         if (std::fgets(line, sizeof line, file_)) {
-            std::string text(line);
-            bytesDone_ += text.size();
-            // Only the line's own end goes: CR LF, or LF alone.
-            if (!text.empty() && text.back() == '\n')
-                text.pop_back();
-            if (!text.empty() && text.back() == '\r')
-                text.pop_back();
-            result = CardWriteRecord(card, text);
+            bytesDone_ += std::strlen(line);
+            result = CardWriteRecord(card, CardRecordOfLine(line));
         }
         atEnd = std::feof(file_) || std::ferror(file_);
         if (std::ferror(file_))

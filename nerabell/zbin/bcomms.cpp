@@ -96,7 +96,7 @@ int32_t BComms::GetDirectory(DeviceFileEntry** list) {
     *list = nullptr;
     entries_.clear();
     if (!PrepareLink()) return 0;
-    if (!Command(kCmdDirectory, 255)) return 1;  // no directory: an empty list
+    if (!Command(kCmdDirectory, 255)) return CancelSet() ? 0 : 1;  // no directory: an empty list
     std::vector<DirectoryEntry> raw;
     for (;;) {
         std::string block;

@@ -29,14 +29,25 @@ bool ZBinLink::Synchronise(uint32_t pauseMs) {
 bool ZBinLink::Command(uint16_t code, uint16_t parameter) {
     const std::string block = CommandBlock(code, parameter);
     for (int32_t attempt = 0; attempt < retryCount_; ++attempt) {
-        if (CancelSet()) return false;
+        if (Aborted()) return false;
         // What we queued (the ACK of the last block received) must leave
         // before the command, not be discarded with the stale input.
         port::ComPortDrain(Port());
         port::PortFlushRx(Port());
         if (SendBlockOf(block)) return true;
     }
+    Aborted();
     return false;
+}
+
+bool ZBinLink::Aborted() {
+    if (!CancelSet()) return false;
+    // The cancel may land after the collector had its acknowledgement and
+    // went on: the end command takes it back to command mode, and the
+    // next operation connects again.
+    StoreError(kErrAborted);
+    EndOperation();
+    return true;
 }
 
 bool ZBinLink::SendBlockOf(const std::string& block) {
@@ -47,7 +58,7 @@ bool ZBinLink::ReceiveBlockOf(std::string* block, size_t size, const BlockCheck&
     block->assign(size, '\0');
     for (int32_t attempt = 0; attempt < retryCount_; ++attempt) {
         if (ReceiveBlock(reinterpret_cast<uint8_t*>(block->data()), static_cast<int32_t>(size), check)) return true;
-        if (CancelSet()) return false;
+        if (Aborted()) return false;
     }
     return false;
 }

@@ -28,6 +28,9 @@ protected:
     bool ReceiveBlockOf(std::string* block, size_t size, const BlockCheck& check = {});
     bool SendBlockOf(const std::string& block);
     bool WriteAll(const std::string& bytes);
+    // Whether the cancel flag is set; if so the operation ends with
+    // "Transfer aborted." and the collector is sent back to command mode.
+    bool Aborted();
 
     bool connected_ = false;
 };

@@ -35,11 +35,11 @@ StagedFile::~StagedFile() {
         ::unlink(temp_.c_str());
 }
 
-bool StagedFile::Commit() {
+bool StagedFile::Commit(bool sync) {
     if (temp_.empty())
         return false;
-    const int fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    const int fd = sync ? ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    const bool synced = !sync || (fd >= 0 && ::fsync(fd) == 0);
     if (fd >= 0)
         ::close(fd);
     if (!synced || ::rename(temp_.c_str(), destination_.c_str()) != 0) {

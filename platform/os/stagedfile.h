@@ -20,7 +20,10 @@ public:
     const std::string& TempPath() const { return temp_; }
     const std::string& Error() const { return error_; }
     // Flushes the written file to disk and renames it over the destination.
-    bool Commit();
+    // Without `sync` it is only renamed: should the program die, the
+    // destination is still the old file or the whole new one, but a power
+    // cut may lose it (for copies whose source stays where it was).
+    bool Commit(bool sync = true);
 
 private:
     std::string destination_, temp_, error_;

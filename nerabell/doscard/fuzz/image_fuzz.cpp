@@ -1,11 +1,16 @@
 // The DOS card file system reading a card image of any content: listing,
-// walking into directories, copying every file out, counting free space and
-// deleting. Every walk must end; a copied file holds no more than its
-// entry's size; nothing is written outside the destination folder.
+// walking into directories, copying every file out, writing a file, counting
+// free space and deleting. Every walk must end; a copied file holds no more
+// than its entry's size; nothing is written outside the destination folder;
+// a write costs no other file a byte (a card refused as damaged is left as
+// it was) and what was written reads back.
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "nerabell/doscard/dosmanager.h"
 #include "nerabell/doscard/testing/memorydevice.h"
@@ -39,6 +44,65 @@ void Walk(doscard::DOSCardManager& manager, const fs::path& folder, int depth) {
     nerabell::FreeDeviceFileList(list);
 }
 
+struct Copied {
+    std::string name;
+    int32_t tag;
+    std::string bytes;
+};
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The root's files as they read now.
+std::vector<Copied> ReadRoot(doscard::DOSCardManager& manager, const fs::path& folder) {
+    std::vector<Copied> files;
+    nerabell::DeviceFileEntry* list = nullptr;
+    if (!manager.ListDirectory(&list))
+        return files;
+    int n = 0;
+    for (auto* e = list; e && n < 64; e = e->next, ++n) {
+        if (e->attributes & 0x10)
+            continue;
+        const fs::path out = folder / ("r" + std::to_string(n));
+        nerabell::SetEntryText(e->localPath, out.c_str());
+        if (manager.CopyToPC(e))
+            files.push_back({e->name, e->tag, Slurp(out)});
+    }
+    nerabell::FreeDeviceFileList(list);
+    return files;
+}
+
+// Writes a file into the root and checks what the write may not change.
+void WriteOne(doscard::DOSCardManager& manager, doscardtest::MemoryDevice& device, const fs::path& folder,
+              const std::string& bytes) {
+    const auto before = ReadRoot(manager, folder);
+    const std::vector<uint8_t> card = device.bytes;
+    const fs::path local = folder / "NEWFILE.CRD";
+    std::ofstream(local, std::ios::binary) << bytes;
+    const bool written = manager.SendFile(local.c_str()) == 1;
+    if (!written && manager.Status() == doscard::kErrDamaged)
+        FUZZ_CHECK(device.bytes == card);
+    const auto after = ReadRoot(manager, folder);
+    for (const auto& old : before) {
+        if (old.name == "NEWFILE.CRD")
+            continue;
+        bool kept = false;
+        for (const auto& now : after)
+            kept = kept || (now.name == old.name && now.tag == old.tag && now.bytes == old.bytes);
+        FUZZ_CHECK(kept);
+    }
+    if (written) {
+        bool found = false;
+        for (const auto& now : after)
+            found = found || (now.name == "NEWFILE.CRD" && now.bytes == bytes);
+        FUZZ_CHECK(found);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -48,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const uint8_t kDescriptors[] = {0xC0, 0xC1, 0xC2, 0xC3};
     const int pick = data[0] & 3;
     auto device = std::make_unique<doscardtest::MemoryDevice>(kSizes[pick]);
+    doscardtest::MemoryDevice& card = *device;
     const size_t n = std::min(size - 1, device->bytes.size());
     std::copy(data + 1, data + 1 + n, device->bytes.begin());
     // The card's mark, so that every input reaches the file system.
@@ -59,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     nerabell::ClearCancel();
     doscard::DOSCardManager manager(std::move(device), nullptr);
     Walk(manager, folder, 0);
+    WriteOne(manager, card, folder, std::string(reinterpret_cast<const char*>(data), std::min<size_t>(size, 700)));
     uint32_t free = 0;
     manager.GetFreeSpace(&free);
     nerabell::DeviceFileEntry* list = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
-// A card in memory for the file-system tests: counts block reads and
-// writes, and can be told to refuse writes.
+// A card in memory for the file-system tests: counts block reads, writes
+// and commits, and can be told to refuse writes.
 
 #include <cstring>
 #include <vector>
@@ -41,11 +41,15 @@ public:
         return 0;
     }
     int32_t SetWriteProtect(bool) override { return 0; }
+    int32_t Commit() override {
+        ++commits;
+        return 0;
+    }
 
     uint8_t* Block(uint32_t block) { return bytes.data() + block * doscard::kBlockSize; }
 
     std::vector<uint8_t> bytes;
-    int reads = 0, writes = 0;
+    int reads = 0, writes = 0, commits = 0;
     bool failWrites = false;
 
 private:

@@ -170,7 +170,7 @@ TEST_F(DosCard, FilesGoThroughClusterChains) {
     const uint32_t before = Free();
     ASSERT_TRUE(Upload(Local("EMPTY", "")));
     const uint8_t* third = device_->Block(3) + 64;
-    EXPECT_EQ(third[26] | (third[27] << 8), 0xFFFF);
+    EXPECT_EQ(third[26] | (third[27] << 8), 0);
     EXPECT_EQ(Free(), before);
     ASSERT_TRUE(manager_->Delete("EMPTY"));
     EXPECT_EQ(Free(), before);
@@ -388,6 +388,149 @@ TEST_F(DosCard, ANameMadeSafeIsNotTakenForAnotherFile) {
     EXPECT_FALSE(manager_->CopyToPC(list->next));
     EXPECT_FALSE(std::filesystem::exists(out));
     nerabell::FreeDeviceFileList(list);
+}
+
+}  // namespace
+
+namespace {
+
+// A name field of 11 bytes as it stands on the card.
+std::string Field(const uint8_t* entry) { return std::string(reinterpret_cast<const char*>(entry), 11); }
+
+TEST_F(DosCard, NamesAndEmptyFilesAreWrittenAsFatWritesThem) {
+    Make(8);
+    ASSERT_TRUE(Upload(Local("NOEXT", "")));
+    ASSERT_TRUE(Upload(Local("ab.c", "x")));
+    const uint8_t* root = device_->Block(2);
+    EXPECT_EQ(Field(root), "NOEXT      ");
+    EXPECT_EQ(root[26] | root[27] << 8, 0);  // an empty file has no cluster
+    EXPECT_EQ(Field(root + 32), "AB      C  ");
+    DeviceFileEntry entry;
+    nerabell::SetEntryText(entry.name, "AB.C");
+    ASSERT_TRUE(manager_->Rename(&entry, "XY"));
+    EXPECT_EQ(Field(root + 32), "XY         ");
+}
+
+TEST_F(DosCard, EmptyFilesOfOlderVersionsStillRead) {
+    Make(8);
+    ASSERT_TRUE(Upload(Local("OLD.CRD", "")));
+    ASSERT_TRUE(Upload(Local("KEEP.CRD", "kept")));
+    device_->Block(2)[26] = 0xFF;  // first cluster 0xFFFF, as once written
+    device_->Block(2)[27] = 0xFF;
+    Reopen();
+    const uint32_t before = Free();
+    const std::string out = (std::filesystem::path(dir_.path()) / "old").string();
+    ASSERT_TRUE(Download("OLD.CRD", out));
+    EXPECT_EQ(Slurp(out), "");
+    ASSERT_TRUE(Upload(Local("NEW.CRD", "n")));  // the card counts as sound
+    ASSERT_TRUE(manager_->Delete("OLD.CRD"));
+    EXPECT_EQ(Free(), before - 256);
+    EXPECT_EQ((List()), (std::vector<std::pair<std::string, uint32_t>>{{"KEEP.CRD", 4}, {"NEW.CRD", 1}}));
+}
+
+TEST_F(DosCard, NamesWithTheCardsOwnBytesAreFoundByThem) {
+    Make(8);
+    ASSERT_TRUE(Upload(Local("CAFE.CRD", "cafe")));
+    ASSERT_TRUE(Upload(Local("OTHER.CRD", "other")));
+    std::memcpy(device_->Block(2), "CAF\x82    CRD", 11);  // 0x82: e acute on the card
+    Reopen();
+    EXPECT_EQ((List()), (std::vector<std::pair<std::string, uint32_t>>{{"CAF\xC3\xA9.CRD", 4}, {"OTHER.CRD", 5}}));
+    const std::string out = (std::filesystem::path(dir_.path()) / "cafe").string();
+    ASSERT_TRUE(Download("CAF\xC3\xA9.CRD", out)) << manager_->ErrorText();
+    EXPECT_EQ(Slurp(out), "cafe");
+    DeviceFileEntry entry;
+    nerabell::SetEntryText(entry.name, "CAF\xC3\xA9.CRD");
+    ASSERT_TRUE(manager_->Rename(&entry, "\xC3\xA9T\xC3\xA9.CRD")) << manager_->ErrorText();
+    EXPECT_EQ(Field(device_->Block(2)), "\x82T\x82     CRD");
+    EXPECT_STREQ(entry.name, "\xC3\xA9T\xC3\xA9.CRD");
+    ASSERT_TRUE(manager_->Delete("\xC3\xA9T\xC3\xA9.CRD")) << manager_->ErrorText();
+    EXPECT_EQ((List()), (std::vector<std::pair<std::string, uint32_t>>{{"OTHER.CRD", 5}}));
+}
+
+TEST_F(DosCard, ADamagedCardIsNotWrittenToAndStillReads) {
+    // A.CRD holds clusters 2-4, B.CRD 5-6, the folder DIR cluster 7.
+    struct Case {
+        const char* what;
+        const char* said;
+        std::function<void(DosCard&)> damage;
+    };
+    const Case cases[] = {
+        {"B runs into A's tail", "B.CRD shares clusters with A.CRD", [](DosCard& t) { t.PokeFat12(6, 3); }},
+        {"B loops", "chain of B.CRD runs in a loop", [](DosCard& t) { t.PokeFat12(6, 5); }},
+        {"B runs into a free cluster", "chain of B.CRD runs into free space", [](DosCard& t) { t.PokeFat12(6, 20); }},
+        {"B leaves the card", "chain of B.CRD leaves the card", [](DosCard& t) { t.PokeFat12(6, 0xF00); }},
+        {"a folder holds itself", "folder DIR contains itself",
+         [](DosCard& t) { MakeEntry(t.device_->Block(2 + 4 + 7 - 1) + 64, "DIR        ", 0x10, 7, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Make(64);
+        ASSERT_TRUE(Upload(Local("A.CRD", Pattern(700, 6))));
+        ASSERT_TRUE(Upload(Local("B.CRD", Pattern(400, 7))));
+        const uint32_t folderBlock = 2 + 4 + 7 - 1;
+        MakeEntry(device_->Block(3) + 64, "DIR        ", 0x10, 7, 0);
+        MakeEntry(device_->Block(folderBlock), ".          ", 0x10, 7, 0);
+        MakeEntry(device_->Block(folderBlock) + 32, "..         ", 0x10, 0, 0);
+        PokeFat12(7, 0xFFF);
+        Reopen();
+        ASSERT_TRUE(Upload(Local("C.CRD", "c")));  // sound so far
+        ASSERT_TRUE(manager_->Delete("C.CRD"));
+        c.damage(*this);
+        Reopen();
+        const std::vector<uint8_t> card = device_->bytes;
+        DeviceFileEntry a;
+        nerabell::SetEntryText(a.name, "A.CRD");
+        const bool changed[] = {Upload(Local("C.CRD", "c")), manager_->Delete("A.CRD"), manager_->Rename(&a, "Z.CRD")};
+        for (bool ok : changed) {
+            EXPECT_FALSE(ok);
+        }
+        EXPECT_EQ(manager_->Status(), doscard::kErrDamaged);
+        EXPECT_NE(manager_->ErrorText().find(c.said), std::string::npos) << manager_->ErrorText();
+        EXPECT_NE(manager_->ErrorText().find("FAT tool"), std::string::npos) << manager_->ErrorText();
+        Reopen();
+        EXPECT_TRUE(device_->bytes == card);  // nothing written
+        const std::string out = (std::filesystem::path(dir_.path()) / "a.out").string();
+        ASSERT_TRUE(Download("A.CRD", out));
+        EXPECT_EQ(Slurp(out), Pattern(700, 6));
+    }
+}
+
+TEST_F(DosCard, AFullCardIsSaidToBeFull) {
+    Make(8);
+    ASSERT_TRUE(Upload(Local("A.CRD", Pattern(20 * 256, 8))));
+    EXPECT_FALSE(Upload(Local("B.CRD", Pattern(5 * 256, 9))));
+    EXPECT_EQ(manager_->Status(), doscard::kErrCardFull);
+    EXPECT_NE(manager_->ErrorText().find("The card is full"), std::string::npos) << manager_->ErrorText();
+    EXPECT_EQ((List()), (std::vector<std::pair<std::string, uint32_t>>{{"A.CRD", 20 * 256}}));
+    EXPECT_EQ(Free(), 4u * 256);
+}
+
+TEST_F(DosCard, AFileNobodyAllowedIsNotReportedCopied) {
+    device_ = new MemoryDevice(8);
+    manager_ = std::make_unique<DOSCardManager>(std::unique_ptr<doscard::BlockDevice>(device_), nullptr);
+    ASSERT_TRUE(manager_->Format());
+    nerabell::LocalFileRecord crd, txt;
+    nerabell::SetEntryText(crd.path, Local("A.CRD", "a").c_str());
+    nerabell::SetEntryText(txt.path, Local("notes.txt", "t").c_str());
+    crd.next = &txt;
+    EXPECT_FALSE(manager_->CopyFiles(&crd));
+    EXPECT_EQ(manager_->Status(), doscard::kErrNotCopied);
+    EXPECT_NE(manager_->ErrorText().find("notes.txt"), std::string::npos);
+    EXPECT_EQ((List()), (std::vector<std::pair<std::string, uint32_t>>{{"A.CRD", 1}}));
+}
+
+TEST_F(DosCard, AnOperationWritesTheCardBackOnce) {
+    Make(64);
+    nerabell::LocalFileRecord files[3];
+    for (int i = 0; i < 3; ++i) {
+        nerabell::SetEntryText(files[i].path, Local("F" + std::to_string(i) + ".CRD", Pattern(600, i)).c_str());
+        files[i].next = i < 2 ? &files[i + 1] : nullptr;
+    }
+    const int commits = device_->commits;
+    ASSERT_TRUE(manager_->CopyFiles(files));
+    EXPECT_EQ(device_->commits, commits + 1);
+    ASSERT_TRUE(manager_->Delete("F1.CRD"));
+    EXPECT_EQ(device_->commits, commits + 2);
 }
 
 }  // namespace

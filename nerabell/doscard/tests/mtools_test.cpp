@@ -13,6 +13,7 @@
 
 #include "nerabell/doscard/dosmanager.h"
 #include "nerabell/doscard/imagefile.h"
+#include "nerabell/doscard/testing/mtools.h"
 #include "nerabell/objects/cancelflag.h"
 #include "testsupport/realdata.h"
 
@@ -23,55 +24,16 @@ using nerabell::DeviceFileEntry;
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status;
-    std::string out;
-};
-
-// Runs an mtools command on `image` (no configuration file is needed).
-Outcome MtoolsRun(const std::string& command) {
-    const std::string line = "MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null " + command + " 2>&1";
-    std::FILE* pipe = ::popen(line.c_str(), "r");
-    if (!pipe)
-        return Outcome{-1, {}};
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-        out.append(buf, n);
-    return Outcome{::pclose(pipe), out};
-}
-
-bool HaveMtools() { return MtoolsRun("mdir -V").status == 0; }
-
-std::string MtoolsPattern(size_t n, int seed) {
-    std::string s(n, '\0');
-    for (size_t i = 0; i < n; ++i)
-        s[i] = static_cast<char>((i * 7 + static_cast<size_t>(seed) * 13) & 0xFF);
-    return s;
-}
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct Size {
-    int32_t sizeK;
-    int fatBlocks, rootBlocks;
-    uint8_t descriptor;
-};
+using doscardtest::MtoolsPattern;
+using doscardtest::MtoolsRun;
+using doscardtest::Outcome;
+using doscardtest::Size;
+using doscardtest::Slurp;
 
 class MtoolsCheck : public ::testing::TestWithParam<Size> {
 protected:
     void SetUp() override {
-        if (!HaveMtools()) {
-            if (std::getenv("CI"))
-                FAIL() << "mtools is missing (scripts/deps/cards.txt)";
-            GTEST_SKIP() << "mtools is not installed";
-        }
+        ORBELLE_REQUIRE_MTOOLS();
         nerabell::ClearCancel();
         image_ = Path("card.img");
     }
@@ -80,16 +42,8 @@ protected:
         std::ofstream(Path(name), std::ios::binary) << bytes;
         return Path(name);
     }
-    // mformat with the card's geometry: 256-byte sectors, one reserved
-    // sector, one FAT, one sector a cluster. mtools wants a common media
-    // byte in the boot sector; the card's FAT keeps its descriptor.
     void MtoolsFormat(const std::string& image) {
-        const Size s = GetParam();
-        std::ofstream(image, std::ios::binary).write(std::string(static_cast<size_t>(s.sizeK) * 1024, '\0').data(),
-                                                     s.sizeK * 1024);
-        const Outcome run = MtoolsRun("mformat -i '" + image + "' -S 1 -c 1 -R 1 -d 1 -r " + std::to_string(s.rootBlocks) +
-                               " -L " + std::to_string(s.fatBlocks) + " -h 1 -s 256 -T " + std::to_string(s.sizeK * 4) +
-                               " -m 0xf8 ::");
+        const Outcome run = doscardtest::MtoolsFormat(image, GetParam());
         ASSERT_EQ(run.status, 0) << run.out;
     }
     // The boot block is not ours to interpret; mtools needs one to find
@@ -134,19 +88,7 @@ protected:
         EXPECT_TRUE(manager.GetFreeSpace(&bytes));
         return bytes;
     }
-    // mdir's "bytes free", its digits grouped by blanks.
-    uint64_t MtoolsFree() {
-        const Outcome run = MtoolsRun("mdir -i '" + image_ + "' ::");
-        std::smatch m;
-        const std::regex free("([0-9 ]+) bytes free");
-        if (!std::regex_search(run.out, m, free))
-            return 0;
-        std::string digits;
-        for (char c : m[1].str())
-            if (c != ' ')
-                digits += c;
-        return std::stoull(digits);
-    }
+    uint64_t MtoolsFree() { return doscardtest::MtoolsFree(image_); }
     bool Upload(DOSCardManager& manager, const std::string& path) { return manager.SendFile(path.c_str()) == 1; }
 
     testsupport::TempDir dir_;
@@ -207,12 +149,7 @@ TEST_P(MtoolsCheck, WeReadAndChangeWhatMtoolsWrote) {
     ASSERT_EQ(MtoolsRun("mcopy -i '" + image_ + "' '" + Path("data.crd") + "' '" + Path("note.txt") + "' ::/").status, 0);
     ASSERT_EQ(MtoolsRun("mmd -i '" + image_ + "' ::/SUB").status, 0);
     ASSERT_EQ(MtoolsRun("mcopy -i '" + image_ + "' '" + Path("inner.txt") + "' ::/SUB/INNER.TXT").status, 0);
-    // The card's own mark of the file system: its descriptor in the FAT.
-    {
-        std::fstream card(image_, std::ios::binary | std::ios::in | std::ios::out);
-        card.seekp(256);
-        card.put(static_cast<char>(s.descriptor));
-    }
+    doscardtest::MarkCard(image_, s);
     auto manager = Open();
     ASSERT_EQ(manager->Status(), 0) << manager->ErrorText();
     EXPECT_EQ((OurNames(*manager)), (std::vector<std::string>{"DATA.CRD", "NOTE.TXT", "SUB"}));

@@ -507,3 +507,26 @@ TEST_F(CardModels, CancelEndsATransferAndKeepsNoPartialFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A blank separates the card's records: a line holding one would come back
+// as records with wrong checksums, so the file is refused before it is sent.
+TEST_F(CardModels, LinesTheCardWouldSplitAreRefusedAtUpload) {
+    StartReader(SimReader::Card{});
+    dwq::DWQ2Device model;
+    Prepare(model);
+    ASSERT_EQ(model.Connect(), S_OK);
+    PcFile spaced(Local("spaced.dwq", "FIRST\r\nPOINT 12 A\r\nLAST\r\n"));
+    EXPECT_EQ(model.Copy(&spaced), E_FAIL);
+    EXPECT_FALSE(sim_->FindFile("SPACED*A"));
+    EXPECT_FALSE(prompt_.Lines("AddText Line 2 of spaced.dwq holds a blank").empty())
+        << ::testing::PrintToString(prompt_.Log());
+    PcFile plain(Local("plain.dwq", "FIRST\r\nPOINT_12\r\n"));
+    ASSERT_EQ(model.Copy(&plain), S_OK);
+    ASSERT_EQ(CopyOut(Child(model, "PLAIN.DWQ").Get(), Out("back.dwq")), S_OK);
+    EXPECT_EQ(Slurp(Out("back.dwq")), "FIRST\r\nPOINT_12\r\n");
+    model.Terminate();
+}
+
+}  // namespace

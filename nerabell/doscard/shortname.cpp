@@ -1,0 +1,67 @@
+#include "nerabell/doscard/shortname.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace doscard {
+
+namespace {
+
+constexpr const char* kCardCodePage = "CP437";
+
+// The whole of `text` converted, or none when a byte or character has no
+// counterpart.
+std::optional<std::string> Convert(const char* to, const char* from, const std::string& text) {
+    const iconv_t cd = ::iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return std::nullopt;
+    std::string out(text.size() * 4 + 4, '\0');
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    char* at = out.data();
+    size_t outLeft = out.size();
+    const size_t done = ::iconv(cd, &in, &inLeft, &at, &outLeft);
+    ::iconv_close(cd);
+    if (done == static_cast<size_t>(-1) || inLeft != 0)
+        return std::nullopt;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+}  // namespace
+
+std::string EntryCardName(const uint8_t* entry) {
+    std::string name(reinterpret_cast<const char*>(entry), 8);
+    if (static_cast<uint8_t>(name[0]) == 0x05)
+        name[0] = static_cast<char>(0xE5);
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    std::string ext(reinterpret_cast<const char*>(entry + 8), 3);
+    while (!ext.empty() && (ext.back() == ' ' || ext.back() == '\0'))
+        ext.pop_back();
+    return ext.empty() ? name : name + "." + ext;
+}
+
+std::string ShownName(const std::string& cardName) {
+    std::string safe = cardName;
+    std::replace_if(
+        safe.begin(), safe.end(),
+        [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u < 0x20 || u == 0x7F || c == '/' || c == '\\';
+        },
+        '_');
+    if (std::none_of(safe.begin(), safe.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return safe;
+    return Convert("UTF-8", kCardCodePage, safe).value_or(safe);
+}
+
+std::optional<std::string> CardBytes(const std::string& shownName) {
+    if (std::none_of(shownName.begin(), shownName.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return shownName;
+    return Convert(kCardCodePage, "UTF-8", shownName);
+}
+
+}  // namespace doscard
