@@ -66,7 +66,9 @@ bool VDatum::IsEquivalent(const VDatum& o) const {
 bool VDatum::HasSoundNumbers() const {
     for (double v : {dx, dy, dz, rx, ry, rz, scale})
         if (!std::isfinite(v)) return false;
-    return true;
+    // A scale of 0 takes every coordinate to the earth's centre, a negative
+    // one through it.
+    return scale > 0;
 }
 
 bool VDatum::Read(std::istream& in) {
@@ -164,7 +166,7 @@ VDatumManager::VDatumManager(VDatumFileManager& file, int16_t firstId) : firstId
         if (d->flags & kDatumDeletedFlag) continue;
         if (d->id >= 10001 && d->id <= 10008) continue;
         if (d->name[0] == 0) continue;
-        // Every coordinate through a NaN or infinite parameter would be lost.
+        // Every coordinate through such a datum would be lost.
         if (!d->HasSoundNumbers()) throw VXInvalidFile(file.Path(), "a datum file");
         items_.push_back(std::move(d));
     }

@@ -39,7 +39,8 @@ public:
     bool HasSameParameters(const VDatum& other) const;
     bool IsEquivalent(const VDatum& other) const;
 
-    // False when a shift, rotation or the scale is NaN or infinite.
+    // False when a shift, rotation or the scale is NaN or infinite, or the
+    // scale is not above 0.
     bool HasSoundNumbers() const;
 
     bool Read(std::istream& in);

@@ -9,6 +9,7 @@
 
 #include "classlib/io/dispatch/ncgetfile.h"
 #include "classlib/io/ncfile.h"
+#include "kestrova/convert/heldinput.h"
 #include "kestrova/convert/inputheader.h"
 #include "kestrova/convert/messages.h"
 
@@ -17,30 +18,6 @@ namespace kestrova {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Every type test and reader opens the input anew; an input up to this size
-// is read once and they read it from memory. A larger one is read from disk:
-// a run holds each header's input until it converts, so a batch of large
-// files must not all sit in memory.
-constexpr size_t kHeldInputLimit = size_t{1} << 20;
-
-using InputBytes = std::shared_ptr<const std::vector<unsigned char>>;
-
-// The input's bytes stand for it while the hold lives; none when they could
-// not be read, and the readers open the file as ever (with its errors).
-class InputHold {
-public:
-    InputHold(const InputBytes& bytes, const std::string& input)
-    {
-        if (bytes)
-            hold_.emplace(NCFileSource(bytes, NString(input.c_str())));
-    }
-
-private:
-    std::optional<NCFileHold> hold_;
-};
-
-InputBytes ReadInput(const std::string& input) { return NCFileHold::Read(NString(input.c_str()), kHeldInputLimit); }
 
 std::string ProgramCaption(const PKestrovaProgramID& id)
 {

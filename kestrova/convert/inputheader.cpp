@@ -9,6 +9,7 @@
 #include "classlib/io/dispatch/ncgetfile.h"
 #include "classlib/io/pellion/getpellionfile.h"
 #include "classlib/io/rinex/getrfile.h"
+#include "kestrova/convert/messages.h"
 #include "kestrova/xml/jobreader.h"
 
 namespace kestrova {
@@ -57,14 +58,11 @@ void TakeJobOccupations(NReceiver& receiver, const char* path, NCPTList<NSiteObs
         local.Append(PlainCopy(o));
 }
 
-// The conversion reads receiver data files, not RINEX; a RINEX file of
-// version 3 or later is refused by its reader's own check, with its reason.
-void RefuseNewerRinex(const char* path)
+// The conversion reads receiver data files, not RINEX of any version.
+bool IsRinex(const char* path)
 {
     NCFile file(NString(path), NCFile::ModeOf(std::ios::in | std::ios::binary));
-    NRinexHeader header;
-    if (PeekRinexHeader(file, &header))
-        header.RequireVersion2();
+    return PeekRinexHeader(file, nullptr);
 }
 
 }  // namespace
@@ -77,7 +75,8 @@ bool ReadInputHeader(PKestrovaOptions& options, const char* path, std::string* w
     try {
         std::unique_ptr<NReceiver> receiver(GetReceiver(NString(path), 1, 1, 0));
         if (!receiver) {
-            RefuseNewerRinex(path);
+            if (why && IsRinex(path))
+                *why = messages::kRinexIsNoInput;
             return false;
         }
         const NReceiverHeader header = receiver->GetHeader();

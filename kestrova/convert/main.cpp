@@ -8,6 +8,7 @@
 #include "classlib/base/entryguard.h"
 #include "kestrova/convert/converter.h"
 #include "kestrova/convert/driver.h"
+#include "kestrova/convert/heldinput.h"
 #include "kestrova/convert/inputheader.h"
 
 using namespace kestrova;
@@ -30,6 +31,9 @@ static int RunProgram(int argc, char** argv)
             options.noC2 = false;
     }
     const bool gpsOnly = options.gpsOnly, aligned = options.alignedOnly, noC2 = options.noC2;
+    // The type tests, the header and every pass of the conversion read the
+    // input; held, it is read from disk once.
+    const InputHold hold(ReadInput(files.obsInput), files.obsInput);
     std::string why;
     if (!ReadInputHeader(options, files.obsInput.c_str(), &why)) {
         std::fprintf(stderr, "%s: %s\n", argv[1], why.empty() ? "no reader recognises this file" : why.c_str());

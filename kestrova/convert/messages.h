@@ -11,6 +11,9 @@ inline constexpr const char* kNothingChosen =
     "No file was chosen to convert.  Choose the receiver's observation file with the button beside "
     "Observation File, or press Cancel.";
 inline constexpr const char* kInvalidInputHeader = "Invalid Input File";
+inline constexpr const char* kRinexIsNoInput =
+    "This is a RINEX file: the conversion makes RINEX from a receiver's own data files and does not read "
+    "RINEX. Choose the receiver's data file instead (for example a .gps, .pdc, .plq, .dlk, .hlq or .qnt file).";
 inline constexpr const char* kNameConflict = "Input/Output File Conflict";
 inline constexpr const char* kCannotOpenOutput = "Error Opening Output File(s)";
 inline constexpr const char* kInvalidInput = "Invalid Input File";

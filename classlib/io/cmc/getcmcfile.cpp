@@ -192,7 +192,6 @@ bool NCMCReceiver::DecodeEpoch(NReceiverEpoch& epoch)
     NGPSTime t(referenceTime.Week(), receive);
     if (t < referenceTime)
         t = t + 604800.0;
-    const double fracSec = receive - std::trunc(receive);
     const auto clock = clockPhase_.find(t - referenceTime);
     const double drift = 4.57 * (t - referenceTime) + (clock != clockPhase_.end() ? clock->second : 0.0);
 
@@ -204,6 +203,11 @@ bool NCMCReceiver::DecodeEpoch(NReceiverEpoch& epoch)
     else if (whole + 1 - t.Seconds() < 1e-6)
         tagged = whole + 1 >= 604800 ? NGPSTime(t.Week() + 1, 0) : NGPSTime(t.Week(), whole + 1);
     epoch.time = ::NGPSTime::IsValid(tagged.Week(), tagged.Seconds()) ? tagged : NGPSTime();
+    // The ranges count from the epoch's time tag, as the phases do: the
+    // receiver steers its clock within a fraction of a microsecond of the
+    // second in steps, and ranges from the unsteered time would jump with
+    // every step while the phases do not.
+    const double fracSec = tagged.Seconds() - std::floor(tagged.Seconds());
 
     for (int i = 0; i < n; ++i) {
         const unsigned char* r = p + 11 + 11 * i;

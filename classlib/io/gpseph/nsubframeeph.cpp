@@ -94,7 +94,7 @@ void DecodeSubframes(const NSubframes& sf, NBroadcastEphemeris& eph, const NGPST
 
 bool BroadcastToOrbit(const NBroadcastEphemeris& e, NGPSOrbit& orbit)
 {
-    if (e.IODE < 0 || e.IODE > 255 || e.IODC < 0 || e.IODC > 1023 || e.health > 0 || e.PRN < 1 ||
+    if (e.IODE < 0 || e.IODE > 255 || e.IODC < 0 || e.IODC > 1023 || e.health < 0 || e.health > 63 || e.PRN < 1 ||
         e.PRN > 32 || !(e.A > 0) || e.toe.IsZero() || e.toc.IsZero())
         return false;
     orbit.satellite = e.PRN;

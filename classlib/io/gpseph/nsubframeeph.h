@@ -38,8 +38,8 @@ struct NSubframes {
 void DecodeSubframes(const NSubframes& sf, NBroadcastEphemeris& eph, const NGPSTime& reference);
 
 // False (orbit untouched) for an ephemeris the conversion must not use:
-// IODE or IODC out of range, unhealthy, PRN outside 1-32, no orbit size, no
-// toe or toc.
+// IODE, IODC or health out of range, PRN outside 1-32, no orbit size, no toe
+// or toc. Unhealthy ephemerides are kept with their health.
 bool BroadcastToOrbit(const NBroadcastEphemeris& eph, NGPSOrbit& orbit);
 
 // The full week of an 8-bit broadcast week (the UTC reference week WNt):

@@ -220,9 +220,9 @@ bool NRinexGlonassOrbRecord::Read(NRinexDataFile& file)
         return false;
     ColumnInt(ColumnField(TextOf(line), 1, 2), &slot);
     epoch = recordEpoch(TextOf(line));
-    fields(line, true, &clockBias, &frequencyBias, nullptr);
-    double h = 0, k = 0, unused = 0;
-    double* rows[3][4] = {{&x, &vx, &ax, &h}, {&y, &vy, &ay, &k}, {&z, &vz, &az, &unused}};
+    fields(line, true, &clockBias, &frequencyBias, &frameTime);
+    double h = 0, k = 0;
+    double* rows[3][4] = {{&x, &vx, &ax, &h}, {&y, &vy, &ay, &k}, {&z, &vz, &az, &age}};
     for (auto& row : rows) {
         if (!file.ReadLine(line))
             throw NXRinexGlonassOrbFile(NXRinexGlonassOrbFile::kRecordCut);
@@ -390,6 +390,25 @@ NRinexGlonassOrbitLoader::NRinexGlonassOrbitLoader(const NCFileSource& source)
     });
 }
 
+namespace {
+
+// The frame time as the orbit keeps it: seconds of the Moscow day. Files
+// count UTC seconds of the day or, from 2.10 on, of the week.
+int32_t moscowFrameTime(double written)
+{
+    if (!std::isfinite(written))
+        return 0;
+    double day = std::fmod(std::round(written) + 10800.0, 86400.0);
+    if (day < 0)
+        day += 86400.0;
+    return static_cast<int32_t>(day);
+}
+
+// The age field holds 5 bits.
+int32_t ageOf(double written) { return written >= 0 && written <= 31 ? static_cast<int32_t>(written) : 0; }
+
+}  // namespace
+
 bool NRinexGlonassOrbitLoader::MakeOrbit(const NRinexGlonassOrbRecord& r, NGLOOrbit& orbit) const
 {
     const unsigned slot = static_cast<uint8_t>(r.slot);
@@ -409,6 +428,8 @@ bool NRinexGlonassOrbitLoader::MakeOrbit(const NRinexGlonassOrbRecord& r, NGLOOr
     NGLOEphemeris e;
     e.channel = r.frequency;
     e.health = r.health;
+    e.frameTime = moscowFrameTime(r.frameTime);
+    e.age = ageOf(r.age);
     e.x = r.x * 1000;
     e.y = r.y * 1000;
     e.z = r.z * 1000;

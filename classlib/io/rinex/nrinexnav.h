@@ -85,6 +85,8 @@ struct NRinexGlonassOrbRecord {
     bool bytesInRange = true;  // health and channel each fit in a byte
     double clockBias = 0;      // -tau_n, s
     double frequencyBias = 0;  // +gamma_n
+    double frameTime = 0;      // tk, s of the UTC day (2.01) or week (2.10 on)
+    double age = 0;            // E, days
     double x = 0, y = 0, z = 0;     // km
     double vx = 0, vy = 0, vz = 0;  // km/s
     double ax = 0, ay = 0, az = 0;  // km/s2

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "classlib/io/ncolumns.h"
@@ -195,6 +196,8 @@ NOrbit* NSP3PreciseOrbitLoader::GetOrbit(int mode)
             in_->clear();
             in_->seekg(data_);
             inEpoch_ = false;
+            unnumbered_ = 0;
+            unnumberedSlots_.clear();
         }
         // Every record line of an epoch is read, whatever the header counts:
         // an epoch ends at the next epoch line.
@@ -223,6 +226,11 @@ NOrbit* NSP3PreciseOrbitLoader::GetOrbit(int mode)
             } else if (inEpoch_ && first == 'P') {
                 if (NPreciseOrbit* orbit = ConvertPosition(l))
                     return orbit;
+                int slot = 0;
+                if (l.size() > 1 && l[1] == 'R' && ColumnInt(ColumnField(l, 3, 2), &slot) && slot > 24) {
+                    ++unnumbered_;
+                    unnumberedSlots_.insert(slot);
+                }
             }
         }
     } catch (const NXOrbitLoader&) {
@@ -230,6 +238,17 @@ NOrbit* NSP3PreciseOrbitLoader::GetOrbit(int mode)
     } catch (const NCException&) {
     }
     return nullptr;
+}
+
+std::string NSP3PreciseOrbitLoader::UnnumberedMessage() const
+{
+    if (unnumbered_ == 0)
+        return {};
+    std::string slots;
+    for (int slot : unnumberedSlots_)
+        slots += (slots.empty() ? "R" : ", R") + std::to_string(slot);
+    return std::to_string(unnumbered_) + " positions of GLONASS slots " + slots +
+           " were not read: satellites are numbered for GLONASS slots 1 to 24 only.";
 }
 
 NSP3PreciseOrbitLoader* GetSP3OrbitLoader(const NString& name)

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "classlib/base/ncexception.h"
@@ -57,6 +59,12 @@ public:
 
     const NSP3Header& Header() const { return header_; }
 
+    // Positions of GLONASS slots above 24, which have no satellite number,
+    // met since the last read from the start; empty when there were none,
+    // else a message naming the slots for the user.
+    long UnnumberedPositions() const { return unnumbered_; }
+    std::string UnnumberedMessage() const;
+
 private:
     friend NSP3PreciseOrbitLoader* GetSP3OrbitLoader(std::unique_ptr<std::istream> in);
     NSP3PreciseOrbitLoader(std::unique_ptr<std::istream> in, const NSP3Header& header);
@@ -71,6 +79,8 @@ private:
     std::streampos data_;
     NGPSTime epoch_;
     bool inEpoch_ = false;
+    long unnumbered_ = 0;
+    std::set<int> unnumberedSlots_;
 };
 
 // Null when the file is not SP3 of a known version.

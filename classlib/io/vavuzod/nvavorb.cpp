@@ -197,7 +197,8 @@ bool SetGPSOrbitFromSubframes(const NEphemData& d, int prn, NGPSOrbit& orbit)
     EPHEM_CLOCK c;
     d.GetKepler(k);
     d.GetClock(c);
-    if (prn < 1 || prn > 32 || k.health != 0 || k.iode2 != (c.iodc & 0xFF) || k.iode2 != k.iode3)
+    // Unhealthy ephemerides are kept with their health, as the logs say.
+    if (prn < 1 || prn > 32 || k.iode2 != (c.iodc & 0xFF) || k.iode2 != k.iode3)
         return false;
     // The decoder resolved the 10-bit week of the subframes into full weeks.
     if (!k.referenceTime.IsSet() || !c.referenceTime.IsSet())
@@ -242,7 +243,7 @@ bool SetGPSOrbitFromSubframes(const NEphemData& d, int prn, NGPSOrbit& orbit)
 
 bool NVavUzodOrbitLoader::SetGLOOrbitFromGEP(const nGloEphData& d, NGLOOrbit& orbit)
 {
-    if (d.slot < 1 || d.slot > 24 || d.health > 0)
+    if (d.slot < 1 || d.slot > 24)
         return false;
     if (!(d.seconds >= 0.0 && d.seconds < kSecondsPerWeek))
         return false;
@@ -273,7 +274,7 @@ bool NVavUzodOrbitLoader::SetGLOOrbitFromGEP(const nGloEphData& d, NGLOOrbit& or
 
 bool NVavUzodOrbitLoader::SetGLOOrbitFromGLOEPHEMERIS(const NGloEphemeris& r, NGLOOrbit& orbit)
 {
-    if (r.slot < 1 || r.slot > 24 || r.health != 0)
+    if (r.slot < 1 || r.slot > 24)
         return false;
     const double seconds = r.timeOfWeekMs * 0.001;
     if (!(seconds >= 0.0 && seconds < kSecondsPerWeek))

@@ -16,8 +16,9 @@ struct NGloEphemeris;
 
 namespace kestrova {
 
-// A GPS orbit from decoded subframes 1-3: PRN 1-32, healthy, matching issues
-// of data; valid from 2 hours before to 4 hours after toe.
+// A GPS orbit from decoded subframes 1-3: PRN 1-32, matching issues of
+// data, unhealthy ones with their health; the clock dated by toc; valid from
+// 2 hours before to 4 hours after toe.
 bool SetGPSOrbitFromSubframes(const NEphemData& decoder, int prn, NGPSOrbit& orbit);
 
 class NVavUzodOrbitLoader : public NOrbitLoader {

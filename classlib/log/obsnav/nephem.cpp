@@ -77,15 +77,32 @@ int nKepler::Decode(const unsigned char* d)
     return 1;
 }
 
+nTime nClockTimeNear(const nTime& toeTime, double toc)
+{
+    const double toe = toeTime.GetGPSSecondsOfWeek();
+    int week = toeTime.GetGPSWeek();
+    if (toc - toe > 302400.0)
+        --week;
+    else if (toe - toc > 302400.0)
+        ++week;
+    nTime t;
+    t.SetGPSTime(week, toc);
+    return t;
+}
+
 int nClock::Decode(const nTime& reference, const unsigned char* d)
 {
-    referenceTime = reference;
     iodc = static_cast<int>(nGetBitsMsb(d, 70, 2) * 256 + nGetBitsMsb(d, 168, 8));
     tgd = s(d, 160, 8) * std::ldexp(1.0, -31);
     toc = u(d, 176, 16) * 16.0;
     af2 = s(d, 192, 8) * 2.77555756156289e-17;
     af1 = s(d, 200, 16) * 1.13686837721616e-13;
     af0 = s(d, 216, 22) * std::ldexp(1.0, -31);
+    try {
+        referenceTime = nClockTimeNear(reference, toc);
+    } catch (const nTimeSetExcept&) {
+        return 0;
+    }
     return 1;
 }
 

@@ -46,8 +46,15 @@ private:
 
 class nClock : public EPHEM_CLOCK {
 public:
+    // `reference` is the time of toe; the clock's time is toc's. 0 when toc
+    // is no time of week.
     int Decode(const nTime& reference, const unsigned char* subframes);
 };
+
+// The time of toc beside the time of toe: in toe's week, unless the two lie
+// more than half a week apart across a week's end. nTimeSetExcept when toc
+// is no time of week.
+nTime nClockTimeNear(const nTime& toeTime, double toc);
 
 // URA index to the variance of the user range accuracy, m^2.
 double nUraVariance(unsigned index);

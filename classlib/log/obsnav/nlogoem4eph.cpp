@@ -252,14 +252,7 @@ int NLogGPSEPHEM::Decode(nDataMsg& msg, const unsigned char* raw)
     nTime reference, clockTime;
     try {
         reference.SetGPSTime(static_cast<int>(f.week), f.toe);
-        // toc is in the week of toe, unless the two lie more than half a
-        // week apart across a week's end.
-        int clockWeek = static_cast<int>(f.week);
-        if (f.toc - f.toe > 302400.0)
-            --clockWeek;
-        else if (f.toe - f.toc > 302400.0)
-            ++clockWeek;
-        clockTime.SetGPSTime(clockWeek, f.toc);
+        clockTime = nClockTimeNear(reference, f.toc);
     } catch (const nTimeSetExcept&) {
         InvalidField(msg, 6, "week", "value of %u", f.week);
         return static_cast<int>(sequenceNumber);

@@ -321,7 +321,8 @@ TEST_F(RecordFiles, ManagerRefusesNumbersNoDefinitionCanHold) {
 }
 
 // Datum files follow the same rule: a NaN or infinite shift, rotation or
-// scale refuses the file, and the record alone when read by id.
+// scale, or a scale not above 0, refuses the file, and the record alone when
+// read by id.
 TEST_F(RecordFiles, DatumManagerRefusesNumbersNoDatumCanHold) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -332,6 +333,7 @@ TEST_F(RecordFiles, DatumManagerRefusesNumbersNoDatumCanHold) {
     };
     const Case cases[] = {
         {"NaN dx", 76, nan}, {"infinite dz", 92, inf}, {"NaN rotation", 108, nan}, {"infinite scale", 124, -inf},
+        {"zero scale", 124, 0.0}, {"negative scale", 124, -1.0000001},
     };
     auto datum = [](int16_t id, const char* name) {
         VDatum d;
@@ -474,8 +476,10 @@ TEST_F(RecordFiles, DatumManagerAddsBuiltInsAndNumbersNewDatums) {
         VDatum u1, u2, unnamed;
         u1.id = 10009;
         binrec::setField(u1.name, "User1");
+        u1.scale = 1.0;
         u2.id = 10011;
         binrec::setField(u2.name, "User2");
+        u2.scale = 1.0;
         unnamed.id = 10012;
         u1.Write(file.Stream());
         u2.Write(file.Stream());

@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include "classlib/base/geoconst.h"
 #include "classlib/log/obsnav/tests/rinexoracle.h"
 #include "kestrova/convert/converter.h"
 #include "kestrova/convert/inputheader.h"
@@ -32,10 +31,11 @@ struct RealFile {
     const char* format;    // convbin's name of the format
     const char* fakeDate;  // RTKLIB places 10-bit weeks by the clock
     bool glonassOrbits;
-    // Conventions of RTKLIB's decoders: it rounds the CMC receive time to the
-    // millisecond and moves the pseudoranges with it (so phases are not
-    // compared there), and truncates Doltrak's range-rate word (1.3e-3 Hz).
-    bool receiveTimeRounded;
+    // Conventions of RTKLIB's decoders: its CMC phases take a clock term per
+    // epoch where ours take one per second (so phases are not compared
+    // there; the reader's test compares them), and it truncates Doltrak's
+    // range-rate word (1.3e-3 Hz).
+    bool ownPhaseClockTerm;
     double dopplerTolerance;
     // RTKLIB's loss-of-lock rule is the receiver's lock counter (compared
     // where a satellite continues from the previous epoch, and at the first).
@@ -134,9 +134,6 @@ TEST_P(ConverterRealFile, RtklibReadsBackWhatConvbinMakesOfTheRawFile)
     size_t n = 0;
     for (long long ms : ourEpochs)
         offsetOf[ms] = offsets[n++];
-    // Where RTKLIB moved the pseudoranges to the whole millisecond, every
-    // satellite of an epoch moved by the same amount.
-    std::map<long long, double> shiftOf;
     int compared = 0;
     for (const auto& [key, values] : theirs) {
         if (key.sat[0] != 'G' && key.sat[0] != 'R')
@@ -145,15 +142,10 @@ TEST_P(ConverterRealFile, RtklibReadsBackWhatConvbinMakesOfTheRawFile)
         SCOPED_TRACE(key.sat + " at " + std::to_string(key.msOfWeek));
         auto it = back.find(key);
         ASSERT_NE(it, back.end());
-        if (!f.receiveTimeRounded) {
-            EXPECT_EQ(offsetOf[key.msOfWeek], 0.0);
-        } else if (!shiftOf.count(key.msOfWeek) && values.count("C1") && it->second.count("C1")) {
-            shiftOf[key.msOfWeek] = it->second.at("C1") - values.at("C1");
-            EXPECT_NEAR(shiftOf[key.msOfWeek], geoconst::kSpeedOfLight * offsetOf[key.msOfWeek], 30.0);
-        }
-        const double shift = f.receiveTimeRounded ? shiftOf[key.msOfWeek] : 0.0;
+        // Epochs on the millisecond, and the ranges counted from them.
+        EXPECT_EQ(offsetOf[key.msOfWeek], 0.0);
         for (const std::string type : {"C1", "P2", "L1", "L2", "D1", "D2"}) {
-            if (!values.count(type) || (f.receiveTimeRounded && type[0] == 'L'))
+            if (!values.count(type) || (f.ownPhaseClockTerm && type[0] == 'L'))
                 continue;
             // A value convbin writes is ours too (a relocking channel's
             // phase and Doppler were dropped).
@@ -166,11 +158,8 @@ TEST_P(ConverterRealFile, RtklibReadsBackWhatConvbinMakesOfTheRawFile)
                 }
                 continue;
             }
-            const bool code = type[0] != 'L' && type[0] != 'D';
-            const double expected = values.at(type) + (code ? shift : 0.0);
-            const double tolerance =
-                type[0] == 'D' ? f.dopplerTolerance : f.receiveTimeRounded ? 0.0025 : 0.0015;
-            EXPECT_NEAR(it->second.at(type), expected, tolerance) << type;
+            const double tolerance = type[0] == 'D' ? f.dopplerTolerance : 0.0015;
+            EXPECT_NEAR(it->second.at(type), values.at(type), tolerance) << type;
             ++compared;
         }
     }
@@ -405,7 +394,7 @@ TEST(ConverterRealFile, OutputsStayByteForByteTheSame)
          9773430788453802989ull},
         {"rcvraw/oemv_200911218.gps", nullptr, 7150210136933107557ull, 4914089353891909805ull,
          15721120895540469361ull},
-        {"rcvraw/ss2_20080517.log", nullptr, 7703321742713964500ull, 14403497214244849154ull,
+        {"rcvraw/ss2_20080517.log", nullptr, 16381446335412596616ull, 14403497214244849154ull,
          9773430788453802989ull},
         {"rcvraw/cres_20080526.bin", nullptr, 5931063650678140870ull, 3909852907133636931ull,
          9773430788453802989ull},

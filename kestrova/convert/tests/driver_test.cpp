@@ -239,22 +239,35 @@ TEST(Driver, AnInputWrittenOverEarlierInTheRunIsReadAgain)
     EXPECT_EQ(ui.shown[1].text, second.string());
 }
 
-// A reader that recognises the input and refuses it says why, after the
-// file's name; a file no reader recognises is named alone.
-TEST(Driver, ARefusedInputShowsTheReadersMessage)
+// A RINEX file of any version is no input of the conversion, and says so
+// after the file's name.
+TEST(Driver, ARinexInputIsRefusedWithWhatToChooseInstead)
 {
     testsupport::TempDir dir;
-    const fs::path rinex3 = dir / "SITE0140.18o";
-    std::ofstream(rinex3) << "     3.04           OBSERVATION DATA    G                   RINEX VERSION / TYPE\n"
-                             "sbf2rin-13.4.5                          20180114 000000 UTC PGM / RUN BY / DATE\n"
-                             "                                                            END OF HEADER\n";
-    ScriptedUi ui;
-    ConversionDriver driver(MakeProgramId("orbelle", 3, 1), ui);
-    EXPECT_FALSE(driver.Run({DefaultFileNames(rinex3.string())}, true, kMixed));
-    ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0].caption, messages::kInvalidInputHeader);
-    EXPECT_EQ(ui.shown[0].text, rinex3.string() + "\n\nRINEX 3 is not read: convert the file to RINEX 2.11 first.");
-    EXPECT_TRUE(ui.captions.empty());
+    const struct {
+        const char* name;
+        const char* header;
+    } cases[] = {
+        {"SITE0140.18o", "     3.04           OBSERVATION DATA    G                   RINEX VERSION / TYPE\n"
+                         "sbf2rin-13.4.5                          20180114 000000 UTC PGM / RUN BY / DATE\n"},
+        {"SITE0920.05o", "     2.10           OBSERVATION DATA    G (GPS)             RINEX VERSION / TYPE\n"
+                         "teqc  2002Mar14                         20050402 00:00:00UTCPGM / RUN BY / DATE\n"},
+        {"brdc0910.09g", "     2.01           GLONASS NAV DATA                        RINEX VERSION / TYPE\n"
+                         "CCRINEXG V1.4 UX    CDDIS               02-APR- 9 16:53     PGM / RUN BY / DATE\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path rinex = dir / c.name;
+        std::ofstream(rinex) << c.header
+                             << "                                                            END OF HEADER\n";
+        ScriptedUi ui;
+        ConversionDriver driver(MakeProgramId("orbelle", 3, 1), ui);
+        EXPECT_FALSE(driver.Run({DefaultFileNames(rinex.string())}, true, kMixed));
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_EQ(ui.shown[0].caption, messages::kInvalidInputHeader);
+        EXPECT_EQ(ui.shown[0].text, rinex.string() + "\n\n" + messages::kRinexIsNoInput);
+        EXPECT_TRUE(ui.captions.empty());
+    }
 }
 
 TEST(Driver, OutputNamesTakeTheYearOfTheData)

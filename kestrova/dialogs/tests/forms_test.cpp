@@ -183,6 +183,6 @@ TEST_F(ConversionForm, ARefusedInputShowsTheReadersMessage)
     EXPECT_EQ(caption, kestrova::messages::kInvalidInputHeader);
     std::replace(said.begin(), said.end(), '\n', ' ');  // the box wraps long lines
     EXPECT_NE(said.find("SITE0140.18o"), std::string::npos) << said;
-    EXPECT_NE(said.find("RINEX 3 is not read: convert the file to RINEX 2.11 first."), std::string::npos) << said;
+    EXPECT_NE(said.find(kestrova::messages::kRinexIsNoInput), std::string::npos) << said;
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);
 }

@@ -1,6 +1,7 @@
 // The real CMC file against RTKLIB (convbin -r ss2): the same epochs (RTKLIB
-// rounds the receive time to 1 ms), the same C1 once that rounding is put
-// into the ranges, and the same ephemerides.
+// rounds the receive time to 1 ms, we tag the whole second the receiver's
+// clock is steered to), the same C1 counted from that tag, code and phase
+// moving together as RTKLIB's do, and the same ephemerides.
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,7 @@ namespace kestrova {
 namespace {
 
 constexpr double kC = 299792458.0;
+constexpr double kL1Wavelength = kC / 1575.42e6;
 
 TEST(CMCRealData, TypeCodesByName)
 {
@@ -54,6 +56,12 @@ TEST(CMCRealData, EpochsAndOrbitsAsRtklibReadsThem)
     size_t epochs = 0, compared = 0, phases = 0;
     std::map<int, double> phaseOffset;
     std::map<int, std::vector<std::pair<double, double>>> arcs;  // time, L1 - C1 (m)
+    // C1 - L1 (m) of ours and RTKLIB's at the previous epoch of a satellite.
+    struct Previous {
+        double time, ours, theirs;
+    };
+    std::map<int, Previous> previous;
+    double worstRate = 0, worstTheirRate = 0;
     double worstPhase = 0;
     NReceiverEpoch e;
     for (int mode = kReadFirst; r->ReadEpoch(mode, e); mode = kReadNext) {
@@ -75,8 +83,7 @@ TEST(CMCRealData, EpochsAndOrbitsAsRtklibReadsThem)
             std::snprintf(sat, sizeof sat, "G%02d", m.satellite);
             auto it = oracle.find(obsnavtest::ObsKey{ms, sat});
             ASSERT_NE(it, oracle.end()) << sat << " " << receive;
-            const double rounding = kC * (receive - ms / 1000.0);
-            EXPECT_NEAR(m.C1 - rounding, it->second.at("C1"), 1e-3) << sat << " " << receive;
+            EXPECT_NEAR(m.C1, it->second.at("C1"), 1e-3) << sat << " " << receive;
             ++compared;
             // L1 against RTKLIB's: both apply the message's clock terms, RTKLIB
             // 4.5803 cycles an epoch where we take 4.57 a second; what is left
@@ -88,6 +95,22 @@ TEST(CMCRealData, EpochsAndOrbitsAsRtklibReadsThem)
                     phaseOffset[m.satellite] = left;
                 worstPhase = std::max(worstPhase, std::fabs(left - phaseOffset[m.satellite]));
                 ++phases;
+                // From one second to the next, C1 - L1 changes as RTKLIB's
+                // does: the ranges follow the receiver's clock steps as the
+                // phases do.
+                const double t = e.time - r->referenceTime;
+                const double ours = m.C1 - m.L1 * kL1Wavelength;
+                const double theirs = it->second.at("C1") - it->second.at("L1") * kL1Wavelength;
+                auto p = previous.find(m.satellite);
+                if (p != previous.end() && (m.flags & NSatMeas::kL1Continuous) && t - p->second.time < 1.5) {
+                    const double dt = t - p->second.time;
+                    const double rate = (ours - p->second.ours) / dt, theirRate = (theirs - p->second.theirs) / dt;
+                    worstRate = std::max(worstRate, std::fabs(rate - theirRate));
+                    worstTheirRate = std::max(worstTheirRate, std::fabs(theirRate));
+                }
+                previous[m.satellite] = {t, ours, theirs};
+            } else {
+                previous.erase(m.satellite);
             }
             // Phase and code move together: no drift of L1 against C1.
             if (m.flags & NSatMeas::kL1) {
@@ -101,6 +124,9 @@ TEST(CMCRealData, EpochsAndOrbitsAsRtklibReadsThem)
     EXPECT_GT(compared, 5000u);
     EXPECT_GT(phases, 5000u);
     EXPECT_LT(worstPhase, 2e-3);
+    EXPECT_LT(worstRate, 0.01);
+    std::printf("C1 - L1 from second to second within %.4f m/s of RTKLIB's (whose worst is %.3f m/s)\n",
+                worstRate, worstTheirRate);
     // The least-squares slope of L1 - C1 over each satellite's epochs:
     // ionosphere and multipath leave centimetres a second.
     double worstSlope = 0;

@@ -299,12 +299,17 @@ TEST_F(CMCTest, OrbitsModelsAndTypes)
     EXPECT_EQ(utc.leapSeconds, 14);
     EXPECT_DOUBLE_EQ(utc.referenceTime.Seconds(), 147 * 4096.0);
     EXPECT_EQ(utc.referenceTime.Week(), 1480);  // 200 is 1480 mod 256
-    std::unique_ptr<NGPSOrbit> o(loader->GetGPSOrbit(kReadFirst));
-    ASSERT_TRUE(o);  // the unhealthy and the out-of-week ones are stepped over
-    EXPECT_EQ(o->satellite, 5);
-    EXPECT_EQ(o->referenceTime.Week(), 1480);
-    EXPECT_DOUBLE_EQ(o->referenceTime.Seconds(), 7200);
-    EXPECT_NEAR(std::sqrt(o->Ephemeris().A), 5153.7, 1e-5);
+    // The unhealthy one is kept with its health; the out-of-week one is
+    // stepped over.
+    for (int health : {1, 0}) {
+        std::unique_ptr<NGPSOrbit> o(loader->GetGPSOrbit(health ? kReadFirst : kReadNext));
+        ASSERT_TRUE(o);
+        EXPECT_EQ(o->Ephemeris().health, health);
+        EXPECT_EQ(o->satellite, 5);
+        EXPECT_EQ(o->referenceTime.Week(), 1480);
+        EXPECT_DOUBLE_EQ(o->referenceTime.Seconds(), 7200);
+        EXPECT_NEAR(std::sqrt(o->Ephemeris().A), 5153.7, 1e-5);
+    }
     EXPECT_EQ(loader->GetGPSOrbit(kReadNext), nullptr);
     // Without an ephemeris there is no receiver and no orbit source.
     NCString obsOnly = write({observation(7200, {{4, 5, 3}})}, "o.log");

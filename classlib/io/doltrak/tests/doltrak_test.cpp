@@ -198,9 +198,15 @@ TEST_F(DoltrakTest, EphemeridesAndTypes)
     ASSERT_TRUE(loader);
     NGPSIonoModel model;
     EXPECT_FALSE(loader->GetIonoModel(&model));  // none met yet
+    // The unhealthy PRN 5 is kept with its health.
     std::unique_ptr<NGPSOrbit> o(loader->GetGPSOrbit(kReadFirst));
     ASSERT_TRUE(o);
-    EXPECT_EQ(o->satellite, 6);  // PRN 5 is unhealthy
+    EXPECT_EQ(o->satellite, 5);
+    EXPECT_EQ(o->Ephemeris().health, 1);
+    o.reset(loader->GetGPSOrbit(kReadNext));
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->satellite, 6);
+    EXPECT_EQ(o->Ephemeris().health, 0);
     EXPECT_EQ(o->referenceTime.Week(), 1524);
     EXPECT_DOUBLE_EQ(o->referenceTime.Seconds(), 7200);
     EXPECT_NEAR(o->Ephemeris().n - std::sqrt(NGPSOrbit::kGM / std::pow(o->Ephemeris().A, 3)),

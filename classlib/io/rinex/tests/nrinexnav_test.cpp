@@ -274,6 +274,46 @@ TEST_F(RinexNavTest, GlonassRecordsAndTimeModel)
     EXPECT_THROW(NRinexGlonassOrbitLoader(rinextest::writeLines(dir_, "bad.09g", lines)), NXRinexGlonassOrbit);
 }
 
+// The frame time is written in UTC seconds of the day (2.01) or of the week
+// (2.10 on) and kept in seconds of the Moscow day; the age as written.
+TEST_F(RinexNavTest, GlonassFrameTimeAndAgeAsTheFileWritesThem)
+{
+    const struct {
+        const char* frameTime;
+        const char* age;
+        int32_t moscow;
+        int32_t days;
+    } cases[] = {
+        {"0.831900000000D+05", "0.1D+01", 7590, 1},   // 23:06:30 UTC
+        {"0.342390000000D+06", "0.0", 7590, 0},       // the same, third day of the week
+        {"0.900000000000D+03", "0.3D+01", 11700, 3},
+        {"0.0", "0.0", 10800, 0},
+        {"0.756000000000D+05", "0.4D+02", 0, 0},      // no age of 5 bits
+    };
+    std::vector<std::string> lines = {
+        labelled("     2.01           GLONASS NAV DATA", "RINEX VERSION / TYPE"),
+        labelled("CCRINEXG V1.4 UX    CDDIS               02-APR- 9 16:53", "PGM / RUN BY / DATE"),
+        labelled("", "END OF HEADER"),
+    };
+    for (const auto& c : cases) {
+        lines.push_back(navLine(" 3 09  4  1  0 15  0.0", {"0.1D-03", "0.9D-12", c.frameTime}));
+        lines.push_back(navLine("   ", {"-0.1D+05", "0.2D+01", "0.0", "0.0"}));
+        lines.push_back(navLine("   ", {"0.2D+05", "0.1D+00", "0.1D-08", "1.0"}));
+        lines.push_back(navLine("   ", {"0.3D+04", "-0.3D+01", "0.0", c.age}));
+    }
+    std::unique_ptr<NOrbitLoader> loader(GetRinexOrbitLoader(rinextest::writeLines(dir_, "tk.09g", lines)));
+    ASSERT_TRUE(loader);
+    int mode = kReadFirst;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frameTime);
+        std::unique_ptr<NGLOOrbit> o(loader->GetGLOOrbit(mode));
+        mode = kReadNext;
+        ASSERT_TRUE(o);
+        EXPECT_EQ(o->Ephemeris().frameTime, c.moscow);
+        EXPECT_EQ(o->Ephemeris().age, c.days);
+    }
+}
+
 // A damaged GLONASS file raises the GLONASS errors with their codes: the
 // header's error becomes the file's 4, and that the loader's 3; a record cut
 // after its first lines is the file's 1.

@@ -22,17 +22,13 @@
 namespace kestrova {
 namespace {
 
-constexpr double kC = 299792458.0;
-
 struct RawFile {
     const char* path;
     const char* format;  // convbin's name
     const char* fakeDate;
     std::function<NReceiver*(const NString&)> open;
-    // The CMC receiver keeps the receive time, RTKLIB rounds it to 1 ms
-    // (and moves the ranges with it); its phase carries a drift term that
-    // RTKLIB's does not.
-    bool millisecondTags;
+    // The CMC receiver's phase carries a drift term that RTKLIB's does not.
+    bool phaseDriftTerm;
     // Epochs at the start that RTKLIB leaves out: the CMC file's first
     // (no ephemeris before it dates it) and the OEM3 file's first (half a
     // second before the others, its range log alone).
@@ -51,7 +47,6 @@ const RawFile kFiles[] = {
 };
 
 struct Epoch {
-    double seconds = 0;  // of the week, as the reader gives it
     std::map<int, NSatMeas> sats;
 };
 using Epochs = std::map<long long, Epoch>;  // by the time in ms of the week
@@ -63,9 +58,6 @@ Epochs readAll(NReceiver& r, int& week)
     for (int mode = kReadFirst; r.ReadEpoch(mode, e); mode = kReadNext) {
         week = e.time.Week();
         Epoch& epoch = all[std::llround(e.time.Seconds() * 1000)];
-        epoch.seconds = e.time.Seconds();
-        if (auto* cmc = dynamic_cast<NCMCReceiver*>(&r))
-            epoch.seconds = cmc->LastReceiveTime();
         for (int i = 0; i < e.Count(); ++i) {
             NSatMeas m;
             e.GetSatMeasAt(i, m);
@@ -106,8 +98,6 @@ TEST_P(RawToRinexLoop, RinexOfTheRawFileReadsAsTheRawFile)
         for (const auto& [s, m] : b->second.sats)
             satsB.insert(s);
         ASSERT_EQ(satsA, satsB) << "at " << a->first << " ms";
-        // The range RTKLIB gives at the rounded time.
-        const double rounding = f.millisecondTags ? kC * (a->second.seconds - a->first / 1000.0) : 0.0;
         for (const auto& [s, x] : a->second.sats) {
             const NSatMeas& y = b->second.sats.at(s);
             SCOPED_TRACE(std::to_string(s) + " at " + std::to_string(a->first) + " ms");
@@ -119,9 +109,9 @@ TEST_P(RawToRinexLoop, RinexOfTheRawFileReadsAsTheRawFile)
                     ++values;
                 }
             };
-            same(NSatMeas::kC1, x.C1 - rounding, y.C1, 1.5e-3);
+            same(NSatMeas::kC1, x.C1, y.C1, 1.5e-3);
             same(NSatMeas::kL2Code, x.L2Code, y.L2Code, 1.5e-3);
-            if (!f.millisecondTags)
+            if (!f.phaseDriftTerm)
                 same(NSatMeas::kL1, x.L1, y.L1, 1.5e-3);
             same(NSatMeas::kL2, x.L2, y.L2, 1.5e-3);
             // RTKLIB truncates the Doltrak range-rate word (1.3e-3 Hz).

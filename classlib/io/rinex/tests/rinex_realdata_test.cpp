@@ -227,6 +227,9 @@ TEST(RinexNavRealData, GlonassRecordsAsTheFileWritesThem)
             // Some writers give the channel as an unsigned byte.
             EXPECT_EQ(o->Ephemeris().channel, static_cast<int8_t>(static_cast<int>(r.v[7])));
             EXPECT_EQ(o->Ephemeris().health, static_cast<int>(r.v[3]));
+            // The frame time is kept in seconds of the Moscow day.
+            EXPECT_EQ(o->Ephemeris().frameTime, (static_cast<int>(r.frameTime) + 10800) % 86400);
+            EXPECT_EQ(o->Ephemeris().age, static_cast<int>(r.v[11]));
             unhealthy += o->Ephemeris().health != 0;
         }
         EXPECT_EQ(n, records.size());

@@ -190,6 +190,25 @@ TEST_F(SP3Test, MultiSystemEpochsKeepEveryRecordOfTheirSystem)
     EXPECT_DOUBLE_EQ(orbits[3]->x, 20001000.0);
 }
 
+// Slots above 24 have no satellite number: the loader counts what it
+// leaves out and says which slots, once per read from the start.
+TEST_F(SP3Test, GlonassSlotsWithoutANumberAreNamedNotLostSilently)
+{
+    const std::string epoch = "PR24  20000.000000  10000.000000   5000.000000      1.000000\n"
+                              "PR25  20000.000000  10000.000000   5000.000000      1.000000\n"
+                              "PR26  20000.000000  10000.000000   5000.000000 999999.999999\n";
+    NSP3PreciseOrbitLoader loader(write(sp3('c', 3, "*  2009  4  1  0  0  0.00000000\n" + epoch +
+                                                      "*  2009  4  1  0 15  0.00000000\n" + epoch)));
+    EXPECT_EQ(loader.UnnumberedMessage(), "");
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(satellitesOf(loader), (std::vector<int>{61, 61}));
+        EXPECT_EQ(loader.UnnumberedPositions(), 4);
+        EXPECT_EQ(loader.UnnumberedMessage(),
+                  "4 positions of GLONASS slots R25, R26 were not read: satellites are numbered for GLONASS "
+                  "slots 1 to 24 only.");
+    }
+}
+
 TEST_F(SP3Test, ModeOneStartsAgainAndDamagedFilesEndQuietly)
 {
     const std::string body = "*  2009  4  1  0  0  0.00000000\n"

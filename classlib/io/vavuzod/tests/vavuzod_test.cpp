@@ -160,3 +160,78 @@ TEST(NVavUzodOrbitLoader, GepLogsMakeOrbitsUnlessTheTimeOffsetIsDamaged)
         EXPECT_EQ(utc.leapSeconds, 10800 - c.timeOffset);
     }
 }
+
+namespace kestrova {
+namespace {
+
+// Subframes whose issues of data agree (IODC's low byte is 0x12).
+std::vector<unsigned char> subframes(unsigned towCount, unsigned toe)
+{
+    std::vector<unsigned char> sf = obsnavtest::subframes(towCount, 1530 % 1024, toe);
+    obsnavtest::putBits(sf.data(), 288, 8, 0x12);
+    obsnavtest::putBits(sf.data(), 696, 8, 0x12);
+    return sf;
+}
+
+std::unique_ptr<NOrbitLoader> loaderOf(const testsupport::TempDir& dir, const std::vector<obsnavtest::Bytes>& logs)
+{
+    const std::string path = (dir / "eph.gps").string();
+    std::ofstream out(path, std::ios::binary);
+    for (const auto& log : logs)
+        out.write(reinterpret_cast<const char*>(log.data()), std::ssize(log));
+    out.close();
+    return std::make_unique<NVavUzodOrbitLoader>(NString(path.c_str()));
+}
+
+// Unhealthy ephemerides of every log kind are kept with their health, as the
+// RINEX and Ashtech readers keep them.
+TEST(NVavUzodOrbitLoader, UnhealthyEphemeridesAreKeptWithTheirHealth)
+{
+    testsupport::TempDir dir;
+    std::vector<unsigned char> sf = subframes(1000, 7200);
+    obsnavtest::putBits(sf.data(), 64, 6, 0x21);
+    auto oem3 = loaderOf(dir, {obsnavtest::repb(5, sf), obsnavtest::gepb(77, 7, 14, 1)});
+    std::unique_ptr<NGPSOrbit> gps(oem3->GetGPSOrbit(kReadFirst));
+    ASSERT_TRUE(gps);
+    EXPECT_EQ(gps->satellite, 5);
+    EXPECT_EQ(gps->Ephemeris().health, 0x21);
+    std::unique_ptr<NGLOOrbit> gep(oem3->GetGLOOrbit(kReadFirst));
+    ASSERT_TRUE(gep);
+    EXPECT_EQ(gep->satellite, 7 + 37);
+    EXPECT_EQ(gep->Ephemeris().health, 1);
+
+    auto oem4 = loaderOf(dir, {obsnavtest::gloephemerisb(42, 0x104)});
+    std::unique_ptr<NGLOOrbit> glo(oem4->GetGLOOrbit(kReadFirst));
+    ASSERT_TRUE(glo);
+    EXPECT_EQ(glo->satellite, 42);
+    EXPECT_EQ(glo->Ephemeris().health, 4);
+}
+
+// The clock terms of the subframes count from toc, which may lie before or
+// after toe, across a week's end too; a toc past the week's end is damage.
+TEST(NVavUzodOrbitLoader, SubframeClocksAreDatedByToc)
+{
+    const struct {
+        unsigned toe, toc;
+        int clockWeekAfterToe;  // -1, 0, 1; 9 for no orbit
+    } cases[] = {
+        {7200, 7200, 0}, {7200, 5600, 0}, {7200, 9600, 0}, {0, 604784, -1}, {604784, 0, 1}, {7200, 0xFFFF * 16, 9},
+    };
+    testsupport::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.toc);
+        std::vector<unsigned char> sf = subframes(c.toe / 6 + 1, c.toe);
+        obsnavtest::putBits(sf.data(), 176, 16, c.toc / 16);
+        auto loader = loaderOf(dir, {obsnavtest::repb(3, sf)});
+        std::unique_ptr<NGPSOrbit> o(loader->GetGPSOrbit(kReadFirst));
+        ASSERT_EQ(o != nullptr, c.clockWeekAfterToe != 9);
+        if (!o)
+            continue;
+        EXPECT_DOUBLE_EQ(o->referenceTime.Seconds(), c.toe);
+        EXPECT_DOUBLE_EQ(o->clockTime.Seconds(), c.toc);
+        EXPECT_EQ(o->clockTime.Week(), o->referenceTime.Week() + c.clockWeekAfterToe);
+    }
+}
+
+}  // namespace
+}  // namespace kestrova

@@ -61,8 +61,8 @@ inline Bytes oem3Message(int32_t id, const Bytes& body)
 }
 
 // A binary GEP message (id 77 is GEPB) of one GLONASS ephemeris: week 1526,
-// 487200 s, channel -3, healthy, state values 1000.5 × (k + 1).
-inline Bytes gepb(int32_t id, int32_t slot, int32_t timeOffset = 14)
+// 487200 s, channel -3, the health given, state values 1000.5 × (k + 1).
+inline Bytes gepb(int32_t id, int32_t slot, int32_t timeOffset = 14, int32_t health = 0)
 {
     Bytes body(172, 0);
     putI32(body, 12, slot);
@@ -71,7 +71,7 @@ inline Bytes gepb(int32_t id, int32_t slot, int32_t timeOffset = 14)
     putI32(body, 24, 1526);
     putF64(body, 28, 487200.0);
     putI32(body, 36, timeOffset);
-    putI32(body, 48, 0);
+    putI32(body, 48, health);
     for (int k = 0; k < 10; ++k)
         putF64(body, 52 + 8 * k, 1000.5 * (k + 1));
     putF64(body, 140, 1.8e-12);
@@ -122,6 +122,16 @@ inline std::vector<unsigned char> subframes(unsigned towCount, unsigned week, un
     return d;
 }
 
+// A binary REP message (REPB) of the PRN's subframes, padded as receivers pad it.
+inline Bytes repb(int prn, const std::vector<unsigned char>& sf)
+{
+    Bytes body(4, 0);
+    putI32(body, 0, prn);
+    body.insert(body.end(), sf.begin(), sf.end());
+    body.resize(96, 0);
+    return oem3Message(14, body);
+}
+
 }  // namespace obsnavtest
 
 namespace obsnavtest {
@@ -161,6 +171,24 @@ inline std::string oem4Ascii(const std::string& name, const std::string& body, i
     std::snprintf(crc, sizeof crc, "*%08x\r\n",
                   crc32Bitwise(reinterpret_cast<const unsigned char*>(inner.data()), inner.size()));
     return "#" + inner + crc;
+}
+
+// A binary GLOEPHEMERIS message: slot PRN - 37, week 1562, 428400 s,
+// the health given, every real -1234.5 × (k + 1), the words 100 on.
+inline Bytes gloephemerisb(int16_t prn, uint32_t health = 0)
+{
+    Bytes body(144, 0);
+    putU16(body, 0, uint16_t(prn));
+    putU16(body, 2, 6);
+    putU16(body, 6, 1562);
+    putU32(body, 8, 428400000);
+    putU32(body, 12, 14);
+    putU32(body, 24, health);
+    for (int k = 0; k < 12; ++k)
+        putF64(body, 28 + 8 * k, -1234.5 * (k + 1));
+    for (int k = 0; k < 5; ++k)
+        putU32(body, 124 + 4 * k, 100 + k);
+    return oem4Message(723, body);
 }
 
 }  // namespace obsnavtest

@@ -12,15 +12,6 @@ using namespace obsnavtest;
 
 namespace {
 
-Bytes repb(int prn, const std::vector<unsigned char>& sf)
-{
-    Bytes body(4, 0);
-    putI32(body, 0, prn);
-    body.insert(body.end(), sf.begin(), sf.end());
-    body.resize(96, 0);  // receivers pad the body to 96 bytes
-    return oem3Message(14, body);
-}
-
 std::string repa(int prn, const std::vector<unsigned char>& sf, bool lower = false)
 {
     return "$REPA," + std::to_string(prn) + "," + hex(sf.data(), 30, lower) + "," +

@@ -56,26 +56,6 @@ TEST(RawEphem, FullWeekOfTheLogSettlesTheSubframeWeek)
     EXPECT_EQ(late.kepler.health, 1);
 }
 
-namespace {
-
-Bytes gloephemerisb(int16_t prn)
-{
-    Bytes body(144, 0);
-    putU16(body, 0, uint16_t(prn));
-    putU16(body, 2, 6);
-    putU16(body, 6, 1562);
-    putU32(body, 8, 428400000);
-    putU32(body, 12, 14);
-    putU32(body, 24, 0);
-    for (int k = 0; k < 12; ++k)
-        putF64(body, 28 + 8 * k, -1234.5 * (k + 1));
-    for (int k = 0; k < 5; ++k)
-        putU32(body, 124 + 4 * k, 100 + k);
-    return oem4Message(723, body);
-}
-
-}  // namespace
-
 TEST(GloEphemeris, BothFormsFillTheRecord)
 {
     nLogGLOEPHEMERIS bin;

@@ -185,6 +185,7 @@ std::vector<GloRecord> readRinexGloNav(const std::filesystem::path& file)
         r.slot = std::atoi(line.substr(0, 2).c_str());
         r.tauN = num(line, 22, 19);
         r.gammaN = num(line, 41, 19);
+        r.frameTime = num(line, 60, 19);
         for (int l = 0; l < 3; ++l) {
             std::getline(in, line);
             for (int k = 0; k < 4; ++k)

@@ -61,6 +61,7 @@ std::vector<NavRecord> readRinexNav(const std::filesystem::path& file, NavHeader
 struct GloRecord {
     int slot;
     double tauN, gammaN;
+    double frameTime;  // as written: UTC seconds of the day or week
     std::vector<double> v;
 };
 std::vector<GloRecord> readRinexGloNav(const std::filesystem::path& file);

@@ -1,0 +1,35 @@
+#!/bin/bash
+# The conversion of each real raw file as a whole process, as a user runs
+# it, beside RTKLIB's convbin on the same file: CPU seconds (user + system)
+# summed over interleaved runs, and convbin's CPU over ours (above 1: ours is
+# faster). Run on an optimised build:
+#   bench/rinex/process_vs_convbin.sh build/release/kestrova/convert/kestrova-convert [RUNS]
+set -euo pipefail
+ours=${1:?the kestrova-convert program}
+runs=${2:-20}
+data=${ORBELLE_SHARED_DATA:-$(dirname "$0")/../../../shared/data}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# file, convbin's format, a time in the file's week
+files=(
+    "rcvraw/oem3_20090410.gps oem3 2009/04/10"
+    "rcvraw/oemv_200911218.gps nov 2009/12/18"
+    "rcvraw/ss2_20080517.log ss2 2008/05/17"
+    "rcvraw/cres_20080526.bin hemis 2008/05/26"
+)
+cpu() {  # CPU seconds of the command
+    local TIMEFORMAT='%U %S' t
+    t=$( { time "$@" >/dev/null 2>&1; } 2>&1 )
+    awk '{print $1 + $2}' <<<"$t"
+}
+printf '%-28s %10s %10s %8s\n' file ours convbin ratio
+for entry in "${files[@]}"; do
+    read -r file format week <<<"$entry"
+    a=0 b=0
+    for ((i = 0; i < runs; ++i)); do
+        a=$(awk -v s="$a" -v t="$(cpu "$ours" "$data/$file" "$work/o" "$work/n" "$work/g")" 'BEGIN{print s + t}')
+        b=$(awk -v s="$b" -v t="$(cpu convbin -r "$format" -tr "$week" 00:00:00 -v 2.11 -od -os -oi -ot -ol \
+            -o "$work/co" -n "$work/cn" -g "$work/cg" "$data/$file")" 'BEGIN{print s + t}')
+    done
+    printf '%-28s %10.3f %10.3f %8.2f\n' "$file" "$a" "$b" "$(awk -v a="$a" -v b="$b" 'BEGIN{print (a > 0 ? b / a : 0)}')"
+done
