@@ -420,8 +420,9 @@ uint8_t CQuarrProfile::WriteAnsiValue(const std::string& value) {
         end = FindSectionNameEnd();
     }
     line_.assign(key).append(1, '=').append(value);
-    if (value.find_first_of("\r\n") != std::string::npos)
-        std::replace_if(line_.begin() + static_cast<std::ptrdiff_t>(key.size()), line_.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    // Only a line feed ends a line: a carriage return of a value is kept, as
+    // reading gives it back.
+    std::replace(line_.begin() + static_cast<std::ptrdiff_t>(key.size()), line_.end(), '\n', ' ');
     line_.append("\r\n");
     int32_t before = buffer_.GetLength();
     int32_t at = newKeys_ ? -1 : FindFieldName(start, end);
