@@ -80,6 +80,22 @@ std::string ReadText(const os::RegistryStore& store, const std::string& key, con
     return text.substr(0, limit);
 }
 
+// The infrared device name: at most 21 bytes, cut between characters. Bytes
+// that are not UTF-8 are read as U+FFFD first, so that what is cut is what a
+// save writes back and the name stays the same from one save to the next.
+std::u16string IrdaName(const std::string& stored)
+{
+    constexpr size_t kLimit = 21;
+    std::string text = com::WideToUtf8(com::Utf8ToWide(stored));
+    if (text.size() > kLimit) {
+        size_t cut = kLimit;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        text.resize(cut);
+    }
+    return com::Utf8ToWide(text);
+}
+
 double ReadFigure(const os::RegistryStore& store, const std::string& key, const char* name)
 {
     std::string text = ReadText(store, key, name);
@@ -124,14 +140,14 @@ void LoadDeviceSettings(IDeviceInfo* device, LearnedFigures& figures, uint32_t& 
     word |= BitOf(kDataBits, ReadText(store, key, "DataBit"), caps);
     word |= BitOf(kStopBits, ReadText(store, key, "StopBit"), caps);
     word |= BitOf(kLink, ReadText(store, key, "DeviceUsed"), caps);
-    const std::string irda = ReadText(store, key, "IrDADevice", 21);
+    const std::u16string irda = IrdaName(ReadText(store, key, "IrDADevice"));
 
     // A word the device refuses leaves its settings as they were.
     device->SetPort(port & 0xFF);
     device->SetCommSettings(static_cast<int32_t>(word));
     if (!irda.empty())
         if (auto ir = com::Ptr<IDeviceInfo>::Share(device).Query<IIrDAInfo>(IID_IIrDAInfo))
-            ir->SetIrdaDevice(com::Utf8ToWide(irda).c_str());
+            ir->SetIrdaDevice(irda.c_str());
 
     rememberedBaud = 0;
     BaudBitsToNumber(word, rememberedBaud);
