@@ -36,16 +36,20 @@ std::string TextOf(const Choice (&group)[N], uint32_t word)
     return {};
 }
 
+// One pass over the group: the same search as two loops (the named choice,
+// else the first allowed), which GCC 12.2 at -O2 compiles wrongly for a group
+// of two, giving 0 where the second choice is the first allowed.
 template <size_t N>
 uint32_t BitOf(const Choice (&group)[N], const std::string& text, uint32_t capability)
 {
-    for (const auto& c : group)
+    uint32_t allowed = 0;
+    for (const auto& c : group) {
         if (text == c.text)
             return c.bit;
-    for (const auto& c : group)
-        if (capability & c.bit)
-            return c.bit;
-    return 0;
+        if (allowed == 0 && (capability & c.bit))
+            allowed = c.bit;
+    }
+    return allowed;
 }
 
 // The device's key; a backslash in a display name would make a subkey.
