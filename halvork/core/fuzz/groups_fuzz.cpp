@@ -30,7 +30,7 @@ class Store {
 public:
     explicit Store(bool onDisk) : onDisk_(onDisk) {
         if (onDisk_)
-            SetProgramFolder(DiskFolder());
+            SetSettingsFolder(DiskFolder());
     }
     void Put(const std::string& bytes) {
         if (onDisk_)

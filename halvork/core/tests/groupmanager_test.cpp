@@ -24,10 +24,18 @@ namespace fs = std::filesystem;
 void WriteGroupFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 std::string GroupFileText(const fs::path& path) { return os::ReadWholeFile(path).value_or("<missing>"); }
 
-// A program folder of its own and a model, for one test.
+// A program and settings folder of its own and a model, for one test.
 struct Folder {
-    explicit Folder(uint8_t m = 0) : model(m) { SetProgramFolder(dir.path()); }
-    ~Folder() { SetProgramFolder({}); }
+    explicit Folder(uint8_t m = 0) : model(m)
+    {
+        SetProgramFolder(dir.path());
+        SetSettingsFolder(dir.path());
+    }
+    ~Folder()
+    {
+        SetProgramFolder({});
+        SetSettingsFolder({});
+    }
     fs::path operator/(const char* name) const { return dir / name; }
     testsupport::TempDir dir;
     ModelScope model;
@@ -89,6 +97,28 @@ TEST(GroupManager, FileFollowsTheModelAndTakesOverTheOldFile)
         m.LoadGroups();
         EXPECT_EQ(Names(m), std::vector<std::u16string>{u"K"});
         EXPECT_EQ(GroupFileText(folder / "groups.ini"), one);
+    }
+}
+
+TEST(GroupManager, TheProgramFoldersFileIsCopiedOnceIntoTheSettingsFolder)
+{
+    const std::string one = "[GroupStats]\r\nNumGroups=1\r\nGroup0=Old\r\n[Old]\r\n";
+    for (const char* oldName : {"HvKgroups.ini", "groups.ini"}) {
+        SCOPED_TRACE(oldName);
+        Folder program;
+        testsupport::TempDir home;
+        const fs::path settings = home / "orbelle";  // not made yet
+        SetSettingsFolder(settings);
+        WriteGroupFile(program / oldName, one);
+        ISGroupManager m;
+        m.LoadGroups();
+        EXPECT_EQ(Names(m), std::vector<std::u16string>{u"Old"});
+        m.AddGroup().SetName(u"New");
+        ASSERT_TRUE(m.SaveGroups()) << m.SaveError();
+        EXPECT_EQ(GroupFileText(program / oldName), one);  // the program's folder is left alone
+        ISGroupManager again;
+        again.LoadGroups();
+        EXPECT_EQ(Names(again), (std::vector<std::u16string>{u"Old", u"New"}));
     }
 }
 
