@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "platform/os/atomicfile.h"
-#include "platform/os/paths.h"
 #include "platform/os/tempfile.h"
 #include "toolkits/codebase/cpp/source/opentable.h"
 #include "toolkits/codebase/cpp/source/vxdatabase.h"
@@ -104,9 +103,9 @@ int RestructureTable(Data4& table, Code4& code, const std::vector<Field4info>& f
                      const std::vector<Tag4info>* tags) {
     if (MemoryTable* files = table.MemoryFiles()) return RestructureInMemory(table, *files, code, fields, tags);
     const std::filesystem::path oldPath = table.FileName();
-    // The new table is built in the temporary folder: the user's folder only
+    // The new table is built in the scratch folder: the user's folder only
     // ever sees the atomic replacement of its files.
-    auto tmp = os::MakeTempFileName(os::TempFolder(), "VST", 0);
+    auto tmp = os::MakeTempFileName(os::ScratchFolder(), "VST", 0);
     if (!tmp) return 2;
     std::filesystem::path newPath = *tmp;
     newPath.replace_extension(oldPath.extension());

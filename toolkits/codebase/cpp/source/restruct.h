@@ -1,6 +1,6 @@
 #pragma once
 // Gives an open table a new structure, keeping its records: a new table is
-// built in the temporary folder, every record is copied field by field by
+// built in the scratch folder (os::ScratchFolder), every record is copied field by field by
 // name (memos by content), and the new files replace the old ones as one
 // (os::SaveFileGroupAtomically, journal TableSaveJournal), the scratch table
 // removed. A table held in memory is rebuilt in memory the same way.

@@ -198,7 +198,7 @@ bool VLocationFileLayerDocument::Open(int mode, MemoryTable& files) {
 bool VLocationFileLayerDocument::Open(int mode, const char* path) {
     BeginOpen(mode);
     std::error_code ec;
-    auto tmp = os::MakeTempFileName(std::filesystem::temp_directory_path(ec), "VST", 0);
+    auto tmp = os::MakeTempFileName(os::ScratchFolder(), "VST", 0);
     if (!tmp) throw VXDatabase("Unable to create a temporary file for the working copy.");
     std::filesystem::remove(*tmp, ec);
     logPath_ = *tmp;

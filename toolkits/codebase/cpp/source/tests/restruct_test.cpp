@@ -8,7 +8,7 @@
 
 #include "platform/dbase/tests/testtables.h"
 #include "platform/os/atomicfile.h"
-#include "platform/os/tests/scoped_env.h"
+#include "platform/os/tempfile.h"
 #include "testsupport/realdata.h"
 #include "toolkits/codebase/cpp/source/opentable.h"
 #include "toolkits/codebase/cpp/source/restruct.h"
@@ -88,11 +88,9 @@ TEST(Restructure, EmptyTableAndUncreatableStructure) {
 
 // The new files replace the user's as one save: where they cannot be put
 // in place, the user's table is left as it was, open, and no scratch table
-// is left behind in the temporary folder or beside the table.
+// is left behind in the scratch folder or beside the table.
 TEST(Restructure, NewFilesReplaceTheOldAsOneAndLeaveNoScratch) {
-    testsupport::TempDir dir, temp;
-    ostest::ScopedEnv env;
-    env.Set("TMPDIR", temp.path().c_str());
+    testsupport::TempDir dir;
     const auto listing = [](const std::filesystem::path& folder) {
         std::set<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
@@ -122,7 +120,7 @@ TEST(Restructure, NewFilesReplaceTheOldAsOneAndLeaveNoScratch) {
             std::filesystem::remove(table.string() + ".new");
         }
         d.Close();
-        EXPECT_TRUE(listing(temp.path()).empty());
+        EXPECT_TRUE(listing(os::ScratchFolder()).empty());
     }
     EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"A.DBF", "A.FPT", "B.DBF"}));
 }
