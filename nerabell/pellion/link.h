@@ -16,7 +16,7 @@
 #include "nerabell/pellion/linkport.h"
 #include "nerabell/pellion/messages.h"
 #include "platform/com/hresult.h"
-#include "platform/protocol/ncmc.h"
+#include "indep/ncmc/ncmc.h"
 
 namespace nerabell::pellion {
 

@@ -112,6 +112,22 @@ TEST_F(LinkTest, ApplyReportsAMaskThatIsNotAcknowledged)
     EXPECT_FALSE(link_.SerialOpen());
 }
 
+// A receiver that acknowledges another message than the one sent has not
+// taken it: neither the link initialisation nor the new mask counts.
+TEST_F(LinkTest, AnAcknowledgementNamingAnotherMessageIsNoSuccess)
+{
+    StartReceiver(19200);
+    sim_->AckAs(81, 49);
+    EXPECT_FALSE(operations_.ApplyNew({10, 75, 0}));
+    EXPECT_EQ(status_.lines, (Lines{kSearching, kConnected, "Updating Pellion configuration data...",
+                                    "Error!  Unable to complete configuration update."}));
+
+    status_.Clear();
+    sim_->AckAs(63, 45);
+    EXPECT_FALSE(link_.ConnectSerial());
+    EXPECT_EQ(status_.lines, (Lines{kSearching + "............", kUnable, kCheck}));
+}
+
 TEST_F(LinkTest, ResetRestoresTheFactoryConfiguration)
 {
     StartReceiver(19200);

@@ -7,7 +7,7 @@
 #include <deque>
 
 #include "nerabell/pellion/messages.h"
-#include "platform/protocol/ncmc.h"
+#include "indep/ncmc/ncmc.h"
 
 using namespace nerabell::pellion;
 

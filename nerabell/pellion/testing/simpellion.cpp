@@ -9,7 +9,7 @@
 
 #include "classlib/base/bytefield.h"
 #include "platform/irda/testing/simbackend.h"
-#include "platform/protocol/ncmc.h"
+#include "indep/ncmc/ncmc.h"
 
 namespace nerabell::pellion::testing {
 namespace {

@@ -12,7 +12,7 @@
 #include "nerabell/pellion/link.h"
 #include "nerabell/pellion/plqfile.h"
 #include "platform/os/clock.h"
-#include "platform/protocol/ncmc.h"
+#include "indep/ncmc/ncmc.h"
 #include "testsupport/realdata.h"
 
 namespace {

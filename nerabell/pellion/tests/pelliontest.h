@@ -19,7 +19,7 @@
 #include "nerabell/pellion/plqfile.h"
 #include "nerabell/pellion/testing/simpellion.h"
 #include "platform/os/clock.h"
-#include "platform/protocol/ncmc.h"
+#include "indep/ncmc/ncmc.h"
 #include "testsupport/realdata.h"
 
 namespace pelliontest {
