@@ -118,6 +118,11 @@ bool CComPort::OpenBluetooth(const uint8_t address[6]) {
     return false;
 }
 
+void CComPort::OpenOver(std::unique_ptr<transport::ByteTransport> link) {
+    Close();
+    serial_ = std::move(link);
+}
+
 void CComPort::Close() {
     rfcomm_.reset();
     if (socket_ != 0 && library_)
