@@ -1,12 +1,13 @@
 #pragma once
 // A peer for the fuzz targets of reply loops: the input's bytes handed out
 // as a line delivers them, in slices whose sizes the input chooses, with a
-// look that finds nothing between two slices; after the last slice the line
-// stays silent. What is written is taken whole and dropped.
+// look that finds nothing between two slices; after the last slice the peer
+// hangs up (a read fails), so no run waits out every time-out of a silent
+// line. What is written is taken whole and dropped.
 //
 // Layout of the input: byte 0 gives the number k of size bytes (0..15),
-// the next k bytes the slice sizes (1..256 each, used in turn; none: one
-// byte a slice), then the stream.
+// the next k bytes the slice sizes (1..256 each, used in turn; none: the
+// whole stream at once), then the stream.
 
 #include <algorithm>
 #include <cstddef>
@@ -29,7 +30,9 @@ public:
     }
 
     long ReadNow(void* buffer, size_t max) override {
-        if (gap_ || at_ == size_)
+        if (at_ == size_)
+            return -1;
+        if (gap_)
             return 0;
         const size_t n = std::min({max, left_, size_ - at_});
         std::memcpy(buffer, stream_ + at_, n);
@@ -46,7 +49,7 @@ public:
         if (direction == transport::Direction::Out)
             return true;
         // The pause between slices is one look that finds nothing.
-        const bool ready = !gap_ && at_ < size_;
+        const bool ready = !gap_;
         gap_ = false;
         return ready;
     }
@@ -59,7 +62,7 @@ public:
 
 private:
     void NextSlice() {
-        left_ = sizeCount_ == 0 ? 1 : size_t{sizes_[slice_++ % sizeCount_]} + 1;
+        left_ = sizeCount_ == 0 ? size_ : size_t{sizes_[slice_++ % sizeCount_]} + 1;
     }
 
     const uint8_t* sizes_;

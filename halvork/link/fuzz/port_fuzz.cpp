@@ -35,8 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     if (rx.ReadVersion())
         checkLog();
+    // Short waits: what is still to come is there after one look or two.
     for (int i = 0; i < 4 && !peer.Exhausted(); ++i)
-        if (rx.ReadLog(500))
+        if (rx.ReadLog(20))
             checkLog();
     (void)rx.SendChecked("group add POWERUP\r\n");
     halvork::ISGroup group;
