@@ -35,13 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     if (rx.ReadVersion())
         checkLog();
-    // Short waits: what is still to come is there after one look or two.
+    // Each step while the peer has bytes left (a hung-up line only fails);
+    // short log waits: what is still to come is there after a look or two.
     for (int i = 0; i < 4 && !peer.Exhausted(); ++i)
         if (rx.ReadLog(20))
             checkLog();
-    (void)rx.SendChecked("group add POWERUP\r\n");
+    if (!peer.Exhausted())
+        (void)rx.SendChecked("group add POWERUP\r\n");
     halvork::ISGroup group;
-    (void)rx.DownloadGroup(&group);
+    if (!peer.Exhausted())
+        (void)rx.DownloadGroup(&group);
     FUZZ_CHECK(rx.Port().FillCount() <= halvork::kReadBufferSize);
     return 0;
 }
