@@ -34,13 +34,6 @@ Oem4Verdict CheckOem4Log(const unsigned char* at, size_t held, size_t limit, siz
     return Oem4Verdict::kWhole;
 }
 
-size_t FindOem4Sync(const unsigned char* bytes, size_t size) {
-    for (size_t i = 0; i + kSyncSize <= size; ++i)
-        if (bytes[i] == kSync0 && bytes[i + 1] == kSync1 && bytes[i + 2] == kOem4Sync2)
-            return i;
-    return size;
-}
-
 std::string MakeOem4Log(uint16_t id, std::string_view body) {
     std::string log(kOem4MinHeaderSize, '\0');
     log[0] = static_cast<char>(kSync0);

@@ -55,8 +55,6 @@ enum class Oem4Verdict {
 // Judges the `held` bytes at `at`, which begin with an OEM4-style sync, as
 // one log of at most `limit` bytes; *length gets a whole log's length.
 Oem4Verdict CheckOem4Log(const unsigned char* at, size_t held, size_t limit, size_t* length);
-// Where the first OEM4-style sync lies in `size` bytes, or `size`.
-size_t FindOem4Sync(const unsigned char* bytes, size_t size);
 
 // An OEM4-style binary log: sync, a header of kOem4MinHeaderSize bytes with
 // the message id and the body's length, the body and its CRC (what the

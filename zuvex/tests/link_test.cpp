@@ -4,9 +4,9 @@
 
 #include <thread>
 
+#include "indep/ncmc/ncmc.h"
 #include "platform/irda/testing/simbackend.h"
 #include "platform/serial/port.h"
-#include "indep/ncmc/ncmc.h"
 #include "zuvex/strings.h"
 #include "zuvex/tests/linktest.h"
 

@@ -71,10 +71,6 @@ TEST(OemFrame, TheFramerTakesOnlyWholeLogsWhoseLengthsAndCrcHold) {
         EXPECT_EQ(oemframe::CheckOem4Log(held.data(), held.size(), c.limit, &length), c.verdict);
         EXPECT_EQ(length, c.length);
     }
-    const std::string stream = "\xAA\x44\x11\xAA\x44" + good;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(stream.data());
-    EXPECT_EQ(oemframe::FindOem4Sync(bytes, stream.size()), 5u);
-    EXPECT_EQ(oemframe::FindOem4Sync(bytes, 7), 7u);  // a sync cut short is none
 }
 
 TEST(OemFrame, XorChecksOfBinaryAndTextForms) {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <deque>
 
-#include "nerabell/pellion/messages.h"
 #include "indep/ncmc/ncmc.h"
+#include "nerabell/pellion/messages.h"
 
 using namespace nerabell::pellion;
 
