@@ -589,6 +589,7 @@ HRESULT ImportExporter::ConnectDevices()
     prompt_->SetTitle(u"Connecting");
     bool found = false, anySucceeded = false;
     HRESULT failure = S_OK;
+    std::string failed;
     for (ImportExporterInsert* pane : {local_, device_}) {
         if (!pane->IsDeviceShown())
             continue;
@@ -596,6 +597,7 @@ HRESULT ImportExporter::ConnectDevices()
         HRESULT hr = pane->ConnectDevice();
         if (FAILED(hr)) {
             failure = hr;
+            failed = pane->DeviceDescription();
             break;
         }
         anySucceeded = true;
@@ -608,7 +610,8 @@ HRESULT ImportExporter::ConnectDevices()
     if (!found)
         Refuse(LoadText(5028));
     else if (!anySucceeded && failure != E_ABORT)
-        Refuse(LoadText(5029));
+        Refuse(LoadText(5029) + "\nNo answer from " + failed +
+               ".\nCheck that it is switched on and that its cable is in that port.");
     return failure;
 }
 

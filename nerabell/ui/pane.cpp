@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "nerabell/core/settingsword.h"
 #include "nerabell/core/strings.h"
 #include "nerabell/objects/cancelflag.h"
 #include "nerabell/objects/texts.h"
@@ -11,6 +12,7 @@
 #include "nerabell/ui/panefilter.h"
 #include "platform/ui/commandenabler.h"
 #include "platform/ui/menu.h"
+#include "platform/serial/portlist.h"
 
 namespace nerabell {
 
@@ -231,13 +233,16 @@ HRESULT ImportExporterInsert::LoadDirectory()
     prompt->AddText(com::Utf8ToWide(LoadText(259)).c_str());
     HRESULT hr = S_OK;
     auto device = com::QueryOf<IDeviceInfo>(stack_.Top(), IID_IDeviceInfo);
-    if (device && connected_ && FAILED(device->Connect())) {
-        com::Bstr name;
-        std::string shown = SUCCEEDED(device->GetName(name.Out())) ? Utf8(name) : LoadText(5008);
+    HRESULT connect = S_OK;
+    if (device && connected_ && (connect = device->Connect()) == E_ABORT) {
+        // The user stopped the search: nothing to ask.
+        device->Disconnect();
+        hr = E_ABORT;
+    } else if (FAILED(connect)) {
         prompt->Clear();
         prompt->SetIcon(prompt::kIconWarning);
         prompt->SetTitle(com::Utf8ToWide(LoadText(1003)).c_str());
-        prompt->AddText(com::Utf8ToWide("Cannot find " + shown).c_str());
+        prompt->AddText(com::Utf8ToWide("Cannot find " + DeviceDescription()).c_str());
         if (prompt->Run(prompt::kOk | prompt::kCancel) == 1) {
             device->Disconnect();
             hr = E_FAIL;
@@ -254,6 +259,18 @@ HRESULT ImportExporterInsert::LoadDirectory()
     }
     prompt->PopPlace();
     return hr;
+}
+
+std::string ImportExporterInsert::DeviceDescription() const
+{
+    auto device = com::QueryOf<IDeviceInfo>(stack_.Top(), IID_IDeviceInfo);
+    com::Bstr name;
+    std::string shown = device && SUCCEEDED(device->GetName(name.Out())) ? Utf8(name) : LoadText(5008);
+    int32_t word = 0, port = 0;
+    if (device && SUCCEEDED(device->GetCommSettings(&word)) && (static_cast<uint32_t>(word) & settings::kLinkSerial) &&
+        SUCCEEDED(device->GetPort(&port)) && port > 0)
+        shown += " on " + serial::PortLabel(port);
+    return shown;
 }
 
 void ImportExporterInsert::AddRow(ISystemInfo* object)
