@@ -9,6 +9,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <wx/combobox.h>
 
 #include "platform/irda/irda.h"
 #include "platform/irda/testing/simbackend.h"
@@ -244,13 +245,18 @@ TEST_F(ZuvexForms, CommSetupListsThePortsPresent)
         EXPECT_EQ(owl::uitest::CutLabels(w), std::vector<std::string>{});
         for (int i = 0; i < setup.ComboPort().ItemCount(); ++i)
             items.push_back(setup.ComboPort().Item(i));
-        EXPECT_EQ(setup.ComboPort().Text(), "COM1");
+        // The box shows the longest entry whole, beside its drop-down button.
+        auto* combo = dynamic_cast<wxComboBox*>(setup.ComboPort().GetHandle());
+        ASSERT_NE(combo, nullptr);
+        EXPECT_LE(combo->GetBestSize().x, combo->GetSize().x);
+        EXPECT_EQ(setup.ComboPort().Text(), "COM1 (" + com1.SlavePath() + ")");
         setup.ComboPort().SetItemIndex(2);
         setup.ButtonOK().Click();
     });
     TFormCommSetup setup;
     EXPECT_EQ(setup.ShowModal(), vcl::mrOk);
-    EXPECT_EQ(items, (std::vector<std::string>{"COM1", "COM3", "COM10"}));
+    EXPECT_EQ(items, (std::vector<std::string>{"COM1 (" + com1.SlavePath() + ")", "COM3 (" + com3.SlavePath() + ")",
+                                               "COM10 (" + com10.SlavePath() + ")"}));
     EXPECT_EQ(setup.ChosenPortIndex(), 9);
 }
 
