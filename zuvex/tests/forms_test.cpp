@@ -9,10 +9,12 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/combobox.h>
 
 #include "platform/irda/irda.h"
 #include "platform/irda/testing/simbackend.h"
+#include "platform/os/clock.h"
 #include "platform/os/library.h"
 #include "platform/os/registry.h"
 #include "platform/os/tests/scoped_env.h"
@@ -114,6 +116,45 @@ TEST_F(ZuvexForms, EntryShowsTheWindowAndDetectsTheReceiver)
                      "Configuration downloaded successfully --- see values above.");
     EXPECT_EQ(rate, "15");
     EXPECT_EQ(Value("Port Number"), "0");
+    EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+}
+
+// While Detect searches a silent port, Cancel stands where the operation
+// buttons were and ends the search at once; Close waits for it.
+TEST_F(ZuvexForms, CancelEndsASearchOfASilentPort)
+{
+    serial::testing::PtyPair silent;
+    MapCom(1, silent.SlavePath());
+    os::ManualClock clock;
+    os::Clock* previous = os::SetClock(&clock);
+    TFormZuvex form;
+    ASSERT_TRUE(form.Create());
+
+    auto start = clock.Monotonic();
+    form.ButtonDetect().Click();
+    const auto whole = clock.Monotonic() - start;
+    const std::vector<std::string> uncancelled = form.MemoStatus().Lines();
+    EXPECT_FALSE(form.ButtonStop().Visible());
+
+    bool stopOffered = false, closeOffered = true;
+    wxTheApp->CallAfter([&] {
+        stopOffered = form.ButtonStop().Visible() && form.ButtonStop().Enabled();
+        closeOffered = form.ButtonClose().Enabled();
+        EXPECT_TRUE(owl::uitest::Screenshot(form, owl::uitest::ScreenshotPath("zuvex-searching.png")));
+        form.ButtonStop().Click();
+    });
+    start = clock.Monotonic();
+    form.ButtonDetect().Click();
+    EXPECT_TRUE(stopOffered);
+    EXPECT_FALSE(closeOffered);
+    EXPECT_LT((clock.Monotonic() - start) * 4, whole) << "the search stopped at the Cancel";
+    EXPECT_FALSE(form.Busy());
+    EXPECT_FALSE(form.ButtonStop().Visible());
+    EXPECT_TRUE(form.ButtonDetect().Visible());
+    EXPECT_TRUE(form.ButtonClose().Enabled());
+    EXPECT_FALSE(uncancelled.empty());
+    form.Destroy();
+    os::SetClock(previous);
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);
 }
 
