@@ -4,6 +4,7 @@
 // dialogs' help.
 
 #include <atomic>
+#include <filesystem>
 #include <condition_variable>
 #include <mutex>
 
@@ -153,6 +154,11 @@ bool Has(const std::vector<std::string>& rows, const std::string& row)
 
 TEST_F(CommsSettings, ShowsTheDevicesSerialSettingsAndThePortsThatExist)
 {
+    // A USB adapter's node (here a link to a pseudo-terminal) set as COM4.
+    serial::testing::PtyPair adapter;
+    const std::string usb = (config_.path() / "ttyUSB0").string();
+    std::filesystem::create_symlink(adapter.SlavePath(), usb);
+    ASSERT_TRUE(os::UserRegistry().SetValue("Software\\Travek\\Orbelle\\Ports", "COM4", os::RegValue::Text(usb)));
     std::vector<std::string> ports, bauds;
     std::string port, baud, name;
     std::vector<int> checked;
@@ -177,6 +183,7 @@ TEST_F(CommsSettings, ShowsTheDevicesSerialSettingsAndThePortsThatExist)
     // mapped to COM7; infrared last.
     EXPECT_TRUE(Has(ports, "COM2"));
     EXPECT_TRUE(Has(ports, "COM7 (" + pty_.SlavePath() + ")")) << ::testing::PrintToString(ports);
+    EXPECT_TRUE(Has(ports, "COM4 (" + usb + ")")) << ::testing::PrintToString(ports);
     EXPECT_FALSE(Has(ports, "COM50"));
     ASSERT_FALSE(ports.empty());
     EXPECT_EQ(ports.back(), "IrDA");
