@@ -305,6 +305,8 @@ function(orbelle_loadable_library name)
   string(TOLOWER "${_stem}" _stem)
   if(NOT A_OUTPUT_DIRECTORY)
     set(A_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin")
+    # Lies beside the programs, which load it by name: they build it too.
+    set_property(GLOBAL APPEND PROPERTY ORBELLE_PROGRAM_LIBRARIES ${name})
   endif()
   if(A_SHARED)
     add_library(${name} SHARED ${A_SOURCES})
