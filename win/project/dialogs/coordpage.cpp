@@ -18,6 +18,13 @@ namespace {
 
 enum : int { IDC_PROJECTIONS = 400, IDC_BUTTON = 500, IDC_TABS = 600 };
 
+// The projection button edits the definitions the page lists: the user's
+// own copies, never the shipped files.
+VProjectionFiles OwnProjectionFiles() {
+    ProgramProjectionFolders();
+    return ProgramProjectionFiles();
+}
+
 }  // namespace
 
 TResult VCoordinateDPage::DefaultProcessing(TMsgId msg, TParam1 p1, TParam2 p2) {
@@ -26,7 +33,7 @@ TResult VCoordinateDPage::DefaultProcessing(TMsgId msg, TParam1 p1, TParam2 p2) 
 }
 
 VCoordinateDPage::VCoordinateDPage(TWindow* parent, bool showHeight, TModule* module)
-    : VCoordinateDPage(parent, showHeight, ProgramProjectionFiles(), nProjectionIdSetting(sProgramSettingsFile()), module) {}
+    : VCoordinateDPage(parent, showHeight, OwnProjectionFiles(), nProjectionIdSetting(sProgramSettingsFile()), module) {}
 
 VCoordinateDPage::VCoordinateDPage(TWindow* parent, bool showHeight, VProjectionFiles files, int16_t configuredId,
                                    TModule* module)
@@ -88,6 +95,12 @@ void VCoordinateDPage::ProjectionChanged() {
         return;
     }
     ShowCoordinate();
+    TellValuePending();
+}
+
+void VCoordinateDPage::TellValuePending() {
+    // The point now shown in the new definition has not been checked yet.
+    if (GetParent()) GetParent()->PostMessage(WM_CHILDINVALID, static_cast<TParam1>(Attr.Id), 0);
 }
 
 void VCoordinateDPage::CmProjections() {
@@ -107,6 +120,7 @@ void VCoordinateDPage::CmProjections() {
     for (const std::string& text : rules_->EntryTexts()) combo_->AddString(text);
     combo_->SetSelIndex(rules_->CurrentIndex());
     ShowCoordinate();
+    TellValuePending();
     combo_->SetFocus();
 }
 

@@ -42,6 +42,7 @@ public:
 private:
     void ShowCoordinate();
     void ProjectionChanged();
+    void TellValuePending();
     void CmProjections();
 
     VProjectionFiles files_;

@@ -11,8 +11,16 @@
 
 using namespace owl;
 
+bool VCoordinatePageEntry::GetCoordinate(VCoordinate& c) {
+    // An invalid field has said why and taken the focus back.
+    if (page_.IsWindow() && !page_.CanClose()) return false;
+    return page_.GetCoordinate(&c);
+}
+
 VLocationDlg::VLocationDlg(TWindow* parent, TResId resId, uint16_t capacity, TModule* module)
-    : VDialog(parent, resId, module), name_(new TComboBox(this, IDC_LOCATION_NAME)), capacity_(capacity) {}
+    : TSftTabsDialog(parent, resId, module), name_(new TComboBox(this, IDC_LOCATION_NAME)),
+      tabs_(new TSftTabs(this, IDC_LOCATION_TABS)), page_(new VCoordinateDPage(this, true)), entry_(*page_),
+      capacity_(capacity) {}
 
 VLocationDlg::VLocationDlg(TWindow* parent, TResId resId, uint16_t capacity, const VCoordinate& at,
                            TModule* module)
@@ -27,12 +35,15 @@ bool VLocationDlg::Find(TEventInfo& info) {
         OnChildNotify(IDC_LOCATION_NAME, CBN_SELCHANGE, &VLocationDlg::CbnNameChange),
         OnChildNotify(IDC_LOCATION_NAME, EN_CHANGE, &VLocationDlg::NameEdited),
     };
-    return table.Find(*this, info) || VDialog::Find(info);
+    return table.Find(*this, info) || TSftTabsDialog::Find(info);
 }
 
 void VLocationDlg::SetupWindow() {
     try {
-        VDialog::SetupWindow();
+        TSftTabsDialog::SetupWindow();
+        tabs_->AddTab("Coordinates");
+        tabs_->SetTabPage(0, page_);
+        ActivateTabs(0, tabs_);
         VCentreDialog(this).Centre();
         name_->LimitText(capacity_);
         Editor().Start(at_ ? &*at_ : nullptr);
@@ -58,7 +69,7 @@ void VLocationDlg::CloseWindow(int retVal) {
     const VCoordinateEntry& page = Editor().Page();
     projectionId_ = page.GetSelectedProjectionId();
     projectionChanged_ = page.IsProjectionChanged();
-    VDialog::CloseWindow(retVal);
+    TSftTabsDialog::CloseWindow(retVal);
 }
 
 std::string VLocationDlg::NameText() const { return entered_; }

@@ -1,12 +1,15 @@
 // The Point Editor as a user drives it over a site table: OK keeps what was
 // done, Cancel leaves the table as it was (read back with python3-dbfread),
-// the obstruction editor opened from it, and its picture.
+// points typed in the user's grids, the obstruction editor opened from it,
+// and its picture.
 
 #include "win/apps/trelvun/site/dialogs/sitedlg.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
@@ -14,6 +17,10 @@
 
 #include "indep/orlatec/singletn.h"
 #include "indep/orlatec/srvdir.h"
+#include "indep/project/hlpproj.h"
+#include "indep/project/projconv.h"
+#include "indep/project/projdef.h"
+#include "platform/os/paths.h"
 #include "platform/dbase/tests/testtables.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/help.h"
@@ -22,8 +29,11 @@
 #include "platform/ui/testing/guitest.h"
 #include "testsupport/realdata.h"
 #include "win/apps/trelvun/site/dialogs/obsdlg.h"
+#include "win/apps/trelvun/site/dialogs/tests/sitesteps.h"
 #include "win/apps/trelvun/site/dialogs/tests/tablecheck.h"
 #include "win/apps/trelvun/site/sitedoc.h"
+#include "win/project/dialogs/prjsel.h"
+#include "win/project/rules/pagerules.h"
 #include "win/siteimp/dialogs/tests/importsteps.h"
 #include "win/winext/msgboxr.h"
 
@@ -33,6 +43,17 @@ namespace {
 
 using namespace owl;
 using owl::uitest::WaitUntil;
+
+// The program's folders of this test program, set before anything asks for
+// them: user folders of its own, the shipped data of the build tree.
+const bool kFoldersSet = [] {
+    static testsupport::TempDir home;
+    setenv("HOME", home.path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setenv("ORBELLE_SHARE_DIR", std::filesystem::path(ORBELLE_PROJECT_SYSTEM_DIR).parent_path().c_str(), 1);
+    return true;
+}();
 
 class PointEditorDialog : public uitest::GuiTest {
 protected:
@@ -79,8 +100,7 @@ TEST_F(PointEditorDialog, OkKeepsANewPointWhereItWasTyped) {
         EXPECT_EQ(d.NameBox()->GetText().substr(0, 5), "Point");
         Type(*d.NameBox(), "Pier (2)");  // the brackets cannot be typed
         EXPECT_EQ(d.NameBox()->GetText(), "Pier 2");
-        d.SetDlgItemText(IDC_SITE_LATITUDE, "12.5");
-        d.SetDlgItemText(IDC_SITE_LONGITUDE, "-7.25");
+        sitesteps::TypeLatLon(d, 12.5, -7.25);
         d.PressButton(IDOK);
     });
     EXPECT_EQ(iExecuteSiteDialog(nullptr, doc), IDOK);
@@ -258,6 +278,98 @@ TEST_F(PointEditorDialog, PictureIsTaken) {
     options.initialName = "Rover";
     EXPECT_EQ(iExecuteSiteDialog(nullptr, doc, options), IDCANCEL);
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
+}
+
+// A point typed in one of the user's grids is stored where the projection
+// engine's own inverse puts it, in the Point Editor and the Control Point
+// Editor alike; the dialog hands its opener the grid it was typed in.
+class PointEditorGrids : public PointEditorDialog {
+protected:
+    void SetUp() override {
+        PointEditorDialog::SetUp();
+        // The user's definitions: the shipped ones, UTM zone 32 north and the
+        // Swiss national grid from its shipped template.
+        const VProjectionFolders folders = ProgramProjectionFolders();
+        const std::string user = os::FindFileNoCase(folders.user, "USRPRJ.DAT").value().string();
+        const std::string shipped = os::FindFileNoCase(folders.system, "USRPRJ.DAT").value().string();
+        std::filesystem::copy_file(shipped, user, std::filesystem::copy_options::overwrite_existing);
+        VProjectionDefManager definitions(user.c_str(), 10001);
+        VProjectionDefManager templates(os::FindFileNoCase(folders.system, "PRJDEFS.DAT").value().c_str(), 1);
+        auto utm = std::make_unique<VProjectionDef>();
+        utm->type = 53;
+        std::snprintf(utm->name, sizeof utm->name, "UTM 32N");
+        utm->datumId = 10008;
+        utm->params[6] = 32;
+        utm->params[7] = 0.9996;
+        auto swiss = std::make_unique<VProjectionDef>();
+        ASSERT_TRUE(templates.GetById(57, swiss.get()));
+        swiss->flags = 0;
+        std::snprintf(swiss->name, sizeof swiss->name, "Swiss LV03");
+        utmId = definitions.NextId();
+        definitions.AddDefinition(utm.release(), false);
+        swissId = definitions.NextId();
+        definitions.AddDefinition(swiss.release(), false);
+        ASSERT_TRUE(definitions.Save(user.c_str()));
+    }
+    // The user picks the definition of that list text on the page.
+    static void Choose(VCoordinateDPage& page, const std::string& text) {
+        const int index = page.Projections()->FindExactString(text, -1);
+        ASSERT_GE(index, 0) << text;
+        sitesteps::ChooseDefinition(page, index);
+    }
+    int16_t utmId = 0, swissId = 0;
+};
+
+TEST_F(PointEditorGrids, TypedGridPointIsStoredAsTheEngineInvertsIt) {
+    const struct {
+        const char* caption;
+        const char* definition;
+        bool swiss;
+        double easting, northing, height;
+        const char* picture;
+    } cases[] = {
+        {"Point Editor", "UTM 32N (meters)", false, 512345.678, 5346789.012, 456.789,
+         "point-editor-utm.png"},
+        {"Control Point Editor", "Swiss LV03 (meters)", true, 683456.789, 247123.456, 501.234,
+         "control-point-editor-swiss.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.definition);
+        const int16_t id = c.swiss ? swissId : utmId;
+        const std::string name = c.swiss ? "Grid CH" : "Grid UTM";
+        PushModalStep([&](TWindow& modal) {
+            VSiteDlg& d = Dialog(modal);
+            VCoordinateDPage& page = *d.CoordinatePage();
+            ASSERT_TRUE(uitest::WaitUntilPainted(page));
+            Choose(page, c.definition);
+            d.PressButton(IDC_SITE_NEW);
+            Type(*d.NameBox(), name);
+            auto& xy = dynamic_cast<VCoordinateXYDPage&>(*page.Shown());
+            ASSERT_TRUE(uitest::WaitUntilPainted(xy));
+            xy.Easting()->SetText(sFormatFixed(c.easting, 3));
+            xy.Northing()->SetText(sFormatFixed(c.northing, 3));
+            xy.Height()->SetText(sFormatFixed(c.height, 3));
+            EXPECT_TRUE(uitest::Screenshot(modal, uitest::ScreenshotPath(c.picture)));
+            d.PressButton(IDOK);
+        });
+        VSiteDialogOptions options;
+        options.caption = c.caption;
+        VSiteDialogProjection projection;
+        ASSERT_EQ(iExecuteSiteDialog(nullptr, doc, options, &projection), IDOK);
+        EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
+        EXPECT_EQ(projection.id, static_cast<uint16_t>(id)) << "the grid the point was typed in";
+
+        VSite stored;
+        ASSERT_TRUE(doc.GetLocation(stored, name.c_str()));
+        std::unique_ptr<VProjectionConverter> inverse(
+            VProjectionConverterBuilder().BuildToGeographic(ProgramProjectionFiles(), id, nullptr, false));
+        VCoordinate expected(c.easting, c.northing, c.height);
+        inverse->Convert(&expected);
+        // The table keeps degrees to 7 decimals: 1e-9 rad is 6 mm.
+        EXPECT_NEAR(stored.GetCoordinate().x, expected.x, 1e-9);
+        EXPECT_NEAR(stored.GetCoordinate().y, expected.y, 1e-9);
+        EXPECT_NEAR(stored.GetCoordinate().z, expected.z, 1e-3);
+    }
 }
 
 }  // namespace
