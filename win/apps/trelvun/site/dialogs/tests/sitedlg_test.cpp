@@ -12,6 +12,7 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <wx/dialog.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
@@ -287,8 +288,9 @@ class PointEditorGrids : public PointEditorDialog {
 protected:
     void SetUp() override {
         PointEditorDialog::SetUp();
-        // The user's definitions: the shipped ones, UTM zone 32 north and the
-        // Swiss national grid from its shipped template.
+        // The user's definitions: the shipped ones, UTM zone 32 north, the
+        // Swiss national grid from its shipped template, and a local grid in
+        // feet on the UTM zone, shifted and turned.
         const VProjectionFolders folders = ProgramProjectionFolders();
         const std::string user = os::FindFileNoCase(folders.user, "USRPRJ.DAT").value().string();
         const std::string shipped = os::FindFileNoCase(folders.system, "USRPRJ.DAT").value().string();
@@ -305,10 +307,22 @@ protected:
         ASSERT_TRUE(templates.GetById(57, swiss.get()));
         swiss->flags = 0;
         std::snprintf(swiss->name, sizeof swiss->name, "Swiss LV03");
-        utmId = definitions.NextId();
-        definitions.AddDefinition(utm.release(), false);
-        swissId = definitions.NextId();
-        definitions.AddDefinition(swiss.release(), false);
+        auto local = std::make_unique<VProjectionDef>();
+        local->type = kProjTypeLocalGrid;
+        std::snprintf(local->name, sizeof local->name, "Site grid");
+        local->datumId = 10008;
+        local->unitFactor = 0.3048;
+        local->params[1] = -510000;
+        local->params[2] = -5340000;
+        local->params[3] = -400;
+        local->params[4] = 0.01;
+        VProjectionDef* base = utm.get();
+        for (auto* d : {&utm, &swiss, &local}) {
+            // The grid's base is known by its id, given as it is added.
+            if (d == &local) (*d)->AttachBaseDefinition(base, false);
+            ids.push_back(definitions.NextId());
+            definitions.AddDefinition(d->release(), false);
+        }
         ASSERT_TRUE(definitions.Save(user.c_str()));
     }
     // The user picks the definition of that list text on the page.
@@ -317,46 +331,58 @@ protected:
         ASSERT_GE(index, 0) << text;
         sitesteps::ChooseDefinition(page, index);
     }
-    int16_t utmId = 0, swissId = 0;
+    std::vector<int16_t> ids;  // UTM, Swiss, local grid
 };
 
 TEST_F(PointEditorGrids, TypedGridPointIsStoredAsTheEngineInvertsIt) {
     const struct {
         const char* caption;
         const char* definition;
-        bool swiss;
+        int definitionIndex;
         double easting, northing, height;
         const char* picture;
     } cases[] = {
-        {"Point Editor", "UTM 32N (meters)", false, 512345.678, 5346789.012, 456.789,
+        {"Point Editor", "UTM 32N (meters)", 0, 512345.678, 5346789.012, 456.789,
          "point-editor-utm.png"},
-        {"Control Point Editor", "Swiss LV03 (meters)", true, 683456.789, 247123.456, 501.234,
+        {"Control Point Editor", "Swiss LV03 (meters)", 1, 683456.789, 247123.456, 501.234,
          "control-point-editor-swiss.png"},
+        {"Point Editor", "Site grid (intl. feet)", 2, 7654.321, 12345.678, 180.5, "point-editor-local-grid.png"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.definition);
-        const int16_t id = c.swiss ? swissId : utmId;
-        const std::string name = c.swiss ? "Grid CH" : "Grid UTM";
-        PushModalStep([&](TWindow& modal) {
-            VSiteDlg& d = Dialog(modal);
+        const int16_t id = ids.at(static_cast<std::size_t>(c.definitionIndex));
+        const std::string name = "Grid " + std::to_string(c.definitionIndex);
+        // The step presses OK whatever failed, so that the dialog ends.
+        const auto type = [&](VSiteDlg& d) {
             VCoordinateDPage& page = *d.CoordinatePage();
             ASSERT_TRUE(uitest::WaitUntilPainted(page));
-            Choose(page, c.definition);
+            // A new point where the grids are defined, then shown in the grid.
             d.PressButton(IDC_SITE_NEW);
             Type(*d.NameBox(), name);
-            auto& xy = dynamic_cast<VCoordinateXYDPage&>(*page.Shown());
-            ASSERT_TRUE(uitest::WaitUntilPainted(xy));
-            xy.Easting()->SetText(sFormatFixed(c.easting, 3));
-            xy.Northing()->SetText(sFormatFixed(c.northing, 3));
-            xy.Height()->SetText(sFormatFixed(c.height, 3));
-            EXPECT_TRUE(uitest::Screenshot(modal, uitest::ScreenshotPath(c.picture)));
-            d.PressButton(IDOK);
+            sitesteps::TypeLatLon(d, 47.4, 8.5);
+            Choose(page, c.definition);
+            auto* xy = dynamic_cast<VCoordinateXYDPage*>(page.Shown());
+            ASSERT_NE(xy, nullptr);
+            ASSERT_TRUE(uitest::WaitUntilPainted(*xy));
+            xy->Easting()->SetText(sFormatFixed(c.easting, 3));
+            xy->Northing()->SetText(sFormatFixed(c.northing, 3));
+            xy->Height()->SetText(sFormatFixed(c.height, 3));
+            EXPECT_TRUE(uitest::Screenshot(d, uitest::ScreenshotPath(c.picture)));
+        };
+        PushModalStep([&](TWindow& modal) {
+            type(Dialog(modal));
+            Dialog(modal).PressButton(IDOK);
+            if (dynamic_cast<wxDialog&>(*modal.GetHandle()).IsModal()) {
+                ADD_FAILURE() << "OK did not close the dialog";
+                Dialog(modal).PressButton(IDCANCEL);
+            }
         });
         VSiteDialogOptions options;
         options.caption = c.caption;
         VSiteDialogProjection projection;
-        ASSERT_EQ(iExecuteSiteDialog(nullptr, doc, options, &projection), IDOK);
+        const int closed = iExecuteSiteDialog(nullptr, doc, options, &projection);
         EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
+        ASSERT_EQ(closed, IDOK);
         EXPECT_EQ(projection.id, static_cast<uint16_t>(id)) << "the grid the point was typed in";
 
         VSite stored;
