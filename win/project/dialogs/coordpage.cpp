@@ -6,6 +6,7 @@
 #include "indep/project/hlpproj.h"
 #include "platform/ui/controls.h"
 #include "win/project/hlpprojc.h"
+#include "win/owlext/dlgpdms/dlgpdms.h"
 #include "win/owlext/sfttabs/sfttabs.h"
 #include "win/project/dialogs/msgwin.h"
 #include "win/project/dialogs/prjres.h"
@@ -62,6 +63,20 @@ void VCoordinateDPage::SetupWindow() {
     for (const std::string& text : rules_->EntryTexts()) combo_->AddString(text);
     combo_->SetSelIndex(rules_->CurrentIndex());
     ShowCoordinate();
+}
+
+std::vector<HWND> VCoordinateDPage::TabStops() const {
+    std::vector<TWindow*> fields = {combo_};
+    if (rules_->Geographic())
+        for (VDMSDPage* angle : {latlon_->Latitude(), latlon_->Longitude()})
+            fields.insert(fields.end(), {angle->Degrees(), angle->Minutes(), angle->Seconds(), angle->Hemisphere()});
+    else
+        fields.insert(fields.end(), {xy_->Easting(), xy_->Northing()});
+    fields.push_back(Shown()->Height());
+    std::vector<HWND> stops;
+    for (TWindow* field : fields) stops.push_back(field->GetHandle());
+    stops.insert(stops.begin() + 1, GetDlgItem(IDC_BUTTON));
+    return stops;
 }
 
 VSftTabsPageCoordinate* VCoordinateDPage::Shown() const {

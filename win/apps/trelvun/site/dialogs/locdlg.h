@@ -84,6 +84,9 @@ protected:
 
 private:
     void CannotOpen(const std::string& why);
+    // Tab and Shift+Tab: the next or previous field; false when the focus is
+    // in none of them.
+    bool MoveFocus(bool forward);
 
     uint16_t capacity_;
     std::optional<VCoordinate> at_;

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/dialog.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
@@ -209,6 +210,102 @@ TEST_F(PointEditorDialog, TypedNamesStopAtSixteenCharacters) {
     EXPECT_EQ(iExecuteSiteDialog(nullptr, doc), IDOK);
     ASSERT_TRUE(doc.Commit(true));
     EXPECT_NE(tablecheck::Record(Live(), "Pier 2"), "");
+}
+
+// What has the keyboard focus in the dialog, by the name the user reads
+// beside it; an editable box's own drop-down button is told apart.
+std::string FocusedField(VSiteDlg& d) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(d.GetHandle()->GetHandle()));
+    if (!focus) return "";
+    VCoordinateDPage& page = *d.CoordinatePage();
+    std::vector<std::pair<std::string, wxWindow*>> fields = {
+        {"name", d.NameBox()->GetHandle()},
+        {"coordinate system", page.Projections()->GetHandle()},
+        {"...", page.GetDlgItem(500)},
+    };
+    if (auto* latlon = dynamic_cast<VCoordinateLatLonDPage*>(page.Shown()))
+        for (const auto& [which, angle] : {std::pair{"latitude", latlon->Latitude()}, {"longitude", latlon->Longitude()}})
+            for (const auto& [part, w] : {std::pair<const char*, TWindow*>{"degrees", angle->Degrees()},
+                                          {"minutes", angle->Minutes()},
+                                          {"seconds", angle->Seconds()},
+                                          {"hemisphere", angle->Hemisphere()}})
+                fields.emplace_back(std::string(which) + " " + part, w->GetHandle());
+    if (auto* xy = dynamic_cast<VCoordinateXYDPage*>(page.Shown())) {
+        fields.emplace_back("easting", xy->Easting()->GetHandle());
+        fields.emplace_back("northing", xy->Northing()->GetHandle());
+    }
+    fields.emplace_back("height", page.Shown()->Height()->GetHandle());
+    for (const auto& [label, id] : {std::pair{"New", IDC_SITE_NEW}, {"Delete", IDC_SITE_DELETE},
+                                    {"Obstructions", IDC_SITE_OBSTRUCTIONS}, {"Import", IDC_SITE_IMPORT},
+                                    {"OK", IDOK}, {"Cancel", IDCANCEL}, {"Help", IDHELP}})
+        fields.emplace_back(label, d.GetDlgItem(id));
+    for (const auto& [label, w] : fields) {
+        GtkWidget* widget = w ? w->GetHandle() : nullptr;
+        if (!widget || (focus != widget && !gtk_widget_is_ancestor(focus, widget))) continue;
+        if (dynamic_cast<wxComboBox*>(w) && !GTK_IS_ENTRY(focus)) return label + "'s drop-down button";
+        return label;
+    }
+    return G_OBJECT_TYPE_NAME(focus);
+}
+
+// Tab goes through the fields in the order the user reads them, so that a
+// point typed by keyboard lands where it belongs; Escape closes the editor.
+TEST_F(PointEditorDialog, TabFollowsTheFieldsAndEscapeCloses) {
+    const std::vector<std::string> expected = {
+        "coordinate system", "...", "latitude degrees", "latitude minutes", "latitude seconds",
+        "latitude hemisphere", "longitude degrees", "longitude minutes", "longitude seconds", "longitude hemisphere",
+        "height", "New", "Delete", "Obstructions", "Import", "OK", "Cancel", "Help", "name"};
+    std::vector<std::string> order;
+    PushModalStep([&](TWindow& modal) {
+        VSiteDlg& d = Dialog(modal);
+        ASSERT_TRUE(uitest::WaitUntilPainted(*d.CoordinatePage()->Shown()));
+        modal.GetHandle()->Raise();
+        d.NameBox()->SetFocus();
+        ASSERT_TRUE(WaitUntil([&] { return FocusedField(d) == "name"; }, "the focus in the name box"));
+        wxUIActionSimulator keys;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const std::string before = FocusedField(d);
+            keys.Char(WXK_TAB);
+            if (!WaitUntil([&] { return FocusedField(d) != before; }, "the focus to move from " + before)) break;
+            order.push_back(FocusedField(d));
+        }
+        keys.Char(WXK_ESCAPE);
+        auto& window = dynamic_cast<wxDialog&>(*modal.GetHandle());
+        if (!WaitUntil([&] { return !window.IsModal(); }, "Escape to close the editor")) d.PressButton(IDCANCEL);
+    });
+    EXPECT_EQ(iExecuteSiteDialog(nullptr, doc), IDCANCEL);
+    EXPECT_EQ(order, expected);
+}
+
+// A point typed on the keyboard alone, Tab between the fields, is stored
+// with the values where they were typed.
+TEST_F(PointEditorDialog, PointTypedByKeyboardIsStoredAsTyped) {
+    PushModalStep([&](TWindow& modal) {
+        VSiteDlg& d = Dialog(modal);
+        d.PressButton(IDC_SITE_NEW);
+        ASSERT_TRUE(uitest::WaitUntilPainted(*d.CoordinatePage()->Shown()));
+        modal.GetHandle()->Raise();
+        d.NameBox()->SetFocus();
+        ASSERT_TRUE(WaitUntil([&] { return FocusedField(d) == "name"; }, "the focus in the name box"));
+        d.NameBox()->SetEditSel(0, 16);
+        wxUIActionSimulator keys;
+        // Name, then past the coordinate system and its button to the latitude.
+        keys.Text("Quay\t\t\t47\t22\t12\t\t8\t32\t24\t\t436.5");
+        ASSERT_TRUE(WaitUntil([&] { return d.CoordinatePage()->Shown()->Height()->GetText() == "436.5"; },
+                              "the height typed"));
+        uitest::Drain();
+        EXPECT_TRUE(uitest::Screenshot(modal, uitest::ScreenshotPath("point-editor-typed-by-keyboard.png")));
+        d.PressButton(IDOK);
+        if (dynamic_cast<wxDialog&>(*modal.GetHandle()).IsModal()) d.PressButton(IDCANCEL);
+    });
+    EXPECT_EQ(iExecuteSiteDialog(nullptr, doc), IDOK);
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
+    VSite quay;
+    ASSERT_TRUE(doc.GetLocation(quay, "Quay"));
+    EXPECT_NEAR(quay.GetCoordinate().y * 180 / M_PI, 47.37, 1e-7);
+    // The hemispheres stay those of the point New started from (north, west).
+    EXPECT_NEAR(quay.GetCoordinate().x * 180 / M_PI, -8.54, 1e-7);
+    EXPECT_NEAR(quay.GetCoordinate().z, 436.5, 1e-3);
 }
 
 // Import: the points picked in the Point Import dialog join the table and
