@@ -102,6 +102,24 @@ function(orbelle_test_compile_options target)
   endif()
 endfunction()
 
+# Every test program keeps the settings it writes in a folder of its own,
+# emptied at the start of each CTest run (the fixture orbelle_test_homes): a
+# test that forgets to point XDG_CONFIG_HOME at its temporary folder never
+# writes the user's registry or settings files.
+set(ORBELLE_TEST_HOMES "${PROJECT_BINARY_DIR}/test-homes")
+function(orbelle_test_home name)
+  # Tests belong to their folder: the one that empties the homes is added
+  # with the first test program, wherever that is.
+  get_property(_added GLOBAL PROPERTY ORBELLE_TEST_HOMES_ADDED)
+  if(NOT _added)
+    add_test(NAME orbelle_test_homes COMMAND ${CMAKE_COMMAND} -E rm -rf "${ORBELLE_TEST_HOMES}")
+    set_tests_properties(orbelle_test_homes PROPERTIES FIXTURES_SETUP orbelle_test_homes)
+    set_property(GLOBAL PROPERTY ORBELLE_TEST_HOMES_ADDED TRUE)
+  endif()
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "XDG_CONFIG_HOME=${ORBELLE_TEST_HOMES}/${name}/config")
+  set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED orbelle_test_homes)
+endfunction()
+
 # orbelle_test(NAME SOURCES ... [DEPS ...] [LABELS ...])
 # One GoogleTest program registered with CTest. Tests read the real data folder
 # through ORBELLE_SHARED_DATA and their own fixtures through ORBELLE_TESTDATA.
@@ -124,6 +142,7 @@ function(orbelle_test name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "ORBELLE_SHARED_DATA=${ORBELLE_SHARED_DATA};ORBELLE_TESTDATA=${PROJECT_SOURCE_DIR}/testdata;ORBELLE_BUILD_DIR=${PROJECT_BINARY_DIR}"
     LABELS "${A_LABELS}")
+  orbelle_test_home(${name})
 endfunction()
 
 # Whether a target compiles against wxWidgets: whether the window layer is
@@ -200,6 +219,7 @@ macro(orbelle_fuzz_replay name)
   add_test(NAME ${name} COMMAND ${name} ${_folders})
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 LABELS fuzzseeds
     ENVIRONMENT "ORBELLE_SHARED_DATA=${ORBELLE_SHARED_DATA};ORBELLE_TESTDATA=${PROJECT_SOURCE_DIR}/testdata;ORBELLE_BUILD_DIR=${PROJECT_BINARY_DIR}")
+  orbelle_test_home(${name})
 endmacro()
 
 # orbelle_fuzz(NAME SOURCES ... DEPS ... [SEEDS dir ...] [MAX_LEN bytes])
@@ -285,6 +305,8 @@ function(orbelle_loadable_library name)
   string(TOLOWER "${_stem}" _stem)
   if(NOT A_OUTPUT_DIRECTORY)
     set(A_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin")
+    # Lies beside the programs, which load it by name: they build it too.
+    set_property(GLOBAL APPEND PROPERTY ORBELLE_PROGRAM_LIBRARIES ${name})
   endif()
   if(A_SHARED)
     add_library(${name} SHARED ${A_SOURCES})

@@ -86,6 +86,10 @@ std::u16string Increment(std::u16string digits)
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
+// A second job record (a damaged or foreign volume) is never read over the
+// open job: its point id, sequence counter and object id are the job's own.
+constexpr HRESULT kJobRecordMet = S_FALSE;
+
 }  // namespace
 
 PellionJob* PellionJob::Create()
@@ -261,7 +265,7 @@ HRESULT PellionJob::OpenJob(BSTR path)
     // The first record in sequence order must be the job record, which the
     // job reads into itself; any other record is handed out.
     IUnknown* first = nullptr;
-    const HRESULT hr = ReadRecord(cursors_[0], &first);
+    const HRESULT hr = ReadRecord(cursors_[0], &first, true);
     if (first) {
         int32_t type = 0;
         static_cast<IPellionRecord*>(first)->GetRecordType(&type);
@@ -319,7 +323,7 @@ HRESULT PellionJob::CreateRecord(int32_t type, IUnknown** record)
     return S_OK;
 }
 
-HRESULT PellionJob::ReadRecord(HANDLE cursor, IUnknown** out)
+HRESULT PellionJob::ReadRecord(HANDLE cursor, IUnknown** out, bool intoJob)
 {
     uint8_t* buffer = nullptr;
     WORD count = 0;
@@ -338,9 +342,14 @@ HRESULT PellionJob::ReadRecord(HANDLE cursor, IUnknown** out)
     if (!type) {
         hr = E_FAIL;
     } else if (type->val.uiVal == kJobRecord) {
-        hr = ReadProperties(view);
-        if (SUCCEEDED(hr))
-            oid_ = oid;
+        if (intoJob) {
+            hr = ReadProperties(view);
+            if (SUCCEEDED(hr))
+                oid_ = oid;
+        } else {
+            *out = nullptr;
+            hr = kJobRecordMet;
+        }
     } else if (!HasClass(type->val.uiVal)) {
         hr = E_NOTIMPL;
     } else {
@@ -366,26 +375,39 @@ HRESULT PellionJob::ReadRecord(HANDLE cursor, IUnknown** out)
     return hr;
 }
 
-HRESULT PellionJob::SeekAndRead(DWORD seekType, intptr_t value, IUnknown** out)
+HRESULT PellionJob::ReadSkippingJobRecords(HANDLE cursor, bool backwards, IUnknown** out)
+{
+    for (;;) {
+        const HRESULT hr = ReadRecord(cursor, out);
+        if (hr != kJobRecordMet)
+            return hr;
+        // The read moved the cursor past the job record: back over it and
+        // the record before.
+        if (backwards && CeSeekDatabase(cursor, CEDB_SEEK_CURRENT, -2, nullptr) == 0)
+            return CeGetLastError() == ERROR_SEEK ? S_OK : E_FAIL;
+    }
+}
+
+HRESULT PellionJob::SeekAndRead(DWORD seekType, intptr_t value, IUnknown** out, bool backwards)
 {
     if (!out)
         return E_INVALIDARG;
     *out = nullptr;
     if (CeSeekDatabase(cursors_[1], seekType, value, nullptr) == 0)
         return CeGetLastError() == ERROR_SEEK ? S_OK : E_FAIL;
-    return ReadRecord(cursors_[1], out);
+    return ReadSkippingJobRecords(cursors_[1], backwards, out);
 }
 
-HRESULT PellionJob::First(IUnknown** record) { return SeekAndRead(CEDB_SEEK_BEGINNING, 1, record); }
-HRESULT PellionJob::Last(IUnknown** record) { return SeekAndRead(CEDB_SEEK_END, 0, record); }
-HRESULT PellionJob::Previous(IUnknown** record) { return SeekAndRead(CEDB_SEEK_CURRENT, -1, record); }
+HRESULT PellionJob::First(IUnknown** record) { return SeekAndRead(CEDB_SEEK_BEGINNING, 1, record, false); }
+HRESULT PellionJob::Last(IUnknown** record) { return SeekAndRead(CEDB_SEEK_END, 0, record, true); }
+HRESULT PellionJob::Previous(IUnknown** record) { return SeekAndRead(CEDB_SEEK_CURRENT, -1, record, true); }
 
 HRESULT PellionJob::Next(IUnknown** record)
 {
     if (!record)
         return E_INVALIDARG;
     *record = nullptr;
-    return ReadRecord(cursors_[1], record);
+    return ReadSkippingJobRecords(cursors_[1], false, record);
 }
 
 HRESULT PellionJob::FindBySequence(int16_t sequence, IUnknown** record)
@@ -400,16 +422,20 @@ HRESULT PellionJob::FindBySequence(int16_t sequence, IUnknown** record)
     DWORD seek = CEDB_SEEK_VALUEFIRSTEQUAL;
     // Records may share a number; the first of state 1 or 2 wins, else the last.
     while (CeSeekDatabase(cursors_[0], seek, reinterpret_cast<intptr_t>(&key), nullptr) != 0) {
+        seek = CEDB_SEEK_VALUENEXTEQUAL;
+        IUnknown* read = nullptr;
+        const HRESULT result = ReadRecord(cursors_[0], &read);
+        if (result == kJobRecordMet)
+            continue;
         if (*record)
             (*record)->Release();
-        *record = nullptr;
-        hr = ReadRecord(cursors_[0], record);
+        *record = read;
+        hr = result;
         if (SUCCEEDED(hr) && *record) {
             const int32_t state = RecordOf(*record)->state();
             if (state == 1 || state == 2)
                 break;
         }
-        seek = CEDB_SEEK_VALUENEXTEQUAL;
     }
     return hr;
 }

@@ -66,8 +66,14 @@ private:
     ~PellionJob() override;
     void Reset();
     HRESULT OpenCursors(wince::CEOID db, bool all);
-    HRESULT ReadRecord(wince::HANDLE cursor, IUnknown** out);
-    HRESULT SeekAndRead(wince::DWORD seekType, intptr_t value, IUnknown** out);
+    // Reads the record at the cursor into a record object. Only the open
+    // reads the job record (into the job itself); a job record met anywhere
+    // else gives kJobRecordMet and no record.
+    HRESULT ReadRecord(wince::HANDLE cursor, IUnknown** out, bool intoJob = false);
+    // Reads at the cursor, stepping over job records forwards, or backwards
+    // for a walk towards the start.
+    HRESULT ReadSkippingJobRecords(wince::HANDLE cursor, bool backwards, IUnknown** out);
+    HRESULT SeekAndRead(wince::DWORD seekType, intptr_t value, IUnknown** out, bool backwards);
     // Walks on from `first` (First) or from the current position (Next) to the
     // first record of `type`.
     HRESULT WalkTo(int32_t type, bool first, IUnknown** out);

@@ -19,6 +19,17 @@ public:
     virtual HRESULT Write(std::u16string_view chars) = 0;
 };
 
+// A sink that keeps the whole document as text.
+class TextSink final : public XmlSink {
+public:
+    HRESULT Write(std::u16string_view chars) override
+    {
+        text += chars;
+        return S_OK;
+    }
+    std::u16string text;
+};
+
 // The document of an open job: the header, each record after the job record
 // in sequence order, the trailer. A record that cannot be read ends the list
 // (the document is still closed) and its failure is returned; a failed write

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/serial/port.h"
+#include "platform/serial/portlist.h"
 #include "zuvex/link.h"
 #include "zuvex/settings.h"
 #include "zuvex/strings.h"
@@ -25,14 +26,15 @@ bool Blank(const std::string& name)
 
 }  // namespace
 
-// The designer's places; the port box is wider and the message taller for
+// The designer's places; the port box is wide enough for a port's device
+// beside its number, the device names below it, and the message taller for
 // the toolkit's combo boxes and font.
 TFormCommSetup::TFormCommSetup()
     : vcl::TForm("", 324, 192),
       groupPCSettings_(new vcl::TGroupBox(this, IDC_GROUP, "", 4, 8, 313, 146)),
       labelPort_(new vcl::TLabel(this, IDC_LABELPORT, "", 17, 31, 32, 17)),
-      comboPort_(new vcl::TComboBox(this, IDC_COMBOPORT, 51, 27, 84, 21, false)),
-      listDeviceNames_(new vcl::TListBox(this, IDC_DEVICES, 140, 26, 157, 72)),
+      comboPort_(new vcl::TComboBox(this, IDC_COMBOPORT, 51, 27, 246, 21, false)),
+      listDeviceNames_(new vcl::TListBox(this, IDC_DEVICES, 51, 54, 246, 46)),
       labelMessage_(new vcl::TLabel(this, IDC_MESSAGE, "", 16, 104, 277, 46, true)),
       buttonOK_(new vcl::TButton(this, IDC_OK, "", 61, 165, 75, 25)),
       buttonCancel_(new vcl::TButton(this, IDC_CANCEL, "", 189, 165, 75, 25))
@@ -60,7 +62,7 @@ void TFormCommSetup::FormCreate()
     int com1 = -1;
     for (int n = 1; n <= kMaxComPorts; ++n)
         if (serial::PortPresent(n - 1)) {
-            comboPort_->AddItem("COM" + std::to_string(n));
+            comboPort_->AddItem(serial::PortLabel(n));
             if (n == 1)
                 com1 = comboPort_->ItemCount() - 1;
         }
@@ -115,8 +117,8 @@ void TFormCommSetup::ButtonOKClick()
     const std::string text = comboPort_->Text();
     if (text.empty())
         return Refuse();
-    if (text[0] == 'C') {
-        chosenPortIndex_ = std::stoi(text.substr(3)) - 1;
+    if (const int number = serial::PortNumberOfLabel(text); number > 0) {
+        chosenPortIndex_ = number - 1;
         SetModalResult(vcl::mrOk);
         return;
     }

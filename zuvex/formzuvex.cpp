@@ -14,7 +14,7 @@ namespace {
 
 enum : int {
     IDC_SETTINGS = 101, IDC_LABELRATE, IDC_RATE, IDC_LABEL1, IDC_LABELMASK, IDC_MASK, IDC_LABEL3, IDC_STATUS,
-    IDC_DETECT, IDC_RESET, IDC_APPLY, IDC_TEST, IDC_VERSION, IDC_COMMSETUP, IDC_CLOSE, IDC_HELP,
+    IDC_DETECT, IDC_RESET, IDC_APPLY, IDC_TEST, IDC_VERSION, IDC_COMMSETUP, IDC_CLOSE, IDC_HELP, IDC_STOP,
     IDC_ALARM = 130,  // its items follow
 };
 
@@ -47,7 +47,8 @@ TFormZuvex::TFormZuvex()
       buttonVersion_(new vcl::TButton(this, IDC_VERSION, "V", 365, 229, 12, 25)),
       buttonCommSetup_(new vcl::TButton(this, IDC_COMMSETUP, "", 21, 270, 90, 25)),
       buttonClose_(new vcl::TButton(this, IDC_CLOSE, "", 154, 270, 80, 25)),
-      buttonHelp_(new vcl::TButton(this, IDC_HELP, "", 282, 270, 80, 25))
+      buttonHelp_(new vcl::TButton(this, IDC_HELP, "", 282, 270, 80, 25)),
+      buttonStop_(new vcl::TButton(this, IDC_STOP, "Cancel", 144, 223, 100, 25))
 {
     KeyPreview = true;
     // Typing into the boxes and clicking the alarm group change nothing
@@ -62,6 +63,12 @@ TFormZuvex::TFormZuvex()
     buttonCommSetup_->OnClick = [this] { ButtonCommSetupClick(); };
     buttonClose_->OnClick = [this] { ButtonCloseClick(); };
     buttonHelp_->OnClick = [this] { ButtonHelpClick(); };
+    // In the operation buttons' place while one runs: its waits end at once.
+    buttonStop_->SetVisible(false);
+    buttonStop_->OnClick = [this] {
+        buttonStop_->SetEnabled(false);
+        waits_.Cancel();
+    };
     buttonHelp_->SetHint("Help about this dialog");
     for (const char* rate : {"1", "5", "10", "15", "20", "30", "60"})
         comboObsRate_->AddItem(rate);
@@ -165,6 +172,7 @@ void TFormZuvex::SavePortSettings()
 void TFormZuvex::BeginBusy()
 {
     busy_ = true;
+    waits_.ClearCancel();
     cursor_.emplace();
     ShowBusy(true);
 }
@@ -180,6 +188,10 @@ void TFormZuvex::ShowBusy(bool busy)
 {
     for (vcl::TButton* b : {buttonApply_, buttonDetect_, buttonReset_})
         b->SetVisible(!busy);
+    buttonStop_->SetEnabled(busy);
+    buttonStop_->SetVisible(busy);
+    if (busy)
+        buttonStop_->SetFocus();
     for (vcl::TButton* b : {buttonCommSetup_, buttonClose_, buttonHelp_})
         b->SetEnabled(!busy);
     comboObsRate_->SetEnabled(!busy);
@@ -194,10 +206,13 @@ void TFormZuvex::EvClose()
         vcl::TForm::EvClose();
 }
 
+// Escape while an operation runs is its Cancel.
 void TFormZuvex::CmCancel()
 {
     if (!busy_)
         vcl::TForm::CmCancel();
+    else if (buttonStop_->Enabled())
+        buttonStop_->Click();
 }
 
 // --- settings ---

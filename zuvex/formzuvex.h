@@ -37,6 +37,8 @@ public:
     vcl::TButton& ButtonCommSetup() { return *buttonCommSetup_; }
     vcl::TButton& ButtonClose() { return *buttonClose_; }
     vcl::TButton& ButtonHelp() { return *buttonHelp_; }
+    // Cancel, shown while an operation runs.
+    vcl::TButton& ButtonStop() { return *buttonStop_; }
 
     bool ValidateInputs();
     void ComboObsRateExit();
@@ -99,6 +101,7 @@ private:
     vcl::TButton* buttonCommSetup_;
     vcl::TButton* buttonClose_;
     vcl::TButton* buttonHelp_;
+    vcl::TButton* buttonStop_;
 };
 
 }  // namespace zuvex

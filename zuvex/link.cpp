@@ -5,7 +5,7 @@
 #include <span>
 
 #include "classlib/base/bytefield.h"
-#include "platform/protocol/ncmc.h"
+#include "indep/ncmc/ncmc.h"
 #include "platform/serial/port.h"
 #include "platform/transport/fdtransport.h"
 #include "platform/transport/irdatransport.h"
@@ -16,30 +16,23 @@ namespace zuvex {
 bool AwaitFrame(transport::ByteTransport& link, transport::WaitContext& waits, const transport::Deadline& deadline,
                 const FrameTest& accept)
 {
-    std::vector<uint8_t> buffer;
-    for (;;) {
-        while (!buffer.empty() && (buffer[0] != ncmc::kStart ||
-                                   (buffer.size() >= 3 && buffer[2] != static_cast<uint8_t>(255 - buffer[1]))))
-            buffer.erase(buffer.begin());
-        const size_t total = buffer.size() < ncmc::kHeaderSize ? ncmc::kHeaderSize
-                                                               : ncmc::kHeaderSize + buffer[3] + ncmc::kSumSize;
-        if (buffer.size() >= ncmc::kHeaderSize && buffer.size() >= total) {
-            const size_t n = ncmc::FrameAt(buffer);
-            if (n && accept(buffer.data(), n))
-                return true;
-            buffer.erase(buffer.begin(), buffer.begin() + static_cast<long>(n ? n + ncmc::kSumSize : 1));
-            continue;
-        }
-        // A frame under way is finished after the deadline; no new one is
-        // looked for, so a line that keeps sending noise ends the wait too.
-        if (buffer.empty() && deadline.Passed(waits.Clock()))
-            return false;
-        uint8_t chunk[ncmc::kMaxFrame + ncmc::kSumSize];
-        size_t got = 0;
-        if (transport::Read(link, waits, chunk, total - buffer.size(), &got, deadline) != transport::Io::Ok)
-            return false;
-        buffer.insert(buffer.end(), chunk, chunk + got);
-    }
+    // Past the deadline only the frame under way is finished: at most one
+    // frame's bytes more, so a line that keeps sending ends the wait too.
+    size_t lateBytes = 0;
+    ncmc::NcmcReader reader({[&](uint8_t* byte) {
+                                 if (deadline.Passed(waits.Clock()) && ++lateBytes > ncmc::kMaxFrame + ncmc::kSumSize)
+                                     return false;
+                                 size_t got = 0;
+                                 return transport::Read(link, waits, byte, 1, &got, deadline) == transport::Io::Ok &&
+                                        got == 1;
+                             },
+                             [&] { return waits.Cancelled() || deadline.Passed(waits.Clock()); }, &waits.Clock()});
+    const transport::Millis bound = deadline.Left(waits.Clock(), std::chrono::hours(1));
+    std::vector<uint8_t> frame;
+    while (reader.ReadFrame(frame, ncmc::kMaxFrame - 2, bound) == ncmc::NcmcReader::Status::kOk)
+        if (ncmc::Seal(frame) && accept(frame.data(), frame.size() - ncmc::kSumSize))
+            return true;
+    return false;
 }
 
 namespace {
@@ -122,18 +115,18 @@ void ReceiverLink::OpenPort(int32_t baud)
         return;
     }
     serial::OpenError error = serial::OpenError::None;
-    port_ = transport::SerialTransport::Open(serial::DevicePathOfIndex(portIndex), &error);
-    if (!port_) {
+    auto port = transport::SerialTransport::Open(serial::DevicePathOfIndex(portIndex), &error);
+    if (!port) {
         portStatus_ = StatusOf(error);
         return;
     }
     serial::LineSettings line;
     line.baud = static_cast<uint32_t>(baud);
-    if (!port_->Device().Configure(line)) {
-        port_.reset();
+    if (!port->Device().Configure(line)) {
         portStatus_ = kPortBadBaud;
         return;
     }
+    port_ = std::move(port);
     if (transport::ModemLines* lines = port_->Lines()) {
         lines->SetDtr(true);
         lines->SetRts(true);
@@ -141,6 +134,14 @@ void ReceiverLink::OpenPort(int32_t baud)
     port_->PurgeInput();
     port_->PurgeOutput();
     portStatus_ = kPortOk;
+}
+
+void ReceiverLink::OpenOver(std::unique_ptr<transport::ByteTransport> link)
+{
+    mode = Mode::Serial;
+    portMade_ = true;
+    portStatus_ = kPortOk;
+    port_ = std::move(link);
 }
 
 void ReceiverLink::ClosePort()
@@ -342,7 +343,7 @@ bool ReceiverLink::ReadStatusConfig(NCMCMsgStatusConfig& status)
 bool ReceiverLink::ReadReceiverStatus(int* maskDegrees)
 {
     NCMCMsgRxStatus reply;
-    if (!Send(NCMCDataRequest(49)) || !Receive(reply))
+    if (!Send(NCMCDataRequest(ncmc::kMsgReceiverStatus)) || !Receive(reply))
         return false;
     *maskDegrees = reply.ElevationMaskDegrees();
     return true;

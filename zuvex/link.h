@@ -21,10 +21,6 @@
 #include "platform/transport/transport.h"
 #include "zuvex/messages.h"
 
-namespace transport {
-class SerialTransport;
-}
-
 namespace zuvex {
 
 // The window's status box as the link writes it.
@@ -53,11 +49,11 @@ enum PortStatus : int32_t {
 };
 
 // Reads frames until `accept` takes one (true) or the deadline passes (or
-// the link fails). A byte that cannot start a frame, and a frame whose sum
-// fails, are skipped one byte at a time; a sound frame that is not wanted
-// is dropped whole. Never reads past the frame being assembled, so nothing
-// of a following frame is lost; a frame under way is finished after the
-// deadline, but no new one is begun. `accept` gets the frame without its sum.
+// the link fails). Frames are read by the one NCMC reader and its resync
+// rule; a sound frame that is not wanted is dropped whole. Never reads past
+// the frame being assembled, so nothing of a following frame is lost; a
+// frame under way is finished after the deadline, but no new one is begun.
+// `accept` gets the frame's length without its sum, which follows it.
 using FrameTest = std::function<bool(const uint8_t* frame, size_t length)>;
 bool AwaitFrame(transport::ByteTransport& link, transport::WaitContext& waits, const transport::Deadline& deadline,
                 const FrameTest& accept);
@@ -110,6 +106,8 @@ public:
     bool ReadReceiverStatus(int* maskDegrees);
 
     bool SerialOpen() const { return port_ != nullptr; }
+    // For tests and fuzzing: serial mode over a link of the caller's.
+    void OpenOver(std::unique_ptr<transport::ByteTransport> link);
     bool IrdaOpen() const { return link_ != nullptr; }
     // The rates the searches tried, in order (for the status and for tests).
     const std::vector<int32_t>& TriedRates() const { return tried_; }
@@ -122,7 +120,7 @@ private:
 
     StatusLines& status_;
     transport::WaitContext& waits_;
-    std::unique_ptr<transport::SerialTransport> port_;
+    std::unique_ptr<transport::ByteTransport> port_;
     bool portMade_ = false;
     int32_t portStatus_ = kPortOk;
     size_t baudPosition_ = 0;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "classlib/base/bytefield.h"
-#include "platform/protocol/ncmc.h"
+#include "indep/ncmc/ncmc.h"
 
 namespace zuvex {
 
@@ -45,7 +45,7 @@ bool NCMCMessage::Decode(const uint8_t* payload, uint16_t checksum)
 }
 
 NCMCMessage70::NCMCMessage70(uint8_t subId, uint8_t length, uint8_t* payload)
-    : NCMCMessage(70, length, payload), subId_(subId)
+    : NCMCMessage(ncmc::kMsgFileSystem, length, payload), subId_(subId)
 {
 }
 

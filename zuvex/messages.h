@@ -2,12 +2,14 @@
 // The configuration link's NCMC messages: each message type is a small
 // value that builds its frame (Encode) or takes a received payload when the
 // sum holds (Decode). The frame layout and the sum are the protocol
-// toolkit's (platform/protocol/ncmc.h).
+// toolkit's (indep/ncmc/ncmc.h).
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "indep/ncmc/ncmc.h"
 
 namespace zuvex {
 
@@ -64,7 +66,7 @@ struct PayloadOf {
 
 class NCMCMsgAck : private PayloadOf<5>, public NCMCMessage {
 public:
-    NCMCMsgAck() : NCMCMessage(126, 5, bytes.data()) {}
+    NCMCMsgAck() : NCMCMessage(ncmc::kMsgAck, 5, bytes.data()) {}
     // The i-th acknowledged id (0..4).
     uint8_t AckedId(int i) const { return bytes.at(static_cast<size_t>(i)); }
     void SetAckedId(int i, uint8_t id) { bytes.at(static_cast<size_t>(i)) = id; }
@@ -72,7 +74,7 @@ public:
 
 class NCMCMsgInitLink : private PayloadOf<8>, public NCMCMessage {
 public:
-    NCMCMsgInitLink() : NCMCMessage(63, 8, bytes.data()) {}
+    NCMCMsgInitLink() : NCMCMessage(ncmc::kMsgIdentify, 8, bytes.data()) {}
 };
 
 // Asks for the message of the same id (49 receiver status, 45 version).
@@ -83,7 +85,7 @@ public:
 
 class NCMCMsgRxStatus : private PayloadOf<40>, public NCMCMessage {
 public:
-    NCMCMsgRxStatus() : NCMCMessage(49, 40, bytes.data()) {}
+    NCMCMsgRxStatus() : NCMCMessage(ncmc::kMsgReceiverStatus, 40, bytes.data()) {}
     uint16_t ElevationMaskHundredths() const;
     void SetElevationMaskHundredths(uint16_t value);
     // Whole degrees, rounded half up.
@@ -92,7 +94,7 @@ public:
 
 class NCMCMsgVersionInfo : private PayloadOf<95>, public NCMCMessage {
 public:
-    NCMCMsgVersionInfo() : NCMCMessage(45, 95, bytes.data()) {}
+    NCMCMsgVersionInfo() : NCMCMessage(ncmc::kMsgInformation, 95, bytes.data()) {}
     // The 14-byte ids, ending earlier at a zero byte.
     std::string SoftwareId() const;
     std::string BootSoftwareId() const;
@@ -101,7 +103,7 @@ public:
 
 class NCMCMsgSetElevMask : private PayloadOf<12>, public NCMCMessage {
 public:
-    NCMCMsgSetElevMask() : NCMCMessage(81, 12, bytes.data()) {}
+    NCMCMsgSetElevMask() : NCMCMessage(ncmc::kMsgSetElevationMask, 12, bytes.data()) {}
     // Stored as the angle in rad, single precision.
     void SetMaskDegrees(int degrees);
     float MaskRadians() const;
@@ -109,7 +111,7 @@ public:
 
 class NCMCDataRequest70 : private PayloadOf<1>, public NCMCMessage {
 public:
-    explicit NCMCDataRequest70(uint8_t subId = 3) : NCMCMessage(70, 1, bytes.data()) { bytes[0] = subId; }
+    explicit NCMCDataRequest70(uint8_t subId = 3) : NCMCMessage(ncmc::kMsgFileSystem, 1, bytes.data()) { bytes[0] = subId; }
     uint8_t WantedSubId() const { return bytes[0]; }
 };
 

@@ -88,7 +88,7 @@ bool ConfigOperations::ReadVersionInfo()
     if (!link_.Connect())
         return false;
     status_.AddLine("Getting Pellion version information...");
-    if (!link_.Send(NCMCDataRequest(45))) {
+    if (!link_.Send(NCMCDataRequest(ncmc::kMsgInformation))) {
         status_.AddLine("Failure:  Message request not accepted.");
         link_.Disconnect();
         return false;

@@ -18,6 +18,22 @@ bool TextXorOk(const char* line, const char* star) {
     return sum == ((high << 4) | low);
 }
 
+Oem4Verdict CheckOem4Log(const unsigned char* at, size_t held, size_t limit, size_t* length) {
+    *length = 0;
+    if (held < static_cast<size_t>(kOem4FieldsSize))
+        return Oem4Verdict::kIncomplete;
+    const size_t whole = static_cast<size_t>(Oem4Length(at));
+    if (Oem4HeaderLength(at) < kOem4FieldsSize || whole > limit)
+        return Oem4Verdict::kRefused;
+    if (held < whole)
+        return Oem4Verdict::kIncomplete;
+    const size_t body = whole - kCrcSize;
+    if (nTestCrc32::Compute(at, static_cast<int>(body)) != bytefield::GetLE<uint32_t>(at + body))
+        return Oem4Verdict::kRefused;
+    *length = whole;
+    return Oem4Verdict::kWhole;
+}
+
 std::string MakeOem4Log(uint16_t id, std::string_view body) {
     std::string log(kOem4MinHeaderSize, '\0');
     log[0] = static_cast<char>(kSync0);

@@ -7,8 +7,11 @@
 //   OEM4-style: AA 44 12, the header's length at offset 3 (28 or more), the
 //               body's length as uint16 at offset 8, a CRC-32 behind the body.
 // Lengths read from a header are the sender's word: callers check them
-// against the bytes they hold.
+// against the bytes they hold. CheckOem4Log is the one framer of OEM4-style
+// logs read from a link: lengths and CRC checked, a refused candidate looked
+// at again from behind its sync, so a log that begins inside it is found.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,6 +41,20 @@ inline int Oem4BodyLength(const void* header) {
 }
 // Header, body and CRC.
 inline int Oem4Length(const void* header) { return Oem4HeaderLength(header) + Oem4BodyLength(header) + kCrcSize; }
+
+// The header's fixed fields, up to the body's length.
+constexpr int kOem4FieldsSize = 10;
+
+enum class Oem4Verdict {
+    kWhole,       // a whole log whose lengths and CRC hold
+    kIncomplete,  // more bytes are needed to judge
+    kRefused,     // no log starts here: a header shorter than its fixed
+                  // fields, a log longer than the reader takes or a CRC
+                  // that fails; look again behind the sync
+};
+// Judges the `held` bytes at `at`, which begin with an OEM4-style sync, as
+// one log of at most `limit` bytes; *length gets a whole log's length.
+Oem4Verdict CheckOem4Log(const unsigned char* at, size_t held, size_t limit, size_t* length);
 
 // An OEM4-style binary log: sync, a header of kOem4MinHeaderSize bytes with
 // the message id and the body's length, the body and its CRC (what the

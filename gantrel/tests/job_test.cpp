@@ -186,19 +186,13 @@ TEST(Job, WalksAndFindsByType)
     MakeSampleJob(device.clock(), kSamplePath);
     auto job = NewJob();
     ASSERT_EQ(job->OpenJob(B(kSamplePath).Get()), S_OK);
-    auto sequenceOf = [](IUnknown* r) {
-        int16_t s = -1;
-        if (r)
-            static_cast<IPellionRecord*>(r)->GetSequence(&s);
-        return s;
-    };
     com::Ptr<IUnknown> r;
     ASSERT_EQ(job->Last(r.Out()), S_OK);
-    EXPECT_EQ(sequenceOf(r.Get()), 9);
+    EXPECT_EQ(SequenceOf(r.Get()), 9);
     ASSERT_EQ(job->GetTimeOffset(r.Out()), S_OK);
-    EXPECT_EQ(sequenceOf(r.Get()), 9);
+    EXPECT_EQ(SequenceOf(r.Get()), 9);
     ASSERT_EQ(job->FindReceiver(com::Bstr::Copy(u"0012").Get(), r.Out()), S_OK);
-    EXPECT_EQ(sequenceOf(r.Get()), 2);
+    EXPECT_EQ(SequenceOf(r.Get()), 2);
     ASSERT_EQ(job->FindReceiver(com::Bstr::Copy(u"0013").Get(), r.Out()), S_OK);
     EXPECT_FALSE(r);
     int32_t exists = -1;

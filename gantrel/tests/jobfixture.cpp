@@ -42,6 +42,14 @@ com::Ptr<IPellionJob> NewJob()
     return job;
 }
 
+int16_t SequenceOf(IUnknown* record)
+{
+    int16_t sequence = -1;
+    if (record)
+        static_cast<IPellionRecord*>(record)->GetSequence(&sequence);
+    return sequence;
+}
+
 namespace {
 
 com::Bstr FixtureBstr(const char16_t* text) { return com::Bstr::Copy(text); }

@@ -56,6 +56,9 @@ com::Ptr<T> NewRecord(gantrel::IPellionJob* job, int32_t type)
     return com::Ptr<T>::Adopt(static_cast<T*>(record));
 }
 
+// The sequence number of a record, -1 for none.
+int16_t SequenceOf(IUnknown* record);
+
 // Creates the sample job at `devicePath` (one minute of the device clock
 // between records) and closes it.
 void MakeSampleJob(os::ManualClock& clock, const std::u16string& devicePath);

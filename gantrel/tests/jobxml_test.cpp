@@ -22,17 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A sink that keeps the document as text.
-class TextSink final : public XmlSink {
-public:
-    HRESULT Write(std::u16string_view chars) override
-    {
-        text += chars;
-        return S_OK;
-    }
-    std::u16string text;
-};
-
 std::string Utf8(const std::u16string& s) { return com::WideToUtf8(s); }
 
 // The document of the job at `path`, and the writer's result.
@@ -205,4 +194,41 @@ TEST(JobXmlEscape, TextsThatXmlWouldReadOtherwiseAreReferences)
     };
     for (const auto& c : cases)
         EXPECT_EQ(EscapeXml(c.in, c.attribute), c.out) << Utf8(c.in);
+}
+
+TEST_F(JobXml, ASecondJobRecordLeavesTheOpenJobAndItsExportsAlone)
+{
+    // A job record among the others, with its own point id and counter; one
+    // in the middle and one last, so that walks both ways meet it.
+    std::string fixed(8, '\0');
+    bytefield::PutLE(fixed.data(), int16_t{40});
+    for (int sequence : {5, 30}) {
+        auto stray = XmlCommon(kJobRecord, sequence, 0);
+        stray.push_back({prop::kAutoPtId, 0, u"X77"});
+        stray.push_back({prop::kFixedFields, 0, {}, fixed});
+        AddRawRecord(kSamplePath, stray);
+    }
+    auto job = NewJob();
+    com::Bstr path = com::Bstr::Copy(kSamplePath);
+    ASSERT_EQ(job->OpenJob(path.Get()), S_OK);
+    TextSink first, second;
+    ASSERT_EQ(WriteJobXml(job.Get(), first), S_OK);
+    ASSERT_EQ(WriteJobXml(job.Get(), second), S_OK);
+    EXPECT_EQ(Utf8(second.text), Utf8(first.text));
+    EXPECT_EQ(Utf8(first.text).find("X77"), std::string::npos);
+
+    com::Bstr id;
+    ASSERT_EQ(job->GetAutoPtId(id.Out()), S_OK);
+    EXPECT_NE(id.View(), u"X77");
+    com::Ptr<IUnknown> r;
+    ASSERT_EQ(job->Last(r.Out()), S_OK);
+    EXPECT_EQ(SequenceOf(r.Get()), 9);
+    ASSERT_EQ(job->FindBySequence(5, r.Out()), S_OK);
+    EXPECT_EQ(SequenceOf(r.Get()), 5);
+    auto note = NewRecord<IPellionNote>(job.Get(), kNote);
+    ASSERT_TRUE(note);
+    int16_t sequence = 0;
+    note->GetSequence(&sequence);
+    EXPECT_EQ(sequence, 10);
+    job->CloseJob();
 }

@@ -74,8 +74,8 @@ CBufferManagement::LoadResult CBufferManagement::LoadText(std::string bytes) {
     return result;
 }
 
-bool CBufferManagement::SaveFile(const std::filesystem::path& path) const {
-    return os::SaveFileAtomically(path, text_);
+bool CBufferManagement::SaveFile(const std::filesystem::path& path, std::string* error) const {
+    return os::SaveFileAtomically(path, text_, error);
 }
 
 std::string CBufferManagement::GetLineAt(int32_t pos) const {

@@ -28,7 +28,7 @@ public:
     LoadResult LoadText(std::string bytes);
     // Atomically replaces the file with the text; false when that failed (the
     // old file is then untouched).
-    bool SaveFile(const std::filesystem::path& path) const;
+    bool SaveFile(const std::filesystem::path& path, std::string* error = nullptr) const;
 
     int32_t GetLength() const { return static_cast<int32_t>(text_.size()); }
     int32_t GetCapacity() const { return capacity_; }

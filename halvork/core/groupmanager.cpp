@@ -5,11 +5,13 @@
 #include "halvork/core/groupprofile.h"
 #include "halvork/core/model.h"
 #include "platform/os/atomicfile.h"
+#include "platform/os/paths.h"
 
 namespace halvork {
 namespace {
 
 std::filesystem::path g_programFolder;
+std::filesystem::path g_settingsFolder;
 
 const char16_t kStats[] = u"GroupStats";
 
@@ -35,18 +37,38 @@ std::filesystem::path AsideName(const std::filesystem::path& file, size_t n) {
 void SetProgramFolder(const std::filesystem::path& folder) { g_programFolder = folder; }
 const std::filesystem::path& ProgramFolder() { return g_programFolder; }
 
+void SetSettingsFolder(const std::filesystem::path& folder) { g_settingsFolder = folder; }
+std::filesystem::path SettingsFolder() { return g_settingsFolder.empty() ? os::UserConfigFolder() : g_settingsFolder; }
+
+void TakeOverSettingsFile(const std::filesystem::path& old, const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (old.empty() || fs::exists(file, ec) || ec || !fs::is_regular_file(old, ec))
+        return;
+    // A failed take-over leaves the old file where it is and the new one
+    // missing: the next load tries again.
+    fs::create_directories(file.parent_path(), ec);
+    fs::copy_file(old, file, ec);
+}
+
 std::filesystem::path GroupsFilePath() {
-    return g_programFolder / (IsHalvorEDx() ? "HvEgroups.ini" : "HvKgroups.ini");
+    return SettingsFolder() / (IsHalvorEDx() ? "HvEgroups.ini" : "HvKgroups.ini");
 }
 
 void ISGroupManager::LoadGroups() {
     namespace fs = std::filesystem;
     if (!memory_) {
+        const fs::path folder = SettingsFolder();
         std::error_code ec;
-        const fs::path oldFile = g_programFolder / "groups.ini";
-        const fs::path takeOver = g_programFolder / "HvKgroups.ini";
+        // "groups.ini" is the HalvorK file of the oldest versions.
+        const fs::path oldFile = folder / "groups.ini";
+        const fs::path takeOver = folder / "HvKgroups.ini";
         if (fs::exists(oldFile, ec) && !fs::exists(takeOver, ec) && !ec)
             fs::rename(oldFile, takeOver, ec);  // a failed take-over leaves both as they are
+        if (!g_programFolder.empty()) {
+            TakeOverSettingsFile(g_programFolder / GroupsFilePath().filename(), GroupsFilePath());
+            TakeOverSettingsFile(g_programFolder / "groups.ini", takeOver);
+        }
     }
 
     path_ = GroupsFilePath();
@@ -141,6 +163,8 @@ bool ISGroupManager::SaveGroups() {
         return true;
     }
     std::string why;
+    std::error_code ec;
+    std::filesystem::create_directories(path_.parent_path(), ec);  // a first save
     if (!os::SaveFileAtomically(path_, text, &why)) {
         saveError_ = "The configurations could not be saved to " + path_.string() + ": " + why;
         return false;

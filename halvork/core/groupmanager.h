@@ -13,11 +13,20 @@
 
 namespace halvork {
 
-// The folder the library entry was given; the groups file lies there.
+// The folder the library entry was given: the help file lies there, and
+// the settings files of older versions did.
 void SetProgramFolder(const std::filesystem::path& folder);
 const std::filesystem::path& ProgramFolder();
+// Where the groups file and "setup.ini" are kept: the user's settings folder
+// ($XDG_CONFIG_HOME/orbelle), or the folder set here (empty: that one again).
+void SetSettingsFolder(const std::filesystem::path& folder);
+std::filesystem::path SettingsFolder();
+// Takes a settings file of an older version over, once: copies `old` (in
+// the program folder, which may be read-only and shared) to `file` when
+// `file` does not exist yet. Nothing happens when either is missing.
+void TakeOverSettingsFile(const std::filesystem::path& old, const std::filesystem::path& file);
 
-// "HvEgroups.ini" for model 1, "HvKgroups.ini" for any other.
+// "HvEgroups.ini" for model 1, "HvKgroups.ini" for any other, in SettingsFolder.
 std::filesystem::path GroupsFilePath();
 
 // Longest name a GroupN key carries.
@@ -38,8 +47,9 @@ public:
     // Loads and saves `memory`, which outlives the manager, instead.
     explicit ISGroupManager(GroupsFileInMemory& memory) : memory_(&memory) {}
 
-    // Reads the groups file (taking over an old "groups.ini" once). A damaged
-    // file loads as an empty list and LoadProblem says so.
+    // Reads the groups file (taking over, once, the program folder's file and
+    // an old "groups.ini"). A damaged file loads as an empty list and
+    // LoadProblem says so.
     void LoadGroups();
     // Replaces the groups file by the list, atomically. A file that loaded as
     // damaged is first set aside beside it. Names that would break the file

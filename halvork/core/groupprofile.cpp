@@ -1,6 +1,7 @@
 #include "halvork/core/groupprofile.h"
 
 #include <string>
+#include <utility>
 
 namespace halvork {
 namespace {
@@ -93,9 +94,10 @@ void CGroupProfile::WriteLogs(const LogList& logs) {
 
 void CGroupProfile::WriteFileLog(const FileLog& file) {
     PutBool("Enabled", file.Enabled);
+    // Kept while recording is off too: a file without it reads as GLONASS off.
+    PutBool("GLONASS", file.Glonass);
     if (!file.Enabled)
         return;
-    PutBool("GLONASS", file.Glonass);
     PutShort("MinSat", file.MinSat);
     PutDouble("DataRate", file.DataRate);
     PutBool("PtOnStartup", file.PtOnStartup);
@@ -195,11 +197,10 @@ void CGroupProfile::ReadFileLog(FileLog& file) {
     if (!GetBool("Enabled", enabled))
         return;
     file.Enabled = enabled;
-    if (!enabled) {
+    if (!GetBool("GLONASS", file.Glonass) && !enabled)
         file.Glonass = false;
+    if (!enabled)
         return;
-    }
-    GetBool("GLONASS", file.Glonass);
     if (int16_t minSat; GetShort("MinSat", minSat))
         file.MinSat = minSat;
     GetDouble("DataRate", file.DataRate);
@@ -322,18 +323,29 @@ void CGroupProfile::ReadGroup(ISGroup& group) {
     KeyPrefix.clear();
     int16_t count = 0;
     GetShort("NumLogs", count);
-    Log log;
     // Port codes 0 COM1, 1 COM2, 2 AUX, 4 XCOM2, 5 XCOM3 to the port records.
     constexpr int kRecordOfPort[6] = {0, 1, 2, -1, 3, 4};
     for (int32_t n = 0; n < count; ++n) {
+        // Each entry on its own: a key it lacks is the default, not the
+        // value of the entry before.
+        Log log;
         if (!ReadLogEntry(n, log))
             continue;
-        if (log.Port == kLogFile)
-            group.File.Logs.push_back(log);
-        else if (IsNmeaLog(log))
-            group.RoverPorts[kRecordOfPort[log.Port]].Logs.push_back(log);
-        else
-            group.CorrectionPorts[kRecordOfPort[log.Port]].Logs.push_back(log);
+        // A log of a part that is off would be read but never saved again:
+        // it goes to the port's other record when that is on, else nowhere.
+        if (log.Port == kLogFile) {
+            if (group.File.Enabled)
+                group.File.Logs.push_back(log);
+            continue;
+        }
+        Corrections* preferred = &group.RoverPorts[kRecordOfPort[log.Port]];
+        Corrections* other = &group.CorrectionPorts[kRecordOfPort[log.Port]];
+        if (!IsNmeaLog(log))
+            std::swap(preferred, other);
+        if (preferred->CorrType != 0)
+            preferred->Logs.push_back(log);
+        else if (other->CorrType != 0)
+            other->Logs.push_back(log);
     }
     KeyPrefix.clear();
 }

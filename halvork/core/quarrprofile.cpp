@@ -91,9 +91,16 @@ bool CQuarrProfile::LoadFailed() const {
 // Only a changed text, or the first write of a missing file, reaches the
 // disk, and never over a file that could not be read whole: an unchanged
 // profile must not undo what another writer saved meanwhile.
-bool CQuarrProfile::WriteBack() {
-    if ((fileName_.empty() && !memory_) || LoadFailed())
+bool CQuarrProfile::WriteBack(std::string* why) {
+    const auto fail = [why](const char* reason) {
+        if (why)
+            *why = reason;
         return false;
+    };
+    if (fileName_.empty() && !memory_)
+        return fail("no file was named");
+    if (LoadFailed())
+        return fail("the file could not be read whole, so it is not written over");
     if (!changed_ && loaded_ != CBufferManagement::LoadResult::Missing)
         return true;
     if (memory_) {
@@ -102,8 +109,8 @@ bool CQuarrProfile::WriteBack() {
         const std::filesystem::path path = PathOf(fileName_);
         std::error_code ec;
         if (std::filesystem::exists(path, ec) && ::access(path.c_str(), W_OK) != 0)
-            return false;  // a read-only file keeps its content
-        if (!buffer_.SaveFile(path))
+            return fail("the file is read-only");
+        if (!buffer_.SaveFile(path, why))
             return false;
     }
     changed_ = false;
@@ -420,8 +427,9 @@ uint8_t CQuarrProfile::WriteAnsiValue(const std::string& value) {
         end = FindSectionNameEnd();
     }
     line_.assign(key).append(1, '=').append(value);
-    if (value.find_first_of("\r\n") != std::string::npos)
-        std::replace_if(line_.begin() + static_cast<std::ptrdiff_t>(key.size()), line_.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    // Only a line feed ends a line: a carriage return of a value is kept, as
+    // reading gives it back.
+    std::replace(line_.begin() + static_cast<std::ptrdiff_t>(key.size()), line_.end(), '\n', ' ');
     line_.append("\r\n");
     int32_t before = buffer_.GetLength();
     int32_t at = newKeys_ ? -1 : FindFieldName(start, end);

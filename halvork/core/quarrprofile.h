@@ -45,6 +45,9 @@ public:
 
     // Writes the text back now; the profile stays usable. Returns 0.
     int CloseProfile();
+    // The same, saying whether the text is in the file now: false, with the
+    // reason in `why`, when it could not be written.
+    bool SaveProfile(std::string* why = nullptr) { return WriteBack(why); }
 
     // Copies the current section's name, at most its first 63 characters,
     // and a terminator into buffer (64 characters) and returns buffer; null
@@ -140,7 +143,7 @@ private:
     const std::string& SectionHeader() const { return header_; }
     uint8_t WriteAnsiValue(const std::string& value);
     void EndTextWithLineEnd();
-    bool WriteBack();
+    bool WriteBack(std::string* why = nullptr);
 
     WideString fileName_;
     MemoryFile* memory_ = nullptr;

@@ -175,9 +175,16 @@ void TFormSelectConfiguration::FillReceiverList()
     cbComPortName_->SetItemIndex(remembered >= 0 && remembered < known_.Count() ? remembered : -1);
 }
 
+std::filesystem::path TFormSelectConfiguration::SettingsFile() const
+{
+    const std::filesystem::path file = SettingsFolder() / kSettingsFile;
+    TakeOverSettingsFile(programFolder_.empty() ? programFolder_ : programFolder_ / kSettingsFile, file);
+    return file;
+}
+
 void TFormSelectConfiguration::LoadPortSetting()
 {
-    const std::string port = ReadSetting(programFolder_ / kSettingsFile, "Settings", "ComPort", 199);
+    const std::string port = ReadSetting(SettingsFile(), "Settings", "ComPort", 199);
     const int found = port.empty() ? -1 : cbComPortName_->FindExactString(port);
     if (found >= 0)
         cbComPortName_->SetItemIndex(found);
@@ -190,7 +197,10 @@ void TFormSelectConfiguration::SavePortSetting()
     const int selected = cbComPortName_->ItemIndex();
     if (selected < 0)
         return;
-    WriteSetting(programFolder_ / kSettingsFile, "Settings", "ComPort", cbComPortName_->Item(selected));
+    std::string error;
+    if (!WriteSetting(SettingsFile(), "Settings", "ComPort", cbComPortName_->Item(selected), &error))
+        vcl::ShowMessageDlg(this, "The port " + cbComPortName_->Item(selected) + " will not be chosen the next time. " + error,
+                            vcl::TMsgDlgType::Error);
 }
 
 std::string TFormSelectConfiguration::MakeDefaultName() const

@@ -19,7 +19,8 @@ namespace halvork {
 class TFormSelectConfiguration : public vcl::TForm {
 public:
     // `showAbout` 0 hides the About button. `programFolder` ends with a
-    // separator; "setup.ini" lies in it. `bluetoothFolder` is where the
+    // separator; the "setup.ini" of older versions lay in it (taken over
+    // into the settings folder once). `bluetoothFolder` is where the
     // Bluetooth library is looked for (the program's folder when empty).
     TFormSelectConfiguration(char showAbout, std::filesystem::path programFolder, os::RegistryStore registry,
                              std::unique_ptr<ReceiverAccess> receivers,
@@ -83,6 +84,8 @@ protected:
 private:
     std::vector<std::string> OtherNames(int except) const;
     int SelectedGroup() const;
+    // "setup.ini" in the settings folder, taken over from the program folder.
+    std::filesystem::path SettingsFile() const;
     void SelectEntryWithTag(int tag);
     std::string RefuseName(const std::string& name) const;
 

@@ -38,13 +38,23 @@ std::string ReadSetting(const std::filesystem::path& file, const std::string& se
     return Ui(value.substr(0, limit));
 }
 
-void WriteSetting(const std::filesystem::path& file, const std::string& section, const std::string& key,
-                  const std::string& value)
+bool WriteSetting(const std::filesystem::path& file, const std::string& section, const std::string& key,
+                  const std::string& value, std::string* error)
 {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
     CQuarrProfile profile(file.u16string().c_str());
     profile.SetBaseSectionName(Wide(section).c_str());
     profile.SetBaseFieldName(Wide(key).c_str());
-    profile.WriteProfileString(Wide(value));
+    std::string why;
+    if (profile.WriteProfileString(Wide(value)) != kProfileOk)
+        why = "the setting has no valid name";
+    else if (profile.SaveProfile(&why))
+        return true;
+    if (error)
+        *error = "The setting " + key + " could not be saved in " + file.string() + " (" + why +
+                 "). Check that the folder exists and that you may write to it.";
+    return false;
 }
 
 }  // namespace halvork

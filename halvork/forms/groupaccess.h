@@ -15,8 +15,9 @@
 
 namespace halvork {
 
-// Program folder (ending with a separator; the groups file and
-// "setup.ini" lie there) and model, for one opening of the library.
+// Program folder (ending with a separator; the help file lies there, and the
+// groups file and "setup.ini" of older versions did) and model, for one
+// opening of the library.
 void OpenLibrary(const std::string& programFolder, uint8_t model);
 // The program folder's "Redazuzedu.HLP". No help file is installed on this
 // system: the help call tells the user so.
@@ -35,10 +36,11 @@ std::string NameRefusal(const std::string& name, const std::vector<std::string>&
 
 // A text value of an INI-style settings file (at most `limit` characters;
 // empty when missing). Reading leaves a missing file created empty, as the
-// profile does; writing rewrites the file.
+// profile does; writing rewrites the file: false, with a sentence for the
+// user in `error`, when the value could not be saved.
 std::string ReadSetting(const std::filesystem::path& file, const std::string& section, const std::string& key,
                         size_t limit);
-void WriteSetting(const std::filesystem::path& file, const std::string& section, const std::string& key,
-                  const std::string& value);
+bool WriteSetting(const std::filesystem::path& file, const std::string& section, const std::string& key,
+                  const std::string& value, std::string* error = nullptr);
 
 }  // namespace halvork

@@ -118,6 +118,11 @@ bool CComPort::OpenBluetooth(const uint8_t address[6]) {
     return false;
 }
 
+void CComPort::OpenOver(std::unique_ptr<transport::ByteTransport> link) {
+    Close();
+    serial_ = std::move(link);
+}
+
 void CComPort::Close() {
     rfcomm_.reset();
     if (socket_ != 0 && library_)
@@ -217,12 +222,10 @@ int CComPort::Find(int start, const void* pattern, int length) const {
         DebugTrace(0, "Error in 'CComPort::Find'. Insufficent bytes in read buffer to match pattern.");
         return -1;
     }
-    const auto* p = static_cast<const uint8_t*>(pattern);
-    for (int i = start; i <= fill_ - length; ++i)
-        if (buffer_[static_cast<size_t>(i)] == p[0] &&
-            std::memcmp(buffer_.data() + i, p, static_cast<size_t>(length)) == 0)
-            return i;
-    return -1;
+    // The log reads look many times over a full buffer while they wait.
+    const void* at = ::memmem(buffer_.data() + start, static_cast<size_t>(fill_ - start), pattern,
+                              static_cast<size_t>(length));
+    return at ? static_cast<int>(static_cast<const uint8_t*>(at) - buffer_.data()) : -1;
 }
 
 void CComPort::Flush() {

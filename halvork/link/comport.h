@@ -42,6 +42,8 @@ public:
     bool Open(const std::string& portName, int baud);
     // `address` in the caller's (record) order.
     bool OpenBluetooth(const uint8_t address[6]);
+    // For tests and fuzzing: a serial-mode port over a link of the caller's.
+    void OpenOver(std::unique_ptr<transport::ByteTransport> link);
     void Close();
     bool IsOpen() const;
     bool BluetoothMode() const { return bluetooth_; }
@@ -75,7 +77,7 @@ private:
     std::filesystem::path libraryFolder_;
     std::unique_ptr<os::Library> library_;
     std::array<void*, kBluetoothExports.size()> entries_{};
-    std::unique_ptr<transport::SerialTransport> serial_;
+    std::unique_ptr<transport::ByteTransport> serial_;
     std::unique_ptr<transport::RfcommTransport> rfcomm_;
     int socket_ = 0;
     bool bluetooth_ = false;

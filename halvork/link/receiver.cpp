@@ -19,7 +19,6 @@ constexpr int kSettleMs = 2000;
 constexpr uint32_t kVersionWaitMs = 2000;
 constexpr int kResponseWaitMs = 2000;
 constexpr uint8_t kSync[3] = {oemframe::kSync0, oemframe::kSync1, oemframe::kOem4Sync2};
-constexpr int kMinHeader = 10;
 constexpr int kModelOffset = 4, kVersionOffset = 52, kTextSize = 16;
 
 std::string_view Text16(const uint8_t* at) {
@@ -33,25 +32,6 @@ double VersionNumber(std::string_view text) {
     text = text.substr(0, std::min<size_t>(text.size(), kTextSize));
     double value = 0;
     return pScanDouble(text.data(), text.data() + text.size(), value) ? value : 0;
-}
-
-FrameCheck CheckFrame(const uint8_t* at, int held, int* frameBytes) {
-    *frameBytes = 0;
-    if (held < 4 || at[3] > held)
-        return FrameCheck::Incomplete;
-    const int headerLength = oemframe::Oem4HeaderLength(at);
-    if (headerLength < kMinHeader)
-        return FrameCheck::NotAHeader;
-    const int messageLength = oemframe::Oem4BodyLength(at);
-    if (messageLength > kLogAreaSize)
-        return FrameCheck::Garbage;
-    const int frame = oemframe::Oem4Length(at);
-    if (frame > kLogAreaSize)
-        return FrameCheck::TooLong;
-    if (held < frame)
-        return FrameCheck::Incomplete;
-    *frameBytes = frame;
-    return FrameCheck::Complete;
 }
 
 Capabilities ReadCapabilities(const uint8_t* body, int bytes, uint8_t modelBefore) {
@@ -79,6 +59,18 @@ Capabilities ReadCapabilities(const uint8_t* body, int bytes, uint8_t modelBefor
     if (haveCard && c.model == 1 && Text16(record(card) + kModelOffset).find('G') != std::string_view::npos)
         c.glonassCorrections = c.glonass = true;
     return c;
+}
+
+Capabilities CapabilitiesOfLog(const uint8_t* log, int logBytes, uint8_t modelBefore) {
+    std::array<uint8_t, kVersionWorkArea> body{};
+    int bodyBytes = 0;
+    if (logBytes >= oemframe::kOem4FieldsSize) {
+        const int header = oemframe::Oem4HeaderLength(log);
+        const int held = std::max(logBytes - header - oemframe::kCrcSize, 0);
+        bodyBytes = std::min({oemframe::Oem4BodyLength(log), held, kVersionWorkArea});
+        std::memcpy(body.data(), log + header, static_cast<size_t>(bodyBytes));
+    }
+    return ReadCapabilities(body.data(), bodyBytes, modelBefore);
 }
 
 ISReceiver::ISReceiver(transport::WaitContext& waits, std::filesystem::path libraryFolder)
@@ -157,35 +149,31 @@ bool ISReceiver::ReadLog(uint32_t timeoutMs) {
         if (static_cast<uint64_t>(elapsed) >= timeoutMs)
             break;
     }
-    if (found < 0)
-        return false;
     std::array<uint8_t, kLogAreaSize> scratch{};
-    const int n = port_.Read(scratch.data(), kLogAreaSize, found, false);
-    int frame = 0;
-    switch (CheckFrame(scratch.data(), n, &frame)) {
-    case FrameCheck::Complete:
-        break;
-    case FrameCheck::NotAHeader:
-        // Drop these sync bytes so that the next call looks further.
-        port_.Read(scratch.data(), 0, found + 3, true);
-        return false;
-    case FrameCheck::Garbage:
-        port_.Read(scratch.data(), kLogAreaSize, found + 3, true);
-        DebugTrace(0, "ReadLog - Error found garbage header, tossinging.");
-        return false;
-    case FrameCheck::Incomplete:
-        DebugTrace(0, "ISReceiver::ReadLog: Don't have entire log yet");
-        return false;
-    case FrameCheck::TooLong:
-        DebugTrace(0, "Error in 'ISReceiver::ReadLog'. Insufficent buffer space provided to store  OEM4 Log.");
-        return false;
+    while (found >= 0) {
+        const int n = port_.Read(scratch.data(), kLogAreaSize, found, false);
+        size_t frame = 0;
+        switch (oemframe::CheckOem4Log(scratch.data(), static_cast<size_t>(n), kLogAreaSize, &frame)) {
+        case oemframe::Oem4Verdict::kWhole:
+            log_.fill(0);
+            if (port_.Read(log_.data(), static_cast<int>(frame), found, true) < static_cast<int>(frame)) {
+                DebugTrace(0, "Error in 'ISReceiver::ReadLog'. Unexpected error whilst reading COM port buffer.");
+                return false;
+            }
+            logBytes_ = static_cast<int>(frame);
+            return true;
+        case oemframe::Oem4Verdict::kIncomplete:
+            DebugTrace(0, "ISReceiver::ReadLog: Don't have entire log yet");
+            return false;
+        case oemframe::Oem4Verdict::kRefused:
+            // Only its sync bytes go: a log that begins inside it is found next.
+            DebugTrace(0, "ReadLog - Error found garbage header, tossinging.");
+            port_.Read(scratch.data(), 0, found + 3, true);
+            found = port_.Find(0, kSync, 3);
+            break;
+        }
     }
-    log_.fill(0);
-    if (port_.Read(log_.data(), frame, found, true) < frame) {
-        DebugTrace(0, "Error in 'ISReceiver::ReadLog'. Unexpected error whilst reading COM port buffer.");
-        return false;
-    }
-    return true;
+    return false;
 }
 
 uint16_t ISReceiver::GetLogId() const { return bytefield::GetLE<uint16_t>(log_.data() + 4); }
@@ -212,13 +200,7 @@ bool ISReceiver::ReadVersion() {
     SendCommand("log versionb\r\n");
     if (!ReadLog(kVersionWaitMs) || GetLogId() != kVersionLogId)
         return false;
-    const int headerLength = oemframe::Oem4HeaderLength(log_.data());
-    const int messageLength = oemframe::Oem4BodyLength(log_.data());
-    std::array<uint8_t, kVersionWorkArea> body{};
-    const int bodyBytes = std::min(messageLength, kVersionWorkArea);
-    std::memcpy(body.data(), log_.data() + headerLength, static_cast<size_t>(bodyBytes));
-
-    const Capabilities c = ReadCapabilities(body.data(), bodyBytes, nReceiverModel);
+    const Capabilities c = CapabilitiesOfLog(log_.data(), logBytes_, nReceiverModel);
     nReceiverModel = c.model;
     bSupportsGlonass = c.glonass;
     bSupportsRtcmV3 = c.rtcmV3;

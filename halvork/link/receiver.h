@@ -37,16 +37,9 @@ struct Capabilities {
 // given the model the link knew before this reply (kept when the body names
 // no product).
 Capabilities ReadCapabilities(const uint8_t* body, int bytes, uint8_t modelBefore);
-
-// What the bytes at a sync pattern hold.
-enum class FrameCheck {
-    Complete,    // a whole frame of *frameBytes bytes
-    Incomplete,  // more bytes are needed
-    NotAHeader,  // the header is shorter than its fixed fields
-    Garbage,     // the message length is beyond any log
-    TooLong,     // a frame larger than the log area
-};
-FrameCheck CheckFrame(const uint8_t* at, int held, int* frameBytes);
+// From a whole VERSION log of `logBytes` bytes: only the body the log holds
+// is read, whatever its length field and component count say.
+Capabilities CapabilitiesOfLog(const uint8_t* log, int logBytes, uint8_t modelBefore);
 
 // What a receiver's answer to one command said.
 enum class Response { Ok, Refused, None };
@@ -125,6 +118,7 @@ private:
     CComPort port_;
     std::string portName_;
     std::array<uint8_t, kLogAreaSize> log_{};
+    int logBytes_ = 0;
     uint8_t address_[6] = {};
     std::vector<std::string> pending_;
     bool unsafe_ = false;

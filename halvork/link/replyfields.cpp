@@ -1,5 +1,6 @@
 #include "halvork/link/replyfields.h"
 
+#include "classlib/base/hextext.h"
 #include "classlib/base/numparse.h"
 
 namespace halvork {
@@ -54,7 +55,7 @@ long IntegerField(std::string_view field) {
 unsigned long HexField(std::string_view field) {
     unsigned long value = 0;
     for (char c : field) {
-        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        const int digit = iHexDigit(c);
         if (digit < 0 || value > 0x0FFFFFFFul)
             break;
         value = value * 16 + static_cast<unsigned long>(digit);

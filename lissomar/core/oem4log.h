@@ -1,7 +1,8 @@
 #pragma once
 // One binary log of the receivers (sync AA 44 12, header length at byte 3,
 // message id at 4-5, message length at 8-9, the message, then a CRC-32 that
-// starts from 0) read from a link within a time budget.
+// starts from 0) read from a link within a time budget. The framing rules
+// are the shared framer's (classlib/base/oemframe.h).
 
 #include <chrono>
 #include <cstdint>
@@ -26,14 +27,6 @@ struct Oem4Log {
     size_t MessageLength() const;
 };
 
-// The receivers' CRC-32 (0x2DFD2D88 over "123456789").
-uint32_t Oem4Crc32(const uint8_t* data, size_t length);
-
-// Checks a candidate that begins with the sync and holds `held` bytes: the
-// whole log's length when the header is sound (10 <= header length, the
-// message length at most kMaxLogBytes, the log within `limit`), else 0.
-size_t Oem4LogLength(const uint8_t* bytes, size_t held, size_t limit);
-
 // Reads a link in large pieces and hands the bytes out as asked, so that a
 // log's bytes cost one system call, not one a byte. The only reader of its
 // link: what it holds is what the link has sent and no one has taken.
@@ -43,8 +36,13 @@ public:
     // Up to `max` bytes: what is held, else what the link brings by the deadline.
     transport::Io Read(void* out, size_t max, size_t* got, const transport::Deadline& deadline);
     // Drops what is held.
-    void Clear() { at_ = end_ = 0; }
-    size_t Held() const { return end_ - at_; }
+    void Clear() {
+        at_ = end_ = 0;
+        back_.clear();
+    }
+    size_t Held() const { return back_.size() + end_ - at_; }
+    // Bytes to hand out again before any other (a refused log's).
+    void PutBack(const uint8_t* bytes, size_t count) { back_.insert(back_.begin(), bytes, bytes + count); }
     transport::WaitContext& Waits() { return waits_; }
 
 private:
@@ -52,12 +50,14 @@ private:
     transport::WaitContext& waits_;
     std::unique_ptr<uint8_t[]> piece_;  // made at the first read
     size_t at_ = 0, end_ = 0;
+    std::vector<uint8_t> back_;
 };
 
 // Reads one log: finds the sync (a sliding window, so noise before it costs
 // nothing but time), takes the header and then the message and CRC as they
-// come, and checks them. Every phase shares the one budget. False when the
-// budget ran out, the link failed or the log is damaged (bad lengths, CRC).
+// come, and checks them. A refused candidate (bad lengths, CRC) is read
+// again from behind its sync, so the next sound log is found. Every phase
+// shares the one budget. False when the budget ran out or the link failed.
 // `io` (optional) gets the last wait's result: Failed when the link is gone.
 bool ReadOem4Log(BufferedReader& reader, std::chrono::milliseconds budget, size_t limit, Oem4Log* log,
                  transport::Io* io = nullptr);

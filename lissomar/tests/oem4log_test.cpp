@@ -14,10 +14,6 @@ namespace {
 
 using testing::MakeLog;
 
-TEST(Oem4Log, CrcCheckValue) {
-    EXPECT_EQ(Oem4Crc32(reinterpret_cast<const uint8_t*>("123456789"), 9), 0x2DFD2D88u);
-}
-
 // Bytes queued on a socket, read back as one log on a manual clock.
 struct Reading {
     bool ok = false;
@@ -40,7 +36,8 @@ Reading ReadFrom(const std::string& bytes, size_t limit = kMaxLogBytes) {
     return r;
 }
 
-TEST(Oem4Log, ReadsOnlySoundLogs) {
+// Each case gives the log that must be read, or none.
+TEST(Oem4Log, ReadsOnlySoundLogsAndResyncsToTheNextOne) {
     const std::string good = MakeLog(147, std::string(16, 'm'));
     std::string flipped = good;
     flipped[30] ^= 0x01;
@@ -49,28 +46,33 @@ TEST(Oem4Log, ReadsOnlySoundLogs) {
     // 28 + 4319 + 4 = 4351 bytes is the largest log; one more is refused.
     const std::string largest = MakeLog(8192, std::string(4319, 'z'));
     const std::string tooLarge = MakeLog(8192, std::string(4320, 'z'));
+    // A log cut off by a sound one: its announced length takes that one in.
+    const std::string cutOff = MakeLog(5, std::string(200, 'q')).substr(0, 40);
     struct Case {
         const char* what;
         std::string bytes;
         size_t limit;
-        bool ok;
+        std::string log;
     } cases[] = {
-        {"sound", good, kMaxLogBytes, true},
-        {"after noise and a false sync", std::string(10'000, '\x55') + "\xAA\x44\x13" + good, kMaxLogBytes, true},
-        {"one CRC bit", flipped, kMaxLogBytes, false},
-        {"header shorter than its length field", shortHeader, kMaxLogBytes, false},
-        {"4351 bytes", largest, kMaxLogBytes, true},
-        {"4352 bytes", tooLarge, kMaxLogBytes, false},
-        {"over the search's limit", MakeLog(37, std::string(2100, 'v')), kSearchLogBytes, false},
-        {"cut short", good.substr(0, good.size() - 1), kMaxLogBytes, false},
-        {"nothing", "", kMaxLogBytes, false},
+        {"sound", good, kMaxLogBytes, good},
+        {"after noise and a false sync", std::string(10'000, '\x55') + "\xAA\x44\x13" + good, kMaxLogBytes, good},
+        {"one CRC bit", flipped, kMaxLogBytes, ""},
+        {"one CRC bit, then a sound log", flipped + largest, kMaxLogBytes, largest},
+        {"a sound log inside a refused one", cutOff + good + std::string(200, 'p'), kMaxLogBytes, good},
+        {"header shorter than its length field", shortHeader, kMaxLogBytes, ""},
+        {"header shorter than its length field, then a sound log", shortHeader + good, kMaxLogBytes, good},
+        {"4351 bytes", largest, kMaxLogBytes, largest},
+        {"4352 bytes", tooLarge, kMaxLogBytes, ""},
+        {"over the search's limit", MakeLog(37, std::string(2100, 'v')), kSearchLogBytes, ""},
+        {"cut short", good.substr(0, good.size() - 1), kMaxLogBytes, ""},
+        {"nothing", "", kMaxLogBytes, ""},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         Reading r = ReadFrom(c.bytes, c.limit);
-        EXPECT_EQ(r.ok, c.ok) << c.what;
-        if (r.ok && c.ok) {
-            EXPECT_EQ(r.log.bytes.size(), c.bytes.size() - c.bytes.find("\xAA\x44\x12")) << c.what;
-            EXPECT_EQ(r.log.HeaderLength(), 28u);
+        EXPECT_EQ(r.ok, !c.log.empty());
+        if (r.ok) {
+            EXPECT_EQ(std::string(r.log.bytes.begin(), r.log.bytes.end()), c.log);
         }
     }
     Reading r = ReadFrom(good);

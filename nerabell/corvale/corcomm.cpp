@@ -8,8 +8,11 @@
 #include <memory>
 #include <thread>
 
+#include "nerabell/core/strings.h"
 #include "nerabell/corvale/oem3.h"
 #include "nerabell/objects/cancelflag.h"
+#include "nerabell/objects/texts.h"
+#include "platform/com/bstr.h"
 #include "platform/os/clock.h"
 
 namespace nerabell::corvale {
@@ -18,6 +21,7 @@ namespace {
 
 constexpr uint32_t kRates[] = {9600, 115200, 57600, 38400, 19200, 4800, 2400, 1200, 300};
 constexpr auto kSearchLimit = std::chrono::seconds(13);
+constexpr int32_t kTextConnecting = 250;
 constexpr size_t kMaxListingLine = 4300;
 constexpr size_t kStatusBlock = 84;
 constexpr int kChannels = 12;
@@ -32,6 +36,47 @@ bool SameNoCase(const std::string& a, const char* b) {
 }
 
 }  // namespace
+
+// The prompt group of a speed search: what is looked for where, the rate
+// tried, the time used of the search's limit and a Cancel button; popped
+// however the search ends.
+class CorComm::SearchGroup {
+public:
+    SearchGroup(IPrompt* prompt, const std::string& what, IResponse* cancel) : prompt_(prompt) {
+        if (!prompt_)
+            return;
+        prompt_->AddRef();
+        prompt_->PushPlace();
+        prompt_->Clear();
+        prompt_->SetTitle(com::Bstr(LoadBstr(kTextConnecting)).Get());
+        const std::string line = "Searching for " + (what.empty() ? std::string("the receiver") : what);
+        prompt_->AddText(com::Utf8ToWide(line).c_str());
+        prompt_->AddTextItem(u"", &rateLine_);
+        prompt_->AddProgressItem(static_cast<int32_t>(kSearchLimit.count()), &bar_);
+        if (cancel)
+            prompt_->AddButton(com::Bstr(LoadBstr(kTextCancel)).Get(), cancel, prompt::kRespondCancel);
+    }
+    ~SearchGroup() {
+        if (!prompt_)
+            return;
+        prompt_->PopPlace();
+        prompt_->Release();
+    }
+    SearchGroup(const SearchGroup&) = delete;
+    SearchGroup& operator=(const SearchGroup&) = delete;
+
+    void Trying(uint32_t rate, std::chrono::steady_clock::duration used) {
+        if (!prompt_)
+            return;
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(used).count();
+        prompt_->SetItemText(com::Utf8ToWide("Trying " + std::to_string(rate) + " baud").c_str(), rateLine_);
+        prompt_->SetItemProgress(static_cast<int32_t>(std::min<int64_t>(seconds, kSearchLimit.count())), bar_);
+    }
+
+private:
+    IPrompt* prompt_;
+    PromptItem rateLine_ = 0, bar_ = 0;
+};
 
 CorComm::CorComm(const SerialSettings* settings, int32_t iconOffset, int32_t readTimeoutMs)
     : CommBase(settings), iconOffset_(iconOffset) {
@@ -163,16 +208,25 @@ int32_t CorComm::ProbeBaud(uint32_t rate) {
     return ReadPrompt();
 }
 
-int32_t CorComm::FindBaud(uint32_t* rate) {
+int32_t CorComm::FindBaud(uint32_t* rate, SearchGroup* shown) {
+    auto probe = [&](uint32_t r) {
+        if (shown) {
+            shown->Trying(r, os::CurrentClock().Monotonic() - searchStart_);
+            port::PumpMessages();  // a Cancel pressed meanwhile is seen before the probe
+        }
+        return ProbeBaud(r) != 0;
+    };
     const uint32_t configured = Settings()->baud;
-    if (ProbeBaud(configured)) {
+    if (probe(configured)) {
         *rate = configured;
         return 1;
     }
     for (uint32_t r : kRates) {
         if (r == configured)
             continue;
-        if (ProbeBaud(r)) {
+        if (CancelSet())
+            return 0;
+        if (probe(r)) {
             *rate = r;
             return 1;
         }
@@ -181,7 +235,9 @@ int32_t CorComm::FindBaud(uint32_t* rate) {
 }
 
 void CorComm::Drain() {
-    for (uint8_t b = 0; port::PortReadByte(Port(), &b);) {
+    // Noise on the line must not hold the search beyond its limit.
+    const auto until = os::CurrentClock().Monotonic() + kSearchLimit;
+    for (uint8_t b = 0; !CancelSet() && os::CurrentClock().Monotonic() < until && port::PortReadByte(Port(), &b);) {
     }
 }
 
@@ -190,10 +246,12 @@ int32_t CorComm::PrepareLink() {
         return 1;
     if (!Port() && !OpenPort())
         return 0;
+    SearchGroup shown(Prompt(), searchWhat_, searchCancel_);
+    searchStart_ = os::CurrentClock().Monotonic();
     Drain();
-    const auto t0 = os::CurrentClock().Monotonic();
+    const auto t0 = searchStart_;
     uint32_t found = 0;
-    while (!FindBaud(&found)) {
+    while (!FindBaud(&found, &shown)) {
         if (CancelSet()) {
             StoreError(kErrAbortedByUser);
             return 0;

@@ -4,6 +4,7 @@
 // configured one, lists its logging card, downloads a file as the receiver
 // dumps it and deletes files by their kind. It uploads nothing.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -41,6 +42,12 @@ public:
     int PortDigit() const { return portDigit_; }
     // The speed the receiver answered at in the last search.
     uint32_t FoundBaud() const { return foundBaud_; }
+    // What the search shows while it runs ("Corvale on COM3 (/dev/ttyUSB0)")
+    // and who answers its Cancel button.
+    void SetSearchShown(std::string what, IResponse* cancel) {
+        searchWhat_ = std::move(what);
+        searchCancel_ = cancel;
+    }
 
 private:
     int32_t SendCommand(const std::string& text);
@@ -52,7 +59,9 @@ private:
     int32_t ReadPrompt();
     int32_t SetPortBaud(uint32_t rate);
     int32_t ProbeBaud(uint32_t rate);
-    int32_t FindBaud(uint32_t* rate);
+    class SearchGroup;
+    int32_t FindBaud(uint32_t* rate, SearchGroup* shown = nullptr);
+    // Drops what the port holds; gives up when the line never falls quiet.
     void Drain();
     int32_t ResetReceiver();
     int32_t ListFiles(DeviceFileEntry** list);
@@ -63,6 +72,9 @@ private:
     bool listingIncomplete_ = false;
     int32_t iconOffset_;
     uint32_t foundBaud_ = 0;
+    std::string searchWhat_;
+    IResponse* searchCancel_ = nullptr;
+    std::chrono::steady_clock::time_point searchStart_{};
 };
 
 }  // namespace nerabell::corvale

@@ -5,6 +5,8 @@
 
 #include "nerabell/objects/cancelflag.h"
 #include "nerabell/objects/texts.h"
+#include "platform/com/bstr.h"
+#include "platform/serial/portlist.h"
 
 namespace nerabell::corvale {
 
@@ -46,12 +48,21 @@ HRESULT CorvaleDevice::Connect() {
     }
     auto link = std::make_unique<CorComm>(&Serial(), IconOffset(), readTimeoutMs_);
     link->SetPrompt(Prompt());
+    com::Bstr name;
+    int32_t port = 0;
+    std::string what = SUCCEEDED(GetName(name.Out())) ? com::WideToUtf8(name.View()) : std::string("the receiver");
+    if (SUCCEEDED(GetPort(&port)) && port > 0)
+        what += " on " + serial::PortLabel(port);
+    link->SetSearchShown(what, ResponseFace());
     CorComm* raw = link.get();
     SetProtocol(std::move(link));
     ClearCancel();
     if (!raw->OpenPort())
         return E_FAIL;
-    return raw->PrepareLink() ? S_OK : E_FAIL;
+    if (raw->PrepareLink())
+        return S_OK;
+    // The window tells a search the user stopped from one that found nothing.
+    return CancelSet() ? E_ABORT : E_FAIL;
 }
 
 HRESULT CorvaleDevice::Disconnect() {

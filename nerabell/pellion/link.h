@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "indep/ncmc/ncmc.h"
 #include "nerabell/pellion/linkport.h"
 #include "nerabell/pellion/messages.h"
 #include "platform/com/hresult.h"
-#include "platform/protocol/ncmc.h"
 
 namespace nerabell::pellion {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The messages of the Pellion receivers' link, laid out and read back. Every
-// frame here is an NCMC frame (platform/protocol/ncmc.h) without its sum;
+// frame here is an NCMC frame (indep/ncmc/ncmc.h) without its sum;
 // readers take such a frame and refuse one too short for what they read.
 
 #include <cstdint>
@@ -10,17 +10,19 @@
 #include <string_view>
 #include <vector>
 
+#include "indep/ncmc/ncmc.h"
+
 namespace nerabell::pellion {
 
 using Frame = std::vector<uint8_t>;
 
-// Message ids.
+// Message ids; those the configuration link shares are the frame's.
 inline constexpr uint8_t kMsgEraseDone = 1;
-inline constexpr uint8_t kMsgInformation = 45;
-inline constexpr uint8_t kMsgIdentify = 63;
-inline constexpr uint8_t kMsgFileSystem = 70;
+using ncmc::kMsgAck;
+using ncmc::kMsgFileSystem;
+using ncmc::kMsgIdentify;
+using ncmc::kMsgInformation;
 inline constexpr uint8_t kMsgRate = 110;
-inline constexpr uint8_t kMsgAck = 126;
 
 // Sub-messages of the file system message (frame byte 4).
 inline constexpr uint8_t kSubDelete = 1;

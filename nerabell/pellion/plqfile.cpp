@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "classlib/base/bytefield.h"
-#include "platform/protocol/ncmc.h"
+#include "indep/ncmc/ncmc.h"
 
 namespace nerabell::pellion {
 namespace {

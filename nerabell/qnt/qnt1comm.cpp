@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "classlib/base/bytefield.h"
+#include "classlib/base/hextext.h"
 #include "nerabell/objects/cancelflag.h"
 #include "nerabell/objects/promptgroup.h"
 #include "nerabell/objects/texts.h"
@@ -27,16 +28,6 @@ constexpr int kMaxEmptyBlocks = 20;
 constexpr uint32_t kQnt1TextWarning = 1003;
 constexpr uint32_t kTextBadData = 3093;
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 }  // namespace
 
 HexReply DecodeHexReply(std::string_view chars, size_t maximum, std::vector<uint8_t>* bytes) {
@@ -46,7 +37,7 @@ HexReply DecodeHexReply(std::string_view chars, size_t maximum, std::vector<uint
     if (chars.size() / 2 > maximum)
         return HexReply::TooLong;
     for (size_t i = 0; i < chars.size(); i += 2) {
-        const int high = HexDigit(chars[i]), low = HexDigit(chars[i + 1]);
+        const int high = iHexDigit(chars[i]), low = iHexDigit(chars[i + 1]);
         if (high < 0 || low < 0)
             return HexReply::NotHex;
         bytes->push_back(static_cast<uint8_t>(high * 16 + low));

@@ -15,6 +15,7 @@
 #include "platform/com/bstr.h"
 #include "platform/irda/irda.h"
 #include "platform/serial/port.h"
+#include "platform/serial/portlist.h"
 #include "platform/ui/application.h"
 
 namespace nerabell {
@@ -39,30 +40,30 @@ owl::TDialogRes Resource()
     using C = CommsCfgDlg;
     owl::TDialogRes res;
     res.Caption = "Communications Device Settings";
-    res.Cx = 192;
+    res.Cx = 244;
     res.Cy = 167;
     res.Controls = {
         {K::Static, -1, "Name", 7, 7, 30, 9},
-        {K::Static, C::kName, "", 40, 7, 145, 9},
+        {K::Static, C::kName, "", 40, 7, 197, 9},
         {K::Static, -1, "Port", 7, 22, 50, 9},
-        {K::ListBox, C::kPorts, "", 7, 32, 58, 74},
-        {K::Static, C::kBaudLabel, "Baud Rate", 72, 22, 50, 9},
-        {K::ListBox, C::kBauds, "", 72, 32, 52, 74},
-        {K::GroupBox, C::kParityBox, "Parity", 131, 22, 54, 58},
-        {K::RadioButton, C::kParityNone, "None", 137, 33, 44, 11, owl::WS_GROUP},
-        {K::RadioButton, C::kParityEven, "Even", 137, 47, 44, 11},
-        {K::RadioButton, C::kParityOdd, "Odd", 137, 61, 44, 11},
+        {K::ListBox, C::kPorts, "", 7, 32, 110, 74},
+        {K::Static, C::kBaudLabel, "Baud Rate", 124, 22, 50, 9},
+        {K::ListBox, C::kBauds, "", 124, 32, 52, 74},
+        {K::GroupBox, C::kParityBox, "Parity", 183, 22, 54, 58},
+        {K::RadioButton, C::kParityNone, "None", 189, 33, 44, 11, owl::WS_GROUP},
+        {K::RadioButton, C::kParityEven, "Even", 189, 47, 44, 11},
+        {K::RadioButton, C::kParityOdd, "Odd", 189, 61, 44, 11},
         {K::GroupBox, C::kDataBox, "Data Bits", 7, 110, 85, 30},
         {K::RadioButton, C::kData7, "7", 14, 123, 32, 11, owl::WS_GROUP},
         {K::RadioButton, C::kData8, "8", 52, 123, 32, 11},
-        {K::GroupBox, C::kStopBox, "Stop Bit", 100, 110, 85, 30},
-        {K::RadioButton, C::kStop1, "1", 107, 123, 32, 11, owl::WS_GROUP},
-        {K::RadioButton, C::kStop2, "2", 145, 123, 32, 11},
-        {K::Static, C::kIrdaLabel, "IrDA Device", 72, 22, 80, 9, 0, true},
-        {K::ListBox, C::kIrdaDevices, "", 72, 32, 113, 108, 0, true},
+        {K::GroupBox, C::kStopBox, "Stop Bit", 152, 110, 85, 30},
+        {K::RadioButton, C::kStop1, "1", 159, 123, 32, 11, owl::WS_GROUP},
+        {K::RadioButton, C::kStop2, "2", 197, 123, 32, 11},
+        {K::Static, C::kIrdaLabel, "IrDA Device", 124, 22, 80, 9, 0, true},
+        {K::ListBox, C::kIrdaDevices, "", 124, 32, 113, 108, 0, true},
         {K::DefButton, owl::IDOK, "OK", 7, 148, 54, 14},
         {K::Button, owl::IDCANCEL, "Cancel", 69, 148, 54, 14},
-        {K::Button, static_cast<int>(kHelpCommand), "&Help", 131, 148, 54, 14},
+        {K::Button, static_cast<int>(kHelpCommand), "&Help", 183, 148, 54, 14},
     };
     return res;
 }
@@ -159,7 +160,7 @@ void CommsCfgDlg::SetupWindow()
     if (caps & s::kLinkSerial)
         for (int n = 1; n <= kHighestPort; ++n)
             if ((hasPort && n == current) || serial::PortPresent(n - 1))
-                ports->Append("COM" + std::to_string(n));
+                ports->Append(wxString::FromUTF8(serial::PortLabel(n)));
     if ((caps & s::kLinkIrda) && IrdaUsable())
         ports->Append(kIrdaRow);
 
@@ -169,9 +170,11 @@ void CommsCfgDlg::SetupWindow()
                 button->Enable((caps & bit) != 0);
 
     int select = wxNOT_FOUND;
-    if ((settingsWord & s::kLinkSerial) && hasPort)
-        select = ports->FindString("COM" + std::to_string(current), true);
-    else if (settingsWord & s::kLinkIrda)
+    if ((settingsWord & s::kLinkSerial) && hasPort) {
+        for (unsigned i = 0; i < ports->GetCount() && select == wxNOT_FOUND; ++i)
+            if (serial::PortNumberOfLabel(ports->GetString(i).utf8_string()) == current)
+                select = static_cast<int>(i);
+    } else if (settingsWord & s::kLinkIrda)
         select = ports->FindString(kIrdaRow, true);
     if (select != wxNOT_FOUND)
         ports->SetSelection(select);

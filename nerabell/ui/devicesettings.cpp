@@ -36,16 +36,20 @@ std::string TextOf(const Choice (&group)[N], uint32_t word)
     return {};
 }
 
+// One pass over the group: the same search as two loops (the named choice,
+// else the first allowed), which GCC 12.2 at -O2 compiles wrongly for a group
+// of two, giving 0 where the second choice is the first allowed.
 template <size_t N>
 uint32_t BitOf(const Choice (&group)[N], const std::string& text, uint32_t capability)
 {
-    for (const auto& c : group)
+    uint32_t allowed = 0;
+    for (const auto& c : group) {
         if (text == c.text)
             return c.bit;
-    for (const auto& c : group)
-        if (capability & c.bit)
-            return c.bit;
-    return 0;
+        if (allowed == 0 && (capability & c.bit))
+            allowed = c.bit;
+    }
+    return allowed;
 }
 
 // The device's key; a backslash in a display name would make a subkey.
@@ -78,6 +82,22 @@ std::string ReadText(const os::RegistryStore& store, const std::string& key, con
         return {};
     std::string text = value->data.substr(0, value->data.find('\0'));
     return text.substr(0, limit);
+}
+
+// The infrared device name: at most 21 bytes, cut between characters. Bytes
+// that are not UTF-8 are read as U+FFFD first, so that what is cut is what a
+// save writes back and the name stays the same from one save to the next.
+std::u16string IrdaName(const std::string& stored)
+{
+    constexpr size_t kLimit = 21;
+    std::string text = com::WideToUtf8(com::Utf8ToWide(stored));
+    if (text.size() > kLimit) {
+        size_t cut = kLimit;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        text.resize(cut);
+    }
+    return com::Utf8ToWide(text);
 }
 
 double ReadFigure(const os::RegistryStore& store, const std::string& key, const char* name)
@@ -124,14 +144,14 @@ void LoadDeviceSettings(IDeviceInfo* device, LearnedFigures& figures, uint32_t& 
     word |= BitOf(kDataBits, ReadText(store, key, "DataBit"), caps);
     word |= BitOf(kStopBits, ReadText(store, key, "StopBit"), caps);
     word |= BitOf(kLink, ReadText(store, key, "DeviceUsed"), caps);
-    const std::string irda = ReadText(store, key, "IrDADevice", 21);
+    const std::u16string irda = IrdaName(ReadText(store, key, "IrDADevice"));
 
     // A word the device refuses leaves its settings as they were.
     device->SetPort(port & 0xFF);
     device->SetCommSettings(static_cast<int32_t>(word));
     if (!irda.empty())
         if (auto ir = com::Ptr<IDeviceInfo>::Share(device).Query<IIrDAInfo>(IID_IIrDAInfo))
-            ir->SetIrdaDevice(com::Utf8ToWide(irda).c_str());
+            ir->SetIrdaDevice(irda.c_str());
 
     rememberedBaud = 0;
     BaudBitsToNumber(word, rememberedBaud);

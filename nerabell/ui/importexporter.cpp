@@ -163,18 +163,13 @@ ImportExporter::~ImportExporter()
 
 IPrompt* ImportExporter::Prompt() { return prompt_; }
 
-void ImportExporter::SetupWindow()
+void ImportExporter::Layout(int width, int height)
 {
-    SDialog::SetupWindow();
-    owl::HWND window = GetHandle();
-    window->SetClientSize(kWidth, kHeight);
-    window->SetMinClientSize({kWidth, kHeight});
-    window->SetMaxClientSize({kWidth, kHeight});
     // The layout: buttons along the bottom, the panes' group boxes above
     // with the type lists under them, the copy buttons between.
-    const int rowTop = kHeight - kMargin - kButtonH;
+    const int rowTop = height - kMargin - kButtonH;
     const int groupBottom = rowTop - 2 * kControlGap - kComboH;
-    const int split = (kWidth - kArrowW) / 2 - kControlGap;
+    const int split = (width - kArrowW) / 2 - kControlGap;
     auto move = [&](int id, int x, int y, int w, int h) {
         if (owl::HWND c = GetDlgItem(id))
             c->SetSize(x, y, w, h);
@@ -182,14 +177,14 @@ void ImportExporter::SetupWindow()
     move(kClose, kMargin, rowTop, kButtonW, kButtonH);
     move(kRefresh, kMargin + kButtonW + kControlGap, rowTop, kButtonW, kButtonH);
     move(kHelp, kMargin + 2 * (kButtonW + kControlGap), rowTop, kButtonW, kButtonH);
-    move(kDiskMemory, kWidth - kMargin - kButtonW - 10, rowTop, kButtonW + 10, kButtonH);
-    move(kStatus, kWidth - kMargin - 2 * kButtonW - kControlGap - 10, rowTop, kButtonW, kButtonH);
-    move(kSettings, kWidth - kMargin - 3 * kButtonW - 2 * kControlGap - 10, rowTop, kButtonW, kButtonH);
+    move(kDiskMemory, width - kMargin - kButtonW - 10, rowTop, kButtonW + 10, kButtonH);
+    move(kStatus, width - kMargin - 2 * kButtonW - kControlGap - 10, rowTop, kButtonW, kButtonH);
+    move(kSettings, width - kMargin - 3 * kButtonW - 2 * kControlGap - 10, rowTop, kButtonW, kButtonH);
     const int helpRight = kMargin + 3 * kButtonW + 2 * kControlGap;
-    const int settingsLeft = kWidth - kMargin - 3 * kButtonW - 2 * kControlGap - 10;
+    const int settingsLeft = width - kMargin - 3 * kButtonW - 2 * kControlGap - 10;
     move(kConnect, (helpRight + settingsLeft - kButtonW) / 2, rowTop, kButtonW, kButtonH);
     move(kLocalGroup, kMargin, kMargin, split - kMargin, groupBottom - kMargin);
-    move(kDeviceGroup, split + kArrowW + 2 * kControlGap, kMargin, kWidth - kMargin - (split + kArrowW + 2 * kControlGap),
+    move(kDeviceGroup, split + kArrowW + 2 * kControlGap, kMargin, width - kMargin - (split + kArrowW + 2 * kControlGap),
          groupBottom - kMargin);
     const int middle = (groupBottom - kMargin) / 2;
     move(kDownload, split + kControlGap, middle - kControlGap - kArrowH, kArrowW, kArrowH);
@@ -199,14 +194,39 @@ void ImportExporter::SetupWindow()
     move(kFileTypes, kMargin + kLabelW + kControlGap, comboTop, split - kMargin - kLabelW - kControlGap, kComboH);
     const int deviceLeft = split + kArrowW + 2 * kControlGap;
     move(kDeviceTypesLabel, deviceLeft, comboTop + 6, kLabelW + 8, kComboH - 6);
-    move(kDeviceTypes, deviceLeft + kLabelW + 8 + kControlGap, comboTop, kWidth - kMargin - deviceLeft - kLabelW - 8 - kControlGap,
+    move(kDeviceTypes, deviceLeft + kLabelW + 8 + kControlGap, comboTop, width - kMargin - deviceLeft - kLabelW - 8 - kControlGap,
          kComboH);
     const int inset = 8, topInset = 20;
     move(kLocalPlace, kMargin + inset, kMargin + topInset, split - kMargin - 2 * inset,
          groupBottom - kMargin - topInset - inset);
-    move(kDevicePlace, deviceLeft + inset, kMargin + topInset, kWidth - kMargin - deviceLeft - 2 * inset,
+    move(kDevicePlace, deviceLeft + inset, kMargin + topInset, width - kMargin - deviceLeft - 2 * inset,
          groupBottom - kMargin - topInset - inset);
+    for (auto [pane, place] : {std::pair{local_, kLocalPlace}, std::pair{device_, kDevicePlace}})
+        if (pane && pane->GetHandle()) {
+            const wxRect r = GetDlgItem(place)->GetRect();
+            pane->MoveWindow(r.x, r.y, r.width, r.height);
+        }
+}
 
+void ImportExporter::EvSize(unsigned sizeType, const owl::TSize& size)
+{
+    SDialog::EvSize(sizeType, size);
+    if (owl::HWND window = GetHandle()) {
+        const wxSize client = window->GetClientSize();
+        Layout(std::max(client.x, kWidth), std::max(client.y, kHeight));
+    }
+}
+
+void ImportExporter::SetupWindow()
+{
+    SDialog::SetupWindow();
+    owl::HWND window = GetHandle();
+    // At least the designed size; larger when the user drags the border, so
+    // that long paths and names show whole.
+    window->SetWindowStyleFlag(window->GetWindowStyleFlag() | wxRESIZE_BORDER);
+    window->SetClientSize(kWidth, kHeight);
+    window->SetMinClientSize({kWidth, kHeight});
+    Layout(kWidth, kHeight);
     fileTypesBox_ = new owl::TComboBox(this, kFileTypes);
     deviceTypesBox_ = new owl::TComboBox(this, kDeviceTypes);
     fileTypesBox_->Create();
@@ -590,6 +610,7 @@ HRESULT ImportExporter::ConnectDevices()
     prompt_->SetTitle(u"Connecting");
     bool found = false, anySucceeded = false;
     HRESULT failure = S_OK;
+    std::string failed;
     for (ImportExporterInsert* pane : {local_, device_}) {
         if (!pane->IsDeviceShown())
             continue;
@@ -597,6 +618,7 @@ HRESULT ImportExporter::ConnectDevices()
         HRESULT hr = pane->ConnectDevice();
         if (FAILED(hr)) {
             failure = hr;
+            failed = pane->DeviceDescription();
             break;
         }
         anySucceeded = true;
@@ -609,7 +631,8 @@ HRESULT ImportExporter::ConnectDevices()
     if (!found)
         Refuse(LoadText(5028));
     else if (!anySucceeded && failure != E_ABORT)
-        Refuse(LoadText(5029));
+        Refuse(LoadText(5029) + "\nNo answer from " + failed +
+               ".\nCheck that it is switched on and that its cable is in that port.");
     return failure;
 }
 

@@ -62,12 +62,15 @@ public:
 
 protected:
     void SetupWindow() override;
+    void EvSize(unsigned sizeType, const owl::TSize& size) override;
     void EvTimer(unsigned timerId) override;
     owl::TResult EvCommand(unsigned id, owl::HWND control, unsigned notifyCode) override;
     bool EvCommandEnable(owl::TCommandEnabler& ce) override;
     void Destroy(int result = owl::IDCANCEL) override;
 
 private:
+    // Places the controls over a client area of this size.
+    void Layout(int width, int height);
     void LoadPanes();
     void FillDeviceTypes();
     void SelectDeviceType(IDirectoryInfo* model);

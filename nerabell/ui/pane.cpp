@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "nerabell/core/settingsword.h"
 #include "nerabell/core/strings.h"
 #include "nerabell/objects/cancelflag.h"
 #include "nerabell/objects/texts.h"
@@ -11,6 +12,7 @@
 #include "nerabell/ui/panefilter.h"
 #include "platform/ui/commandenabler.h"
 #include "platform/ui/menu.h"
+#include "platform/serial/portlist.h"
 
 namespace nerabell {
 
@@ -34,6 +36,8 @@ constexpr Tool kTools[] = {{kCmParent, "Up"}, {kCmNewFolder, "New"}, {kCmList, "
                            {kCmDetails, "Details"}, {kCmDelete, "Delete"}};
 
 constexpr int kToolW = 50, kToolH = 26, kGap = 4, kPathH = 20;
+// The name column at least, and the room a vertical scroll bar takes.
+constexpr int kNameColumnW = 150, kScrollBarW = 24;
 
 std::string Utf8(const com::Bstr& text) { return text.Utf8(); }
 
@@ -56,10 +60,10 @@ ImportExporterInsert::ImportExporterInsert(ImportExporter& window, Kind kind)
     path_ = new owl::TStatic(this, 4705, "", 0, 0, 100, kPathH);
     list_ = new owl::TListView(this, 4703, 0, 0, 100, 100);
     list_->SetViewStyle(owl::TListView::Details);
-    list_->InsertColumn(0, LoadText(3095), 150);
+    list_->InsertColumn(0, LoadText(3095), kNameColumnW);
     list_->InsertColumn(1, LoadText(3096), 70, true);
     list_->InsertColumn(2, LoadText(3097), 70);
-    list_->InsertColumn(3, LoadText(3098), 110);
+    list_->InsertColumn(3, LoadText(3098), 128);
     list_->InsertColumn(4, LoadText(3099), 60);
     list_->OnOpen = [this](int) { OpenSelected(); };
     list_->OnColumnClick = [this](int column) { SortBy(column); };
@@ -187,6 +191,14 @@ void ImportExporterInsert::EvSize(unsigned sizeType, const owl::TSize& size)
     path_->MoveWindow(40 + kGap, top + 2, std::max(10, size.cx - 40 - kGap), kPathH);
     top += kPathH + kGap;
     list_->MoveWindow(0, top, size.cx, std::max(10, size.cy - top));
+    // The name column takes what the others leave, so that a wider window
+    // shows long names (and the "not connected" line) whole.
+    if (auto* list = dynamic_cast<wxListCtrl*>(list_->GetHandle()); list && list->GetColumnCount() == 5) {
+        int others = 0;
+        for (int c = 1; c < 5; ++c)
+            others += list->GetColumnWidth(c);
+        list->SetColumnWidth(0, std::max(kNameColumnW, size.cx - others - kScrollBarW));
+    }
 }
 
 IPrompt* ImportExporterInsert::Prompt() { return window_.Prompt(); }
@@ -231,13 +243,16 @@ HRESULT ImportExporterInsert::LoadDirectory()
     prompt->AddText(com::Utf8ToWide(LoadText(259)).c_str());
     HRESULT hr = S_OK;
     auto device = com::QueryOf<IDeviceInfo>(stack_.Top(), IID_IDeviceInfo);
-    if (device && connected_ && FAILED(device->Connect())) {
-        com::Bstr name;
-        std::string shown = SUCCEEDED(device->GetName(name.Out())) ? Utf8(name) : LoadText(5008);
+    HRESULT connect = S_OK;
+    if (device && connected_ && (connect = device->Connect()) == E_ABORT) {
+        // The user stopped the search: nothing to ask.
+        device->Disconnect();
+        hr = E_ABORT;
+    } else if (FAILED(connect)) {
         prompt->Clear();
         prompt->SetIcon(prompt::kIconWarning);
         prompt->SetTitle(com::Utf8ToWide(LoadText(1003)).c_str());
-        prompt->AddText(com::Utf8ToWide("Cannot find " + shown).c_str());
+        prompt->AddText(com::Utf8ToWide("Cannot find " + DeviceDescription()).c_str());
         if (prompt->Run(prompt::kOk | prompt::kCancel) == 1) {
             device->Disconnect();
             hr = E_FAIL;
@@ -254,6 +269,18 @@ HRESULT ImportExporterInsert::LoadDirectory()
     }
     prompt->PopPlace();
     return hr;
+}
+
+std::string ImportExporterInsert::DeviceDescription() const
+{
+    auto device = com::QueryOf<IDeviceInfo>(stack_.Top(), IID_IDeviceInfo);
+    com::Bstr name;
+    std::string shown = device && SUCCEEDED(device->GetName(name.Out())) ? Utf8(name) : LoadText(5008);
+    int32_t word = 0, port = 0;
+    if (device && SUCCEEDED(device->GetCommSettings(&word)) && (static_cast<uint32_t>(word) & settings::kLinkSerial) &&
+        SUCCEEDED(device->GetPort(&port)) && port > 0)
+        shown += " on " + serial::PortLabel(port);
+    return shown;
 }
 
 void ImportExporterInsert::AddRow(ISystemInfo* object)

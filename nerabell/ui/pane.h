@@ -35,6 +35,9 @@ public:
     HRESULT ConnectDevice();
     HRESULT DisconnectDevice();
     bool IsDeviceShown() const;
+    // The shown device's name and, for a serial link, its port and that
+    // port's device ("Corvale on COM3 (/dev/ttyUSB0)").
+    std::string DeviceDescription() const;
     bool IsConnected() const { return connected_; }
     HRESULT CopyFrom(ImportExporterInsert& source) { return transfer_.CopyFrom(source.transfer_); }
     void SaveDeviceSettings() { transfer_.SaveDeviceSettings(); }

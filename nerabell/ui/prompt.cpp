@@ -590,15 +590,15 @@ void CPrompt::Layout()
 
     const int left = iconW + mg, barsTop = gp + n * (lineH + gp);
     for (int i = 0; i < n; ++i) {
-        g.lines[i]->MoveWindow(left, gp + i * (lineH + gp), content - iconW, lineH);
+        g.lines[i]->MoveWindow(left, gp + i * (lineH + gp), content, lineH);
         g.lines[i]->ShowWindow(owl::SW_SHOW);
     }
     for (int i = 0; i < bars; ++i) {
-        g.bars[i]->MoveWindow(left, barsTop + i * (bh + gp), content - iconW, bh);
+        g.bars[i]->MoveWindow(left, barsTop + i * (bh + gp), content, bh);
         g.bars[i]->ShowWindow(owl::SW_SHOW);
     }
     if (buttons) {
-        int space = (content - iconW - buttons * bw) / (buttons + 1);
+        int space = (content - buttons * bw) / (buttons + 1);
         for (int i = 0; i < buttons; ++i) {
             g.buttons[i]->MoveWindow(left + space + i * (bw + space), clientH - gp - bh, bw, bh);
             g.buttons[i]->ShowWindow(owl::SW_SHOW);

@@ -2,7 +2,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include <signal.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,7 +25,55 @@ std::string NameFor(const std::filesystem::path& folder, std::string_view prefix
     return FolderText(folder) + std::string(prefix.substr(0, 3)) + digits + ".TMP";
 }
 
+constexpr std::string_view kScratchPrefix = "orbelle-scratch-";
+
+// Removes its folder when the process that made it ends normally; a forked
+// child that ends leaves its parent's folder alone.
+class OwnScratch {
+public:
+    explicit OwnScratch(std::filesystem::path path) : path_(std::move(path)), owner_(getpid()) {}
+    OwnScratch(const OwnScratch&) = delete;
+    OwnScratch& operator=(const OwnScratch&) = delete;
+    ~OwnScratch() {
+        std::error_code ec;
+        if (getpid() == owner_) std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+    pid_t owner_;
+};
+
+// The scratch folders in `base` whose process no longer runs.
+void RemoveEndedScratch(const std::filesystem::path& base) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(kScratchPrefix)) continue;
+        char* last = nullptr;
+        const long pid = std::strtol(name.c_str() + kScratchPrefix.size(), &last, 10);
+        if (pid <= 0 || *last != '\0') continue;
+        std::error_code removed;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) std::filesystem::remove_all(it->path(), removed);
+    }
+}
+
 }  // namespace
+
+const std::filesystem::path& ScratchFolder() {
+    static const OwnScratch folder([] {
+        const std::filesystem::path base = TempFolder();
+        RemoveEndedScratch(base);
+        std::filesystem::path made = base / (std::string(kScratchPrefix) + std::to_string(getpid()));
+        std::error_code ec;
+        // Whatever is there was left by an ended process of the same number.
+        std::filesystem::remove_all(made, ec);
+        std::filesystem::create_directories(made, ec);
+        return made;
+    }());
+    return folder.path();
+}
 
 std::optional<std::string> MakeTempFileName(const std::filesystem::path& folder,
                                             std::string_view prefix, unsigned unique) {

@@ -15,4 +15,10 @@ namespace os {
 std::optional<std::string> MakeTempFileName(const std::filesystem::path& folder,
                                             std::string_view prefix, unsigned unique);
 
+// This process's folder for scratch files (working copies of tables and
+// their logs) in the temporary folder, made at the first call. It goes, with
+// what it holds, when the process ends normally; the first call also removes
+// the folders of processes that ended without removing theirs.
+const std::filesystem::path& ScratchFolder();
+
 }  // namespace os

@@ -16,12 +16,12 @@
 
 #include "platform/os/clock.h"
 #include "platform/os/registry.h"
+#include "platform/serial/portlist.h"
+#include "platform/serial/portnames.h"
 
 namespace serial {
 
 namespace {
-
-const char* const kPortsKey = "Software\\Travek\\Orbelle\\Ports";
 
 class TtyLineControl final : public LineControl {
 public:
@@ -68,8 +68,11 @@ void MakeRaw(termios2* t) {
     t->c_cc[VTIME] = 0;
 }
 
-// The number after "COM" in a COM name, or 0.
-int ComNumber(std::string_view name) {
+}  // namespace
+
+std::unique_ptr<LineControl> MakeTtyLineControl(int fd) { return std::make_unique<TtyLineControl>(fd); }
+
+int ComNumberOf(std::string_view name) {
     if (name.substr(0, 4) == "\\\\.\\")
         name.remove_prefix(4);
     if (name.size() < 4 || std::toupper(static_cast<unsigned char>(name[0])) != 'C' ||
@@ -85,12 +88,8 @@ int ComNumber(std::string_view name) {
     return n > 0 ? n : -1;
 }
 
-}  // namespace
-
-std::unique_ptr<LineControl> MakeTtyLineControl(int fd) { return std::make_unique<TtyLineControl>(fd); }
-
 std::optional<std::string> DevicePathOf(std::string_view comName) {
-    int n = ComNumber(comName);
+    int n = ComNumberOf(comName);
     if (n == 0)
         return std::string(comName);
     if (n < 0)
@@ -99,27 +98,15 @@ std::optional<std::string> DevicePathOf(std::string_view comName) {
 }
 
 std::string DevicePathOfIndex(int index) {
-    std::string name = "COM" + std::to_string(index + 1);
-    if (auto v = os::UserRegistry().GetValue(kPortsKey, name); v && v->type == os::RegType::String &&
-                                                              !v->data.empty())
-        return v->data;
+    const os::RegistryStore store = os::UserRegistry();
+    if (auto set = SetPortPath(store, index + 1))
+        return *set;
+    if (auto adapter = StoredDevicePath(store, "/", index + 1))
+        return *adapter;
     return "/dev/ttyS" + std::to_string(index);
 }
 
-bool PortPresent(int index) {
-    if (index < 0)
-        return false;
-    std::string path = DevicePathOfIndex(index);
-    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno == EBUSY || errno == EACCES || errno == EPERM;
-    bool present = ::isatty(fd) != 0;
-    serial_struct info{};
-    if (present && ::ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type == PORT_UNKNOWN)
-        present = false;
-    ::close(fd);
-    return present;
-}
+bool PortPresent(int index) { return index >= 0 && FindPort(index + 1).has_value(); }
 
 Port::Port(std::string path, int fd) : path_(std::move(path)), fd_(fd), lines_(MakeTtyLineControl(fd)) {
     lastCounters_ = lines_->Counters();

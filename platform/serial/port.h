@@ -71,7 +71,8 @@ std::unique_ptr<LineControl> MakeTtyLineControl(int fd);
 enum class OpenError : uint8_t { None, NotFound, InUse, NotATerminal, Other };
 
 // The device path of `COM<n>` (also "\\.\COM<n>", any case): the registry
-// value COM<n> under Software\Travek\Orbelle\Ports, else /dev/ttyS<n-1>.
+// value COM<n> under Software\Travek\Orbelle\Ports, else the adapter the
+// port list numbered n (platform/serial/portlist.h), else /dev/ttyS<n-1>.
 // A name that is not a COM name is taken as a path. nullopt for COM0 or a
 // malformed name.
 std::optional<std::string> DevicePathOf(std::string_view comName);
@@ -79,8 +80,7 @@ std::optional<std::string> DevicePathOf(std::string_view comName);
 std::string DevicePathOfIndex(int index);
 // The output speed set on a terminal (a pty master reports its slave's).
 std::optional<uint32_t> SpeedOf(int fd);
-// Whether the device of a port index exists and is a serial line (a node
-// whose UART is "unknown", like the ever-present ttyS nodes, is not).
+// Whether COM<index+1> is in the port list: a device that exists.
 bool PortPresent(int index);
 
 class Port {

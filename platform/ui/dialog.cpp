@@ -79,6 +79,9 @@ HWND TDialog::CreateHandle(HWND parentHandle) {
     dlg->SetFont(DefaultFont());
     dlg->SetClientSize(DialogUnitsToPixelsX(res->Cx), DialogUnitsToPixelsY(res->Cy));
     CreateControls(dlg, *res);
+    // Escape presses the template's Cancel button, as Enter its default one.
+    if (dlg->FindWindow(IDCANCEL))
+        dlg->SetEscapeId(IDCANCEL);
     // Over the middle of its owner, not where the window manager happens to put it.
     if (owner)
         dlg->CentreOnParent();

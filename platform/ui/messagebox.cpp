@@ -94,16 +94,26 @@ private:
     unsigned Icon;
 };
 
+// The width in dialog units that the lines take in the dialogs' font: an
+// average character's width is too little for capitals and wide letters.
+int TextUnits(const std::vector<std::string>& lines) {
+    wxBitmap bmp(1, 1);
+    wxMemoryDC dc(bmp);
+    dc.SetFont(DefaultFont());
+    int widest = 0;
+    for (const auto& l : lines)
+        widest = std::max(widest, dc.GetTextExtent(ToWx(l)).x);
+    const int perFour = std::max(1, static_cast<int>(DialogUnitBase().cx));
+    return (widest * 4 + perFour - 1) / perFour;
+}
+
 }  // namespace
 
 int MessageBox(TWindow* owner, const std::string& text, const std::string& caption, unsigned style) {
     std::vector<std::string> lines = Wrap(text, 64);
-    size_t longest = 0;
-    for (const auto& l : lines)
-        longest = std::max(longest, l.size());
     unsigned icon = IconOf(style);
     int textX = icon ? 40 : 8;
-    int textCx = std::max(60, static_cast<int>(longest) * 4 + 4);
+    int textCx = std::max(60, TextUnits(lines) + 4);
     int textCy = static_cast<int>(lines.size()) * 8 + 2;
     auto buttons = Buttons(style);
     int buttonsCx = static_cast<int>(buttons.size()) * 56 - 6;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "classlib/base/bytefield.h"
-#include "platform/protocol/ncmc.h"
+#include "indep/ncmc/ncmc.h"
 #include "zuvex/messages.h"
 
 namespace zuvex::testing {
@@ -62,6 +62,12 @@ std::vector<uint8_t> SimZuvex::FramesHeard() const
     return heard_;
 }
 
+void SimZuvex::AckAs(uint8_t id, uint8_t named)
+{
+    std::lock_guard lock(StateMutex());
+    ackAs_[id] = named;
+}
+
 void SimZuvex::NoiseBeforeFrames(std::string bytes)
 {
     std::lock_guard lock(StateMutex());
@@ -106,14 +112,17 @@ void SimZuvex::Handle(const std::vector<uint8_t>& frame)
     const uint8_t* p = frame.data() + ncmc::kHeaderSize;
     const size_t n = frame[3];
     Settings s;
+    uint8_t acked = id;
     {
         std::lock_guard lock(StateMutex());
         heard_.push_back(id);
         if (ignored_.count(id))
             return;
         s = settings_;
+        if (const auto as = ackAs_.find(id); as != ackAs_.end())
+            acked = as->second;
     }
-    Send(126, {id, 0, 0, 0, 0});
+    Send(ncmc::kMsgAck, {acked, 0, 0, 0, 0});
 
     std::vector<uint8_t> reply;
     if (id == 49 && n == 0) {

@@ -5,6 +5,7 @@
 // factory reset.
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@ public:
     void Set(const Settings& settings);
     // Frames of this id are heard but never acknowledged or answered.
     void Ignore(uint8_t id);
+    // Frames of this id are acknowledged naming `named` instead.
+    void AckAs(uint8_t id, uint8_t named);
     // A new configuration whose carried values differ from the status.
     bool CarriedValuesKept() const;
     int Resets() const;
@@ -53,6 +56,7 @@ private:
 
     Settings settings_;
     std::set<uint8_t> ignored_;
+    std::map<uint8_t, uint8_t> ackAs_;
     std::vector<uint8_t> heard_;
     std::string noise_;
     bool carriedKept_ = true;

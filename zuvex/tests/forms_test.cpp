@@ -9,9 +9,12 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/combobox.h>
 
 #include "platform/irda/irda.h"
 #include "platform/irda/testing/simbackend.h"
+#include "platform/os/clock.h"
 #include "platform/os/library.h"
 #include "platform/os/registry.h"
 #include "platform/os/tests/scoped_env.h"
@@ -113,6 +116,45 @@ TEST_F(ZuvexForms, EntryShowsTheWindowAndDetectsTheReceiver)
                      "Configuration downloaded successfully --- see values above.");
     EXPECT_EQ(rate, "15");
     EXPECT_EQ(Value("Port Number"), "0");
+    EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+}
+
+// While Detect searches a silent port, Cancel stands where the operation
+// buttons were and ends the search at once; Close waits for it.
+TEST_F(ZuvexForms, CancelEndsASearchOfASilentPort)
+{
+    serial::testing::PtyPair silent;
+    MapCom(1, silent.SlavePath());
+    os::ManualClock clock;
+    os::Clock* previous = os::SetClock(&clock);
+    TFormZuvex form;
+    ASSERT_TRUE(form.Create());
+
+    auto start = clock.Monotonic();
+    form.ButtonDetect().Click();
+    const auto whole = clock.Monotonic() - start;
+    const std::vector<std::string> uncancelled = form.MemoStatus().Lines();
+    EXPECT_FALSE(form.ButtonStop().Visible());
+
+    bool stopOffered = false, closeOffered = true;
+    wxTheApp->CallAfter([&] {
+        stopOffered = form.ButtonStop().Visible() && form.ButtonStop().Enabled();
+        closeOffered = form.ButtonClose().Enabled();
+        EXPECT_TRUE(owl::uitest::Screenshot(form, owl::uitest::ScreenshotPath("zuvex-searching.png")));
+        form.ButtonStop().Click();
+    });
+    start = clock.Monotonic();
+    form.ButtonDetect().Click();
+    EXPECT_TRUE(stopOffered);
+    EXPECT_FALSE(closeOffered);
+    EXPECT_LT((clock.Monotonic() - start) * 4, whole) << "the search stopped at the Cancel";
+    EXPECT_FALSE(form.Busy());
+    EXPECT_FALSE(form.ButtonStop().Visible());
+    EXPECT_TRUE(form.ButtonDetect().Visible());
+    EXPECT_TRUE(form.ButtonClose().Enabled());
+    EXPECT_FALSE(uncancelled.empty());
+    form.Destroy();
+    os::SetClock(previous);
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);
 }
 
@@ -244,13 +286,18 @@ TEST_F(ZuvexForms, CommSetupListsThePortsPresent)
         EXPECT_EQ(owl::uitest::CutLabels(w), std::vector<std::string>{});
         for (int i = 0; i < setup.ComboPort().ItemCount(); ++i)
             items.push_back(setup.ComboPort().Item(i));
-        EXPECT_EQ(setup.ComboPort().Text(), "COM1");
+        // The box shows the longest entry whole, beside its drop-down button.
+        auto* combo = dynamic_cast<wxComboBox*>(setup.ComboPort().GetHandle());
+        ASSERT_NE(combo, nullptr);
+        EXPECT_LE(combo->GetBestSize().x, combo->GetSize().x);
+        EXPECT_EQ(setup.ComboPort().Text(), "COM1 (" + com1.SlavePath() + ")");
         setup.ComboPort().SetItemIndex(2);
         setup.ButtonOK().Click();
     });
     TFormCommSetup setup;
     EXPECT_EQ(setup.ShowModal(), vcl::mrOk);
-    EXPECT_EQ(items, (std::vector<std::string>{"COM1", "COM3", "COM10"}));
+    EXPECT_EQ(items, (std::vector<std::string>{"COM1 (" + com1.SlavePath() + ")", "COM3 (" + com3.SlavePath() + ")",
+                                               "COM10 (" + com10.SlavePath() + ")"}));
     EXPECT_EQ(setup.ChosenPortIndex(), 9);
 }
 

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "indep/ncmc/ncmc.h"
 #include "platform/irda/testing/simbackend.h"
 #include "platform/serial/port.h"
 #include "zuvex/strings.h"
@@ -112,6 +113,22 @@ TEST_F(LinkTest, ApplyReportsAMaskThatIsNotAcknowledged)
     EXPECT_FALSE(link_.SerialOpen());
 }
 
+// A receiver that acknowledges another message than the one sent has not
+// taken it: neither the link initialisation nor the new mask counts.
+TEST_F(LinkTest, AnAcknowledgementNamingAnotherMessageIsNoSuccess)
+{
+    StartReceiver(19200);
+    sim_->AckAs(81, 49);
+    EXPECT_FALSE(operations_.ApplyNew({10, 75, 0}));
+    EXPECT_EQ(status_.lines, (Lines{kSearching, kConnected, "Updating Pellion configuration data...",
+                                    "Error!  Unable to complete configuration update."}));
+
+    status_.Clear();
+    sim_->AckAs(63, 45);
+    EXPECT_FALSE(link_.ConnectSerial());
+    EXPECT_EQ(status_.lines, (Lines{kSearching + "............", kUnable, kCheck}));
+}
+
 TEST_F(LinkTest, ResetRestoresTheFactoryConfiguration)
 {
     StartReceiver(19200);
@@ -158,6 +175,45 @@ TEST_F(LinkTest, StrayBytesAndStaleFramesAreSkipped)
     ASSERT_TRUE(operations_.DetectCurrent([&](const ConfigValues& v) { shown = v; }));
     EXPECT_EQ(shown.mask, 10);
     EXPECT_EQ(shown.rate, 15);
+}
+
+// A line that never falls silent, each byte a millisecond: sound frames
+// nobody awaits, or the start of a frame that never ends. The wait ends
+// within a frame's bytes after its deadline.
+TEST(AwaitFrame, ALineThatNeverStopsEndsTheWaitAtItsDeadline)
+{
+    class Babbler final : public transport::ByteTransport {
+    public:
+        Babbler(os::ManualClock& clock, std::vector<uint8_t> pattern) : clock_(clock), pattern_(std::move(pattern)) {}
+        long ReadNow(void* buffer, size_t) override
+        {
+            clock_.Advance(std::chrono::milliseconds(1));
+            *static_cast<uint8_t*>(buffer) = pattern_[served++ % pattern_.size()];
+            return 1;
+        }
+        long WriteNow(const void*, size_t length) override { return static_cast<long>(length); }
+        bool PollReady(transport::Direction, transport::Millis) override { return true; }
+        int InputCount() override { return 1; }
+        int OutputCount() override { return 0; }
+        void PurgeInput() override {}
+        void PurgeOutput() override {}
+        size_t served = 0;
+
+    private:
+        os::ManualClock& clock_;
+        std::vector<uint8_t> pattern_;
+    };
+    const std::vector<uint8_t> unwanted = ncmc::Encode(50, {});
+    const std::vector<uint8_t> endless = {0x01, 0x50, 0xAF, 0xFF};  // 255 bytes promised, then this again
+    for (const auto& pattern : {unwanted, endless}) {
+        os::ManualClock clock;
+        transport::WaitContext waits(&clock);
+        Babbler line(clock, pattern);
+        EXPECT_FALSE(AwaitFrame(line, waits, waits.After(transport::Millis(1000)),
+                                [](const uint8_t* frame, size_t) { return frame[1] == 49; }));
+        EXPECT_GE(line.served, 1000u);
+        EXPECT_LE(line.served, 1000u + ncmc::kMaxFrame + ncmc::kSumSize + 1);
+    }
 }
 
 TEST_F(LinkTest, BrandOneNamesItsReceiver)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "classlib/base/calendar.h"
 #include "classlib/base/crc32.h"
@@ -29,6 +30,47 @@ TEST(OemFrame, ABuiltOem4LogReadsBackAndPassesItsCheck) {
     EXPECT_EQ(oemframe::Oem4Length(bytes), static_cast<int>(log.size()));
     EXPECT_EQ(log.substr(28, 4), "abcd");
     EXPECT_EQ(nTestCrc32::TestBinary(bytes, static_cast<int>(log.size())), 0);
+}
+
+// The link framer's verdicts on the bytes at a sync, each held in a buffer
+// of its own size so that a look past the held bytes is caught.
+TEST(OemFrame, TheFramerTakesOnlyWholeLogsWhoseLengthsAndCrcHold) {
+    const std::string good = oemframe::MakeOem4Log(37, "abcdef");
+    std::string flipped = good;
+    flipped[30] ^= 0x10;
+    std::string badCrc = good;
+    badCrc.back() ^= 1;
+    std::string shortHeader = good;
+    shortHeader[3] = 9;
+    std::string huge = good;
+    huge[8] = '\xFF';
+    huge[9] = '\x7F';  // a body of 32767 bytes
+    using V = oemframe::Oem4Verdict;
+    const struct {
+        const char* what;
+        std::string bytes;
+        size_t limit;
+        V verdict;
+        size_t length;
+    } cases[] = {
+        {"whole", good, 2048, V::kWhole, good.size()},
+        {"whole, with what follows", good + "\xAA\x44\x12", 2048, V::kWhole, good.size()},
+        {"exactly the limit", good, good.size(), V::kWhole, good.size()},
+        {"a flipped body byte", flipped, 2048, V::kRefused, 0},
+        {"a flipped CRC bit", badCrc, 2048, V::kRefused, 0},
+        {"header shorter than its fields", shortHeader, 2048, V::kRefused, 0},
+        {"longer than the reader takes", good, good.size() - 1, V::kRefused, 0},
+        {"announces more than any buffer, only its header held", huge.substr(0, 28), 2048, V::kRefused, 0},
+        {"one byte short", good.substr(0, good.size() - 1), 2048, V::kIncomplete, 0},
+        {"before the length field", good.substr(0, 9), 2048, V::kIncomplete, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<unsigned char> held(c.bytes.begin(), c.bytes.end());
+        size_t length = 99;
+        EXPECT_EQ(oemframe::CheckOem4Log(held.data(), held.size(), c.limit, &length), c.verdict);
+        EXPECT_EQ(length, c.length);
+    }
 }
 
 TEST(OemFrame, XorChecksOfBinaryAndTextForms) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "classlib/base/hextext.h"
 #include "classlib/bufstr/nstring.h"
 #include "classlib/log/oem4hdr/noem4fields.h"
 #include "classlib/log/posstat/nbodycursor.h"
@@ -34,11 +35,7 @@ bool hexByte(const char* text, uint8_t& value)
     const size_t n = std::strlen(text);
     unsigned v = 0;
     for (size_t i = 0; i < n; ++i) {
-        const char c = text[i];
-        const int digit = c >= '0' && c <= '9'   ? c - '0'
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                 : -1;
+        const int digit = iHexDigit(text[i]);
         if (digit < 0)
             return false;
         v = v * 16 + static_cast<unsigned>(digit);

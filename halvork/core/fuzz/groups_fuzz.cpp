@@ -1,8 +1,11 @@
 // Whatever a groups file or profile holds: the groups file loads without
 // reading out of bounds, a damaged one is never written over, what is saved
-// loads again as the same list, and a value written into a profile reads
-// back at once whatever text surrounds it.
+// loads again as the same configurations (but for what the file's forms
+// cannot hold: nine decimals, a text's leading quote), and a value written
+// into a profile reads back at once whatever text surrounds it.
 
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -27,7 +30,7 @@ class Store {
 public:
     explicit Store(bool onDisk) : onDisk_(onDisk) {
         if (onDisk_)
-            SetProgramFolder(DiskFolder());
+            SetSettingsFolder(DiskFolder());
     }
     void Put(const std::string& bytes) {
         if (onDisk_)
@@ -70,6 +73,77 @@ private:
     std::optional<std::string> read_;
 };
 
+// NaN equals nothing: it is compared as a number of its own.
+constexpr double kNaN = -1.5e300;
+double Marked(double value) { return std::isnan(value) ? kNaN : value; }
+
+// A number as the file gives it back, through its nine decimals.
+double Stored(double value) {
+    if (std::isnan(value))
+        return kNaN;
+    char text[400];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 9).ptr;
+    double back = 0;
+    std::from_chars(text, end, back);
+    return back;
+}
+
+// A text other than the description, which is stored without quotes of its
+// own: reading takes a leading quote, and then a trailing one, as quotes.
+WideString StoredText(WideString text) {
+    if (!text.empty() && text.front() == u'"') {
+        text.erase(0, 1);
+        if (!text.empty() && text.back() == u'"')
+            text.pop_back();
+    }
+    return text;
+}
+
+// `group` as a save and a load give it back when the file works as it
+// should (`saved`), or, for a group loaded from such a save, with only its
+// NaNs marked.
+ISGroup Comparable(ISGroup group, bool saved) {
+    const auto number = saved ? Stored : Marked;
+    const auto text = [saved](const WideString& t) { return saved ? StoredText(t) : t; };
+    const auto logs = [&](LogList& list) {
+        for (Log& log : list)
+            log.DataRate = number(log.DataRate);
+    };
+    const auto port = [&](ComPortCorrections& p) {
+        p.TraDataRate = number(p.TraDataRate);
+        p.RecFormat = text(p.RecFormat);
+        p.RecBaseID = text(p.RecBaseID);
+        p.TraFormat = text(p.TraFormat);
+        logs(p.Logs);
+    };
+    FileLog& file = group.File;
+    file.DataRate = number(file.DataRate);
+    file.AntHgt = number(file.AntHgt);
+    file.PtName = text(file.PtName);
+    file.AntModel = text(file.AntModel);
+    file.AntSN = text(file.AntSN);
+    logs(file.Logs);
+    for (auto& p : group.CorrectionPorts)
+        port(p);
+    for (auto& p : group.RoverPorts)
+        port(p);
+    RTKBaseLog& base = group.RtkBase;
+    base.AvgMin = number(base.AvgMin);
+    base.Format = text(base.Format);
+    base.Id = text(base.Id);
+    // The position reads through its setters: a range check, millimetres.
+    BasePosition& at = base.Position;
+    if (saved) {
+        at.SetLatitude(Stored(at.Latitude()));
+        at.SetLongitude(Stored(at.Longitude()));
+    }
+    if (std::isnan(at.Height()))
+        at.SetHeight(kNaN);
+    else if (saved)
+        at.SetHeight(Stored(at.Height()));
+    return group;
+}
+
 void GroupsFile(bool onDisk, const uint8_t* data, size_t size) {
     const std::string original(reinterpret_cast<const char*>(data), size);
     Store store(onDisk);
@@ -91,6 +165,10 @@ void GroupsFile(bool onDisk, const uint8_t* data, size_t size) {
     second.LoadGroups();
     FUZZ_CHECK(second.LoadProblem().empty());
     FUZZ_CHECK(second.GetGroupCount() == first.GetGroupCount());
+    for (int i = 0; i < first.GetGroupCount(); ++i) {
+        const auto at = static_cast<unsigned>(i);
+        FUZZ_CHECK(Comparable(second.GetGroup(at), false) == Comparable(first.GetGroup(at), true));
+    }
     // What is saved loads again as the same list: saving it again gives the
     // same bytes.
     FUZZ_CHECK(second.SaveGroups());

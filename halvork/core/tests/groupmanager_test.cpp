@@ -24,10 +24,18 @@ namespace fs = std::filesystem;
 void WriteGroupFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 std::string GroupFileText(const fs::path& path) { return os::ReadWholeFile(path).value_or("<missing>"); }
 
-// A program folder of its own and a model, for one test.
+// A program and settings folder of its own and a model, for one test.
 struct Folder {
-    explicit Folder(uint8_t m = 0) : model(m) { SetProgramFolder(dir.path()); }
-    ~Folder() { SetProgramFolder({}); }
+    explicit Folder(uint8_t m = 0) : model(m)
+    {
+        SetProgramFolder(dir.path());
+        SetSettingsFolder(dir.path());
+    }
+    ~Folder()
+    {
+        SetProgramFolder({});
+        SetSettingsFolder({});
+    }
     fs::path operator/(const char* name) const { return dir / name; }
     testsupport::TempDir dir;
     ModelScope model;
@@ -55,9 +63,7 @@ TEST(GroupManager, GroupsFileEqualsTheGoldenFile)
     again.LoadGroups();
     ASSERT_EQ(again.GetGroupCount(), 2);
     EXPECT_EQ(again.GetGroup(0), SiteBase());
-    ISGroup noFile = NamedLikeAKey();
-    noFile.File.Glonass = false;
-    EXPECT_EQ(again.GetGroup(1), noFile);
+    EXPECT_EQ(again.GetGroup(1), NamedLikeAKey());
     EXPECT_EQ(again.LoadProblem(), "");
 }
 
@@ -91,6 +97,28 @@ TEST(GroupManager, FileFollowsTheModelAndTakesOverTheOldFile)
         m.LoadGroups();
         EXPECT_EQ(Names(m), std::vector<std::u16string>{u"K"});
         EXPECT_EQ(GroupFileText(folder / "groups.ini"), one);
+    }
+}
+
+TEST(GroupManager, TheProgramFoldersFileIsCopiedOnceIntoTheSettingsFolder)
+{
+    const std::string one = "[GroupStats]\r\nNumGroups=1\r\nGroup0=Old\r\n[Old]\r\n";
+    for (const char* oldName : {"HvKgroups.ini", "groups.ini"}) {
+        SCOPED_TRACE(oldName);
+        Folder program;
+        testsupport::TempDir home;
+        const fs::path settings = home / "orbelle";  // not made yet
+        SetSettingsFolder(settings);
+        WriteGroupFile(program / oldName, one);
+        ISGroupManager m;
+        m.LoadGroups();
+        EXPECT_EQ(Names(m), std::vector<std::u16string>{u"Old"});
+        m.AddGroup().SetName(u"New");
+        ASSERT_TRUE(m.SaveGroups()) << m.SaveError();
+        EXPECT_EQ(GroupFileText(program / oldName), one);  // the program's folder is left alone
+        ISGroupManager again;
+        again.LoadGroups();
+        EXPECT_EQ(Names(again), (std::vector<std::u16string>{u"Old", u"New"}));
     }
 }
 
@@ -310,6 +338,49 @@ TEST(GroupManager, FileInMemoryLoadsAndSavesAsTheFile)
     for (const auto& c : cases)
         EXPECT_EQ(GroupsSession<GroupsInMemory>(c.text, c.setAside), GroupsSession<GroupsInFolder>(c.text, c.setAside))
             << c.text.value_or("<no file>");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GroupManager, LoadSaveLoadKeepsEveryConfiguration)
+{
+    const std::string head = "[GroupStats]\r\nNumGroups=1\r\nGroup0=A\r\n";
+    const std::string fileOn = "[A]\r\nFileLogEnabled=1\r\n";
+    const std::string log0 = "Log0Message=5\r\nLog0Port=3\r\nLog0Trigger=1\r\nLog0DataRate=2.5\r\n";
+    const struct {
+        std::string text;
+        std::optional<LogList> fileLogs;  // what the first load must give, where it matters
+    } cases[] = {
+        {head, {}},                                        // listed without its section
+        {head + "[A]\r\nDesc=\"x\"\r\n", {}},              // no FileLogEnabled
+        {head + "[A]\r\nFileLogEnabled=0\r\nFileLogGLONASS=0\r\n", {}},
+        {head + "[A]\r\nFileLogEnabled=0\r\n" + log0 + "NumLogs=1\r\n", LogList{}},  // recording off
+        {head + "[A]\r\nCom1CorrType=0\r\nLog0Message=5\r\nLog0Port=0\r\nNumLogs=1\r\n", {}},  // port off
+        {head + "[A]\r\nRoverCom2CorrType=0\r\nLog0Message=28\r\nLog0Port=1\r\nNumLogs=1\r\n", {}},
+        {head + fileOn + log0 + "Log1Port=3\r\nNumLogs=2\r\n", LogList{{5, 1, 3, 2.5}, {0, 0, 3, 0.0}}},
+        {head + fileOn + "FileLogPtName=p\rq\r\nFileLogAntSN=\r\r\n", {}},  // lone CRs in values
+        {head + "[A]\r\nDesc=\"a\rb\"\r\n", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ModelScope model(0);
+        GroupsFileInMemory memory;
+        memory.file.bytes = c.text;
+        ISGroupManager first(memory);
+        first.LoadGroups();
+        ASSERT_EQ(first.LoadProblem(), "");
+        ASSERT_EQ(first.GetGroupCount(), 1);
+        if (c.fileLogs) {
+            EXPECT_EQ(first.GetGroup(0).File.Logs, *c.fileLogs);
+        }
+        ASSERT_TRUE(first.SaveGroups()) << first.SaveError();
+        ISGroupManager second(memory);
+        second.LoadGroups();
+        ASSERT_EQ(second.GetGroupCount(), 1);
+        EXPECT_EQ(second.GetGroup(0), first.GetGroup(0)) << *memory.file.bytes;
+    }
 }
 
 }  // namespace

@@ -51,9 +51,7 @@ TEST(GroupProfile, SaveAndReloadGiveTheSameGroup)
     ASSERT_EQ(expected.RtkBase.Position.Height(), 100.123);
     const std::string text = Written({SiteBase(), NamedLikeAKey()});
     EXPECT_EQ(Reloaded(text, u"Site base"), expected);
-    ISGroup noFile = NamedLikeAKey();
-    noFile.File.Glonass = false;  // a stored "recording off" clears it
-    EXPECT_EQ(Reloaded(text, u"Desc"), noFile);
+    EXPECT_EQ(Reloaded(text, u"Desc"), NamedLikeAKey());
 }
 
 TEST(GroupProfile, PartsSwitchedOffLoseTheirDetails)
@@ -64,11 +62,12 @@ TEST(GroupProfile, PartsSwitchedOffLoseTheirDetails)
     g.CorrectionPorts[0].CorrType = 0;
     g.RtkBase.Enabled = false;
     const std::string text = Written({g});
-    EXPECT_NE(text.find("FileLogEnabled=0\r\nCom1CorrType=0\r\nCom2CorrType=0\r\n"), std::string::npos);
+    EXPECT_NE(text.find("FileLogEnabled=0\r\nFileLogGLONASS=1\r\nCom1CorrType=0\r\nCom2CorrType=0\r\n"),
+              std::string::npos);
     EXPECT_NE(text.find("RTKLogEnabled=0\r\nRoverCom1CorrType=0\r\n"), std::string::npos);
     const ISGroup back = Reloaded(text, u"Site base");
     EXPECT_FALSE(back.File.Enabled);
-    EXPECT_FALSE(back.File.Glonass);  // a stored "off" clears it
+    EXPECT_TRUE(back.File.Glonass);
     EXPECT_TRUE(back.File.Logs.empty());
     EXPECT_EQ(back.File.MinSat, 4);
     EXPECT_EQ(back.File.PtName, u"");
@@ -96,8 +95,11 @@ TEST(GroupProfile, LogsGoBackWhereTheirPortAndMessageSay)
     const ISGroup back = Reloaded(text, u"Logs");
     EXPECT_EQ(back.File.Logs, g.File.Logs);
     EXPECT_EQ(back.CorrectionPorts[4].Logs, g.CorrectionPorts[4].Logs);
-    EXPECT_TRUE(back.CorrectionPorts[1].Logs.empty());
-    EXPECT_EQ(back.RoverPorts[1].Logs, (LogList{Log{27, kOnTime, kLogCom2, 1.0}}));
+    // Its rover port is off: the log stays on the port that sends it.
+    EXPECT_EQ(back.CorrectionPorts[1].Logs, g.CorrectionPorts[1].Logs);
+    EXPECT_TRUE(back.RoverPorts[1].Logs.empty());
+    g.RoverPorts[1].CorrType = 1;
+    EXPECT_EQ(Reloaded(Written({g}), u"Logs").RoverPorts[1].Logs, g.CorrectionPorts[1].Logs);
 }
 
 TEST(GroupProfile, ReadsWhatIsThereAndKeepsDefaultsForTheRest)
@@ -121,15 +123,17 @@ TEST(GroupProfile, ReadsWhatIsThereAndKeepsDefaultsForTheRest)
         "RTKLogFixedPos=1\r\n"
         "RTKLogFixedPosN=91\r\n"
         "RTKLogFixedPosE=-73.25\r\n"
-        "NumLogs=4\r\n"
+        "NumLogs=5\r\n"
         "Log0Message=14\r\n"
         "Log0Port=0\r\n"
         "Log0Trigger=0\r\n"
         "Log0DataRate=2\r\n"
         "Log1Port=9\r\n"  // dropped
-        "Log2Port=1\r\n"  // the rest as entry 0
+        "Log2Port=1\r\n"  // the rest: defaults, not entry 0's
         "Log3Message=27\r\n"
-        "Log3Trigger=1\r\n";  // no rate: keeps the one before
+        "Log3Trigger=1\r\n"  // no rate, no port: none and the file
+        "Log4Message=27\r\n"
+        "Log4Port=4\r\n";  // NMEA on XCOM2, both of whose records are off: dropped
     const ISGroup g = Reloaded(text, u"G");
     EXPECT_EQ(g.Name, u"G");
     EXPECT_EQ(g.Description, u"\"quoted\"");
@@ -150,8 +154,10 @@ TEST(GroupProfile, ReadsWhatIsThereAndKeepsDefaultsForTheRest)
     EXPECT_EQ(g.RtkBase.Position.Longitude(), -73.25);
     EXPECT_EQ(g.RtkBase.Format, u"");
     EXPECT_EQ(g.CorrectionPorts[0].Logs, (LogList{Log{14, 0, 0, 2.0}}));
-    EXPECT_EQ(g.CorrectionPorts[1].Logs, (LogList{Log{14, 0, 1, 2.0}}));
-    EXPECT_EQ(g.RoverPorts[1].Logs, (LogList{Log{27, 1, 1, 2.0}}));
+    EXPECT_EQ(g.CorrectionPorts[1].Logs, (LogList{Log{0, 0, 1, 0.0}}));
+    EXPECT_EQ(g.File.Logs, (LogList{Log{27, 1, 3, 0.0}}));
+    EXPECT_TRUE(g.RoverPorts[3].Logs.empty() && g.CorrectionPorts[3].Logs.empty());
+    EXPECT_TRUE(g.RoverPorts[1].Logs.empty());
     EXPECT_EQ(Reloaded("[H]\r\nLog0Message=14\r\n", u"H").CorrectionPorts[0].Logs.size(), 0u);
 }
 

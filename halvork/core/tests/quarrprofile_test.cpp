@@ -391,7 +391,11 @@ TEST(QuarrProfile, LineBreaksNeverForgeLines)
     TextProfile p("");
     p.Select(u"A\r\n[B]", u"K\nL");
     p.profile.WriteProfileStringW(u"v\r\n[C]\r\nX=1");
-    EXPECT_EQ(p.Text(), "[A  [B]]\r\nK L=v  [C]  X=1\r\n");
+    // A carriage return alone ends no line: the value keeps it.
+    EXPECT_EQ(p.Text(), "[A  [B]]\r\nK L=v\r [C]\r X=1\r\n");
+    char16_t read[32];
+    ASSERT_EQ(p.profile.GetProfileStringW(read, 32), kProfileOk);
+    EXPECT_EQ(std::u16string(read), u"v\r [C]\r X=1");
 }
 
 TEST(QuarrProfile, WriteWithoutSectionOrKeyChangesNothing)

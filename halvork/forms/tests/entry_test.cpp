@@ -1,7 +1,7 @@
 // The library's entry as the main program reaches it: libhalvork.so loaded
 // by name, its four receiver-configuration commands (model 0 or 1) showing
 // the manager window, which writes the model's groups file and "setup.ini"
-// when it closes. No Bluetooth library lies beside the test: the port
+// into the user's settings folder when it closes. No Bluetooth library lies beside the test: the port
 // object says so and the window works on over the serial ports.
 
 #include <cstdlib>
@@ -79,8 +79,10 @@ TEST_F(Entry, MainProgramCommandsShowTheManagerAndClosingWritesItsFiles)
         EXPECT_NE(bluetoothBox.find("Lissomar"), std::string::npos) << bluetoothBox;
         EXPECT_EQ(caption, c.caption);
         EXPECT_EQ(port, "COM2");
-        EXPECT_TRUE(std::filesystem::exists(program_.path() / c.groupsFile)) << c.groupsFile;
-        EXPECT_EQ(Slurp(program_.path() / "setup.ini"), "[Settings]\r\nComPort=COM2\r\n");
+        // Kept where the user's settings live, not in the program's folder.
+        EXPECT_TRUE(std::filesystem::exists(cfg_.path() / "orbelle" / c.groupsFile)) << c.groupsFile;
+        EXPECT_EQ(Slurp(cfg_.path() / "orbelle" / "setup.ini"), "[Settings]\r\nComPort=COM2\r\n");
+        EXPECT_TRUE(std::filesystem::is_empty(program_.path()));
     }
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);
 }

@@ -52,6 +52,8 @@ protected:
     {
         GuiTest::SetUp();
         folder_ = dir_.path() / "";
+        env_.Set("XDG_CONFIG_HOME", (dir_.path() / "config").c_str());
+        std::filesystem::create_directories(settings_);
     }
     // The window on the test's folder with fake receivers; `fake` stays the window's.
     std::unique_ptr<TFormSelectConfiguration> Open(int model, char showAbout = 0)
@@ -100,7 +102,8 @@ protected:
     }
 
     testsupport::TempDir dir_;
-    std::filesystem::path folder_;
+    std::filesystem::path folder_;  // the program's
+    const std::filesystem::path settings_ = dir_.path() / "config" / "orbelle";
     os::RegistryStore registry_ = os::RegistryStore::InMemory("");
     FakeReceivers* fake_ = nullptr;
     std::filesystem::path bluetoothFolder_ = dir_.path() / "no-bluetooth";
@@ -122,9 +125,9 @@ TEST_F(Manager, OpensInSerialModeWithTheModelsCaptionAndTheRememberedPort)
         {2, 0, "[Settings]\r\nComPort=Hv Rover\r\n", "HalvorK R/RX Configurations", "HvKgroups.ini", "COM1"},
     };
     for (const auto& c : cases) {
-        std::filesystem::remove(folder_ / "setup.ini");
+        std::filesystem::remove(settings_ / "setup.ini");
         if (*c.setup)
-            Spit(folder_ / "setup.ini", c.setup);
+            Spit(settings_ / "setup.ini", c.setup);
         auto w = Open(c.model, c.showAbout);
         EXPECT_EQ(w->GroupBoxConfigurations().GetWindowText(), c.caption);
         EXPECT_EQ(w->ComboBoxConnectionType().Text(), "Serial");
@@ -140,10 +143,41 @@ TEST_F(Manager, OpensInSerialModeWithTheModelsCaptionAndTheRememberedPort)
         EXPECT_TRUE(w->ButtonClearConfiguration().Enabled());
         EXPECT_FALSE(w->LabelConfigurationDescription().Visible());
         w->Destroy();
-        EXPECT_TRUE(std::filesystem::exists(folder_ / c.groupsFile)) << c.model;
-        EXPECT_EQ(Slurp(folder_ / "setup.ini"), std::string("[Settings]\r\nComPort=") + c.selected + "\r\n");
-        std::filesystem::remove(folder_ / c.groupsFile);
+        EXPECT_TRUE(std::filesystem::exists(settings_ / c.groupsFile)) << c.model;
+        EXPECT_EQ(Slurp(settings_ / "setup.ini"), std::string("[Settings]\r\nComPort=") + c.selected + "\r\n");
+        std::filesystem::remove(settings_ / c.groupsFile);
     }
+    EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+}
+
+// An installed program's folder is read-only and shared: the files of an
+// older version there are copied to the user's settings folder once, and
+// only that copy changes.
+TEST_F(Manager, FilesOfTheProgramFolderAreTakenOverOnceAndAFailedPortSaveIsReported)
+{
+    const std::string groups = "[GroupStats]\r\nNumGroups=1\r\nGroup0=Old\r\n[Old]\r\n";
+    Spit(folder_ / "HvKgroups.ini", groups);
+    Spit(folder_ / "setup.ini", "[Settings]\r\nComPort=COM2\r\n");
+    auto w = Open(0);
+    EXPECT_EQ(Entries(*w), std::vector<std::string>{"Old"});
+    EXPECT_EQ(w->CbComPortName().Text(), "COM2");
+    w->CbComPortName().SetItemIndex(0);
+    w->Destroy();
+    EXPECT_EQ(Slurp(folder_ / "HvKgroups.ini"), groups);
+    EXPECT_EQ(Slurp(folder_ / "setup.ini"), "[Settings]\r\nComPort=COM2\r\n");
+    EXPECT_NE(Slurp(settings_ / "HvKgroups.ini").find("[Old]"), std::string::npos);
+    EXPECT_EQ(Slurp(settings_ / "setup.ini"), "[Settings]\r\nComPort=COM1\r\n");
+
+    // Taken over once: the program folder's files are not read again.
+    std::filesystem::remove(settings_ / "setup.ini");
+    std::filesystem::create_directory(settings_ / "setup.ini");  // cannot be written as a file
+    w = Open(0);
+    EXPECT_EQ(Entries(*w), std::vector<std::string>{"Old"});
+    std::string said;
+    AnswerBox(owl::IDOK, &said);
+    w->Destroy();
+    EXPECT_NE(said.find("could not be saved in " + (settings_ / "setup.ini").string()), std::string::npos) << said;
+    EXPECT_NE(said.find("COM1"), std::string::npos) << said;
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);
 }
 
@@ -294,7 +328,7 @@ TEST_F(Manager, BluetoothModeOffersTheKnownReceiversAndRemembersTheChoice)
     w->Destroy();
     // Closing does not write the list: the stored value is as it was.
     EXPECT_EQ(registry_.GetValue(lissomar::kSettingsKey, "BTLOADER_DEVICES")->data, stored);
-    EXPECT_EQ(Slurp(folder_ / "setup.ini"), "[Settings]\r\nComPort=Hv Base\r\n");
+    EXPECT_EQ(Slurp(settings_ / "setup.ini"), "[Settings]\r\nComPort=Hv Base\r\n");
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);
 }
 
@@ -348,7 +382,7 @@ TEST_F(Manager, DiscoveryRebuildsTheKnownReceivers)
 // gives the groups file with the edited fields (and nothing before close).
 TEST_F(Manager, EditedConfigurationReachesTheGroupsFileAtClose)
 {
-    Spit(folder_ / "HvEgroups.ini", "[GroupStats]\r\nNumGroups=1\r\nGroup0=Old\r\n[Old]\r\nDesc=\"first\"\r\n"
+    Spit(settings_ / "HvEgroups.ini", "[GroupStats]\r\nNumGroups=1\r\nGroup0=Old\r\n[Old]\r\nDesc=\"first\"\r\n"
                                     "ElevationMask=5\r\nGroupType=0\r\n");
     auto w = Open(1);
     EXPECT_EQ(Entries(*w), std::vector<std::string>{"Old"});
@@ -365,9 +399,9 @@ TEST_F(Manager, EditedConfigurationReachesTheGroupsFileAtClose)
     });
     w->ButtonConfigurationEdit().Click();
     EXPECT_EQ(Entries(*w), std::vector<std::string>{"Site7"});
-    EXPECT_NE(Slurp(folder_ / "HvEgroups.ini").find("[Old]"), std::string::npos) << "saved only at close";
+    EXPECT_NE(Slurp(settings_ / "HvEgroups.ini").find("[Old]"), std::string::npos) << "saved only at close";
     w->Destroy();
-    const std::string file = Slurp(folder_ / "HvEgroups.ini");
+    const std::string file = Slurp(settings_ / "HvEgroups.ini");
     for (const char* line : {"[GroupStats]\r\nNumGroups=1\r\nGroup0=Site7\r\n[Site7]\r\n", "Desc=\"North pier\"\r\n",
                              "ElevationMask=15\r\n", "GroupType=0\r\n", "FileLogEnabled=1\r\n",
                              "FileLogPtOnStartup=1\r\n", "FileLogPtName=P7\r\n", "Log0Message="})

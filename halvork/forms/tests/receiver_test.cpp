@@ -8,6 +8,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/window.h>
 
 #include "halvork/forms/formselectconfiguration.h"
@@ -15,7 +16,9 @@
 #include "halvork/forms/groupaccess.h"
 #include "halvork/forms/namedialog.h"
 #include "halvork/link/tests/linkfixture.h"
+#include "platform/os/clock.h"
 #include "platform/os/registry.h"
+#include "platform/serial/testing/pty.h"
 #include "platform/os/tests/scoped_env.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/messagebox.h"
@@ -47,6 +50,28 @@ protected:
             dynamic_cast<owl::TDialog&>(box).PressButton(owl::IDOK);
         });
     }
+    // A configuration that logs to the receiver's file, selected.
+    static halvork::LogList AddLogger(halvork::TFormSelectConfiguration& w)
+    {
+        auto& added = w.Groups().AddGroup();
+        halvork::SetGroupName(added, "Logger");
+        added.File.Enabled = true;
+        const halvork::LogList logs = {halvork::Log{10, 0, halvork::kLogFile, 5.0}};
+        added.File.Logs = logs;
+        w.FillConfigurationList();
+        w.ListBoxConfigurations().SetItemIndex(w.ListBoxConfigurations().ItemCount() - 1);
+        w.ListBoxConfigurationsClick();
+        return logs;
+    }
+    // The operation's progress window, while one is open.
+    static halvork::TFormTransmission* OpenProgressWindow()
+    {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (top->IsShown())
+                if (auto* form = dynamic_cast<halvork::TFormTransmission*>(owl::TWindow::GetWindowPtr(top)))
+                    return form;
+        return nullptr;
+    }
     testsupport::TempDir cfg_, dir_;
     ostest::ScopedEnv env_;
 };
@@ -76,14 +101,7 @@ TEST_F(Receivers, SendAndDownloadReachTheSimulatedReceiver)
     EXPECT_EQ(w.CbComPortName().ItemCount(), 1);
     EXPECT_EQ(w.CbComPortName().Text(), "COM3");
 
-    auto& added = w.Groups().AddGroup();
-    halvork::SetGroupName(added, "Logger");
-    added.File.Enabled = true;
-    const halvork::LogList logs = {halvork::Log{10, 0, halvork::kLogFile, 5.0}};
-    added.File.Logs = logs;
-    w.FillConfigurationList();
-    w.ListBoxConfigurations().SetItemIndex(0);
-    w.ListBoxConfigurationsClick();
+    const halvork::LogList logs = AddLogger(w);
 
     std::string said;
     AnswerBox(&said);
@@ -103,6 +121,70 @@ TEST_F(Receivers, SendAndDownloadReachTheSimulatedReceiver)
     EXPECT_EQ(back.File.Logs, logs);
     w.Destroy();
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+}
+
+// With nothing on the port the progress window says what it does where and
+// offers Cancel; the error opens once the window has gone and names the
+// port and its device; a cancelled search ends early and says nothing.
+TEST_F(Receivers, ASendToNoReceiverCanBeCancelledAndSaysWhereItLooked)
+{
+    serial::testing::PtyPair silent;
+    MapPorts(silent.SlavePath());
+    os::ManualClock clock;
+    os::Clock* previous = os::SetClock(&clock);
+    const std::filesystem::path standin = HALVORK_LINK_STANDIN_FOLDER;
+    halvork::TFormSelectConfiguration w(0, dir_.path() / "", os::RegistryStore::InMemory(""),
+                                        halvork::MakeReceiverAccess(standin), standin);
+    ASSERT_TRUE(w.Create());
+    AddLogger(w);
+    const std::string place = "Port: COM3 (" + silent.SlavePath() + ")";
+
+    std::string said;
+    bool progressOpenUnderBox = true;
+    owl::PushModalStep([&](owl::TWindow& box) {
+        said = box.GetDlgItemText(owl::IDC_MESSAGEBOX_TEXT);
+        progressOpenUnderBox = OpenProgressWindow() != nullptr;
+        owl::uitest::Screenshot(box, owl::uitest::ScreenshotPath("halvork-send-no-receiver.png"));
+        dynamic_cast<owl::TDialog&>(box).PressButton(owl::IDOK);
+    });
+    std::string shownPlace, shownInfo;
+    bool cancelShown = false;
+    // Looked at when the window first shows what it does.
+    auto look = [&] {
+        halvork::TFormTransmission* progress = OpenProgressWindow();
+        if (!progress)
+            return;
+        shownInfo = progress->InfoLabel().Caption();
+        shownPlace = progress->PlaceLabel().Caption();
+        cancelShown = progress->ButtonCancel().Visible() && progress->ButtonCancel().Enabled();
+        owl::uitest::Screenshot(*progress, owl::uitest::ScreenshotPath("halvork-send-searching.png"));
+    };
+    wxTheApp->CallAfter(look);
+    auto start = clock.Monotonic();
+    w.ButtonSendConfiguration().Click();
+    const auto whole = clock.Monotonic() - start;
+    EXPECT_EQ(said, "Unable to find a receiver on the specified port.\n" + place);
+    EXPECT_FALSE(progressOpenUnderBox);
+    EXPECT_EQ(shownInfo, "Searching for receiver.  Please wait...");
+    EXPECT_EQ(shownPlace, place);
+    EXPECT_TRUE(cancelShown);
+    EXPECT_EQ(OpenProgressWindow(), nullptr);
+
+    bool pressed = false;
+    wxTheApp->CallAfter([&] {
+        if (halvork::TFormTransmission* progress = OpenProgressWindow()) {
+            progress->ButtonCancel().Click();
+            pressed = true;
+        }
+    });
+    start = clock.Monotonic();
+    w.ButtonSendConfiguration().Click();
+    EXPECT_TRUE(pressed);
+    EXPECT_LT((clock.Monotonic() - start) * 4, whole) << "the search stopped at the Cancel";
+    EXPECT_EQ(OpenProgressWindow(), nullptr);
+    EXPECT_EQ(owl::UnscriptedModalCount(), 0) << "a cancelled send shows no box";
+    w.Destroy();
+    os::SetClock(previous);
 }
 
 }  // namespace

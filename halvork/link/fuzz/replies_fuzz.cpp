@@ -1,10 +1,11 @@
-// Whatever a receiver answers: the frame check, the capability rules and the
+// Whatever a receiver answers: the log framer, the capability rules and the
 // two group-log parsers take it without reading out of bounds. The first
 // byte picks the reader.
 
 #include <cstdint>
 #include <string_view>
 
+#include "classlib/base/oemframe.h"
 #include "halvork/link/download.h"
 #include "halvork/link/notice.h"
 #include "halvork/link/receiver.h"
@@ -17,13 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(rest), static_cast<size_t>(n));
     switch (data[0] % 4) {
     case 0: {
-        int frame = 0;
-        if (halvork::CheckFrame(rest, n, &frame) == halvork::FrameCheck::Complete && (frame > n || frame < 14))
+        size_t frame = 0;
+        if (oemframe::CheckOem4Log(rest, static_cast<size_t>(n), halvork::kLogAreaSize, &frame) ==
+                oemframe::Oem4Verdict::kWhole &&
+            (frame > static_cast<size_t>(n) || frame < 14))
             __builtin_trap();
         break;
     }
     case 1:
         (void)halvork::ReadCapabilities(rest, n, data[0] & 0x80 ? 1 : 0);
+        (void)halvork::CapabilitiesOfLog(rest, n, data[0] & 0x80 ? 1 : 0);
         break;
     case 2: {
         halvork::ISGroup group;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "classlib/base/bytefield.h"
+#include "classlib/base/crc32.h"
 #include "halvork/link/tests/linkfixture.h"
 #include "platform/serial/testing/pty.h"
 
@@ -107,7 +108,7 @@ TEST(HalvorkReceiverBluetooth, ConnectsAndIdentifiesOverTheLibrary) {
               "is on.");
 }
 
-// A frame: sync, header of `header` bytes, body, 4 CRC bytes (never checked).
+// A frame: sync, header of `header` bytes, body, its CRC.
 std::string Frame(uint16_t id, const std::string& body, uint8_t header = 28, uint16_t announced = 0xFFFF) {
     std::string f(header, '\0');
     f[0] = '\xAA';
@@ -116,7 +117,11 @@ std::string Frame(uint16_t id, const std::string& body, uint8_t header = 28, uin
     f[3] = static_cast<char>(header);
     bytefield::PutLE(f.data() + 4, id);
     bytefield::PutLE(f.data() + 8, announced == 0xFFFF ? static_cast<uint16_t>(body.size()) : announced);
-    return f + body + "\x01\x02\x03\x04";
+    f += body;
+    std::string crc(4, '\0');
+    bytefield::PutLE(crc.data(), nTestCrc32::Compute(reinterpret_cast<const unsigned char*>(f.data()),
+                                                     static_cast<int>(f.size())));
+    return f + crc;
 }
 
 struct PtyReceiver {
@@ -132,7 +137,7 @@ struct PtyReceiver {
 
 TEST(HalvorkReadLog, TakesOneFrameAndLeavesOrDropsTheRestAsTheyDeserve) {
     {
-        SCOPED_TRACE("a reply line before the log goes with it; a wrong CRC is accepted");
+        SCOPED_TRACE("a reply line before the log goes with it");
         PtyReceiver p;
         p.Arrive("<OK\r\n" + Frame(37, "abcd") + "tail");
         ASSERT_TRUE(p.rx.ReadLog(2000));
@@ -153,30 +158,88 @@ TEST(HalvorkReadLog, TakesOneFrameAndLeavesOrDropsTheRestAsTheyDeserve) {
         EXPECT_EQ(p.rx.Port().FillCount(), 0);
     }
     {
-        SCOPED_TRACE("an announced length of 3000 is thrown away with up to 2048 bytes behind it");
-        PtyReceiver p;
-        p.Arrive("x" + Frame(5, std::string(3000, 'y'), 28, 3000));
-        EXPECT_FALSE(p.rx.ReadLog(500));
-        EXPECT_EQ(p.rx.Port().FillCount(), 1 + 28 + 3000 + 4 - 3 - 1 - 2048);
-    }
-    {
-        SCOPED_TRACE("a header shorter than its fixed fields is not taken as one");
-        PtyReceiver p;
-        p.Arrive("x" + Frame(37, "", 4) + "rest-of-the-reply");
-        EXPECT_FALSE(p.rx.ReadLog(500));
-        EXPECT_EQ(p.rx.Port().Find(0, "\xAA\x44\x12", 3), -1);
-    }
-    {
-        SCOPED_TRACE("a frame longer than the log area is refused and left");
-        PtyReceiver p;
-        p.Arrive("x" + Frame(5, std::string(2030, 'y')));
-        EXPECT_FALSE(p.rx.ReadLog(500));
-        EXPECT_EQ(p.rx.Port().FillCount(), 1 + 28 + 2030 + 4);
-    }
-    {
         SCOPED_TRACE("nothing at all");
         PtyReceiver p;
         EXPECT_FALSE(p.rx.ReadLog(0));
+    }
+}
+
+// A refused frame loses only its sync bytes: the reader goes on to the next
+// sound frame, also one that begins inside the refused one.
+TEST(HalvorkReadLog, RefusedFramesAreSkippedToTheNextSoundOne) {
+    std::string flipped = Frame(37, "abcd");
+    flipped[29] ^= 0x04;
+    std::string badCrc = Frame(37, "abcd");
+    badCrc.back() ^= 0x01;
+    const struct {
+        const char* what;
+        std::string refused;
+    } cases[] = {
+        {"a flipped body byte", flipped},
+        {"a flipped CRC bit", badCrc},
+        {"a header shorter than its fixed fields", Frame(37, "", 4)},
+        {"a message length beyond the log area", Frame(5, std::string(10, 'y'), 28, 3000)},
+        {"a frame longer than the log area", Frame(5, std::string(2030, 'y'))},
+        {"cut off by the next frame", Frame(5, std::string(200, 'q')).substr(0, 40)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PtyReceiver p;
+        p.Arrive("x" + c.refused + Frame(99, "good") + std::string(200, 'p'));
+        ASSERT_TRUE(p.rx.ReadLog(500));
+        EXPECT_EQ(p.rx.GetLogId(), 99);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.rx.LogArea()) + 28, 4), "good");
+        EXPECT_EQ(p.rx.Port().FillCount(), 200);
+    }
+    PtyReceiver p;
+    p.Arrive("x" + flipped + "rest-of-the-reply");
+    EXPECT_FALSE(p.rx.ReadLog(500));
+    EXPECT_EQ(p.rx.Port().Find(0, "\xAA\x44\x12", 3), -1);
+}
+
+// A VERSION log is read only as far as its bytes go: neither its body
+// length nor its component count takes the reader past them (each log in a
+// buffer of its own size, so a look past it is caught).
+TEST(HalvorkReceiverVersion, CountsAndLengthsAreBoundByTheLogsBytes) {
+    // One product record naming the DX, version 2.0.
+    std::string record(kVersionRecordSize, '\0');
+    bytefield::PutLE(record.data(), kProductComponent);
+    record.replace(4, 10, "HalvorE DX");
+    record.replace(52, 3, "2.0");
+    auto body = [&](uint32_t count, const std::string& records) {
+        std::string b(4, '\0');
+        bytefield::PutLE(b.data(), count);
+        return b + records;
+    };
+    auto bytes = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+    const std::string missing(kVersionRecordSize, '\0');
+    {
+        SCOPED_TRACE("a count of a million over one record");
+        const auto b = bytes(body(1'000'000, missing));
+        EXPECT_EQ(ReadCapabilities(b.data(), static_cast<int>(b.size()), 0), Capabilities{});
+        int index = 7;
+        EXPECT_FALSE(ISReceiver::FindVersionComponent(b.data(), static_cast<int>(b.size()), kProductComponent, &index));
+        EXPECT_EQ(index, 0);
+    }
+    {
+        SCOPED_TRACE("a body length beyond the log's bytes");
+        std::string log = Frame(kVersionLogId, body(6, record));
+        bytefield::PutLE(log.data() + 8, uint16_t{4 + 6 * kVersionRecordSize});
+        const auto b = bytes(log);
+        EXPECT_EQ(CapabilitiesOfLog(b.data(), static_cast<int>(b.size()), 0), (Capabilities{1, false, true, false}));
+    }
+    {
+        SCOPED_TRACE("a log shorter than its fixed fields");
+        const auto b = bytes(Frame(kVersionLogId, "").substr(0, 9));
+        EXPECT_EQ(CapabilitiesOfLog(b.data(), static_cast<int>(b.size()), 1), Capabilities{1});
+    }
+    {
+        SCOPED_TRACE("more records than the work area holds");
+        std::string records;
+        for (int i = 0; i < 6; ++i)
+            records += missing;
+        const auto b = bytes(Frame(kVersionLogId, body(7, records + record)));
+        EXPECT_EQ(CapabilitiesOfLog(b.data(), static_cast<int>(b.size()), 0), Capabilities{});
     }
 }
 

@@ -1,18 +1,32 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "halvork/link/tests/groups.h"
 #include "halvork/link/tests/linkfixture.h"
+#include "testsupport/realdata.h"
 
 namespace halvork {
 namespace {
 
 using testing::SimLink;
 
+// A transcript of the project's fixtures; empty, with the reason as a test
+// failure, when it cannot be read.
 std::string Golden(const char* name) {
-    std::ifstream in(std::string(std::getenv("ORBELLE_TESTDATA")) + "/halvork/" + name, std::ios::binary);
+    const std::filesystem::path root = testsupport::testdataRoot();
+    if (root.empty()) {
+        ADD_FAILURE() << "ORBELLE_TESTDATA is not set: run the tests through ctest, or set it to the "
+                         "project's testdata folder";
+        return {};
+    }
+    std::ifstream in(root / "halvork" / name, std::ios::binary);
+    if (!in) {
+        ADD_FAILURE() << "cannot read the transcript " << (root / "halvork" / name);
+        return {};
+    }
     std::stringstream s;
     s << in.rdbuf();
     return s.str();

@@ -207,6 +207,33 @@ TEST_F(CorvaleTest, ASilentReceiverIsGivenUpAfterThirteenSeconds) {
     EXPECT_LT(Elapsed(), std::chrono::seconds(20)) << "one pass of the rates more at most";
 }
 
+// The search says what it looks for on which port and device, shows each
+// rate it tries, and its Cancel ends it at once rather than after the limit.
+TEST_F(CorvaleTest, CancelDuringTheSpeedSearchEndsIt) {
+    SimCorvale& sim = StartSim();
+    sim.FallSilentAfter(0);
+    CorvaleDevice& model = Model();
+    model.SetReadTimeout(20);
+    int tried = 0;
+    prompt_.OnLine([&](const std::string& line) {
+        if (line.find("Trying ") != std::string::npos && ++tried == 3)
+            prompt_.Press(prompt::kRespondCancel);
+    });
+    EXPECT_EQ(model.Connect(), E_ABORT);
+    EXPECT_EQ(model.Link()->ErrorText(), "Aborted by the user");
+    EXPECT_LT(Elapsed(), std::chrono::seconds(2));
+    EXPECT_EQ(tried, 3) << "no rate tried after the Cancel";
+    const auto commands = sim.Commands();
+    EXPECT_LE(std::count(commands.begin(), commands.end(), "version"), 3);
+
+    EXPECT_TRUE(prompt_.Logged("SetTitle Connecting...")) << ::testing::PrintToString(prompt_.Log());
+    EXPECT_TRUE(prompt_.Logged("Searching for Corvale on COM7 (" + sim.PortPath() + ")"))
+        << ::testing::PrintToString(prompt_.Log());
+    EXPECT_TRUE(prompt_.Logged("Trying 9600 baud"));
+    EXPECT_TRUE(prompt_.Logged("AddButton &Cancel 2"));
+    EXPECT_EQ(prompt_.Depth(), 0) << "the search's group is gone";
+}
+
 TEST_F(CorvaleTest, NoCardListsOnePseudoEntry) {
     SimCorvale::Setup setup;
     setup.card = false;

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <deque>
 
+#include "indep/ncmc/ncmc.h"
 #include "nerabell/pellion/messages.h"
-#include "platform/protocol/ncmc.h"
 
 using namespace nerabell::pellion;
 

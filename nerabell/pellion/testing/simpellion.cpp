@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "classlib/base/bytefield.h"
+#include "indep/ncmc/ncmc.h"
 #include "platform/irda/testing/simbackend.h"
-#include "platform/protocol/ncmc.h"
 
 namespace nerabell::pellion::testing {
 namespace {

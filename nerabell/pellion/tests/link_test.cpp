@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "indep/ncmc/ncmc.h"
 #include "nerabell/objects/cancelflag.h"
 #include "nerabell/pellion/link.h"
 #include "nerabell/pellion/plqfile.h"
 #include "platform/os/clock.h"
-#include "platform/protocol/ncmc.h"
 #include "testsupport/realdata.h"
 
 namespace {

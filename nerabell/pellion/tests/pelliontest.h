@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "indep/ncmc/ncmc.h"
 #include "nerabell/objects/cancelflag.h"
 #include "nerabell/objects/testing/fakeprompt.h"
 #include "nerabell/objects/tests/simport.h"
@@ -19,7 +20,6 @@
 #include "nerabell/pellion/plqfile.h"
 #include "nerabell/pellion/testing/simpellion.h"
 #include "platform/os/clock.h"
-#include "platform/protocol/ncmc.h"
 #include "testsupport/realdata.h"
 
 namespace pelliontest {

@@ -4,6 +4,7 @@
 // dialogs' help.
 
 #include <atomic>
+#include <filesystem>
 #include <condition_variable>
 #include <mutex>
 
@@ -19,6 +20,7 @@
 #include "platform/irda/testing/simbackend.h"
 #include "platform/os/registry.h"
 #include "platform/os/tests/scoped_env.h"
+#include "platform/serial/portlist.h"
 #include "platform/serial/testing/pty.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/help.h"
@@ -152,6 +154,11 @@ bool Has(const std::vector<std::string>& rows, const std::string& row)
 
 TEST_F(CommsSettings, ShowsTheDevicesSerialSettingsAndThePortsThatExist)
 {
+    // A USB adapter's node (here a link to a pseudo-terminal) set as COM4.
+    serial::testing::PtyPair adapter;
+    const std::string usb = (config_.path() / "ttyUSB0").string();
+    std::filesystem::create_symlink(adapter.SlavePath(), usb);
+    ASSERT_TRUE(os::UserRegistry().SetValue("Software\\Travek\\Orbelle\\Ports", "COM4", os::RegValue::Text(usb)));
     std::vector<std::string> ports, bauds;
     std::string port, baud, name;
     std::vector<int> checked;
@@ -175,7 +182,8 @@ TEST_F(CommsSettings, ShowsTheDevicesSerialSettingsAndThePortsThatExist)
     // The device's own port though it does not exist; the pseudo-terminal
     // mapped to COM7; infrared last.
     EXPECT_TRUE(Has(ports, "COM2"));
-    EXPECT_TRUE(Has(ports, "COM7"));
+    EXPECT_TRUE(Has(ports, "COM7 (" + pty_.SlavePath() + ")")) << ::testing::PrintToString(ports);
+    EXPECT_TRUE(Has(ports, "COM4 (" + usb + ")")) << ::testing::PrintToString(ports);
     EXPECT_FALSE(Has(ports, "COM50"));
     ASSERT_FALSE(ports.empty());
     EXPECT_EQ(ports.back(), "IrDA");
@@ -204,7 +212,7 @@ TEST_F(CommsSettings, OkGivesTheDeviceTheChosenWordAndPort)
         {"nothing changed", [](CommsCfgDlg&) {}, owl::IDCANCEL, k9600_8N1, 2},
         {"the baud rate only", [](CommsCfgDlg& d) { d.Choose(CommsCfgDlg::kBauds, "38400"); }, owl::IDOK,
          (k9600_8N1 & ~s::kBaud9600) | s::kBaud38400, 2},
-        {"another port", [](CommsCfgDlg& d) { d.Choose(CommsCfgDlg::kPorts, "COM7"); }, owl::IDOK, k9600_8N1, 7},
+        {"another port", [](CommsCfgDlg& d) { d.Choose(CommsCfgDlg::kPorts, serial::PortLabel(7)); }, owl::IDOK, k9600_8N1, 7},
         {"even parity, 7 data bits, 2 stop bits",
          [](CommsCfgDlg& d) {
              for (int id : {CommsCfgDlg::kParityEven, CommsCfgDlg::kData7, CommsCfgDlg::kStop2})
@@ -308,7 +316,7 @@ TEST_F(CommsSettings, ClosingDuringDiscoveryNeitherHangsNorCrashes)
 TEST_F(CommsSettings, SettingsEditedAreReadBackAfterARestart)
 {
     EXPECT_EQ(Run([&](CommsCfgDlg& dlg) {
-                  dlg.Choose(CommsCfgDlg::kPorts, "COM7");
+                  dlg.Choose(CommsCfgDlg::kPorts, serial::PortLabel(7));
                   dlg.Choose(CommsCfgDlg::kBauds, "57600");
                   dlg.PressButton(owl::IDOK);
               }),
@@ -335,7 +343,7 @@ TEST_F(CommsSettings, SettingsEditedAreReadBackAfterARestart)
         dlg.PressButton(owl::IDCANCEL);
     });
     EXPECT_EQ(again.Execute(), owl::IDCANCEL);
-    EXPECT_EQ(port, "COM7");
+    EXPECT_EQ(port, "COM7 (" + pty_.SlavePath() + ")");
     EXPECT_EQ(shownBaud, "57600");
 }
 

@@ -129,4 +129,35 @@ TEST_F(DeviceSettings, InfraredNameRefusedWordsAndNamelessDevices)
     nerabell::LoadDeviceSettings(nullptr, figures, baud);
 }
 
+TEST_F(DeviceSettings, InfraredNameIsCutBetweenCharactersAndKeptFromSaveToSave)
+{
+    const std::string replaced = "\xEF\xBF\xBD";  // U+FFFD
+    const struct {
+        std::string stored;
+        std::string loaded;
+    } cases[] = {
+        {"ABCDEFGHIJKLMNOPQRS\xC3\xA9", "ABCDEFGHIJKLMNOPQRS\xC3\xA9"},  // 21 bytes: whole
+        {"ABCDEFGHIJKLMNOPQRST\xC3\xA9", "ABCDEFGHIJKLMNOPQRST"},         // the e-acute would be cut
+        {"R\xC3\xA9" "cepteur \xE2\x82\xAC infrarouge", "R\xC3\xA9" "cepteur \xE2\x82\xAC infrar"},
+        {"Name \xE9\xFF of Latin-1", "Name " + replaced + replaced + " of Latin-"},
+        {std::string(9, '\xFF'), replaced + replaced + replaced + replaced + replaced + replaced + replaced},
+    };
+    auto store = os::UserRegistry();
+    const std::string key = "Software\\TRAVEK\\Nerabell v3\\Model X";
+    device_.irda = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_TRUE(store.SetValue(key, "IrDADevice", os::RegValue::Text(c.stored)));
+        LearnedFigures figures;
+        uint32_t baud = 0;
+        nerabell::LoadDeviceSettings(&device_, figures, baud);
+        EXPECT_EQ(device_.irdaName, c.loaded);
+        for (int save = 0; save < 2; ++save) {
+            nerabell::SaveDeviceSettings(&device_, figures, baud);
+            EXPECT_EQ(Text("Model X", "IrDADevice"), c.loaded);
+            EXPECT_EQ(device_.irdaName, c.loaded);
+        }
+    }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The prompt window and the dialog base's modal run, on the window layer.
 
 #include <gtest/gtest.h>
+#include <wx/stattext.h>
 
 #include "nerabell/ui/prompt.h"
 #include "nerabell/ui/sdialog.h"
@@ -93,6 +94,37 @@ TEST_F(Prompt, GroupsStackAndPopBackToWhatTheOuterShowed)
     EXPECT_FALSE(p.GetHandle()->IsShown());  // the last group gone
     EXPECT_EQ(p.PopPlace(), E_POINTER);
     EXPECT_EQ(p.Depth(), 0u);
+}
+
+// Every line shown holds its whole text inside the window, beside the icon
+// of a warning as well as without one.
+TEST_F(Prompt, LinesFitTheirTextBesideTheIcon)
+{
+    CPrompt& p = *prompt_;
+    for (int32_t icon : {nerabell::prompt::kIconNone, nerabell::prompt::kIconWarning}) {
+        p.PushPlace();
+        p.SetIcon(icon);
+        p.SetTitle(W("Warning").c_str());
+        p.AddText(W("Connecting").c_str());
+        p.AddText(W("Cannot find Corvale on COM3 (/dev/pts/5)").c_str());
+        p.AddButton(W("OK").c_str(), nullptr, 1);
+        ASSERT_TRUE(owl::uitest::WaitUntilPainted(p));
+        const wxSize client = p.GetHandle()->GetClientSize();
+        int checked = 0;
+        for (wxWindow* child : p.GetHandle()->GetChildren()) {
+            auto* line = dynamic_cast<wxStaticText*>(child);
+            if (!line || !line->IsShown())
+                continue;
+            const wxRect rect = line->GetRect();
+            EXPECT_GE(rect.width, line->GetTextExtent(line->GetLabel()).x) << line->GetLabel() << " icon " << icon;
+            EXPECT_LE(rect.GetRight(), client.x) << line->GetLabel();
+            ++checked;
+        }
+        EXPECT_EQ(checked, 2);
+        if (icon)
+            owl::uitest::Screenshot(p, owl::uitest::ScreenshotPath("prompt-warning.png"));
+        p.PopPlace();
+    }
 }
 
 TEST_F(Prompt, RunOffersTheStandardButtonsAndAnswersThePressedOne)

@@ -9,6 +9,7 @@
 #include <wx/wx.h>
 
 #include <gtest/gtest.h>
+#include <wx/listctrl.h>
 
 #include "nerabell/objects/deviceroot.h"
 #include "nerabell/objects/pcobjects.h"
@@ -155,6 +156,58 @@ namespace {
 
 // The instrument falls silent in the middle of a file: the download fails
 // and the folder keeps no part of it.
+// The window grows with its border: the panes, their paths and the name
+// column take the room; it never gets smaller than its design.
+TEST_F(DownloadUpload, TheWindowGrowsAndItsPanesWithIt)
+{
+    devices_->AddRef();
+    desktop_->AddRef();
+    const std::u16string dataPath = com::Utf8ToWide((data_ / "data").string());
+    ImportExporter window(&frame_, desktop_, dataPath, devices_, u"");
+    struct Seen {
+        wxSize client, pane;
+        int nameColumn = 0, columns = 0, listWidth = 0;
+    };
+    auto look = [](ImportExporter& win) {
+        Seen seen;
+        seen.client = win.GetHandle()->GetClientSize();
+        wxWindow* pane = win.LocalPane().GetHandle();
+        seen.pane = pane->GetSize();
+        for (wxWindow* child : pane->GetChildren())
+            if (auto* list = dynamic_cast<wxListCtrl*>(child)) {
+                seen.nameColumn = list->GetColumnWidth(0);
+                for (int c = 0; c < list->GetColumnCount(); ++c)
+                    seen.columns += list->GetColumnWidth(c);
+                seen.listWidth = list->GetSize().x;
+            }
+        return seen;
+    };
+    Seen before, grown, shrunk;
+    owl::PushModalStep([&](owl::TWindow& w) {
+        auto& win = dynamic_cast<ImportExporter&>(w);
+        ASSERT_TRUE(owl::uitest::WaitUntil([&] { return win.Loaded(); }, "the panes to be loaded"));
+        before = look(win);
+        win.GetHandle()->SetClientSize(1240, 640);
+        ASSERT_TRUE(owl::uitest::WaitUntil([&] { return look(win).pane.x > before.pane.x; }, "the panes to grow"));
+        grown = look(win);
+        owl::uitest::Screenshot(win, owl::uitest::ScreenshotPath("download-upload-grown.png"));
+        win.GetHandle()->SetClientSize(300, 200);
+        owl::uitest::WaitUntil([&] { return look(win).client != grown.client; }, "the window to shrink");
+        shrunk = look(win);
+        win.PressButton(1);
+    });
+    window.Execute();
+    EXPECT_GE(before.client.x, 640);
+    EXPECT_GT(grown.pane.x, before.pane.x + 200);
+    EXPECT_GT(grown.pane.y, before.pane.y + 100);
+    // The name column takes the new room; all columns fit the list.
+    EXPECT_GT(grown.nameColumn, before.nameColumn);
+    EXPECT_LE(grown.columns, grown.listWidth);
+    EXPECT_GT(grown.columns + 40, grown.listWidth) << "no room left unused";
+    EXPECT_GE(shrunk.client.x, 640);
+    EXPECT_GE(shrunk.client.y, 440);
+}
+
 TEST_F(DownloadUpload, DownloadBrokenOffMidwayLeavesNoPartialFile)
 {
     sim_.AddFile("LONG.PDC", std::string(20000, 'L'));

@@ -1,6 +1,11 @@
 // Paths, temporary files, string tables, debug output and the clock.
 #include <fstream>
+#include <cstdlib>
 #include <set>
+#include <stdexcept>
+#include <string>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +14,7 @@
 #include "platform/os/paths.h"
 #include "platform/os/stringtable.h"
 #include "platform/os/tempfile.h"
+#include "platform/os/tests/child_process.h"
 #include "platform/os/tests/scoped_env.h"
 #include "testsupport/realdata.h"
 
@@ -64,6 +70,35 @@ TEST(TempFile, UniqueZeroMakesDistinctEmptyFiles) {
     EXPECT_EQ(os::MakeTempFileName(dir.path(), "ABCDEF", 0x1A2B), dir.path().string() + "/ABC1A2B.TMP");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "ABC1A2B.TMP"));
     EXPECT_EQ(os::MakeTempFileName(dir / "missing", "VST", 0), std::nullopt);
+}
+
+// Scratch files (working copies of tables) go with their process: at its
+// end, or, when it ended without removing them, at the next program's start.
+TEST(TempFile, ScratchFolderGoesWithItsProcess) {
+    testsupport::TempDir temp;
+    ostest::ScopedEnv env;
+    env.Set("TMPDIR", temp.path().c_str());
+    // A process that has ended: its number names a folder nobody removes.
+    const pid_t ended = ostest::StartChild([] {});
+    ASSERT_TRUE(ostest::ChildSucceeded(ended));
+    const std::filesystem::path left = temp / ("orbelle-scratch-" + std::to_string(ended));
+    std::filesystem::create_directories(left);
+    std::ofstream(left / "VST1234.TMP") << "working copy";
+    std::filesystem::create_directories(temp / "orbelle-scratch-1");  // a process that runs (init)
+    const pid_t child = ostest::StartChild([] {
+        const std::filesystem::path& folder = os::ScratchFolder();
+        if (folder.filename() != "orbelle-scratch-" + std::to_string(getpid())) throw std::runtime_error("name");
+        if (!os::MakeTempFileName(folder, "VST", 0)) throw std::runtime_error("no scratch file");
+        // A forked child's normal end leaves its parent's folder alone.
+        if (const pid_t grandchild = ostest::StartChild([] { std::exit(0); }); !ostest::ChildSucceeded(grandchild))
+            throw std::runtime_error("a forked child failed");
+        if (!std::filesystem::exists(folder)) throw std::runtime_error("a forked child removed its parent's folder");
+        std::exit(0);  // the normal end of a program, static objects and all
+    });
+    ASSERT_TRUE(ostest::ChildSucceeded(child));
+    EXPECT_FALSE(std::filesystem::exists(left));
+    EXPECT_FALSE(std::filesystem::exists(temp / ("orbelle-scratch-" + std::to_string(child))));
+    EXPECT_TRUE(std::filesystem::exists(temp / "orbelle-scratch-1"));
 }
 
 TEST(StringTable, LoadsByNumberWithinTheBuffer) {

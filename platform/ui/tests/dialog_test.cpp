@@ -1,6 +1,7 @@
 #include "platform/ui/dialog.h"
 
 #include <gtest/gtest.h>
+#include <wx/stattext.h>
 
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
@@ -171,6 +172,46 @@ TEST_F(DialogTest, MessageBoxAnswersTheButtonPressed) {
     for (const Case& c : cases) {
         PushModalStep([&](TWindow& box) { dynamic_cast<TDialog&>(box).PressButton(c.press); });
         EXPECT_EQ(MessageBox(nullptr, "Question?", "Caption", c.style | MB_ICONQUESTION), c.press);
+    }
+}
+
+// The box is as wide as its text: wide capitals, a long line that wraps, a
+// short word beside the icon; every line inside the window and readable.
+TEST_F(DialogTest, MessageBoxSizesToItsText) {
+    const std::pair<const char*, unsigned> cases[] = {
+        {"Connecting", MB_OK | MB_ICONWARNING},
+        {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW MMMMMMMMMMMMMMMMMMMMMMMMMM", MB_OK | MB_ICONWARNING},
+        {"Cannot find Corvale on COM3 (/dev/pts/5). Check that the receiver is switched on, that its cable is "
+         "in the port and that no other program uses the port.",
+         MB_OKCANCEL | MB_ICONERROR},
+        {"MMMMMMMMMMMM", MB_YESNOCANCEL},
+    };
+    for (const auto& [text, style] : cases) {
+        bool checked = false;
+        PushModalStep([&, text = std::string(text)](TWindow& box) {
+            auto* label = dynamic_cast<wxStaticText*>(box.GetHandle()->FindWindow(IDC_MESSAGEBOX_TEXT));
+            ASSERT_NE(label, nullptr);
+            const wxSize client = box.GetHandle()->GetClientSize();
+            const wxRect rect = label->GetRect();
+            wxString shown = label->GetLabel();
+            shown.Replace("\n", " ");
+            EXPECT_EQ(shown.ToStdString(), text);
+            for (const wxString& line : wxSplit(label->GetLabel(), '\n')) {
+                const wxSize extent = label->GetTextExtent(line);
+                EXPECT_LE(extent.x, rect.width) << line;
+            }
+            EXPECT_LE(label->GetTextExtent("X").y * static_cast<int>(wxSplit(label->GetLabel(), '\n').size()),
+                      rect.height + 2);
+            EXPECT_LE(rect.GetRight(), client.x) << text;
+            EXPECT_LE(rect.GetBottom(), client.y) << text;
+            if (text == "Connecting") {
+                EXPECT_TRUE(uitest::Screenshot(box, uitest::ScreenshotPath("messagebox-short.png")));
+            }
+            checked = true;
+            dynamic_cast<TDialog&>(box).PressButton(style & MB_YESNOCANCEL ? IDCANCEL : IDOK);
+        });
+        MessageBox(nullptr, text, "Warning", style);
+        EXPECT_TRUE(checked) << text;
     }
 }
 

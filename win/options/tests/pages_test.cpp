@@ -11,6 +11,7 @@
 #include "indep/convert/dtserv.h"
 #include "indep/orlatec/singletn.h"
 #include "indep/orlatec/srvdir.h"
+#include "platform/os/tests/scoped_env.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/testing/guitest.h"
@@ -90,9 +91,11 @@ private:
 
 class OptionPages : public uitest::GuiTest {
 protected:
+    // Puts back the settings folder the test runner gave.
+    ostest::ScopedEnv env_;
     void SetUp() override {
         GuiTest::SetUp();
-        setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+        env_.Set("XDG_CONFIG_HOME", dir.path().c_str());
         dirs->SetTransferDirectory(dir.path().c_str());
         dirs->SetProjectsDirectory(dir.path().c_str());
         TModule& module = owl::ProgramModule();
@@ -112,7 +115,6 @@ protected:
         dialog.reset();
         VOptionsSftTabsDPage::SetMainWindowOverride(nullptr);
         vSetMessageBoxPresenter(previous_);
-        unsetenv("XDG_CONFIG_HOME");
         GuiTest::TearDown();
     }
     void Open(bool failing = false, const char* zones = "TIMEZONE.DAT") {

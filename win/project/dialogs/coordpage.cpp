@@ -6,6 +6,7 @@
 #include "indep/project/hlpproj.h"
 #include "platform/ui/controls.h"
 #include "win/project/hlpprojc.h"
+#include "win/owlext/dlgpdms/dlgpdms.h"
 #include "win/owlext/sfttabs/sfttabs.h"
 #include "win/project/dialogs/msgwin.h"
 #include "win/project/dialogs/prjres.h"
@@ -18,6 +19,13 @@ namespace {
 
 enum : int { IDC_PROJECTIONS = 400, IDC_BUTTON = 500, IDC_TABS = 600 };
 
+// The projection button edits the definitions the page lists: the user's
+// own copies, never the shipped files.
+VProjectionFiles OwnProjectionFiles() {
+    ProgramProjectionFolders();
+    return ProgramProjectionFiles();
+}
+
 }  // namespace
 
 TResult VCoordinateDPage::DefaultProcessing(TMsgId msg, TParam1 p1, TParam2 p2) {
@@ -26,7 +34,7 @@ TResult VCoordinateDPage::DefaultProcessing(TMsgId msg, TParam1 p1, TParam2 p2) 
 }
 
 VCoordinateDPage::VCoordinateDPage(TWindow* parent, bool showHeight, TModule* module)
-    : VCoordinateDPage(parent, showHeight, ProgramProjectionFiles(), nProjectionIdSetting(sProgramSettingsFile()), module) {}
+    : VCoordinateDPage(parent, showHeight, OwnProjectionFiles(), nProjectionIdSetting(sProgramSettingsFile()), module) {}
 
 VCoordinateDPage::VCoordinateDPage(TWindow* parent, bool showHeight, VProjectionFiles files, int16_t configuredId,
                                    TModule* module)
@@ -55,6 +63,20 @@ void VCoordinateDPage::SetupWindow() {
     for (const std::string& text : rules_->EntryTexts()) combo_->AddString(text);
     combo_->SetSelIndex(rules_->CurrentIndex());
     ShowCoordinate();
+}
+
+std::vector<HWND> VCoordinateDPage::TabStops() const {
+    std::vector<TWindow*> fields = {combo_};
+    if (rules_->Geographic())
+        for (VDMSDPage* angle : {latlon_->Latitude(), latlon_->Longitude()})
+            fields.insert(fields.end(), {angle->Degrees(), angle->Minutes(), angle->Seconds(), angle->Hemisphere()});
+    else
+        fields.insert(fields.end(), {xy_->Easting(), xy_->Northing()});
+    fields.push_back(Shown()->Height());
+    std::vector<HWND> stops;
+    for (TWindow* field : fields) stops.push_back(field->GetHandle());
+    stops.insert(stops.begin() + 1, GetDlgItem(IDC_BUTTON));
+    return stops;
 }
 
 VSftTabsPageCoordinate* VCoordinateDPage::Shown() const {
@@ -88,6 +110,12 @@ void VCoordinateDPage::ProjectionChanged() {
         return;
     }
     ShowCoordinate();
+    TellValuePending();
+}
+
+void VCoordinateDPage::TellValuePending() {
+    // The point now shown in the new definition has not been checked yet.
+    if (GetParent()) GetParent()->PostMessage(WM_CHILDINVALID, static_cast<TParam1>(Attr.Id), 0);
 }
 
 void VCoordinateDPage::CmProjections() {
@@ -107,6 +135,7 @@ void VCoordinateDPage::CmProjections() {
     for (const std::string& text : rules_->EntryTexts()) combo_->AddString(text);
     combo_->SetSelIndex(rules_->CurrentIndex());
     ShowCoordinate();
+    TellValuePending();
     combo_->SetFocus();
 }
 

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "win/owlext/sfttabs/tabsdlg.h"
 #include "win/project/dialogs/coordsub.h"
@@ -37,11 +38,14 @@ public:
 
     owl::TComboBox* Projections() const { return combo_; }
     VSftTabsPageCoordinate* Shown() const;
+    // The fields of the page in the order the user reads them.
+    std::vector<owl::HWND> TabStops() const;
     VCoordinateEntryRules& Rules() { return *rules_; }
 
 private:
     void ShowCoordinate();
     void ProjectionChanged();
+    void TellValuePending();
     void CmProjections();
 
     VProjectionFiles files_;

@@ -1,6 +1,11 @@
 #include "win/project/dialogs/prjsel.h"
 
+#include <filesystem>
+
+#include "indep/orlatec/singletn.h"
+#include "indep/orlatec/srvdir.h"
 #include "indep/project/projerr.h"
+#include "platform/os/paths.h"
 #include "platform/ui/controls.h"
 #include "win/owlext/centrdlg/centrdlg.h"
 #include "win/project/dialogs/lgriddlg.h"
@@ -111,6 +116,19 @@ bool VProjectionSelectionDlg::EditDefinition(VProjectionSelectionRules& owner, i
 bool VProjectionSelectionDlg::EditLocalGrid(VProjectionSelectionRules& owner, VProjectionLinkManager& links,
                                             VLocalGridFileMgr& file) {
     return iExecuteLocalGridDialog(this, owner, links, file) == IDOK;
+}
+
+VProjectionFolders ProgramProjectionFolders() {
+    VSingletonServerT<VDirectoryServer> directories;
+    const VProjectionFolders folders{directories->GetSystemDirectory(), directories->GetUserSystemDirectory()};
+    for (const char* name : {"USRPRJ.DAT", "USRDATUM.DAT"}) {
+        std::error_code ec;
+        const std::filesystem::path shipped = std::filesystem::path(folders.system) / name,
+                                    own = std::filesystem::path(folders.user) / name;
+        if (!os::FindFileNoCase(folders.user, name) && std::filesystem::exists(shipped, ec))
+            std::filesystem::copy_file(shipped, own, ec);
+    }
+    return folders;
 }
 
 int iExecuteProjectionSelectionDialog(TWindow* parent, const VProjectionFolders& folders, int16_t selectedId,

@@ -52,6 +52,11 @@ private:
     owl::TListBox* list_;
 };
 
+// The running program's folders: the shipped one and the user's, where the
+// user's definitions and datums are copied from the shipped ones when he has
+// none yet, so that editing them never writes the shipped folder.
+VProjectionFolders ProgramProjectionFolders();
+
 // The dialog over the record files of `folders`: IDOK with the chosen id and
 // whether the list changed. A file it cannot open is reported and gives IDCANCEL.
 int iExecuteProjectionSelectionDialog(owl::TWindow* parent, const VProjectionFolders& folders, int16_t selectedId,

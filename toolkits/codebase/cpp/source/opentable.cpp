@@ -163,7 +163,7 @@ int OpenTableInner(const VOpenParameters& params, const std::filesystem::path& p
     std::filesystem::path target = path;
     if (useWorkingCopy) {
         if (workingPath.empty()) {
-            auto tmp = os::MakeTempFileName(std::filesystem::temp_directory_path(ec), "VST", 0);
+            auto tmp = os::MakeTempFileName(os::ScratchFolder(), "VST", 0);
             if (!tmp) return kOpenTableNoWorkingCopy;
             workingPath = *tmp;
         }

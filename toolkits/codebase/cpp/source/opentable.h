@@ -85,3 +85,10 @@ bool EmptyMemoFields(Data4& table, bool all);
 
 // The sibling files of a table that exist: the table, its index and memo.
 std::vector<std::filesystem::path> TableFiles(const std::filesystem::path& table);
+
+// The journal of a replacement of the table's files as one
+// (os::SaveFileGroupAtomically), beside the table; whoever opens the table
+// completes a replacement it tells of first (os::FinishFileGroup).
+inline std::filesystem::path TableSaveJournal(const std::filesystem::path& table) {
+    return table.string() + ".journal";
+}

@@ -1,7 +1,9 @@
 #include "toolkits/codebase/cpp/source/restruct.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "platform/os/atomicfile.h"
 #include "platform/os/tempfile.h"
 #include "toolkits/codebase/cpp/source/opentable.h"
 #include "toolkits/codebase/cpp/source/vxdatabase.h"
@@ -101,8 +103,9 @@ int RestructureTable(Data4& table, Code4& code, const std::vector<Field4info>& f
                      const std::vector<Tag4info>* tags) {
     if (MemoryTable* files = table.MemoryFiles()) return RestructureInMemory(table, *files, code, fields, tags);
     const std::filesystem::path oldPath = table.FileName();
-    const std::filesystem::path folder = oldPath.parent_path();
-    auto tmp = os::MakeTempFileName(folder.empty() ? "." : folder, "VST", 0);
+    // The new table is built in the scratch folder: the user's folder only
+    // ever sees the atomic replacement of its files.
+    auto tmp = os::MakeTempFileName(os::ScratchFolder(), "VST", 0);
     if (!tmp) return 2;
     std::filesystem::path newPath = *tmp;
     newPath.replace_extension(oldPath.extension());
@@ -114,46 +117,53 @@ int RestructureTable(Data4& table, Code4& code, const std::vector<Field4info>& f
         }); rc != 0)
         return rc;
 
-    // Every old file is moved aside before any new one moves in, so the new
-    // table never meets the old memo file; the old files come back when the
-    // new table does not open.
     const auto oldFiles = TableFiles(oldPath);
     const auto newFiles = TableFiles(newPath);
-    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> aside;
-    bool moved = true;
-    for (const auto& f : oldFiles) {
-        std::filesystem::path bak = f.string() + ".old";
-        std::filesystem::rename(f, bak, ec);
-        if (ec) {
-            moved = false;
-            break;
-        }
-        aside.emplace_back(f, bak);
-    }
-    auto putBack = [&] {
-        for (const auto& f : newFiles) std::filesystem::remove(WithNameOf(f, oldPath), ec);
-        for (const auto& [f, bak] : aside) std::filesystem::rename(bak, f, ec);
-    };
-    if (moved)
-        for (const auto& f : newFiles) {
-            std::filesystem::rename(f, WithNameOf(f, oldPath), ec);
-            if (ec) moved = false;
-        }
-    if (!moved) {
-        putBack();
+    const auto removeScratch = [&] {
         for (const auto& f : newFiles) std::filesystem::remove(f, ec);
-        table.Open(code, oldPath);
-        return 4;
-    }
-    code.SetErrorCode(0);
-    if (table.Open(code, oldPath) != kSuccess) {
-        putBack();
+    };
+    const auto reopenOld = [&] {
         code.SetErrorCode(0);
         table.Open(code, oldPath);
+    };
+    // The old contents, to put back should the new table not open, and the
+    // new ones under the table's names.
+    std::vector<std::pair<std::filesystem::path, std::string>> before, after;
+    const auto read = [](const std::filesystem::path& from, const std::filesystem::path& as, auto& into) {
+        auto bytes = os::ReadWholeFile(from);
+        if (bytes) into.emplace_back(as, std::move(*bytes));
+        return bytes.has_value();
+    };
+    bool readAll = true;
+    for (const auto& f : oldFiles) readAll = readAll && read(f, f, before);
+    for (const auto& f : newFiles) readAll = readAll && read(f, WithNameOf(f, oldPath), after);
+    removeScratch();
+    if (!readAll) {
+        reopenOld();
+        return 4;
+    }
+    // The old table's files the new one has no match for (a memo file when
+    // the memo field went) go once the new files are in.
+    std::vector<std::filesystem::path> dropped;
+    for (const auto& f : oldFiles)
+        if (std::none_of(after.begin(), after.end(), [&](const auto& n) { return n.first == f; }))
+            dropped.push_back(f);
+    const std::filesystem::path journal = TableSaveJournal(oldPath);
+    if (!os::SaveFileGroupAtomically(journal, after)) {
+        reopenOld();
         return 4;
     }
     int result = 0;
-    for (const auto& [f, bak] : aside)
-        if (!std::filesystem::remove(bak, ec)) result = 5;
+    for (const auto& f : dropped)
+        if (!std::filesystem::remove(f, ec)) result = 5;
+    code.SetErrorCode(0);
+    if (table.Open(code, oldPath) != kSuccess) {
+        for (const auto& [f, bytes] : after)
+            if (std::none_of(before.begin(), before.end(), [&](const auto& o) { return o.first == f; }))
+                std::filesystem::remove(f, ec);
+        os::SaveFileGroupAtomically(journal, before);
+        reopenOld();
+        return 4;
+    }
     return result;
 }

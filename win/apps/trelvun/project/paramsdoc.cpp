@@ -179,6 +179,11 @@ bool VSkyvaneParametersDocument::Read(std::istream& in) {
     ShowAlmanacPane(PaneMode::kCopy);
     if (header.GetName() != "Computation") return false;
     VStreamVersion version = header.GetVersion();
+    unreadableVersion_.reset();
+    if (!(version == kParametersStreamVersion)) {
+        unreadableVersion_ = version;
+        return false;
+    }
     VVersionedIStream versioned(in, version);
     versioned >> parameters_;
     return in.good();

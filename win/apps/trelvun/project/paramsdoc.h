@@ -5,6 +5,7 @@
 
 #include <istream>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "indep/almanac/almanac/almanac.h"
@@ -49,7 +50,10 @@ public:
     bool Close() override;
 
     // The sections after the file header: "Almanac" (optional), "Computation".
+    // A computation section of a version this program cannot read fails the
+    // read; UnreadableComputationVersion then names the version.
     bool Read(std::istream& in);
+    const std::optional<VStreamVersion>& UnreadableComputationVersion() const { return unreadableVersion_; }
     bool Write(std::ostream& out);
 
     // The record as a reader gets it: a span still empty becomes today.
@@ -66,6 +70,7 @@ private:
     VProjectHostAbstract* host_;
     std::unique_ptr<VAlmanac> almanac_;
     VSkyvaneParameters parameters_ = vNewProjectParameters();
+    std::optional<VStreamVersion> unreadableVersion_;
 };
 
 // Sends a view notification to the views of `doc` and of all its children.

@@ -117,6 +117,9 @@ bool VSkyvaneProjectDocument::Load(const std::string* given) {
         in.clear();
         in.seekg(VFileHeader::kSize);
         if (!parameters_->Read(in)) {
+            if (const auto& v = parameters_->UnreadableComputationVersion())
+                throw LoadError{sProjectText(kTextUnreadableComputation,
+                                             std::to_string(v->major) + "." + std::to_string(v->minor))};
             // A file cut short ends inside its almanac or parameters.
             if (in.eof()) throw LoadError{lpszProjectText(kTextCorruptedProjectFile), true};
             return false;

@@ -12,6 +12,9 @@ constexpr os::StringEntry kEntries[] = {
     {kTextCannotLoad, "%s  Unable to load project file."},
     {kTextInvalidPoint, "Invalid or corrupted point %s."},
     {kTextLoadAdvice, "%s\n\nOpen a copy of this project saved earlier, or start a new one with File > New Project."},
+    {kTextUnreadableComputation,
+     "The project's computation settings are stored in version %s, which this version of Orbelle cannot read.  "
+     "Open the project with the Orbelle version that saved it, or start a new one with File > New Project."},
     {kTextNewProject, "New Orbelle Project"},
     {kTextInvalidProjectFile, "Invalid project file."},
     {kTextCorruptedProjectFile, "Corrupted project file."},

@@ -15,6 +15,7 @@ enum VProjectTextId : uint32_t {
     kTextCannotLoad = 2605,
     kTextInvalidPoint = 2606,
     kTextLoadAdvice = 2609,
+    kTextUnreadableComputation = 2610,
     kTextNewProject = 2701,
     kTextInvalidProjectFile = 2702,
     kTextCorruptedProjectFile = 2703,

@@ -61,8 +61,6 @@ std::vector<std::filesystem::path> WatchedFiles(const std::filesystem::path& tab
     return files;
 }
 
-// Beside the user's table while its files are replaced.
-std::filesystem::path SaveJournal(const std::filesystem::path& table) { return table.string() + ".journal"; }
 
 // The working copy's files over the user's, as one.
 bool ReplaceTableFiles(const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& moves,
@@ -73,7 +71,7 @@ bool ReplaceTableFiles(const std::vector<std::pair<std::filesystem::path, std::f
         if (!bytes) return false;
         files.emplace_back(to, std::move(*bytes));
     }
-    return os::SaveFileGroupAtomically(SaveJournal(target), files);
+    return os::SaveFileGroupAtomically(TableSaveJournal(target), files);
 }
 
 bool Writable(const std::filesystem::path& p) {
@@ -200,7 +198,7 @@ bool VLocationFileLayerDocument::Open(int mode, MemoryTable& files) {
 bool VLocationFileLayerDocument::Open(int mode, const char* path) {
     BeginOpen(mode);
     std::error_code ec;
-    auto tmp = os::MakeTempFileName(std::filesystem::temp_directory_path(ec), "VST", 0);
+    auto tmp = os::MakeTempFileName(os::ScratchFolder(), "VST", 0);
     if (!tmp) throw VXDatabase("Unable to create a temporary file for the working copy.");
     std::filesystem::remove(*tmp, ec);
     logPath_ = *tmp;
@@ -212,7 +210,7 @@ bool VLocationFileLayerDocument::Open(int mode, const char* path) {
         // A save cut short is completed first. The files are noted before the
         // copy is made: a save by another program in between then shows as a
         // change, never slips by.
-        os::FinishFileGroup(SaveJournal(docPath));
+        os::FinishFileGroup(TableSaveJournal(docPath));
         std::error_code ec;
         if (std::filesystem::exists(docPath, ec) && watch_.Watch(WatchedFiles(docPath)) == kErrLock) {
             Report("Unable to open database table " + docPath + ".\n\n" + Code4::ErrorText(kErrLock) +

@@ -154,14 +154,7 @@ void VSkyvaneMDIClient::SetDisplayProjection(int16_t id, bool changed) {
 }
 
 void VSkyvaneMDIClient::CmCoordinateSystem() {
-    VSingletonServerT<VDirectoryServer> directories;
-    const VProjectionFolders folders{directories->GetSystemDirectory(), directories->GetUserSystemDirectory()};
-    // The user's definitions start as the shipped ones; the shipped folder is never written.
-    for (const char* name : {"USRPRJ.DAT", "USRDATUM.DAT"}) {
-        std::error_code ec;
-        const fs::path shipped = fs::path(folders.system) / name, own = fs::path(folders.user) / name;
-        if (!os::FindFileNoCase(folders.user, name) && fs::exists(shipped, ec)) fs::copy_file(shipped, own, ec);
-    }
+    const VProjectionFolders folders = ProgramProjectionFolders();
     int16_t chosen = GetDisplayProjection();
     bool listChanged = false;
     if (iExecuteProjectionSelectionDialog(this, folders, chosen, false, &chosen, &listChanged) != IDOK) return;
@@ -203,7 +196,9 @@ void VSkyvaneMDIClient::CmControlPoints() {
     if (VSkyvaneProjectDocument* project = Project()) {
         if (!project->ControlPoints().IsOpen()) return;
         RunSiteDialog([&] {
-            if (iExecuteSiteDialog(this, project->ControlPoints(), options) != IDOK) return;
+            VSiteDialogProjection projection;
+            if (iExecuteSiteDialog(this, project->ControlPoints(), options, &projection) != IDOK) return;
+            SetDisplayProjection(static_cast<int16_t>(projection.id), projection.changed);
             SaySelectedByOk("Control point", selectedByOk);
             vNotifyDocumentTree(*project, kViewPlanPointsChanged, 0);
             project->ControlPoints().Commit(true);
@@ -215,7 +210,10 @@ void VSkyvaneMDIClient::CmControlPoints() {
     table.SetUi(&frame_.GetHost());
     RunSiteDialog([&] {
         if (!OpenLocationTable(table, kDocModeWrite, VSkyvaneDecoratedFrame::GetControlPointsPath())) return;
-        if (iExecuteSiteDialog(this, table, options) == IDOK) table.Commit();
+        VSiteDialogProjection projection;
+        if (iExecuteSiteDialog(this, table, options, &projection) != IDOK) return;
+        table.Commit();
+        SetDisplayProjection(static_cast<int16_t>(projection.id), projection.changed);
     });
     table.Close();
 }

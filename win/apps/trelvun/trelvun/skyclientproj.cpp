@@ -213,7 +213,9 @@ void VSkyvaneMDIClientProject::CmPoints() {
         std::string selectedByOk;
         VSiteDialogOptions options;
         options.selectedByOk = &selectedByOk;
-        if (iExecuteSiteDialog(this, project->Sites(), options) != IDOK) return;
+        VSiteDialogProjection projection;
+        if (iExecuteSiteDialog(this, project->Sites(), options, &projection) != IDOK) return;
+        SetDisplayProjection(static_cast<int16_t>(projection.id), projection.changed);
         SaySelectedByOk("Point", selectedByOk);
         // The selection is derived again from the table: the views follow it.
         VSite selected;

@@ -45,11 +45,13 @@ public:
     }
     TResult DefaultProcessing(TMsgId msg, TParam1 p1, TParam2 p2) override {
         if (msg == WM_COORDINATE_EDITED) ++edited;
+        if (msg == WM_CHILDINVALID) pending.push_back(p1);
         return TSftTabsDialog::DefaultProcessing(msg, p1, p2);
     }
     TSftTabs* tabs;
     VCoordinateDPage* page;
     int edited = 0;
+    std::vector<TParam1> pending;
 };
 
 class CoordinatePage : public uitest::GuiTest {
@@ -116,6 +118,21 @@ TEST_F(CoordinatePage, TypingInTheHeightTellsTheDialog) {
     ASSERT_TRUE(uitest::WaitUntilPainted(page));
     page.Shown()->Height()->TellEdited();
     EXPECT_EQ(host->edited, 1);
+}
+
+// Another definition chosen shows a value not yet checked: the dialog hears
+// it once, with the page's id.
+TEST_F(CoordinatePage, ChoosingADefinitionTellsTheDialogAValueIsPending) {
+    host = std::make_unique<Host>(files);
+    ASSERT_TRUE(host->Create());
+    VCoordinateDPage& page = *host->page;
+    ASSERT_TRUE(uitest::WaitUntilPainted(page));
+    uitest::Drain();
+    host->pending.clear();
+    Choose(page, 0);
+    ASSERT_TRUE(uitest::WaitUntil([&] { return !host->pending.empty(); }, "the pending value posted"));
+    uitest::Drain();
+    EXPECT_EQ(host->pending, std::vector<TParam1>{static_cast<TParam1>(page.GetId())});
 }
 
 TEST_F(CoordinatePage, ShowsThePointInTheChosenDefinitionAndReadsItBack) {

@@ -1,9 +1,14 @@
 // The restructuring copy: records kept by field name, memos by content, and
 // the new table never paired with the old memo file.
 
+#include <set>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "platform/dbase/tests/testtables.h"
+#include "platform/os/atomicfile.h"
+#include "platform/os/tempfile.h"
 #include "testsupport/realdata.h"
 #include "toolkits/codebase/cpp/source/opentable.h"
 #include "toolkits/codebase/cpp/source/restruct.h"
@@ -79,6 +84,45 @@ TEST(Restructure, EmptyTableAndUncreatableStructure) {
     EXPECT_EQ(RestructureTable(d, code, {{"BAD", 'C', 0, 0}}, nullptr), 2);
     EXPECT_TRUE(d.IsValid());
     EXPECT_EQ(d.NumFields(), 6);
+}
+
+// The new files replace the user's as one save: where they cannot be put
+// in place, the user's table is left as it was, open, and no scratch table
+// is left behind in the scratch folder or beside the table.
+TEST(Restructure, NewFilesReplaceTheOldAsOneAndLeaveNoScratch) {
+    testsupport::TempDir dir;
+    const auto listing = [](const std::filesystem::path& folder) {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
+        return names;
+    };
+    for (bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked);
+        Code4 code;
+        Data4 d;
+        const std::filesystem::path table = dir / (blocked ? "B.DBF" : "A.DBF");
+        ASSERT_EQ(d.Create(code, table, {{"NAME", 'C', 20, 0}}, {}), 0);
+        ASSERT_EQ(d.AppendStart(), 0);
+        Field4(d, "NAME").Assign("Pier");
+        ASSERT_EQ(d.Append(), 0);
+        d.Close();
+        ASSERT_EQ(d.Open(code, table), 0);
+        const std::string before = *os::ReadWholeFile(table);
+        // A folder where the new table file would be staged: it cannot be written.
+        if (blocked) std::filesystem::create_directory(table.string() + ".new");
+        EXPECT_EQ(RestructureTable(d, code, SiteFields(), nullptr), blocked ? 4 : 0);
+        ASSERT_TRUE(d.IsValid());
+        EXPECT_EQ(d.NumFields(), blocked ? 1 : 6);
+        ASSERT_EQ(d.Go(1), 0);
+        EXPECT_EQ(Field4(d, "NAME").Str().substr(0, 4), "Pier");
+        if (blocked) {
+            EXPECT_EQ(*os::ReadWholeFile(table), before);
+            std::filesystem::remove(table.string() + ".new");
+        }
+        d.Close();
+        EXPECT_TRUE(listing(os::ScratchFolder()).empty());
+    }
+    EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"A.DBF", "A.FPT", "B.DBF"}));
 }
 
 }  // namespace

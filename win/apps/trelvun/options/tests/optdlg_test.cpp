@@ -12,6 +12,7 @@
 
 #include "indep/orlatec/singletn.h"
 #include "indep/orlatec/srvdir.h"
+#include "platform/os/tests/scoped_env.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/gauge.h"
 #include "platform/ui/help.h"
@@ -31,9 +32,11 @@ using owl::uitest::WaitUntil;
 
 class OptionsDialog : public uitest::GuiTest {
 protected:
+    // Puts back the settings folder the test runner gave.
+    ostest::ScopedEnv env_;
     void SetUp() override {
         GuiTest::SetUp();
-        setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+        env_.Set("XDG_CONFIG_HOME", dir.path().c_str());
         dirs->SetTransferDirectory(dir.path().c_str());
         dirs->SetProjectsDirectory(dir.path().c_str());
         vAddOptionsDialogResources(owl::ProgramModule());
@@ -42,7 +45,6 @@ protected:
     void TearDown() override {
         dialog.reset();
         vSetMessageBoxPresenter(previous_);
-        unsetenv("XDG_CONFIG_HOME");
         GuiTest::TearDown();
     }
     void Open(int initialTab = 0) {

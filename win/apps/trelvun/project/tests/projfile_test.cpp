@@ -121,7 +121,8 @@ TEST_F(ProjectFileFormat, DamagedFilesAreRefusedWithTheirMessage) {
         {"projection without NUL", good.substr(0, good.size() - 12) + "ABCDEFGHIJKL", "Corrupted project file."},
         {"computation 1.1", Header(1, 0) + Section("Computation", 1, 1, 26) + ParametersRecord(SomeParameters()) +
                                 Projection("UTM"),
-         "-"},
+         "computation settings are stored in version 1.1, which this version of Orbelle cannot read.  Open the "
+         "project with the Orbelle version that saved it"},
         {"computation any length", Header(1, 0) + Section("Computation", 1, 0, 999) +
                                        ParametersRecord(SomeParameters()) + Projection("UTM"),
          ""},
@@ -132,9 +133,7 @@ TEST_F(ProjectFileFormat, DamagedFilesAreRefusedWithTheirMessage) {
         auto doc = OpenProject(Write("BAD.OVB", c.bytes));
         const std::string message = c.message;
         EXPECT_EQ(doc != nullptr, message.empty());
-        if (message == "-") {
-            EXPECT_TRUE(host.messages.empty());
-        } else if (!message.empty()) {
+        if (!message.empty()) {
             ASSERT_EQ(host.messages.size(), 1u);
             EXPECT_NE(host.messages[0].find(message), std::string::npos) << host.messages[0];
         }

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <exception>
 
+#include <wx/button.h>
+#include <wx/dialog.h>
+
 #include "platform/ui/controls.h"
 #include "win/apps/trelvun/site/sitetexts.h"
 #include "win/owlext/centrdlg/centrdlg.h"
@@ -11,8 +14,16 @@
 
 using namespace owl;
 
+bool VCoordinatePageEntry::GetCoordinate(VCoordinate& c) {
+    // An invalid field has said why and taken the focus back.
+    if (page_.IsWindow() && !page_.CanClose()) return false;
+    return page_.GetCoordinate(&c);
+}
+
 VLocationDlg::VLocationDlg(TWindow* parent, TResId resId, uint16_t capacity, TModule* module)
-    : VDialog(parent, resId, module), name_(new TComboBox(this, IDC_LOCATION_NAME)), capacity_(capacity) {}
+    : TSftTabsDialog(parent, resId, module), name_(new TComboBox(this, IDC_LOCATION_NAME)),
+      tabs_(new TSftTabs(this, IDC_LOCATION_TABS)), page_(new VCoordinateDPage(this, true)), entry_(*page_),
+      capacity_(capacity) {}
 
 VLocationDlg::VLocationDlg(TWindow* parent, TResId resId, uint16_t capacity, const VCoordinate& at,
                            TModule* module)
@@ -27,18 +38,44 @@ bool VLocationDlg::Find(TEventInfo& info) {
         OnChildNotify(IDC_LOCATION_NAME, CBN_SELCHANGE, &VLocationDlg::CbnNameChange),
         OnChildNotify(IDC_LOCATION_NAME, EN_CHANGE, &VLocationDlg::NameEdited),
     };
-    return table.Find(*this, info) || VDialog::Find(info);
+    return table.Find(*this, info) || TSftTabsDialog::Find(info);
 }
 
 void VLocationDlg::SetupWindow() {
     try {
-        VDialog::SetupWindow();
+        TSftTabsDialog::SetupWindow();
+        tabs_->AddTab("Coordinates");
+        tabs_->SetTabPage(0, page_);
+        ActivateTabs(0, tabs_);
+        GetHandle()->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+            if (e.GetKeyCode() != WXK_TAB || e.ControlDown() || e.AltDown() || !MoveFocus(!e.ShiftDown()))
+                e.Skip();
+        });
         VCentreDialog(this).Centre();
         name_->LimitText(capacity_);
         Editor().Start(at_ ? &*at_ : nullptr);
     } catch (const std::exception& e) {
         CannotOpen(e.what());
     }
+}
+
+bool VLocationDlg::MoveFocus(bool forward) {
+    // The fields as the user reads them: the name, the coordinate page, then
+    // the buttons in the template's order. The toolkit's own order would stop
+    // on the name's drop-down button and on the rows of tabs.
+    std::vector<HWND> stops = {name_->GetHandle()};
+    const std::vector<HWND> page = page_->TabStops();
+    stops.insert(stops.end(), page.begin(), page.end());
+    for (wxWindow* child : GetHandle()->GetChildren())
+        if (dynamic_cast<wxButton*>(child)) stops.push_back(child);
+    std::erase_if(stops, [](HWND w) { return !w || !w->IsShownOnScreen() || !w->IsEnabled(); });
+    wxWindow* focus = wxWindow::FindFocus();
+    const auto at = std::find_if(stops.begin(), stops.end(),
+                                 [focus](HWND w) { return focus && (w == focus || w->IsDescendant(focus)); });
+    if (at == stops.end() || stops.size() < 2) return false;
+    const std::size_t n = stops.size(), i = static_cast<std::size_t>(at - stops.begin());
+    stops[forward ? (i + 1) % n : (i + n - 1) % n]->SetFocus();
+    return true;
 }
 
 void VLocationDlg::CannotOpen(const std::string& why) {
@@ -58,7 +95,7 @@ void VLocationDlg::CloseWindow(int retVal) {
     const VCoordinateEntry& page = Editor().Page();
     projectionId_ = page.GetSelectedProjectionId();
     projectionChanged_ = page.IsProjectionChanged();
-    VDialog::CloseWindow(retVal);
+    TSftTabsDialog::CloseWindow(retVal);
 }
 
 std::string VLocationDlg::NameText() const { return entered_; }

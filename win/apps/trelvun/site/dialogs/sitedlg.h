@@ -14,31 +14,13 @@
 #include "win/apps/trelvun/site/locedit.h"
 
 namespace owl {
-class TEdit;
 class TModule;
 }  // namespace owl
 
 inline constexpr int IDD_SITE = 2;
 inline constexpr int IDC_SITE_IMPORT = 103, IDC_SITE_NEW = IDC_LOCATION_NEW, IDC_SITE_DELETE = IDC_LOCATION_DELETE,
-                     IDC_SITE_OBSTRUCTIONS = 115, IDC_SITE_NAME = IDC_LOCATION_NAME, IDC_SITE_LATITUDE = 901,
-                     IDC_SITE_LONGITUDE = 902, IDC_SITE_HEIGHT = 903;
+                     IDC_SITE_OBSTRUCTIONS = 115, IDC_SITE_NAME = IDC_LOCATION_NAME;
 inline constexpr int kSiteHelpContext = 189;
-
-// The coordinate page: WGS84 latitude and longitude in decimal degrees and
-// the ellipsoidal height in metres, each edit checked by its range.
-class VGeographicEntry : public VCoordinateEntry {
-public:
-    VGeographicEntry(owl::TEdit* latitude, owl::TEdit* longitude, owl::TEdit* height)
-        : latitude_(latitude), longitude_(longitude), height_(height) {}
-    bool GetCoordinate(VCoordinate& c) override;
-    void SetCoordinate(const VCoordinate& c) override;
-    bool IsModified() const override;
-    uint16_t GetSelectedProjectionId() const override { return 0; }
-    bool IsProjectionChanged() const override { return false; }
-
-private:
-    owl::TEdit *latitude_, *longitude_, *height_;
-};
 
 class VSiteDlg : public VLocationDlg {
 public:
@@ -62,8 +44,6 @@ protected:
     std::string NameTyped(const std::string& typed) const override { return sSiteNameTyped(typed); }
 
 private:
-    owl::TEdit *latitude_, *longitude_, *height_;
-    VGeographicEntry page_;
     VSiteEditor editor_;
 };
 
@@ -76,5 +56,14 @@ struct VSiteDialogOptions {
     std::string* selectedByOk = nullptr;  // receives the point OK selected because none was
 };
 
-// Runs the Point Editor modally over an open site table document; IDOK or IDCANCEL.
-int iExecuteSiteDialog(owl::TWindow* parent, VSiteFileLayerDocument& doc, const VSiteDialogOptions& options = {});
+// The coordinate page's projection when the dialog closed with OK, for the
+// display projection setting.
+struct VSiteDialogProjection {
+    uint16_t id = 0;
+    bool changed = false;
+};
+
+// Runs the Point Editor modally over an open site table document; IDOK or
+// IDCANCEL. On OK, `projection` (when given) receives the page's choice.
+int iExecuteSiteDialog(owl::TWindow* parent, VSiteFileLayerDocument& doc, const VSiteDialogOptions& options = {},
+                       VSiteDialogProjection* projection = nullptr);

@@ -50,6 +50,7 @@
 #include "win/owlext/dlgtype/dlgtype.h"
 #include "win/owlext/mruapp/recent.h"
 #include "win/apps/trelvun/site/dialogs/sitedlg.h"
+#include "win/apps/trelvun/site/dialogs/tests/sitesteps.h"
 #include "indep/convert/dtserv.h"
 #include "indep/orlatec/apphlpa.h"
 #include "indep/orlatec/singletn.h"
@@ -218,8 +219,7 @@ TEST_F(Shell, UserPathFromNewProjectToReopeningIt) {
             editor.PressButton(IDC_SITE_NEW);
             editor.NameBox()->SetWindowText("Quay");
             NotifyParent(editor.NameBox()->GetHandle(), EN_CHANGE);
-            editor.SetDlgItemText(IDC_SITE_LATITUDE, "51.6");
-            editor.SetDlgItemText(IDC_SITE_LONGITUDE, "2.37");
+            sitesteps::TypeLatLon(editor, 51.6, 2.37);
             editor.PressButton(IDOK);
         });
         Command(CM_POINTS);
@@ -923,8 +923,7 @@ TEST_F(Shell, ControlPointsWithoutAProjectAreKeptInTheSharedTable) {
             editor.PressButton(IDC_SITE_NEW);
             editor.NameBox()->SetWindowText("Base");
             NotifyParent(editor.NameBox()->GetHandle(), EN_CHANGE);
-            editor.SetDlgItemText(IDC_SITE_LATITUDE, "47.37");
-            editor.SetDlgItemText(IDC_SITE_LONGITUDE, "8.54");
+            sitesteps::TypeLatLon(editor, 47.37, 8.54);
             editor.PressButton(button);
         });
         Command(CM_CONTROLPOINTS);
@@ -937,6 +936,42 @@ TEST_F(Shell, ControlPointsWithoutAProjectAreKeptInTheSharedTable) {
     base.SetName("Base");
     ASSERT_TRUE(Project().ControlPoints().GetLocation(base, "Base"));
     EXPECT_NEAR(base.GetCoordinate().y * 180 / M_PI, 47.37, 1e-6);
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+// The coordinate system a control point was typed in becomes the program's
+// and is the one the editor shows when it opens again.
+TEST_F(Shell, ControlPointEditorKeepsTheCoordinateSystemItWasTypedIn) {
+    Start(4);
+    VSingletonFlexServerT<VApplicationHelperAbstract, VApplicationHelperCreator> helper;
+    std::string ini;
+    helper->GetIniFileName(ini);
+    int16_t grid = 0;
+    PushModalStep([&](TWindow& w) {
+        auto& editor = dynamic_cast<VSiteDlg&>(w);
+        VCoordinateDPage& page = *editor.CoordinatePage();
+        ASSERT_EQ(page.Rules().Entries().size(), 2u);
+        const int index = page.Rules().Entries()[0].type == kProjTypeGeographic ? 1 : 0;
+        grid = page.Rules().Entries()[static_cast<size_t>(index)].id;
+        sitesteps::ChooseDefinition(page, index);
+        editor.PressButton(IDC_SITE_NEW);
+        auto& xy = dynamic_cast<VCoordinateXYDPage&>(*page.Shown());
+        ASSERT_TRUE(uitest::WaitUntilPainted(xy));
+        xy.Easting()->SetText("464000.000");
+        xy.Northing()->SetText("5247000.000");
+        editor.PressButton(IDOK);
+    });
+    Command(CM_CONTROLPOINTS);
+    EXPECT_EQ(sCrudiniGet(ini, "PROJECTION", "PROJECTIONID"), std::to_string(grid));
+    int16_t shown = 0;
+    PushModalStep([&](TWindow& w) {
+        auto& editor = dynamic_cast<VSiteDlg&>(w);
+        shown = editor.CoordinatePage()->GetSelectedProjectionId();
+        EXPECT_NE(dynamic_cast<VCoordinateXYDPage*>(editor.CoordinatePage()->Shown()), nullptr);
+        editor.PressButton(IDCANCEL);
+    });
+    Command(CM_CONTROLPOINTS);
+    EXPECT_EQ(shown, grid);
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
 }
 
@@ -1216,8 +1251,7 @@ TEST_F(Shell, WalkOfTheMendedWindows) {
         editor.PressButton(IDC_SITE_NEW);
         editor.NameBox()->SetWindowText("Pier");
         NotifyParent(editor.NameBox()->GetHandle(), EN_CHANGE);
-        editor.SetDlgItemText(IDC_SITE_LATITUDE, "-33.86");
-        editor.SetDlgItemText(IDC_SITE_LONGITUDE, "151.21");
+        sitesteps::TypeLatLon(editor, -33.86, 151.21);
         editor.PressButton(IDOK);
     });
     Command(CM_CONTROLPOINTS);

@@ -35,6 +35,7 @@
 #include "win/apps/trelvun/project/paramsdoc.h"
 #include "win/apps/trelvun/project/projdoc.h"
 #include "win/apps/trelvun/site/dialogs/sitedlg.h"
+#include "win/apps/trelvun/site/dialogs/tests/sitesteps.h"
 #include "win/apps/trelvun/trelvun/skyapp.h"
 #include "win/apps/trelvun/trelvun/skyclientproj.h"
 #include "win/apps/trelvun/trelvun/skycmds.h"
@@ -245,8 +246,7 @@ TEST_F(Walk, TheReadmesUserPath) {
         editor.PressButton(IDC_SITE_NEW);
         editor.NameBox()->SetWindowText("Quay");
         NotifyParent(editor.NameBox()->GetHandle(), EN_CHANGE);
-        editor.SetDlgItemText(IDC_SITE_LATITUDE, "51.6");
-        editor.SetDlgItemText(IDC_SITE_LONGITUDE, "2.37");
+        sitesteps::TypeLatLon(editor, 51.6, 2.37);
         uitest::ScreenshotOfScreen(uitest::ScreenshotPath("walk-05-points.png"));
         editor.PressButton(IDOK);
     });

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/os/tests/scoped_env.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/modalscript.h"
 #include "toolkits/sfttree/sfttable.h"
@@ -424,7 +425,8 @@ TEST_F(GroupDialogs, TheListFollowsTheReceiverTypeAndGuardsTheBuiltInConfigurati
 // The menu's entries over the user's own settings. One test: the program
 // keeps its folders from the first use of its settings for good.
 TEST_F(GroupDialogs, TheMenuEntriesRunOverTheUsersOwnSettings) {
-    setenv("XDG_CONFIG_HOME", (root_ / "home").c_str(), 1);
+    ostest::ScopedEnv env;
+    env.Set("XDG_CONFIG_HOME", (root_ / "home").c_str());
     int listed = 0;
     PushModalStep([&](TWindow& w) {
         auto& groups = dynamic_cast<TDialogQuintabeGroup&>(w);
@@ -443,7 +445,6 @@ TEST_F(GroupDialogs, TheMenuEntriesRunOverTheUsersOwnSettings) {
     });
     EXPECT_EQ(iRunScheduleDialog(nullptr, {VDateTimeServer::kFormatUTC, 0}), IDCANCEL);
     EXPECT_TRUE(empty);
-    unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

@@ -1,19 +1,28 @@
 // The Point Editor as a user drives it over a site table: OK keeps what was
 // done, Cancel leaves the table as it was (read back with python3-dbfread),
-// the obstruction editor opened from it, and its picture.
+// points typed in the user's grids, the obstruction editor opened from it,
+// and its picture.
 
 #include "win/apps/trelvun/site/dialogs/sitedlg.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <wx/dialog.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
 #include "indep/orlatec/singletn.h"
 #include "indep/orlatec/srvdir.h"
+#include "indep/project/hlpproj.h"
+#include "indep/project/projconv.h"
+#include "indep/project/projdef.h"
+#include "platform/os/paths.h"
 #include "platform/dbase/tests/testtables.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/help.h"
@@ -22,8 +31,11 @@
 #include "platform/ui/testing/guitest.h"
 #include "testsupport/realdata.h"
 #include "win/apps/trelvun/site/dialogs/obsdlg.h"
+#include "win/apps/trelvun/site/dialogs/tests/sitesteps.h"
 #include "win/apps/trelvun/site/dialogs/tests/tablecheck.h"
 #include "win/apps/trelvun/site/sitedoc.h"
+#include "win/project/dialogs/prjsel.h"
+#include "win/project/rules/pagerules.h"
 #include "win/siteimp/dialogs/tests/importsteps.h"
 #include "win/winext/msgboxr.h"
 
@@ -33,6 +45,17 @@ namespace {
 
 using namespace owl;
 using owl::uitest::WaitUntil;
+
+// The program's folders of this test program, set before anything asks for
+// them: user folders of its own, the shipped data of the build tree.
+const bool kFoldersSet = [] {
+    static testsupport::TempDir home;
+    setenv("HOME", home.path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setenv("ORBELLE_SHARE_DIR", std::filesystem::path(ORBELLE_PROJECT_SYSTEM_DIR).parent_path().c_str(), 1);
+    return true;
+}();
 
 class PointEditorDialog : public uitest::GuiTest {
 protected:
@@ -79,8 +102,7 @@ TEST_F(PointEditorDialog, OkKeepsANewPointWhereItWasTyped) {
         EXPECT_EQ(d.NameBox()->GetText().substr(0, 5), "Point");
         Type(*d.NameBox(), "Pier (2)");  // the brackets cannot be typed
         EXPECT_EQ(d.NameBox()->GetText(), "Pier 2");
-        d.SetDlgItemText(IDC_SITE_LATITUDE, "12.5");
-        d.SetDlgItemText(IDC_SITE_LONGITUDE, "-7.25");
+        sitesteps::TypeLatLon(d, 12.5, -7.25);
         d.PressButton(IDOK);
     });
     EXPECT_EQ(iExecuteSiteDialog(nullptr, doc), IDOK);
@@ -190,6 +212,102 @@ TEST_F(PointEditorDialog, TypedNamesStopAtSixteenCharacters) {
     EXPECT_NE(tablecheck::Record(Live(), "Pier 2"), "");
 }
 
+// What has the keyboard focus in the dialog, by the name the user reads
+// beside it; an editable box's own drop-down button is told apart.
+std::string FocusedField(VSiteDlg& d) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(d.GetHandle()->GetHandle()));
+    if (!focus) return "";
+    VCoordinateDPage& page = *d.CoordinatePage();
+    std::vector<std::pair<std::string, wxWindow*>> fields = {
+        {"name", d.NameBox()->GetHandle()},
+        {"coordinate system", page.Projections()->GetHandle()},
+        {"...", page.GetDlgItem(500)},
+    };
+    if (auto* latlon = dynamic_cast<VCoordinateLatLonDPage*>(page.Shown()))
+        for (const auto& [which, angle] : {std::pair{"latitude", latlon->Latitude()}, {"longitude", latlon->Longitude()}})
+            for (const auto& [part, w] : {std::pair<const char*, TWindow*>{"degrees", angle->Degrees()},
+                                          {"minutes", angle->Minutes()},
+                                          {"seconds", angle->Seconds()},
+                                          {"hemisphere", angle->Hemisphere()}})
+                fields.emplace_back(std::string(which) + " " + part, w->GetHandle());
+    if (auto* xy = dynamic_cast<VCoordinateXYDPage*>(page.Shown())) {
+        fields.emplace_back("easting", xy->Easting()->GetHandle());
+        fields.emplace_back("northing", xy->Northing()->GetHandle());
+    }
+    fields.emplace_back("height", page.Shown()->Height()->GetHandle());
+    for (const auto& [label, id] : {std::pair{"New", IDC_SITE_NEW}, {"Delete", IDC_SITE_DELETE},
+                                    {"Obstructions", IDC_SITE_OBSTRUCTIONS}, {"Import", IDC_SITE_IMPORT},
+                                    {"OK", IDOK}, {"Cancel", IDCANCEL}, {"Help", IDHELP}})
+        fields.emplace_back(label, d.GetDlgItem(id));
+    for (const auto& [label, w] : fields) {
+        GtkWidget* widget = w ? w->GetHandle() : nullptr;
+        if (!widget || (focus != widget && !gtk_widget_is_ancestor(focus, widget))) continue;
+        if (dynamic_cast<wxComboBox*>(w) && !GTK_IS_ENTRY(focus)) return label + "'s drop-down button";
+        return label;
+    }
+    return G_OBJECT_TYPE_NAME(focus);
+}
+
+// Tab goes through the fields in the order the user reads them, so that a
+// point typed by keyboard lands where it belongs; Escape closes the editor.
+TEST_F(PointEditorDialog, TabFollowsTheFieldsAndEscapeCloses) {
+    const std::vector<std::string> expected = {
+        "coordinate system", "...", "latitude degrees", "latitude minutes", "latitude seconds",
+        "latitude hemisphere", "longitude degrees", "longitude minutes", "longitude seconds", "longitude hemisphere",
+        "height", "New", "Delete", "Obstructions", "Import", "OK", "Cancel", "Help", "name"};
+    std::vector<std::string> order;
+    PushModalStep([&](TWindow& modal) {
+        VSiteDlg& d = Dialog(modal);
+        ASSERT_TRUE(uitest::WaitUntilPainted(*d.CoordinatePage()->Shown()));
+        modal.GetHandle()->Raise();
+        d.NameBox()->SetFocus();
+        ASSERT_TRUE(WaitUntil([&] { return FocusedField(d) == "name"; }, "the focus in the name box"));
+        wxUIActionSimulator keys;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const std::string before = FocusedField(d);
+            keys.Char(WXK_TAB);
+            if (!WaitUntil([&] { return FocusedField(d) != before; }, "the focus to move from " + before)) break;
+            order.push_back(FocusedField(d));
+        }
+        keys.Char(WXK_ESCAPE);
+        auto& window = dynamic_cast<wxDialog&>(*modal.GetHandle());
+        if (!WaitUntil([&] { return !window.IsModal(); }, "Escape to close the editor")) d.PressButton(IDCANCEL);
+    });
+    EXPECT_EQ(iExecuteSiteDialog(nullptr, doc), IDCANCEL);
+    EXPECT_EQ(order, expected);
+}
+
+// A point typed on the keyboard alone, Tab between the fields, is stored
+// with the values where they were typed.
+TEST_F(PointEditorDialog, PointTypedByKeyboardIsStoredAsTyped) {
+    PushModalStep([&](TWindow& modal) {
+        VSiteDlg& d = Dialog(modal);
+        d.PressButton(IDC_SITE_NEW);
+        ASSERT_TRUE(uitest::WaitUntilPainted(*d.CoordinatePage()->Shown()));
+        modal.GetHandle()->Raise();
+        d.NameBox()->SetFocus();
+        ASSERT_TRUE(WaitUntil([&] { return FocusedField(d) == "name"; }, "the focus in the name box"));
+        d.NameBox()->SetEditSel(0, 16);
+        wxUIActionSimulator keys;
+        // Name, then past the coordinate system and its button to the latitude.
+        keys.Text("Quay\t\t\t47\t22\t12\t\t8\t32\t24\t\t436.5");
+        ASSERT_TRUE(WaitUntil([&] { return d.CoordinatePage()->Shown()->Height()->GetText() == "436.5"; },
+                              "the height typed"));
+        uitest::Drain();
+        EXPECT_TRUE(uitest::Screenshot(modal, uitest::ScreenshotPath("point-editor-typed-by-keyboard.png")));
+        d.PressButton(IDOK);
+        if (dynamic_cast<wxDialog&>(*modal.GetHandle()).IsModal()) d.PressButton(IDCANCEL);
+    });
+    EXPECT_EQ(iExecuteSiteDialog(nullptr, doc), IDOK);
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
+    VSite quay;
+    ASSERT_TRUE(doc.GetLocation(quay, "Quay"));
+    EXPECT_NEAR(quay.GetCoordinate().y * 180 / M_PI, 47.37, 1e-7);
+    // The hemispheres stay those of the point New started from (north, west).
+    EXPECT_NEAR(quay.GetCoordinate().x * 180 / M_PI, -8.54, 1e-7);
+    EXPECT_NEAR(quay.GetCoordinate().z, 436.5, 1e-3);
+}
+
 // Import: the points picked in the Point Import dialog join the table and
 // the name list; the name that was shown stays chosen.
 TEST_F(PointEditorDialog, ImportAddsThePickedPointsToTheList) {
@@ -258,6 +376,123 @@ TEST_F(PointEditorDialog, PictureIsTaken) {
     options.initialName = "Rover";
     EXPECT_EQ(iExecuteSiteDialog(nullptr, doc, options), IDCANCEL);
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
+}
+
+// A point typed in one of the user's grids is stored where the projection
+// engine's own inverse puts it, in the Point Editor and the Control Point
+// Editor alike; the dialog hands its opener the grid it was typed in.
+class PointEditorGrids : public PointEditorDialog {
+protected:
+    void SetUp() override {
+        PointEditorDialog::SetUp();
+        // The user's definitions: the shipped ones, UTM zone 32 north, the
+        // Swiss national grid from its shipped template, and a local grid in
+        // feet on the UTM zone, shifted and turned.
+        const VProjectionFolders folders = ProgramProjectionFolders();
+        const std::string user = os::FindFileNoCase(folders.user, "USRPRJ.DAT").value().string();
+        const std::string shipped = os::FindFileNoCase(folders.system, "USRPRJ.DAT").value().string();
+        std::filesystem::copy_file(shipped, user, std::filesystem::copy_options::overwrite_existing);
+        VProjectionDefManager definitions(user.c_str(), 10001);
+        VProjectionDefManager templates(os::FindFileNoCase(folders.system, "PRJDEFS.DAT").value().c_str(), 1);
+        auto utm = std::make_unique<VProjectionDef>();
+        utm->type = 53;
+        std::snprintf(utm->name, sizeof utm->name, "UTM 32N");
+        utm->datumId = 10008;
+        utm->params[6] = 32;
+        utm->params[7] = 0.9996;
+        auto swiss = std::make_unique<VProjectionDef>();
+        ASSERT_TRUE(templates.GetById(57, swiss.get()));
+        swiss->flags = 0;
+        std::snprintf(swiss->name, sizeof swiss->name, "Swiss LV03");
+        auto local = std::make_unique<VProjectionDef>();
+        local->type = kProjTypeLocalGrid;
+        std::snprintf(local->name, sizeof local->name, "Site grid");
+        local->datumId = 10008;
+        local->unitFactor = 0.3048;
+        local->params[1] = -510000;
+        local->params[2] = -5340000;
+        local->params[3] = -400;
+        local->params[4] = 0.01;
+        VProjectionDef* base = utm.get();
+        for (auto* d : {&utm, &swiss, &local}) {
+            // The grid's base is known by its id, given as it is added.
+            if (d == &local) (*d)->AttachBaseDefinition(base, false);
+            ids.push_back(definitions.NextId());
+            definitions.AddDefinition(d->release(), false);
+        }
+        ASSERT_TRUE(definitions.Save(user.c_str()));
+    }
+    // The user picks the definition of that list text on the page.
+    static void Choose(VCoordinateDPage& page, const std::string& text) {
+        const int index = page.Projections()->FindExactString(text, -1);
+        ASSERT_GE(index, 0) << text;
+        sitesteps::ChooseDefinition(page, index);
+    }
+    std::vector<int16_t> ids;  // UTM, Swiss, local grid
+};
+
+TEST_F(PointEditorGrids, TypedGridPointIsStoredAsTheEngineInvertsIt) {
+    const struct {
+        const char* caption;
+        const char* definition;
+        int definitionIndex;
+        double easting, northing, height;
+        const char* picture;
+    } cases[] = {
+        {"Point Editor", "UTM 32N (meters)", 0, 512345.678, 5346789.012, 456.789,
+         "point-editor-utm.png"},
+        {"Control Point Editor", "Swiss LV03 (meters)", 1, 683456.789, 247123.456, 501.234,
+         "control-point-editor-swiss.png"},
+        {"Point Editor", "Site grid (intl. feet)", 2, 7654.321, 12345.678, 180.5, "point-editor-local-grid.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.definition);
+        const int16_t id = ids.at(static_cast<std::size_t>(c.definitionIndex));
+        const std::string name = "Grid " + std::to_string(c.definitionIndex);
+        // The step presses OK whatever failed, so that the dialog ends.
+        const auto type = [&](VSiteDlg& d) {
+            VCoordinateDPage& page = *d.CoordinatePage();
+            ASSERT_TRUE(uitest::WaitUntilPainted(page));
+            // A new point where the grids are defined, then shown in the grid.
+            d.PressButton(IDC_SITE_NEW);
+            Type(*d.NameBox(), name);
+            sitesteps::TypeLatLon(d, 47.4, 8.5);
+            Choose(page, c.definition);
+            auto* xy = dynamic_cast<VCoordinateXYDPage*>(page.Shown());
+            ASSERT_NE(xy, nullptr);
+            ASSERT_TRUE(uitest::WaitUntilPainted(*xy));
+            xy->Easting()->SetText(sFormatFixed(c.easting, 3));
+            xy->Northing()->SetText(sFormatFixed(c.northing, 3));
+            xy->Height()->SetText(sFormatFixed(c.height, 3));
+            EXPECT_TRUE(uitest::Screenshot(d, uitest::ScreenshotPath(c.picture)));
+        };
+        PushModalStep([&](TWindow& modal) {
+            type(Dialog(modal));
+            Dialog(modal).PressButton(IDOK);
+            if (dynamic_cast<wxDialog&>(*modal.GetHandle()).IsModal()) {
+                ADD_FAILURE() << "OK did not close the dialog";
+                Dialog(modal).PressButton(IDCANCEL);
+            }
+        });
+        VSiteDialogOptions options;
+        options.caption = c.caption;
+        VSiteDialogProjection projection;
+        const int closed = iExecuteSiteDialog(nullptr, doc, options, &projection);
+        EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
+        ASSERT_EQ(closed, IDOK);
+        EXPECT_EQ(projection.id, static_cast<uint16_t>(id)) << "the grid the point was typed in";
+
+        VSite stored;
+        ASSERT_TRUE(doc.GetLocation(stored, name.c_str()));
+        std::unique_ptr<VProjectionConverter> inverse(
+            VProjectionConverterBuilder().BuildToGeographic(ProgramProjectionFiles(), id, nullptr, false));
+        VCoordinate expected(c.easting, c.northing, c.height);
+        inverse->Convert(&expected);
+        // The table keeps degrees to 7 decimals: 1e-9 rad is 6 mm.
+        EXPECT_NEAR(stored.GetCoordinate().x, expected.x, 1e-9);
+        EXPECT_NEAR(stored.GetCoordinate().y, expected.y, 1e-9);
+        EXPECT_NEAR(stored.GetCoordinate().z, expected.z, 1e-3);
+    }
 }
 
 }  // namespace

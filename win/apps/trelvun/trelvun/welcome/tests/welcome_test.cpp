@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/os/tests/scoped_env.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
@@ -16,13 +17,14 @@ using namespace owl;
 
 class Welcome : public uitest::GuiTest {
 protected:
+    // Puts back the settings folder the test runner gave.
+    ostest::ScopedEnv env_;
     void SetUp() override {
         GuiTest::SetUp();
-        setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+        env_.Set("XDG_CONFIG_HOME", dir.path().c_str());
         vAddWelcomeDialogResources(owl::ProgramModule());
     }
     void TearDown() override {
-        unsetenv("XDG_CONFIG_HOME");
         GuiTest::TearDown();
     }
     static void Click(TWindow& modal, int id) { dynamic_cast<TDialog&>(modal).PressButton(id); }

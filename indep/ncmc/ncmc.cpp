@@ -1,4 +1,4 @@
-#include "platform/protocol/ncmc.h"
+#include "indep/ncmc/ncmc.h"
 
 #include <algorithm>
 
@@ -51,54 +51,55 @@ bool NcmcReader::Next(uint8_t* byte)
     return source_.readByte(byte);
 }
 
+bool NcmcReader::Reject(const std::vector<uint8_t>& candidate)
+{
+    const auto next = std::find(candidate.begin() + 1, candidate.end(), kStart);
+    const size_t keep = static_cast<size_t>(candidate.end() - next);
+    if (pushback_.size() + keep > kPushbackSize)
+        return false;
+    pushback_.insert(pushback_.begin(), next, candidate.end());
+    return true;
+}
+
 NcmcReader::Status NcmcReader::ReadFrame(std::vector<uint8_t>& frame, size_t limit, std::chrono::milliseconds syncBound)
 {
-    os::Clock& clock = os::CurrentClock();
-    for (;;) {
+    os::Clock& clock = source_.clock ? *source_.clock : os::CurrentClock();
+    auto t0 = clock.Monotonic();
+    for (bool wholeCandidate = false;;) {
         if (source_.cancelled && source_.cancelled())
             return Status::kCancelled;
-        const auto t0 = clock.Monotonic();
+        // A refused header keeps the sync bound running; a whole candidate
+        // refused starts it again.
+        if (wholeCandidate)
+            t0 = clock.Monotonic();
         frame.clear();
         uint8_t b = 0;
-        // Hunt for a start byte whose header is sound.
-        for (;;) {
-            do {
-                if (!Next(&b))
-                    return Status::kReadFailed;
-                if (b != kStart && clock.Monotonic() - t0 > syncBound)
-                    return Status::kSyncTimeout;
-            } while (b != kStart);
-            frame.assign(1, b);
-            for (int i = 1; i < 4; ++i) {
-                if (!Next(&b))
-                    return Status::kReadFailed;
-                frame.push_back(b);
-            }
-            if (frame[2] == static_cast<uint8_t>(255 - frame[1]))
-                break;
-            // Skipped byte by byte: what followed the start byte is looked at again.
-            if (pushback_.size() + 3 > kPushbackSize)
-                return Status::kOverflow;
-            pushback_.insert(pushback_.begin(), frame.begin() + 1, frame.end());
-        }
-        const size_t n = kHeaderSize + frame[3];
-        while (frame.size() < n) {
+        do {
+            if (!Next(&b))
+                return Status::kReadFailed;
+            if (b != kStart && clock.Monotonic() - t0 > syncBound)
+                return Status::kSyncTimeout;
+        } while (b != kStart);
+        frame.push_back(b);
+        // The header, then (when it is sound) the payload and the sum: all
+        // of them are the candidate, read again from its next start byte
+        // when it is refused.
+        size_t whole = kHeaderSize;
+        while (frame.size() < whole) {
             if (!Next(&b))
                 return Status::kReadFailed;
             frame.push_back(b);
+            if (frame.size() == kHeaderSize && frame[2] == static_cast<uint8_t>(255 - frame[1]))
+                whole = kHeaderSize + frame[3] + kSumSize;
         }
-        uint8_t lo = 0, hi = 0;
-        if (!Next(&lo) || !Next(&hi))
-            return Status::kReadFailed;
-        const uint16_t sum = static_cast<uint16_t>(lo | hi << 8);
-        if (sum == FrameSum(frame.data(), n) && n - 2 <= limit)
+        const size_t n = whole - kSumSize;
+        if (whole > kHeaderSize && FrameAt(frame) == n && n - 2 <= limit) {
+            frame.resize(n);
             return Status::kOk;
-        // Read again from the next start byte; the sum bytes are dropped.
-        const auto next = std::find(frame.begin() + 1, frame.end(), kStart);
-        const size_t keep = static_cast<size_t>(frame.end() - next);
-        if (pushback_.size() + keep > kPushbackSize)
+        }
+        if (!Reject(frame))
             return Status::kOverflow;
-        pushback_.insert(pushback_.begin(), next, frame.end());
+        wholeCandidate = whole > kHeaderSize;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "platform/protocol/ncmc.h"
+#include "indep/ncmc/ncmc.h"
 
 #include <deque>
 #include <string>
@@ -72,6 +72,9 @@ TEST(Ncmc, ReaderResynchronisesOnDamagedFrames) {
     hidden.insert(hidden.end(), b.begin(), b.end());
     hidden.push_back(0);
     hidden.push_back(0);
+    // A header whose length byte was hit: what it takes for its sum is the
+    // start of the next frame.
+    const Bytes shortened = {0x01, 0x20, 0xDF, 0x00, 0x77};
     struct Case {
         const char* what;
         Bytes stream;
@@ -81,6 +84,7 @@ TEST(Ncmc, ReaderResynchronisesOnDamagedFrames) {
         {"wrong complement skipped", Cat({Bytes{0x01, 0x10, 0x10}, a, b}), {10, 11}},
         {"bad sum", Cat({badSum, a}), {10}},
         {"frame inside a damaged one", Cat({hidden, a}), {11, 10}},
+        {"frame starting in a damaged one's sum", Cat({shortened, b, a}), {11, 10}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -134,7 +138,7 @@ TEST(Ncmc, ReaderEndsOnLongFramesTimeoutAndCancel) {
     }
     {
         // Clear forgets what was kept to read again: a damaged frame that
-        // holds a whole one and the start of another.
+        // holds a whole one and the start of another (its sum is kept too).
         const Bytes inner = ncmc::Encode(11, Bytes{4});
         Bytes payload = inner;
         payload.push_back(0x01);
@@ -145,7 +149,7 @@ TEST(Ncmc, ReaderEndsOnLongFramesTimeoutAndCancel) {
         NcmcReader reader = s.Reader();
         ASSERT_EQ(reader.ReadFrame(frame, 259), NcmcReader::Status::kOk);
         EXPECT_EQ(frame[1], 11);
-        EXPECT_EQ(reader.Pending(), 2u);
+        EXPECT_EQ(reader.Pending(), 4u);  // 0x01, 0x02 and the sum
         reader.Clear();
         EXPECT_EQ(reader.Pending(), 0u);
     }

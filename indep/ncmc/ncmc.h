@@ -4,9 +4,10 @@
 // (255 - id), payload length n, n payload bytes, then the 16-bit byte sum of
 // everything before it, low byte first.
 //
-// NcmcReader reads frames from a byte source with the receivers' resync
-// rule: a frame whose sum is wrong or that is longer than the caller takes
-// is read again from its next 0x01 on, out of a bounded pushback buffer.
+// NcmcReader is the one reader of these frames on a link. Its resync rule:
+// a candidate whose header or sum is wrong, or that is longer than the
+// caller takes, is read again from its next 0x01 on (its sum bytes too, so
+// a frame that begins there is not lost), out of a bounded pushback buffer.
 
 #include <chrono>
 #include <cstddef>
@@ -15,7 +16,20 @@
 #include <span>
 #include <vector>
 
+namespace os {
+class Clock;
+}
+
 namespace ncmc {
+
+// Message ids of the receivers' links (the communications library's
+// Pellion model and the configuration library).
+inline constexpr uint8_t kMsgInformation = 45;     // version information
+inline constexpr uint8_t kMsgReceiverStatus = 49;
+inline constexpr uint8_t kMsgIdentify = 63;        // link initialisation
+inline constexpr uint8_t kMsgFileSystem = 70;      // records with a sub-id
+inline constexpr uint8_t kMsgSetElevationMask = 81;
+inline constexpr uint8_t kMsgAck = 126;
 
 inline constexpr uint8_t kStart = 0x01;
 inline constexpr size_t kHeaderSize = 4;
@@ -51,11 +65,13 @@ public:
         std::function<bool(uint8_t*)> readByte;
         // Polled before each frame; true ends the read.
         std::function<bool()> cancelled;
+        // The sync bound's clock; the process's current one when none.
+        os::Clock* clock = nullptr;
     };
     explicit NcmcReader(Source source) : source_(std::move(source)) {}
 
     // One verified frame of at most limit + 2 bytes (`frame` gets it without
-    // its sum). Bytes of a rejected frame from its next 0x01 on are read
+    // its sum). Bytes of a rejected candidate from its next 0x01 on are read
     // again first; no 0x01 within `syncBound` of the clock is kSyncTimeout.
     Status ReadFrame(std::vector<uint8_t>& frame, size_t limit,
                      std::chrono::milliseconds syncBound = std::chrono::milliseconds(2000));
@@ -65,6 +81,8 @@ public:
 
 private:
     bool Next(uint8_t* byte);
+    // Keeps the candidate's bytes from its next start byte on to read again.
+    bool Reject(const std::vector<uint8_t>& candidate);
 
     Source source_;
     std::vector<uint8_t> pushback_;
