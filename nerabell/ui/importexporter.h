@@ -42,7 +42,8 @@ public:
     void ClearMemory();
     // A pane tells which directory it now shows.
     void PaneShows(ImportExporterInsert& pane, IDirectoryInfo* directory);
-    void DevicesDisconnected() {}
+    // A pane found its device not connected: the window is not either.
+    void DevicesDisconnected() { DisconnectDevices(); }
     // A warning in the prompt, answered with OK.
     void Refuse(const std::string& text);
 

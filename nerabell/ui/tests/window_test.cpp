@@ -132,6 +132,10 @@ TEST_F(DownloadUpload, ShowsBothTreesFiltersAndDownloadsFromTheInstrument)
         EXPECT_EQ(win.CopySelection(false), S_OK);
         owl::uitest::Screenshot(win, owl::uitest::ScreenshotPath("download-upload-copied.png"));
         EXPECT_TRUE(Has(win.LocalPane().RowNames(), "FIRST.PDC"));
+
+        // Leaving the connected device disconnects the window: the button says so at once.
+        ASSERT_EQ(win.DevicePane().OpenParent(), S_OK);
+        EXPECT_EQ(win.ButtonText(4606), "Co&nnect");
         win.PressButton(1);
     });
     EXPECT_EQ(window.Execute(), 1);
