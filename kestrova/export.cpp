@@ -5,7 +5,6 @@
 #include "classlib/base/entryguard.h"
 #include "kestrova/convert/records.h"
 #include "kestrova/dialogs/forms.h"
-#include "kestrova/xml/jobreader.h"
 #include "platform/os/debugout.h"
 
 namespace {
@@ -23,7 +22,6 @@ extern "C" __attribute__((visibility("default"))) int ShowRinexConversionDlg(
         kEntryFailed,
         [](const std::string& text) { os::OutputDebugString("ShowRinexConversionDlg: " + text + "\n"); },
         [&] {
-            kestrova::XercesSession xerces;
             // The host always passes its XML folder; without one the job files'
             // DTD is looked for beside this library only.
             vcl::TFormRinexConvert form(caller, fileFamily, hostDir ? hostDir : "");

@@ -3,7 +3,7 @@
 # it, beside RTKLIB's convbin on the same file: CPU seconds (user + system)
 # summed over interleaved runs, and convbin's CPU over ours (above 1: ours is
 # faster). Run on an optimised build:
-#   bench/rinex/process_vs_convbin.sh build/release/kestrova/convert/kestrova-convert [RUNS]
+#   bench/rinex/process_vs_convbin.sh build/release/bin/kestrova-convert [RUNS]
 set -euo pipefail
 ours=${1:?the kestrova-convert program}
 runs=${2:-20}
@@ -22,14 +22,21 @@ cpu() {  # CPU seconds of the command
     t=$( { time "$@" >/dev/null 2>&1; } 2>&1 )
     awk '{print $1 + $2}' <<<"$t"
 }
+# The OEM4-style file repeated to 40 MB, where the fixed start no longer counts.
+big="$work/oemv_40mb.gps"
+while [ ! -s "$big" ] || [ "$(stat -c %s "$big")" -lt $((40 << 20)) ]; do
+    cat "$data/rcvraw/oemv_200911218.gps" >>"$big"
+done
+files+=("$big nov 2009/12/18")
 printf '%-28s %10s %10s %8s\n' file ours convbin ratio
 for entry in "${files[@]}"; do
     read -r file format week <<<"$entry"
+    [[ $file = /* ]] && in=$file || in=$data/$file
     a=0 b=0
     for ((i = 0; i < runs; ++i)); do
-        a=$(awk -v s="$a" -v t="$(cpu "$ours" "$data/$file" "$work/o" "$work/n" "$work/g")" 'BEGIN{print s + t}')
+        a=$(awk -v s="$a" -v t="$(cpu "$ours" "$in" "$work/o" "$work/n" "$work/g")" 'BEGIN{print s + t}')
         b=$(awk -v s="$b" -v t="$(cpu convbin -r "$format" -tr "$week" 00:00:00 -v 2.11 -od -os -oi -ot -ol \
-            -o "$work/co" -n "$work/cn" -g "$work/cg" "$data/$file")" 'BEGIN{print s + t}')
+            -o "$work/co" -n "$work/cn" -g "$work/cg" "$in")" 'BEGIN{print s + t}')
     done
-    printf '%-28s %10.3f %10.3f %8.2f\n' "$file" "$a" "$b" "$(awk -v a="$a" -v b="$b" 'BEGIN{print (a > 0 ? b / a : 0)}')"
+    printf '%-28s %10.3f %10.3f %8.2f\n' "$(basename "$file")" "$a" "$b" "$(awk -v a="$a" -v b="$b" 'BEGIN{print (a > 0 ? b / a : 0)}')"
 done

@@ -9,25 +9,12 @@
 #include "classlib/io/dispatch/ncgetfile.h"
 #include "classlib/io/pellion/getpellionfile.h"
 #include "classlib/io/rinex/getrfile.h"
+#include "kestrova/convert/joboccupations.h"
 #include "kestrova/convert/messages.h"
-#include "kestrova/xml/jobreader.h"
 
 namespace kestrova {
 
 namespace {
-
-NSiteObs* PlainCopy(const NSiteObs& o)
-{
-    auto* c = new NSiteObs();
-    c->name = o.name;
-    c->number = o.number;
-    c->antennaHeight = o.antennaHeight;
-    c->start = o.start;
-    c->end = o.end;
-    c->position = o.position;
-    c->antenna = o.antenna;
-    return c;
-}
 
 std::string Height(double h)
 {
@@ -37,25 +24,31 @@ std::string Height(double h)
 }
 
 // A Pellion data file's job file may list more occupations than the file's
-// own site record; then the job's take their place.
-void TakeJobOccupations(NReceiver& receiver, const char* path, NCPTList<NSiteObs>& local)
+// own site record; then the job's take their place. False (with the reason
+// in `why`) when a job file lies there but could not be read.
+bool TakeJobOccupations(NReceiver& receiver, const char* path, NCPTList<NSiteObs>& local, std::string* why)
 {
     // The reader's kind first: the type tests ask every reader family again.
     if (!dynamic_cast<NPellionReceiver*>(&receiver))
-        return;
+        return true;
     const int type = GetReceiverType(NString(path));
     if (type != 47 && type != 48)
-        return;
-    XercesSession xerces;
-    PellionXMLReader jobs;
-    if (!jobs.FindFileInfo(path))
-        return;
-    const std::vector<PellionSiteObs>& listed = jobs.GetSiteObsList(jobs.FindEntry(path));
-    if (listed.size() <= 1)
-        return;
+        return true;
+    NCPTList<NSiteObs> listed;
+    switch (ReadJobOccupations(path, listed, why)) {
+    case JobRead::kFailed:
+        return false;
+    case JobRead::kNone:
+        return true;
+    case JobRead::kListed:
+        break;
+    }
+    if (listed.Count() <= 1)
+        return true;
     local.Clear();
-    for (const PellionSiteObs& o : listed)
-        local.Append(PlainCopy(o));
+    for (int i = 0; i < listed.Count(); ++i)
+        local.Append(PlainCopy(*listed.At(i)));
+    return true;
 }
 
 // The conversion reads receiver data files, not RINEX of any version.
@@ -87,7 +80,8 @@ bool ReadInputHeader(PKestrovaOptions& options, const char* path, std::string* w
         NCPTList<NSiteObs>& own = receiver->GetSiteObsList();
         for (int i = 0; i < own.Count(); ++i)
             local.Append(PlainCopy(*own.At(i)));
-        TakeJobOccupations(*receiver, path, local);
+        if (!TakeJobOccupations(*receiver, path, local, why))
+            return false;
 
         double h = header.antennaHeight;
         if (local.Count() == 1) {

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "classlib/base/numparse.h"
+#include "kestrova/convert/joboccupations.h"
 #include "kestrova/convert/messages.h"
-#include "kestrova/xml/jobreader.h"
 #include "platform/os/paths.h"
 #include "platform/ui/application.h"
 #include "platform/ui/commondialog.h"
@@ -316,7 +316,7 @@ TFormRinexConvert::TFormRinexConvert(const kestrova::PKestrovaProgramID& caller,
       fileList_(new owl::TComboBox(this, IDC_FILELIST))
 {
     if (!hostDir.empty())
-        kestrova::PellionXMLReader::AddSearchDirectory(hostDir);
+        kestrova::AddJobSearchDirectory(hostDir);
 }
 
 bool TFormRinexConvert::Find(owl::TEventInfo& info)

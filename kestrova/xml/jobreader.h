@@ -16,6 +16,7 @@
 #include <xercesc/sax/HandlerBase.hpp>
 
 #include "classlib/base/ncexception.h"
+#include "kestrova/xml/jobfiles.h"
 #include "kestrova/xml/jobrecords.h"
 #include "kestrova/xml/parsermemory.h"
 
@@ -110,9 +111,5 @@ private:
     std::vector<PellionReceiverFileInfo> entries_;
     std::vector<std::string> errors_;
 };
-
-// The bare names of the job files of a folder: every "*.stx", then every
-// "*.kix" (extensions in any case), each group sorted by name.
-std::vector<std::string> FindPellionCompanionFiles(const std::string& folder);
 
 }  // namespace kestrova

@@ -18,7 +18,7 @@
 #include "gantrel/jobxml.h"
 #include "kestrova/convert/converter.h"
 #include "kestrova/convert/inputheader.h"
-#include "kestrova/xml/jobreader.h"
+#include "kestrova/convert/joboccupations.h"
 #include "platform/os/tests/scoped_env.h"
 #include "testsupport/realdata.h"
 
@@ -91,7 +91,8 @@ class JobOccupations : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        PellionXMLReader::AddSearchDirectory(KESTROVA_DTD_DIR);
+        SetJobLibraryFolder(KESTROVA_JOBXML_DIR);
+        AddJobSearchDirectory(KESTROVA_DTD_DIR);
         data_ = WriteDataFile(dir_ / "SITE0101.plq");
         std::unique_ptr<NReceiver> r(GetReceiver(NString(data_.c_str()), 1, 1, 0));
         ASSERT_TRUE(r);
@@ -164,6 +165,22 @@ TEST_F(JobOccupations, ABrokenJobFileLeavesTheFilesOwn)
     // A job file that cannot be read names no entry.
     EXPECT_TRUE(ReadInputHeader(opt, data_.c_str()));
     EXPECT_EQ(opt.markerName, "PIER 7");
+}
+
+TEST_F(JobOccupations, AMissingJobLibraryIsNamedWhenAJobFileIsToBeRead)
+{
+    testsupport::TempDir empty;
+    SetJobLibraryFolder(empty.path());
+    PKestrovaOptions opt;
+    std::string why;
+    // No job file: nothing is loaded, the file's own occupation is taken.
+    EXPECT_TRUE(ReadInputHeader(opt, data_.c_str(), &why));
+    WriteJob(dir_ / "site.stx", first_, {{"EAST", "1.5", 0, 2}, {"WEST", "2.25", 3, 5}});
+    const bool read = ReadInputHeader(opt, data_.c_str(), &why);
+    SetJobLibraryFolder(KESTROVA_JOBXML_DIR);
+    EXPECT_FALSE(read);
+    EXPECT_NE(why.find("libkestrova_jobxml.so"), std::string::npos) << why;
+    EXPECT_NE(why.find("Reinstall the program"), std::string::npos) << why;
 }
 
 namespace {
