@@ -151,6 +151,7 @@ TEST_F(DownloadWindow, AFailedDiscoveryKeepsTheKnownReceiversAndSaysWhy) {
     const std::string off = "The Bluetooth adapter \"pc\" (hci0) is off. Switch it on and try again.";
     backend_.FailDiscovery(bluetooth::DiscoveryResult::Outcome::AdapterOff, off);
     std::string shown;
+    bool shot = false;
     Run([&](CFileDownloadDlg& d) {
         owl::PushModalStep([](owl::TWindow& w) {
             // Rebuild the list.
@@ -160,6 +161,7 @@ TEST_F(DownloadWindow, AFailedDiscoveryKeepsTheKnownReceiversAndSaysWhy) {
         });
         owl::PushModalStep([&](owl::TWindow& w) {
             auto& box = dynamic_cast<owl::TDialog&>(w);
+            shot = owl::uitest::Screenshot(box, owl::uitest::ScreenshotPath("lissomar-discovery-adapter-off.png"));
             shown = box.GetDlgItemText(owl::IDC_MESSAGEBOX_TEXT);
             std::replace(shown.begin(), shown.end(), '\n', ' ');  // as the box wraps it
             box.PressButton(owl::IDOK);
@@ -168,6 +170,7 @@ TEST_F(DownloadWindow, AFailedDiscoveryKeepsTheKnownReceiversAndSaysWhy) {
     });
     EXPECT_EQ(shown, "A problem was encountered while discovering devices.\r \r " + off +
                          "\r \r Please ensure your bluetooth dongle is connected and working properly.");
+    EXPECT_TRUE(shot);
     EXPECT_EQ(Settings(store_).ReadDeviceList().entries.size(), 1u);
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);
 }
