@@ -161,6 +161,13 @@ bool PrivateBluez::SetPowered(const std::string& adapter, bool on) {
                        g_variant_new("(ssv)", "org.bluez.Adapter1", "Powered", g_variant_new_boolean(on)));
 }
 
+bool PrivateBluez::RefuseAdapterMethod(const std::string& adapter, const std::string& method,
+                                       const std::string& errorName, const std::string& message) {
+    const std::string code = "raise dbus.exceptions.DBusException('" + message + "', name='" + errorName + "')";
+    return CallService(address_, "/org/bluez/" + adapter, "org.freedesktop.DBus.Mock", "AddMethod",
+                       g_variant_new("(sssss)", "org.bluez.Adapter1", method.c_str(), "", "", code.c_str()));
+}
+
 void PrivateBluez::Freeze() {
     if (mock_ <= 0 || frozen_ || ::kill(mock_, SIGSTOP) != 0)
         return;

@@ -28,6 +28,10 @@ public:
     bool AddDevice(const std::string& adapter, const std::string& address, const std::string& alias);
     // Switches adapter "hciN" on or off.
     bool SetPowered(const std::string& adapter, bool on);
+    // From now on the adapter's method (no arguments) answers the D-Bus error
+    // `errorName` with `message`.
+    bool RefuseAdapterMethod(const std::string& adapter, const std::string& method, const std::string& errorName,
+                             const std::string& message);
 
     // Stops the service (it takes calls and answers none) and lets it go on.
     void Freeze();

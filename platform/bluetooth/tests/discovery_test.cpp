@@ -87,20 +87,42 @@ TEST(BluezDiscovery, TheDefaultAdapterIsThePoweredOneOfTheLowestNumber) {
     EXPECT_EQ(DefaultAdapter({}), nullptr);
 }
 
+// Off as BlueZ lists it, or as it answers the inquiry's start (switched off
+// meanwhile, or blocked); other refusals keep BlueZ's own words.
 TEST(BluezDiscovery, AnAdapterThatIsOffIsReportedWithWhatToDo) {
-    testing::PrivateBluez bluez;
-    ASSERT_EQ(bluez.Problem(), "");
-    ASSERT_TRUE(bluez.AddAdapter("hci0", "survey-pc"));
-    ASSERT_TRUE(bluez.SetPowered("hci0", false));
-    os::ManualClock clock;
-    clock.SetSettle([&] { bluez.Settle(); });
-    transport::WaitContext waits(&clock);
-    DiscoveryResult r = DiscoverDevices({std::chrono::seconds(10), &waits});
-    EXPECT_EQ(r.outcome, DiscoveryResult::Outcome::AdapterOff);
-    EXPECT_EQ(r.error,
-              "The Bluetooth adapter \"survey-pc\" (hci0) is off. Switch it on in the system's Bluetooth settings (or "
-              "with \"bluetoothctl power on\") and try again.");
-    EXPECT_EQ(clock.Monotonic().time_since_epoch().count(), 0) << "no inquiry was tried";
+    const std::string off =
+        "The Bluetooth adapter \"survey-pc\" (hci0) is off. Switch it on in the system's Bluetooth settings (or with "
+        "\"bluetoothctl power on\") and try again.";
+    struct Case {
+        const char* what;
+        bool powered;
+        const char* refusal;  // StartDiscovery's error ("": none)
+        DiscoveryResult::Outcome outcome;
+        std::string error;
+        std::chrono::milliseconds elapsed;
+    } cases[] = {
+        {"listed as off", false, "", DiscoveryResult::Outcome::AdapterOff, off, {}},
+        {"not ready to inquire", true, "org.bluez.Error.NotReady", DiscoveryResult::Outcome::AdapterOff, off, {}},
+        {"busy", true, "org.bluez.Error.InProgress", DiscoveryResult::Outcome::Failed,
+         "The Bluetooth inquiry could not start (refused).", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::PrivateBluez bluez;
+        ASSERT_EQ(bluez.Problem(), "");
+        ASSERT_TRUE(bluez.AddAdapter("hci0", "survey-pc"));
+        ASSERT_TRUE(bluez.SetPowered("hci0", c.powered));
+        if (*c.refusal) {
+            ASSERT_TRUE(bluez.RefuseAdapterMethod("hci0", "StartDiscovery", c.refusal, "refused"));
+        }
+        os::ManualClock clock;
+        clock.SetSettle([&] { bluez.Settle(); });
+        transport::WaitContext waits(&clock);
+        DiscoveryResult r = DiscoverDevices({std::chrono::seconds(10), &waits});
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(clock.Monotonic().time_since_epoch(), c.elapsed) << "no inquiry was waited for";
+    }
 }
 
 // A service that takes calls and answers none: each wait ends at its
