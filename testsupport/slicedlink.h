@@ -57,6 +57,7 @@ public:
     }
     FUZZINPUT_HARNESS long WriteNow(const void*, size_t length) override {
         held_ = Hold::kNone;
+        ++writes_;
         return static_cast<long>(length);
     }
     FUZZINPUT_HARNESS bool PollReady(transport::Direction direction, transport::Millis) override {
@@ -76,6 +77,11 @@ public:
     FUZZINPUT_HARNESS void PurgeOutput() override {}
 
     FUZZINPUT_HARNESS bool Exhausted() const { return at_ == size_; }
+    // The stream and how much of it has been handed out, for targets that
+    // check a reply read against what was sent.
+    FUZZINPUT_HARNESS const uint8_t* Stream() const { return stream_; }
+    FUZZINPUT_HARNESS size_t Delivered() const { return at_; }
+    FUZZINPUT_HARNESS size_t Writes() const { return writes_; }
 
 private:
     enum class Hold : uint8_t { kNone, kUntilLook, kUntilWrite };
@@ -99,6 +105,7 @@ private:
     size_t at_ = 0;
     size_t left_ = 0;
     size_t slice_ = 0;
+    size_t writes_ = 0;
     Hold held_ = Hold::kUntilWrite;
 };
 

@@ -183,25 +183,24 @@ void SaveDeviceSettings(IDeviceInfo* device, LearnedFigures& figures, uint32_t& 
         if (SUCCEEDED(ir->GetIrdaDevice(name.Out())))
             irda = name.Utf8();
     }
-    const std::pair<const char*, std::string> values[] = {
-        {"Port", std::to_string(port)},
-        {"Baud", baudText},
-        {"DataBit", TextOf(kDataBits, word)},
-        {"Parity", TextOf(kParity, word)},
-        {"StopBit", TextOf(kStopBits, word)},
-        {"DeviceUsed", TextOf(kLink, word)},
-        {"IrDADevice", irda},
-    };
-    for (const auto& [name, text] : values)
-        store.SetValue(key, name, os::RegValue::Text(text));
+    // One save for the key's values: another program sees all or none.
+    store.WriteValues(key, {
+                               {"Port", os::RegValue::Text(std::to_string(port))},
+                               {"Baud", os::RegValue::Text(baudText)},
+                               {"DataBit", os::RegValue::Text(TextOf(kDataBits, word))},
+                               {"Parity", os::RegValue::Text(TextOf(kParity, word))},
+                               {"StopBit", os::RegValue::Text(TextOf(kStopBits, word))},
+                               {"DeviceUsed", os::RegValue::Text(TextOf(kLink, word))},
+                               {"IrDADevice", os::RegValue::Text(irda)},
+                           });
     // The figures belong to the link they were learnt on: the one loaded
     // last, else (nothing loaded yet) the device's own.
     uint32_t baud = rememberedBaud;
     if (baud == 0)
         BaudBitsToNumber(word, baud);
     const std::string linkKey = key + "\\" + LinkName(word, baud);
-    store.SetValue(linkKey, "Byte", os::RegValue::Text(FigureText(figures.rate)));
-    store.SetValue(linkKey, "File", os::RegValue::Text(FigureText(figures.perFile)));
+    store.WriteValues(linkKey, {{"Byte", os::RegValue::Text(FigureText(figures.rate))},
+                                {"File", os::RegValue::Text(FigureText(figures.perFile))}});
 
     LoadDeviceSettings(device, figures, rememberedBaud, store);
 }

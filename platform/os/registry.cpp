@@ -250,8 +250,11 @@ bool RefuseEmptyKey(const std::string& key, std::string* error) {
 
 // The parsed tree of a store in memory. After each change it goes through
 // the text form once, so it holds exactly what a file store would read back.
+// The first change takes the whole tree through it; after that the others
+// are as the text gives them back, and only the changed key goes through.
 struct RegistryStore::Memory {
     Tree tree;
+    bool settled = false;
 };
 
 namespace {
@@ -265,11 +268,30 @@ auto WithTree(const std::filesystem::path& file, const std::shared_ptr<RegistryS
     return read(parsed);
 }
 
+// The key `path` of the tree in memory through the text form, or the whole
+// tree when its text would name another key.
+void SettleKey(RegistryStore::Memory& memory, std::string_view path) {
+    Key* key = memory.tree.Find(path);
+    if (memory.settled && !key) return;  // removed: the others are as they were
+    if (memory.settled) {
+        Tree alone;
+        alone.keys.push_back(*key);
+        Tree back = Parse(Serialize(alone));
+        if (back.keys.size() == 1 && back.keys.front().path == key->path) {
+            key->values = std::move(back.keys.front().values);
+            return;
+        }
+    }
+    memory.tree = Parse(Serialize(memory.tree));
+    memory.settled = true;
+}
+
+// `path`: the one key the change may alter (or remove with its subkeys).
 bool Update(const std::filesystem::path& file, const std::shared_ptr<RegistryStore::Memory>& memory,
-            std::string* error, const std::function<bool(Tree&)>& change) {
+            std::string* error, std::string_view path, const std::function<bool(Tree&)>& change) {
     if (memory) {
         // A change that returns false has left the tree as it was.
-        if (change(memory->tree)) memory->tree = Parse(Serialize(memory->tree));
+        if (change(memory->tree)) SettleKey(*memory, path);
         return true;
     }
     std::error_code ec;
@@ -375,7 +397,7 @@ std::vector<std::string> RegistryStore::SubKeyNames(std::string_view key) const 
 bool RegistryStore::CreateKey(std::string_view key, std::string* error) {
     std::string path = NormalKeyPath(key);
     if (RefuseEmptyKey(path, error)) return false;
-    return Update(file_, memory_, error, [&](Tree& t) {
+    return Update(file_, memory_, error, path, [&](Tree& t) {
         if (t.Find(path)) return false;
         t.Make(path);
         return true;
@@ -386,7 +408,7 @@ bool RegistryStore::SetValue(std::string_view key, std::string_view name, const 
                              std::string* error) {
     std::string path = NormalKeyPath(key);
     if (RefuseEmptyKey(path, error)) return false;
-    return Update(file_, memory_, error, [&](Tree& t) {
+    return Update(file_, memory_, error, path, [&](Tree& t) {
         PutValue(t.Make(path), name, value);
         return true;
     });
@@ -394,13 +416,13 @@ bool RegistryStore::SetValue(std::string_view key, std::string_view name, const 
 
 bool RegistryStore::DeleteValue(std::string_view key, std::string_view name, std::string* error) {
     std::string path = NormalKeyPath(key);
-    return Update(file_, memory_, error, [&](Tree& t) { return RemoveValue(t.Find(path), name); });
+    return Update(file_, memory_, error, path, [&](Tree& t) { return RemoveValue(t.Find(path), name); });
 }
 
 bool RegistryStore::WriteValues(std::string_view key, const ValueChanges& changes, std::string* error) {
     std::string path = NormalKeyPath(key);
     if (RefuseEmptyKey(path, error)) return false;
-    return Update(file_, memory_, error, [&](Tree& t) {
+    return Update(file_, memory_, error, path, [&](Tree& t) {
         bool changed = false;
         for (const auto& [name, value] : changes) {
             if (value) {
@@ -417,7 +439,7 @@ bool RegistryStore::WriteValues(std::string_view key, const ValueChanges& change
 bool RegistryStore::DeleteKey(std::string_view key, std::string* error) {
     std::string path = NormalKeyPath(key);
     if (RefuseEmptyKey(path, error)) return false;
-    return Update(file_, memory_, error, [&](Tree& t) {
+    return Update(file_, memory_, error, path, [&](Tree& t) {
         auto before = t.keys.size();
         std::erase_if(t.keys, [&](const Key& k) {
             return EqualsNoCase(k.path, path) || IsUnder(k.path, path);

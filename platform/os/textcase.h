@@ -14,7 +14,8 @@ inline char FoldCase(char c) {
 
 inline bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
+    // From the end: key paths of one store share long beginnings.
+    for (size_t i = a.size(); i-- > 0;)
         if (FoldCase(a[i]) != FoldCase(b[i])) return false;
     return true;
 }

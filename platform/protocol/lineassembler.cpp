@@ -26,6 +26,14 @@ LineAssembler::Step LineAssembler::Take(unsigned char c) {
     return Store(static_cast<char>(c)) ? Step::More : Step::Full;
 }
 
+LineAssembler::Step LineAssembler::Cut() {
+    if (pendingCr_) {
+        pendingCr_ = false;
+        Store('\r');
+    }
+    return Step::Full;
+}
+
 LineAssembler::Step LineAssembler::AtDeadline() {
     if (pendingCr_ && terminator_ != kCrLf) {
         pendingCr_ = false;

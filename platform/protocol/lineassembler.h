@@ -21,6 +21,11 @@ public:
     // The time ran out: More, or Full when a held CR finds no room.
     Step AtDeadline();
 
+    // No byte more fits: the line is cut here, before a byte is taken that
+    // would be lost. A held CR is kept (it fits: it was counted).
+    bool Filled() const { return text_.size() + (pendingCr_ ? 1 : 0) >= room_; }
+    Step Cut();
+
     const std::string& Text() const { return text_; }
 
 private:

@@ -22,6 +22,10 @@ Io ReadLine(ByteTransport& link, WaitContext& waits, int terminator, size_t room
     Io io = Io::Ok;
     Step step = Step::More;
     while (step == Step::More) {
+        if (assembler.Filled()) {
+            step = assembler.Cut();
+            break;
+        }
         unsigned char c = 0;
         size_t got = 0;
         io = transport::Read(link, waits, &c, 1, &got, deadline);

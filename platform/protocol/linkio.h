@@ -18,8 +18,9 @@ using transport::WaitContext;
 
 // Reads one line by the LineAssembler rule (up to `room` bytes). Ok when
 // the line ended, Timeout with the part read, or the transport's failure.
-// *full: the line filled `room` before it ended (the rest stays queued).
-// Bytes are taken one at a time, so nothing after the line is consumed.
+// *full: the line filled `room` before its end was read (the rest, its end
+// too, stays queued for the next read). Bytes are taken one at a time, so
+// nothing after the line is consumed.
 Io ReadLine(ByteTransport& link, WaitContext& waits, int terminator, size_t room, const Deadline& deadline,
             std::string* line, bool* full = nullptr);
 

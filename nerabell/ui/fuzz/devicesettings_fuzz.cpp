@@ -74,14 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     auto store = os::RegistryStore::InMemory("");
     const char* names[] = {"Port", "Baud", "DataBit", "Parity", "StopBit", "DeviceUsed", "IrDADevice"};
+    os::RegistryStore::ValueChanges stored;
     for (size_t i = 0; i < 7; ++i)
-        store.SetValue(kKey, names[i], os::RegValue::Text(texts[i]));
+        stored.emplace_back(names[i], os::RegValue::Text(texts[i]));
+    store.WriteValues(kKey, stored);
     // The figures under every link the settings might name.
     for (const std::string& link : {std::string("IrDA"), std::string("Other"), texts[1]}) {
         if (link.find('\\') != std::string::npos || link.empty())
             continue;
-        store.SetValue(kKey + "\\" + link, "Byte", os::RegValue::Text(texts[7]));
-        store.SetValue(kKey + "\\" + link, "File", os::RegValue::Text(texts[8]));
+        store.WriteValues(kKey + "\\" + link,
+                          {{"Byte", os::RegValue::Text(texts[7])}, {"File", os::RegValue::Text(texts[8])}});
     }
 
     fakes::Device device;

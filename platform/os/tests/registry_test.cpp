@@ -6,6 +6,8 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -200,6 +202,47 @@ TEST(RegistryInMemory, ReadsLikeTheFileAndSharesChangesWithCopies) {
     EXPECT_EQ(copy.GetValue("K\\Sub", "Name"), RegValue::Text("a=b\n[c]"));
     EXPECT_EQ(copy.SubKeyNames("K"), std::vector<std::string>{"Sub"});
     EXPECT_TRUE(store.File().empty());
+}
+
+// Every key and value of a store, as its readers give them.
+std::string Dump(const os::RegistryStore& store, const std::string& key = {}) {
+    std::string out;
+    for (const std::string& name : store.ValueNames(key)) {
+        const auto value = store.GetValue(key, name);
+        out += key + "|" + name + "=" + (value ? value->data + "/" + std::to_string(value->AsDWord().value_or(0)) : "?") + "\n";
+    }
+    for (const std::string& sub : store.SubKeyNames(key))
+        out += Dump(store, key.empty() ? sub : key + "\\" + sub);
+    return out;
+}
+
+// The same changes leave a store in memory as they leave the file, from a
+// text the file form does not give back as it stands (a repeated key in
+// another case, a repeated value, spaces around names).
+TEST_F(RegistryTest, MemoryStoreChangesLikeTheFile) {
+    const std::string text =
+        "[A]\n x = sz:1 \ny=dword:2\nX=sz:dup\n[a]\nz=sz:3\n[A\\B]\n@=sz:d\n[C%5cD]\nn=hex:00ff\n";
+    std::filesystem::create_directories(store_.File().parent_path());
+    ASSERT_TRUE(os::SaveFileAtomically(store_.File(), text));
+    os::RegistryStore memory = os::RegistryStore::InMemory(text);
+    const std::vector<std::function<void(os::RegistryStore&)>> changes = {
+        [](os::RegistryStore& s) { s.SetValue("a", "Y", RegValue::Text("new")); },
+        [](os::RegistryStore& s) { s.SetValue("A\\B", "w", RegValue::DWord(9)); },
+        [](os::RegistryStore& s) {
+            s.WriteValues("c\\d", {{"n", std::nullopt}, {"m", RegValue::Binary("\x01")}, {"x", RegValue::Text(" t ")}});
+        },
+        [](os::RegistryStore& s) { s.DeleteValue("A", "x"); },
+        [](os::RegistryStore& s) { s.CreateKey("E\\F"); },
+        [](os::RegistryStore& s) { s.DeleteKey("a"); },
+        [](os::RegistryStore& s) { s.SetValue("G", "%40", RegValue::Text("[x]")); },
+    };
+    ASSERT_EQ(Dump(memory), Dump(store_));
+    for (size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(i);
+        changes[i](store_);
+        changes[i](memory);
+        EXPECT_EQ(Dump(memory), Dump(store_));
+    }
 }
 
 TEST(RegistryLocation, UserStoreFollowsXdgConfigHome) {

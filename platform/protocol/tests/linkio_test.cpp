@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,32 @@ TEST_F(LinkIo, ReadLineCases) {
     EXPECT_EQ(protocol::ReadLine(*link_, waits_, kCrLf, 80, waits_.After(1s), &line), Io::Ok);
     EXPECT_EQ(protocol::ReadLine(*link_, waits_, kCrLf, 80, waits_.After(1s), &line), Io::Ok);
     EXPECT_EQ(line, "two");
+}
+
+// A line longer than the room is cut without losing a byte: the rest, its
+// end too, is the next read's.
+TEST_F(LinkIo, ReadLineCutKeepsTheRest) {
+    constexpr int kCrLf = protocol::LineAssembler::kCrLf;
+    struct Case {
+        const char* what;
+        std::string input;
+        int terminator;
+        std::vector<std::string> lines;  // reads with a room of 4
+    } cases[] = {
+        {"long line", "ABCDEF\r\n", kCrLf, {"ABCD", "EF"}},
+        {"exact fit", "ABCD;X;", ';', {"ABCD", "", "X"}},
+        {"held cr at the cut", "ABC\rD\r\n", kCrLf, {"ABC\r", "D"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        link_->PurgeInput();
+        PeerSends(c.input);
+        for (const std::string& expected : c.lines) {
+            std::string line;
+            EXPECT_EQ(protocol::ReadLine(*link_, waits_, c.terminator, 4, waits_.After(1s), &line), Io::Ok);
+            EXPECT_EQ(line, expected);
+        }
+    }
 }
 
 TEST_F(LinkIo, SentBlockIsRepeatedAfterNakOrSilence) {
