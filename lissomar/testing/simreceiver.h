@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,8 +35,6 @@ public:
         std::function<void()> call{};
         // Log ids the directory answer uses.
         uint16_t directoryId = 159;
-        // The size the file header gives instead of the file's own.
-        std::optional<uint32_t> headerSize{};
     };
 
     explicit SimHvReceiver(Setup setup);

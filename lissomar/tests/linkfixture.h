@@ -15,18 +15,16 @@
 namespace lissomar::testing {
 
 struct SocketLink {
-    explicit SocketLink(SimHvReceiver::Setup setup)
+    explicit SocketLink(SimHvReceiver::Setup setup, bool manualClock = true)
         : sim(std::make_unique<SimHvReceiver>([&] {
               setup.socket = true;
               return setup;
           }())),
           fd(sim->SocketEnd()),
           transport(fd),
-          waits(&clock),
+          waits(manualClock ? &clock : nullptr),
           link(transport, waits, LinkKind::Bluetooth) {
-        // A transfer streams: the clock waits while bytes are coming or the
-        // receiver is busy, and moves on only once it has fallen silent.
-        clock.SetSettle([this] { sim->WaitQuietOrReadable(fd); });
+        clock.SetSettle([this] { sim->WaitQuiet(); });
     }
     ~SocketLink() {
         sim.reset();

@@ -76,10 +76,8 @@ TEST(VoriDiscovery, FillsTheRecordWithinItsBounds) {
     EXPECT_EQ(FieldText(name, 200), u"SerialPortServiceClass_UUID");
 
     backend.FailDiscovery(bluetooth::DiscoveryResult::Outcome::NoAdapter, "No Bluetooth adapter is present.");
-    std::string reason;
-    EXPECT_EQ(DeviceDiscovery(nullptr, record.get(), 1, &reason), 1);
+    EXPECT_EQ(DeviceDiscovery(nullptr, record.get(), 1), 1);
     EXPECT_EQ(record->count, 0);
-    EXPECT_EQ(reason, "No Bluetooth adapter is present.");
 }
 
 TEST(VoriConnection, ConnectsByConnectOrderAndMovesBytes) {

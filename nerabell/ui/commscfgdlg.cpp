@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "nerabell/core/baud.h"
-#include "nerabell/core/server.h"
 #include "nerabell/core/settingsword.h"
 #include "nerabell/core/strings.h"
 #include "nerabell/objects/texts.h"
@@ -252,8 +251,7 @@ bool CommsCfgDlg::DiscoverIrdaDevices(irda::IrdaDeviceEntry* entries, uint32_t* 
     page->first = first;
     page->count = std::min(*count, kPageSize);
     ++g_workers;
-    // The worker may outlive the dialog: its hold keeps the library loaded until it ends.
-    std::thread([page, hold = std::make_shared<LibraryHold>()] {
+    std::thread([page] {
         page->ok = irda::IrdaEnumDevices(page->first, &page->count, page->entries) == irda::kIrdaOk;
         page->finished = true;
         --g_workers;
