@@ -149,7 +149,7 @@ TEST_F(DownloadUpload, ShowsBothTreesFiltersAndDownloadsFromTheInstrument)
     EXPECT_TRUE(ReadFile(data_ / "data" / "FIRST.PDC") == logged);
     BSTR local = nullptr, device = nullptr;
     EXPECT_EQ(window.GetPanePaths(&local, &device), S_OK);
-    EXPECT_EQ(com::WideView(device), u"\\Devices\\Corvale");
+    EXPECT_EQ(com::WideView(device), u"\\Devices");  // the pane left the device last
     SysFreeString(local);
     SysFreeString(device);
 }
