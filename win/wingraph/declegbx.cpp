@@ -65,7 +65,7 @@ void VGraphDecorationGenLegBox::RowLayout() {
     textLeft = static_cast<int>(std::floor((static_cast<double>(sampleFraction) - 0.05) * size.cx));
     topMargin = static_cast<int>(std::floor(size.cy * 0.025));
     rowHeight = static_cast<int>(std::floor(size.cy * 0.95 / n));
-    visibleText = VGraphFontSizer({size.cx - textLeft, rowHeight}, MaxTextLength(), screenFonts).FitBox(0, *font, 12, 2);
+    visibleText = VGraphFontSizer({size.cx - textLeft, rowHeight}, MaxTextLength(), screenFonts).FitBox(0, *font, kLegendMaxPoints, 2);
 }
 
 void VGraphDecorationGenLegBox::Layout() {
