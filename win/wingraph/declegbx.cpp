@@ -16,8 +16,17 @@ void VGraphDecorationGenLegBox::SetItems(std::unique_ptr<VLegendBoxItems> newIte
     VXCheckPtr(newItems.get());
     for (VLegendBoxData& item : *newItems)
         item.text.resize(std::min(item.text.size(), kMaxLegendText));
+    // Rows of the same texts lay out as before; only whether they are greyed may change.
+    const bool sameRows = items && std::equal(items->begin(), items->end(), newItems->begin(), newItems->end(),
+                                              [](const VLegendBoxData& a, const VLegendBoxData& b) {
+                                                  return a.text == b.text && a.index == b.index;
+                                              });
     items = std::move(newItems);
-    if (IsCreated())
+    if (!IsCreated())
+        return;
+    if (sameRows)
+        Invalidate(true);
+    else
         RelayoutTree(true);
 }
 
