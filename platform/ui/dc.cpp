@@ -159,7 +159,18 @@ void TDC::ApplyMapping() {
 }
 
 bool TDC::TextOut(int x, int y, const std::string& text) {
-    Dc->DrawText(wxString::FromUTF8(text), x, y);
+    const wxString shown = wxString::FromUTF8(text);
+    // Drawn as the DC would draw it, without the measuring it adds for a
+    // bounding box nobody reads: a plot writes a thousand labels at a time.
+    wxGraphicsContext* gc = Dc->GetGraphicsContext();
+    if (gc == nullptr || shown.empty() || shown.find('\n') != wxString::npos || Dc->GetLogicalFunction() != wxCOPY) {
+        Dc->DrawText(shown, x, y);
+        return true;
+    }
+    if (Dc->GetBackgroundMode() == wxBRUSHSTYLE_TRANSPARENT)
+        gc->DrawText(shown, x, y);
+    else
+        gc->DrawText(shown, x, y, gc->CreateBrush(wxBrush(Dc->GetTextBackground())));
     return true;
 }
 

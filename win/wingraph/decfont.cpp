@@ -57,7 +57,7 @@ void VGraphDecorationCaption::Layout() {
         return;
     }
     visibleText = VGraphFontSizer(box, static_cast<int>(text.size()), screenFonts)
-                      .FitText(escapement, text, *font, 50, 2);
+                      .FitText(escapement, text, *font, maxPoints, 2);
 }
 
 void VGraphDecorationCaption::DrawText(owl::TDC& dc, owl::TPoint at) {

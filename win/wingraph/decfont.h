@@ -40,6 +40,8 @@ public:
     void SetText(const std::string& text);
     const std::string& GetText() const { return text; }
     bool IsTextVisible() const { return visibleText; }
+    // The largest size, in points, the text is fitted to (titles 50).
+    void SetMaxPoints(int points) { maxPoints = points; }
     void Layout() override;
 
 protected:
@@ -51,6 +53,7 @@ protected:
     int escapement = 0;
     bool visibleText = true;
     int screenFonts;
+    int maxPoints = 50;
 };
 
 class VGraphDecorationHCaption : public VGraphDecorationCaption {

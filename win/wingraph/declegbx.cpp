@@ -16,8 +16,17 @@ void VGraphDecorationGenLegBox::SetItems(std::unique_ptr<VLegendBoxItems> newIte
     VXCheckPtr(newItems.get());
     for (VLegendBoxData& item : *newItems)
         item.text.resize(std::min(item.text.size(), kMaxLegendText));
+    // Rows of the same texts lay out as before; only whether they are greyed may change.
+    const bool sameRows = items && std::equal(items->begin(), items->end(), newItems->begin(), newItems->end(),
+                                              [](const VLegendBoxData& a, const VLegendBoxData& b) {
+                                                  return a.text == b.text && a.index == b.index;
+                                              });
     items = std::move(newItems);
-    if (IsCreated())
+    if (!IsCreated())
+        return;
+    if (sameRows)
+        Invalidate(true);
+    else
         RelayoutTree(true);
 }
 
@@ -65,7 +74,7 @@ void VGraphDecorationGenLegBox::RowLayout() {
     textLeft = static_cast<int>(std::floor((static_cast<double>(sampleFraction) - 0.05) * size.cx));
     topMargin = static_cast<int>(std::floor(size.cy * 0.025));
     rowHeight = static_cast<int>(std::floor(size.cy * 0.95 / n));
-    visibleText = VGraphFontSizer({size.cx - textLeft, rowHeight}, MaxTextLength(), screenFonts).FitBox(0, *font, 12, 2);
+    visibleText = VGraphFontSizer({size.cx - textLeft, rowHeight}, MaxTextLength(), screenFonts).FitBox(0, *font, kLegendMaxPoints, 2);
 }
 
 void VGraphDecorationGenLegBox::Layout() {

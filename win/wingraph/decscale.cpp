@@ -133,6 +133,9 @@ VGraphDecorationCaption* MakeCaption(VGraphDecorationScale& scale, VGraphDecorat
         old->Show(false);
     auto made = std::make_unique<Caption>(&scale, dcManager, captionFont, scale.GetParams().caption, owl::TA_CENTER,
                                           scale.GetParams().onScreen, false);
+    // An axis caption shares its font with the graph's legend, and is no larger
+    // than a legend row whether or not the graph has a legend.
+    made->SetMaxPoints(kLegendMaxPoints);
     made->SetTransparent();
     auto* raw = scale.Adopt(std::move(made));
     raw->Create();

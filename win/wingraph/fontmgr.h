@@ -10,6 +10,9 @@
 
 constexpr int kFontHeightPending = INT_MAX;
 
+// The largest size, in points, of a legend row and of an axis caption, which share one font.
+constexpr int kLegendMaxPoints = 12;
+
 enum : int { FW_NORMAL = 400, FW_BOLD = 700 };
 
 struct VGraphFontManager {

@@ -151,6 +151,21 @@ TEST_F(DecorationTest, BorderedLegendShrinksToItsRowsAfterHidingForTheMove) {
     EXPECT_EQ(legend->GetPlacement(), TRect(10, 10, 410, 112));
     EXPECT_FALSE(legend->ShowItem(9, false));
     EXPECT_TRUE(legend->ShowItem(2, false));
+
+    // The same rows again, one greyed: repainted, not laid out (a layout would refit the marked height).
+    auto rows = [](const char* text) {
+        auto items = std::make_unique<VLegendBoxItems>();
+        for (uint8_t i : {1, 2, 3})
+            items->push_back({i != 3, text, i});
+        return items;
+    };
+    font->height = 7;
+    host.ClearInvalidRects();
+    legend->SetItems(rows("Position dilution (G12)"));
+    EXPECT_EQ(font->height, 7);
+    EXPECT_FALSE(host.GetInvalidRects().empty());
+    legend->SetItems(rows("Position dilution"));  // shorter rows are laid out again
+    EXPECT_NE(font->height, 7);
 }
 
 TEST_F(DecorationTest, LegendWithoutBorderNeverMovesItself) {

@@ -100,6 +100,30 @@ TEST_F(EpochPlots, EachPlotToPngAndPdf) {
 }
 
 // Each curve joins the DOP values of consecutive epochs, as the document holds them.
+// The count plot has no legend to share the axis captions' font with, and
+// still writes them at the DOP plot's size, on the screen and on paper.
+TEST_F(EpochPlots, CountAndDopAxisCaptionsHaveOneSize) {
+    const struct {
+        int onScreen;
+        owl::TSize size;
+    } cases[] = {{1, {1024, 768}}, {1, {1280, 1024}}, {1, {1600, 1200}}, {0, {3300, 2550}}};
+    for (const auto& c : cases) {
+        VEpochPlotPage dop(VEpochPlotKind::kDop, fixture.project, *fixture.document, c.onScreen, c.size, false);
+        VEpochPlotPage count(VEpochPlotKind::kCount, fixture.project, *fixture.document, c.onScreen, c.size, false);
+        const std::string where = std::to_string(c.size.cx) + " x " + std::to_string(c.size.cy);
+        for (VEpochPlotPage* page : {&dop, &count}) {
+            for (VGraphDecorationScale* scale : {static_cast<VGraphDecorationScale*>(page->Plot().GetVScale()),
+                                                 static_cast<VGraphDecorationScale*>(page->Plot().GetHScale())})
+                EXPECT_TRUE(scale->GetCaption()->IsTextVisible()) << where;
+        }
+        const int dopHeight = dop.Plot().GetVScale()->GetCaption()->GetFont()->height;
+        EXPECT_EQ(count.Plot().GetVScale()->GetCaption()->GetFont()->height, dopHeight) << where;
+        EXPECT_EQ(count.Plot().GetHScale()->GetCaption()->GetFont()->height, dopHeight) << where;
+        // Still well below the title's.
+        EXPECT_LT(2 * dopHeight, count.Plot().GetTitleCaption()->GetFont()->height) << where;
+    }
+}
+
 TEST_F(EpochPlots, DopCurvesAreTheDocumentsValues) {
     const VDrawnRecord drawn = Paint(VEpochPlotKind::kDop, false);
     ASSERT_EQ(drawn.series.size(), 5u);
