@@ -9,6 +9,7 @@
 #include "classlib/io/native/nkvfile.h"
 #include "classlib/io/native/nkvrcvr.h"
 #include "classlib/io/native/tests/kvfixture.h"
+#include "classlib/io/testing/refusedalloc.h"
 #include "classlib/log/obsnav/tests/rinexoracle.h"
 #include "classlib/tools/rawdump/rawdump.h"
 #include "testsupport/realdata.h"
@@ -112,6 +113,25 @@ TEST(NKelvaneObsFile, ChainThatLoopsEnds)
         f.ReadSiteDefinitions(sites);
         EXPECT_EQ(sites.Count(), 2);
     }
+}
+
+// A site record or list link that cannot be allocated raises the file's
+// error or the list's, and the records read before it are freed.
+TEST(NKelvaneObsFile, RefusedSiteAllocations)
+{
+    using namespace refusedalloc;
+    testsupport::TempDir dir;
+    const auto native = write(dir / "sites.kv", nativeFile({}));
+    const auto data = [native] {
+        return std::make_unique<NKelvaneObsFile>(native.c_str(), NCFile::ModeOf(std::ios::in));
+    };
+    const auto sites = [](NKelvaneObsFile& f) {
+        NCPTList<NSiteObs> list;
+        f.ReadSiteDefinitions(list);
+    };
+    EXPECT_EQ(WhenRefused(Refusing(sizeof(NKelvaneSiteObs), 2, data, sites)),
+              Expected<NXKelvaneObsFile>(NXKelvaneObsFile::kNoMemory));
+    EXPECT_EQ(WhenRefused(Refusing(sizeof(NCTLink<NSiteObs*>), 2, data, sites, true)), ListError());
 }
 
 TEST(NKelvaneObsFile, OtherTypesAndShortHeadersAreRefused)
