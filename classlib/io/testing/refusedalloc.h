@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "classlib/base/ncexception.h"
+#include "classlib/bufstr/nstring.h"
 #include "classlib/gnss/nmodel.h"
 #include "classlib/gnss/norbit.h"
 #include "testsupport/failingnew.h"
@@ -81,6 +82,13 @@ std::function<void()> Refusing(std::size_t size, int nth, Make make, Use use, bo
         failingnew::FailNth(size, nth, nothrowOnly);
         use(*reader);
     };
+}
+
+// A make for Refusing that only keeps the name, for uses that build the
+// reader themselves.
+inline auto NameOnly(const NString& name)
+{
+    return [name] { return std::make_unique<NString>(name); };
 }
 
 // Uses for Refusing: every orbit of GetOrbit, the first of the others,

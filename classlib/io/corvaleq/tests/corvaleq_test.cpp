@@ -607,6 +607,8 @@ TEST_F(CorvaleQTest, RefusedAllocationsRaiseTheReadersErrors)
         {"scan, second site record", Refusing(sizeof(NSiteObs), 2, data, scan), noSite},
         {"chain, second link", Refusing(kLink, 2, data, chain, true), ListError()},
         {"scan, link", Refusing(kLink, 1, data, scan, true), ListError()},
+        {"receiver's site record",
+         Refusing(sizeof(NSiteObs), 1, NameOnly(name), [](NString& n) { NCorvaleQRcvr r(n, 1, 1); }), noSite},
     });
     ExpectRaised(OrbitCases(loader, "classlib/io/corvaleqorbit", 264, 288));
 }

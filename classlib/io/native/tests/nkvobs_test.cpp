@@ -116,12 +116,14 @@ TEST(NKelvaneObsFile, ChainThatLoopsEnds)
 }
 
 // A site record or list link that cannot be allocated raises the file's
-// error or the list's, and the records read before it are freed.
+// error or the list's, through the receiver too, and the records read
+// before it are freed.
 TEST(NKelvaneObsFile, RefusedSiteAllocations)
 {
     using namespace refusedalloc;
+    ORBELLE_REAL_DATA(path, kOem3);
     testsupport::TempDir dir;
-    const auto native = write(dir / "sites.kv", nativeFile({}));
+    const auto native = write(dir / "sites.kv", nativeFile(fileBytes(path)));
     const auto data = [native] {
         return std::make_unique<NKelvaneObsFile>(native.c_str(), NCFile::ModeOf(std::ios::in));
     };
@@ -129,9 +131,14 @@ TEST(NKelvaneObsFile, RefusedSiteAllocations)
         NCPTList<NSiteObs> list;
         f.ReadSiteDefinitions(list);
     };
-    EXPECT_EQ(WhenRefused(Refusing(sizeof(NKelvaneSiteObs), 2, data, sites)),
-              Expected<NXKelvaneObsFile>(NXKelvaneObsFile::kNoMemory));
-    EXPECT_EQ(WhenRefused(Refusing(sizeof(NCTLink<NSiteObs*>), 2, data, sites, true)), ListError());
+    const auto receiver = [](NString& n) { NKelvaneRcvr r(n); };
+    const Raised noSite = Expected<NXKelvaneObsFile>(NXKelvaneObsFile::kNoMemory);
+    ExpectRaised({
+        {"second site record", Refusing(sizeof(NKelvaneSiteObs), 2, data, sites), noSite},
+        {"second link", Refusing(sizeof(NCTLink<NSiteObs*>), 2, data, sites, true), ListError()},
+        {"receiver's site record",
+         Refusing(sizeof(NKelvaneSiteObs), 1, NameOnly(NString(native.c_str())), receiver), noSite},
+    });
 }
 
 TEST(NKelvaneObsFile, OtherTypesAndShortHeadersAreRefused)

@@ -233,7 +233,6 @@ TEST(Zeiss, RefusedAllocations)
     int logs = 0;
     write(dir / "nav.mes", ephemerides(path, logs));
     const NString survey((dir / "survey.mes").c_str()), nav((dir / "nav.mes").c_str());
-    const auto name = [](const NString& n) { return [n] { return std::make_unique<NString>(n); }; };
     const auto receiver = [](NString& n) { NZeissRcvr r(n); };
     const auto loader = [nav] { return std::make_unique<NZeissOrbitLoader>(nav); };
     const auto firstOrbit = [](NZeissOrbitLoader& l) { std::unique_ptr<NOrbit>(l.GetGPSOrbit(kReadFirst)); };
@@ -241,13 +240,13 @@ TEST(Zeiss, RefusedAllocations)
         return [get](NString& n) { std::unique_ptr<std::remove_pointer_t<decltype(get(n))>>(get(n)); };
     };
     ExpectRaised({
-        {"GetZeissReceiver", Refusing(sizeof(NZeissRcvr), 1, name(survey), factory(GetZeissReceiver)),
+        {"GetZeissReceiver", Refusing(sizeof(NZeissRcvr), 1, NameOnly(survey), factory(GetZeissReceiver)),
          Expected<NCException>(0, "classlib/io/getzfile", 40)},
-        {"GetZeissOrbitLoader", Refusing(sizeof(NZeissOrbitLoader), 1, name(nav), factory(GetZeissOrbitLoader)),
+        {"GetZeissOrbitLoader", Refusing(sizeof(NZeissOrbitLoader), 1, NameOnly(nav), factory(GetZeissOrbitLoader)),
          Expected<NCException>(0, "classlib/io/getzfile", 68)},
         {"GetGPSOrbit", Refusing(sizeof(NGPSOrbit), 1, loader, firstOrbit), Expected<NXOrbitLoader>(1)},
-        {"second station", Refusing(sizeof(NSiteObs), 2, name(survey), receiver), ListError()},
-        {"first station's link", Refusing(sizeof(NCTLink<NSiteObs*>), 1, name(survey), receiver, true),
+        {"second station", Refusing(sizeof(NSiteObs), 2, NameOnly(survey), receiver), ListError()},
+        {"first station's link", Refusing(sizeof(NCTLink<NSiteObs*>), 1, NameOnly(survey), receiver, true),
          ListError()},
     });
 }
