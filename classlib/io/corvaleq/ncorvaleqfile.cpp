@@ -3,6 +3,8 @@
 #include <cstring>
 #include <set>
 
+#include "classlib/io/nalloc.h"
+
 namespace kestrova {
 
 namespace {
@@ -87,7 +89,7 @@ std::unique_ptr<NSiteObs> NCorvaleQFile::SiteOf(const NLogSITEDEF& d)
 {
     if (d.statusWord & kNoLogs)
         return nullptr;
-    auto site = std::make_unique<NSiteObs>();
+    auto site = NewOrThrow<NSiteObs, NXCorvaleQFile>(NXCorvaleQFile::kNoMemory);
     site->name = d.siteName.c_str();
     site->number = d.siteId.c_str();
     site->antennaHeight = d.antennaHeight;
@@ -125,7 +127,7 @@ void NCorvaleQFile::ReadSiteDefinitions(NCPTList<NSiteObs>& sites)
         Decode(d);
         at = d.nextSitePosition;
         if (auto site = SiteOf(d))
-            sites.InsertFirst(site.release());
+            InsertFirstOwned(sites, std::move(site));
     }
     Rewind();
 }
@@ -140,7 +142,7 @@ void NCorvaleQFile::ScanSiteDefinitions(NCPTList<NSiteObs>& sites)
         NLogSITEDEF d;
         Decode(d);
         if (auto site = SiteOf(d))
-            sites.Append(site.release());
+            AppendOwned(sites, std::move(site));
     }
     Rewind();
 }

@@ -14,6 +14,10 @@ bool isIonUtc(int c) { return c == 468 || c == 469; }
 NCorvaleQOrbitLoader::NCorvaleQOrbitLoader(const NString& name)
     : NVavUzodOrbitLoader(std::make_unique<NCorvaleQFile>(name), kOem4Logs)
 {
+    noOrbitModule_ = "classlib/io/corvaleqorbit";
+    noGpsOrbitLine_ = 264;
+    noGloOrbitLine_ = 288;
+    singleSystemFailsAsCode4_ = true;
     Start();
 }
 

@@ -8,6 +8,7 @@
 
 #include "classlib/base/bytefield.h"
 #include "classlib/base/gpsweek.h"
+#include "classlib/io/nalloc.h"
 #include "classlib/log/nbinhdr.h"
 #include "classlib/log/ntime.h"
 
@@ -248,13 +249,13 @@ void NKelvaneObsFile::ReadSiteDefinitions(NCPTList<NSiteObs>& sites)
             break;
         clear();
         seekg(at);
-        auto site = std::make_unique<NKelvaneSiteObs>();
+        auto site = NewOrThrow<NKelvaneSiteObs, NXKelvaneObsFile>(NXKelvaneObsFile::kNoMemory);
         const int firstWeek = obsHeader.firstTime.Week();
         if (!gpsweek::IsTenBit(firstWeek) && firstWeek != NGPSTime::kMaxWeek)
             site->referenceWeek = firstWeek;
         site->Read(*this);
         at = site->next;
-        sites.Append(site.release());
+        AppendOwned(sites, std::move(site));
     }
     ResetScanner();
 }

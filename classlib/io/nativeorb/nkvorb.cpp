@@ -4,6 +4,7 @@
 
 #include "classlib/base/bytefield.h"
 #include "classlib/base/gpsweek.h"
+#include "classlib/io/nalloc.h"
 #include "classlib/log/ntime.h"
 
 namespace kestrova {
@@ -87,7 +88,7 @@ NGPSOrbit* NKelvaneGPSOrbitLoader::GetGPSOrbit(int mode)
     }
     unsigned char r[kRecordSize];
     while (ReadExactly(f, r, sizeof r)) {
-        auto orbit = std::make_unique<NGPSOrbit>();
+        auto orbit = NewOrThrow<NGPSOrbit, NXOrbitLoader>(1);
         if (ConvertRecord(r, lastWeek_, *orbit)) {
             lastWeek_ = orbit->referenceTime.Week();
             return orbit.release();
@@ -182,7 +183,7 @@ NGLOOrbit* NKelvaneGLOOrbitLoader::GetGLOOrbit(int mode)
         return nullptr;
     unsigned char r[kRecordSize];
     while (ReadExactly(f, r, sizeof r)) {
-        auto orbit = std::make_unique<NGLOOrbit>();
+        auto orbit = NewOrThrow<NGLOOrbit, NXOrbitLoader>(1);
         if (ConvertRecord(r, *orbit))
             return orbit.release();
     }

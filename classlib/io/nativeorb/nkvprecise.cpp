@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "classlib/base/bytefield.h"
+#include "classlib/io/nalloc.h"
 
 namespace kestrova {
 
@@ -39,7 +40,7 @@ NOrbit* NKelvanePreciseOrbitLoader::GetOrbit(int mode)
         if (!ReadExactly(f, r, sizeof r))
             return nullptr;
         --left_;
-        auto orbit = std::make_unique<NPreciseOrbit>();
+        auto orbit = NewOrThrow<NPreciseOrbit, NXOrbitLoader>(1);
         if (ConvertRecord(r, epoch_, *orbit))
             return orbit.release();
     }

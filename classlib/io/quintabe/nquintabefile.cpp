@@ -7,6 +7,7 @@
 
 #include "classlib/base/bytefield.h"
 #include "classlib/base/gpsweek.h"
+#include "classlib/io/nalloc.h"
 #include "classlib/log/nbinhdr.h"
 #include "classlib/log/ntime.h"
 
@@ -175,7 +176,11 @@ void readGrpLog(NGRPLog& log, NCFile& file, const NQuintabeRevision& r, int32_t 
     log.satelliteLimit = std::max(0, c.Get<int32_t>());
     readExtra(c);
     log.commands.clear();
-    log.commands.reserve(10);
+    try {
+        log.commands.reserve(10);
+    } catch (const std::bad_alloc&) {
+        throw NCListError("NCList", __LINE__, NCListError::kNullElement);
+    }
     for (int i = 0; i < 10; ++i) {
         NLogCommand& cmd = log.commands.emplace_back();
         c.Trimmed(9, cmd.log);
@@ -418,12 +423,12 @@ void NQuintabeFile::ReadSiteDefinitions(NCPTList<NSiteObs>& sites)
             break;
         clear();
         seekg(at);
-        auto site = std::make_unique<NQuintabeSiteObs>();
+        auto site = NewOrThrow<NQuintabeSiteObs, NXQuintabeFile>(NXQuintabeFile::kNoMemory);
         if (!site->Read(*this, Revision(), reference))
             break;
         at = site->next;
         if (site->status != 1)
-            sites.Append(site.release());
+            AppendOwned(sites, std::move(site));
     }
     Rewind();
 }

@@ -58,6 +58,10 @@ void NQuintabeRcvr::ReadHeaderLogs()
 NQuintabeOrbitLoader::NQuintabeOrbitLoader(const NCFileSource& source)
     : NVavUzodOrbitLoader(std::make_unique<NQuintabeFile>(source, NCFile::ModeOf(std::ios::in)), kOem3Logs)
 {
+    noOrbitModule_ = "classlib/io/qntborb";
+    noGpsOrbitLine_ = 269;
+    noGloOrbitLine_ = 293;
+    singleSystemFailsAsCode4_ = true;
     Start();
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "classlib/io/nalloc.h"
 #include "classlib/log/obsnav/nionutc.h"
 #include "classlib/log/obsnav/nlogionutc.h"
 #include "classlib/log/obsnav/nlogoem3eph.h"
@@ -140,7 +141,9 @@ NOrbit* NVavUzodOrbitLoader::NextOrbit(int mode, int systems)
                     prn = decoded->GetStatus() == N_DECODED ? decoded->prn : 0;
                     d = std::move(decoded);
                 }
-                auto orbit = std::make_unique<NGPSOrbit>();
+                auto orbit = TryNew<NGPSOrbit>();
+                if (!orbit)
+                    OrbitNotAllocated(systems, false);
                 if (SetGPSOrbitFromSubframes(*d, prn, *orbit)) {
                     lastTime_ = d->kepler.referenceTime;
                     return orbit.release();
@@ -148,13 +151,17 @@ NOrbit* NVavUzodOrbitLoader::NextOrbit(int mode, int systems)
             } else if ((systems & kGlonass) && isGep(code)) {
                 nLogGEP gep;
                 file_->Decode(gep);
-                auto orbit = std::make_unique<NGLOOrbit>();
+                auto orbit = TryNew<NGLOOrbit>();
+                if (!orbit)
+                    OrbitNotAllocated(systems, true);
                 if (gep.GetStatus() == N_DECODED && SetGLOOrbitFromGEP(gep, *orbit))
                     return orbit.release();
             } else if ((systems & kGlonass) && isGloEphem(code)) {
                 nLogGLOEPHEMERIS glo;
                 file_->Decode(glo);
-                auto orbit = std::make_unique<NGLOOrbit>();
+                auto orbit = TryNew<NGLOOrbit>();
+                if (!orbit)
+                    OrbitNotAllocated(systems, true);
                 if (glo.GetStatus() == N_DECODED && SetGLOOrbitFromGLOEPHEMERIS(glo.record, *orbit))
                     return orbit.release();
             }
@@ -175,20 +182,35 @@ NOrbit* NVavUzodOrbitLoader::GetOrbit(int mode)
 
 NGPSOrbit* NVavUzodOrbitLoader::GetGPSOrbit(int mode)
 {
-    try {
-        return static_cast<NGPSOrbit*>(NextOrbit(mode, kGps));
-    } catch (const NXOrbitLoader&) {
-        throw NXOrbitLoader(4);
-    }
+    return static_cast<NGPSOrbit*>(SingleSystemOrbit(mode, kGps));
 }
 
 NGLOOrbit* NVavUzodOrbitLoader::GetGLOOrbit(int mode)
 {
+    return static_cast<NGLOOrbit*>(SingleSystemOrbit(mode, kGlonass));
+}
+
+NOrbit* NVavUzodOrbitLoader::SingleSystemOrbit(int mode, int systems)
+{
     try {
-        return static_cast<NGLOOrbit*>(NextOrbit(mode, kGlonass));
+        return NextOrbit(mode, systems);
     } catch (const NXOrbitLoader&) {
         throw NXOrbitLoader(4);
+    } catch (...) {
+        if (singleSystemFailsAsCode4_)
+            throw NXOrbitLoader(4);
+        throw;
     }
+}
+
+void NVavUzodOrbitLoader::OrbitNotAllocated(int systems, bool glonass) const
+{
+    if (systems == kGlonass)
+        throw NXOrbitLoader(4);
+    if (!noOrbitModule_)
+        NC_THROW(NCException, 0);
+    throw NCException(0, noOrbitModule_, glonass ? noGloOrbitLine_ : noGpsOrbitLine_, nullptr, nullptr,
+                      nullptr);
 }
 
 bool SetGPSOrbitFromSubframes(const NEphemData& d, int prn, NGPSOrbit& orbit)

@@ -59,6 +59,11 @@ protected:
 
     enum Systems { kGps = 1, kGlonass = 2, kBoth = 3 };
     NOrbit* NextOrbit(int mode, int systems);
+    // An orbit that cannot be allocated: NXOrbitLoader 4 in GetGLOOrbit,
+    // elsewhere NCException 0 naming the module and line below (this
+    // file's own position when no module is set).
+    [[noreturn]] void OrbitNotAllocated(int systems, bool glonass) const;
+    NOrbit* SingleSystemOrbit(int mode, int systems);
     // Rewinds and reads the logs the test wants until found is set.
     void ScanForModel(bool (*wanted)(int), bool (NVavUzodOrbitLoader::*read)(int),
                       const int32_t& found);
@@ -73,6 +78,11 @@ protected:
     // A model a whole pass did not find is not searched for again.
     bool ionoSearched_ = false;
     bool utcSearched_ = false;
+    const char* noOrbitModule_ = nullptr;
+    int noGpsOrbitLine_ = 0;
+    int noGloOrbitLine_ = 0;
+    // GetGPSOrbit and GetGLOOrbit raise NXOrbitLoader 4 whatever went wrong.
+    bool singleSystemFailsAsCode4_ = false;
 };
 
 }  // namespace kestrova

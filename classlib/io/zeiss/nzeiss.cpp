@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "classlib/io/nalloc.h"
 #include "classlib/io/vavuzod/nvavorb.h"
 #include "classlib/log/posstat/nlogzeiss.h"
 #include "classlib/log/posstat/nlogzeph.h"
@@ -53,16 +54,17 @@ bool usable(const nData& d)
     return d.GetStatus() == N_DECODED || d.GetStatus() == N_NOT_DECODED;
 }
 
-template <class Make>
-auto build(int line, Make&& make) -> decltype(make())
+template <class Reader>
+Reader* build(int line, const NString& name)
 {
     try {
-        return make();
+        if (Reader* reader = TryNew<Reader>(name).release())
+            return reader;
     } catch (const NCException&) {
         throw;
     } catch (...) {
-        throw NCException(0, kModule, line, nullptr, nullptr);
     }
+    throw NCException(0, kModule, line, nullptr, nullptr);
 }
 
 }  // namespace
@@ -76,7 +78,7 @@ NReceiver* GetZeissReceiver(const NString& name)
 {
     if (GetZeissReceiverType(name) != 39)
         return nullptr;
-    return build(kReceiverLine, [&] { return new NZeissRcvr(name); });
+    return build<NZeissRcvr>(kReceiverLine, name);
 }
 
 NOrbitLoader* GetZeissOrbitLoader(const NString& name)
@@ -86,7 +88,7 @@ NOrbitLoader* GetZeissOrbitLoader(const NString& name)
 
 NOrbitLoader* MakeZeissOrbitLoader(const NString& name)
 {
-    return build(kOrbitLine, [&] { return new NZeissOrbitLoader(name); });
+    return build<NZeissOrbitLoader>(kOrbitLine, name);
 }
 
 std::filesystem::path FindStationFile(const std::filesystem::path& observations)
@@ -137,18 +139,20 @@ bool NZeissOrbitLoader::FindEphemerisLog(int mode)
 
 NGPSOrbit* NZeissOrbitLoader::GetGPSOrbit(int mode)
 {
-    try {
-        for (;; mode = kReadNext) {
+    for (;; mode = kReadNext) {
+        nLogZEPH zeph;
+        int prn = 0;
+        try {
             if (!FindEphemerisLog(mode))
                 return nullptr;
-            nLogZEPH zeph;
-            const int prn = file_->Decode(zeph);
-            auto orbit = std::make_unique<NGPSOrbit>();
-            if (SetGPSOrbitFromSubframes(zeph, prn, *orbit))
-                return orbit.release();
+            prn = file_->Decode(zeph);
+        } catch (const NXOrbitLoader&) {
+            throw NXOrbitLoader(4);
         }
-    } catch (const NXOrbitLoader&) {
-        throw NXOrbitLoader(4);
+        // Outside the mapping above: a failed allocation keeps its own code.
+        auto orbit = NewOrThrow<NGPSOrbit, NXOrbitLoader>(1);
+        if (SetGPSOrbitFromSubframes(zeph, prn, *orbit))
+            return orbit.release();
     }
 }
 
@@ -198,10 +202,10 @@ void NZeissRcvr::ReadStationFile()
             const bool wasOpen = open != nullptr;
             if (open) {
                 open->end = t;
-                siteList.Append(open.release());
+                AppendOwned(siteList, std::move(open));
             }
             if (stn.stationName.empty() || stn.stationName[0] != '?') {
-                open = std::make_unique<NSiteObs>();
+                open = NewOrThrow<NSiteObs, NCListError>("NCList", __LINE__, NCListError::kNullElement);
                 // A station that follows another keeps its name as recorded.
                 open->name = (wasOpen ? stn.stationName : trimmed(stn.stationName)).c_str();
                 open->number = stn.description.c_str();
@@ -222,7 +226,7 @@ void NZeissRcvr::ReadStationFile()
     }
     if (open) {
         open->end = header.lastEpoch;
-        siteList.Append(open.release());
+        AppendOwned(siteList, std::move(open));
     }
     header.occupations = siteList.Count();
     if (siteList.Count() > 0) {

@@ -15,6 +15,7 @@
 #include "classlib/io/corvaleq/ncorvaleqrcvr.h"
 #include "classlib/io/corvaleq/tests/cqfixture.h"
 #include "classlib/io/dispatch/ncgetfile.h"
+#include "classlib/io/testing/refusedalloc.h"
 #include "classlib/io/vavtype/nvavtype.h"
 #include "classlib/log/obsnav/tests/rinexoracle.h"
 #include "classlib/io/vavuzod/tests/readertext.h"
@@ -581,4 +582,33 @@ TEST_F(CorvaleQTest, FindEpochGivesTheFirstEpochNotBeforeTheWantedTime)
     kestrova::NGPSTime after = last;
     after += 3600.0;
     EXPECT_FALSE(r.FindEpoch(after, after, untouched));
+}
+
+// A refused allocation of a site record, its list link or an orbit raises
+// the reader's own error, and nothing leaks.
+TEST_F(CorvaleQTest, RefusedAllocationsRaiseTheReadersErrors)
+{
+    using namespace refusedalloc;
+    const NString name(file(fullLayout()).c_str());
+    const auto data = [name] { return std::make_unique<NCorvaleQFile>(name); };
+    const auto loader = [name] { return std::make_unique<NCorvaleQOrbitLoader>(name); };
+    const auto chain = [](NCorvaleQFile& f) {
+        NCPTList<NSiteObs> list;
+        f.ReadSiteDefinitions(list);
+    };
+    const auto scan = [](NCorvaleQFile& f) {
+        NCPTList<NSiteObs> list;
+        f.ScanSiteDefinitions(list);
+    };
+    const Raised noSite = Expected<NXCorvaleQFile>(NXCorvaleQFile::kNoMemory);
+    constexpr size_t kLink = sizeof(NCTLink<NSiteObs*>);
+    ExpectRaised({
+        {"chain, site record", Refusing(sizeof(NSiteObs), 1, data, chain), noSite},
+        {"scan, second site record", Refusing(sizeof(NSiteObs), 2, data, scan), noSite},
+        {"chain, second link", Refusing(kLink, 2, data, chain, true), ListError()},
+        {"scan, link", Refusing(kLink, 1, data, scan, true), ListError()},
+        {"receiver's site record",
+         Refusing(sizeof(NSiteObs), 1, NameOnly(name), [](NString& n) { NCorvaleQRcvr r(n, 1, 1); }), noSite},
+    });
+    ExpectRaised(OrbitCases(loader, "classlib/io/corvaleqorbit", 264, 288));
 }

@@ -9,6 +9,7 @@
 #include "classlib/io/native/nkvfile.h"
 #include "classlib/io/native/nkvrcvr.h"
 #include "classlib/io/native/tests/kvfixture.h"
+#include "classlib/io/testing/refusedalloc.h"
 #include "classlib/log/obsnav/tests/rinexoracle.h"
 #include "classlib/tools/rawdump/rawdump.h"
 #include "testsupport/realdata.h"
@@ -112,6 +113,32 @@ TEST(NKelvaneObsFile, ChainThatLoopsEnds)
         f.ReadSiteDefinitions(sites);
         EXPECT_EQ(sites.Count(), 2);
     }
+}
+
+// A site record or list link that cannot be allocated raises the file's
+// error or the list's, through the receiver too, and the records read
+// before it are freed.
+TEST(NKelvaneObsFile, RefusedSiteAllocations)
+{
+    using namespace refusedalloc;
+    ORBELLE_REAL_DATA(path, kOem3);
+    testsupport::TempDir dir;
+    const auto native = write(dir / "sites.kv", nativeFile(fileBytes(path)));
+    const auto data = [native] {
+        return std::make_unique<NKelvaneObsFile>(native.c_str(), NCFile::ModeOf(std::ios::in));
+    };
+    const auto sites = [](NKelvaneObsFile& f) {
+        NCPTList<NSiteObs> list;
+        f.ReadSiteDefinitions(list);
+    };
+    const auto receiver = [](NString& n) { NKelvaneRcvr r(n); };
+    const Raised noSite = Expected<NXKelvaneObsFile>(NXKelvaneObsFile::kNoMemory);
+    ExpectRaised({
+        {"second site record", Refusing(sizeof(NKelvaneSiteObs), 2, data, sites), noSite},
+        {"second link", Refusing(sizeof(NCTLink<NSiteObs*>), 2, data, sites, true), ListError()},
+        {"receiver's site record",
+         Refusing(sizeof(NKelvaneSiteObs), 1, NameOnly(NString(native.c_str())), receiver), noSite},
+    });
 }
 
 TEST(NKelvaneObsFile, OtherTypesAndShortHeadersAreRefused)

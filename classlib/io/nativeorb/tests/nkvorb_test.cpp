@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "classlib/io/nativeorb/nkvorb.h"
+#include "classlib/io/nativeorb/nkvprecise.h"
 #include "classlib/io/nativeorb/tests/kvorbfixture.h"
+#include "classlib/io/testing/refusedalloc.h"
 #include "classlib/io/vavuzod/nvavorb.h"
 #include "testsupport/realdata.h"
 
@@ -28,6 +30,12 @@ std::vector<std::unique_ptr<Orbit>> all(Get get)
             return out;
         out.push_back(std::move(o));
     }
+}
+
+template <class Loader>
+auto opener(const std::string& name)
+{
+    return [name] { return std::make_unique<Loader>(name.c_str()); };
 }
 
 std::vector<std::unique_ptr<NGPSOrbit>> realGpsOrbits(const std::filesystem::path& path)
@@ -315,4 +323,35 @@ TEST(NativeOrbitFiles, EveryTruncationEndsCleanly)
             EXPECT_EQ(e.Code(), 3);
         }
     }
+}
+
+// An orbit that cannot be allocated raises NXOrbitLoader 1 in every native
+// orbit loader, and the orbits read before it are freed.
+TEST(NativeOrbitFiles, RefusedOrbitAllocations)
+{
+    using namespace refusedalloc;
+    ORBELLE_REAL_DATA(gpsPath, "rcvraw/oem3_20090410.gps");
+    ORBELLE_REAL_DATA(gloPath, "rcvraw/oemv_200911218.gps");
+    const auto gps = realGpsOrbits(gpsPath);
+    NVavUzodOrbitLoader gloSource(NString(gloPath.c_str()));
+    const std::unique_ptr<NGLOOrbit> glo(gloSource.GetGLOOrbit(kReadFirst));
+    ASSERT_TRUE(gps.size() >= 2 && glo);
+    testsupport::TempDir dir;
+    const std::string gpsFile =
+        write(dir / "gps.orb", join({header(7, 2, 0), gpsRecord(*gps[0]), gpsRecord(*gps[1])}));
+    const std::string gloFile =
+        write(dir / "glo.orb", join({header(33, 1, 0), Bytes(96, 0), gloRecord(*glo), gloRecord(*glo)}));
+    const Bytes record = preciseRecord(5, 15e6, 2e7, 5e6);
+    const std::string preciseFile =
+        write(dir / "precise.orb", join({header(25, 1, 0), preciseBlock(1200, 0, {record, record})}));
+    const auto every = [](NOrbitLoader& l) {
+        for (int mode = kReadFirst; std::unique_ptr<NOrbit>(l.GetOrbit(mode)); mode = kReadNext) {
+        }
+    };
+    const Raised lost = Expected<NXOrbitLoader>(1);
+    ExpectRaised({
+        {"GPS", Refusing(sizeof(NGPSOrbit), 2, opener<NKelvaneGPSOrbitLoader>(gpsFile), every), lost},
+        {"GLONASS", Refusing(sizeof(NGLOOrbit), 2, opener<NKelvaneGLOOrbitLoader>(gloFile), every), lost},
+        {"precise", Refusing(sizeof(NPreciseOrbit), 2, opener<NKelvanePreciseOrbitLoader>(preciseFile), every), lost},
+    });
 }

@@ -14,7 +14,9 @@
 #include "classlib/io/quintabe/nquintabefile.h"
 #include "classlib/io/quintabe/nquintaberdr.h"
 #include "classlib/io/quintabe/tests/qbfixture.h"
+#include "classlib/io/testing/refusedalloc.h"
 #include "classlib/io/vavtype/nvavtype.h"
+#include "classlib/log/obsnav/tests/msgbuild.h"
 #include "classlib/log/obsnav/tests/rinexoracle.h"
 #include "classlib/io/vavuzod/tests/readertext.h"
 #include "classlib/tools/rawdump/rawdump.h"
@@ -563,4 +565,32 @@ TEST(QuintabeSeed, SyntheticFileWithALoopingChain)
     EXPECT_EQ(sites.At(1)->end, kestrova::NGPSTime(1526, 487397.0));
     EXPECT_EQ(GetVavUzodPosType(name), 17);
     EXPECT_EQ(GetVavUzodReceiverType(name), 0);
+}
+
+// A refused allocation of a site record, its list link or an orbit raises
+// the reader's own error, and nothing leaks.
+TEST_F(QuintabeTest, RefusedAllocationsRaiseTheReadersErrors)
+{
+    using namespace refusedalloc;
+    // A GLONASS orbit ahead of the GPS ones of the payload.
+    const Payload withGep = logsOf(path_, obsnavtest::gepb(77, 7, 14, 1));
+    const NString name(file(layout({1, 2}), &withGep).c_str());
+    const auto data = [name] { return std::make_unique<NQuintabeFile>(name, NCFile::ModeOf(std::ios::in)); };
+    const auto loader = [name] { return std::make_unique<NQuintabeOrbitLoader>(name); };
+    const auto sites = [](NQuintabeFile& f) {
+        NCPTList<NSiteObs> list;
+        f.ReadSiteDefinitions(list);
+    };
+    const auto readGrp = [](NQuintabeFile& f) {
+        f.seekg(128 + 232);  // behind the common header and the HDR log
+        NGRPLog grp;
+        grp.Read(f, f.Revision());
+    };
+    ExpectRaised({
+        {"site record", Refusing(sizeof(NQuintabeSiteObs), 1, data, sites),
+         Expected<NXQuintabeFile>(NXQuintabeFile::kNoMemory)},
+        {"GRP command list", Refusing(10 * sizeof(NLogCommand), 1, data, readGrp), ListError()},
+        {"second site's link", Refusing(sizeof(NCTLink<NSiteObs*>), 2, data, sites, true), ListError()},
+    });
+    ExpectRaised(OrbitCases(loader, "classlib/io/qntborb", 269, 293));
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "classlib/io/testing/refusedalloc.h"
 #include "classlib/io/vavuzod/ndatafile.h"
 #include "classlib/io/vavuzod/nvavorb.h"
 #include "classlib/io/vavuzod/nvavrcvr.h"
@@ -231,6 +232,25 @@ TEST(NVavUzodOrbitLoader, SubframeClocksAreDatedByToc)
         EXPECT_DOUBLE_EQ(o->clockTime.Seconds(), c.toc);
         EXPECT_EQ(o->clockTime.Week(), o->referenceTime.Week() + c.clockWeekAfterToe);
     }
+}
+
+// An orbit that cannot be allocated: NCException 0 naming this loader's
+// module in GetOrbit and GetGPSOrbit, NXOrbitLoader 4 in GetGLOOrbit; the
+// orbit requests leak nothing.
+TEST(NVavUzodOrbitLoader, RefusedOrbitAllocations)
+{
+    using namespace refusedalloc;
+    testsupport::TempDir dir;
+    const std::vector<obsnavtest::Bytes> logs{obsnavtest::repb(5, subframes(1000, 7200)),
+                                              obsnavtest::gepb(77, 7, 14, 1)};
+    const auto loader = [&] { return loaderOf(dir, logs); };
+    const Raised here = Expected<NCException>(0, "classlib/io/vavuzod/nvavorb.cpp", kAnyLine);
+    ExpectRaised({
+        {"GetOrbit, GPS", Refusing(sizeof(NGPSOrbit), 1, loader, kEveryOrbit), here},
+        {"GetOrbit, GLONASS", Refusing(sizeof(NGLOOrbit), 1, loader, kEveryOrbit), here},
+        {"GetGPSOrbit", Refusing(sizeof(NGPSOrbit), 1, loader, kFirstGpsOrbit), here},
+        {"GetGLOOrbit", Refusing(sizeof(NGLOOrbit), 1, loader, kFirstGloOrbit), Expected<NXOrbitLoader>(4)},
+    });
 }
 
 }  // namespace

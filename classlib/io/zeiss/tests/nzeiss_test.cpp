@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "classlib/io/testing/refusedalloc.h"
 #include "classlib/io/zeiss/nzeiss.h"
 #include "classlib/log/obsnav/tests/rinexoracle.h"
 #include "classlib/log/posstat/tests/oem3testlog.h"
@@ -92,6 +93,22 @@ Bytes stations()
     return b;
 }
 
+// ZEPH logs of the real REP logs' subframes; `logs` counts them.
+Bytes ephemerides(const std::filesystem::path& path, int& logs)
+{
+    Bytes b;
+    logs = 0;
+    for (const auto& f : obsnavtest::frameFile(path))
+        if (f.code == 157) {
+            Body z;
+            z.i32(kWeek).f64(487400.0);
+            z.b.insert(z.b.end(), f.bytes.begin() + 12, f.bytes.begin() + 16 + 90);
+            append(b, binary(205, z.b));
+            ++logs;
+        }
+    return b;
+}
+
 }  // namespace
 
 TEST(NZeissRcvr, StationFileGivesTheSites)
@@ -161,16 +178,8 @@ TEST(NZeissRcvr, ObservationWindowEndsAt9999)
 TEST(NZeissOrbitLoader, EphemeridesOfTheRealSubframes)
 {
     ORBELLE_REAL_DATA(path, "rcvraw/oem3_20090410.gps");
-    Bytes b;
     int logs = 0;
-    for (const auto& f : obsnavtest::frameFile(path))
-        if (f.code == 157) {
-            Body z;
-            z.i32(kWeek).f64(487400.0);
-            z.b.insert(z.b.end(), f.bytes.begin() + 12, f.bytes.begin() + 16 + 90);
-            append(b, binary(205, z.b));
-            ++logs;
-        }
+    const Bytes b = ephemerides(path, logs);
     ASSERT_GT(logs, 5);
     testsupport::TempDir dir;
     write(dir / "nav.mes", b);
@@ -209,4 +218,35 @@ TEST(NZeissRcvr, CutShortAnywhere)
         } catch (const NCException&) {
         }
     }
+}
+
+// A failed allocation raises what each part gives: the factories
+// NCException 0 at their lines, the orbit loader NXOrbitLoader 1, the station
+// file's sites the list error; nothing leaks.
+TEST(Zeiss, RefusedAllocations)
+{
+    using namespace refusedalloc;
+    ORBELLE_REAL_DATA(path, "rcvraw/oem3_20090410.gps");
+    testsupport::TempDir dir;
+    write(dir / "survey.mes", observations());
+    write(dir / "SURVEY.STN", stations());
+    int logs = 0;
+    write(dir / "nav.mes", ephemerides(path, logs));
+    const NString survey((dir / "survey.mes").c_str()), nav((dir / "nav.mes").c_str());
+    const auto receiver = [](NString& n) { NZeissRcvr r(n); };
+    const auto loader = [nav] { return std::make_unique<NZeissOrbitLoader>(nav); };
+    const auto firstOrbit = [](NZeissOrbitLoader& l) { std::unique_ptr<NOrbit>(l.GetGPSOrbit(kReadFirst)); };
+    const auto factory = [](auto* (*get)(const NString&)) {
+        return [get](NString& n) { std::unique_ptr<std::remove_pointer_t<decltype(get(n))>>(get(n)); };
+    };
+    ExpectRaised({
+        {"GetZeissReceiver", Refusing(sizeof(NZeissRcvr), 1, NameOnly(survey), factory(GetZeissReceiver)),
+         Expected<NCException>(0, "classlib/io/getzfile", 40)},
+        {"GetZeissOrbitLoader", Refusing(sizeof(NZeissOrbitLoader), 1, NameOnly(nav), factory(GetZeissOrbitLoader)),
+         Expected<NCException>(0, "classlib/io/getzfile", 68)},
+        {"GetGPSOrbit", Refusing(sizeof(NGPSOrbit), 1, loader, firstOrbit), Expected<NXOrbitLoader>(1)},
+        {"second station", Refusing(sizeof(NSiteObs), 2, NameOnly(survey), receiver), ListError()},
+        {"first station's link", Refusing(sizeof(NCTLink<NSiteObs*>), 1, NameOnly(survey), receiver, true),
+         ListError()},
+    });
 }
