@@ -320,10 +320,6 @@ function(orbelle_loadable_library name)
   orbelle_uses_wx(${name} _wx)
   if(_wx)
     orbelle_ui_pch(${name})
-    # The toolkit keeps what a window library gave it (its windows, handlers
-    # and the objects they own) past the library's release: once loaded, the
-    # library stays mapped.
-    target_link_options(${name} PRIVATE "LINKER:-z,nodelete")
   endif()
 endfunction()
 
