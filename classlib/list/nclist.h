@@ -6,6 +6,7 @@
 // at or above the count, 4 no element at the index, 5 unsupported.
 
 #include <cstdint>
+#include <memory>
 
 #include "classlib/base/ncexception.h"
 
@@ -271,14 +272,14 @@ public:
     {
         if (!element)
             NCLIST_RAISE(2);
-        Base::Append(static_cast<NCLink*>(new typename Base::Link(element)));
+        Base::Append(static_cast<NCLink*>(Adopt(element)));
     }
     void InsertFirst(NCLink* link) override { Base::InsertFirst(link); }
     void InsertFirst(T* element)
     {
         if (!element)
             NCLIST_RAISE(2);
-        Base::InsertFirst(static_cast<NCLink*>(new typename Base::Link(element)));
+        Base::InsertFirst(static_cast<NCLink*>(Adopt(element)));
     }
 
     // Deletes the cursor's element, then removes its link.
@@ -308,9 +309,19 @@ private:
             auto* link = dynamic_cast<typename Base::Link*>(l);
             if (!link || !link->Data())
                 continue;
-            T* copy = new T();
+            auto copy = std::make_unique<T>();
             *copy = *link->Data();
-            Append(copy);
+            Append(copy.release());
         }
+    }
+
+    // The element's link; the element is deleted when no link can be had,
+    // since the caller already gave it to the list.
+    typename Base::Link* Adopt(T* element)
+    {
+        std::unique_ptr<T> owned(element);
+        auto* link = new typename Base::Link(element);
+        owned.release();
+        return link;
     }
 };

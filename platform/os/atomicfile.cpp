@@ -1,6 +1,7 @@
 #include "platform/os/atomicfile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -108,7 +109,7 @@ bool SaveFileGroupAtomically(const std::filesystem::path& journal,
                              std::string* error) {
     // A group an earlier save left half done is completed first: its journal
     // would otherwise rename this save's staged files later.
-    FinishFileGroup(journal);
+    if (!FinishFileGroup(journal, error)) return false;
     std::string names;
     auto fail = [&] {
         std::error_code ec;
@@ -120,22 +121,32 @@ bool SaveFileGroupAtomically(const std::filesystem::path& journal,
         names += file.string() + "\n";
     }
     if (!SaveFileAtomically(journal, names, error)) return fail();
-    FinishFileGroup(journal);
-    return true;
+    return FinishFileGroup(journal, error);
 }
 
-void FinishFileGroup(const std::filesystem::path& journal) {
+bool FinishFileGroup(const std::filesystem::path& journal, std::string* error) {
     auto names = ReadWholeFile(journal);
-    if (!names) return;
-    std::error_code ec;
+    if (!names) return true;
+    bool complete = true;
     size_t at = 0;
     for (size_t end; (end = names->find('\n', at)) != std::string::npos; at = end + 1) {
         const std::filesystem::path file = names->substr(at, end - at);
-        if (std::filesystem::exists(Staged(file), ec)) std::filesystem::rename(Staged(file), file, ec);
+        std::error_code ec;
+        if (!std::filesystem::exists(Staged(file), ec)) continue;
+        if (::rename(Staged(file).c_str(), file.c_str()) != 0 && complete) {
+            complete = false;
+            if (error)
+                *error = SystemError("Cannot replace", file) + ". The new contents wait beside it as " +
+                         Staged(file).filename().string() +
+                         "; free the name (or make the folder writable) and open the files again.";
+        }
     }
     SyncFolder(journal.parent_path());
+    if (!complete) return false;
+    std::error_code ec;
     std::filesystem::remove(journal, ec);
     SyncFolder(journal.parent_path());
+    return true;
 }
 
 FileLock::FileLock(const std::filesystem::path& lockFile) {

@@ -38,8 +38,11 @@ bool SaveScratchFile(const std::filesystem::path& file, const std::string& bytes
 bool SaveFileGroupAtomically(const std::filesystem::path& journal,
                              const std::vector<std::pair<std::filesystem::path, std::string>>& files,
                              std::string* error = nullptr);
-// Completes a group save the journal tells of, if any.
-void FinishFileGroup(const std::filesystem::path& journal);
+// Completes a group save the journal tells of, if any. False, with a
+// sentence in `error`, when a staged file cannot take its name: the journal
+// then stays, so the files are never taken for a finished save and the next
+// call tries again.
+bool FinishFileGroup(const std::filesystem::path& journal, std::string* error = nullptr);
 
 // Holds an exclusive flock on `lockFile` (created when missing) from
 // construction to destruction. Writers that read, change and save a shared

@@ -1,10 +1,12 @@
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "classlib/list/nclist.h"
+#include "testsupport/failingnew.h"
 
 namespace {
 
@@ -184,6 +186,20 @@ TEST(NCPTList, OwnershipAndDeepCopies)
     EXPECT_EQ(copy->Count(), 2);
     delete copy;
     EXPECT_EQ(Tracked::alive, 0);
+}
+
+TEST(NCPTList, AnElementGivenWhenNoLinkCanBeHadIsNotLost)
+{
+    Tracked::alive = 0;
+    NCPTList<Tracked> owning;
+    for (bool first : {false, true}) {
+        auto* element = new Tracked(7);
+        failingnew::FailNth(sizeof(NCTLink<Tracked*>), 1);
+        EXPECT_THROW(first ? owning.InsertFirst(element) : owning.Append(element), std::bad_alloc);
+        failingnew::Disarm();
+        EXPECT_EQ(Tracked::alive, 0) << (first ? "InsertFirst" : "Append");
+        EXPECT_EQ(owning.Count(), 0);
+    }
 }
 
 }  // namespace

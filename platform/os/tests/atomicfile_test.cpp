@@ -55,4 +55,31 @@ TEST(FileGroup, ASaveStoppedAnywhereLeavesAllOldOrAllNew) {
     }
 }
 
+TEST(FileGroup, AStagedFileThatCannotTakeItsNameKeepsTheJournalUntilItCan) {
+    testsupport::TempDir dir;
+    const auto table = dir / "T.DBF";
+    const auto memo = dir / "T.FPT";
+    const auto journal = dir / "T.DBF.journal";
+    ASSERT_TRUE(os::SaveFileAtomically(table, "old table"));
+    // A folder holding a file stands where the memo goes: no rename can replace it.
+    std::filesystem::create_directories(memo / "in-the-way");
+
+    std::string error;
+    EXPECT_FALSE(os::SaveFileGroupAtomically(journal, {{table, "new table"}, {memo, "new memo"}}, &error));
+    EXPECT_NE(error.find(memo.string()), std::string::npos) << error;
+    EXPECT_NE(error.find("T.FPT.new"), std::string::npos) << error;
+    EXPECT_TRUE(std::filesystem::exists(journal));
+    EXPECT_EQ(os::ReadWholeFile(memo.string() + ".new"), "new memo");
+
+    // Still in the way: the next opener is told again, nothing is lost.
+    EXPECT_FALSE(os::FinishFileGroup(journal));
+    EXPECT_TRUE(std::filesystem::exists(journal));
+
+    std::filesystem::remove_all(memo);
+    EXPECT_TRUE(os::FinishFileGroup(journal));
+    EXPECT_EQ(os::ReadWholeFile(table), "new table");
+    EXPECT_EQ(os::ReadWholeFile(memo), "new memo");
+    EXPECT_FALSE(std::filesystem::exists(journal));
+}
+
 }  // namespace

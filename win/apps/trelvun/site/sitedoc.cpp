@@ -210,7 +210,12 @@ bool VLocationFileLayerDocument::Open(int mode, const char* path) {
         // A save cut short is completed first. The files are noted before the
         // copy is made: a save by another program in between then shows as a
         // change, never slips by.
-        os::FinishFileGroup(TableSaveJournal(docPath));
+        std::string unfinished;
+        if (!os::FinishFileGroup(TableSaveJournal(docPath), &unfinished)) {
+            Report("Unable to open database table " + docPath + ".\n\nAn earlier save is not complete. " +
+                   unfinished);
+            return false;
+        }
         std::error_code ec;
         if (std::filesystem::exists(docPath, ec) && watch_.Watch(WatchedFiles(docPath)) == kErrLock) {
             Report("Unable to open database table " + docPath + ".\n\n" + Code4::ErrorText(kErrLock) +
