@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/os/hexdigits.h"
+
 void ReverseBytes(void* data, int count)
 {
     if (data == nullptr || count < 2)
@@ -10,24 +12,13 @@ void ReverseBytes(void* data, int count)
     std::reverse(p, p + count);
 }
 
-int iHexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 uint32_t HexToInt(const char* text)
 {
     uint32_t value = 0;
     if (text == nullptr)
         return 0;
     for (int i = 0; i < 8; ++i) {
-        int d = iHexDigit(text[i]);
+        int d = os::HexValue(text[i]);
         if (d < 0)
             break;
         value = (value << 4) | static_cast<uint32_t>(d);
@@ -42,10 +33,10 @@ void HexToBytes(const char* text, char* bytes, int count)
     for (int i = 0; i < count; ++i) {
         if (text[0] == '\0')
             return;
-        int hi = iHexDigit(text[0]);
+        int hi = os::HexValue(text[0]);
         if (hi >= 0 && text[1] == '\0')
             return;  // a lone digit at the end is ignored
-        int lo = iHexDigit(text[1]);
+        int lo = os::HexValue(text[1]);
         if (hi < 0 || lo < 0) {
             std::fill(bytes + i, bytes + count, '\0');
             return;
@@ -57,12 +48,11 @@ void HexToBytes(const char* text, char* bytes, int count)
 
 void BytesToHex(const unsigned char* bytes, char* text, int count)
 {
-    static constexpr char kDigits[] = "0123456789abcdef";
     if (bytes == nullptr || text == nullptr)
         return;
     for (int i = 0; i < count; ++i) {
-        *text++ = kDigits[bytes[i] >> 4];
-        *text++ = kDigits[bytes[i] & 0x0F];
+        *text++ = os::HexDigit(bytes[i] >> 4, os::HexCase::Lower);
+        *text++ = os::HexDigit(bytes[i], os::HexCase::Lower);
     }
     *text = '\0';
 }

@@ -17,6 +17,3 @@ void HexToBytes(const char* text, char* bytes, int count);
 
 // Two lower-case digits per byte and a NUL: `text` holds 2 * count + 1.
 void BytesToHex(const unsigned char* bytes, char* text, int count);
-
-// 0-15 for a hexadecimal digit of either case, else -1.
-int iHexDigit(char c);

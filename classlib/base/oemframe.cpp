@@ -1,15 +1,15 @@
 #include "classlib/base/oemframe.h"
 
 #include "classlib/base/crc32.h"
-#include "classlib/base/hextext.h"
+#include "platform/os/hexdigits.h"
 
 namespace oemframe {
 
 bool TextXorOk(const char* line, const char* star) {
     // Both check characters must be hex digits: anything else is a damaged
     // line, never a checksum that happens to match.
-    const int high = iHexDigit(star[1]);
-    const int low = high < 0 ? -1 : iHexDigit(star[2]);
+    const int high = os::HexValue(star[1]);
+    const int low = high < 0 ? -1 : os::HexValue(star[2]);
     if (high < 0 || low < 0)
         return false;
     unsigned char sum = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "classlib/base/clocale.h"
+#include "platform/os/hexdigits.h"
 
 bool NString::CaseSensitive = true;
 
@@ -298,10 +299,8 @@ NString& NString::AppendEscaped(const char* text, int count)
         case 13: out += "\\r"; break;
         case '"': out += "\\\""; break;
         default: {
-            static constexpr char kHex[] = "0123456789ABCDEF";
             out += "\\x";
-            out += kHex[b >> 4];
-            out += kHex[b & 0x0F];
+            os::AppendHexByte(out, b);
         }
         }
     }

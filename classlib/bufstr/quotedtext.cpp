@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "classlib/base/hextext.h"
 #include "classlib/bufstr/ncstring.h"
+#include "platform/os/hexdigits.h"
 
 namespace {
 
@@ -11,10 +11,10 @@ bool isGraphic(char c) { return c > ' ' && c < 0x7F; }
 // The byte of the two hexadecimal digits after "\x"; `hex` points at them.
 char hexEscape(const char* hex, bool nullAllowed)
 {
-    const int hi = iHexDigit(hex[0]);
+    const int hi = os::HexValue(hex[0]);
     if (hi < 0)
         NC_THROW_MSG(NXSearchString, NXString::kBadEscape, "invalid special HEX character");
-    const int lo = iHexDigit(hex[1]);
+    const int lo = os::HexValue(hex[1]);
     if (lo < 0)
         NC_THROW_MSG(NXSearchString, NXString::kBadEscape, "invalid special HEX character");
     const int value = (hi << 4) | lo;

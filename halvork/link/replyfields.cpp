@@ -1,7 +1,7 @@
 #include "halvork/link/replyfields.h"
 
-#include "classlib/base/hextext.h"
 #include "classlib/base/numparse.h"
+#include "platform/os/hexdigits.h"
 
 namespace halvork {
 
@@ -55,7 +55,7 @@ long IntegerField(std::string_view field) {
 unsigned long HexField(std::string_view field) {
     unsigned long value = 0;
     for (char c : field) {
-        const int digit = iHexDigit(c);
+        const int digit = os::HexValue(c);
         if (digit < 0 || value > 0x0FFFFFFFul)
             break;
         value = value * 16 + static_cast<unsigned long>(digit);

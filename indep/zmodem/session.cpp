@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "platform/os/hexdigits.h"
 #include "platform/protocol/checksum.h"
 
 namespace zmodem {
@@ -225,7 +226,6 @@ int ZmodemSession::SendHexHeader(int type, uint32_t value) {
     lastSentType = type;
     if (type == ZCAN)
         return SendAbort();
-    static const char kHex[] = "0123456789abcdef";
     uint8_t raw[7] = {static_cast<uint8_t>(type), static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
                       static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
     uint16_t crc = checksum::Crc16Xmodem(raw, 5);
@@ -234,8 +234,8 @@ int ZmodemSession::SendHexHeader(int type, uint32_t value) {
     uint8_t out[22] = {ZPAD, ZPAD, ZDLE, ZHEX};
     size_t n = 4;
     for (uint8_t b : raw) {
-        out[n++] = static_cast<uint8_t>(kHex[b >> 4]);
-        out[n++] = static_cast<uint8_t>(kHex[b & 15]);
+        out[n++] = static_cast<uint8_t>(os::HexDigit(b >> 4, os::HexCase::Lower));
+        out[n++] = static_cast<uint8_t>(os::HexDigit(b, os::HexCase::Lower));
     }
     out[n++] = '\r';
     out[n++] = '\n';
@@ -384,12 +384,11 @@ int ZmodemSession::ReadHeaderMs(milliseconds wait) {
                 if (DroppedOnReceive(static_cast<uint8_t>(c)))
                     continue;
                 c &= 0x7F;
-                if (c >= '0' && c <= '9')
-                    digits[k++] = c - '0';
-                else if (c >= 'a' && c <= 'f')
-                    digits[k++] = c - 'a' + 10;
-                else
+                // Hex headers are spelled in lower case only.
+                const int digit = c >= 'A' && c <= 'F' ? -1 : os::HexValue(static_cast<char>(c));
+                if (digit < 0)
                     return kBadData;
+                digits[k++] = digit;
             }
             raw[i++] = static_cast<uint8_t>(digits[0] << 4 | digits[1]);
         }

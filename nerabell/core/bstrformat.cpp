@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/os/hexdigits.h"
+
 namespace nerabell {
 
 namespace {
@@ -44,12 +46,11 @@ void Pad(std::u16string& out, const FieldFormat& field, char16_t sign, std::u16s
 std::u16string Digits(uint32_t value, unsigned base, bool upper, int precision)
 {
     constexpr int kMaxDigits = 48;
-    const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     std::u16string reversed;
     int wanted = std::clamp(precision, 1, kMaxDigits);
     while ((value != 0 || static_cast<int>(reversed.size()) < wanted) &&
            static_cast<int>(reversed.size()) < kMaxDigits) {
-        reversed += static_cast<char16_t>(set[value % base]);
+        reversed += static_cast<char16_t>(os::HexDigit(value % base, upper ? os::HexCase::Upper : os::HexCase::Lower));
         value /= base;
     }
     return {reversed.rbegin(), reversed.rend()};

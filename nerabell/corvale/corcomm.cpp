@@ -14,6 +14,7 @@
 #include "nerabell/objects/texts.h"
 #include "platform/com/bstr.h"
 #include "platform/os/clock.h"
+#include "platform/protocol/linkio.h"
 
 namespace nerabell::corvale {
 
@@ -106,20 +107,16 @@ int32_t CorComm::ReadLine(std::string* line, size_t max) {
         StoreError(kErrAbortedByUser);
         return 0;
     }
-    line->clear();
-    while (line->size() < max) {
-        uint8_t b = 0;
-        if (!port::PortReadByte(Port(), &b)) {
-            StoreError(kErrNoResponse);
-            return 0;
-        }
-        if (b == '\n' && !line->empty() && line->back() == '\r') {
-            line->pop_back();
-            return 1;
-        }
-        line->push_back(static_cast<char>(b));
+    switch (protocol::ReadLine(Link(), Waits(), protocol::LineAssembler::kCrLf, max, ReadWait(), line)) {
+    case transport::Io::Ok:
+        return 1;
+    case transport::Io::Stopped:
+        StoreError(kErrAbortedByUser);
+        return 0;
+    default:
+        StoreError(kErrNoResponse);
+        return 0;
     }
-    return 1;
 }
 
 int32_t CorComm::ReadCheckedLine(std::string* line, size_t max) {
@@ -344,7 +341,8 @@ int32_t CorComm::ListFiles(DeviceFileEntry** list) {
         *tail = entry;
         tail = &entry->next;
     }
-    StoreError(kErrUnknown);
+    if (!CancelSet())
+        StoreError(kErrUnknown);
     return 0;
 }
 

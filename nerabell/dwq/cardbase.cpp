@@ -6,6 +6,7 @@
 #include "nerabell/dwq/cardframe.h"
 #include "nerabell/objects/warning.h"
 #include "nerabell/objects/cancelflag.h"
+#include "platform/os/hexdigits.h"
 #include "platform/protocol/checksum.h"
 
 namespace dwq {
@@ -14,7 +15,6 @@ namespace port = nerabell::port;
 
 namespace {
 
-constexpr char kHex[] = "0123456789ABCDEF";
 // Directory pages a listing reads at most (a card of 4 MB holds far fewer
 // entries than 4096 pages of 16).
 constexpr int kMaxDirectoryPages = 4096;
@@ -30,8 +30,7 @@ bool NameCharAllowed(char c) {
 
 std::string Hex2(uint32_t value) {
     std::string out;
-    out += kHex[(value >> 4) & 0x0F];
-    out += kHex[value & 0x0F];
+    os::AppendHexByte(out, static_cast<uint8_t>(value));
     return out;
 }
 
@@ -40,7 +39,7 @@ bool StrictHex(const std::string& text, size_t from, size_t count, uint32_t* val
         return false;
     uint32_t v = 0;
     for (size_t i = from; i < from + count; ++i) {
-        const int d = HexDigit(static_cast<uint8_t>(text[i]));
+        const int d = os::HexValue(text[i]);
         if (d < 0)
             return false;
         v = v * 16 + static_cast<uint32_t>(d);
@@ -212,7 +211,7 @@ int32_t CardMapResult(int32_t code) {
 uint32_t CardParseNumber(const std::string& text, int base) {
     uint32_t value = 0;
     for (char c : text) {
-        const int d = HexDigit(static_cast<uint8_t>(c));
+        const int d = os::HexValue(c);
         if (d < 0 || d >= base)
             return 0;
         value = value * static_cast<uint32_t>(base) + static_cast<uint32_t>(d);

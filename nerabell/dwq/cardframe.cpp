@@ -1,23 +1,13 @@
 #include "nerabell/dwq/cardframe.h"
 
+#include "platform/os/hexdigits.h"
 #include "platform/protocol/checksum.h"
 
 namespace dwq {
 
 uint8_t FrameCheck(uint8_t sum) { return static_cast<uint8_t>(-sum); }
 
-int HexDigit(uint8_t c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 std::string EncodeFrame(std::string_view command) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string frame;
     frame.reserve(command.size() * 2 + 6);
     frame += static_cast<char>(kStx);
@@ -33,8 +23,7 @@ std::string EncodeFrame(std::string_view command) {
     frame += static_cast<char>(kEtx);
     const auto* bytes = reinterpret_cast<const uint8_t*>(command.data());
     const uint8_t check = FrameCheck(checksum::Sum8(bytes, command.size(), kStx + kEtx));
-    frame += kHex[check >> 4];
-    frame += kHex[check & 0x0F];
+    os::AppendHexByte(frame, check);
     frame += "\r\n";
     if (frame.size() > kMaxFrame)
         return {};
@@ -55,10 +44,9 @@ ReplyReader::State ReplyReader::Finish() {
     // carries (00 = 256). A successful reply must carry exactly that many:
     // an empty block is not a block of 256 bytes.
     if (wantData_ && status_ == 0 && command_.size() >= 19 && command_[16] == ',') {
-        const int hi = HexDigit(static_cast<uint8_t>(command_[17]));
-        const int lo = HexDigit(static_cast<uint8_t>(command_[18]));
-        if (hi >= 0 && lo >= 0) {
-            const size_t expected = (hi * 16 + lo) == 0 ? 256 : static_cast<size_t>(hi * 16 + lo);
+        const int count = os::HexByte(command_[17], command_[18]);
+        if (count >= 0) {
+            const size_t expected = count == 0 ? 256 : static_cast<size_t>(count);
             if (data_.size() != expected)
                 return Fail(kCountMismatch);
         }
@@ -101,7 +89,7 @@ ReplyReader::State ReplyReader::Feed(uint8_t byte) {
             step_ = Step::Comma2;
             return state_;
         case Step::Status: {
-            const int digit = HexDigit(byte);
+            const int digit = os::HexValue(static_cast<char>(byte));
             if (digit < 0)
                 return Fail(kCommFailure);
             sum_ += byte;
@@ -132,7 +120,7 @@ ReplyReader::State ReplyReader::Feed(uint8_t byte) {
             return state_;
         }
         case Step::Check: {
-            const int digit = HexDigit(byte);
+            const int digit = os::HexValue(static_cast<char>(byte));
             if (digit < 0)
                 return Fail(kChecksumMismatch);
             check_ = check_ * 16 + digit;

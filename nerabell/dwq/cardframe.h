@@ -31,8 +31,6 @@ inline constexpr int32_t kCountMismatch = 38;
 uint8_t FrameCheck(uint8_t sum);
 // The frame of a command; empty when it does not fit kMaxFrame.
 std::string EncodeFrame(std::string_view command);
-// Value of an uppercase or lowercase hex digit, or -1.
-int HexDigit(uint8_t c);
 
 // Checks one reply to `command`, fed byte by byte.
 class ReplyReader {

@@ -5,7 +5,12 @@
 
 namespace nerabell {
 
-CommBase::CommBase(const SerialSettings* settings) : settings_(settings) {}
+CommBase::CommBase(const SerialSettings* settings) : settings_(settings) {
+    waits_.SetIdle([] {
+        port::PumpMessages();
+        return CancelSet() ? transport::WaitContext::kCancelled : 0;
+    });
+}
 
 CommBase::~CommBase() { ClosePort(); }
 
@@ -39,6 +44,7 @@ int32_t CardCodeTextId(int32_t code) {
 void CommBase::StoreErrorCode(int32_t code) { StoreError(CardCodeTextId(code)); }
 
 void CommBase::ClosePort() {
+    link_.reset();
     if (port_)
         port::PortClose(port_);
     port_ = nullptr;
@@ -71,6 +77,7 @@ int32_t CommBase::OpenPort() {
         return 0;
     }
     port::PortSetHandshake(port_, 0);
+    link_ = std::make_unique<port::PortTransport>(port_);
     return 1;
 }
 

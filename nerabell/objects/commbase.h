@@ -7,16 +7,20 @@
 // derives from it and implements the listing, download and upload.
 //
 // Results are 1 for success and 0 for failure; on failure ErrorText says
-// why. Every wait is the port wrapper's, bounded by the read time-out.
+// why. Every wait is bounded by the read time-out: the port wrapper's, or
+// for line reads the object's own waits on the port as a byte transport.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "nerabell/core/interfaces.h"
 #include "nerabell/objects/devicefileentry.h"
+#include "nerabell/port/porttransport.h"
 #include "nerabell/port/portwrapper.h"
 #include "platform/com/ptr.h"
+#include "platform/transport/transport.h"
 
 namespace nerabell {
 
@@ -107,6 +111,13 @@ public:
     uint8_t ReplyByte() const { return reply_; }
     port::PortHandle Port() const { return port_; }
     IPrompt* Prompt() const { return prompt_.Get(); }
+    // The open port as a byte transport, for the platform's protocol reads.
+    transport::ByteTransport& Link() { return *link_; }
+    // The waits of this object's transfers: the owner's messages keep
+    // flowing and the cancel flag ends them.
+    transport::WaitContext& Waits() { return waits_; }
+    // The read time-out as the wait for each byte.
+    transport::Millis ReadWait() const { return transport::Millis(readTimeoutMs_); }
     bool LinkReady() const { return linkReady_; }
 
     static constexpr int32_t kRetries = 3;
@@ -134,6 +145,8 @@ private:
     uint8_t reply_ = 0;
     std::string errorText_;
     port::PortHandle port_ = nullptr;
+    std::unique_ptr<port::PortTransport> link_;
+    transport::WaitContext waits_;
     StatusCallback status_;
     ProgressCallback progress_;
     const SerialSettings* settings_;

@@ -8,21 +8,21 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/os/hexdigits.h"
+
 namespace nerabell {
 
 namespace {
 
 // Path= of the restore record: every byte but unreserved ones and '/' as %XX.
 std::string Escaped(const std::string& path) {
-    static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : path) {
         if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
             out.push_back(static_cast<char>(c));
         } else {
             out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
+            os::AppendHexByte(out, c);
         }
     }
     return out;

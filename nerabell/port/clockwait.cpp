@@ -63,20 +63,23 @@ bool WaitReal(PortHandle handle, int32_t count, Millis real) {
 
 }  // namespace
 
+bool PortRxReady(PortHandle handle, int32_t count, Millis real) {
+    if (real.count() > 0)
+        return WaitReal(handle, count, real);
+    if (PortRxPending(handle) >= count)
+        return true;
+    // A manual clock asks without waiting: what is already on its way
+    // counts, and only then is a real wait for it bounded and sure.
+    Written(handle);
+    ComPortSuspendReader(handle);
+    const int32_t coming = PortRxPending(handle) + InFlight(handle);
+    ComPortResumeReader(handle);
+    return coming >= count && WaitReal(handle, count, Millis(5000));
+}
+
 bool PortAwaitRx(PortHandle handle, int32_t count, int32_t ms) {
-    return os::CurrentClock().AwaitFor(Millis(std::max(0, ms)), [&](Millis real) {
-        if (real.count() > 0)
-            return WaitReal(handle, count, real);
-        if (PortRxPending(handle) >= count)
-            return true;
-        // A manual clock asks without waiting: what is already on its way
-        // counts, and only then is a real wait for it bounded and sure.
-        Written(handle);
-        ComPortSuspendReader(handle);
-        const int32_t coming = PortRxPending(handle) + InFlight(handle);
-        ComPortResumeReader(handle);
-        return coming >= count && WaitReal(handle, count, Millis(5000));
-    });
+    return os::CurrentClock().AwaitFor(Millis(std::max(0, ms)),
+                                       [&](Millis real) { return PortRxReady(handle, count, real); });
 }
 
 bool PortReadByteWithin(PortHandle handle, uint8_t* byte, int32_t ms) {

@@ -4,6 +4,7 @@
 // pass at once while every byte the instrument has already sent is still
 // seen.
 
+#include <chrono>
 #include <cstdint>
 
 #include "nerabell/port/portwrapper.h"
@@ -13,6 +14,9 @@ namespace nerabell::port {
 // True once at least `count` bytes are pending, false when `ms` of the
 // process clock passed first.
 bool PortAwaitRx(PortHandle handle, int32_t count, int32_t ms);
+// One look of such a wait: `real` of real time, or, for a clock that asks
+// without waiting, what is already on its way.
+bool PortRxReady(PortHandle handle, int32_t count, std::chrono::milliseconds real);
 // One byte within `ms` of the process clock; false on a time-out.
 bool PortReadByteWithin(PortHandle handle, uint8_t* byte, int32_t ms);
 // Discards all input: the ring and what the device holds that the reader

@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "classlib/base/bytefield.h"
-#include "classlib/base/hextext.h"
 #include "nerabell/objects/cancelflag.h"
 #include "nerabell/objects/promptgroup.h"
 #include "nerabell/objects/texts.h"
 #include "nerabell/qnt/qntrecordparser.h"
+#include "platform/os/hexdigits.h"
 
 namespace nerabell {
 
@@ -37,10 +37,10 @@ HexReply DecodeHexReply(std::string_view chars, size_t maximum, std::vector<uint
     if (chars.size() / 2 > maximum)
         return HexReply::TooLong;
     for (size_t i = 0; i < chars.size(); i += 2) {
-        const int high = iHexDigit(chars[i]), low = iHexDigit(chars[i + 1]);
-        if (high < 0 || low < 0)
+        const int byte = os::HexByte(chars[i], chars[i + 1]);
+        if (byte < 0)
             return HexReply::NotHex;
-        bytes->push_back(static_cast<uint8_t>(high * 16 + low));
+        bytes->push_back(static_cast<uint8_t>(byte));
     }
     return HexReply::Ok;
 }

@@ -10,6 +10,7 @@
 
 #include "nerabell/objects/cancelflag.h"
 #include "nerabell/tamsel/tamsellisting.h"
+#include "platform/protocol/linkio.h"
 
 namespace nerabell::tamsel {
 
@@ -82,19 +83,19 @@ bool PComms::WakeUp() {
 }
 
 bool PComms::ReadLine(std::string* line) {
-    line->clear();
-    for (;;) {
-        uint8_t c = 0;
-        if (!port::PortReadByte(Port(), &c)) {
-            StoreError(kErrReceiveBuffer);
-            return false;
-        }
-        if (c == '\n') break;
-        if (line->size() == kMaxListingLine) {
-            StoreError(kErrCommsData);
-            return false;
-        }
-        *line += static_cast<char>(c);
+    // A line may fill the collector's buffer; one byte more is too long.
+    bool full = false;
+    switch (protocol::ReadLine(Link(), Waits(), '\n', kMaxListingLine + 1, ReadWait(), line, &full)) {
+    case transport::Io::Ok:
+        if (!full) break;
+        StoreError(kErrCommsData);
+        return false;
+    case transport::Io::Stopped:
+        StoreError(kTextCancelled);
+        return false;
+    default:
+        StoreError(kErrReceiveBuffer);
+        return false;
     }
     if (!line->empty() && line->back() == '\r' && line->size() > 1) line->pop_back();
     return true;

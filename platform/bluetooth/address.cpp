@@ -4,30 +4,9 @@
 #include <cstdio>
 
 #include "platform/com/guid.h"
+#include "platform/os/hexdigits.h"
 
 namespace bluetooth {
-
-namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// Two hex digits at `at`, or -1.
-int HexByte(std::string_view text, size_t at) {
-    if (at + 2 > text.size())
-        return -1;
-    int hi = HexDigit(text[at]), lo = HexDigit(text[at + 1]);
-    return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
-}
-
-}  // namespace
 
 Address Address::FromRecord(const uint8_t* bytes) {
     Address a;
@@ -46,7 +25,7 @@ std::optional<Address> Address::Parse(std::string_view text) {
         return std::nullopt;
     Address a;
     for (size_t i = 0; i < 6; ++i) {
-        int b = HexByte(text, i * 3);
+        int b = os::HexByte(text[i * 3], text[i * 3 + 1]);
         if (b < 0 || (i < 5 && text[i * 3 + 2] != ':'))
             return std::nullopt;
         a.record[5 - i] = static_cast<uint8_t>(b);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/os/hexdigits.h"
+
 bool IsEqualGUID(const GUID& a, const GUID& b)
 {
     return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
@@ -20,21 +22,6 @@ std::string GuidText(const GUID& g)
     return text;
 }
 
-namespace {
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
-
 std::optional<GUID> ParseGuid(std::string_view text)
 {
     if (text.size() != 38 || text.front() != '{' || text.back() != '}')
@@ -48,11 +35,10 @@ std::optional<GUID> ParseGuid(std::string_view text)
             ++i;
             continue;
         }
-        int hi = HexDigit(text[i]);
-        int lo = HexDigit(text[i + 1]);
-        if (hi < 0 || lo < 0 || n == sizeof bytes)
+        const int byte = os::HexByte(text[i], text[i + 1]);
+        if (byte < 0 || n == sizeof bytes)
             return std::nullopt;
-        bytes[n++] = static_cast<uint8_t>(hi * 16 + lo);
+        bytes[n++] = static_cast<uint8_t>(byte);
         i += 2;
     }
     if (n != sizeof bytes)

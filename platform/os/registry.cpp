@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/os/atomicfile.h"
+#include "platform/os/hexdigits.h"
 #include "platform/os/paths.h"
 #include "platform/os/textcase.h"
 
@@ -25,14 +26,12 @@ bool NeedsEscape(unsigned char c, Field f, bool atEdge, bool atStart) {
 }
 
 std::string Encode(std::string_view s, Field f) {
-    static const char* hex = "0123456789ABCDEF";
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
         auto c = static_cast<unsigned char>(s[i]);
         if (NeedsEscape(c, f, i == 0 || i + 1 == s.size(), i == 0)) {
             out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
+            AppendHexByte(out, c);
         } else {
             out += static_cast<char>(c);
         }
@@ -40,20 +39,12 @@ std::string Encode(std::string_view s, Field f) {
     return out;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    c = FoldCase(c);
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 std::string Decode(std::string_view s) {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
-        int hi = -1, lo = -1;
-        if (s[i] == '%' && i + 2 < s.size() && (hi = HexDigit(s[i + 1])) >= 0 &&
-            (lo = HexDigit(s[i + 2])) >= 0) {
-            out += static_cast<char>(hi * 16 + lo);
+        int byte = -1;
+        if (s[i] == '%' && i + 2 < s.size() && (byte = HexByte(s[i + 1], s[i + 2])) >= 0) {
+            out += static_cast<char>(byte);
             i += 2;
         } else {
             out += s[i];
@@ -92,12 +83,8 @@ std::string FormatValue(const RegValue& v) {
         case RegType::DWord:
             return "dword:" + std::to_string(v.dword);
         case RegType::Binary: {
-            static const char* hex = "0123456789abcdef";
             std::string out = "hex:";
-            for (unsigned char c : v.data) {
-                out += hex[c >> 4];
-                out += hex[c & 15];
-            }
+            for (unsigned char c : v.data) AppendHexByte(out, c, HexCase::Lower);
             return out;
         }
         case RegType::String:
@@ -124,9 +111,9 @@ std::optional<RegValue> ParseValue(std::string_view text) {
         if (digits.size() % 2 != 0) return std::nullopt;
         std::string bytes;
         for (size_t i = 0; i < digits.size(); i += 2) {
-            int hi = HexDigit(digits[i]), lo = HexDigit(digits[i + 1]);
-            if (hi < 0 || lo < 0) return std::nullopt;
-            bytes += static_cast<char>(hi * 16 + lo);
+            const int byte = HexByte(digits[i], digits[i + 1]);
+            if (byte < 0) return std::nullopt;
+            bytes += static_cast<char>(byte);
         }
         return RegValue::Binary(bytes);
     }

@@ -13,10 +13,10 @@ Io WriteAll(ByteTransport& link, WaitContext& waits, const std::string& bytes, c
     return io == Io::Timeout ? Io::Failed : io;  // a line that takes nothing for so long is stuck
 }
 
-}  // namespace
-
-Io ReadLine(ByteTransport& link, WaitContext& waits, int terminator, size_t room, const Deadline& deadline,
-            std::string* line, bool* full) {
+// `deadline()` bounds the wait for each byte.
+template <typename NextDeadline>
+Io ReadLineBy(ByteTransport& link, WaitContext& waits, int terminator, size_t room, NextDeadline deadline,
+              std::string* line, bool* full) {
     LineAssembler assembler(terminator, room);
     using Step = LineAssembler::Step;
     Io io = Io::Ok;
@@ -28,7 +28,7 @@ Io ReadLine(ByteTransport& link, WaitContext& waits, int terminator, size_t room
         }
         unsigned char c = 0;
         size_t got = 0;
-        io = transport::Read(link, waits, &c, 1, &got, deadline);
+        io = transport::Read(link, waits, &c, 1, &got, deadline());
         if (io == Io::Timeout)
             step = assembler.AtDeadline();
         if (io != Io::Ok)
@@ -39,6 +39,18 @@ Io ReadLine(ByteTransport& link, WaitContext& waits, int terminator, size_t room
     if (full)
         *full = step == Step::Full;
     return step == Step::Full ? Io::Ok : io;
+}
+
+}  // namespace
+
+Io ReadLine(ByteTransport& link, WaitContext& waits, int terminator, size_t room, const Deadline& deadline,
+            std::string* line, bool* full) {
+    return ReadLineBy(link, waits, terminator, room, [&] { return deadline; }, line, full);
+}
+
+Io ReadLine(ByteTransport& link, WaitContext& waits, int terminator, size_t room, transport::Millis gap,
+            std::string* line, bool* full) {
+    return ReadLineBy(link, waits, terminator, room, [&] { return waits.After(gap); }, line, full);
 }
 
 Io ReadFrame(ByteTransport& link, WaitContext& waits, Framer& framer, const Deadline& deadline,

@@ -23,6 +23,10 @@ using transport::WaitContext;
 // nothing after the line is consumed.
 Io ReadLine(ByteTransport& link, WaitContext& waits, int terminator, size_t room, const Deadline& deadline,
             std::string* line, bool* full = nullptr);
+// The same with a wait that starts again at each byte: a line that keeps
+// coming is read however long it takes, and a pause of `gap` ends it.
+Io ReadLine(ByteTransport& link, WaitContext& waits, int terminator, size_t room, transport::Millis gap,
+            std::string* line, bool* full = nullptr);
 
 // Feeds the framer from the transport until it gives a frame.
 Io ReadFrame(ByteTransport& link, WaitContext& waits, Framer& framer, const Deadline& deadline, Framer::Frame* frame);

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "classlib/base/hextext.h"
 #include "classlib/bufstr/nstring.h"
 #include "classlib/log/oem4hdr/noem4fields.h"
 #include "classlib/log/posstat/nbodycursor.h"
+#include "platform/os/hexdigits.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ bool hexByte(const char* text, uint8_t& value)
     const size_t n = std::strlen(text);
     unsigned v = 0;
     for (size_t i = 0; i < n; ++i) {
-        const int digit = iHexDigit(text[i]);
+        const int digit = os::HexValue(text[i]);
         if (digit < 0)
             return false;
         v = v * 16 + static_cast<unsigned>(digit);

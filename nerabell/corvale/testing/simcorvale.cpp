@@ -68,7 +68,7 @@ void SimCorvale::Handle(const std::string& line) {
                 reply += Checked("$DIRA," + name + "," + std::to_string(file.bytes.size()) + ",0") + "\r\n";
             reply += Checked("$DIRA,FREEMEM,123456") + "\r\n";
         }
-        Write(reply);
+        Write(reply.substr(0, setup_.listingCut));
         return;
     }
     if (line == "PDC LOG STATUSA") {

@@ -17,6 +17,7 @@
 #include "nerabell/objects/testing/fakeprompt.h"
 #include "nerabell/objects/testing/plainmodel.h"
 #include "nerabell/objects/tests/simport.h"
+#include "nerabell/port/portwrapper.h"
 #include "platform/os/clock.h"
 #include "testsupport/realdata.h"
 
@@ -232,6 +233,26 @@ TEST_F(CorvaleTest, CancelDuringTheSpeedSearchEndsIt) {
     EXPECT_TRUE(prompt_.Logged("Trying 9600 baud"));
     EXPECT_TRUE(prompt_.Logged("AddButton &Cancel 2"));
     EXPECT_EQ(prompt_.Depth(), 0) << "the search's group is gone";
+}
+
+// A Cancel while the rest of a listing line is awaited ends the listing as
+// cancelled, not as a garbled line once the time-out has passed.
+TEST_F(CorvaleTest, CancelWhileAListingLineIsAwaitedEndsIt) {
+    SimCorvale::Setup setup;
+    setup.listingCut = 7 + 10;  // the prompt and part of the first line
+    SimCorvale& sim = StartSim(setup);
+    sim.AddFile("SITE0101.PDC", Pattern(100));
+    CorvaleDevice& model = Model();
+    // The window's messages run while the line is awaited; the user cancels.
+    auto pump = port::SetMessagePump([&sim] {
+        const auto commands = sim.Commands();
+        if (std::find(commands.begin(), commands.end(), "DIR") != commands.end())
+            SetCancel();
+    });
+    const auto names = ChildNames();
+    port::SetMessagePump(pump);
+    EXPECT_EQ(model.Link()->ErrorText(), "Aborted by the user");
+    EXPECT_EQ(names, std::vector<std::string>{"\x01Unknown Error reading Directory"});
 }
 
 TEST_F(CorvaleTest, NoCardListsOnePseudoEntry) {

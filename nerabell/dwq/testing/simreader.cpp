@@ -6,11 +6,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/os/hexdigits.h"
+
 namespace dwqsim {
 
 namespace {
 
-constexpr char kHex[] = "0123456789ABCDEF";
 constexpr uint8_t kStx = 0x02, kEtx = 0x03, kEsc = 0x0F;
 constexpr size_t kBlock = 256;
 constexpr uint32_t kBankBlocks = 4095;
@@ -18,14 +19,14 @@ constexpr uint32_t kBankBlocks = 4095;
 std::string Hex(uint32_t value, int digits) {
     std::string out(static_cast<size_t>(digits), '0');
     for (int i = digits - 1; i >= 0; --i, value >>= 4)
-        out[static_cast<size_t>(i)] = kHex[value & 0xF];
+        out[static_cast<size_t>(i)] = os::HexDigit(value);
     return out;
 }
 
 uint32_t ParseHex(const std::string& text) {
     uint32_t v = 0;
     for (char c : text)
-        v = v * 16 + static_cast<uint32_t>(c >= 'A' ? c - 'A' + 10 : c - '0');
+        v = v * 16 + static_cast<uint32_t>(os::HexValue(c));
     return v;
 }
 

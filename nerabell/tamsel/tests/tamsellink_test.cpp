@@ -12,6 +12,7 @@
 
 #include "nerabell/objects/cancelflag.h"
 #include "nerabell/objects/tests/simport.h"
+#include "nerabell/port/portwrapper.h"
 #include "nerabell/tamsel/pcomms.h"
 #include "nerabell/tamsel/tamseldevice.h"
 #include "nerabell/tamsel/tamsellisting.h"
@@ -283,6 +284,21 @@ TEST_F(TamselLink, TheCancelFlagStopsBothDirectionsWithCan) {
     EXPECT_TRUE(HeardEventually(sim, "\x18\x18\x18\x18\x18", before));
     sim.WaitQuiet();
     EXPECT_FALSE(sim.FindFile("UP.XFM"));
+}
+
+// A Cancel while a listing line is awaited ends the listing as cancelled,
+// not after the time-out as a collector that did not answer.
+TEST_F(TamselLink, CancelWhileAListingLineIsAwaitedEndsIt) {
+    TamselSim& sim = Start();
+    sim.FallSilentAfter(3);  // the wake-ups are answered, the listing never comes
+    PComms& p = Protocol();
+    // The window's messages run while the line is awaited; the user cancels.
+    auto pump = port::SetMessagePump([] { SetCancel(); });
+    DeviceFileEntry* list = nullptr;
+    EXPECT_EQ(p.GetDirectory(&list), 0);
+    port::SetMessagePump(pump);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(p.ErrorText(), "Transfer cancelled by user.");
 }
 
 // One byte in a thousand damaged: each transfer ends intact or failed.

@@ -97,6 +97,66 @@ TEST_F(LinkIo, ReadLineCases) {
     EXPECT_EQ(line, "two");
 }
 
+// A peer that sends one byte a second, on the session's manual clock.
+class TricklingLink final : public transport::ByteTransport {
+public:
+    TricklingLink(std::string bytes, os::ManualClock& clock)
+        : bytes_(std::move(bytes)), clock_(clock), start_(clock.Monotonic()) {}
+    long ReadNow(void* buffer, size_t max) override {
+        if (max == 0 || !Due())
+            return 0;
+        *static_cast<char*>(buffer) = bytes_[sent_++];
+        return 1;
+    }
+    long WriteNow(const void*, size_t length) override { return static_cast<long>(length); }
+    bool PollReady(transport::Direction direction, transport::Millis) override {
+        return direction == transport::Direction::Out || Due();
+    }
+    int InputCount() override { return Due() ? 1 : 0; }
+    int OutputCount() override { return 0; }
+    void PurgeInput() override {}
+    void PurgeOutput() override {}
+
+private:
+    bool Due() const {
+        return sent_ < bytes_.size() && clock_.Monotonic() - start_ >= std::chrono::seconds(static_cast<long>(sent_ + 1));
+    }
+
+    std::string bytes_;
+    os::ManualClock& clock_;
+    std::chrono::steady_clock::time_point start_;
+    size_t sent_ = 0;
+};
+
+// A wait per byte reads a slow line whole where one deadline for the line
+// cuts it, and still ends at a pause.
+TEST_F(LinkIo, ReadLineWithAGapPerByte) {
+    constexpr int kCrLf = protocol::LineAssembler::kCrLf;
+    struct Case {
+        const char* what;
+        std::string input;
+        bool perByte;
+        std::string line;
+        Io io;
+        std::chrono::seconds took;
+    } cases[] = {
+        {"slow line, gap per byte", "ABCDEF\r\n", true, "ABCDEF", Io::Ok, 8s},
+        {"slow line, one deadline", "ABCDEF\r\n", false, "AB", Io::Timeout, 2s},
+        {"pause after a part", "AB", true, "AB", Io::Timeout, 4s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TricklingLink link(c.input, clock_);
+        const auto start = clock_.Monotonic();
+        std::string line;
+        const Io io = c.perByte ? protocol::ReadLine(link, waits_, kCrLf, 80, transport::Millis(2s), &line)
+                                : protocol::ReadLine(link, waits_, kCrLf, 80, waits_.After(2s), &line);
+        EXPECT_EQ(io, c.io);
+        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(clock_.Monotonic() - start, c.took);
+    }
+}
+
 // A line longer than the room is cut without losing a byte: the rest, its
 // end too, is the next read's.
 TEST_F(LinkIo, ReadLineCutKeepsTheRest) {

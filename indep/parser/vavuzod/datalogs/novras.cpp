@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "classlib/base/gpsweek.h"
-#include "classlib/base/hextext.h"
 #include "indep/convert/gpstemps.h"
 #include "indep/except/vxbase.h"
 #include "indep/parser/parlogab/txtscan.h"
 #include "indep/parser/vavuzod/datalogs/rasubfr.h"
 #include "indep/parser/vavuzod/parnov.h"
 #include "classlib/base/bytefield.h"
+#include "platform/os/hexdigits.h"
 
 using bytefield::GetLE;
 
@@ -60,11 +60,10 @@ bool boParseText(const char* record, RawAlmanac& raw) {
         sf.subframe = static_cast<int>(subframe & 0xFF);
         sf.page = static_cast<int>(page & 0xFF);
         for (int b = 0; b < kSubframeDataSize; ++b) {
-            const int high = iHexDigit(hex[2 * b]);
-            const int low = iHexDigit(hex[2 * b + 1]);
-            if (high < 0 || low < 0)
+            const int byte = os::HexByte(hex[2 * b], hex[2 * b + 1]);
+            if (byte < 0)
                 return false;
-            sf.data[b] = static_cast<uint8_t>((high << 4) | low);
+            sf.data[b] = static_cast<uint8_t>(byte);
         }
         raw.subframes.push_back(sf);
     }
