@@ -95,6 +95,10 @@ CacheBlock* DWQ2DOS::GetBlock(uint32_t block, bool noLoad, uint16_t priority) {
             cached->priority = kept;
             return cached;
         }
+        // Already the most recent: a directory is read entry by entry, eight
+        // to a block, and a move would search and shift the slots each time.
+        if (kept == 1 && cached->priority == 1 && pinned_ < kCacheSlots && slots_[pinned_].get() == cached)
+            return cached;
     }
     size_t i = found ? 0 : used_;
     while (found && slots_[i]->block != block)

@@ -17,7 +17,8 @@ bool Store(const std::string& path, const std::vector<uint8_t>& bytes) {
     os::StagedFile staged(path);
     if (!staged.Ready())
         return false;
-    std::FILE* out = std::fopen(staged.TempPath().c_str(), "wb");
+    // Not truncated: it is new and empty (see CopyToPC).
+    std::FILE* out = std::fopen(staged.TempPath().c_str(), "r+b");
     if (!out)
         return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
