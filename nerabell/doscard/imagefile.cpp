@@ -1,6 +1,10 @@
 #include "nerabell/doscard/imagefile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -13,16 +17,50 @@ namespace {
 constexpr int32_t kCardError = 2000;
 constexpr int32_t kWriteProtected = 2004;
 
-bool Store(const std::string& path, const std::vector<uint8_t>& bytes) {
+bool AllZero(const uint8_t* p, size_t n) { return n == 0 || (p[0] == 0 && std::memcmp(p, p + 1, n - 1) == 0); }
+
+bool WriteAll(int fd, const uint8_t* p, size_t n, off_t at) {
+    while (n > 0) {
+        const ssize_t w = ::pwrite(fd, p, n, at);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+        at += w;
+    }
+    return true;
+}
+
+// Pages of zeros stay holes: most of a card is empty, and what is not
+// written costs nothing to sync.
+bool WriteSparse(int fd, const ImageFile::Bytes& bytes) {
+    constexpr size_t kPage = 4096;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        while (at < bytes.size() && AllZero(bytes.data() + at, std::min(kPage, bytes.size() - at)))
+            at += kPage;
+        size_t end = at;
+        while (end < bytes.size() && !AllZero(bytes.data() + end, std::min(kPage, bytes.size() - end)))
+            end += kPage;
+        end = std::min(end, bytes.size());
+        if (end > at && !WriteAll(fd, bytes.data() + at, end - at, static_cast<off_t>(at)))
+            return false;
+        at = end;
+    }
+    return ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+}
+
+bool Store(const std::string& path, const ImageFile::Bytes& bytes) {
     os::StagedFile staged(path);
     if (!staged.Ready())
         return false;
-    // Not truncated: it is new and empty (see CopyToPC).
-    std::FILE* out = std::fopen(staged.TempPath().c_str(), "r+b");
-    if (!out)
+    const int fd = ::open(staged.TempPath().c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    return std::fclose(out) == 0 && written && staged.Commit();
+    const bool written = WriteSparse(fd, bytes);
+    return ::close(fd) == 0 && written && staged.Commit();
 }
 }  // namespace
 
@@ -33,7 +71,7 @@ std::unique_ptr<ImageFile> ImageFile::Open(const std::string& path) {
     const std::streamoff size = in.tellg();
     if (size <= 0 || size % 1024 != 0 || size > static_cast<std::streamoff>(kMaxImageK) * 1024)
         return nullptr;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    ImageFile::Bytes bytes(static_cast<size_t>(size));
     in.seekg(0);
     if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
         return nullptr;
@@ -43,7 +81,7 @@ std::unique_ptr<ImageFile> ImageFile::Open(const std::string& path) {
 std::unique_ptr<ImageFile> ImageFile::Create(const std::string& path, int32_t sizeK) {
     if (sizeK <= 0 || sizeK > kMaxImageK)
         return nullptr;
-    std::vector<uint8_t> bytes(static_cast<size_t>(sizeK) * 1024, 0);
+    ImageFile::Bytes bytes(static_cast<size_t>(sizeK) * 1024, 0);
     if (!Store(path, bytes))
         return nullptr;
     return std::unique_ptr<ImageFile>(new ImageFile(path, std::move(bytes)));
