@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -19,20 +18,6 @@ constexpr int32_t kWriteProtected = 2004;
 
 bool AllZero(const uint8_t* p, size_t n) { return n == 0 || (p[0] == 0 && std::memcmp(p, p + 1, n - 1) == 0); }
 
-bool WriteAll(int fd, const uint8_t* p, size_t n, off_t at) {
-    while (n > 0) {
-        const ssize_t w = ::pwrite(fd, p, n, at);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        p += w;
-        n -= static_cast<size_t>(w);
-        at += w;
-    }
-    return true;
-}
-
 // Pages of zeros stay holes: most of a card is empty, and what is not
 // written costs nothing to sync.
 bool WriteSparse(int fd, const ImageFile::Bytes& bytes) {
@@ -41,11 +26,14 @@ bool WriteSparse(int fd, const ImageFile::Bytes& bytes) {
     while (at < bytes.size()) {
         while (at < bytes.size() && AllZero(bytes.data() + at, std::min(kPage, bytes.size() - at)))
             at += kPage;
+        at = std::min(at, bytes.size());
         size_t end = at;
         while (end < bytes.size() && !AllZero(bytes.data() + end, std::min(kPage, bytes.size() - end)))
             end += kPage;
         end = std::min(end, bytes.size());
-        if (end > at && !WriteAll(fd, bytes.data() + at, end - at, static_cast<off_t>(at)))
+        // A short write to a file is a full disk: the next would fail too.
+        const size_t n = end - at;
+        if (n > 0 && ::pwrite(fd, bytes.data() + at, n, static_cast<off_t>(at)) != static_cast<ssize_t>(n))
             return false;
         at = end;
     }
