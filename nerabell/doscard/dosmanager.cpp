@@ -505,7 +505,7 @@ uint32_t DOSCardManager::FindCardName(const std::string& wanted, uint8_t* entry,
     for (uint32_t i = 0; i < count; ++i) {
         if (!ReadEntry(*current_, i, entry) || entry[0] == 0)
             break;
-        if (!EntryInUse(entry) || entry[11] == kAttrLongName || !EqualNoCase(FormatEntryName(entry), wanted))
+        if (!EntryInUse(entry) || entry[11] == kAttrLongName || !EntryNameIs(entry, wanted))
             continue;
         // A record from a listing names one entry: another of a similar
         // name (a damaged card, a name made safe for the PC) is not it.
