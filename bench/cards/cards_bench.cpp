@@ -1,5 +1,5 @@
-// Memory-card images beside mtools' mcopy on the same image: putting one
-// file of 1.5 MB on a 4096 K card, and getting 200 small files off it. Each
+// Memory-card images beside mtools' mcopy on the same image: putting and
+// getting one file of 1.5 MB and 200 small files on a 4096 K card. Each
 // of our runs is the whole operation in process (open the image, copy,
 // write the image back); each mtools run is one mcopy process. Compare the
 // times of a pair: ours / mcopy is the ratio.
@@ -11,6 +11,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "nerabell/doscard/dosmanager.h"
 #include "nerabell/doscard/imagefile.h"
@@ -50,7 +51,8 @@ std::string BootBlock(const fs::path& folder) {
 }
 
 struct Folders {
-    fs::path base, empty, full, big, out;
+    fs::path base, empty, full, withBig, big, out;
+    std::vector<nerabell::LocalFileRecord> smallRecords;
     Folders() {
         base = fs::temp_directory_path() / std::string("cards-bench-").append(std::to_string(::getpid()));
         fs::remove_all(base);
@@ -69,15 +71,18 @@ struct Folders {
         // The same card holding the small files.
         full = base / "full.img";
         fs::copy_file(empty, full);
-        doscard::DOSCardManager manager(doscard::ImageFile::Open(full.string()), nullptr);
-        std::vector<nerabell::LocalFileRecord> records(kSmallFiles);
+        smallRecords.resize(kSmallFiles);
         for (int i = 0; i < kSmallFiles; ++i) {
             const fs::path file = base / "small" / std::string("S").append(std::to_string(i)).append(".CRD");
             std::ofstream(file, std::ios::binary) << Random(kSmallSize, static_cast<unsigned>(i + 2));
-            nerabell::SetEntryText(records[i].path, file.c_str());
-            records[i].next = i + 1 < kSmallFiles ? &records[i + 1] : nullptr;
+            nerabell::SetEntryText(smallRecords[i].path, file.c_str());
+            smallRecords[i].next = i + 1 < kSmallFiles ? &smallRecords[i + 1] : nullptr;
         }
-        manager.CopyFiles(records.data());
+        doscard::DOSCardManager(doscard::ImageFile::Open(full.string()), nullptr).CopyFiles(smallRecords.data());
+        // The same card holding the large file.
+        withBig = base / "big.img";
+        fs::copy_file(empty, withBig);
+        doscard::DOSCardManager(doscard::ImageFile::Open(withBig.string()), nullptr).SendFile(big.c_str());
     }
     ~Folders() { fs::remove_all(base); }
     // A fresh copy of `image` to work on, and an empty output folder.
@@ -116,10 +121,32 @@ void PutOne_Mcopy(benchmark::State& state) {
     }
 }
 
-void GetMany_Ours(benchmark::State& state) {
+void PutMany_Ours(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        const fs::path work = Data().Fresh(Data().full);
+        const fs::path work = Data().Fresh(Data().empty);
+        state.ResumeTiming();
+        doscard::DOSCardManager manager(doscard::ImageFile::Open(work.string()), nullptr);
+        if (!manager.CopyFiles(Data().smallRecords.data()))
+            state.SkipWithError("upload failed");
+    }
+}
+
+void PutMany_Mcopy(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path work = Data().Fresh(Data().empty);
+        state.ResumeTiming();
+        if (!Run("mcopy -i '" + work.string() + "' '" + (Data().base / "small").string() + "'/*.CRD ::/"))
+            state.SkipWithError("mcopy failed");
+    }
+}
+
+// Every file of `image` into the output folder; `files` is how many it holds.
+void GetAll_Ours(benchmark::State& state, const fs::path& image, int files) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path work = Data().Fresh(image);
         state.ResumeTiming();
         doscard::DOSCardManager manager(doscard::ImageFile::Open(work.string()), nullptr);
         nerabell::DeviceFileEntry* list = nullptr;
@@ -130,24 +157,33 @@ void GetMany_Ours(benchmark::State& state) {
             copied += manager.CopyToPC(e);
         }
         nerabell::FreeDeviceFileList(list);
-        if (copied != kSmallFiles)
+        if (copied != files)
             state.SkipWithError("download failed");
     }
 }
 
-void GetMany_Mcopy(benchmark::State& state) {
+void GetAll_Mcopy(benchmark::State& state, const fs::path& image) {
     for (auto _ : state) {
         state.PauseTiming();
-        const fs::path work = Data().Fresh(Data().full);
+        const fs::path work = Data().Fresh(image);
         state.ResumeTiming();
         if (!Run("mcopy -n -i '" + work.string() + "' '::/*.CRD' '" + Data().out.string() + "'"))
             state.SkipWithError("mcopy failed");
     }
 }
 
+void GetOne_Ours(benchmark::State& state) { GetAll_Ours(state, Data().withBig, 1); }
+void GetOne_Mcopy(benchmark::State& state) { GetAll_Mcopy(state, Data().withBig); }
+void GetMany_Ours(benchmark::State& state) { GetAll_Ours(state, Data().full, kSmallFiles); }
+void GetMany_Mcopy(benchmark::State& state) { GetAll_Mcopy(state, Data().full); }
+
 }  // namespace
 
 BENCHMARK(PutOne_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PutOne_Mcopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PutMany_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PutMany_Mcopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GetOne_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GetOne_Mcopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(GetMany_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(GetMany_Mcopy)->Unit(benchmark::kMillisecond)->UseRealTime();

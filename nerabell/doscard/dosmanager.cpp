@@ -505,7 +505,7 @@ uint32_t DOSCardManager::FindCardName(const std::string& wanted, uint8_t* entry,
     for (uint32_t i = 0; i < count; ++i) {
         if (!ReadEntry(*current_, i, entry) || entry[0] == 0)
             break;
-        if (!EntryInUse(entry) || entry[11] == kAttrLongName || !EqualNoCase(FormatEntryName(entry), wanted))
+        if (!EntryInUse(entry) || entry[11] == kAttrLongName || !EntryNameIs(entry, wanted))
             continue;
         // A record from a listing names one entry: another of a similar
         // name (a damaged card, a name made safe for the PC) is not it.
@@ -683,7 +683,9 @@ bool DOSCardManager::CopyToPC(DeviceFileEntry* record, IProgress* progress) {
         return false;
     }
     os::StagedFile staged(record->localPath);
-    std::FILE* out = staged.Ready() ? std::fopen(staged.TempPath().c_str(), "wb") : nullptr;
+    // Not "wb": the temporary file is new and empty, and a file truncated to
+    // nothing is written out on close (ext4 does so to guard a replaced file).
+    std::FILE* out = staged.Ready() ? std::fopen(staged.TempPath().c_str(), "r+b") : nullptr;
     if (!out) {
         ReportError(nerabell::LoadText(kTextOutputFile).c_str(), kErrOutputFile);
         CloseFile(std::move(h));

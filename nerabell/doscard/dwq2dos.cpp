@@ -84,55 +84,70 @@ int DWQ2DOS::SlotOf(uint32_t block) const {
 size_t DWQ2DOS::CachedBlocks() const { return used_; }
 
 CacheBlock* DWQ2DOS::GetBlock(uint32_t block, bool noLoad, uint16_t priority) {
-    const auto hit = index_.find(block);
-    const bool found = hit != index_.end();
+    if (block >= kMaxBlocks) {
+        ReportCardError(2000);
+        return nullptr;
+    }
+    if (block >= index_.size())
+        index_.resize(block + 1, nullptr);
+    const bool found = index_[block] != nullptr;
     if (found) {
         // A pinned block and a plain one stay in their slots: no need to
         // know which.
-        CacheBlock* cached = hit->second;
+        CacheBlock* cached = index_[block];
         const uint16_t kept = std::min(cached->priority, priority);
         if (kept >= 2 || (kept == 0 && cached->priority == 0)) {
             cached->priority = kept;
             return cached;
         }
+        // Already the most recent: a directory is read entry by entry, eight
+        // to a block, and a move would search and shift the slots each time.
+        if (kept == 1 && cached->priority == 1 && pinned_ < kCacheSlots && slots_[pinned_].get() == cached)
+            return cached;
     }
     size_t i = found ? 0 : used_;
     while (found && slots_[i]->block != block)
         ++i;
     std::unique_ptr<CacheBlock> fresh;
     if (!found) {
-        fresh = std::make_unique<CacheBlock>();
-        fresh->block = block;
-        fresh->priority = priority;
+        // Read before anything is evicted: a block the card refuses costs
+        // the cache nothing.
+        uint8_t loaded[kBlockSize + 1] = {};
         if (!noLoad) {
-            const int32_t result = device_.ReadBlock(block, fresh->data);
+            const int32_t result = device_.ReadBlock(block, loaded);
             if (result != 0) {
                 ReportCardError(result);
                 return nullptr;
             }
         }
+        if (i == kCacheSlots) {
+            if (pinned_ >= kCacheSlots) {
+                ReportCardError(2000);
+                return nullptr;
+            }
+            // A block whose change could not be written back is kept, not lost.
+            if (!FlushBlock(kCacheSlots - 1))
+                return nullptr;
+            // The evicted block serves the new one: a file written cluster
+            // by cluster evicts a block each time.
+            fresh = std::move(slots_[kCacheSlots - 1]);
+            index_[fresh->block] = nullptr;
+            i = kCacheSlots - 1;
+        } else {
+            fresh = std::make_unique<CacheBlock>();
+            ++used_;
+        }
+        index_[block] = fresh.get();
+        std::memcpy(fresh->data, loaded, sizeof loaded);
+        fresh->block = block;
+        fresh->dirty = false;
+        fresh->priority = priority;
     }
     CacheBlock* cached = found ? slots_[i].get() : fresh.get();
     cached->priority = std::min(cached->priority, priority);
     priority = cached->priority;
     if (found && i < pinned_)
         return cached;
-    if (!found && i == kCacheSlots) {
-        if (pinned_ >= kCacheSlots) {
-            ReportCardError(2000);
-            return nullptr;
-        }
-        // A block whose change could not be written back is kept, not lost.
-        if (!FlushBlock(kCacheSlots - 1))
-            return nullptr;
-        index_.erase(slots_[kCacheSlots - 1]->block);
-        slots_[kCacheSlots - 1].reset();
-        i = kCacheSlots - 1;
-    } else if (!found) {
-        ++used_;
-    }
-    if (!found)
-        index_.emplace(block, cached);
     std::unique_ptr<CacheBlock> holder = found ? std::move(slots_[i]) : std::move(fresh);
     if (priority >= 2) {
         slots_[i] = std::move(holder);

@@ -16,7 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "nerabell/doscard/blockdevice.h"
 #include "nerabell/doscard/geometry.h"
@@ -24,6 +24,8 @@
 namespace doscard {
 
 inline constexpr size_t kCacheSlots = 500;
+// Beyond any card: a block from here on is refused.
+inline constexpr uint32_t kMaxBlocks = 1u << 18;
 inline constexpr int32_t kNotFormatted = 2010;
 
 struct CacheBlock {
@@ -93,7 +95,9 @@ private:
     int fatCopies_ = 1;
     size_t pinned_ = 0;
     size_t used_ = 0;  // the filled slots, always the first ones
-    std::unordered_map<uint32_t, CacheBlock*> index_;
+    // By block number: the cached block, or null. Grown to the highest
+    // block asked for, which a card of the largest size keeps under kMaxBlocks.
+    std::vector<CacheBlock*> index_;
 };
 
 // The file allocation table: entries of 12 or 16 bits in blocks 1 to F.

@@ -1,5 +1,8 @@
 #include "nerabell/doscard/imagefile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -13,15 +16,39 @@ namespace {
 constexpr int32_t kCardError = 2000;
 constexpr int32_t kWriteProtected = 2004;
 
-bool Store(const std::string& path, const std::vector<uint8_t>& bytes) {
+bool AllZero(const uint8_t* p, size_t n) { return n == 0 || (p[0] == 0 && std::memcmp(p, p + 1, n - 1) == 0); }
+
+// Pages of zeros stay holes: most of a card is empty, and what is not
+// written costs nothing to sync.
+bool WriteSparse(int fd, const ImageFile::Bytes& bytes) {
+    constexpr size_t kPage = 4096;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        while (at < bytes.size() && AllZero(bytes.data() + at, std::min(kPage, bytes.size() - at)))
+            at += kPage;
+        at = std::min(at, bytes.size());
+        size_t end = at;
+        while (end < bytes.size() && !AllZero(bytes.data() + end, std::min(kPage, bytes.size() - end)))
+            end += kPage;
+        end = std::min(end, bytes.size());
+        // A short write to a file is a full disk: the next would fail too.
+        const size_t n = end - at;
+        if (n > 0 && ::pwrite(fd, bytes.data() + at, n, static_cast<off_t>(at)) != static_cast<ssize_t>(n))
+            return false;
+        at = end;
+    }
+    return ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+}
+
+bool Store(const std::string& path, const ImageFile::Bytes& bytes) {
     os::StagedFile staged(path);
     if (!staged.Ready())
         return false;
-    std::FILE* out = std::fopen(staged.TempPath().c_str(), "wb");
-    if (!out)
+    const int fd = ::open(staged.TempPath().c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    return std::fclose(out) == 0 && written && staged.Commit();
+    const bool written = WriteSparse(fd, bytes);
+    return ::close(fd) == 0 && written && staged.Commit();
 }
 }  // namespace
 
@@ -32,7 +59,7 @@ std::unique_ptr<ImageFile> ImageFile::Open(const std::string& path) {
     const std::streamoff size = in.tellg();
     if (size <= 0 || size % 1024 != 0 || size > static_cast<std::streamoff>(kMaxImageK) * 1024)
         return nullptr;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    ImageFile::Bytes bytes(static_cast<size_t>(size));
     in.seekg(0);
     if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
         return nullptr;
@@ -42,7 +69,7 @@ std::unique_ptr<ImageFile> ImageFile::Open(const std::string& path) {
 std::unique_ptr<ImageFile> ImageFile::Create(const std::string& path, int32_t sizeK) {
     if (sizeK <= 0 || sizeK > kMaxImageK)
         return nullptr;
-    std::vector<uint8_t> bytes(static_cast<size_t>(sizeK) * 1024, 0);
+    ImageFile::Bytes bytes(static_cast<size_t>(sizeK) * 1024, 0);
     if (!Store(path, bytes))
         return nullptr;
     return std::unique_ptr<ImageFile>(new ImageFile(path, std::move(bytes)));

@@ -4,10 +4,12 @@
 //
 // The blocks are kept in memory and the file is replaced whole on Commit
 // (written beside it, synced, renamed over it), so a program that dies in
-// the middle of an operation leaves the image as it was before.
+// the middle of an operation leaves the image as it was before. Its pages of
+// zeros are left as holes, so that an emptier card costs less to sync.
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "nerabell/doscard/blockdevice.h"
@@ -33,10 +35,28 @@ public:
     int32_t SizeK() const { return static_cast<int32_t>(bytes_.size() / 1024); }
     static constexpr int32_t kMaxImageK = 64 * 1024;
 
+    // Bytes left unset when made without a value: an opened image reads its
+    // file over them at once.
+    template <class T>
+    struct UnsetAllocator : std::allocator<T> {
+        template <class U>
+        struct rebind {
+            using other = UnsetAllocator<U>;
+        };
+        template <class U, class... Args>
+        void construct(U* p, Args&&... args) {
+            if constexpr (sizeof...(Args) == 0)
+                ::new (static_cast<void*>(p)) U;
+            else
+                ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+    using Bytes = std::vector<uint8_t, UnsetAllocator<uint8_t>>;
+
 private:
-    ImageFile(std::string path, std::vector<uint8_t> bytes) : path_(std::move(path)), bytes_(std::move(bytes)) {}
+    ImageFile(std::string path, Bytes bytes) : path_(std::move(path)), bytes_(std::move(bytes)) {}
     std::string path_;
-    std::vector<uint8_t> bytes_;
+    Bytes bytes_;
     bool dirty_ = false;
     bool protected_ = false;
 };

@@ -44,6 +44,31 @@ std::string EntryCardName(const uint8_t* entry) {
     return ext.empty() ? name : name + "." + ext;
 }
 
+bool EntryNameIs(const uint8_t* entry, const std::string& cardName) {
+    const auto upper = [](uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c; };
+    size_t nameLength = 8;
+    while (nameLength > 0 && entry[nameLength - 1] == ' ')
+        --nameLength;
+    size_t extLength = 3;
+    while (extLength > 0 && (entry[7 + extLength] == ' ' || entry[7 + extLength] == '\0'))
+        --extLength;
+    if (cardName.size() != nameLength + (extLength == 0 ? 0 : 1 + extLength))
+        return false;
+    for (size_t i = 0; i < nameLength; ++i) {
+        const uint8_t c = i == 0 && entry[0] == 0x05 ? 0xE5 : entry[i];
+        if (upper(c) != upper(static_cast<uint8_t>(cardName[i])))
+            return false;
+    }
+    if (extLength == 0)
+        return true;
+    if (cardName[nameLength] != '.')
+        return false;
+    for (size_t i = 0; i < extLength; ++i)
+        if (upper(entry[8 + i]) != upper(static_cast<uint8_t>(cardName[nameLength + 1 + i])))
+            return false;
+    return true;
+}
+
 std::string ShownName(const std::string& cardName) {
     std::string safe = cardName;
     std::replace_if(

@@ -15,6 +15,10 @@ namespace doscard {
 // read as the 0xE5 it stands for.
 std::string EntryCardName(const uint8_t* entry);
 
+// Whether EntryCardName(entry) is `cardName`, letters in either case,
+// without building the name: a directory is searched once per file copied.
+bool EntryNameIs(const uint8_t* entry, const std::string& cardName);
+
 // A card name (NAME.EXT) as the user sees it (UTF-8). Bytes no name may
 // hold (control bytes, slashes) become '_', so such a name finds nothing.
 std::string ShownName(const std::string& cardName);

@@ -104,6 +104,16 @@ TEST(CardImage, CachePlacesPinsAndEvicts) {
     EXPECT_EQ(image.SlotOf(4000), 499);
     EXPECT_EQ(image.SlotOf(static_cast<uint32_t>(lastSlotBlock)), -1);
     EXPECT_EQ(image.SlotOf(1), 0);  // the pinned block stays
+    // A block the card refuses evicts nothing; one past any card is refused
+    // before the card is asked.
+    const int reads = device.reads;
+    for (uint32_t refused : {20000u, doscard::kMaxBlocks}) {
+        SCOPED_TRACE(refused);
+        EXPECT_EQ(image.GetBlock(refused, false, 2), nullptr);
+        EXPECT_EQ(image.CachedBlocks(), doscard::kCacheSlots);
+        EXPECT_EQ(image.SlotOf(4000), 499);
+    }
+    EXPECT_EQ(device.reads, reads + 1);
 }
 
 TEST(CardImage, AFailedWriteBackIsReportedAndKept) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <vector>
 
 #include "nerabell/doscard/dosmanager.h"
 #include "nerabell/doscard/testing/mtools.h"
@@ -63,6 +64,45 @@ TEST(CardImageFile, AProgramThatDiesLeavesTheOldImage) {
     doscard::DOSCardManager manager(std::make_unique<DyingDevice>(doscard::ImageFile::Open(image), 1 << 20), nullptr);
     ASSERT_EQ(manager.SendFile(local.c_str()), 1);
     EXPECT_NE(doscardtest::Slurp(image), before);
+}
+
+TEST(CardImageFile, WrittenBackByteForByte) {
+    // Zero pages are left out of the write: the bytes around them, a last
+    // page shorter than the others and an image of zeros all come back.
+    struct Case {
+        const char* what;
+        int32_t sizeK;
+        std::vector<uint32_t> nonZero;  // byte offsets set to 0x5A
+    };
+    const Case cases[] = {
+        {"all zeros", 9, {}},
+        {"first byte", 9, {0}},
+        {"last byte of a short last page", 9, {9 * 1024 - 1}},
+        {"either side of a page edge", 12, {4095, 4096}},
+        {"pages apart", 16, {100, 12 * 1024 + 7}},
+    };
+    testsupport::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = (dir / "card.img").string();
+        std::string expected(static_cast<size_t>(c.sizeK) * 1024, '\0');
+        {
+            auto image = doscard::ImageFile::Create(path, c.sizeK);
+            ASSERT_TRUE(image);
+            // Old bytes in the file must not survive where the image has zeros.
+            std::ofstream(path, std::ios::binary) << std::string(expected.size(), '\x77');
+            uint8_t block[doscard::kBlockSize] = {};
+            ASSERT_EQ(image->WriteBlock(0, block), 0);
+            for (uint32_t at : c.nonZero) {
+                expected[at] = 0x5A;
+                ASSERT_EQ(image->ReadBlock(at / doscard::kBlockSize, block), 0);
+                block[at % doscard::kBlockSize] = 0x5A;
+                ASSERT_EQ(image->WriteBlock(at / doscard::kBlockSize, block), 0);
+            }
+            ASSERT_EQ(image->Commit(), 0);
+        }
+        EXPECT_TRUE(doscardtest::Slurp(path) == expected);
+    }
 }
 
 }  // namespace
