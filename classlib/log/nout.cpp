@@ -94,9 +94,23 @@ bool equals(const unsigned char* p, int n, std::string_view text)
 
 }  // namespace
 
-bool NOutUnknown::CheckedFrames::Holds(int64_t offset) const
+bool NOutUnknown::CheckedFrames::Holds(int64_t offset, size_t& cursor) const
 {
-    return std::binary_search(offsets_.begin(), offsets_.end(), offset);
+    // A scan asks for rising offsets: from where the last answer left off,
+    // a step or a few; a jump or a step back is searched for.
+    const auto begin = offsets_.begin(), end = offsets_.end();
+    auto it = begin + static_cast<std::ptrdiff_t>(std::min(cursor, offsets_.size()));
+    if (it != begin && *(it - 1) >= offset) {
+        it = std::lower_bound(begin, it, offset);
+    } else {
+        for (int step = 0; it != end && *it < offset; ++it)
+            if (++step == 8) {
+                it = std::lower_bound(it, end, offset);
+                break;
+            }
+    }
+    cursor = static_cast<size_t>(it - begin);
+    return it != end && *it == offset;
 }
 
 void NOutUnknown::CheckedFrames::Take(int64_t offset)
@@ -109,7 +123,7 @@ template <class Test>
 bool NOut::CrcPasses(bool forward, Test&& test)
 {
     const int64_t start = raw_.BaseOffset() + raw_.Mark();
-    if (checked_ && checked_->Holds(start))
+    if (checked_ && checked_->Holds(start, checkedCursor_))
         return true;
     if (!test())
         return false;

@@ -52,7 +52,9 @@ public:
     // of a conversion over the input checks each message once in all.
     class CheckedFrames {
     public:
-        bool Holds(int64_t offset) const;
+        // `cursor` is the asking scanner's place in the offsets, kept
+        // between its questions.
+        bool Holds(int64_t offset, size_t& cursor) const;
         // Offsets below the last one taken are left out.
         void Take(int64_t offset);
 
@@ -60,7 +62,11 @@ public:
         std::vector<int64_t> offsets_;
     };
     // Kept through Reset; null (the default) checks every message.
-    void ShareCheckedFrames(std::shared_ptr<CheckedFrames> frames) { checked_ = std::move(frames); }
+    void ShareCheckedFrames(std::shared_ptr<CheckedFrames> frames)
+    {
+        checked_ = std::move(frames);
+        checkedCursor_ = 0;
+    }
 
 protected:
     enum ScanState { kFresh = 0, kDelivered = 1, kWaiting = 3 };
@@ -81,6 +87,7 @@ protected:
     int class_ = N_MSG_NONE;
     int64_t checksumFailures_ = 0;
     std::shared_ptr<CheckedFrames> checked_;
+    size_t checkedCursor_ = 0;
     // Stream offsets of the last run of line bytes ReadLine found (text
     // characters and CR): [textFrom_, textTo_). Forgotten by Reset.
     mutable int64_t textFrom_ = 0;
