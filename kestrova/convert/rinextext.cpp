@@ -129,11 +129,11 @@ int SatelliteLabelNumber(int satellite)
 
 void AppendDNumber(std::string& text, double value, int width, int decimals)
 {
-    // The mantissa is rounded twice, as the old writer's printf did: to 16
-    // digits, then that decimal read back, divided by ten and rounded to the
-    // field. to_chars and from_chars round exactly as printf and strtod do,
-    // without their locale and big-number work (every navigation value
-    // passes here).
+    // The mantissa is rounded twice: to 16 digits, then that decimal, read
+    // back and divided by ten, to the field; the navigation files written so
+    // far depend on it. to_chars and from_chars round exactly as printf and
+    // strtod, without their locale and big-number work (every navigation
+    // value passes here).
     decimals = std::clamp(decimals, 0, 40);
     char field[80];
     char* p = field;
