@@ -1,12 +1,12 @@
 #!/bin/bash
 # The conversion of each real raw file as a whole process, as a user runs
 # it, beside RTKLIB's convbin on the same file: CPU seconds (user + system)
-# summed over interleaved runs, and convbin's CPU over ours (above 1: ours is
-# faster). Run on an optimised build:
+# of each, the median of interleaved runs, and convbin's median over ours
+# (above 1: ours is faster). Run on an optimised build:
 #   bench/rinex/process_vs_convbin.sh build/release/bin/kestrova-convert [RUNS]
 set -euo pipefail
 ours=${1:?the kestrova-convert program}
-runs=${2:-20}
+runs=${2:-21}
 data=${ORBELLE_SHARED_DATA:-$(dirname "$0")/../../../shared/data}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -17,6 +17,7 @@ files=(
     "rcvraw/ss2_20080517.log ss2 2008/05/17"
     "rcvraw/cres_20080526.bin hemis 2008/05/26"
 )
+median() { sort -g | awk '{v[NR] = $1} END {print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 cpu() {  # CPU seconds of the command
     local TIMEFORMAT='%U %S' t
     t=$( { time "$@" >/dev/null 2>&1; } 2>&1 )
@@ -32,11 +33,13 @@ printf '%-28s %10s %10s %8s\n' file ours convbin ratio
 for entry in "${files[@]}"; do
     read -r file format week <<<"$entry"
     [[ $file = /* ]] && in=$file || in=$data/$file
-    a=0 b=0
+    a=() b=()
     for ((i = 0; i < runs; ++i)); do
-        a=$(awk -v s="$a" -v t="$(cpu "$ours" "$in" "$work/o" "$work/n" "$work/g")" 'BEGIN{print s + t}')
-        b=$(awk -v s="$b" -v t="$(cpu convbin -r "$format" -tr "$week" 00:00:00 -v 2.11 -od -os -oi -ot -ol \
-            -o "$work/co" -n "$work/cn" -g "$work/cg" "$in")" 'BEGIN{print s + t}')
+        a+=("$(cpu "$ours" "$in" "$work/o" "$work/n" "$work/g")")
+        b+=("$(cpu convbin -r "$format" -tr "$week" 00:00:00 -v 2.11 -od -os -oi -ot -ol \
+            -o "$work/co" -n "$work/cn" -g "$work/cg" "$in")")
     done
-    printf '%-28s %10.3f %10.3f %8.2f\n' "$(basename "$file")" "$a" "$b" "$(awk -v a="$a" -v b="$b" 'BEGIN{print (a > 0 ? b / a : 0)}')"
+    ma=$(printf '%s\n' "${a[@]}" | median)
+    mb=$(printf '%s\n' "${b[@]}" | median)
+    printf '%-28s %10.4f %10.4f %8.2f\n' "$(basename "$file")" "$ma" "$mb" "$(awk -v a="$ma" -v b="$mb" 'BEGIN{print (a > 0 ? b / a : 0)}')"
 done

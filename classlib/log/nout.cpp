@@ -94,6 +94,44 @@ bool equals(const unsigned char* p, int n, std::string_view text)
 
 }  // namespace
 
+bool NOutUnknown::CheckedFrames::Holds(int64_t offset, size_t& cursor) const
+{
+    // A scan asks for rising offsets: from where the last answer left off,
+    // a step or a few; a jump or a step back is searched for.
+    const auto begin = offsets_.begin(), end = offsets_.end();
+    auto it = begin + static_cast<std::ptrdiff_t>(std::min(cursor, offsets_.size()));
+    if (it != begin && *(it - 1) >= offset) {
+        it = std::lower_bound(begin, it, offset);
+    } else {
+        for (int step = 0; it != end && *it < offset; ++it)
+            if (++step == 8) {
+                it = std::lower_bound(it, end, offset);
+                break;
+            }
+    }
+    cursor = static_cast<size_t>(it - begin);
+    return it != end && *it == offset;
+}
+
+void NOutUnknown::CheckedFrames::Take(int64_t offset)
+{
+    if (offsets_.empty() || offsets_.back() < offset)
+        offsets_.push_back(offset);
+}
+
+template <class Test>
+bool NOut::CrcPasses(bool forward, Test&& test)
+{
+    const int64_t start = raw_.BaseOffset() + raw_.Mark();
+    if (checked_ && checked_->Holds(start, checkedCursor_))
+        return true;
+    if (!test())
+        return false;
+    if (checked_ && forward)
+        checked_->Take(start);
+    return true;
+}
+
 NOutUnknown::NOutUnknown()
 {
     message_[0] = 0;
@@ -308,11 +346,12 @@ NOut::Outcome NOut::FrameCandidate(bool backward, int64_t limitEnd)
         TakeMessage(n);
         // A damaged line is passed over by one byte only: a message that a
         // truncated line ran into is still found.
-        if (int check = nTestCrc32::TestAscii(reinterpret_cast<const char*>(message_));
-            check != nTestCrc32::kValid) {
-            checksumFailures_ += check == nTestCrc32::kMismatch;
+        if (!CrcPasses(!backward, [&] {
+                const int check = nTestCrc32::TestAscii(reinterpret_cast<const char*>(message_));
+                checksumFailures_ += check == nTestCrc32::kMismatch;
+                return check == nTestCrc32::kValid;
+            }))
             return kSkip;
-        }
         ClassifyOem4Ascii();
         raw_.SeekFromMark(n);
         return kDeliver;
@@ -466,10 +505,12 @@ NOut::Outcome NOut::FrameBinary(bool backward, int64_t limitEnd)
             return kSkip;
         if (avail < total)
             return kWait;
-        if (nTestCrc32::TestBinary(d, total) != 0) {
-            ++checksumFailures_;
+        if (!CrcPasses(!backward, [&] {
+                const bool valid = nTestCrc32::TestBinary(d, total) == 0;
+                checksumFailures_ += !valid;
+                return valid;
+            }))
             return kSkip;
-        }
         TakeMessage(total);
         ClassifyOem4Binary();
         raw_.SeekFromMark(total);

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
+#include <vector>
 
 #include "classlib/io/ncfile.h"
 #include "classlib/log/nlogcodes.h"
@@ -44,6 +46,28 @@ public:
     // Candidates that were complete but failed their checksum or CRC.
     int64_t GetChecksumFailures() const { return checksumFailures_; }
 
+    // Stream offsets of the CRC-checked messages found so far in one input,
+    // in rising order. Scanners that share them, on the same bytes, take a
+    // message found at such an offset without checking it again: every pass
+    // of a conversion over the input checks each message once in all.
+    class CheckedFrames {
+    public:
+        // `cursor` is the asking scanner's place in the offsets, kept
+        // between its questions.
+        bool Holds(int64_t offset, size_t& cursor) const;
+        // Offsets below the last one taken are left out.
+        void Take(int64_t offset);
+
+    private:
+        std::vector<int64_t> offsets_;
+    };
+    // Kept through Reset; null (the default) checks every message.
+    void ShareCheckedFrames(std::shared_ptr<CheckedFrames> frames)
+    {
+        checked_ = std::move(frames);
+        checkedCursor_ = 0;
+    }
+
 protected:
     enum ScanState { kFresh = 0, kDelivered = 1, kWaiting = 3 };
     enum LineResult { kLine = 1, kIncomplete = 3, kNotALine = 4 };
@@ -62,6 +86,8 @@ protected:
     int messageLength_ = 0;
     int class_ = N_MSG_NONE;
     int64_t checksumFailures_ = 0;
+    std::shared_ptr<CheckedFrames> checked_;
+    size_t checkedCursor_ = 0;
     // Stream offsets of the last run of line bytes ReadLine found (text
     // characters and CR): [textFrom_, textTo_). Forgotten by Reset.
     mutable int64_t textFrom_ = 0;
@@ -92,6 +118,10 @@ private:
     Outcome FramePrompt();
     Outcome FrameTextReply(unsigned char first);
     Outcome Deliver(int length, int cls, int code);
+    // Whether the message at the mark passes its CRC, known already or
+    // asked of the test; a forward scan records what passed.
+    template <class Test>
+    bool CrcPasses(bool forward, Test&& test);
 
     void ClassifyOem3Ascii();
     void ClassifyOem4Ascii();

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "classlib/base/entryguard.h"
@@ -35,7 +36,10 @@ static int RunProgram(int argc, char** argv)
     // input; held, it is read from disk once.
     const InputHold hold(ReadInput(files.obsInput), files.obsInput);
     std::string why;
-    if (!ReadInputHeader(options, files.obsInput.c_str(), &why)) {
+    // The receiver that read the header converts the file: built again, it
+    // would read the file's opening and end again.
+    std::unique_ptr<NReceiver> receiver;
+    if (!ReadInputHeader(options, files.obsInput.c_str(), &why, &receiver)) {
         std::fprintf(stderr, "%s: %s\n", argv[1], why.empty() ? "no reader recognises this file" : why.c_str());
         return 1;
     }
@@ -44,7 +48,7 @@ static int RunProgram(int argc, char** argv)
     options.noC2 = noC2;
     PRinexConverter converter(MakeProgramId("kestrova", 1, 0));
     ConversionCounts counts;
-    const ConvertResult r = converter.Convert(options, files, counts, nullptr);
+    const ConvertResult r = converter.Convert(options, files, counts, nullptr, std::move(receiver));
     std::printf("%s\nresult %d\n", ConversionDriver::ResultText(counts).c_str(), static_cast<int>(r));
     return r == kConverted || r == kNoGpsOrbits || r == kNoGloOrbits ? 0 : 1;
 }

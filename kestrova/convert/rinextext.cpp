@@ -1,6 +1,8 @@
 #include "kestrova/convert/rinextext.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
@@ -127,28 +129,50 @@ int SatelliteLabelNumber(int satellite)
 
 void AppendDNumber(std::string& text, double value, int width, int decimals)
 {
-    std::string field;
+    // The mantissa is rounded twice: to 16 digits, then that decimal, read
+    // back and divided by ten, to the field; the navigation files written so
+    // far depend on it. to_chars and from_chars round exactly as printf and
+    // strtod, without their locale and big-number work (every navigation
+    // value passes here).
+    decimals = std::clamp(decimals, 0, 40);
+    char field[80];
+    char* p = field;
     if (value == 0.0 || !std::isfinite(value)) {
-        field = "." + std::string(static_cast<size_t>(decimals), '0') + "D+00";
+        *p++ = '.';
+        std::memset(p, '0', static_cast<size_t>(decimals));
+        p += decimals;
+        std::memcpy(p, "D+00", 4);
+        p += 4;
     } else {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.15e", value);
-        char* e = std::strchr(buf, 'e');
-        const int exponent = std::atoi(e + 1) + 1;
-        *e = '\0';
-        const double mantissa = std::strtod(buf, nullptr);
-        std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(mantissa) / 10.0);
-        field = value < 0 ? "-" : "+";
+        char digits[40];
+        const auto sci = std::to_chars(digits, digits + sizeof digits, std::fabs(value), std::chars_format::scientific, 15);
+        char* e = std::find(digits, sci.ptr, 'e');
+        int exponent = 0;
+        std::from_chars(e + (e[1] == '+' ? 2 : 1), sci.ptr, exponent);
+        ++exponent;
+        double mantissa = 0.0;
+        std::from_chars(digits, e, mantissa);
+        *p++ = value < 0 ? '-' : '+';
+        const auto fixed = std::to_chars(p, field + 56, mantissa / 10.0, std::chars_format::fixed, decimals);
         // "0.5000" drops its leading zero; a mantissa that rounds up to
         // "1.0000" keeps its digit and the exponent.
-        field += buf[0] == '0' ? buf + 1 : buf;
-        char exp[16];
-        std::snprintf(exp, sizeof exp, "D%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-        field += exp;
+        if (*p == '0') {
+            std::memmove(p, p + 1, static_cast<size_t>(fixed.ptr - p - 1));
+            p = fixed.ptr - 1;
+        } else {
+            p = fixed.ptr;
+        }
+        *p++ = 'D';
+        *p++ = exponent < 0 ? '-' : '+';
+        const int magnitude = std::abs(exponent);
+        if (magnitude < 10)
+            *p++ = '0';
+        p = std::to_chars(p, field + sizeof field, magnitude).ptr;
     }
-    if (field.size() < static_cast<size_t>(width))
-        text.append(static_cast<size_t>(width) - field.size(), ' ');
-    text += field;
+    const size_t n = static_cast<size_t>(p - field);
+    if (n < static_cast<size_t>(width))
+        text.append(static_cast<size_t>(width) - n, ' ');
+    text.append(field, n);
 }
 
 void WriteCommentLines(RinexTextFile& file, std::string_view comments)

@@ -1,5 +1,11 @@
 #include "classlib/io/vavuzod/ndatafile.h"
 
+#include <sys/stat.h>
+
+#include <ctime>
+#include <memory>
+#include <vector>
+
 #include "classlib/log/obsnav/nlogionutc.h"
 #include "classlib/log/ntime.h"
 
@@ -16,6 +22,52 @@ NGPSTime GpsTimeOf(const nTime& t)
 namespace {
 
 int withBinary(int mode) { return mode | NCFile::ModeOf(std::ios::binary); }
+
+// The messages of the input that passed their CRC, shared by the files
+// opened on it one after another in this thread (a conversion's passes each
+// open it anew). An input stays the same while its held bytes do, or while
+// its file keeps device, inode, size and change time; null for no regular
+// file or one changed just now.
+std::shared_ptr<NOutUnknown::CheckedFrames> checkedFramesOf(const NCFileSource& source)
+{
+    struct Input {
+        std::weak_ptr<const std::vector<unsigned char>> bytes;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = -1;
+        timespec changed{};
+    };
+    thread_local Input last;
+    thread_local std::shared_ptr<NOutUnknown::CheckedFrames> frames;
+    Input now;
+    bool same = false;
+    if (source.bytes) {
+        now.bytes = source.bytes;
+        same = !last.bytes.expired() && !last.bytes.owner_before(now.bytes) && !now.bytes.owner_before(last.bytes);
+    } else {
+        struct stat st {};
+        if (::stat(source.name.Chars(), &st) != 0 || !S_ISREG(st.st_mode))
+            return nullptr;
+        // A file changed just now may change again within its time stamp's
+        // granularity (a few milliseconds), unseen: it is checked in full.
+        timespec clock{};
+        ::clock_gettime(CLOCK_REALTIME, &clock);
+        if (st.st_ctim.tv_sec + 2 > clock.tv_sec)
+            return nullptr;
+        now.device = st.st_dev;
+        now.inode = st.st_ino;
+        now.size = st.st_size;
+        now.changed = st.st_ctim;
+        same = last.bytes.expired() && last.size == now.size && last.device == now.device &&
+               last.inode == now.inode && last.changed.tv_sec == now.changed.tv_sec &&
+               last.changed.tv_nsec == now.changed.tv_nsec;
+    }
+    if (!same || !frames) {
+        last = now;
+        frames = std::make_shared<NOutUnknown::CheckedFrames>();
+    }
+    return frames;
+}
 
 // The open errors of the stream class become this file's own.
 template <class Body>
@@ -44,21 +96,25 @@ NVavUzodDataFile::~NVavUzodDataFile()
 void NVavUzodDataFile::Open()
 {
     mapOpen([&] { NCFile::Open(); });
+    scanner_.ShareCheckedFrames(checkedFramesOf(Source()));
 }
 
 void NVavUzodDataFile::Open(int mode, int protection)
 {
     mapOpen([&] { NCFile::Open(withBinary(mode), protection); });
+    scanner_.ShareCheckedFrames(checkedFramesOf(Source()));
 }
 
 void NVavUzodDataFile::Open(const NString& name, int mode, int protection)
 {
     mapOpen([&] { NCFile::Open(name, withBinary(mode), protection); });
+    scanner_.ShareCheckedFrames(checkedFramesOf(Source()));
 }
 
 void NVavUzodDataFile::Open(const char* name, int mode, int protection)
 {
     mapOpen([&] { NCFile::Open(name, withBinary(mode), protection); });
+    scanner_.ShareCheckedFrames(checkedFramesOf(Source()));
 }
 
 void NVavUzodDataFile::Seek(long offset, int origin, bool forReading)

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -144,6 +145,41 @@ TEST_F(Scanner, DamagedCrcLineLosesOnlyItself)
     for (auto& f : got)
         codes.push_back(f.code);
     EXPECT_EQ(codes, (std::vector<int>{53, 386}));
+}
+
+// Scanners that share the checked frames of one input take a message at an
+// offset that passed once without checking it again, and check all others.
+TEST(CheckedFrames, EachMessageOfAnInputIsCheckedOnce)
+{
+    const std::string line = crcLine("RANGEA,COM1,0;1,2");
+    const std::string good = oem4Binary(43, 40) + line + oem4Binary(43, 20);
+    auto scan = [](const std::string& bytes, const std::shared_ptr<NOutUnknown::CheckedFrames>& frames) {
+        NOut scanner;
+        scanner.ShareCheckedFrames(frames);
+        std::istringstream in(bytes);
+        std::vector<int> lengths;
+        while (scanner.ReadNext(in) == 1)
+            lengths.push_back(scanner.GetMessageLength());
+        return std::pair(lengths, scanner.GetChecksumFailures());
+    };
+    const std::vector<int> all = {72, static_cast<int>(line.size()), 52};
+    const auto frames = std::make_shared<NOutUnknown::CheckedFrames>();
+    EXPECT_EQ(scan(good, frames), std::pair(all, int64_t{0}));
+
+    // The same offsets with their CRCs spoilt: a scanner that shares the
+    // first's frames takes them as they were checked; one alone refuses them.
+    std::string spoilt = good;
+    spoilt[71] ^= 1;
+    char& digit = spoilt[72 + line.size() - 3];
+    digit = digit == '0' ? '1' : '0';
+    EXPECT_EQ(scan(spoilt, frames), std::pair(all, int64_t{0}));
+    // (What stays of the refused line is its CR LF, a message of its own.)
+    EXPECT_EQ(scan(spoilt, nullptr), std::pair(std::vector<int>{2, 52}, int64_t{2}));
+
+    // A message where none passed before is checked.
+    std::string more = good + oem4Binary(43, 8);
+    more.back() ^= 1;
+    EXPECT_EQ(scan(more, frames), std::pair(all, int64_t{1}));
 }
 
 TEST_F(Scanner, Oem4AsciiNames)

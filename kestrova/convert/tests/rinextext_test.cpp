@@ -36,6 +36,9 @@ TEST(DNumber, WritesTheFortranForm)
         // The mantissa rounds up to 1: the digit stays before the dot.
         {9.9999999999995, 19, 12, "+1.000000000000D+01"},
         {1.5e-120, 19, 12, "+.150000000000D-119"},
+        // Rounded to 16 digits first (...964500000), then to the field: up,
+        // where one rounding of the value would go down.
+        {924.08272996449989, 19, 12, " +.924082729965D+03"},
     };
     for (const Case& c : cases) {
         std::string s;
