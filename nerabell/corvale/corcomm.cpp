@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 #include "nerabell/core/strings.h"
 #include "nerabell/corvale/oem3.h"
 #include "nerabell/objects/cancelflag.h"
 #include "nerabell/objects/texts.h"
+#include "nerabell/port/clockwait.h"
 #include "platform/com/bstr.h"
 #include "platform/os/clock.h"
 #include "platform/protocol/linkio.h"
@@ -186,11 +186,9 @@ int32_t CorComm::ProbeBaud(uint32_t rate) {
     if (!SetPortBaud(rate) || !SendCommand("version"))
         return 0;
     port::PortWaitMs(Port(), 130000 / rate + 140);
-    // The answer is on the line by now; give the port's reader a moment to
-    // hand it over.
-    for (int i = 0; i < 50 && port::PortRxPending(Port()) < 3; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (port::PortRxPending(Port()) < 3)
+    // The answer is on the line by now; what of it the port's reader has not
+    // handed over yet is waited for, however busy the machine.
+    if (!port::PortAwaitRx(Port(), 3, 0))
         return 0;
     uint8_t oem[3];
     if (port::PortRead(Port(), oem, 3) != 3 || !SameNoCase(std::string(reinterpret_cast<char*>(oem), 3), "OEM"))
