@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -14,6 +15,7 @@
 #include "lissomar/testing/simreceiver.h"
 #include "platform/bluetooth/testing/simbackend.h"
 #include "platform/os/clock.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
 
@@ -144,8 +146,12 @@ TEST_F(DownloadWindow, HeaderClicksSortAndEqualKeysKeepAStrictOrder) {
     EXPECT_EQ(ShortenedFolder(eighty), "..." + std::string(67, 'b'));
 }
 
-TEST_F(DownloadWindow, AFailedDiscoveryKeepsTheKnownReceivers) {
-    backend_.FailDiscovery(bluetooth::DiscoveryResult::Outcome::NoAdapter, "No Bluetooth adapter is present.");
+// The box says why, not only that something went wrong.
+TEST_F(DownloadWindow, AFailedDiscoveryKeepsTheKnownReceiversAndSaysWhy) {
+    const std::string off = "The Bluetooth adapter \"pc\" (hci0) is off. Switch it on and try again.";
+    backend_.FailDiscovery(bluetooth::DiscoveryResult::Outcome::AdapterOff, off);
+    std::string shown;
+    bool shot = false;
     Run([&](CFileDownloadDlg& d) {
         owl::PushModalStep([](owl::TWindow& w) {
             // Rebuild the list.
@@ -153,9 +159,18 @@ TEST_F(DownloadWindow, AFailedDiscoveryKeepsTheKnownReceivers) {
             dynamic_cast<owl::TRadioButton&>(*w.ChildWithId(IDC_ADDNEW)).Uncheck();
             dynamic_cast<owl::TDialog&>(w).PressButton(owl::IDOK);
         });
-        Answer(owl::IDOK);  // "A problem was encountered while discovering devices."
+        owl::PushModalStep([&](owl::TWindow& w) {
+            auto& box = dynamic_cast<owl::TDialog&>(w);
+            shot = owl::uitest::Screenshot(box, owl::uitest::ScreenshotPath("lissomar-discovery-adapter-off.png"));
+            shown = box.GetDlgItemText(owl::IDC_MESSAGEBOX_TEXT);
+            std::replace(shown.begin(), shown.end(), '\n', ' ');  // as the box wraps it
+            box.PressButton(owl::IDOK);
+        });
         d.OnBnClickedDiscovery();
     });
+    EXPECT_EQ(shown, "A problem was encountered while discovering devices.\r \r " + off +
+                         "\r \r Please ensure your bluetooth dongle is connected and working properly.");
+    EXPECT_TRUE(shot);
     EXPECT_EQ(Settings(store_).ReadDeviceList().entries.size(), 1u);
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);
 }
