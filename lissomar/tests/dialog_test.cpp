@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <wx/dialog.h>
+#include <wx/uiaction.h>
+
 #include "lissomar/core/settings.h"
 #include "lissomar/dialogs/resources.h"
 #include "lissomar/testing/simreceiver.h"
@@ -172,6 +175,31 @@ TEST_F(DownloadWindow, AFailedDiscoveryKeepsTheKnownReceiversAndSaysWhy) {
                          "\r \r Please ensure your bluetooth dongle is connected and working properly.");
     EXPECT_TRUE(shot);
     EXPECT_EQ(Settings(store_).ReadDeviceList().entries.size(), 1u);
+    EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+}
+
+// Escape leaves the window as its Close button does, settings kept, as in
+// the suite's other dialogs.
+TEST_F(DownloadWindow, EscapeClosesTheWindowAsCloseDoes) {
+    ASSERT_FALSE(Settings(store_).ReadConnectMode());
+    CFileDownloadDlg dialog(nullptr, store_);
+    dialog.SetDownloadFolder(folder_.string());
+    bool closed = false;
+    owl::PushModalStep([&](owl::TWindow& w) {
+        EXPECT_TRUE(owl::uitest::WaitUntilPainted(w));
+        auto& window = dynamic_cast<wxDialog&>(*w.GetHandle());
+        window.Raise();
+        dialog.FileList().SetFocus();
+        EXPECT_TRUE(owl::uitest::WaitUntil([&] { return wxWindow::FindFocus() == dialog.FileList().GetHandle(); },
+                                           "the focus in the file list"));
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+        closed = owl::uitest::WaitUntil([&] { return !window.IsModal(); }, "Escape to close the download window");
+        if (!closed)
+            dialog.PressButton(owl::IDCANCEL);
+    });
+    EXPECT_EQ(dialog.Execute(), owl::IDCANCEL);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(Settings(store_).ReadConnectMode()) << "the settings were saved on leaving";
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);
 }
 

@@ -52,11 +52,21 @@ std::string Take(GError* raw) {
     return e ? e->message : "unknown D-Bus error";
 }
 
+namespace {
+
+std::string Unreachable(GError* raw) {
+    return "The Bluetooth service cannot be reached (" + Take(raw) +
+           "). Check that the system's message bus and the Bluetooth service run (\"systemctl status dbus "
+           "bluetooth\") and try again.";
+}
+
+}  // namespace
+
 Connection SystemBus(std::string* error) {
     GError* raw = nullptr;
     Connection bus(g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &raw));
     if (!bus)
-        *error = "The Bluetooth service cannot be reached (" + Take(raw) + ").";
+        *error = Unreachable(raw);
     else
         g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
     return bus;
@@ -75,7 +85,7 @@ Connection PrivateSystemBus(std::string* error) {
         g_free(address);
     }
     if (!bus)
-        *error = "The Bluetooth service cannot be reached (" + Take(raw) + ").";
+        *error = Unreachable(raw);
     else
         g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
     return bus;

@@ -168,6 +168,26 @@ bool PrivateBluez::RefuseAdapterMethod(const std::string& adapter, const std::st
                        g_variant_new("(sssss)", "org.bluez.Adapter1", method.c_str(), "", "", code.c_str()));
 }
 
+void PrivateBluez::EndService() {
+    Thaw();
+    Stop(mock_);
+    mock_ = -1;
+    // The bus may not yet have seen the service go: a call now could still be
+    // routed to it. Waits until the name has no owner.
+    GDBusConnection* bus = Connect(address_);
+    if (!bus)
+        return;
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    guint watch = g_bus_watch_name_on_connection(
+        bus, "org.bluez", G_BUS_NAME_WATCHER_FLAGS_NONE, nullptr,
+        [](GDBusConnection*, const gchar*, gpointer data) { g_main_loop_quit(static_cast<GMainLoop*>(data)); },
+        loop, nullptr);
+    g_main_loop_run(loop);
+    g_bus_unwatch_name(watch);
+    g_main_loop_unref(loop);
+    g_object_unref(bus);
+}
+
 void PrivateBluez::Freeze() {
     if (mock_ <= 0 || frozen_ || ::kill(mock_, SIGSTOP) != 0)
         return;

@@ -33,6 +33,8 @@ public:
     bool RefuseAdapterMethod(const std::string& adapter, const std::string& method, const std::string& errorName,
                              const std::string& message);
 
+    // Ends the service: its name is then owned by none on the bus.
+    void EndService();
     // Stops the service (it takes calls and answers none) and lets it go on.
     void Freeze();
     void Thaw();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 
 #include "platform/bluetooth/backend.h"
@@ -85,6 +86,34 @@ TEST(BluezDiscovery, TheDefaultAdapterIsThePoweredOneOfTheLowestNumber) {
     EXPECT_EQ(DefaultAdapter({a, off})->path, "/org/bluez/hci10");
     EXPECT_EQ(DefaultAdapter({off})->path, "/org/bluez/hci0");
     EXPECT_EQ(DefaultAdapter({}), nullptr);
+}
+
+// No bus, or a bus on which no Bluetooth service runs: what is wrong and
+// what to do, not only that the discovery failed.
+TEST(BluezDiscovery, AServiceThatCannotBeReachedIsReportedWithWhatToDo) {
+    {
+        testing::PrivateBluez bluez;
+        ASSERT_EQ(bluez.Problem(), "");
+        bluez.EndService();
+        DiscoveryResult r = DiscoverDevices({std::chrono::milliseconds(0)});
+        EXPECT_EQ(r.outcome, DiscoveryResult::Outcome::NoBus);
+        EXPECT_EQ(r.error, "The Bluetooth service cannot be reached: it is not running. Start it (\"systemctl start "
+                           "bluetooth\") and try again.");
+    }
+    const char* previous = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+    const std::string kept = previous ? previous : "";
+    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/orbelle-no-bus", 1);
+    DiscoveryResult r = DiscoverDevices({std::chrono::milliseconds(0)});
+    if (previous)
+        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", kept.c_str(), 1);
+    else
+        ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    EXPECT_EQ(r.outcome, DiscoveryResult::Outcome::NoBus);
+    EXPECT_EQ(r.error.rfind("The Bluetooth service cannot be reached (", 0), 0u) << r.error;
+    const std::string advice =
+        "). Check that the system's message bus and the Bluetooth service run (\"systemctl status dbus bluetooth\") "
+        "and try again.";
+    EXPECT_TRUE(r.error.ends_with(advice)) << r.error;
 }
 
 // Off as BlueZ lists it, or as it answers the inquiry's start (switched off
