@@ -268,7 +268,8 @@ bool DownloadEngine::Run(ReceiverLink& link, const std::string& folder, const st
         const int code = errno;
         send("currentfile\r\n");
         return finish(kWriteFailed, kTextFinishedError,
-                      Format(kTextWriteErrorBox, {code, 0, 0}) + " (" + std::strerror(code) + ")");
+                      Format(kTextWriteErrorBox, {code, static_cast<long long>(written), size}) + " (" +
+                          std::strerror(code) + ")");
     }
     send("currentfile\r\n");
     return finish(kNoError, kTextFinishedSuccess, "");

@@ -93,15 +93,18 @@ void ShowBluetoothError(void* owner, const std::string& prefix, const std::strin
         std::fprintf(stderr, "%s: %s", Text(kTextError).c_str(), text.c_str());
 }
 
-int DeviceDiscovery(void* owner, BtDiscoveryRecord* record, int flags) {
+int DeviceDiscovery(void* owner, BtDiscoveryRecord* record, int flags, std::string* reason) {
     if (!record)
         return 1;
     std::memset(record, 0, sizeof *record);
     bluetooth::DiscoveryResult found = bluetooth::CurrentBackend().Discover({kInquiry});
     if (found.outcome != bluetooth::DiscoveryResult::Outcome::Listed) {
-        // The error box is the caller's (its own text says what to check);
-        // the reason goes to standard error for whoever looks.
-        std::fprintf(stderr, "Discovery Error: %s\n", found.error.c_str());
+        // The error box is the caller's; a caller that cannot show the
+        // reason leaves it on standard error for whoever looks.
+        if (reason)
+            *reason = found.error;
+        else
+            std::fprintf(stderr, "Discovery Error: %s\n", found.error.c_str());
         (void)owner;
         return 1;
     }

@@ -15,8 +15,9 @@ using ErrorBox = std::function<void(void* owner, const std::string& text)>;
 void SetErrorBox(ErrorBox box);
 void ShowBluetoothError(void* owner, const std::string& prefix, const std::string& detail);
 
-// VORI_DeviceDiscovery: 0 when listed, 1 when no discovery could run.
-int DeviceDiscovery(void* owner, BtDiscoveryRecord* record, int flags);
+// VORI_DeviceDiscovery: 0 when listed, 1 when no discovery could run, with
+// the reason in `reason` when given (else on standard error).
+int DeviceDiscovery(void* owner, BtDiscoveryRecord* record, int flags, std::string* reason = nullptr);
 // VORI_ConnectToBluetoothDevice: the socket, or -1 after the error box.
 int ConnectToBluetoothDevice(void* owner, const uint8_t* connectOrderAddress);
 int WriteToBTClient(int socket, const char* data, int length);

@@ -51,6 +51,16 @@ std::string DefaultDownloadFolder() {
     return home && *home == '/' ? home : os::FolderText(os::UserDataFolder());
 }
 
+std::string DiscoveryProblemText(const std::string& reason) {
+    std::string text = Text(kTextDiscoveryProblem);
+    if (reason.empty())
+        return text;
+    // The reason comes after the first sentence, before the general advice.
+    const size_t advice = text.find("\r\n\r\n");
+    return advice == std::string::npos ? text + "\r\n\r\n" + reason
+                                       : text.insert(advice, "\r\n\r\n" + reason);
+}
+
 std::string ShortenedFolder(const std::string& folder) {
     const std::u16string wide = com::Utf8ToWide(folder);
     if (wide.size() <= kShownFolderChars)
@@ -179,13 +189,14 @@ void CFileDownloadDlg::OnBnClickedDiscovery() {
     for (owl::TWindow* w : std::initializer_list<owl::TWindow*>{files_, connect_, receiver_, close_})
         w->EnableWindow(false);
     SetConnectedControls(false);
-    const int failed = DeviceDiscovery(GetHandle(), record.get(), 1);
+    std::string reason;
+    const int failed = DeviceDiscovery(GetHandle(), record.get(), 1, &reason);
     for (owl::TWindow* w : std::initializer_list<owl::TWindow*>{files_, connect_, receiver_, close_})
         w->EnableWindow(true);
     SetCursorShape(cursor);
     if (failed) {
         // The list stays as it was: a rebuild happens only after a discovery that worked.
-        Message(kTextDiscoveryProblem, kTextError, owl::MB_OK);
+        owl::MessageBox(this, DiscoveryProblemText(reason), Text(kTextError), owl::MB_OK);
         return;
     }
     // Another program may have changed the list since this window read it.

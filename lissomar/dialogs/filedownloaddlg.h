@@ -23,6 +23,8 @@ int CompareFileEntries(const DirectoryEntry& a, const DirectoryEntry& b, int col
 // The folder as label 1010 shows it: its last 70 characters, the first
 // three of them replaced by "...", when longer.
 std::string ShortenedFolder(const std::string& folder);
+// The discovery's failure box: text 1019 with the reason the system gave.
+std::string DiscoveryProblemText(const std::string& reason);
 // The folder downloads go to when the caller gives none: the user's home.
 std::string DefaultDownloadFolder();
 

@@ -89,7 +89,8 @@ void SimHvReceiver::Handle(const std::string& c) {
     } else if (c == "log filehdrb") {
         if (auto file = FindFile(current_)) {
             std::string message(16, '\0');
-            bytefield::PutLE(message.data() + 12, static_cast<uint32_t>(file->bytes.size()));
+            bytefield::PutLE(message.data() + 12,
+                             setup_.headerSize.value_or(static_cast<uint32_t>(file->bytes.size())));
             Write(MakeLog(kFileHeaderId, message));
         }
     } else if (c == "log filetransferb") {

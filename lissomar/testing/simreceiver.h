@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ public:
         std::function<void()> call{};
         // Log ids the directory answer uses.
         uint16_t directoryId = 159;
+        // The size the file header gives instead of the file's own.
+        std::optional<uint32_t> headerSize{};
     };
 
     explicit SimHvReceiver(Setup setup);

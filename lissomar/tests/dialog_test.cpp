@@ -6,14 +6,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+
+#include <wx/dialog.h>
+#include <wx/uiaction.h>
 
 #include "lissomar/core/settings.h"
 #include "lissomar/dialogs/resources.h"
 #include "lissomar/testing/simreceiver.h"
 #include "platform/bluetooth/testing/simbackend.h"
 #include "platform/os/clock.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
 
@@ -144,8 +149,12 @@ TEST_F(DownloadWindow, HeaderClicksSortAndEqualKeysKeepAStrictOrder) {
     EXPECT_EQ(ShortenedFolder(eighty), "..." + std::string(67, 'b'));
 }
 
-TEST_F(DownloadWindow, AFailedDiscoveryKeepsTheKnownReceivers) {
-    backend_.FailDiscovery(bluetooth::DiscoveryResult::Outcome::NoAdapter, "No Bluetooth adapter is present.");
+// The box says why, not only that something went wrong.
+TEST_F(DownloadWindow, AFailedDiscoveryKeepsTheKnownReceiversAndSaysWhy) {
+    const std::string off = "The Bluetooth adapter \"pc\" (hci0) is off. Switch it on and try again.";
+    backend_.FailDiscovery(bluetooth::DiscoveryResult::Outcome::AdapterOff, off);
+    std::string shown;
+    bool shot = false;
     Run([&](CFileDownloadDlg& d) {
         owl::PushModalStep([](owl::TWindow& w) {
             // Rebuild the list.
@@ -153,10 +162,44 @@ TEST_F(DownloadWindow, AFailedDiscoveryKeepsTheKnownReceivers) {
             dynamic_cast<owl::TRadioButton&>(*w.ChildWithId(IDC_ADDNEW)).Uncheck();
             dynamic_cast<owl::TDialog&>(w).PressButton(owl::IDOK);
         });
-        Answer(owl::IDOK);  // "A problem was encountered while discovering devices."
+        owl::PushModalStep([&](owl::TWindow& w) {
+            auto& box = dynamic_cast<owl::TDialog&>(w);
+            shot = owl::uitest::Screenshot(box, owl::uitest::ScreenshotPath("lissomar-discovery-adapter-off.png"));
+            shown = box.GetDlgItemText(owl::IDC_MESSAGEBOX_TEXT);
+            std::replace(shown.begin(), shown.end(), '\n', ' ');  // as the box wraps it
+            box.PressButton(owl::IDOK);
+        });
         d.OnBnClickedDiscovery();
     });
+    EXPECT_EQ(shown, "A problem was encountered while discovering devices.\r \r " + off +
+                         "\r \r Please ensure your bluetooth dongle is connected and working properly.");
+    EXPECT_TRUE(shot);
     EXPECT_EQ(Settings(store_).ReadDeviceList().entries.size(), 1u);
+    EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+}
+
+// Escape leaves the window as its Close button does, settings kept, as in
+// the suite's other dialogs.
+TEST_F(DownloadWindow, EscapeClosesTheWindowAsCloseDoes) {
+    ASSERT_FALSE(Settings(store_).ReadConnectMode());
+    CFileDownloadDlg dialog(nullptr, store_);
+    dialog.SetDownloadFolder(folder_.string());
+    bool closed = false;
+    owl::PushModalStep([&](owl::TWindow& w) {
+        EXPECT_TRUE(owl::uitest::WaitUntilPainted(w));
+        auto& window = dynamic_cast<wxDialog&>(*w.GetHandle());
+        window.Raise();
+        dialog.FileList().SetFocus();
+        EXPECT_TRUE(owl::uitest::WaitUntil([&] { return wxWindow::FindFocus() == dialog.FileList().GetHandle(); },
+                                           "the focus in the file list"));
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+        closed = owl::uitest::WaitUntil([&] { return !window.IsModal(); }, "Escape to close the download window");
+        if (!closed)
+            dialog.PressButton(owl::IDCANCEL);
+    });
+    EXPECT_EQ(dialog.Execute(), owl::IDCANCEL);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(Settings(store_).ReadConnectMode()) << "the settings were saved on leaving";
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);
 }
 

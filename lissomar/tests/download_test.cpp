@@ -81,9 +81,21 @@ TEST(DownloadEngine, BlocksOfAnySizeGiveTheWholeFile) {
     }
 }
 
+// On the manual clock: time passes only while the receiver is silent, so no
+// budget of the engine depends on how fast this machine moves the bytes.
 TEST(DownloadEngine, FiftyMillionBytesArriveWholeWithRisingProgress) {
+    // What the commands and pauses around a transfer cost on the clock.
+    std::chrono::steady_clock::duration around;
+    {
+        Folder folder;
+        SocketLink s({});
+        s.sim->AddCardFile("SMALL.GPS", Pattern(1000));
+        DownloadEngine engine;
+        ASSERT_EQ(RunToEnd(engine, s.link, folder.path.string(), "SMALL.GPS").error, kNoError);
+        around = s.clock.Monotonic().time_since_epoch();
+    }
     Folder folder;
-    SocketLink s({}, /*manualClock=*/false);  // the transfer streams faster than a manual clock can settle
+    SocketLink s({});
     const std::string bytes = Pattern(50'000'000);
     s.sim->AddCardFile("BIG.GPS", bytes);
     DownloadEngine engine;
@@ -101,6 +113,7 @@ TEST(DownloadEngine, FiftyMillionBytesArriveWholeWithRisingProgress) {
     EXPECT_EQ(seen.back(), 100);
     EXPECT_GT(seen.size(), 10u) << "progress was seen on the way";
     EXPECT_EQ(end.written, 50'000'000u);
+    EXPECT_EQ(s.clock.Monotonic().time_since_epoch(), around) << "the clock stood still during the transfer";
     EXPECT_TRUE(ReadFile(folder.path / "BIG.GPS") == bytes);
 }
 
@@ -151,6 +164,9 @@ TEST(DownloadEngine, EveryEndingSaysWhatHappenedAndLeavesNoPartialFile) {
         {"repeated block", "20000", {.mischief = {.duplicate = 0.5, .seed = 3}}, false, -1, 0, kFinished,
          kOutOfOrder, u"Error: The receiver sent the file out of order.", "The receiver sent block",
          "unlogall|currentfile"},
+        {"block beyond the size", "3000", {.headerSize = 1500}, false, -1, 0, kFinished, kOutOfOrder,
+         u"Error: The receiver sent the file out of order.", "The receiver sent block 1 where block 1 was expected, "
+         "or more bytes than the file holds.", "unlogall|currentfile"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -183,6 +199,25 @@ TEST(DownloadEngine, EveryEndingSaysWhatHappenedAndLeavesNoPartialFile) {
         ASSERT_GE(heard.size(), 2u);
         EXPECT_EQ(heard[heard.size() - 2] + "|" + heard.back(), c.lastCommands);
     }
+}
+
+// Every byte came but the file cannot take its name (a folder of that name
+// is in the way): a failure, not a success with no file.
+TEST(DownloadEngine, AFileThatCannotTakeItsNameIsAFailure) {
+    Folder folder;
+    SocketLink s({});
+    s.sim->AddCardFile("F.GPS", Pattern(3000));
+    fs::create_directories(folder.path / "F.GPS" / "kept");
+    DownloadEngine engine;
+    DownloadState end = RunToEnd(engine, s.link, folder.path.string(), "F.GPS");
+    EXPECT_EQ(end.state, kFinished);
+    EXPECT_EQ(end.error, kWriteFailed);
+    EXPECT_EQ(end.status, u"Finished Error!");
+    EXPECT_EQ(end.message.rfind("File write error.", 0), 0u) << end.message;
+    EXPECT_NE(end.message.find("Bytes Written: 3000"), std::string::npos) << end.message;
+    EXPECT_TRUE(fs::is_directory(folder.path / "F.GPS" / "kept"));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"F.GPS"}) << "no temporary file is left";
+    EXPECT_EQ(s.sim->Commands().back(), "currentfile");
 }
 
 TEST(DownloadEngine, AReceiverFileNameThatIsNoPlainNameIsRefused) {

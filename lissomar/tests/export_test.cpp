@@ -100,7 +100,8 @@ TEST_F(LissomarExport, DiscoveryExportListsTheMockedDevices) {
     ASSERT_EQ(bluez.Problem(), "");
     ASSERT_TRUE(bluez.AddAdapter("hci0", "survey-pc"));
     ASSERT_TRUE(bluez.AddDevice("hci0", "00:11:22:33:44:55", "HvK RX 0042"));
-    os::ManualClock clock;
+    os::ManualClock clock;  // the inquiry passes at once; the service's answers are awaited
+    clock.SetSettle([&] { bluez.Settle(); });
     os::Clock* previous = os::SetClock(&clock);
     auto discover = library_->Function<decltype(&VORI_DeviceDiscovery)>("VORI_DeviceDiscovery");
     auto record = std::make_unique<lissomar::BtDiscoveryRecord>();

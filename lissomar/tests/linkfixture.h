@@ -15,16 +15,18 @@
 namespace lissomar::testing {
 
 struct SocketLink {
-    explicit SocketLink(SimHvReceiver::Setup setup, bool manualClock = true)
+    explicit SocketLink(SimHvReceiver::Setup setup)
         : sim(std::make_unique<SimHvReceiver>([&] {
               setup.socket = true;
               return setup;
           }())),
           fd(sim->SocketEnd()),
           transport(fd),
-          waits(manualClock ? &clock : nullptr),
+          waits(&clock),
           link(transport, waits, LinkKind::Bluetooth) {
-        clock.SetSettle([this] { sim->WaitQuiet(); });
+        // A transfer streams: the clock waits while bytes are coming or the
+        // receiver is busy, and moves on only once it has fallen silent.
+        clock.SetSettle([this] { sim->WaitQuietOrReadable(fd); });
     }
     ~SocketLink() {
         sim.reset();

@@ -76,8 +76,10 @@ TEST(VoriDiscovery, FillsTheRecordWithinItsBounds) {
     EXPECT_EQ(FieldText(name, 200), u"SerialPortServiceClass_UUID");
 
     backend.FailDiscovery(bluetooth::DiscoveryResult::Outcome::NoAdapter, "No Bluetooth adapter is present.");
-    EXPECT_EQ(DeviceDiscovery(nullptr, record.get(), 1), 1);
+    std::string reason;
+    EXPECT_EQ(DeviceDiscovery(nullptr, record.get(), 1, &reason), 1);
     EXPECT_EQ(record->count, 0);
+    EXPECT_EQ(reason, "No Bluetooth adapter is present.");
 }
 
 TEST(VoriConnection, ConnectsByConnectOrderAndMovesBytes) {

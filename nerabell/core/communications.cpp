@@ -15,6 +15,7 @@ namespace {
 // What keeps the library loaded. Atomic: a copy may run on another thread.
 std::atomic<int32_t> gLiveObjects{0};
 std::atomic<int32_t> gServerLocks{0};
+std::atomic<int32_t> gHolds{0};
 
 constexpr int32_t kLeastPortLibVersion = 2;
 
@@ -215,6 +216,9 @@ HRESULT GetClassObject(REFCLSID clsid, REFIID riid, void** object)
 
 void SetDownloadUploadWindow(DownloadUploadWindow window) { gWindow = window; }
 
-HRESULT CanUnloadNow() { return gLiveObjects == 0 && gServerLocks == 0 ? S_OK : S_FALSE; }
+HRESULT CanUnloadNow() { return gLiveObjects == 0 && gServerLocks == 0 && gHolds == 0 ? S_OK : S_FALSE; }
+
+LibraryHold::LibraryHold() { ++gHolds; }
+LibraryHold::~LibraryHold() { --gHolds; }
 
 }  // namespace nerabell

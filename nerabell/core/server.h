@@ -20,9 +20,19 @@ HRESULT CreateCommunications(QVLCommunications** out);
 using DownloadUploadWindow = HRESULT (*)(os::HWND owner, IDirectoryInfo* extra, BSTR* localPath, BSTR* devicePath);
 void SetDownloadUploadWindow(DownloadUploadWindow window);
 HRESULT GetClassObject(REFCLSID clsid, REFIID riid, void** object);
-// S_OK when no entry object, COM object or class factory lives and no
-// server lock is held; else S_FALSE.
+// S_OK when no entry object, COM object or class factory lives, no server
+// lock is held and no LibraryHold is; else S_FALSE.
 HRESULT CanUnloadNow();
+
+// Keeps the library loaded while a thread of its own runs on after the
+// window that started it (an infrared discovery left to finish).
+class LibraryHold {
+public:
+    LibraryHold();
+    ~LibraryHold();
+    LibraryHold(const LibraryHold&) = delete;
+    LibraryHold& operator=(const LibraryHold&) = delete;
+};
 // Writes the class's keys under HKEY_CLASSES_ROOT, naming `module` as its
 // in-process server.
 HRESULT RegisterServer(const std::filesystem::path& module);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "nerabell/core/baud.h"
+#include "nerabell/core/server.h"
 #include "nerabell/core/settingsword.h"
 #include "nerabell/core/strings.h"
 #include "nerabell/objects/texts.h"
@@ -251,7 +252,8 @@ bool CommsCfgDlg::DiscoverIrdaDevices(irda::IrdaDeviceEntry* entries, uint32_t* 
     page->first = first;
     page->count = std::min(*count, kPageSize);
     ++g_workers;
-    std::thread([page] {
+    // The worker may outlive the dialog: its hold keeps the library loaded until it ends.
+    std::thread([page, hold = std::make_shared<LibraryHold>()] {
         page->ok = irda::IrdaEnumDevices(page->first, &page->count, page->entries) == irda::kIrdaOk;
         page->finished = true;
         --g_workers;

@@ -198,16 +198,22 @@ int32_t IrdaLibTerm() {
     if (!g_initialised) return kIrdaOk;
     IrdaPortCloseAll();
     std::lock_guard lock(g_mutex);
+    if (!g_backend) return kIrdaOk;  // another thread ended it meanwhile
+    g_initialised = false;
     g_backend->Cleanup();
     g_backend.reset();
-    g_initialised = false;
     return kIrdaOk;
 }
 
 int32_t IrdaEnumDevices(uint32_t first, uint32_t* count, IrdaDeviceEntry* entries) {
-    if (!g_initialised) return kIrdaNotInitialised;
+    std::shared_ptr<IrdaBackend> backend;
+    {
+        // The reference keeps the backend for this call even if the library ends meanwhile.
+        std::lock_guard lock(g_mutex);
+        if (!g_initialised) return kIrdaNotInitialised;
+        backend = g_backend;
+    }
     if (!count || (*count > 0 && !entries)) return kIrdaFailed;
-    auto backend = g_backend;
     Socket s = backend->OpenSocket();
     if (s == kInvalidSocket) return kIrdaNotConnected;
     std::array<uint8_t, kDeviceListSize> list{};
@@ -230,10 +236,10 @@ int32_t IrdaEnumDevices(uint32_t first, uint32_t* count, IrdaDeviceEntry* entrie
 }
 
 int32_t IrdaPortOpen(IrdaHandle* handle, const IrdaDeviceRecord& record) {
-    if (!g_initialised) return kIrdaNotInitialised;
     IrdaSlot* slot = nullptr;
     {
         std::lock_guard lock(g_mutex);
+        if (!g_initialised) return kIrdaNotInitialised;
         for (auto& s : g_slots)
             if (!s.used) {
                 slot = &s;

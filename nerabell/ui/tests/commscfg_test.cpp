@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <wx/wx.h>
 
+#include "nerabell/core/server.h"
 #include "nerabell/core/settingsword.h"
 #include "nerabell/ui/commscfgdlg.h"
 #include "nerabell/ui/devicesettings.h"
@@ -287,9 +288,11 @@ TEST_F(CommsSettings, InfraredListsTheDevicesInRangeAndTakesOne)
 }
 
 // Cancel while the infrared stack does not answer: the dialog ends at once,
-// the worker is left to finish and its result is dropped.
+// the worker is left to finish and its result is dropped; until it has, the
+// library must not be unloaded under it.
 TEST_F(CommsSettings, ClosingDuringDiscoveryNeitherHangsNorCrashes)
 {
+    ASSERT_EQ(nerabell::CanUnloadNow(), S_OK);
     backend_->Hold();
     bool waitedInDiscovery = false, choseReturned = false;
     EXPECT_EQ(Run([&](CommsCfgDlg& dlg) {
@@ -304,11 +307,14 @@ TEST_F(CommsSettings, ClosingDuringDiscoveryNeitherHangsNorCrashes)
     EXPECT_TRUE(waitedInDiscovery);
     EXPECT_TRUE(choseReturned);
     EXPECT_EQ(nerabell::DiscoveryWorkersRunning(), 1);
+    EXPECT_EQ(nerabell::CanUnloadNow(), S_FALSE) << "the worker left behind runs the library's code";
     EXPECT_TRUE(nerabell::IrdaUsable());  // closed, not timed out
     EXPECT_EQ(device_.settings, k9600_8N1);
     backend_->Release();
     EXPECT_TRUE(owl::uitest::WaitUntil([] { return nerabell::DiscoveryWorkersRunning() == 0; },
                                        "the worker left behind to finish"));
+    EXPECT_TRUE(owl::uitest::WaitUntil([] { return nerabell::CanUnloadNow() == S_OK; },
+                                       "the worker to let the library go"));
 }
 
 // Edited in the dialog, kept by the pane's save, read back into a device

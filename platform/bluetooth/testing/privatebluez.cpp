@@ -1,5 +1,7 @@
 #include "platform/bluetooth/testing/privatebluez.h"
 
+#include "platform/bluetooth/dbus.h"
+
 #include <fcntl.h>
 #include <gio/gio.h>
 #include <signal.h>
@@ -114,6 +116,7 @@ PrivateBluez::PrivateBluez() {
 }
 
 PrivateBluez::~PrivateBluez() {
+    Thaw();
     Stop(mock_);
     Stop(bus_);
     if (hadPrevious_)
@@ -122,13 +125,17 @@ PrivateBluez::~PrivateBluez() {
         ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }
 
-bool PrivateBluez::CallMock(const char* method, const std::string& a, const std::string& b, const std::string* c) {
-    GDBusConnection* bus = Connect(address_);
-    if (!bus)
+namespace {
+
+// Calls the mock at `path`; takes `args` (floating).
+bool CallService(const std::string& address, const std::string& path, const char* interface, const char* method,
+                 GVariant* args) {
+    GDBusConnection* bus = Connect(address);
+    if (!bus) {
+        g_variant_unref(g_variant_ref_sink(args));
         return false;
-    GVariant* args = c ? g_variant_new("(sss)", a.c_str(), b.c_str(), c->c_str())
-                       : g_variant_new("(ss)", a.c_str(), b.c_str());
-    GVariant* reply = g_dbus_connection_call_sync(bus, "org.bluez", "/", "org.bluez.Mock", method, args, nullptr,
+    }
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.bluez", path.c_str(), interface, method, args, nullptr,
                                                   G_DBUS_CALL_FLAGS_NONE, 30'000, nullptr, nullptr);
     g_object_unref(bus);
     if (!reply)
@@ -137,8 +144,66 @@ bool PrivateBluez::CallMock(const char* method, const std::string& a, const std:
     return true;
 }
 
+}  // namespace
+
+bool PrivateBluez::CallMock(const char* method, const std::string& a, const std::string& b, const std::string* c) {
+    GVariant* args = c ? g_variant_new("(sss)", a.c_str(), b.c_str(), c->c_str())
+                       : g_variant_new("(ss)", a.c_str(), b.c_str());
+    return CallService(address_, "/", "org.bluez.Mock", method, args);
+}
+
 bool PrivateBluez::AddAdapter(const std::string& device, const std::string& name) {
     return CallMock("AddAdapter", device, name, nullptr);
+}
+
+bool PrivateBluez::SetPowered(const std::string& adapter, bool on) {
+    return CallService(address_, "/org/bluez/" + adapter, "org.freedesktop.DBus.Properties", "Set",
+                       g_variant_new("(ssv)", "org.bluez.Adapter1", "Powered", g_variant_new_boolean(on)));
+}
+
+bool PrivateBluez::RefuseAdapterMethod(const std::string& adapter, const std::string& method,
+                                       const std::string& errorName, const std::string& message) {
+    const std::string code = "raise dbus.exceptions.DBusException('" + message + "', name='" + errorName + "')";
+    return CallService(address_, "/org/bluez/" + adapter, "org.freedesktop.DBus.Mock", "AddMethod",
+                       g_variant_new("(sssss)", "org.bluez.Adapter1", method.c_str(), "", "", code.c_str()));
+}
+
+void PrivateBluez::EndService() {
+    Thaw();
+    Stop(mock_);
+    mock_ = -1;
+    // The bus may not yet have seen the service go: a call now could still be
+    // routed to it. Waits until the name has no owner.
+    GDBusConnection* bus = Connect(address_);
+    if (!bus)
+        return;
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    guint watch = g_bus_watch_name_on_connection(
+        bus, "org.bluez", G_BUS_NAME_WATCHER_FLAGS_NONE, nullptr,
+        [](GDBusConnection*, const gchar*, gpointer data) { g_main_loop_quit(static_cast<GMainLoop*>(data)); },
+        loop, nullptr);
+    g_main_loop_run(loop);
+    g_bus_unwatch_name(watch);
+    g_main_loop_unref(loop);
+    g_object_unref(bus);
+}
+
+void PrivateBluez::Freeze() {
+    if (mock_ <= 0 || frozen_ || ::kill(mock_, SIGSTOP) != 0)
+        return;
+    int status = 0;  // stopped for certain once this returns
+    ::waitpid(mock_, &status, WUNTRACED);
+    frozen_ = true;
+}
+
+void PrivateBluez::Thaw() {
+    if (frozen_ && ::kill(mock_, SIGCONT) == 0)
+        frozen_ = false;
+}
+
+void PrivateBluez::Settle() {
+    if (!frozen_)
+        dbus::AwaitAnswers();
 }
 
 bool PrivateBluez::AddDevice(const std::string& adapter, const std::string& address, const std::string& alias) {

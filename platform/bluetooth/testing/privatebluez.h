@@ -26,6 +26,21 @@ public:
     // The mock's own calls: an adapter "hciN" and a device on it.
     bool AddAdapter(const std::string& device, const std::string& name);
     bool AddDevice(const std::string& adapter, const std::string& address, const std::string& alias);
+    // Switches adapter "hciN" on or off.
+    bool SetPowered(const std::string& adapter, bool on);
+    // From now on the adapter's method (no arguments) answers the D-Bus error
+    // `errorName` with `message`.
+    bool RefuseAdapterMethod(const std::string& adapter, const std::string& method, const std::string& errorName,
+                             const std::string& message);
+
+    // Ends the service: its name is then owned by none on the bus.
+    void EndService();
+    // Stops the service (it takes calls and answers none) and lets it go on.
+    void Freeze();
+    void Thaw();
+    // A manual clock's settle: returns once the service has answered every
+    // call of this process (at once while it is frozen).
+    void Settle();
 
     // The profiles registered with the mock's profile manager, in order: the
     // object path, the service class and the options (texts as they are,
@@ -43,6 +58,7 @@ private:
     pid_t bus_ = -1, mock_ = -1;
     std::string address_, problem_, previousAddress_;
     bool hadPrevious_ = false;
+    bool frozen_ = false;
 };
 
 }  // namespace bluetooth::testing

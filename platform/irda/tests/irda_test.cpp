@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +219,34 @@ TEST(IrdaStart, WithoutInfraredSocketsTheLinkDoesNotStart) {
     EXPECT_EQ(IrdaLibInit(), kIrdaOk);
     EXPECT_EQ(IrdaLibInit(), kIrdaOk);
     EXPECT_EQ(IrdaLibTerm(), kIrdaOk);
+    SetIrdaBackend(nullptr);
+}
+
+// A discovery on another thread while the library stops and starts again
+// finds the backend started or none, never one half taken away.
+TEST(IrdaStart, DiscoveryWhileTheLibraryStopsSeesItStartedOrStopped) {
+    auto sim = std::make_shared<SimBackend>();
+    sim->AddDevice({{1, 0, 0, 0xA0}, "Device", {"GPS RECEIVER"}});
+    SetIrdaBackend(sim);
+    std::atomic<bool> stop{false};
+    std::atomic<int> listed{0}, stopped{0}, other{0};
+    std::thread discovery([&] {
+        while (!stop) {
+            IrdaDeviceEntry entries[kIrdaMaxDevices];
+            uint32_t count = kIrdaMaxDevices;
+            const int32_t code = IrdaEnumDevices(0, &count, entries);
+            ++(code == kIrdaOk ? listed : code == kIrdaNotInitialised ? stopped : other);
+        }
+    });
+    // Enough rounds that a gap between the look at the state and the use of
+    // the backend is met many times over.
+    for (int i = 0; i < 300'000 || listed == 0 || stopped == 0; ++i) {
+        ASSERT_EQ(IrdaLibInit(), kIrdaOk);
+        ASSERT_EQ(IrdaLibTerm(), kIrdaOk);
+    }
+    stop = true;
+    discovery.join();
+    EXPECT_EQ(other, 0);
     SetIrdaBackend(nullptr);
 }
 

@@ -37,6 +37,24 @@ public:
         }
     }
 
+    // Returns once the side under test has input queued on `own`, or the
+    // peer waits with nothing queued on `fd`: the settle of a peer that
+    // streams, whose sending blocks while the other side does not read.
+    void WaitQuietOrReadable(int fd, int own) const {
+        for (int tries = 0; tries < 10'000; ++tries) {
+            pollfd input{own, POLLIN, 0};
+            if (::poll(&input, 1, 0) > 0)
+                return;
+            {
+                std::lock_guard lock(mutex_);
+                pollfd pfd{fd, POLLIN, 0};
+                if (waiting_ && ::poll(&pfd, 1, 0) == 0)
+                    return;
+            }
+            ::poll(&input, 1, 5);  // wakes as soon as input comes
+        }
+    }
+
 private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;

@@ -130,6 +130,8 @@ std::map<std::string, SimInstrument::File> SimInstrument::Files() const {
 
 void SimInstrument::WaitQuiet() const { gate_.WaitQuiet(Fd()); }
 
+void SimInstrument::WaitQuietOrReadable(int pcFd) const { gate_.WaitQuietOrReadable(Fd(), pcFd); }
+
 bool SimInstrument::Stopping() const {
     std::lock_guard lock(mutex_);
     return stop_;

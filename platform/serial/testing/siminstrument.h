@@ -98,6 +98,9 @@ public:
     // Returns once the instrument has handled everything sent to it and is
     // waiting for more (what a manual clock needs before it moves on).
     void WaitQuiet() const;
+    // The same, or sooner once the PC's end `pcFd` has input queued (a
+    // transfer that streams).
+    void WaitQuietOrReadable(int pcFd) const;
 
 protected:
     void Start();

@@ -20,6 +20,10 @@
 
 #include <gtk/gtk.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "platform/ui/eventtrace.h"
 #include "platform/ui/modalscript.h"
 #include "platform/ui/window.h"
@@ -172,6 +176,20 @@ void UseOwnDisplay() {
     if (!number.empty())
         setenv("DISPLAY", (":" + number).c_str(), 1);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Looks for leaks once the tests have ended, while every library is still
+// initialised. At exit the check runs in the sanitizer's own finaliser, and
+// once a loaded window library needs both it and wx the loader may finalise
+// wx first: wx's lists of its modules and image handlers are gone by then, and
+// what they held for the process's life would be reported.
+class LeakCheckWhileLoaded final : public ::testing::Environment {
+public:
+    void TearDown() override { __lsan_do_leak_check(); }
+};
+[[maybe_unused]] const ::testing::Environment* const kLeakCheck =
+    ::testing::AddGlobalTestEnvironment(new LeakCheckWhileLoaded);
+#endif
 
 }  // namespace
 

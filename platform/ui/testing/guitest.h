@@ -3,6 +3,8 @@
 // program, on an X server of the program's own, modal loops without a scripted step end at once (and are counted),
 // and a test waits for the state it checks: a condition, a window sized or
 // painted, the queue drained. Never for a time or a number of loop turns.
+// Under the address sanitizer leaks are looked for once the tests have ended,
+// while every library is still loaded.
 
 #include <functional>
 #include <string>
