@@ -33,7 +33,6 @@ TDialogCommSetup::TDialogCommSetup(TWindow* owner, std::string caption, TWindow*
 
 void TDialogCommSetup::SetupWindow() {
     TDialogCentre::SetupWindow();
-    // Only the ports a transfer can use are offered.
     const std::vector<int> present = PresentTransferPorts();
     for (int port : present)
         ports_->AddString(TransferPortName(port));
@@ -48,8 +47,8 @@ void TDialogCommSetup::SetupWindow() {
     folder[kCommPathChars - 1] = '\0';
     auto speed = static_cast<long>(owner_->SendMessage(WM_COMM_GETSPEED));
     auto port = static_cast<int>(owner_->SendMessage(WM_COMM_GETPORT));
-    if (port < 0 && !present.empty())
-        port = present.front();
+    if (port < 0)
+        port = FirstPresentTransferPort();
     SelectOrFirst(*ports_, TransferPortName(port));
     SelectOrFirst(*speeds_, std::to_string(speed));
     folder_->SetText(folder);
