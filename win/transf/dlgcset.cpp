@@ -47,8 +47,8 @@ void TDialogCommSetup::SetupWindow() {
     folder[kCommPathChars - 1] = '\0';
     auto speed = static_cast<long>(owner_->SendMessage(WM_COMM_GETSPEED));
     auto port = static_cast<int>(owner_->SendMessage(WM_COMM_GETPORT));
-    if (port < 0)
-        port = FirstPresentTransferPort();
+    if (port < 0 && !present.empty())
+        port = present.front();
     SelectOrFirst(*ports_, TransferPortName(port));
     SelectOrFirst(*speeds_, std::to_string(speed));
     folder_->SetText(folder);
