@@ -2,7 +2,6 @@
 
 #include <cctype>
 
-#include "platform/serial/port.h"
 #include "platform/serial/portlist.h"
 #include "zuvex/link.h"
 #include "zuvex/settings.h"
@@ -60,10 +59,10 @@ void TFormCommSetup::FormCreate()
     brand_ = ReadBrand();
     ApplyBrandTexts();
     int com1 = -1;
-    for (int n = 1; n <= kMaxComPorts; ++n)
-        if (serial::PortPresent(n - 1)) {
-            comboPort_->AddItem(serial::PortLabel(n));
-            if (n == 1)
+    for (const serial::PortEntry& port : serial::ListPorts())
+        if (port.number <= kMaxComPorts) {
+            comboPort_->AddItem(port.Label());
+            if (port.number == 1)
                 com1 = comboPort_->ItemCount() - 1;
         }
     if (IrdaDevicePresent()) {

@@ -5,6 +5,7 @@
 #include "halvork/forms/formeditconfiguration.h"
 #include "halvork/forms/groupaccess.h"
 #include "halvork/forms/namedialog.h"
+#include "platform/serial/portlist.h"
 #include "platform/ui/help.h"
 #include "platform/ui/messagebox.h"
 
@@ -185,7 +186,12 @@ std::filesystem::path TFormSelectConfiguration::SettingsFile() const
 void TFormSelectConfiguration::LoadPortSetting()
 {
     const std::string port = ReadSetting(SettingsFile(), "Settings", "ComPort", 199);
-    const int found = port.empty() ? -1 : cbComPortName_->FindExactString(port);
+    int found = port.empty() ? -1 : cbComPortName_->FindExactString(port);
+    // The port keeps its number while its device may show under another name.
+    if (const int number = serial::PortNumberOfLabel(port); found < 0 && number > 0)
+        for (int i = 0; i < cbComPortName_->ItemCount() && found < 0; ++i)
+            if (serial::PortNumberOfLabel(cbComPortName_->Item(i)) == number)
+                found = i;
     if (found >= 0)
         cbComPortName_->SetItemIndex(found);
     else if (cbComPortName_->ItemCount() > 0)

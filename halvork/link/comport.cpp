@@ -5,6 +5,7 @@
 
 #include "halvork/link/notice.h"
 #include "platform/serial/port.h"
+#include "platform/serial/portlist.h"
 
 namespace halvork {
 
@@ -54,9 +55,9 @@ int CComPort::BindBluetoothLibrary() {
 
 int CComPort::EnumeratePorts(std::vector<std::string>* names) const {
     names->clear();
-    for (int i = 0; i < kMaxPorts; ++i)
-        if (serial::PortPresent(i))
-            names->push_back("COM" + std::to_string(i + 1));
+    for (const serial::PortEntry& port : serial::ListPorts())
+        if (port.number <= kMaxPorts)
+            names->push_back(port.Label());
     return static_cast<int>(names->size());
 }
 

@@ -34,7 +34,8 @@ public:
     CComPort(const CComPort&) = delete;
     CComPort& operator=(const CComPort&) = delete;
 
-    // The serial ports of the machine ("COM1"...), listed anew each call.
+    // The serial ports of the machine as the port list labels them
+    // ("COM3 (/dev/ttyUSB0)"; Open takes them), listed anew each call.
     int GetPortCount();
     bool GetComPortName(std::string* name, int index);
     int EnumeratePorts(std::vector<std::string>* names) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/serial/port.h"
+#include "platform/serial/portlist.h"
 
 namespace lissomar {
 
@@ -21,8 +22,10 @@ int PortNameWeight(std::string_view name) {
 }
 
 void SortPortNames(std::vector<std::string>& names) {
+    // A label weighs as its COM name: the device beside it does not count.
+    auto weight = [](std::string_view label) { return PortNameWeight(label.substr(0, label.find(' '))); };
     std::stable_sort(names.begin(), names.end(),
-                     [](const std::string& a, const std::string& b) { return PortNameWeight(a) < PortNameWeight(b); });
+                     [&](const std::string& a, const std::string& b) { return weight(a) < weight(b); });
 }
 
 void SetReceiverLine(transport::SerialTransport& port, uint32_t baud) {
@@ -59,9 +62,9 @@ void CComPort::Close() {
 
 int CComPort::EnumeratePorts() {
     names_.clear();
-    for (int i = 0; i < kMaxPorts; ++i)
-        if (serial::PortPresent(i))
-            names_.push_back("COM" + std::to_string(i + 1));
+    for (const serial::PortEntry& port : serial::ListPorts())
+        if (port.number <= kMaxPorts)
+            names_.push_back(port.Label());
     SortPortNames(names_);
     return static_cast<int>(names_.size());
 }

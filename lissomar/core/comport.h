@@ -14,7 +14,8 @@ namespace lissomar {
 
 // Sum over the characters of position x code: COM1 380, COM10 572.
 int PortNameWeight(std::string_view name);
-// The names sorted by weight, equal weights keeping their order.
+// The names sorted by weight, equal weights keeping their order; a port
+// list's label ("COM3 (/dev/ttyUSB0)") weighs as its COM name.
 void SortPortNames(std::vector<std::string>& names);
 
 // The line as the library runs it: `baud`, 8N1, no flow control, and DTR and
@@ -35,7 +36,8 @@ public:
     bool IsOpen() const { return link_ != nullptr; }
     const std::string& LastError() const { return error_; }
 
-    // COM1..COM100 that exist as serial lines, sorted by PortNameWeight.
+    // COM1..COM100 that exist as serial lines, as the port list labels them
+    // (Open takes the labels), sorted by PortNameWeight.
     int EnumeratePorts();
     const std::vector<std::string>& PortNames() const { return names_; }
 

@@ -18,9 +18,13 @@
 #include "lissomar/testing/simreceiver.h"
 #include "platform/bluetooth/testing/simbackend.h"
 #include "platform/os/clock.h"
+#include "platform/os/registry.h"
+#include "platform/os/tests/scoped_env.h"
+#include "platform/serial/testing/pty.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
+#include "testsupport/realdata.h"
 
 namespace lissomar {
 namespace {
@@ -221,6 +225,43 @@ TEST_F(DownloadWindow, DiscoveryAddsOnlyNewReceiversOfTheSeries) {
     ASSERT_EQ(list.entries.size(), 2u);
     EXPECT_EQ(list.entries[0].name, u"HvK RX 0042");
     EXPECT_EQ(list.entries[1].name, u"HvE DX 7");
+}
+
+// In serial mode the list shows each port with its device; the line chosen
+// leads the search to that device.
+TEST_F(DownloadWindow, SerialPortsShowTheirDevicesAndTheChosenOneIsReached) {
+    testsupport::TempDir cfg;
+    ostest::ScopedEnv env;
+    env.Set("XDG_CONFIG_HOME", cfg.path().c_str());
+    testing::SimHvReceiver serialSim({.baud = 9600, .port = "USB"});
+    serialSim.AddCardFile("S.GPS", "over the cable");
+    ASSERT_TRUE(os::UserRegistry().SetValue("Software\\Travek\\Orbelle\\Ports", "COM14",
+                                            os::RegValue::Text(serialSim.PortPath())));
+    // An adapter's name beside a pseudo-terminal's.
+    serial::testing::PtyPair adapter;
+    fs::create_symlink(adapter.SlavePath(), cfg / "ttyUSB0");
+    ASSERT_TRUE(os::UserRegistry().SetValue("Software\\Travek\\Orbelle\\Ports", "COM3",
+                                            os::RegValue::Text((cfg / "ttyUSB0").string())));
+    clock_.SetSettle([&] { serialSim.WaitQuiet(); });
+    ASSERT_TRUE(Settings(store_).WriteConnectMode(CFileDownloadDlg::kSerialPort));
+    const std::string label = "COM14 (" + serialSim.PortPath() + ")";
+    const std::string usb = "COM3 (" + (cfg / "ttyUSB0").string() + ")";
+    std::vector<std::string> items;
+    Run([&](CFileDownloadDlg& d) {
+        auto& ports = dynamic_cast<owl::TComboBox&>(*d.ChildWithId(IDC_RECEIVER));
+        for (int i = 0; i < ports.GetCount(); ++i)
+            items.push_back(ports.GetString(i));
+        ports.SetSelIndex(ports.FindExactString(usb));
+        EXPECT_TRUE(owl::uitest::Screenshot(d, owl::uitest::ScreenshotPath("lissomar-serial-port-adapter.png")));
+        ports.SetSelIndex(ports.FindExactString(label));
+        d.OnBnClickedConnect();
+        EXPECT_TRUE(d.Connected());
+        EXPECT_EQ(Names(d), std::vector<std::string>{"S.GPS"});
+        EXPECT_TRUE(owl::uitest::Screenshot(d, owl::uitest::ScreenshotPath("lissomar-serial-ports.png")));
+    });
+    EXPECT_NE(std::find(items.begin(), items.end(), usb), items.end()) << ::testing::PrintToString(items);
+    EXPECT_EQ(items.back(), label) << "COM14 weighs most";
+    EXPECT_EQ(owl::UnscriptedModalCount(), 0);
 }
 
 }  // namespace

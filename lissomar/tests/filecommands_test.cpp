@@ -98,6 +98,11 @@ TEST(SerialPortNames, SortByTheirWeight) {
     std::vector<std::string> names{"COM11", "COM1", "COM20", "COM2", "COM10"};
     SortPortNames(names);
     EXPECT_EQ(names, (std::vector<std::string>{"COM1", "COM2", "COM10", "COM20", "COM11"}));
+    // Labels sort by their number's name alone.
+    std::vector<std::string> labels{"COM11 (/dev/ttyS10)", "COM2 (/dev/ttyUSB0)", "COM10 (/dev/a)", "COM1 (/dev/zz)"};
+    SortPortNames(labels);
+    EXPECT_EQ(labels, (std::vector<std::string>{"COM1 (/dev/zz)", "COM2 (/dev/ttyUSB0)", "COM10 (/dev/a)",
+                                                "COM11 (/dev/ttyS10)"}));
 }
 
 }  // namespace

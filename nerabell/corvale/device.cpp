@@ -42,6 +42,7 @@ HRESULT CorvaleDevice::GetCommCapabilities(int32_t* capabilities) {
 }
 
 HRESULT CorvaleDevice::Connect() {
+    freshLink_ = false;
     if (Link()) {
         Link()->EndOperation();
         SetProtocol(nullptr);
@@ -59,13 +60,16 @@ HRESULT CorvaleDevice::Connect() {
     ClearCancel();
     if (!raw->OpenPort())
         return E_FAIL;
-    if (raw->PrepareLink())
+    if (raw->PrepareLink()) {
+        freshLink_ = true;
         return S_OK;
+    }
     // The window tells a search the user stopped from one that found nothing.
     return CancelSet() ? E_ABORT : E_FAIL;
 }
 
 HRESULT CorvaleDevice::Disconnect() {
+    freshLink_ = false;
     if (Link()) {
         Link()->EndOperation();
         SetProtocol(nullptr);
@@ -77,7 +81,9 @@ HRESULT CorvaleDevice::BeginEnum() {
     HRESULT result = S_OK;
     if (NeedsReload()) {
         ClearNeedsReload();
-        result = Connect();
+        // The window lists right after its Connect: one search for both.
+        result = freshLink_ && Link() ? S_OK : Connect();
+        freshLink_ = false;
         DeviceFileEntry* list = nullptr;
         if (SUCCEEDED(result)) {
             Link()->GetDirectory(&list);

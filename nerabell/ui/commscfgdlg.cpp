@@ -158,10 +158,17 @@ void CommsCfgDlg::SetupWindow()
     ports->Clear();
     int32_t current = 0;
     const bool hasPort = SUCCEEDED(device_->GetPort(&current));
-    if (caps & s::kLinkSerial)
-        for (int n = 1; n <= kHighestPort; ++n)
-            if ((hasPort && n == current) || serial::PortPresent(n - 1))
+    if (caps & s::kLinkSerial) {
+        const std::vector<serial::PortEntry> present = serial::ListPorts();
+        for (int n = 1; n <= kHighestPort; ++n) {
+            auto entry = std::find_if(present.begin(), present.end(),
+                                      [n](const serial::PortEntry& port) { return port.number == n; });
+            if (entry != present.end())
+                ports->Append(wxString::FromUTF8(entry->Label()));
+            else if (hasPort && n == current)
                 ports->Append(wxString::FromUTF8(serial::PortLabel(n)));
+        }
+    }
     if ((caps & s::kLinkIrda) && IrdaUsable())
         ports->Append(kIrdaRow);
 

@@ -90,6 +90,9 @@ int ComNumberOf(std::string_view name) {
 
 std::optional<std::string> DevicePathOf(std::string_view comName) {
     int n = ComNumberOf(comName);
+    // A port list's line ("COM3 (/dev/ttyUSB0)") stands for its number.
+    if (n < 0 && PortNumberOfLabel(comName) > 0)
+        n = PortNumberOfLabel(comName);
     if (n == 0)
         return std::string(comName);
     if (n < 0)

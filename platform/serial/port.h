@@ -73,7 +73,8 @@ enum class OpenError : uint8_t { None, NotFound, InUse, NotATerminal, Other };
 // The device path of `COM<n>` (also "\\.\COM<n>", any case): the registry
 // value COM<n> under Software\Travek\Orbelle\Ports, else the adapter the
 // port list numbered n (platform/serial/portlist.h), else /dev/ttyS<n-1>.
-// A name that is not a COM name is taken as a path. nullopt for COM0 or a
+// A port list's label ("COM3 (/dev/ttyUSB0)") is its COM name. A name that
+// is not a COM name is taken as a path. nullopt for COM0 or a
 // malformed name.
 std::optional<std::string> DevicePathOf(std::string_view comName);
 // The same for a 0-based port index (0 is COM1).

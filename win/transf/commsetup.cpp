@@ -5,11 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/serial/port.h"
+#include "platform/serial/portlist.h"
 
 namespace {
 
-constexpr int kTransferPorts = 4;
+// The list names a port by one digit.
+constexpr int kListedPorts = 9;
 constexpr int kDefaultSpeed = 38400;
 
 bool CanEnter(const std::string& folder) {
@@ -21,10 +22,15 @@ bool CanEnter(const std::string& folder) {
 
 std::vector<int> PresentTransferPorts() {
     std::vector<int> ports;
-    for (int port = 0; port < kTransferPorts; ++port)
-        if (serial::PortPresent(port))
-            ports.push_back(port);
+    for (const serial::PortEntry& port : serial::ListPorts())
+        if (port.number <= kListedPorts)
+            ports.push_back(port.number - 1);
     return ports;
+}
+
+int FirstPresentTransferPort() {
+    const std::vector<int> present = PresentTransferPorts();
+    return present.empty() ? -1 : present.front();
 }
 
 std::string TransferPortName(int port) { return "COM" + std::to_string(port + 1); }

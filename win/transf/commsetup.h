@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-// The ports a transfer can use (0 for COM1 to 3 for COM4) that are present.
+// The ports the setup offers, COM1 to COM9 (0 to 8) that are present.
 std::vector<int> PresentTransferPorts();
+// The first of them, or -1: the port of an owner that has none.
+int FirstPresentTransferPort();
 // "COM<n>" for a port index.
 std::string TransferPortName(int port);
 // The port index an entry of the port list stands for; 0 without one.

@@ -33,7 +33,6 @@ TDialogCommSetup::TDialogCommSetup(TWindow* owner, std::string caption, TWindow*
 
 void TDialogCommSetup::SetupWindow() {
     TDialogCentre::SetupWindow();
-    // Only the ports a transfer can use are offered.
     const std::vector<int> present = PresentTransferPorts();
     for (int port : present)
         ports_->AddString(TransferPortName(port));

@@ -2,6 +2,8 @@
 
 #include "indep/zmodem/receiver.h"
 #include "indep/zmodem/sender.h"
+#include "platform/serial/port.h"
+#include "win/transf/commsetup.h"
 
 namespace {
 
@@ -9,23 +11,13 @@ constexpr unsigned kQueueSize = 4096;
 
 }  // namespace
 
-int FirstPresentTransferPort() {
-    for (int port = 0; port < 4; ++port)
-        if (serial::PortPresent(port))
-            return port;
-    return -1;
-}
-
 std::unique_ptr<TCommunicationComWindows> TTransferZModem::OpenPort() {
     int speed = owner_.GetSpeed();
     int port = owner_.GetPort();
-    if (port < 0) {
+    if (port < 0)
         port = FirstPresentTransferPort();
-        if (port < 0)
-            port = 4;
-    }
-    // Only COM1 to COM4 can carry a transfer.
-    if (speed <= 0 || port > 3)
+    // Any port of the port list can carry a transfer.
+    if (speed <= 0 || !serial::PortPresent(port))
         return nullptr;
     TComPortSettings settings;
     settings.port = static_cast<uint32_t>(port);

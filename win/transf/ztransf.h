@@ -83,6 +83,3 @@ protected:
 private:
     std::vector<std::filesystem::path> files_;
 };
-
-// The first present port among COM1 to COM4 (0 to 3), or -1.
-int FirstPresentTransferPort();

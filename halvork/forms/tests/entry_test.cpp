@@ -78,10 +78,11 @@ TEST_F(Entry, MainProgramCommandsShowTheManagerAndClosingWritesItsFiles)
         EXPECT_EQ(calls.ConfigureReceiverSeries(nullptr, c.model, folder), VPluginCalls::Result::Called);
         EXPECT_NE(bluetoothBox.find("Lissomar"), std::string::npos) << bluetoothBox;
         EXPECT_EQ(caption, c.caption);
-        EXPECT_EQ(port, "COM2");
+        const std::string label = "COM2 (" + pty_.SlavePath() + ")";
+        EXPECT_EQ(port, label) << "the port with its device";
         // Kept where the user's settings live, not in the program's folder.
         EXPECT_TRUE(std::filesystem::exists(cfg_.path() / "orbelle" / c.groupsFile)) << c.groupsFile;
-        EXPECT_EQ(Slurp(cfg_.path() / "orbelle" / "setup.ini"), "[Settings]\r\nComPort=COM2\r\n");
+        EXPECT_EQ(Slurp(cfg_.path() / "orbelle" / "setup.ini"), "[Settings]\r\nComPort=" + label + "\r\n");
         EXPECT_TRUE(std::filesystem::is_empty(program_.path()));
     }
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);

@@ -56,10 +56,13 @@ protected:
         std::filesystem::create_directories(settings_);
     }
     // The window on the test's folder with fake receivers; `fake` stays the window's.
-    std::unique_ptr<TFormSelectConfiguration> Open(int model, char showAbout = 0)
+    std::unique_ptr<TFormSelectConfiguration> Open(int model, char showAbout = 0,
+                                                   std::vector<std::string> ports = {})
     {
         halvork::OpenLibrary(folder_.string(), static_cast<unsigned char>(model));
         auto receivers = std::make_unique<FakeReceivers>();
+        if (!ports.empty())
+            receivers->ports = std::move(ports);
         fake_ = receivers.get();
         auto window = std::make_unique<TFormSelectConfiguration>(showAbout, folder_, registry_, std::move(receivers),
                                                                  bluetoothFolder_);
@@ -148,6 +151,32 @@ TEST_F(Manager, OpensInSerialModeWithTheModelsCaptionAndTheRememberedPort)
         std::filesystem::remove(settings_ / c.groupsFile);
     }
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+}
+
+// The port list shows each port's device beside its number; the remembered
+// port is found by its number, also when saved as a bare name or when its
+// device shows under another name now.
+TEST_F(Manager, TheRememberedPortIsFoundByItsNumber)
+{
+    const std::vector<std::string> ports = {"COM1 (/dev/ttyS0)", "COM2 (/dev/ttyUSB1)", "COM12 (/dev/ttyACM0)"};
+    const struct {
+        const char* saved;
+        const char* selected;
+    } cases[] = {
+        {"COM2 (/dev/ttyUSB1)", "COM2 (/dev/ttyUSB1)"},
+        {"com2", "COM2 (/dev/ttyUSB1)"},
+        {"COM12 (/dev/ttyUSB0)", "COM12 (/dev/ttyACM0)"},
+        {"COM1", "COM1 (/dev/ttyS0)"},
+        {"COM7 (/dev/ttyUSB7)", "COM1 (/dev/ttyS0)"},
+        {"Hv Rover", "COM1 (/dev/ttyS0)"},
+    };
+    for (const auto& c : cases) {
+        Spit(settings_ / "setup.ini", std::string("[Settings]\r\nComPort=") + c.saved + "\r\n");
+        auto w = Open(0, 0, ports);
+        EXPECT_EQ(w->CbComPortName().Text(), c.selected) << c.saved;
+        w->Destroy();
+        EXPECT_EQ(Slurp(settings_ / "setup.ini"), std::string("[Settings]\r\nComPort=") + c.selected + "\r\n");
+    }
 }
 
 // An installed program's folder is read-only and shared: the files of an

@@ -94,12 +94,23 @@ TEST_F(Receivers, SendAndDownloadReachTheSimulatedReceiver)
 {
     halvork::testing::SimLink link(9600);
     MapPorts(link.Port());
+    // An adapter's name beside the receiver's pseudo-terminal.
+    serial::testing::PtyPair adapter;
+    std::filesystem::create_symlink(adapter.SlavePath(), cfg_.path() / "ttyUSB0");
+    ASSERT_TRUE(os::UserRegistry().SetValue("Software\\Travek\\Orbelle\\Ports", "COM12",
+                                            os::RegValue::Text((cfg_.path() / "ttyUSB0").string())));
     const std::filesystem::path standin = HALVORK_LINK_STANDIN_FOLDER;
     halvork::TFormSelectConfiguration w(0, dir_.path() / "", os::RegistryStore::InMemory(""),
                                         halvork::MakeReceiverAccess(standin), standin);
     ASSERT_TRUE(w.Create());
-    EXPECT_EQ(w.CbComPortName().ItemCount(), 1);
-    EXPECT_EQ(w.CbComPortName().Text(), "COM3");
+    // Each port shows its device; the label chosen leads the operations to it.
+    ASSERT_EQ(w.CbComPortName().ItemCount(), 2);
+    EXPECT_EQ(w.CbComPortName().Item(1), "COM12 (" + (cfg_.path() / "ttyUSB0").string() + ")");
+    EXPECT_EQ(w.CbComPortName().Text(), "COM3 (" + link.Port() + ")");
+    EXPECT_TRUE(owl::uitest::Screenshot(w, owl::uitest::ScreenshotPath("halvork-port-list.png")));
+    w.CbComPortName().SetItemIndex(1);
+    EXPECT_TRUE(owl::uitest::Screenshot(w, owl::uitest::ScreenshotPath("halvork-port-list-adapter.png")));
+    w.CbComPortName().SetItemIndex(0);
 
     const halvork::LogList logs = AddLogger(w);
 

@@ -197,6 +197,30 @@ TEST_F(CorvaleTest, SpeedSearchFindsTheReceiverAndSwitchesIt) {
     }
 }
 
+// The window connects and then lists: the receiver hears one speed search.
+// A later refresh searches afresh.
+TEST_F(CorvaleTest, ConnectAndItsListingSearchTheSpeedOnce) {
+    SimCorvale& sim = StartSim();
+    sim.AddFile("A.PDC", "abc");
+    CorvaleDevice& model = Model();
+    auto probes = [&] {
+        const auto commands = sim.Commands();
+        return std::count(commands.begin(), commands.end(), "version");
+    };
+    for (bool refreshed : {false, true}) {
+        SCOPED_TRACE(refreshed);
+        const auto before = probes();
+        ASSERT_EQ(model.Connect(), S_OK);
+        if (refreshed)
+            model.Refresh();
+        EXPECT_EQ(ChildNames(), std::vector<std::string>{"A.PDC"});
+        EXPECT_EQ(probes() - before, 1);
+    }
+    model.Refresh();
+    EXPECT_EQ(ChildNames(), std::vector<std::string>{"A.PDC"});
+    EXPECT_EQ(probes(), 3);
+}
+
 TEST_F(CorvaleTest, ASilentReceiverIsGivenUpAfterThirteenSeconds) {
     SimCorvale& sim = StartSim();
     sim.FallSilentAfter(0);

@@ -146,6 +146,10 @@ TEST(SerialPort, ComNamesMapThroughTheRegistryElseToTtyS) {
     ASSERT_TRUE(os::UserRegistry().SetValue("Software\\Travek\\Orbelle\\Ports", "COM5",
                                             os::RegValue::Text(relay.PathA())));
     EXPECT_EQ(serial::DevicePathOf("COM5"), relay.PathA());
+    // A port list's line leads back to its number, whatever device it showed.
+    EXPECT_EQ(serial::DevicePathOf("COM5 (" + relay.PathA() + ")"), relay.PathA());
+    EXPECT_EQ(serial::DevicePathOf("COM5 (/dev/gone)"), relay.PathA());
+    EXPECT_EQ(serial::DevicePathOf("COMx (/dev/ttyS0)"), std::nullopt);
     EXPECT_TRUE(serial::PortPresent(4));
     EXPECT_FALSE(serial::PortPresent(-1));
     auto port = Port::Open(*serial::DevicePathOf("COM5"));

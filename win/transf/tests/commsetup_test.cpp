@@ -51,19 +51,22 @@ TEST(CommSetup, ReceiveFolderMustBeAFolderThatCanBeEntered) {
     ::chmod((dir / "locked").c_str(), 0700);
 }
 
-TEST(CommSetup, OnlyPresentPortsAmongTheFirstFourAreOffered) {
+// Every present port the list can name is offered, beyond COM4 too.
+TEST(CommSetup, PresentPortsUpToCom9AreOffered) {
     testsupport::TempDir cfg;
     ostest::ScopedEnv env;
     env.Set("XDG_CONFIG_HOME", cfg.path().c_str());
-    serial::testing::PtyPair one, three, five;
+    serial::testing::PtyPair three, five, nine, ten;
     auto reg = os::UserRegistry();
     const char* key = "Software\\Travek\\Orbelle\\Ports";
-    ASSERT_TRUE(reg.SetValue(key, "COM1", os::RegValue::Text(one.SlavePath())));
-    ASSERT_TRUE(reg.SetValue(key, "COM2", os::RegValue::Text((cfg / "none").string())));
+    for (int n : {1, 2, 4, 6, 7, 8})
+        ASSERT_TRUE(reg.SetValue(key, "COM" + std::to_string(n), os::RegValue::Text((cfg / "none").string())));
     ASSERT_TRUE(reg.SetValue(key, "COM3", os::RegValue::Text(three.SlavePath())));
-    ASSERT_TRUE(reg.SetValue(key, "COM4", os::RegValue::Text((cfg / "none").string())));
     ASSERT_TRUE(reg.SetValue(key, "COM5", os::RegValue::Text(five.SlavePath())));
-    EXPECT_EQ(PresentTransferPorts(), (std::vector<int>{0, 2}));
+    ASSERT_TRUE(reg.SetValue(key, "COM9", os::RegValue::Text(nine.SlavePath())));
+    ASSERT_TRUE(reg.SetValue(key, "COM10", os::RegValue::Text(ten.SlavePath())));
+    EXPECT_EQ(PresentTransferPorts(), (std::vector<int>{2, 4, 8}));
+    EXPECT_EQ(FirstPresentTransferPort(), 2);
 }
 
 }  // namespace

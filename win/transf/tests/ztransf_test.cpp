@@ -106,15 +106,43 @@ TEST_F(TransferJob, TwoFilesLeaveTheResultPathEmpty) {
     EXPECT_EQ(sz_->Wait(60), 0);
 }
 
+// A present port beyond COM4 carries a transfer, chosen or as the first
+// present one.
+TEST_F(TransferJob, APortBeyondCom4CarriesATransfer) {
+    if (!serial::testing::HaveProgram("sz"))
+        GTEST_SKIP() << "lrzsz is not installed";
+    const char* key = "Software\\Travek\\Orbelle\\Ports";
+    ASSERT_TRUE(os::UserRegistry().SetValue(key, "COM3", os::RegValue::Text((cfg_ / "none").string())));
+    for (int n = 5; n <= 9; ++n)
+        ASSERT_TRUE(os::UserRegistry().SetValue(key, "COM" + std::to_string(n),
+                                                os::RegValue::Text(n == 7 ? relay_.PathA() : (cfg_ / "none").string())));
+    for (int port : {6, -1}) {
+        SCOPED_TRACE(port);
+        FakeUi ui;
+        owner_.port = port;
+        const std::string name = "com" + std::to_string(port) + ".txt";
+        Send({name});
+        TTransferZModemReceive job(owner_, ui);
+        job.Execute();
+        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_EQ(job.ResultPath(), (dst_ / name).string());
+        EXPECT_EQ(sz_->Wait(60), 0);
+    }
+}
+
 TEST_F(TransferJob, NoUsablePortOrSpeedSaysSoAndDoesNothingElse) {
     struct Case {
         int port, speed;
-    } cases[] = {{-1, 38400}, {4, 38400}, {2, 0}, {0, 38400}};
-    // Only COM5 present: a port of -1 finds nothing among COM1 to COM4.
-    ASSERT_TRUE(os::UserRegistry().SetValue("Software\\Travek\\Orbelle\\Ports", "COM3",
-                                            os::RegValue::Text((cfg_ / "none").string())));
-    ASSERT_TRUE(os::UserRegistry().SetValue("Software\\Travek\\Orbelle\\Ports", "COM5",
-                                            os::RegValue::Text(relay_.PathA())));
+    } cases[] = {{-1, 38400}, {5, 38400}, {10, 38400}, {2, 0}, {0, 38400}};
+    // Only COM12 present: a port of -1 finds none among the COM1 to COM9 listed.
+    const char* key = "Software\\Travek\\Orbelle\\Ports";
+    for (int n = 5; n <= 9; ++n)
+        ASSERT_TRUE(os::UserRegistry().SetValue(key, "COM" + std::to_string(n),
+                                                os::RegValue::Text((cfg_ / "none").string())));
+    serial::testing::PtyPair twelve;
+    ASSERT_TRUE(os::UserRegistry().SetValue(key, "COM12", os::RegValue::Text(twelve.SlavePath())));
+    ASSERT_TRUE(os::UserRegistry().SetValue(key, "COM11", os::RegValue::Text((cfg_ / "none").string())));
+    ASSERT_TRUE(os::UserRegistry().SetValue(key, "COM3", os::RegValue::Text((cfg_ / "none").string())));
     for (const auto& c : cases) {
         FakeUi ui;
         owner_.port = c.port;
