@@ -953,6 +953,8 @@ TEST_F(Shell, PrintSetupAndThePlotsMenuInTheFrame) {
         dynamic_cast<TDialog&>(w).PressButton(IDOK);
     });
     Command(CM_FILEPRINT);
+    EXPECT_EQ(PendingModalSteps(), 0);
+    ClearModalSteps();  // a box that did not come must not answer the next dialog
     EXPECT_EQ(offered, pdf.string());
     std::replace(told.begin(), told.end(), '\n', ' ');  // the box wraps long lines
     EXPECT_EQ(told, "The printout was written to " + pdf.string() + ".");

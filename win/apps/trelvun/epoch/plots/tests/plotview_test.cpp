@@ -404,13 +404,13 @@ TEST_F(PlotViews, TheTablePrintedAsOfferedIsWholeFitsThePageAndIsToldWhere) {
         });
         table->HandleMessage(WM_COMMAND, CM_PRINT, 0);
         EXPECT_EQ(PendingModalSteps(), 0) << typed;
+        ClearModalSteps();  // a box that did not come must not answer the next dialog
         EXPECT_TRUE(offeredCurrent) << "the dialog offers the current pages";
         return told;
     };
     const std::string all = (plotfixture::outDir() / "table-all.pdf").string();
     const std::string current = (plotfixture::outDir() / "table-current").string();
-    std::filesystem::remove(all);
-    std::filesystem::remove(current + ".pdf");
+    for (const std::string& file : {all, current, current + ".pdf"}) std::filesystem::remove(file);
     EXPECT_EQ(print(all, true), "The printout was written to " + all + ".");
     EXPECT_EQ(print(current, false), "The printout was written to " + current + ".pdf.");
     EXPECT_FALSE(std::filesystem::exists(current));
