@@ -388,10 +388,10 @@ void TFormRinexConvert::ButtonObsInputClick()
     if (const auto* f = Selected())
         data.FileName = f->obsInput;
     if (familySelection_ == 1)
-        data.Filter = "Travek files (*.pdc, *.plq, *.dlk, *.hlq, *.qnt)|*.PDC;*.PLQ;*.DLK;*.HLQ;*.QNT;"
-                      "*.pdc;*.plq;*.dlk;*.hlq;*.qnt|All Files (*.*)|*";
+        data.Filter = "Travek files (*.pdc, *.plq, *.dlk, *.hlq, *.qnt, *.gps)|*.PDC;*.PLQ;*.DLK;*.HLQ;*.QNT;*.GPS|"
+                      "All Files (*.*)|*";
     else if (familySelection_ == 2)
-        data.Filter = "Tavarin file (*.pdc, *.plq) |*.PDC;*.PLQ;*.pdc;*.plq|All Files (*.*)|*";
+        data.Filter = "Tavarin file (*.pdc, *.plq) |*.PDC;*.PLQ|All Files (*.*)|*";
     owl::TFileOpenDialog chooser(this, data, 0, "Observation File");
     if (chooser.Execute() != owl::IDOK || data.FileName.empty())
         return;

@@ -76,13 +76,16 @@ std::vector<std::vector<std::string>> FilterPatterns(const std::string& filter) 
     return out;
 }
 
+bool AnyPatternMatches(const std::vector<std::string>& patterns, const char* name) {
+    for (const std::string& pattern : patterns)
+        if (fnmatch(pattern.c_str(), name, FNM_CASEFOLD) == 0)
+            return true;
+    return false;
+}
+
 gboolean MatchesWithoutCase(const GtkFileFilterInfo* info, gpointer data) {
-    if (!info->display_name)
-        return FALSE;
-    for (const std::string& pattern : *static_cast<const std::vector<std::string>*>(data))
-        if (fnmatch(pattern.c_str(), info->display_name, FNM_CASEFOLD) == 0)
-            return TRUE;
-    return FALSE;
+    return info->display_name &&
+           AnyPatternMatches(*static_cast<const std::vector<std::string>*>(data), info->display_name);
 }
 
 // GTK matches a filter's patterns with their case, so "*.OVB" would hide
@@ -117,6 +120,12 @@ void MatchFiltersWithoutCase(wxFileDialog& dlg, const std::string& filter) {
 }
 
 }  // namespace
+
+bool FilterShowsFile(const std::string& filter, int filterIndex, const std::string& fileName) {
+    const std::vector<std::vector<std::string>> patterns = FilterPatterns(filter);
+    return filterIndex >= 1 && filterIndex <= static_cast<int>(patterns.size()) &&
+           AnyPatternMatches(patterns[static_cast<size_t>(filterIndex - 1)], fileName.c_str());
+}
 
 TOpenSaveDialog::TOpenSaveDialog(TWindow* parent, TData& data, const std::string& title, bool save,
                                  TModule* module)

@@ -18,6 +18,11 @@ enum : uint32_t {
     OFN_EXPLORER = 0x00080000, OFN_LONGNAMES = 0x00200000,
 };
 
+// Whether the chooser shows a file of that name under filter `filterIndex`
+// (from 1) of "description|pattern;pattern|...": patterns match without
+// regard to case, as the chooser matches them.
+bool FilterShowsFile(const std::string& filter, int filterIndex, const std::string& fileName);
+
 class TOpenSaveDialog : public TWindow {
 public:
     struct TData {

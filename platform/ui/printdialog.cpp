@@ -1,10 +1,16 @@
 #include "platform/ui/printdialog.h"
 
+#include <filesystem>
+
 #include "platform/ui/commondialog.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/wxhost.h"
 
 namespace owl {
+
+std::string PdfFileName(const std::string& name) {
+    return std::filesystem::path(name).has_extension() ? name : name + ".pdf";
+}
 
 TPrintDialog::TPrintDialog(TWindow* parent, TData& data, const TDialogRes& res, TModule* module)
     : TDialog(parent, res, module), Data(data) {}
@@ -51,7 +57,7 @@ void TPrintDialog::CmOk() {
                    MB_ICONWARNING | MB_OK);
         return;
     }
-    Data.OutputFile = file;
+    Data.OutputFile = PdfFileName(file);
     if (!(Data.Flags & PD_PRINTSETUP)) {
         if (IsDlgButtonChecked(IDC_PRINTDLG_SELECTION))
             Data.Flags |= PD_SELECTION;

@@ -23,6 +23,9 @@ inline constexpr int IDC_PRINTDLG_ALL = 1056;
 inline constexpr int IDC_PRINTDLG_SELECTION = 1057;
 inline constexpr int IDC_PRINTDLG_HELP = 1038;
 
+// The file a printout goes to: the name given, with ".pdf" when it has no extension.
+std::string PdfFileName(const std::string& name);
+
 class TPrintDialog : public TDialog {
 public:
     // The set-up data a printer shares with its dialog.

@@ -37,7 +37,7 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt) {
         TFileSaveDialog dlg(parent, data, 0, "Print to file");
         if (dlg.Execute() != IDOK)
             return false;
-        Setup.OutputFile = data.FileName;
+        Setup.OutputFile = PdfFileName(data.FileName);
     }
     if (Setup.OutputFile.empty()) {
         Error = "No output file was given for printing.";

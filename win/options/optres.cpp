@@ -36,8 +36,8 @@ void vAddOptionsPageResources(owl::TModule& module) {
         {TControlKind::RadioButton, IDC_TIME_USER, "&User", 7, 100, 60, 12},
         {TControlKind::ComboList, IDC_TIME_ZONES, "", 68, 65, 169, 14},
         {TControlKind::CheckBox, IDC_TIME_DAYLIGHT, "&Daylight savings time", 14, 80, 148, 12},
-        {TControlKind::Static, -1, "Offset from Green&wich", 89, 102, 96, 8},
-        {TControlKind::Edit, IDC_TIME_OFFSET, "", 194, 100, 22, 12},
+        {TControlKind::Static, -1, "Offset from Green&wich", 72, 102, 96, 8},
+        {TControlKind::Edit, IDC_TIME_OFFSET, "", 171, 100, 44, 12},
         {TControlKind::Static, -1, "hrs", 219, 102, 18, 8},
     }});
     module.AddDialog(IDD_OPTIONS_TOOLBAR, TDialogRes{"", 244, 120, false, {

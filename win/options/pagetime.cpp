@@ -33,7 +33,7 @@ bool VOptionsTimeDPage::Find(TEventInfo& info) {
         OnChildNotify(IDC_TIME_STANDARD, BN_CLICKED, &VOptionsTimeDPage::ZoneKindChanged),
         OnChildNotify(IDC_TIME_USER, BN_CLICKED, &VOptionsTimeDPage::ZoneKindChanged),
         OnChildNotify(IDC_TIME_DAYLIGHT, BN_CLICKED, &VOptionsTimeDPage::FormatOrZoneChanged),
-        OnChildNotify(IDC_TIME_OFFSET, EN_KILLFOCUS, &VOptionsTimeDPage::FormatOrZoneChanged),
+        OnChildNotify(IDC_TIME_OFFSET, EN_CHANGE, &VOptionsTimeDPage::OffsetChanged),
         OnChildNotify(IDC_TIME_FORMAT, CBN_SELCHANGE, &VOptionsTimeDPage::FormatOrZoneChanged),
         OnChildNotify(IDC_TIME_ZONES, CBN_SELCHANGE, &VOptionsTimeDPage::FormatOrZoneChanged),
     };
@@ -75,6 +75,7 @@ void VOptionsTimeDPage::SetupWindow() {
     daylight_->SetCheck(options_.daylight);
     ShowOptions();
     SetModified(true);
+    setUp_ = true;
 }
 
 void VOptionsTimeDPage::ReadControls() {
@@ -108,7 +109,10 @@ void VOptionsTimeDPage::ShowOptions() {
     zones_list_->EnableWindow(local && standard);
     daylight_->EnableWindow(local && standard);
     offset_->EnableWindow(local && !standard);
+    ShowPreview();
+}
 
+void VOptionsTimeDPage::ShowPreview() {
     VDateTimeServer server;
     server.SetTimeFormatAndOffset(options_.format, options_.OffsetHundredths(true));
     char text[32];
@@ -124,6 +128,15 @@ void VOptionsTimeDPage::ZoneKindChanged() {
 void VOptionsTimeDPage::FormatOrZoneChanged() {
     ReadControls();
     ShowOptions();
+}
+
+// Each keystroke: only the preview follows, so that nothing else on the
+// page changes (or takes the focus) while the user types.
+void VOptionsTimeDPage::OffsetChanged() {
+    if (!setUp_)
+        return;
+    ReadControls();
+    ShowPreview();
 }
 
 bool VOptionsTimeDPage::CanClose() {

@@ -28,6 +28,8 @@ public:
 
     void ZoneKindChanged();
     void FormatOrZoneChanged();
+    // The user offset as typed: the preview follows at once.
+    void OffsetChanged();
 
     // The moment the preview shows (the clock's when the page is set up).
     void SetNow(const GPSTEMPS& now);
@@ -37,6 +39,7 @@ public:
 private:
     void ReadControls();
     void ShowOptions();
+    void ShowPreview();
 
     owl::TComboBox *format_, *zones_list_;
     owl::TEdit *preview_, *offset_;
@@ -45,6 +48,7 @@ private:
     std::string zoneFile_;
     GPSTEMPS now_;
     bool nowSet_ = false;
+    bool setUp_ = false;  // the controls hold the options
     VTimeZoneList zones_;
     VTimeOptions options_;
 };

@@ -11,6 +11,7 @@
 
 #include "kestrova/convert/messages.h"
 #include "kestrova/dialogs/forms.h"
+#include "platform/ui/commondialog.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
@@ -91,6 +92,27 @@ TEST_F(ConversionForm, OkWithoutAnInputSaysSoAndStaysOpen)
     EXPECT_EQ(form.Execute(), owl::IDCANCEL);
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(said, kestrova::messages::kNothingChosen);
+    EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+}
+
+// The input chooser opens on a filter that shows the raw logs it converts.
+TEST_F(ConversionForm, InputChooserShowsRawLogs)
+{
+    vcl::TFormRinexConvert form(kestrova::MakeProgramId("orbelle", 3, 1), 0, "");
+    owl::TOpenSaveDialog::TData offered;
+    owl::PushModalStep([&](owl::TWindow& w) {
+        AsDialog(w).PressButton(203);  // the observation input's "..."
+        AsDialog(w).PressButton(owl::IDCANCEL);
+    });
+    owl::PushModalStep([&](owl::TWindow& w) {
+        auto& chooser = dynamic_cast<owl::TOpenSaveDialog&>(w);
+        offered = chooser.GetData();
+        chooser.Cancel();
+    });
+    EXPECT_EQ(form.Execute(), owl::IDCANCEL);
+    for (const char* name : {"oemv_200911218.gps", "OEM3.GPS", "site0101.pdc", "job.PLQ"})
+        EXPECT_TRUE(owl::FilterShowsFile(offered.Filter, offered.FilterIndex, name)) << name << " in " << offered.Filter;
+    EXPECT_FALSE(owl::FilterShowsFile(offered.Filter, offered.FilterIndex, "site0101.09O"));
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);
 }
 

@@ -60,8 +60,13 @@ TEST_F(FileChooserTest, FiltersMatchTheirPatternsWithoutRegardToCase) {
     EXPECT_EQ(names, (std::vector<std::string>{"Project Files (*.OVB)", "Almanacs (*.alm;*.TXT)", "All Files (*.*)"}));
     EXPECT_EQ(current, second);
     ASSERT_EQ(shown.size(), std::size(cases));
-    for (size_t i = 0; i < shown.size(); ++i)
+    for (size_t i = 0; i < shown.size(); ++i) {
         EXPECT_EQ(shown[i], cases[i].shown) << "filter " << cases[i].filter << ", " << cases[i].name;
+        // What the program asks of a filter is what the chooser shows.
+        EXPECT_EQ(FilterShowsFile(data.Filter, cases[i].filter + 1, cases[i].name), cases[i].shown)
+            << "filter " << cases[i].filter << ", " << cases[i].name;
+    }
+    EXPECT_FALSE(FilterShowsFile(data.Filter, 4, "sample.ovb")) << "no such filter";
 }
 
 }  // namespace

@@ -90,4 +90,26 @@ TEST_F(PrintDialogTest, AnEmptyFileIsRefusedAndCancelKeepsTheData) {
     EXPECT_EQ(data.Flags, PD_SELECTION);
 }
 
+// A name typed without an extension prints to "<name>.pdf"; one with an
+// extension is kept as typed.
+TEST_F(PrintDialogTest, ANameWithoutAnExtensionGetsPdf) {
+    const struct {
+        const char* typed;
+        const char* printedTo;
+    } cases[] = {{"/tmp/table", "/tmp/table.pdf"},
+                 {"/tmp/table.pdf", "/tmp/table.pdf"},
+                 {"/tmp/table.PDF", "/tmp/table.PDF"},
+                 {"/tmp/v1.2/table", "/tmp/v1.2/table.pdf"}};
+    for (const auto& c : cases) {
+        TPrintDialog::TData data;
+        PushModalStep([&](TWindow& w) {
+            w.SetDlgItemText(IDC_PRINTDLG_FILE, c.typed);
+            dynamic_cast<TDialog&>(w).PressButton(IDOK);
+        });
+        TPrintDialog dialog(nullptr, data);
+        EXPECT_EQ(dialog.Execute(), IDOK);
+        EXPECT_EQ(data.OutputFile, c.printedTo) << c.typed;
+    }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <wx/textctrl.h>
 
 #include "indep/convert/dtserv.h"
 #include "indep/orlatec/singletn.h"
@@ -124,6 +125,16 @@ protected:
     }
     void Show(int tab) { ASSERT_TRUE(dialog->GetTabControl()->SelectAsUser(tab)); }
     bool Closed() { return WaitUntil([&] { return !dialog->IsWindow(); }, "the dialog closed"); }
+    // The Time page over these settings, its preview showing 2024/03/01 12:00 UTC.
+    VOptionsTimeDPage& TimePageAtNoon(const std::string& settings) {
+        std::ofstream(ini) << settings;
+        Open();
+        Show(1);
+        GPSTEMPS noon;
+        EXPECT_TRUE(VDateTimeServer().StringToTime("2024/03/01 12:00:00", 0x11, &noon));
+        dialog->time->SetNow(noon);
+        return *dialog->time;
+    }
     std::string Get(const char* section, const char* key) { return sCrudiniGet(ini, section, key); }
     std::string Bytes() {
         std::ifstream in(ini, std::ios::binary);
@@ -249,13 +260,7 @@ TEST_F(OptionPages, AUserOffsetIsKeptWhileGpsTimeIsShown) {
 }
 
 TEST_F(OptionPages, StandardZonePreviewTakesTheDaylightHourTheFileDoesNot) {
-    std::ofstream(ini) << "[TIME]\nTIMEFORMAT=LOCALTIME\nTIMEZONE=2,5.50\nDAYLIGHT=1\n";
-    Open();
-    Show(1);
-    VOptionsTimeDPage& page = *dialog->time;
-    GPSTEMPS noon;
-    ASSERT_TRUE(VDateTimeServer().StringToTime("2024/03/01 12:00:00", 0x11, &noon));
-    page.SetNow(noon);
+    VOptionsTimeDPage& page = TimePageAtNoon("[TIME]\nTIMEFORMAT=LOCALTIME\nTIMEZONE=2,5.50\nDAYLIGHT=1\n");
     EXPECT_NE(page.GetDlgItemText(IDC_TIME_PREVIEW).find("18:30:00"), std::string::npos)
         << page.GetDlgItemText(IDC_TIME_PREVIEW);
     dialog->PressButton(IDOK);
@@ -263,6 +268,29 @@ TEST_F(OptionPages, StandardZonePreviewTakesTheDaylightHourTheFileDoesNot) {
     EXPECT_EQ(Get("TIME", "TIMEZONE"), "2,5.50");
     EXPECT_EQ(Get("TIME", "DAYLIGHT"), "1");
     EXPECT_EQ(Get("TIME", "ZONENAME"), "(GMT+05:30) Chennai, Kolkata, Mumbai, New Delhi");
+}
+
+// The preview follows the user offset as it is typed, with the focus left
+// where it is, and the box is wide enough for the longest offset.
+TEST_F(OptionPages, PreviewFollowsTheUserOffsetAsItIsTyped) {
+    VOptionsTimeDPage& page = TimePageAtNoon("[TIME]\nTIMEFORMAT=LOCALTIME\nTIMEZONE=53,0.00\nZONEKIND=USER\n");
+    auto* box = dynamic_cast<wxTextCtrl*>(page.GetDlgItem(IDC_TIME_OFFSET));
+    ASSERT_TRUE(box && box->IsEnabled());
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"+", "12:00:00"}, {"+2", "14:00:00"}, {"+2.5", "14:30:00"}, {"-11.50", "00:30:00"}};
+    for (const auto& c : cases) {
+        box->SetValue(c.typed);  // as a keystroke does: the edit announces the change
+        EXPECT_NE(page.GetDlgItemText(IDC_TIME_PREVIEW).find(c.shown), std::string::npos)
+            << c.typed << ": " << page.GetDlgItemText(IDC_TIME_PREVIEW);
+    }
+    EXPECT_EQ(page.GetDlgItemText(IDC_TIME_OFFSET), "-11.50");
+    // GTK's entry keeps some ten pixels on either side of the text.
+    EXPECT_GE(box->GetClientSize().x - 20, box->GetTextExtent("-11.50").x) << "the widest offset shows whole";
+    dialog->PressButton(IDOK);
+    ASSERT_TRUE(Closed());
+    EXPECT_EQ(Get("TIME", "TIMEZONE"), "53,-11.50");
 }
 
 TEST_F(OptionPages, WithoutTheZoneFileOnlyAUserOffsetIsOffered) {

@@ -205,6 +205,8 @@ void NPlanView::SetupWindow() {
     }
     surface_.Attach(this);
     surface_.CreateBackBuffer(0, 0);
+    // Without a renderer the place names of the globe's point layers are dropped.
+    surface_.SetTextRenderer(std::make_shared<VRasterTextRenderer>());
     const NPoint size = GetClientSize();
     if (size.x > 0 && size.y > 0) map_->SetViewport({{0, 0, size.x, size.y}, {0, 0, size.x, size.y}});
     if (!LoadCamera()) {

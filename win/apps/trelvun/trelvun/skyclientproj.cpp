@@ -164,7 +164,7 @@ bool VSkyvaneMDIClientProject::ImportAlmanac(const std::string& path, unsigned c
     if (!project) return false;
     std::unique_ptr<VAlmanac> almanac;
     unsigned found = code;
-    std::string moved;
+    std::string moved, skipped;
     wxBusyCursor busy;
     try {
         // The project's span resolves weeks that the file keeps modulo 1024.
@@ -172,6 +172,7 @@ bool VSkyvaneMDIClientProject::ImportAlmanac(const std::string& path, unsigned c
         found = factory.GetCode();
         almanac = factory.CreateAlmanac();
         moved = sMovedAlmanacWeekMessage(factory.GetWeekPlacement());
+        skipped = sSkippedAlmanacRecordsMessage(factory.GetSkippedRecordNames());
     } catch (const std::bad_alloc&) {
         Warn(kTextNotEnoughMemoryAlmanac);
         return false;
@@ -180,6 +181,7 @@ bool VSkyvaneMDIClientProject::ImportAlmanac(const std::string& path, unsigned c
         return false;
     }
     if (!almanac) return false;
+    if (!skipped.empty()) Warn(skipped);
     if (!moved.empty()) Warn(moved);
     frame_.CheckAlmanacAge(*almanac, 289);
     if (found != code && (found == kAlmanacCodeYuma || found == kAlmanacCodeUFO)) {

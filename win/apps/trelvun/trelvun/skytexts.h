@@ -19,7 +19,7 @@ inline constexpr const char* kTextProjectFilter = "Skyvane Project (*.OVB)|*.OVB
 inline constexpr const char* kTextAllFilesFilter = "|All Files (*.*)|*";
 inline constexpr const char* kTextAlmanacFilter =
     "Receiver files|*.rcv|U-files|u*.*|ZEZ3/ZID4 files|*.pdc|Tavarin Series files|*.tav|"
-    "YUMA files|*.TXT;*.ALM;*.yuma|All files|*";
+    "YUMA files|*.TXT;*.ALM;*.DAT;*.yuma|All files|*";
 inline constexpr const char* kTextViewMissing = "This view is not part of this build of Orbelle yet.";
 inline constexpr const char* kTextNoPoints = "There are no points in the current project";
 

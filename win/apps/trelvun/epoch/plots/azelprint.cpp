@@ -10,15 +10,17 @@ constexpr int kColumns = 80;
 constexpr int kLinesPerPageAtMost = 66;
 constexpr int kLargestPoints = 12;
 constexpr int kSmallestPoints = 4;
+constexpr int kMarginPoints = 36;
 }  // namespace
 
 VAzElPrintout::VAzElPrintout(const std::string& title, const VTextLines& lines)
     : owl::TPrintout(title), lines_(lines), font_("DejaVu Sans Mono", -10) {}
 
 void VAzElPrintout::GetDialogInfo(int& minPage, int& maxPage, int& selFromPage, int& selToPage) {
-    // The real count needs the printer's font; no page holds less than one line.
-    minPage = selFromPage = selToPage = 1;
-    maxPage = std::max<int>(1, static_cast<int>(lines_.size()));
+    // The real count needs the printer's font; no page holds less than one
+    // line. The current pages are the whole table, as with all pages.
+    minPage = selFromPage = 1;
+    maxPage = selToPage = std::max<int>(1, static_cast<int>(lines_.size()));
 }
 
 void VAzElPrintout::BeginPrinting() {
@@ -26,11 +28,16 @@ void VAzElPrintout::BeginPrinting() {
     const owl::TSize page = GetPageSize();
     const int dpi = dc.GetDeviceCaps(owl::LOGPIXELSY);
     const int largest = dpi * kLargestPoints / 72, smallest = std::max(1, dpi * kSmallestPoints / 72);
-    int height = std::min(largest, page.cy / kLinesPerPageAtMost);
-    const std::string sample(kColumns, 'M');
+    margin_ = dpi * kMarginPoints / 72;
+    const owl::TSize room{page.cx - 2 * margin_, page.cy - 2 * margin_};
+    int height = std::min(largest, room.cy / kLinesPerPageAtMost);
+    // The header's lines are wider than the tables: the widest line decides.
+    size_t columns = kColumns;
+    for (const std::string& line : lines_) columns = std::max(columns, line.find_last_not_of(' ') + 1);
+    const std::string sample(columns, 'M');
     for (; height > smallest; --height) {
         dc.SelectObject(owl::TFont("DejaVu Sans Mono", -height));
-        const bool fits = dc.GetTextExtent(sample).cx <= page.cx;
+        const bool fits = dc.GetTextExtent(sample).cx <= room.cx;
         dc.RestoreFont();
         if (fits) break;
     }
@@ -39,7 +46,7 @@ void VAzElPrintout::BeginPrinting() {
     owl::TEXTMETRIC tm;
     lineHeight_ = dc.GetTextMetrics(tm) ? tm.tmHeight + tm.tmExternalLeading : 10;
     dc.RestoreFont();
-    linesPerPage_ = lineHeight_ > 0 ? page.cy / lineHeight_ : 0;
+    linesPerPage_ = lineHeight_ > 0 ? room.cy / lineHeight_ : 0;
 }
 
 int VAzElPrintout::GetPageCount() const { return linesPerPage_ > 0 ? iPageCount(lines_.size(), linesPerPage_) : 0; }
@@ -51,7 +58,7 @@ void VAzElPrintout::PrintPage(int page, owl::TRect&, unsigned) {
     dc.SelectObject(font_);
     const size_t first = static_cast<size_t>(page - 1) * static_cast<size_t>(linesPerPage_);
     for (size_t j = 0; j < static_cast<size_t>(linesPerPage_) && first + j < lines_.size(); ++j)
-        dc.TextOut(0, static_cast<int>(j) * lineHeight_, lines_[first + j]);
+        dc.TextOut(margin_, margin_ + static_cast<int>(j) * lineHeight_, lines_[first + j]);
     dc.RestoreFont();
 }
 

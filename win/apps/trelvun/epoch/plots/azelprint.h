@@ -1,7 +1,7 @@
 #pragma once
 // The Az./El. table's print view and its printout: the table's lines folded
-// to 76 characters, in a fixed-pitch font sized for 80 columns, as many pages
-// as the lines need.
+// to 76 characters, in a fixed-pitch font sized for its widest line (at least
+// 80 columns) within half-inch margins, as many pages as the lines need.
 
 #include <string>
 
@@ -26,6 +26,7 @@ private:
     owl::TFont font_;
     int lineHeight_ = 10;
     int linesPerPage_ = 0;
+    int margin_ = 0;  // printer pixels on every side
 };
 
 // Prints the printout to a PDF file (A4 portrait); false with the reason in

@@ -3,6 +3,8 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/printer.h"
 #include "win/apps/trelvun/epoch/epochtexts.h"
+#include "win/apps/trelvun/epoch/plots/plottexts.h"
+#include "win/owlext/validatr/valtexts.h"
 #include "win/owlext/print/prtsrv.h"
 
 namespace {
@@ -22,7 +24,10 @@ bool bPrintWithDialog(owl::TWindow& owner, owl::TPrintout& printout) {
     const owl::TPrinter::TSetup before = printer.GetSetup();
     const bool printed = printer.Print(&owner, printout, true);
     service.NotifyIfPrinterChanged(before);
-    if (!printed && !printer.GetError().empty())
+    if (printed)
+        owl::MessageBox(&owner, sFillText(lpszPlotText(kPlotTextPrintWritten), {printer.GetSetup().OutputFile}),
+                        sProgramName(), owl::MB_OK | owl::MB_ICONINFORMATION);
+    else if (!printer.GetError().empty())
         owl::MessageBox(&owner, printer.GetError(), sProgramName(), owl::MB_OK | owl::MB_ICONWARNING);
     return printed;
 }

@@ -8,9 +8,9 @@ class TPrintout;
 class TWindow;
 }  // namespace owl
 
-// Print (24337): the print dialog, then the printout. A failure is told in a
-// message box owned by `owner`; a cancelled dialog tells nothing. False when
-// nothing was printed.
+// Print (24337): the print dialog, then the printout. Where it was written, or
+// why it failed, is told in a message box owned by `owner`; a cancelled
+// dialog tells nothing. False when nothing was printed.
 bool bPrintWithDialog(owl::TWindow& owner, owl::TPrintout& printout);
 
 // Print Setup (24338): the printer's set-up dialog (file, paper and orientation).

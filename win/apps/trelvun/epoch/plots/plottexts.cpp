@@ -38,6 +38,7 @@ constexpr os::StringEntry kEntries[] = {
     {kPlotTextCannotProject,
      "The coordinate of the selected point cannot be projected in the current mapping!  WGS84 coordinate will be "
      "used instead!\n%s"},
+    {kPlotTextPrintWritten, "The printout was written to %s."},
 };
 static_assert(os::IdsAscend(kEntries), "the texts' numbers must ascend: lookups search the table");
 

@@ -38,6 +38,7 @@ enum VEpochPlotTextId : uint32_t {
     kPlotTextSitePlaceholder = 5055,
     kPlotTextNothingToPlot = 5100,
     kPlotTextCannotProject = 5120,
+    kPlotTextPrintWritten = 5130,
 };
 
 std::span<const os::StringEntry> EpochPlotStringEntries();

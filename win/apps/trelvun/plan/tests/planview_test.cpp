@@ -286,6 +286,35 @@ TEST_F(PlanViewTest, DrawsEachPointWhereItLies) {
     EXPECT_TRUE(owl::uitest::Screenshot(*view, Picture("plan-view-points.png")));
 }
 
+// The names of a labelled point layer of the globe (as its place names and
+// towns are) are drawn on the view, beside their places.
+TEST_F(PlanViewTest, TheGlobesPlaceNamesReachTheView) {
+    Show({{"Alpha", 45, 10, true}}, {});
+    view->FitData();
+    view->GetWorldMap()->GetView().SetZoom(view->GetWorldMap()->GetView().GetZoom() / 20);
+    const NColor magenta{255, 0, 255};
+    auto names = std::make_unique<N3DOSPtSeriesModel>(1, "Place names");
+    const N3DPoint at = N3DUtilities::Default().GeodeticToXYZ(45.1, 10.1, 0);
+    names->AddPoint(at.x, at.y, at.z, "Lakeside");
+    names->SetPointColor(magenta);
+    names->SetSymbol(-1);  // the name alone, as the label layers draw
+    names->ShowLabels(1);
+    N3DModelGroup* group = view->GetWorldMap()->GetScene().FindGroup(worldmap::kSitesGroup);
+    ASSERT_NE(group, nullptr);
+    group->AddModel(std::move(names));
+    view->ApplySymbolSettings();  // repaints
+    const owl::TPoint place = ScreenOf(45.1, 10.1);
+    const NRaster& image = *view->GetImage();
+    int inked = 0;
+    for (int y = place.y - 20; y <= place.y + 20; ++y)
+        for (int x = place.x; x <= place.x + 80; ++x) {
+            const NColor c = image.Contains(x, y) ? image.GetPixel(x, y) : NColor{};
+            inked += c.red > 150 && c.blue > 150 && c.green < 100;
+        }
+    EXPECT_GT(inked, 15) << "the name's letters beside the place";
+    EXPECT_TRUE(owl::uitest::Screenshot(*view, Picture("plan-view-place-name.png")));
+}
+
 // With no camera stored the globe fills the window, and keeps filling it as
 // the window grows (it opened as a 150-pixel globe in a full-screen window).
 TEST_F(PlanViewTest, AViewWithoutAStoredCameraFillsTheWindowWithTheGlobe) {

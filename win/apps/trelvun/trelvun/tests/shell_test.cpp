@@ -410,6 +410,59 @@ TEST_F(Shell, AlmanacAgeWarningCountsFromTheSpansBegin) {
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
 }
 
+// The almanac chooser's YUMA filter shows YUMA files as they are named.
+TEST_F(Shell, AlmanacChooserShowsYumaFilesOfEveryName) {
+    auto& frame = StartOnSample();
+    TOpenSaveDialog::TData offered;
+    PushModalStep([&](TWindow& w) {
+        auto& chooser = dynamic_cast<TOpenSaveDialog&>(w);
+        offered = chooser.GetData();
+        chooser.Cancel();
+    });
+    frame.GetClient().CmAlmanac();
+    EXPECT_EQ(PendingModalSteps(), 0);
+    constexpr int kYuma = 5;
+    for (const char* name : {"maast_almyuma46.dat", "current.alm", "almanac.yuma.week0098.503808.txt", "W862.ALM"})
+        EXPECT_TRUE(FilterShowsFile(offered.Filter, kYuma, name)) << name << " in " << offered.Filter;
+    EXPECT_FALSE(FilterShowsFile(offered.Filter, kYuma, "sample.ovb"));
+}
+
+// An almanac with a damaged record is imported without it, and the user is
+// told which record was left out.
+TEST_F(Shell, AlmanacImportNamesTheRecordsItLeftOut) {
+    auto& frame = StartOnSample();
+    ORBELLE_REAL_DATA(yuma, "almanac/yuma/gpstk_gps_almanac_week819.txt");
+    std::string text = os::ReadWholeFile(yuma).value_or("");
+    const size_t second = text.find("PRN-02");
+    ASSERT_NE(second, std::string::npos);
+    const size_t eccentricity = text.find("Eccentricity:", second) + 13;
+    text.replace(eccentricity, text.find('\n', eccentricity) - eccentricity, "   x.y");
+    const auto header = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(text.rfind('\n', second)) + 1, '\n');
+    const std::string bad = (work / "damaged.alm").string();
+    os::SaveFileAtomically(bad, text);
+    std::vector<std::string> told;
+    for (int i = 0; i < 4; ++i)
+        PushModalStep([&](TWindow& w) {
+            told.push_back(w.GetDlgItemText(IDC_MESSAGEBOX_TEXT) + w.GetDlgItemText(IDC_QUESTION_TEXT));
+            dynamic_cast<TDialog&>(w).CloseWindow(IDOK);
+        });
+    ASSERT_TRUE(frame.GetClient().ImportAlmanac(bad, 5));
+    ClearModalSteps();
+    ASSERT_NE(Project().Parameters().GetAlmanac(), nullptr);
+    EXPECT_FALSE(Project().Parameters().GetAlmanac()->IsValid(2)) << "the damaged record is left out";
+    EXPECT_TRUE(Project().Parameters().GetAlmanac()->IsValid(1));
+    const std::string named = "line " + std::to_string(header);
+    EXPECT_EQ(std::count_if(told.begin(), told.end(),
+                            [&](const std::string& t) {
+                                std::string flat = t;
+                                std::replace(flat.begin(), flat.end(), '\n', ' ');
+                                return flat.find("1 damaged record was skipped") != std::string::npos &&
+                                       flat.find(named) != std::string::npos;
+                            }),
+              1)
+        << "told: " << ::testing::PrintToString(told);
+}
+
 TEST_F(Shell, FailedOpenIsReportedAndNotCountedAsOpened) {
     const std::string bad = (work / "Broken.OVB").string();
     os::SaveFileAtomically(bad, std::string(100, 'x'));
@@ -890,13 +943,21 @@ TEST_F(Shell, PrintSetupAndThePlotsMenuInTheFrame) {
         dynamic_cast<TDialog&>(w).PressButton(IDOK);
     });
     Command(CM_FILEPRINTERSETUP);
-    std::string offered;
+    std::string offered, told;
     PushModalStep([&](TWindow& w) {
         offered = w.GetDlgItemText(IDC_PRINT_FILE);
         dynamic_cast<TDialog&>(w).PressButton(IDOK);
     });
+    PushModalStep([&](TWindow& w) {
+        told = w.GetDlgItemText(IDC_MESSAGEBOX_TEXT);
+        dynamic_cast<TDialog&>(w).PressButton(IDOK);
+    });
     Command(CM_FILEPRINT);
+    EXPECT_EQ(PendingModalSteps(), 0);
+    ClearModalSteps();  // a box that did not come must not answer the next dialog
     EXPECT_EQ(offered, pdf.string());
+    std::replace(told.begin(), told.end(), '\n', ' ');  // the box wraps long lines
+    EXPECT_EQ(told, "The printout was written to " + pdf.string() + ".");
     EXPECT_NE(testsupport::commandOutput("pdfinfo '" + pdf.string() + "'").find("842 x 595"), std::string::npos);
     // Back to portrait for the rest of the run.
     PushModalStep([&](TWindow& w) {

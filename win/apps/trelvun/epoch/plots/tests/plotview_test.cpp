@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -361,6 +363,70 @@ TEST_F(PlotViews, PrintCommandPrintsTheChosenFile) {
     PushModalStep([](TWindow& dialog) { static_cast<TDialog&>(dialog).CloseWindow(IDCANCEL); });
     polar.HandleMessage(WM_COMMAND, CM_PRINT, 0);
     EXPECT_EQ(UnscriptedModalCount(), unscripted);
+}
+
+// The extremes of the words of a PDF's pages against its page width:
+// {page width, leftmost word start, rightmost word end}, in points.
+std::array<double, 3> WordExtremes(const std::string& pdf) {
+    const std::string boxes = testsupport::commandOutput("pdftotext -bbox '" + pdf + "' -");
+    auto number = [&](size_t from, const char* key) {
+        const size_t at = boxes.find(key, from);
+        return at == std::string::npos ? -1.0 : std::stod(boxes.substr(at + std::strlen(key)));
+    };
+    std::array<double, 3> out{number(0, "<page width=\""), 1e9, -1};
+    for (size_t at = boxes.find("<word "); at != std::string::npos; at = boxes.find("<word ", at + 1)) {
+        out[1] = std::min(out[1], number(at, "xMin=\""));
+        out[2] = std::max(out[2], number(at, "xMax=\""));
+    }
+    return out;
+}
+
+// The table printed with the range the dialog offers ("Current") to a name
+// without an extension: the whole table, as with all pages, in "<name>.pdf",
+// every line within the page's margins, and the user is told the file.
+TEST_F(PlotViews, TheTablePrintedAsOfferedIsWholeFitsThePageAndIsToldWhere) {
+    displayprojection::Folder folder;
+    const VProjectionConversionHelper projection = folder.Helper("1");
+    VEpochAzElView* table = OpenTable(projection);
+    auto print = [&](const std::string& typed, bool allPages) {
+        std::string told;
+        bool offeredCurrent = false;
+        PushModalStep([&](TWindow& dialog) {
+            offeredCurrent = dialog.IsDlgButtonChecked(IDC_PRINT_CURRENT);
+            dialog.SetDlgItemText(IDC_PRINT_FILE, typed);
+            dialog.CheckDlgButton(IDC_PRINT_CURRENT, !allPages);
+            dialog.CheckDlgButton(IDC_PRINT_ALL, allPages);
+            static_cast<TDialog&>(dialog).PressButton(IDOK);
+        });
+        PushModalStep([&](TWindow& box) {
+            told = Unwrapped(box.GetDlgItemText(IDC_MESSAGEBOX_TEXT));
+            dynamic_cast<TDialog&>(box).CloseWindow(IDOK);
+        });
+        table->HandleMessage(WM_COMMAND, CM_PRINT, 0);
+        EXPECT_EQ(PendingModalSteps(), 0) << typed;
+        ClearModalSteps();  // a box that did not come must not answer the next dialog
+        EXPECT_TRUE(offeredCurrent) << "the dialog offers the current pages";
+        return told;
+    };
+    const std::string all = (plotfixture::outDir() / "table-all.pdf").string();
+    const std::string current = (plotfixture::outDir() / "table-current").string();
+    for (const std::string& file : {all, current, current + ".pdf"}) std::filesystem::remove(file);
+    EXPECT_EQ(print(all, true), "The printout was written to " + all + ".");
+    EXPECT_EQ(print(current, false), "The printout was written to " + current + ".pdf.");
+    EXPECT_FALSE(std::filesystem::exists(current));
+    auto pages = [](const std::string& pdf) {
+        const std::string info = testsupport::commandOutput("pdfinfo '" + pdf + "'");
+        const size_t at = info.find("Pages:");
+        return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+    };
+    EXPECT_GT(pages(all), 1);
+    EXPECT_EQ(pages(current + ".pdf"), pages(all));
+    const auto [width, left, right] = WordExtremes(current + ".pdf");
+    ASSERT_GT(width, 0);
+    EXPECT_GE(left, 18) << "a margin at the left";
+    EXPECT_LE(right, width - 18) << "the widest line (the coordinate system's) ends within the page";
+    EXPECT_NE(testsupport::commandOutput("pdftotext -layout '" + current + ".pdf' -").find("Coordinate System: "),
+              std::string::npos);
 }
 
 // Print builds the plot's print view: never a window, printer fonts, and the
