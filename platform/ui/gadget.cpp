@@ -4,6 +4,7 @@
 
 #include "platform/ui/commandenabler.h"
 #include "platform/ui/dc.h"
+#include "platform/ui/dcdraw.h"
 #include "platform/ui/gadgetwindow.h"
 
 namespace owl {
@@ -161,6 +162,9 @@ TButtonGadget::TButtonGadget(TResId glyph, int id, TType type, bool enabled, TSt
 
 void TButtonGadget::Inserted() {
     Label.clear();
+    Picture = Window && Window->GetModule() ? Window->GetModule()->LoadBitmap(Glyph.Id) : nullptr;
+    if (Picture && !Picture->IsOK())
+        Picture.reset();
     if (Window && Window->GetModule() && Window->GetModule()->LoadString(static_cast<unsigned>(Glyph.Id), Label))
         return;
     Label = "#" + std::to_string(Glyph.Id);
@@ -174,6 +178,11 @@ void TButtonGadget::SetButtonState(TState state) {
 }
 
 void TButtonGadget::GetDesiredSize(TSize& size) {
+    if (Picture) {
+        size.cx = std::max(24, Picture->Width() + 8);
+        size.cy = std::max(22, Picture->Height() + 6);
+        return;
+    }
     int textWidth = Window ? static_cast<int>(Label.size()) * Window->GetAveCharWidth() : 0;
     size.cx = std::max(24, textWidth + 10);
     size.cy = Window ? std::max(22, Window->GetFontHeight() + 8) : 22;
@@ -197,6 +206,17 @@ void TButtonGadget::Paint(TDC& dc) {
     PaintBorder(dc);
     BorderStyle = saved;
     TRect inner = GetInnerRect();
+    if (Picture) {
+        std::vector<uint32_t> pixels = Picture->Pixels();
+        if (!Enabled)  // greyed: every pixel halfway to light grey
+            for (uint32_t& p : pixels)
+                p = (p >> 1 & 0x7F7F7F) + 0x606060;
+        const int down = Pressed || State == Down ? 1 : 0;
+        DrawImage(dc, pixels.data(), Picture->Width(), Picture->Height(),
+                  inner.left + (inner.Width() - Picture->Width()) / 2 + down,
+                  inner.top + (inner.Height() - Picture->Height()) / 2 + down);
+        return;
+    }
     dc.SelectObject(Window->GetFont());
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(Enabled ? TColor::Black : DisabledText);

@@ -3,8 +3,10 @@
 // bar buttons, status-bar text panes). Points given to a gadget are relative to
 // its own top-left corner.
 
+#include <memory>
 #include <string>
 
+#include "platform/ui/bitmap.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/module.h"
 
@@ -96,7 +98,8 @@ private:
 };
 
 // A tool-bar button that sends its command to the bar's parent when clicked.
-// Its picture is the module's string with the glyph's number, drawn as a label.
+// Its picture is the module's bitmap with the glyph's number; a module without
+// one gives the string with that number, drawn as a label.
 class TButtonGadget : public TGadget {
 public:
     enum TType { Command, Exclusive, NonExclusive };
@@ -106,6 +109,8 @@ public:
     TState GetButtonState() const { return State; }
     void SetButtonState(TState state);
     const std::string& GetLabel() const { return Label; }
+    // Null when the button shows its label.
+    const TDib* GetPicture() const { return Picture.get(); }
     void GetDesiredSize(TSize& size) override;
     void Inserted() override;
     void CommandEnable() override;
@@ -118,6 +123,7 @@ private:
     TType Type;
     TState State;
     std::string Label;
+    std::unique_ptr<TDib> Picture;
 };
 
 }  // namespace owl

@@ -3,6 +3,7 @@
 #include <climits>
 #include <unistd.h>
 
+#include "platform/ui/bitmap.h"
 #include "platform/ui/messagebox.h"
 
 namespace owl {
@@ -48,6 +49,15 @@ const TDialogRes* TModule::FindDialog(int id) const {
 const std::string* TModule::FindBitmap(int id) const {
     auto it = Bitmaps.find(id);
     return it == Bitmaps.end() ? nullptr : &it->second;
+}
+
+void TModule::AddBitmap(int id, const TDib& picture) { Pictures[id] = std::make_shared<const TDib>(picture); }
+
+std::unique_ptr<TDib> TModule::LoadBitmap(int id) const {
+    if (auto it = Pictures.find(id); it != Pictures.end())
+        return std::make_unique<TDib>(*it->second);
+    const std::string* path = FindBitmap(id);
+    return path ? TDib::Load(*path) : nullptr;
 }
 
 const TMenuRes* TModule::FindMenu(int id) const {

@@ -13,6 +13,8 @@
 
 namespace owl {
 
+class TDib;
+
 // A resource named by number (the only form the system uses).
 struct TResId {
     int Id = 0;
@@ -44,9 +46,14 @@ public:
     void AddDialog(int id, TDialogRes res) { Dialogs[id] = std::move(res); }
     const TDialogRes* FindDialog(int id) const;
 
-    // Bitmap resources: a PNG file per number.
+    // Bitmap resources: a PNG file per number, or a picture the program
+    // draws itself (which wins when a number has both).
     void AddBitmap(int id, const std::string& pngPath) { Bitmaps[id] = pngPath; }
+    void AddBitmap(int id, const TDib& picture);
     const std::string* FindBitmap(int id) const;
+    // A copy of the bitmap with this number; null when the module has none
+    // or its file cannot be read.
+    std::unique_ptr<TDib> LoadBitmap(int id) const;
 
     void AddMenu(int id, TMenuRes res) { Menus[id] = std::move(res); }
     const TMenuRes* FindMenu(int id) const;
@@ -64,6 +71,7 @@ private:
     std::map<int, TDialogRes> Dialogs;
     std::map<int, TMenuRes> Menus;
     std::map<int, std::string> Bitmaps;
+    std::map<int, std::shared_ptr<const TDib>> Pictures;
 };
 
 // The program's own module (the application once one exists).

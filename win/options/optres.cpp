@@ -50,5 +50,7 @@ void vAddOptionsPageResources(owl::TModule& module) {
         {TControlKind::Button, IDC_TB_REMOVE, "<< &Remove", 99, 45, 46, 14},
         {TControlKind::Button, IDC_TB_UP, "&Up", 99, 62, 46, 14},
         {TControlKind::Button, IDC_TB_DOWN, "&Down", 99, 79, 46, 14},
+        {TControlKind::Static, IDC_TB_AVAILABLE_TEXT, "", 28, 110, 30, 4, 0, true},
+        {TControlKind::Static, IDC_TB_CONTENTS_TEXT, "", 169, 110, 30, 4, 0, true},
     }});
 }

@@ -21,5 +21,7 @@ inline constexpr int IDC_TIME_ZONES = 101, IDC_TIME_STANDARD = 102, IDC_TIME_DAY
 // Toolbar page
 inline constexpr int IDC_TB_AVAILABLE = 101, IDC_TB_CONTENTS = 102, IDC_TB_INSERT = 103, IDC_TB_REMOVE = 104,
                      IDC_TB_UP = 108, IDC_TB_DOWN = 109;
+// Hidden markers: where the text of each list's lines starts.
+inline constexpr int IDC_TB_AVAILABLE_TEXT = 106, IDC_TB_CONTENTS_TEXT = 107;
 
 void vAddOptionsPageResources(owl::TModule& module);

@@ -4,6 +4,7 @@
 #include "platform/ui/controls.h"
 #include "win/options/opttexts.h"
 #include "win/options/optres.h"
+#include "win/options/tbpics.h"
 #include "win/owlext/config/cfgmng.h"
 #include "win/winext/msgboxr.h"
 
@@ -12,7 +13,8 @@ using namespace owl;
 VOptionsToolBarCustomizerDPage::VOptionsToolBarCustomizerDPage(TWindow* parent, const std::string& iniFileName,
                                                                int commandsResId, TModule* module)
     : VOptionsSftTabsDPage(parent, IDD_OPTIONS_TOOLBAR, iniFileName, module), commandsResId_(commandsResId),
-      available_(new TListBox(this, IDC_TB_AVAILABLE)), contents_(new TListBox(this, IDC_TB_CONTENTS)),
+      available_(new VListBoxOwnerDraw(this, IDC_TB_AVAILABLE, kToolbarPictureSize, 0)),
+      contents_(new VListBoxOwnerDraw(this, IDC_TB_CONTENTS, kToolbarPictureSize, 0)),
       remove_(new TButton(this, IDC_TB_REMOVE)), up_(new TButton(this, IDC_TB_UP)),
       down_(new TButton(this, IDC_TB_DOWN)) {}
 
@@ -32,6 +34,9 @@ bool VOptionsToolBarCustomizerDPage::Find(TEventInfo& info) {
 
 void VOptionsToolBarCustomizerDPage::SetupWindow() {
     VOptionsSftTabsDPage::SetupWindow();
+    const int availableText = IDC_TB_AVAILABLE_TEXT, contentsText = IDC_TB_CONTENTS_TEXT;
+    available_->SetColumns(this, available_, 1, &availableText);
+    contents_->SetColumns(this, contents_, 1, &contentsText);
     const auto table = ToolbarCommandsTable(commandsResId_);
     const std::string caption = sOptionsText(kTextToolbarCaption);
     if (table.empty())
@@ -43,7 +48,11 @@ void VOptionsToolBarCustomizerDPage::SetupWindow() {
     std::optional<std::string> main;
     if (config->GetString("MAIN", text, sizeof text))
         main = text;
-    customizer_ = std::make_unique<VToolbarCustomizer>(table, main);
+    // The pictures of the tool bar's own buttons.
+    TModule& module = GetModule() ? *GetModule() : ProgramModule();
+    vAddToolbarPictures(module);
+    customizer_ =
+        std::make_unique<VToolbarCustomizer>(table, main, [&module](int id) { return module.LoadBitmap(id); });
     if (!table.empty() && customizer_->Contents().empty())
         iMessageBox(nullptr, sOptionsText(kTextNoToolbarValue).c_str(), caption.c_str(), os::MB_OK | os::MB_ICONWARNING,
                     nullptr);
@@ -51,12 +60,13 @@ void VOptionsToolBarCustomizerDPage::SetupWindow() {
 }
 
 void VOptionsToolBarCustomizerDPage::ShowLists() {
-    available_->ClearList();
-    for (const auto& e : customizer_->Available())
-        available_->AddString(e.GetText());
-    contents_->ClearList();
-    for (const auto& e : customizer_->Contents())
-        contents_->AddString(e.GetText());
+    const auto fill = [](VListBoxOwnerDraw& list, const std::vector<VOwnerDrawCommandData>& entries) {
+        list.ClearList();
+        for (const auto& e : entries)
+            list.SetItemData(list.AddString(e.GetText()), reinterpret_cast<uintptr_t>(new VOwnerDrawCommandData(e)));
+    };
+    fill(*available_, customizer_->Available());
+    fill(*contents_, customizer_->Contents());
     available_->SetSelIndex(customizer_->AvailableSel());
     contents_->SetSelIndex(customizer_->ContentsSel());
     const bool any = !customizer_->Contents().empty();

@@ -1,7 +1,8 @@
 #pragma once
 // The Toolbar tab of the options dialog: the commands the tool bar can hold
-// and the ones it holds, in order (VToolbarCustomizer). Saved only when
-// changed; the saved section makes the tool bar rebuild.
+// and the ones it holds, in order (VToolbarCustomizer), each line with the
+// picture of its tool-bar button. Saved only when changed; the saved section
+// makes the tool bar rebuild.
 
 #include <memory>
 
@@ -10,8 +11,9 @@
 
 namespace owl {
 class TButton;
-class TListBox;
 }  // namespace owl
+
+class VListBoxOwnerDraw;
 
 class VOptionsToolBarCustomizerDPage : public VOptionsSftTabsDPage {
 public:
@@ -29,6 +31,8 @@ public:
     void CmDown();
 
     const VToolbarCustomizer* Customizer() const { return customizer_.get(); }
+    VListBoxOwnerDraw* AvailableList() const { return available_; }
+    VListBoxOwnerDraw* ContentsList() const { return contents_; }
 
 private:
     void Act(bool (VToolbarCustomizer::*move)());
@@ -36,6 +40,6 @@ private:
 
     int commandsResId_;
     std::unique_ptr<VToolbarCustomizer> customizer_;
-    owl::TListBox *available_, *contents_;
+    VListBoxOwnerDraw *available_, *contents_;
     owl::TButton *remove_, *up_, *down_;
 };

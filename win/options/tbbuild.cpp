@@ -8,6 +8,7 @@
 #include "win/options/hlpopdis.h"
 #include "win/options/opttexts.h"
 #include "win/options/tbcmds.h"
+#include "win/options/tbpics.h"
 #include "win/owlext/config/cfgmng.h"
 #include "win/winext/msgboxr.h"
 
@@ -58,13 +59,13 @@ TControlBar* VToolbarBuilder::Build(TWindow* frame) {
     std::optional<std::string> main;
     if (config->GetString("MAIN", text, sizeof text))
         main = text;
+    if (bar->GetModule())
+        vAddToolbarPictures(*bar->GetModule());
     for (int command : ParseToolbarList(main, table)) {
         if (command == kToolbarSeparator) {
             bar->Insert(*new TSeparatorGadget(kSeparatorWidth));
         } else if (const VToolbarCommand* c = FindToolbarCommand(table, command)) {
-            // No pictures are carried: a button shows the string with its
-            // glyph's number, so it is given its description's number.
-            bar->Insert(*new TButtonGadget(c->description, c->command));
+            bar->Insert(*new TButtonGadget(c->bitmap, c->command));
         }
     }
     bool anyButton = false;

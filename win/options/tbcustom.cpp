@@ -5,30 +5,31 @@
 
 #include "win/options/opttexts.h"
 
-VToolbarCustomizer::VToolbarCustomizer(std::span<const VToolbarCommand> table, const std::optional<std::string>& main)
+VToolbarCustomizer::VToolbarCustomizer(std::span<const VToolbarCommand> table, const std::optional<std::string>& main,
+                                       const Pictures& pictures)
     : table_(table) {
-    available_.push_back(MakeEntry(kToolbarSeparator));
+    available_.push_back(MakeEntry(kToolbarSeparator, pictures));
     if (table_.empty())
         return;
     const std::vector<int> commands = ParseToolbarList(main, table_);
     for (int command : commands)
-        contents_.push_back(MakeEntry(command));
+        contents_.push_back(MakeEntry(command, pictures));
     for (const VToolbarCommand& c : table_) {
         if (c.command == kToolbarSeparator || c.command == kToolbarEndOfDefaults)
             continue;
         if (std::find(commands.begin(), commands.end(), c.command) == commands.end())
-            available_.push_back(MakeEntry(c.command));
+            available_.push_back(MakeEntry(c.command, pictures));
     }
     contentsSel_ = contents_.empty() ? -1 : 0;
     availableSel_ = 0;
 }
 
-VOwnerDrawCommandData VToolbarCustomizer::MakeEntry(int command) const {
+VOwnerDrawCommandData VToolbarCustomizer::MakeEntry(int command, const Pictures& pictures) const {
     if (command == kToolbarSeparator)
         return {sOptionsText(kTextSpacer), kToolbarSeparator, 0};
     const VToolbarCommand* c = FindToolbarCommand(table_, command);
     return {c ? sToolbarText(c->description) : std::string(), static_cast<uint16_t>(command),
-            c ? c->bitmap : uint16_t{0}};
+            c ? c->bitmap : uint16_t{0}, c && pictures ? pictures(c->bitmap) : nullptr};
 }
 
 void VToolbarCustomizer::SelectAvailable(int index) {

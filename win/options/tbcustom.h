@@ -4,6 +4,8 @@
 // the owner-drawn list item of its command.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,12 +15,13 @@
 #include "win/owlext/owndraw/owndraw.h"
 
 // One entry of the lists: its text (the command's description, "Spacer" for
-// a separator), its command (1 for a spacer) and the id of its bitmap (0 for
-// a spacer).
+// a separator), its command (1 for a spacer), the id of its bitmap (0 for a
+// spacer) and that bitmap's picture (none for a spacer).
 class VOwnerDrawCommandData : public VOwnerDrawData {
 public:
-    VOwnerDrawCommandData(const std::string& text, uint16_t command, uint16_t bitmapId)
-        : VOwnerDrawData(nullptr, text), command(command), bitmapId(bitmapId) {}
+    VOwnerDrawCommandData(const std::string& text, uint16_t command, uint16_t bitmapId,
+                          std::unique_ptr<owl::TDib> picture = nullptr)
+        : VOwnerDrawData(std::move(picture), text), command(command), bitmapId(bitmapId) {}
 
     uint16_t command;
     uint16_t bitmapId;
@@ -27,7 +30,11 @@ public:
 // The customiser's two lists and the moves between them; what the page shows.
 class VToolbarCustomizer {
 public:
-    VToolbarCustomizer(std::span<const VToolbarCommand> table, const std::optional<std::string>& main);
+    // The picture of a bitmap id; null when there is none.
+    using Pictures = std::function<std::unique_ptr<owl::TDib>(int bitmapId)>;
+
+    VToolbarCustomizer(std::span<const VToolbarCommand> table, const std::optional<std::string>& main,
+                       const Pictures& pictures = nullptr);
 
     const std::vector<VOwnerDrawCommandData>& Available() const { return available_; }
     const std::vector<VOwnerDrawCommandData>& Contents() const { return contents_; }
@@ -47,7 +54,7 @@ public:
     std::string ListText() const { return sToolbarListText(Commands()); }
 
 private:
-    VOwnerDrawCommandData MakeEntry(int command) const;
+    VOwnerDrawCommandData MakeEntry(int command, const Pictures& pictures) const;
     std::span<const VToolbarCommand> table_;
     std::vector<VOwnerDrawCommandData> available_;
     std::vector<VOwnerDrawCommandData> contents_;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "win/options/pagegen.h"
 #include "win/options/pagetbar.h"
 #include "win/options/pagetime.h"
+#include "win/options/tbpics.h"
 #include "win/options/startflags.h"
 #include "win/options/tests/inicheck.h"
 #include "win/winext/msgboxr.h"
@@ -184,6 +186,67 @@ TEST_F(OptionPages, ShownPagesAreSavedAndAnnouncedInTabOrder) {
     EXPECT_EQ(Get("TOOLBAR", "MAIN"), "24332,24333,1,24337,1,125,194,1,132,130,1,160,161,163,164,165,162,0");
     EXPECT_EQ(Get("TIME", "TIMEFORMAT"), "UTCTIME");
     EXPECT_EQ(Get("TIME", "TIMEZONE"), "2,5.50");
+}
+
+// Each line of the Toolbar page's lists is its command's entry with the
+// picture of the command's tool-bar button (none for "Spacer"), left of the
+// text column that the page's markers set; a moved command keeps its picture.
+TEST_F(OptionPages, ToolbarListsShowEachCommandsPicture) {
+    Open();
+    Show(2);
+    VOptionsToolBarCustomizerDPage& tb = *dialog->toolbar;
+    VListBoxOwnerDraw& available = *tb.AvailableList();
+    VListBoxOwnerDraw& contents = *tb.ContentsList();
+    ASSERT_TRUE(WaitUntilPainted(contents));
+    const auto table = ToolbarCommandsTable(kToolbarCommandsId);
+    const auto entry = [](VListBoxOwnerDraw& list, int i) {
+        return dynamic_cast<VOwnerDrawCommandData*>(list.GetData(i));
+    };
+    // Every line's picture; the pictures of the commands, which must differ.
+    const auto checkLines = [&] {
+        std::set<std::vector<uint32_t>> pictures;
+        for (VListBoxOwnerDraw* list : {&available, &contents})
+            for (int i = 0; i < list->GetCount(); ++i) {
+                VOwnerDrawCommandData* e = entry(*list, i);
+                ASSERT_TRUE(e) << i;
+                EXPECT_EQ(e->GetText(), list->GetString(i));
+                const TDib* picture = nullptr;
+                if (e->command == kToolbarSeparator) {
+                    EXPECT_EQ(e->GetText(), "Spacer");
+                    EXPECT_FALSE(e->GetDib(picture));
+                    continue;
+                }
+                const VToolbarCommand* c = FindToolbarCommand(table, e->command);
+                ASSERT_TRUE(c) << e->command;
+                EXPECT_EQ(e->bitmapId, c->bitmap);
+                ASSERT_TRUE(e->GetDib(picture)) << e->GetText();
+                EXPECT_EQ(picture->Pixels(), ToolbarPicture(c->bitmap)->Pixels()) << e->GetText();
+                pictures.insert(picture->Pixels());
+            }
+        EXPECT_EQ(pictures.size(), table.size() - 5) << "every command but the separators and the end";
+    };
+    checkLines();
+    for (VListBoxOwnerDraw* list : {&available, &contents}) {
+        ASSERT_EQ(list->GetColumns().size(), 1u);
+        EXPECT_GE(list->GetColumns()[0], VOwnerDraw::PictureX() + kToolbarPictureSize) << "text right of the picture";
+        EXPECT_GE(list->LineHeight(), kToolbarPictureSize + 2);
+    }
+
+    // "Open project" down one line, out to the available list and back in.
+    contents.SetSelIndex(1);
+    tb.CmDown();
+    ASSERT_EQ(entry(contents, 2)->command, 24332);
+    checkLines();
+    tb.CmRemove();
+    ASSERT_EQ(entry(available, available.GetCount() - 1)->command, 24332);
+    checkLines();
+    available.SetSelIndex(available.GetCount() - 1);
+    tb.CmInsert();
+    ASSERT_EQ(entry(contents, 2)->command, 24332);
+    checkLines();
+    EXPECT_TRUE(Screenshot(*dialog, ScreenshotPath("options-toolbar-pictures.png")));
+    dialog->PressButton(IDCANCEL);
+    ASSERT_TRUE(Closed());
 }
 
 TEST_F(OptionPages, AFailingPageStopsTheSavingAndIsReportedOnce) {

@@ -11,6 +11,7 @@
 #include "testsupport/realdata.h"
 #include "win/options/hlpopdis.h"
 #include "win/options/tbcmds.h"
+#include "win/options/tbpics.h"
 #include "win/winext/msgboxr.h"
 
 namespace {
@@ -67,6 +68,30 @@ TEST_F(ToolbarBuild, ButtonsFollowMain) {
     EXPECT_EQ(Gadgets(*fresh).size(), 18u);
     EXPECT_EQ(Gadgets(*fresh).front(), 24331);
     EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// A button shows the picture of its command's bitmap (the one the Toolbar
+// page's lists show), not a text.
+TEST_F(ToolbarBuild, ButtonsShowThePictureOfTheirCommand) {
+    auto bar = Build("[TOOLBAR]\nMAIN=24331,1,194,125,170,0\n");
+    ASSERT_TRUE(bar);
+    const auto table = ToolbarCommandsTable(kToolbarCommandsId);
+    int buttons = 0;
+    for (TGadget* g = bar->FirstGadget(); g; g = bar->NextGadget(*g)) {
+        if (g->GetId() == 0)
+            continue;
+        ++buttons;
+        auto* button = dynamic_cast<TButtonGadget*>(g);
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(button->GetPicture()) << g->GetId();
+        const int bitmap = FindToolbarCommand(table, g->GetId())->bitmap;
+        EXPECT_EQ(button->GetPicture()->Pixels(), ToolbarPicture(bitmap)->Pixels()) << g->GetId();
+        TSize size;
+        button->GetDesiredSize(size);
+        EXPECT_GE(size.cx, kToolbarPictureSize + 2);
+        EXPECT_GE(size.cy, kToolbarPictureSize + 2);
+    }
+    EXPECT_EQ(buttons, 4);
 }
 
 TEST_F(ToolbarBuild, WithoutTheCommandsTableThereIsNoBarAndAMessage) {

@@ -3,6 +3,7 @@
 #include "indep/project/recfile.h"
 #include "platform/ui/controls.h"
 #include "win/owlext/centrdlg/centrdlg.h"
+#include "win/owlext/listbox/tabstops.h"
 #include "win/owlext/validatr/floatval.h"
 #include "win/project/dialogs/msgwin.h"
 #include "win/project/dialogs/prjhelp.h"
@@ -117,13 +118,14 @@ void VDatumEditDlg::CmOk() {
 // --- Datum templates ------------------------------------------------------
 
 VDatumTemplatesDlg::VDatumTemplatesDlg(TWindow* parent, const VDatumManager& templates, TModule* module)
-    : VDialog(parent, IDD_DATUM_TEMPLATES, module), templates_(templates), list_(new TListBox(this, IDC_TEMPLATE_LIST)) {}
+    : VDialog(parent, IDD_DATUM_TEMPLATES, module), templates_(templates),
+      list_(new TListBoxTabStops(this, IDC_TEMPLATE_LIST, 1, &IDC_SECOND_COLUMN)) {}
 
 void VDatumTemplatesDlg::SetupWindow() {
     VDialog::SetupWindow();
     int selected = -1;
     rows_ = DatumTemplateRows(templates_, &selected);
-    for (const auto& r : rows_) list_->AddString(r.text);
+    for (const auto& r : rows_) list_->SetItemData(list_->AddString(r.text), static_cast<uint16_t>(r.id));
     list_->SetSelIndex(selected);
     VCentreDialog(this).Centre();
 }
@@ -142,7 +144,7 @@ TResult VDatumTemplatesDlg::EvCommand(unsigned id, HWND control, unsigned notify
 
 void VDatumTemplatesDlg::CmOk() {
     const int i = list_->GetSelIndex();
-    selected_ = i >= 0 ? rows_[static_cast<std::size_t>(i)].id : 0;
+    selected_ = i >= 0 ? static_cast<int16_t>(list_->GetItemData(i)) : 0;
     CloseWindow(IDOK);
 }
 
@@ -151,7 +153,7 @@ void VDatumTemplatesDlg::CmOk() {
 VDatumSelectionDlg::VDatumSelectionDlg(TWindow* parent, VProjectionSelectionRules& owner,
                                        const VDatumSelectionRules::Options& options, TModule* module)
     : VDialog(parent, IDD_DATUM_SELECTION, module), owner_(owner), messenger_(new VWindowMessenger(this)),
-      list_(new TListBox(this, IDC_DATUM_LIST)) {
+      list_(new TListBoxTabStops(this, IDC_DATUM_LIST, 1, &IDC_SECOND_COLUMN)) {
     rules_ = std::make_unique<VDatumSelectionRules>(owner.Datums(), owner.Definitions(), owner.LocalGrids(), options,
                                                     static_cast<VDatumDialogs&>(*this), *messenger_);
 }
@@ -166,7 +168,7 @@ void VDatumSelectionDlg::SetupWindow() {
 
 void VDatumSelectionDlg::Show() {
     list_->ClearList();
-    for (const auto& r : rules_->Rows()) list_->AddString(r.text);
+    for (const auto& r : rules_->Rows()) list_->SetItemData(list_->AddString(r.text), static_cast<uint16_t>(r.id));
     list_->SetSelIndex(rules_->Selected());
     ::owl::EnableWindow(GetDlgItem(IDOK), rules_->OkEnabled());
     ::owl::EnableWindow(GetDlgItem(IDC_DATUM_ADD), rules_->AddEnabled());

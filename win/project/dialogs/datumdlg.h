@@ -13,6 +13,7 @@ class TListBox;
 class TComboBox;
 class TEdit;
 }  // namespace owl
+class TListBoxTabStops;
 class VEllipsoidManager;
 class VProjectionSelectionRules;
 
@@ -52,12 +53,12 @@ public:
     void CmOk() override;
     owl::TResult EvCommand(unsigned id, owl::HWND control, unsigned notifyCode) override;
     int16_t GetSelectedId() const { return selected_; }
-    owl::TListBox* List() const { return list_; }
+    TListBoxTabStops* List() const { return list_; }
 
 private:
     const VDatumManager& templates_;
     std::vector<VTemplateRow> rows_;
-    owl::TListBox* list_;
+    TListBoxTabStops* list_;
     int16_t selected_ = 0;
 };
 
@@ -70,7 +71,7 @@ public:
     void CmOk() override;
     owl::TResult EvCommand(unsigned id, owl::HWND control, unsigned notifyCode) override;
     int16_t GetSelectedId() const { return chosen_; }
-    owl::TListBox* List() const { return list_; }
+    TListBoxTabStops* List() const { return list_; }
     VDatumSelectionRules& Rules() { return *rules_; }
 
 private:
@@ -81,7 +82,7 @@ private:
     VProjectionSelectionRules& owner_;
     std::unique_ptr<VProjMessenger> messenger_;
     std::unique_ptr<VDatumSelectionRules> rules_;
-    owl::TListBox* list_;
+    TListBoxTabStops* list_;
     int16_t chosen_ = 0;
 };
 

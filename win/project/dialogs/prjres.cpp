@@ -43,6 +43,7 @@ void vAddProjectionDialogResources(TModule& module) {
     module.AddDialog(IDD_PROJ_SELECTION, TDialogRes{"Coordinate System Selection", 300, 170, false, {
         {K::Static, -1, "Defined &Coordinate System", 4, 4, 200, 9},
         {K::ListBox, 501, "", 4, 16, 230, 150},
+        {K::Static, IDC_SECOND_COLUMN, "", 60, 4, 4, 9, 0, true},
         {K::DefButton, IDOK, "OK", 240, 16, 56, 14},
         {K::Button, IDCANCEL, "Cancel", 240, 34, 56, 14},
         {K::Button, 105, "&Add...", 240, 58, 56, 14},
@@ -53,6 +54,7 @@ void vAddProjectionDialogResources(TModule& module) {
     module.AddDialog(IDD_PROJ_TEMPLATES, TDialogRes{"Map Projection Definition", 300, 170, false, {
         {K::Static, -1, "Map Projection &Templates", 4, 4, 200, 9},
         {K::ListBox, 502, "", 4, 16, 230, 150},
+        {K::Static, IDC_SECOND_COLUMN, "", 60, 4, 4, 9, 0, true},
         {K::DefButton, IDOK, "OK", 240, 16, 56, 14},
         {K::Button, IDCANCEL, "Cancel", 240, 34, 56, 14},
         {K::Button, IDHELP, "Help", 240, 58, 56, 14},
@@ -60,6 +62,7 @@ void vAddProjectionDialogResources(TModule& module) {
     module.AddDialog(IDD_DATUM_SELECTION, TDialogRes{"Datum Selection", 300, 180, false, {
         {K::Static, -1, "De&fined Datums", 4, 4, 200, 9},
         {K::ListBox, 502, "", 4, 16, 292, 140},
+        {K::Static, IDC_SECOND_COLUMN, "", 60, 4, 4, 9, 0, true},
         {K::DefButton, IDOK, "OK", 4, 162, 44, 14},
         {K::Button, IDCANCEL, "Cancel", 52, 162, 44, 14},
         {K::Button, 105, "&Add...", 108, 162, 44, 14},
@@ -77,6 +80,7 @@ void vAddProjectionDialogResources(TModule& module) {
     module.AddDialog(IDD_DATUM_TEMPLATES, TDialogRes{"Datum Definition", 300, 170, false, {
         {K::Static, -1, "Datum &Templates", 4, 4, 200, 9},
         {K::ListBox, 501, "", 4, 16, 230, 150},
+        {K::Static, IDC_SECOND_COLUMN, "", 60, 4, 4, 9, 0, true},
         {K::DefButton, IDOK, "OK", 240, 16, 56, 14},
         {K::Button, IDCANCEL, "Cancel", 240, 34, 56, 14},
         {K::Button, IDHELP, "Help", 240, 58, 56, 14},

@@ -21,6 +21,10 @@ enum : int {
     IDD_COORD_DMS = 12673,
 };
 
+// The hidden marker of the name-and-description lists: where their second
+// column begins.
+inline constexpr int IDC_SECOND_COLUMN = 900;
+
 // The page of a projection type gets its template from its own field list.
 void vAddProjectionDialogResources(owl::TModule& module);
 // The same in the running program's module, once.

@@ -8,6 +8,7 @@
 #include "platform/os/paths.h"
 #include "platform/ui/controls.h"
 #include "win/owlext/centrdlg/centrdlg.h"
+#include "win/owlext/listbox/tabstops.h"
 #include "win/project/dialogs/lgriddlg.h"
 #include "win/project/dialogs/msgwin.h"
 #include "win/project/dialogs/prjedit.h"
@@ -26,11 +27,11 @@ enum : int { IDC_LIST = 501, IDC_TEMPLATES = 502, IDC_ADD = 105, IDC_EDIT = 103,
 VProjectionTemplatesDlg::VProjectionTemplatesDlg(TWindow* parent, const VProjectionDefManager& templates,
                                                  bool projectedOnly, TModule* module)
     : VDialog(parent, IDD_PROJ_TEMPLATES, module), rows_(ProjectionTemplateRows(templates, projectedOnly)),
-      list_(new TListBox(this, IDC_TEMPLATES)) {}
+      list_(new TListBoxTabStops(this, IDC_TEMPLATES, 1, &IDC_SECOND_COLUMN)) {}
 
 void VProjectionTemplatesDlg::SetupWindow() {
     VDialog::SetupWindow();
-    for (const auto& r : rows_) list_->AddString(r.text);
+    for (const auto& r : rows_) list_->SetItemData(list_->AddString(r.text), static_cast<uint16_t>(r.type));
     list_->SetSelIndex(rows_.empty() ? -1 : 0);
     // Nothing to choose: OK has no type to give.
     ::owl::EnableWindow(GetDlgItem(IDOK), !rows_.empty());
@@ -52,12 +53,13 @@ TResult VProjectionTemplatesDlg::EvCommand(unsigned id, HWND control, unsigned n
 void VProjectionTemplatesDlg::CmOk() {
     const int i = list_->GetSelIndex();
     if (i < 0) return;
-    selected_ = rows_[static_cast<std::size_t>(i)].type;
+    selected_ = static_cast<int16_t>(list_->GetItemData(i));
     CloseWindow(IDOK);
 }
 
 VProjectionSelectionDlg::VProjectionSelectionDlg(TWindow* parent, VProjectionSelectionRules& rules, TModule* module)
-    : VDialog(parent, IDD_PROJ_SELECTION, module), rules_(rules), list_(new TListBox(this, IDC_LIST)) {}
+    : VDialog(parent, IDD_PROJ_SELECTION, module), rules_(rules),
+      list_(new TListBoxTabStops(this, IDC_LIST, 1, &IDC_SECOND_COLUMN)) {}
 
 VProjectionSelectionDlg::~VProjectionSelectionDlg() = default;
 
@@ -70,7 +72,7 @@ void VProjectionSelectionDlg::SetupWindow() {
 
 void VProjectionSelectionDlg::Show() {
     list_->ClearList();
-    for (const auto& r : rules_.Rows()) list_->AddString(r.text);
+    for (const auto& r : rules_.Rows()) list_->SetItemData(list_->AddString(r.text), static_cast<uint16_t>(r.id));
     list_->SetSelIndex(rules_.Selected());
     ::owl::EnableWindow(GetDlgItem(IDOK), rules_.OkEnabled());
     ::owl::EnableWindow(GetDlgItem(IDC_DELETE), rules_.DeleteEnabled());

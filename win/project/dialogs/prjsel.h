@@ -8,9 +8,7 @@
 #include "win/owlext/centrdlg/vdialog.h"
 #include "win/project/rules/selrules.h"
 
-namespace owl {
-class TListBox;
-}
+class TListBoxTabStops;
 
 class VProjectionTemplatesDlg : public VDialog {
 public:
@@ -20,11 +18,11 @@ public:
     void CmOk() override;
     owl::TResult EvCommand(unsigned id, owl::HWND control, unsigned notifyCode) override;
     int16_t GetSelectedId() const { return selected_; }
-    owl::TListBox* List() const { return list_; }
+    TListBoxTabStops* List() const { return list_; }
 
 private:
     std::vector<VTemplateTypeRow> rows_;
-    owl::TListBox* list_;
+    TListBoxTabStops* list_;
     int16_t selected_ = 0x7fff;
 };
 
@@ -38,7 +36,7 @@ public:
     void SetupWindow() override;
     void CmOk() override;
     owl::TResult EvCommand(unsigned id, owl::HWND control, unsigned notifyCode) override;
-    owl::TListBox* List() const { return list_; }
+    TListBoxTabStops* List() const { return list_; }
     VProjectionSelectionRules& Rules() { return rules_; }
 
 private:
@@ -49,7 +47,7 @@ private:
     void Show();
 
     VProjectionSelectionRules& rules_;
-    owl::TListBox* list_;
+    TListBoxTabStops* list_;
 };
 
 // The running program's folders: the shipped one and the user's, where the

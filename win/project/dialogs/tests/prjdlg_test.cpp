@@ -28,6 +28,7 @@
 #include "testsupport/realdata.h"
 #include "toolkits/sfttree/sfttable.h"
 #include "win/owlext/dlgpdms/dlgpdms.h"
+#include "win/owlext/listbox/tabstops.h"
 #include "win/owlext/sfttabs/sfttabs.h"
 #include "win/owlext/sfttabs/tabsdlg.h"
 #include "win/project/dialogs/datumdlg.h"
@@ -49,7 +50,9 @@ using namespace owl;
 
 namespace {
 
-int RowStartingWith(TListBox& list, const std::string& text) {
+// The name-and-description lists keep their lines themselves: they are read
+// through their own class, not through the platform list box under it.
+int RowStartingWith(const VListBox& list, const std::string& text) {
     for (int i = 0; i < list.GetCount(); ++i)
         if (list.GetString(i).starts_with(text)) return i;
     return -1;
@@ -508,6 +511,104 @@ TEST_F(ProjectionDialogs, DatumButtonOpensTheDatumSelectionOnCopies) {
     EXPECT_EQ(iExecuteProjectionEditDialog(nullptr, owner, 5, def), IDOK);
     EXPECT_EQ(def.datumId, 10001);
     EXPECT_EQ(owner.Datums().Count(), datums);
+}
+
+// The name-and-description lists start their second column at the
+// template's hidden marker, past every name, and carry each row's id (the
+// templates list: its type), which the dialogs hand back.
+TEST_F(ProjectionDialogs, NameAndDescriptionListsLineUpAtTheirMarker) {
+    // Checks only, so that a step always goes on to close its dialog.
+    const auto lineUp = [](TWindow& dialog, TListBoxTabStops& list) {
+        EXPECT_TRUE(uitest::WaitUntilPainted(list));
+        EXPECT_GT(list.GetCount(), 0) << dialog.GetWindowText();
+        const std::vector<int> columns = list.ColumnPixels();
+        const HWND marker = dialog.GetDlgItem(IDC_SECOND_COLUMN);
+        EXPECT_EQ(columns.size(), 1u) << dialog.GetWindowText();
+        EXPECT_TRUE(marker) << dialog.GetWindowText();
+        if (columns.size() != 1 || !marker) return;
+        EXPECT_FALSE(marker->IsShown());
+        EXPECT_NEAR(columns[0], list.GetHandle()->ScreenToClient(marker->GetScreenPosition()).x, 2);
+        for (int i = 0; i < list.GetCount(); ++i) {
+            const std::string row = list.GetString(i), name = row.substr(0, row.find('\t'));
+            EXPECT_NE(row.find('\t'), std::string::npos) << row;
+            EXPECT_LT(list.GetHandle()->GetTextExtent(name).x, columns[0]) << dialog.GetWindowText() << ": " << row;
+        }
+    };
+    // The projection selection and templates dialogs.
+    int16_t chosenType = 0;
+    PushModalStep([&](TWindow& modal) {
+        auto& selection = dynamic_cast<VProjectionSelectionDlg&>(modal);
+        lineUp(selection, *selection.List());
+        const auto& rows = selection.Rules().Rows();
+        EXPECT_EQ(selection.List()->GetCount(), static_cast<int>(rows.size()));
+        for (int i = 0; i < selection.List()->GetCount() && i < static_cast<int>(rows.size()); ++i)
+            EXPECT_EQ(static_cast<int16_t>(selection.List()->GetItemData(i)), rows[static_cast<std::size_t>(i)].id);
+        PushModalStep([&](TWindow& templates) {
+            auto& t = dynamic_cast<VProjectionTemplatesDlg&>(templates);
+            lineUp(t, *t.List());
+            const int row = RowStartingWith(*t.List(), "Mercator\t");
+            EXPECT_GE(row, 0);
+            t.List()->SetSelIndex(std::max(row, 0));
+            t.PressButton(IDOK);
+            chosenType = t.GetSelectedId();
+        });
+        PushModalStep([](TWindow& edit) { dynamic_cast<TDialog&>(edit).PressButton(IDCANCEL); });
+        selection.PressButton(105);
+        selection.PressButton(IDCANCEL);
+    });
+    iExecuteProjectionSelectionDialog(nullptr, Folders(), 0, false, nullptr, nullptr);
+    EXPECT_EQ(chosenType, 5) << "the Mercator row's type";
+
+    // The datum selection and templates dialogs, through the edit dialog; the
+    // shipped datum templates are replaced by two.
+    const std::string path = findFileNoCase(dir.path(), "datums.dat");
+    {
+        VDatumManager templates;
+        for (const char* name : {"NAD27", "NEW"}) {
+            auto* d = new VDatum;
+            std::snprintf(d->name, sizeof d->name, "%s", name);
+            std::snprintf(d->description, sizeof d->description, "%s template", name);
+            d->ellipsoidCode = 8;
+            d->scale = 1;
+            templates.AddDatum(d);
+        }
+        ASSERT_TRUE(templates.Save(path.c_str()));
+    }
+    VProjectionSelectionRules owner(Folders(), 0, false, messenger);
+    VProjectionDef def;
+    def.type = 5;
+    def.datumId = 10002;
+    int16_t chosenTemplate = 0;
+    PushModalStep([&](TWindow& modal) {
+        auto& e = dynamic_cast<VProjectionEditDlg&>(modal);
+        PushModalStep([&](TWindow& selection) {
+            auto& s = dynamic_cast<VDatumSelectionDlg&>(selection);
+            lineUp(s, *s.List());
+            const auto& rows = s.Rules().Rows();
+            EXPECT_EQ(s.List()->GetCount(), static_cast<int>(rows.size()));
+            for (int i = 0; i < s.List()->GetCount() && i < static_cast<int>(rows.size()); ++i)
+                EXPECT_EQ(static_cast<int16_t>(s.List()->GetItemData(i)), rows[static_cast<std::size_t>(i)].id);
+            PushModalStep([&](TWindow& templates) {
+                auto& t = dynamic_cast<VDatumTemplatesDlg&>(templates);
+                lineUp(t, *t.List());
+                const int row = RowStartingWith(*t.List(), "NAD27\t");
+                EXPECT_GE(row, 0);
+                t.List()->SetSelIndex(std::max(row, 0));
+                t.PressButton(IDOK);
+                chosenTemplate = t.GetSelectedId();
+            });
+            PushModalStep([](TWindow& edit) { dynamic_cast<TDialog&>(edit).PressButton(IDCANCEL); });
+            s.PressButton(105);
+            s.PressButton(IDCANCEL);
+        });
+        e.PressButton(101);
+        e.PressButton(IDCANCEL);
+    });
+    iExecuteProjectionEditDialog(nullptr, owner, 5, def);
+    VDatumManager templates(path.c_str(), 0);
+    VDatum nad27;
+    ASSERT_TRUE(templates.GetById(chosenTemplate, &nad27));
+    EXPECT_STREQ(nad27.name, "NAD27");
 }
 
 // The parameter page fills the edit dialog's tab control, and each angle
