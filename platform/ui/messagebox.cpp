@@ -39,15 +39,20 @@ unsigned IconOf(unsigned style) {
     }
 }
 
-// Breaks the text into lines of at most width characters, at blanks where possible.
-std::vector<std::string> Wrap(const std::string& text, size_t width) {
+// Breaks the text into lines of at most width characters, at blanks. A word
+// longer than a line (a file's path, most often) gets a line of its own and
+// stays whole up to `longest` characters, so that it reads and copies as one.
+std::vector<std::string> Wrap(const std::string& text, size_t width, size_t longest) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string para; std::getline(in, para);) {
         while (para.size() > width) {
             size_t cut = para.rfind(' ', width);
-            if (cut == std::string::npos || cut == 0)
-                cut = width;
+            if (cut == std::string::npos || cut == 0) {
+                cut = std::min(para.find(' ', 1), longest);
+                if (cut >= para.size())
+                    break;
+            }
             lines.push_back(para.substr(0, cut));
             para.erase(0, para[cut] == ' ' ? cut + 1 : cut);
         }
@@ -110,7 +115,7 @@ int TextUnits(const std::vector<std::string>& lines) {
 }  // namespace
 
 int MessageBox(TWindow* owner, const std::string& text, const std::string& caption, unsigned style) {
-    std::vector<std::string> lines = Wrap(text, 64);
+    std::vector<std::string> lines = Wrap(text, 64, 160);
     unsigned icon = IconOf(style);
     int textX = icon ? 40 : 8;
     int textCx = std::max(60, TextUnits(lines) + 4);

@@ -176,7 +176,8 @@ TEST_F(DialogTest, MessageBoxAnswersTheButtonPressed) {
 }
 
 // The box is as wide as its text: wide capitals, a long line that wraps, a
-// short word beside the icon; every line inside the window and readable.
+// short word beside the icon, a path longer than a line kept whole; every
+// line inside the window and readable.
 TEST_F(DialogTest, MessageBoxSizesToItsText) {
     const std::pair<const char*, unsigned> cases[] = {
         {"Connecting", MB_OK | MB_ICONWARNING},
@@ -185,6 +186,8 @@ TEST_F(DialogTest, MessageBoxSizesToItsText) {
          "in the port and that no other program uses the port.",
          MB_OKCANCEL | MB_ICONERROR},
         {"MMMMMMMMMMMM", MB_YESNOCANCEL},
+        {"The printout was written to /home/surveyor/.local/share/orbelle/printouts/north-field/az-el-table.pdf.",
+         MB_OK | MB_ICONINFORMATION},
     };
     for (const auto& [text, style] : cases) {
         bool checked = false;

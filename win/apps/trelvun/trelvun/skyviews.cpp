@@ -174,13 +174,17 @@ private:
 };
 
 // The tab page is sized before the view is created in it, so that the view
-// is built at the size it is shown at.
+// is built at the size it is shown at. A book not yet laid out (the frame is
+// still being shown) is smaller than its tabs: the page then waits for it.
 template <class Child = TMDIChild>
 Child* NewChild(VSkyvaneMDIClient& client, const char* title) {
     auto* child = new Child(client, title);
     child->Create();
-    if (auto* book = dynamic_cast<wxBookCtrlBase*>(client.GetHandle()); book && child->GetHandle())
-        child->GetHandle()->SetSize(book->GetClientSize() - book->CalcSizeFromPage(wxSize(0, 0)));
+    if (auto* book = dynamic_cast<wxBookCtrlBase*>(client.GetHandle()); book && child->GetHandle()) {
+        wxSize page = book->GetClientSize() - book->CalcSizeFromPage(wxSize(0, 0));
+        page.IncTo(wxSize(0, 0));
+        child->GetHandle()->SetSize(page);
+    }
     return child;
 }
 
