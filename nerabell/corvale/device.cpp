@@ -42,7 +42,6 @@ HRESULT CorvaleDevice::GetCommCapabilities(int32_t* capabilities) {
 }
 
 HRESULT CorvaleDevice::Connect() {
-    freshLink_ = false;
     if (Link()) {
         Link()->EndOperation();
         SetProtocol(nullptr);
@@ -61,7 +60,7 @@ HRESULT CorvaleDevice::Connect() {
     if (!raw->OpenPort())
         return E_FAIL;
     if (raw->PrepareLink()) {
-        freshLink_ = true;
+        MarkLinkFresh();
         return S_OK;
     }
     // The window tells a search the user stopped from one that found nothing.
@@ -69,7 +68,6 @@ HRESULT CorvaleDevice::Connect() {
 }
 
 HRESULT CorvaleDevice::Disconnect() {
-    freshLink_ = false;
     if (Link()) {
         Link()->EndOperation();
         SetProtocol(nullptr);
@@ -82,8 +80,7 @@ HRESULT CorvaleDevice::BeginEnum() {
     if (NeedsReload()) {
         ClearNeedsReload();
         // The window lists right after its Connect: one search for both.
-        result = freshLink_ && Link() ? S_OK : Connect();
-        freshLink_ = false;
+        result = TakeFreshLink() ? S_OK : Connect();
         DeviceFileEntry* list = nullptr;
         if (SUCCEEDED(result)) {
             Link()->GetDirectory(&list);

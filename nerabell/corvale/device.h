@@ -34,9 +34,6 @@ public:
 private:
     const ModelRow& row_;
     int32_t readTimeoutMs_ = 2000;
-    // A Connect has just found the receiver: the listing that follows uses
-    // its link rather than search the speed again.
-    bool freshLink_ = false;
 };
 
 }  // namespace nerabell::corvale

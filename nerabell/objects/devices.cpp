@@ -229,7 +229,10 @@ HRESULT OldDevices::SetPort(int32_t port) {
     return S_OK;
 }
 
-void OldDevices::SetProtocol(std::unique_ptr<CommBase> protocol) { protocol_ = std::move(protocol); }
+void OldDevices::SetProtocol(std::unique_ptr<CommBase> protocol) {
+    protocol_ = std::move(protocol);
+    freshLink_ = false;
+}
 
 HRESULT OldDevices::SetDirectoryList(DeviceFileEntry* list) {
     NodeList fresh;

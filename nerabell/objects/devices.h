@@ -12,6 +12,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "nerabell/core/interfaces.h"
 #include "nerabell/objects/childlist.h"
@@ -115,6 +116,14 @@ public:
     const com::Bstr& Path() const { return path_; }
 
 protected:
+    // A Connect that has just found the instrument marks its link fresh: the
+    // listing the window asks for next uses that link rather than connect
+    // (and search the speed) again. A new protocol object clears the mark.
+    void MarkLinkFresh() { freshLink_ = protocol_ != nullptr; }
+    // Whether the link is fresh; asking uses the mark up, so a later
+    // Refresh connects again.
+    bool TakeFreshLink() { return std::exchange(freshLink_, false) && protocol_; }
+
     std::unique_ptr<CommBase> protocol_;
 
 private:
@@ -126,6 +135,7 @@ private:
     SerialSettings serial_{};
     com::Bstr name_, path_;
     bool needsReload_ = false;
+    bool freshLink_ = false;
     int32_t iconId_ = 0, filterId_ = 0;
     com::Ptr<IPrompt> prompt_;
 };

@@ -139,6 +139,25 @@ TEST_F(HLQDeviceTest, EachSetUpListsCopiesDeletesAndClears) {
     }
 }
 
+// The window connects and then lists: the listing uses the link the
+// Connect found rather than search the speed again (only host mode
+// searches; the file-system receivers prepare each operation themselves).
+TEST_F(HLQDeviceTest, ConnectAndItsListingSearchTheSpeedOnce) {
+    SimHlq& sim = StartSim(Kind::Host, 9600, 9600);
+    UseManualClock();
+    sim.AddHostFile("SITE", 2417, 7200, "zz");
+    HLQDevice& model = Model();
+    auto probes = [&] {
+        const auto commands = sim.Commands();
+        return std::count(commands.begin(), commands.end(), "$PASHQ,PRT");
+    };
+    ASSERT_EQ(model.Connect(), S_OK) << model.ConnectError();
+    const auto searched = probes();
+    EXPECT_GE(searched, 1);
+    EXPECT_EQ(Names().size(), 1u);
+    EXPECT_EQ(probes(), searched);
+}
+
 TEST_F(HLQDeviceTest, FailedCopyLeavesNothingUnderTheFinalName) {
     SimHlq& sim = StartSim(Kind::PlainFiles, 9600, 9600);
     UseManualClock();

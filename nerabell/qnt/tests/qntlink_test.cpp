@@ -213,6 +213,18 @@ TEST_F(QntLinkTest, EveryModelDoesEveryOperation) {
     }
 }
 
+// The window connects and then lists: the receiver is put into command
+// mode once for both.
+TEST_F(QntLinkTest, ConnectAndItsListingOpenTheLinkOnce) {
+    Start(Qntvx());
+    sim_->AddFile("DATA.QN2", Bytes(90, 5));
+    ASSERT_EQ(model_->Connect(), S_OK) << ErrorText();
+    model_->Refresh();
+    EXPECT_EQ(ChildNames(*model_), std::vector<std::string>{"DATA.QN2"});
+    const auto commands = static_cast<QntvxSim&>(*sim_).Commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), ".CMD"), 1);
+}
+
 TEST_F(QntLinkTest, AReceiverThatIsNotReadySendsNothingAndTheOldFileStays) {
     Start(Qntvx());
     sim_->AddFile("DATA.QN2", Bytes(900, 3));
