@@ -683,9 +683,7 @@ bool DOSCardManager::CopyToPC(DeviceFileEntry* record, IProgress* progress) {
         return false;
     }
     os::StagedFile staged(record->localPath);
-    // Not "wb": the temporary file is new and empty, and a file truncated to
-    // nothing is written out on close (ext4 does so to guard a replaced file).
-    std::FILE* out = staged.Ready() ? std::fopen(staged.TempPath().c_str(), "r+b") : nullptr;
+    std::FILE* out = staged.OpenForWriting();
     if (!out) {
         ReportError(nerabell::LoadText(kTextOutputFile).c_str(), kErrOutputFile);
         CloseFile(std::move(h));

@@ -30,6 +30,12 @@ StagedFile::StagedFile(std::string destination) : destination_(std::move(destina
     temp_ = pattern;
 }
 
+std::FILE* StagedFile::OpenForWriting() const {
+    // Not "wb": the file is new and empty, and one truncated to nothing is
+    // written out on close (ext4 does so to guard a replaced file).
+    return temp_.empty() ? nullptr : std::fopen(temp_.c_str(), "r+b");
+}
+
 StagedFile::~StagedFile() {
     if (!committed_ && !temp_.empty())
         ::unlink(temp_.c_str());

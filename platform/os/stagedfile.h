@@ -3,6 +3,7 @@
 // over it only when complete: a failed or cancelled copy never truncates or
 // deletes the file the user already has.
 
+#include <cstdio>
 #include <string>
 
 namespace os {
@@ -19,6 +20,9 @@ public:
     bool Ready() const { return !temp_.empty(); }
     const std::string& TempPath() const { return temp_; }
     const std::string& Error() const { return error_; }
+    // The temporary file opened for writing from its start; null on failure
+    // (errno says why).
+    std::FILE* OpenForWriting() const;
     // Flushes the written file to disk and renames it over the destination.
     // Without `sync` it is only renamed: should the program die, the
     // destination is still the old file or the whole new one, but a power
