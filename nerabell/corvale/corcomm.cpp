@@ -66,10 +66,10 @@ public:
     SearchGroup(const SearchGroup&) = delete;
     SearchGroup& operator=(const SearchGroup&) = delete;
 
-    void Trying(uint32_t rate, std::chrono::steady_clock::duration used) {
+    void Trying(uint32_t rate, std::chrono::seconds used) {
         if (!prompt_)
             return;
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(used).count();
+        const auto seconds = used.count();
         prompt_->SetItemText(com::Utf8ToWide("Trying " + std::to_string(rate) + " baud").c_str(), rateLine_);
         prompt_->SetItemProgress(static_cast<int32_t>(std::min<int64_t>(seconds, kSearchLimit.count())), bar_);
     }
@@ -206,7 +206,8 @@ int32_t CorComm::ProbeBaud(uint32_t rate) {
 int32_t CorComm::FindBaud(uint32_t* rate, SearchGroup* shown) {
     auto probe = [&](uint32_t r) {
         if (shown) {
-            shown->Trying(r, os::CurrentClock().Monotonic() - searchStart_);
+            const auto used = os::CurrentClock().Monotonic() - searchStart_;
+            shown->Trying(r, std::chrono::duration_cast<std::chrono::seconds>(used));
             port::PumpMessages();  // a Cancel pressed meanwhile is seen before the probe
         }
         return ProbeBaud(r) != 0;

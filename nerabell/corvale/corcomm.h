@@ -4,11 +4,11 @@
 // configured one, lists its logging card, downloads a file as the receiver
 // dumps it and deletes files by their kind. It uploads nothing.
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 
 #include "nerabell/objects/commbase.h"
+#include "platform/transport/transport.h"
 
 namespace nerabell::corvale {
 
@@ -74,7 +74,7 @@ private:
     uint32_t foundBaud_ = 0;
     std::string searchWhat_;
     IResponse* searchCancel_ = nullptr;
-    std::chrono::steady_clock::time_point searchStart_{};
+    transport::TimePoint searchStart_{};
 };
 
 }  // namespace nerabell::corvale

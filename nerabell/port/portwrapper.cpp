@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "nerabell/port/clockwait.h"
 #include "platform/os/clock.h"
 #include "platform/protocol/checksum.h"
 #include "platform/protocol/lineassembler.h"
@@ -203,35 +204,10 @@ int32_t PortTxPending(PortHandle handle) { return kComRingSize - PortTxFree(hand
 int32_t PortRxPending(PortHandle handle) { return kComRingSize - PortRxFree(handle) - 1; }
 int32_t PortRxCount(PortHandle handle) { return ComPortRxCount(handle); }
 int32_t PortPeekByte(PortHandle handle, uint8_t* byte) { return Bool(ComPortPeekByte(handle, byte)); }
-namespace {
-
-bool PumpInstalled() {
-    std::lock_guard lock(g_pumpMutex);
-    return static_cast<bool>(g_pump);
-}
-
-// With a message pump installed (a window waits on this thread), a read's
-// wait for data runs in short slices with the pump between them, so that a
-// Cancel pressed meanwhile is seen. Real time, as the layer's own wait.
-bool AwaitDataPumping(PortHandle handle, int32_t timeoutMs) {
-    using Steady = std::chrono::steady_clock;
-    const auto until = Steady::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
-    for (;;) {
-        if (PortRxPending(handle) > 0)
-            return true;
-        PumpMessages();
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Steady::now()).count();
-        if (left <= 0)
-            return false;
-        if (ComPortAwaitData(handle, static_cast<int32_t>(std::min<int64_t>(left, 20))) == kComOk)
-            return true;
-    }
-}
-
-}  // namespace
-
 int32_t PortReadByte(PortHandle handle, uint8_t* byte) {
-    if (PumpInstalled() && !AwaitDataPumping(handle, ReadTimeoutOf(handle)))
+    // The time-out is the process clock's; the wait keeps the owner's
+    // messages flowing.
+    if (!PortAwaitRx(handle, 1, ReadTimeoutOf(handle)))
         return 0;
     return Bool(ComPortReadByte(handle, byte));
 }
@@ -247,8 +223,7 @@ int32_t PortRead(PortHandle handle, uint8_t* buffer, int32_t count) {
         int32_t n = ComPortReadSome(handle, buffer + got, count - got);
         if (n < 0) break;
         got += n;
-        if (got < count && !(PumpInstalled() ? AwaitDataPumping(handle, timeout)
-                                             : ComPortAwaitData(handle, timeout) == kComOk))
+        if (got < count && !PortAwaitRx(handle, 1, timeout))
             break;
     }
     return got;

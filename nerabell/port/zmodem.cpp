@@ -6,6 +6,8 @@
 
 #include "indep/zmodem/receiver.h"
 #include "indep/zmodem/sender.h"
+#include "nerabell/port/clockwait.h"
+#include "platform/os/clock.h"
 #include "platform/protocol/checksum.h"
 
 namespace nerabell::port {
@@ -14,7 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using Millis = std::chrono::milliseconds;
+
 constexpr int kTransferTimeout = 4000;
+// A write waits this long for room at a time.
+constexpr Millis kRoomSlice{100};
 // Said without an answer, an invitation or a file offer is given up after
 // this many tries (each one read time-out long).
 constexpr int kInvitations = 16;
@@ -121,17 +127,21 @@ void ZModem::Configure(zmodem::ZmodemSession& session) {
 bool ZModem::Cancelled() const { return cancel_ && cancel_->load(); }
 
 int32_t ZModem::LinkWrite(const uint8_t* data, int32_t length) {
+    os::Clock& clock = os::CurrentClock();
+    const auto until = clock.Monotonic() + Millis(kTransferTimeout);
     int32_t done = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTransferTimeout);
     while (done < length) {
         int32_t n = ComPortWriteSome(port_, data + done, length - done);
         if (n < 0) break;
         done += n;
         if (done < length) {
-            if (std::chrono::steady_clock::now() >= until) break;
+            if (clock.Monotonic() >= until) break;
             // Half a ring at a time: fewer hand-overs between this thread
             // and the port's write thread, and the ring never runs dry.
-            ComPortAwaitRoom(port_, 100, std::min(length - done, kComRingSize / 2));
+            const int32_t wanted = std::min(length - done, kComRingSize / 2);
+            clock.AwaitFor(kRoomSlice, [&](Millis real) {
+                return ComPortAwaitRoom(port_, static_cast<int32_t>(real.count()), wanted) == kComOk;
+            });
         }
     }
     return done;
@@ -143,9 +153,17 @@ int32_t ZModem::LinkRead(uint8_t* buffer, int32_t max, int timeoutMs) {
         // A look between two blocks sent: no wait, and none of the yields a
         // wait for half a ring begins with.
         if (n != 0 || timeoutMs <= 0) return n;
-        // Woken for half a ring at a time while the sender streams, at once
-        // when it stops: fewer hand-overs from the port's read thread.
-        int32_t code = ComPortAwaitData(port_, timeoutMs, kComRingSize / 2);
+        int32_t code = kComTimeout;
+        os::CurrentClock().AwaitFor(Millis(timeoutMs), [&](Millis real) {
+            // Woken for half a ring at a time while the sender streams, at
+            // once when it stops: fewer hand-overs from the port's read
+            // thread. A clock that only looks is told what is on its way.
+            if (real.count() > 0)
+                code = ComPortAwaitData(port_, static_cast<int32_t>(real.count()), kComRingSize / 2);
+            else
+                code = PortRxReady(port_, 1, real) ? kComOk : kComTimeout;
+            return code != kComTimeout;
+        });
         if (code == kComTimeout) return ComPortReadSome(port_, buffer, max);
         if (code != kComOk) return code;
     }

@@ -15,6 +15,7 @@
 #include "nerabell/objects/texts.h"
 #include "platform/com/bstr.h"
 #include "platform/irda/irda.h"
+#include "platform/os/clock.h"
 #include "platform/serial/port.h"
 #include "platform/serial/portlist.h"
 #include "platform/ui/application.h"
@@ -29,6 +30,8 @@ constexpr uint32_t kPageSize = 5;
 constexpr int kHighestPort = 50;
 // A discovery page that takes longer is given up.
 constexpr auto kDiscoveryBound = std::chrono::seconds(16);
+// How long the window's events wait while a discovery runs.
+constexpr std::chrono::milliseconds kDiscoverySlice{10};
 constexpr uint32_t kTextNoIrdaDevices = 4181, kTextIrdaBroken = 268, kTextWarning = 1003;
 constexpr char kIrdaRow[] = "IrDA";
 
@@ -267,12 +270,13 @@ bool CommsCfgDlg::DiscoverIrdaDevices(irda::IrdaDeviceEntry* entries, uint32_t* 
     }).detach();
     // A hanging infrared stack must not block the dialog: the wait pumps the
     // window's events, ends when the dialog does, and gives up after a bound.
-    const auto start = std::chrono::steady_clock::now();
+    os::Clock& clock = os::CurrentClock();
+    const auto start = clock.Monotonic();
     while (!page->finished && !Ended()) {
         owl::PumpWaitingMessages();
         if (page->finished || Ended())
             break;
-        if (std::chrono::steady_clock::now() - start >= kDiscoveryBound) {
+        if (clock.Monotonic() - start >= kDiscoveryBound) {
             if (prompt_) {
                 prompt_->PushPlace();
                 prompt_->Clear();
@@ -285,7 +289,11 @@ bool CommsCfgDlg::DiscoverIrdaDevices(irda::IrdaDeviceEntry* entries, uint32_t* 
             SetIrdaUsable(false);
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        clock.AwaitFor(kDiscoverySlice, [&](std::chrono::milliseconds real) {
+            if (real.count() > 0)
+                std::this_thread::sleep_for(real);
+            return page->finished.load();
+        });
     }
     if (!page->finished || !page->ok) {
         *count = 0;  // the worker left behind keeps its page; its result is dropped

@@ -2,15 +2,25 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "nerabell/port/testing/memoryzmodem.h"
 #include "nerabell/port/tests/ptyports.h"
+#include "nerabell/port/zmodem.h"
+#include "platform/os/clock.h"
 
 namespace nerabell::port {
 namespace {
+
+namespace fs = std::filesystem;
+namespace fr = testing::frames;
+using Millis = std::chrono::milliseconds;
 
 class Wrapper : public testing::PtyPorts {
 protected:
@@ -162,6 +172,107 @@ TEST_F(Wrapper, BlocksMoveWholeAndAFullRingStopsAWrite) {
     EXPECT_EQ(Take(4095).size(), 4095u);
     EXPECT_EQ(PortWriteString(h, "tail"), 4);
     EXPECT_EQ(Take(4), "tail");
+}
+
+// The time-outs of the wrapper's reads and of the ZMODEM class on a port
+// run on the process clock: with a manual clock installed they pass at once,
+// each counted in full and once, while every byte the device sent before
+// still arrives.
+class ManualClockPort : public Wrapper {
+protected:
+    void SetUp() override {
+        Wrapper::SetUp();
+        previous_ = os::SetClock(&clock_);
+    }
+    void TearDown() override {
+        os::SetClock(previous_);
+        Wrapper::TearDown();
+    }
+    void Restart() { start_ = clock_.Monotonic(); }
+    Millis Elapsed() const { return std::chrono::duration_cast<Millis>(clock_.Monotonic() - start_); }
+
+    os::ManualClock clock_;
+    os::Clock* previous_ = nullptr;
+    std::chrono::steady_clock::time_point start_ = clock_.Monotonic();
+};
+
+TEST_F(ManualClockPort, AReadThatRunsOutOfBytesTimesOutOnTheClock) {
+    constexpr int32_t kTimeout = 3000;
+    struct Case {
+        const char* what;
+        std::string input;
+        std::function<int32_t(PortHandle)> read;
+        int32_t result;
+    } cases[] = {
+        {"a byte from a silent line", "",
+         [](PortHandle h) {
+             uint8_t byte = 0;
+             return PortReadByte(h, &byte);
+         },
+         0},
+        {"a block that stops short", "AB",
+         [](PortHandle h) {
+             uint8_t buffer[5] = {};
+             return PortRead(h, buffer, sizeof buffer);
+         },
+         2},
+        {"a line without its end", "no end",
+         [](PortHandle h) {
+             char buffer[16] = {};
+             return PortReadLine(h, buffer, sizeof buffer);
+         },
+         0},
+    };
+    PortHandle h = Open(kTimeout);
+    ASSERT_NE(h, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Feed(c.input);
+        Restart();
+        EXPECT_EQ(c.read(h), c.result);
+        EXPECT_EQ(Elapsed(), Millis(kTimeout));
+        EXPECT_EQ(PortRxPending(h), 0);
+    }
+}
+
+// The receiver's waits, down to the port's, are the clock's: the short wait
+// for the sender's last word after ZFIN, and the silence of a sender gone in
+// the middle of a file.
+TEST_F(ManualClockPort, ZmodemGivesUpOnASilentSenderOnTheClock) {
+    struct Case {
+        const char* what;
+        std::string script;
+        int result;
+        Millis atLeast, below;
+        bool fileKept;
+    } cases[] = {
+        {"silent after ZFIN", fr::WholeFile("f.txt", "payload") + fr::Hex(ZFIN), ZModem::kDone, Millis(2000),
+         Millis(4000), true},
+        {"gone in the middle of a file",
+         fr::Binary(ZFILE) + fr::Subpacket(fr::FileInfo("f.bin", 90000), 'k') + fr::Binary(ZDATA, 0) +
+             fr::Subpacket(std::string(1024, 'd'), 'i'),
+         ZModem::kFailed, Millis(4000), Millis(60'000), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dst;
+        PortHandle h = Open(1000);
+        ASSERT_NE(h, nullptr);
+        ZModem z;
+        z.Begin(h, dst.path());
+        Feed(c.script);
+        Restart();
+        EXPECT_EQ(z.ReceiveFiles(), c.result);
+        EXPECT_GE(Elapsed(), c.atLeast);
+        EXPECT_LT(Elapsed(), c.below);
+        if (c.fileKept) {
+            std::ifstream in(dst.path() / "f.txt");
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "payload");
+        } else {
+            EXPECT_TRUE(fs::is_empty(dst.path()));
+        }
+        EXPECT_EQ(PortClose(h), 0);
+    }
 }
 
 TEST(PortChecksumTest, PublishedCheckValuesAndArguments) {

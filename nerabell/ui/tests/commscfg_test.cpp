@@ -19,6 +19,7 @@
 #include "platform/irda/backend.h"
 #include "platform/irda/irda.h"
 #include "platform/irda/testing/simbackend.h"
+#include "platform/os/clock.h"
 #include "platform/os/registry.h"
 #include "platform/os/tests/scoped_env.h"
 #include "platform/serial/portlist.h"
@@ -315,6 +316,35 @@ TEST_F(CommsSettings, ClosingDuringDiscoveryNeitherHangsNorCrashes)
                                        "the worker left behind to finish"));
     EXPECT_TRUE(owl::uitest::WaitUntil([] { return nerabell::CanUnloadNow() == S_OK; },
                                        "the worker to let the library go"));
+}
+
+// An infrared stack that never ends its discovery is given up after the
+// bound, measured on the process clock: the user is warned, infrared counts
+// as broken and the dialog goes on.
+TEST_F(CommsSettings, AHangingDiscoveryIsGivenUpAfterItsBoundOnTheClock)
+{
+    os::ManualClock clock;
+    os::Clock* previous = os::SetClock(&clock);
+    backend_->Hold();
+    std::chrono::milliseconds waited{};
+    std::vector<std::string> found;
+    EXPECT_EQ(Run([&](CommsCfgDlg& dlg) {
+                  const auto start = clock.Monotonic();
+                  dlg.Choose(CommsCfgDlg::kPorts, "IrDA");
+                  waited = std::chrono::duration_cast<std::chrono::milliseconds>(clock.Monotonic() - start);
+                  found = dlg.Rows(CommsCfgDlg::kIrdaDevices);
+                  dlg.PressButton(owl::IDCANCEL);
+              }),
+              owl::IDCANCEL);
+    os::SetClock(previous);
+    EXPECT_GE(waited, std::chrono::seconds(16));
+    EXPECT_LT(waited, std::chrono::seconds(17));
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+    EXPECT_FALSE(nerabell::IrdaUsable());
+    EXPECT_TRUE(Has(prompt_.lines, "IrDA is not functioning correctly. If IrDA is required, please insure IrDA drivers "
+                                   "have been installed and reboot your PC."))
+        << ::testing::PrintToString(prompt_.lines);
+    EXPECT_EQ(device_.settings, k9600_8N1);
 }
 
 // Edited in the dialog, kept by the pane's save, read back into a device
