@@ -137,12 +137,15 @@ int32_t CorComm::ReadBlock(std::string* into, FILE* out, uint32_t n, IProgress* 
             StoreError(kErrAbortedByUser);
             return 0;
         }
-        const int32_t want = static_cast<int32_t>(std::min<uint32_t>(sizeof chunk, n - got));
-        const int32_t read = port::PortRead(Port(), chunk, want);
+        // On the session's waits, so that a Cancel while the receiver is
+        // silent ends the read within one slice.
+        const size_t want = std::min<size_t>(sizeof chunk, n - got);
+        size_t read = 0;
+        const transport::Io io = transport::Read(Link(), Waits(), chunk, want, &read, Waits().After(ReadWait()));
         if (read > 0) {
             if (into)
-                into->append(reinterpret_cast<const char*>(chunk), static_cast<size_t>(read));
-            if (out && std::fwrite(chunk, 1, static_cast<size_t>(read), out) != static_cast<size_t>(read)) {
+                into->append(reinterpret_cast<const char*>(chunk), read);
+            if (out && std::fwrite(chunk, 1, read, out) != read) {
                 StoreError(kErrFile);
                 return 0;
             }
@@ -153,7 +156,11 @@ int32_t CorComm::ReadBlock(std::string* into, FILE* out, uint32_t n, IProgress* 
                 ReportProgress(static_cast<int32_t>(uint64_t{got} * 100 / n));
             port::PumpMessages();
         }
-        if (read < want) {
+        if (io == transport::Io::Stopped) {
+            StoreError(kErrAbortedByUser);
+            return 0;
+        }
+        if (io != transport::Io::Ok) {
             StoreError(kErrNoResponse);
             return 0;
         }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "classlib/io/vavuzod/nvavrcvr.h"
@@ -340,6 +341,38 @@ TEST_F(CorvaleTest, CancelDuringADownloadEndsIt) {
     EXPECT_EQ(child.Query<IFileInfoEx>(IID_IFileInfoEx)->CopyTo(com::Bstr::Copy(local.u16string()).Get()), E_FAIL);
     EXPECT_FALSE(fs::exists(local));
     EXPECT_EQ(model.Link()->ErrorText(), "Aborted by the user");
+}
+
+// A Cancel while the rest of a dump is awaited ends the download as
+// cancelled within one wait slice, not as a receiver that stopped answering
+// once the read time-out has passed.
+TEST_F(CorvaleTest, CancelWhileTheRestOfADumpIsAwaitedEndsIt) {
+    SimCorvale::Setup setup;
+    setup.dumpCut = 1700;
+    StartSim(setup);
+    sim_->AddFile("SITE0101.PDC", Pattern(3000));
+    CorvaleDevice& model = Model();
+    auto child = Child("SITE0101.PDC");
+    ASSERT_TRUE(child);
+    // The user presses Cancel while the window's messages run in the wait
+    // that follows the last bytes the receiver sends.
+    int lastProgress = 0, pumpsSinceCut = 0;
+    std::optional<std::chrono::steady_clock::time_point> cancelledAt;
+    prompt_.OnProgress([&](int32_t value) { lastProgress = value; });
+    auto pump = port::SetMessagePump([&] {
+        if (lastProgress == 1700 * 100 / 3000 && ++pumpsSinceCut == 2) {
+            cancelledAt = clock_.Monotonic();
+            SetCancel();
+        }
+    });
+    const fs::path local = dir_.path() / "site0101.pdc";
+    EXPECT_EQ(child.Query<IFileInfoEx>(IID_IFileInfoEx)->CopyTo(com::Bstr::Copy(local.u16string()).Get()), E_FAIL);
+    const auto ended = clock_.Monotonic();
+    port::SetMessagePump(pump);
+    EXPECT_EQ(model.Link()->ErrorText(), "Aborted by the user");
+    ASSERT_TRUE(cancelledAt) << "the receiver fell silent";
+    EXPECT_LT(ended - *cancelledAt, std::chrono::milliseconds(150)) << "ended within the read time-out";
+    EXPECT_FALSE(fs::exists(local));
 }
 
 TEST_F(CorvaleTest, ARealLogFileComesDownWhole) {
