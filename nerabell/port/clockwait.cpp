@@ -16,7 +16,8 @@ namespace nerabell::port {
 namespace {
 
 using Millis = std::chrono::milliseconds;
-using Steady = std::chrono::steady_clock;
+// What a look waits for itself is real time: the clock gives it real spans.
+using RealTime = std::chrono::steady_clock;
 
 // Bytes already sent by the peer that the reader thread has not yet moved
 // into the ring, looked at while the reader is held so none is in transit.
@@ -37,20 +38,20 @@ int32_t InFlight(PortHandle handle) {
 // Until what this side queued has been written to the line, so that the
 // peer's quiet means it has heard it.
 void Written(PortHandle handle) {
-    const auto until = Steady::now() + Millis(5000);
-    while (PortTxPending(handle) > 0 && Steady::now() < until)
+    const auto until = RealTime::now() + Millis(5000);
+    while (PortTxPending(handle) > 0 && RealTime::now() < until)
         std::this_thread::sleep_for(Millis(1));
     ComPortSuspendWriter(handle);  // held between writes, so none is half done
     ComPortResumeWriter(handle);
 }
 
 bool WaitReal(PortHandle handle, int32_t count, Millis real) {
-    const auto until = Steady::now() + real;
+    const auto until = RealTime::now() + real;
     for (;;) {
         const int32_t pending = PortRxPending(handle);
         if (pending >= count)
             return true;
-        const auto left = std::chrono::duration_cast<Millis>(until - Steady::now());
+        const auto left = std::chrono::duration_cast<Millis>(until - RealTime::now());
         if (left.count() <= 0)
             return false;
         PumpMessages();
@@ -66,6 +67,7 @@ bool WaitReal(PortHandle handle, int32_t count, Millis real) {
 bool PortRxReady(PortHandle handle, int32_t count, Millis real) {
     if (real.count() > 0)
         return WaitReal(handle, count, real);
+    PumpMessages();  // as a real wait's slices do
     if (PortRxPending(handle) >= count)
         return true;
     // A manual clock asks without waiting: what is already on its way

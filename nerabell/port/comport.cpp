@@ -25,7 +25,9 @@ namespace nerabell::port {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The threads and the waits for them run in real time: the wrapper measures
+// a caller's time-outs on the process clock and waits here in real spans.
+using RealTime = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr uint32_t kSize = static_cast<uint32_t>(kComRingSize);
@@ -163,7 +165,7 @@ struct ComPortSlot {
     // Waits under `lock` (on rxMutex) until `wanted` bytes are there, or
     // some while the read thread is idle, or the port closes; whether any
     // bytes are there.
-    bool AwaitRx(std::unique_lock<std::mutex>& lock, Clock::time_point until, uint32_t wanted) {
+    bool AwaitRx(std::unique_lock<std::mutex>& lock, RealTime::time_point until, uint32_t wanted) {
         wanted = std::clamp<uint32_t>(wanted, 1, kSize - 1);
         auto ready = [&] {
             const uint32_t used = rx.Used();
@@ -577,7 +579,7 @@ int32_t ComPortSetConfig(ComPortHandle handle, const ComPortConfig& config) {
 int32_t ComPortReadByte(ComPortHandle handle, uint8_t* byte) {
     return WithSlot(handle, [byte](ComPortSlot& slot) -> int32_t {
         std::unique_lock lock(slot.rxMutex);
-        auto until = Clock::now() + milliseconds(std::max(0, slot.config.readTimeout));
+        auto until = RealTime::now() + milliseconds(std::max(0, slot.config.readTimeout));
         if (slot.rx.Used() == 0 && !slot.AwaitRx(lock, until, 1))
             return slot.closing ? kComUnknownHandle : kComTimeout;  // closed by another thread meanwhile
         uint32_t r = slot.rx.readIndex;
@@ -616,7 +618,7 @@ int32_t ComPortReadSome(ComPortHandle handle, uint8_t* buffer, int32_t max) {
 int32_t ComPortAwaitData(ComPortHandle handle, int32_t ms, int32_t wanted) {
     return WithSlot(handle, [ms, wanted](ComPortSlot& slot) -> int32_t {
         std::unique_lock lock(slot.rxMutex);
-        const auto until = Clock::now() + milliseconds(std::max(0, ms));
+        const auto until = RealTime::now() + milliseconds(std::max(0, ms));
         const bool some = slot.rx.Used() >= static_cast<uint32_t>(std::max(wanted, 1)) ||
                           slot.AwaitRx(lock, until, static_cast<uint32_t>(std::max(wanted, 1)));
         return some ? kComOk : kComTimeout;
@@ -735,7 +737,7 @@ int32_t ComPortDrain(ComPortHandle handle) {
             return slot.tx.Used() + static_cast<uint32_t>(std::max(0, out));
         };
         auto bound = milliseconds(2000 + 2 * 10'000LL * pending() / std::max(baud, 1u));
-        auto until = Clock::now() + bound;
+        auto until = RealTime::now() + bound;
         {
             std::unique_lock lock(slot.txMutex);
             while (slot.tx.Used() > 0) {
@@ -745,7 +747,7 @@ int32_t ComPortDrain(ComPortHandle handle) {
         }
         // The device's own queue has no wake-up: look every millisecond.
         while (slot.link->OutputCount() > 0) {
-            if (Clock::now() >= until) return kComTimeout;
+            if (RealTime::now() >= until) return kComTimeout;
             std::this_thread::sleep_for(milliseconds(1));
         }
         std::this_thread::sleep_for(milliseconds(ComPortSettleMs(slot.config.baud)));

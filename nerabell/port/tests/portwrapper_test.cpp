@@ -225,14 +225,19 @@ TEST_F(ManualClockPort, AReadThatRunsOutOfBytesTimesOutOnTheClock) {
     };
     PortHandle h = Open(kTimeout);
     ASSERT_NE(h, nullptr);
+    int pumped = 0;
+    auto pump = SetMessagePump([&] { ++pumped; });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Feed(c.input);
         Restart();
+        pumped = 0;
         EXPECT_EQ(c.read(h), c.result);
         EXPECT_EQ(Elapsed(), Millis(kTimeout));
         EXPECT_EQ(PortRxPending(h), 0);
+        EXPECT_GT(pumped, 0) << "the owner's messages flow while the read waits";
     }
+    SetMessagePump(pump);
 }
 
 // The receiver's waits, down to the port's, are the clock's: the short wait
