@@ -45,7 +45,10 @@ public:
     }
     zmodem::IoStatus Write(const uint8_t* data, size_t length) override {
         const auto n = static_cast<int32_t>(length);
-        return z_.LinkWrite(data, n) == n ? zmodem::IoStatus::Ok : zmodem::IoStatus::Failed;
+        if (z_.LinkWrite(data, n) == n) return zmodem::IoStatus::Ok;
+        // Cut short by the cancel: the engine asks for it next and tells the
+        // peer to stop, where a failed line would end it without a word.
+        return z_.Cancelled() ? zmodem::IoStatus::Ok : zmodem::IoStatus::Failed;
     }
     // The port's write thread sends what was queued; End waits for it.
     zmodem::IoStatus Drain() override { return zmodem::IoStatus::Ok; }
@@ -135,7 +138,7 @@ int32_t ZModem::LinkWrite(const uint8_t* data, int32_t length) {
         if (n < 0) break;
         done += n;
         if (done < length) {
-            if (clock.Monotonic() >= until) break;
+            if (clock.Monotonic() >= until || Cancelled()) break;
             // Half a ring at a time: fewer hand-overs between this thread
             // and the port's write thread, and the ring never runs dry.
             const int32_t wanted = std::min(length - done, kComRingSize / 2);

@@ -69,8 +69,8 @@ protected:
 
     // The link under the protocol, the port by default: what is received
     // (waiting up to `timeoutMs` for the first byte; 0 when nothing came,
-    // negative when the link failed), what it takes (waiting, bounded),
-    // and whether input is waiting.
+    // negative when the link failed), what it takes (waiting, bounded, until
+    // the cancel), and whether input is waiting.
     virtual int32_t LinkRead(uint8_t* buffer, int32_t max, int timeoutMs);
     virtual int32_t LinkWrite(const uint8_t* data, int32_t length);
     virtual bool LinkInputWaiting();

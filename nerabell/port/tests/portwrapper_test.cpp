@@ -1,5 +1,9 @@
 #include "nerabell/port/portwrapper.h"
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -278,6 +282,50 @@ TEST_F(ManualClockPort, ZmodemGivesUpOnASilentSenderOnTheClock) {
         }
         EXPECT_EQ(PortClose(h), 0);
     }
+}
+
+// A Cancel while a send waits for room on a line that takes nothing more
+// ends the wait within one slice, as a cancel rather than a failed line.
+TEST_F(ManualClockPort, CancelWhileASendWaitsForRoomEndsIt) {
+    PortHandle h = Open(1000);
+    ASSERT_NE(h, nullptr);
+    const fs::path source = cfg_.path() / "big.bin";
+    std::ofstream(source, std::ios::binary) << std::string(1 << 20, 's');
+    std::atomic<bool> cancel{false}, lineRuns{false}, finished{false};
+    bool ringFull = false;
+    // The line takes nothing until the first wait that finds no room or no
+    // input, where the user cancels; it runs again once the owner's
+    // messages flow after that, which they do not while a write waits.
+    clock_.SetSettle([&] {
+        if (!cancel) {
+            ringFull = PortTxFree(h) < kComRingSize / 2;
+            cancel = true;
+        }
+    });
+    auto pump = SetMessagePump([&] {
+        if (cancel) lineRuns = true;
+    });
+    std::thread line([&] {
+        char buffer[4096];
+        while (!finished) {
+            if (!lineRuns) {
+                std::this_thread::yield();
+                continue;
+            }
+            pollfd p{Master(), POLLIN, 0};
+            if (::poll(&p, 1, 10) == 1 && ::read(Master(), buffer, sizeof buffer) <= 0) break;
+        }
+    });
+    ZModem z;
+    z.SetCancel(&cancel);
+    z.Begin(h, {});
+    Feed(fr::Hex(ZRINIT, fr::kCrc32Flags) + fr::Hex(ZRPOS, 0));
+    EXPECT_EQ(z.SendFiles({source}), ZModem::kCancelled);
+    lineRuns = true;  // for End's drain, also when the owner's messages never flowed
+    finished = true;
+    line.join();
+    SetMessagePump(pump);
+    EXPECT_TRUE(ringFull) << "the cancel came while the send waited for room";
 }
 
 TEST(PortChecksumTest, PublishedCheckValuesAndArguments) {
