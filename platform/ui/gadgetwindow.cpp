@@ -34,21 +34,20 @@ void TGadgetWindow::SetupWindow() {
     LayoutSession();
 }
 
-int TGadgetWindow::GetFontHeight() const {
-    TMemoryDC dc(1, 1);
-    dc.SelectObject(Font);
-    TEXTMETRIC tm;
-    dc.GetTextMetrics(tm);
-    return tm.tmHeight;
+const TEXTMETRIC& TGadgetWindow::FontMetrics() const {
+    if (!Measured || Measured->first != Font) {
+        TMemoryDC dc(1, 1);
+        dc.SelectObject(Font);
+        TEXTMETRIC tm;
+        dc.GetTextMetrics(tm);
+        Measured.emplace(Font, tm);
+    }
+    return Measured->second;
 }
 
-int TGadgetWindow::GetAveCharWidth() const {
-    TMemoryDC dc(1, 1);
-    dc.SelectObject(Font);
-    TEXTMETRIC tm;
-    dc.GetTextMetrics(tm);
-    return tm.tmAveCharWidth;
-}
+int TGadgetWindow::GetFontHeight() const { return FontMetrics().tmHeight; }
+
+int TGadgetWindow::GetAveCharWidth() const { return FontMetrics().tmAveCharWidth; }
 
 void TGadgetWindow::Insert(TGadget& gadget, TPlacement placement, TGadget* sibling) {
     auto it = Gadgets.end();

@@ -3,8 +3,11 @@
 // status bars.
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
+#include "platform/ui/dc.h"
 #include "platform/ui/gadget.h"
 #include "platform/ui/gdiobjects.h"
 #include "platform/ui/window.h"
@@ -66,6 +69,11 @@ protected:
     // gives it to another gadget turns this off.
     bool MessageTakesSpare = true;
     int LaidOutWidth = -1;
+
+private:
+    const TEXTMETRIC& FontMetrics() const;
+    // Layouts ask for the font's measures many times; measured once per font.
+    mutable std::optional<std::pair<TFont, TEXTMETRIC>> Measured;
 };
 
 class TControlBar : public TGadgetWindow {

@@ -63,6 +63,7 @@ struct TFont {
     bool Italic = false;
     TFont(const std::string& face = "DejaVu Sans", int height = -12, int weight = 400, bool italic = false)
         : Face(face), Height(height), Weight(weight), Italic(italic) {}
+    bool operator==(const TFont&) const = default;
 };
 
 }  // namespace owl

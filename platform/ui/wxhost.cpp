@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <tuple>
 #include <cstdlib>
 
 namespace owl {
@@ -99,7 +102,21 @@ wxBitmap StockIcon(unsigned idi) {
 wxFont ToWxFont(const TFont& f) {
     // The character height of a LOGFONT is the pixel size of the font.
     int px = std::max(1, std::abs(f.Height));
-    return wxFont(wxFontInfo(wxSize(0, px)).FaceName(wxString::FromUTF8(f.Face)).Weight(f.Weight).Italic(f.Italic));
+    // Finding the point size of a pixel size measures text at several sizes,
+    // and the program selects the same few fonts thousands of times, so each
+    // is made once. Never freed: fonts may still be selected at exit.
+    using Key = std::tuple<std::string, int, int, bool>;
+    static std::mutex lock;
+    static auto* made = new std::map<Key, wxFont>;
+    Key key{f.Face, px, f.Weight, f.Italic};
+    std::lock_guard<std::mutex> hold(lock);
+    auto it = made->find(key);
+    if (it == made->end())
+        it = made->emplace(std::move(key), wxFont(wxFontInfo(wxSize(0, px))
+                                                      .FaceName(wxString::FromUTF8(f.Face))
+                                                      .Weight(f.Weight)
+                                                      .Italic(f.Italic))).first;
+    return it->second;
 }
 
 int GetSystemMetrics(int index) {

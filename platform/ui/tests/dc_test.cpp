@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <wx/image.h>
 
+#include "platform/ui/gadgetwindow.h"
 #include "platform/ui/printer.h"
+#include "platform/ui/wxhost.h"
 #include "platform/ui/testing/guitest.h"
 #include "testsupport/realdata.h"
 
@@ -87,6 +89,41 @@ TEST_F(DcTest, TextMetricsComeFromTheLayerFont) {
     TSize w = dc.GetTextExtent("WWWW");
     TSize i = dc.GetTextExtent("iiii");
     EXPECT_GT(w.cx, 2 * i.cx);  // a proportional face, as DejaVu Sans is
+}
+
+// Fonts are made once per description; each field of it must still count.
+TEST_F(DcTest, EachFontDescriptionGivesItsOwnFont) {
+    const TFont base("DejaVu Sans", -20);
+    const TFont cases[] = {base, TFont("DejaVu Serif", -20), TFont("DejaVu Sans", -31),
+                           TFont("DejaVu Sans", -20, 700),
+                           TFont("DejaVu Sans", -20, 400, true)};
+    for (const TFont& want : cases) {
+        SCOPED_TRACE(want.Face + " " + std::to_string(want.Height) + " " + std::to_string(want.Weight) +
+                     (want.Italic ? " italic" : ""));
+        ToWxFont(base);
+        const wxFont got = ToWxFont(want);
+        EXPECT_EQ(got.GetFaceName().ToStdString(), want.Face);
+        EXPECT_EQ(got.GetWeight(), want.Weight);
+        EXPECT_EQ(got.GetStyle() == wxFONTSTYLE_ITALIC, want.Italic);
+        EXPECT_TRUE(got.IsSameAs(ToWxFont(want)));
+        EXPECT_EQ(got.IsSameAs(ToWxFont(base)), want == base);
+    }
+}
+
+class FontChangingBar : public TGadgetWindow {
+public:
+    void Use(const TFont& font) { Font = font; }
+};
+
+TEST_F(DcTest, AGadgetWindowMeasuresTheFontItHasNow) {
+    FontChangingBar bar;
+    bar.Use(TFont("DejaVu Sans", -12));
+    const int small = bar.GetFontHeight(), smallWidth = bar.GetAveCharWidth();
+    bar.Use(TFont("DejaVu Sans", -40));
+    EXPECT_GT(bar.GetFontHeight(), small + 20);
+    EXPECT_GT(bar.GetAveCharWidth(), smallWidth);
+    bar.Use(TFont("DejaVu Sans", -12));
+    EXPECT_EQ(bar.GetFontHeight(), small);
 }
 
 class TwoPages : public TPrintout {
