@@ -11,24 +11,43 @@ namespace {
 
 constexpr const char* kCardCodePage = "CP437";
 
-// The whole of `text` converted, or none when a byte or character has no
-// counterpart.
-std::optional<std::string> Convert(const char* to, const char* from, const std::string& text) {
-    const iconv_t cd = ::iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return std::nullopt;
-    std::string out(text.size() * 4 + 4, '\0');
-    char* in = const_cast<char*>(text.data());
-    size_t inLeft = text.size();
-    char* at = out.data();
-    size_t outLeft = out.size();
-    const size_t done = ::iconv(cd, &in, &inLeft, &at, &outLeft);
-    ::iconv_close(cd);
-    if (done == static_cast<size_t>(-1) || inLeft != 0)
-        return std::nullopt;
-    out.resize(out.size() - outLeft);
-    return out;
-}
+// A converter of one direction, opened once per thread: opening one loads
+// and sets up the code page's tables, which costs many times what a name's
+// conversion does, and listings convert every name.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(::iconv_open(to, from)) {}
+    ~Converter() {
+        if (Usable())
+            ::iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // The whole of `text` converted, or none when a byte or character has no
+    // counterpart.
+    std::optional<std::string> operator()(const std::string& text) {
+        if (!Usable())
+            return std::nullopt;
+        // Back to the initial state, whatever a failed conversion left.
+        ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        std::string out(text.size() * 4 + 4, '\0');
+        char* in = const_cast<char*>(text.data());
+        size_t inLeft = text.size();
+        char* at = out.data();
+        size_t outLeft = out.size();
+        const size_t done = ::iconv(cd_, &in, &inLeft, &at, &outLeft);
+        if (done == static_cast<size_t>(-1) || inLeft != 0)
+            return std::nullopt;
+        out.resize(out.size() - outLeft);
+        return out;
+    }
+
+private:
+    bool Usable() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    iconv_t cd_;
+};
 
 }  // namespace
 
@@ -80,13 +99,15 @@ std::string ShownName(const std::string& cardName) {
         '_');
     if (std::none_of(safe.begin(), safe.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
         return safe;
-    return Convert("UTF-8", kCardCodePage, safe).value_or(safe);
+    thread_local Converter fromCard("UTF-8", kCardCodePage);
+    return fromCard(safe).value_or(safe);
 }
 
 std::optional<std::string> CardBytes(const std::string& shownName) {
     if (std::none_of(shownName.begin(), shownName.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
         return shownName;
-    return Convert(kCardCodePage, "UTF-8", shownName);
+    thread_local Converter toCard(kCardCodePage, "UTF-8");
+    return toCard(shownName);
 }
 
 }  // namespace doscard

@@ -6,8 +6,6 @@
 // it was) and what was written reads back.
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "nerabell/doscard/dosmanager.h"
 #include "nerabell/doscard/testing/memorydevice.h"
 #include "nerabell/objects/cancelflag.h"
+#include "platform/os/atomicfile.h"
 #include "testsupport/fuzzinput.h"
 
 namespace {
@@ -50,13 +49,6 @@ struct Copied {
     std::string bytes;
 };
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The root's files as they read now.
 std::vector<Copied> ReadRoot(doscard::DOSCardManager& manager, const fs::path& folder) {
     std::vector<Copied> files;
@@ -70,7 +62,7 @@ std::vector<Copied> ReadRoot(doscard::DOSCardManager& manager, const fs::path& f
         const fs::path out = folder / ("r" + std::to_string(n));
         nerabell::SetEntryText(e->localPath, out.c_str());
         if (manager.CopyToPC(e))
-            files.push_back({e->name, e->tag, Slurp(out)});
+            files.push_back({e->name, e->tag, os::ReadWholeFile(out).value_or(std::string())});
     }
     nerabell::FreeDeviceFileList(list);
     return files;
@@ -81,8 +73,7 @@ void WriteOne(doscard::DOSCardManager& manager, doscardtest::MemoryDevice& devic
               const std::string& bytes) {
     const auto before = ReadRoot(manager, folder);
     const std::vector<uint8_t> card = device.bytes;
-    const fs::path local = folder / "NEWFILE.CRD";
-    std::ofstream(local, std::ios::binary) << bytes;
+    const std::string local = fuzzinput::Write("NEWFILE.CRD", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     const bool written = manager.SendFile(local.c_str()) == 1;
     if (!written && manager.Status() == doscard::kErrDamaged)
         FUZZ_CHECK(device.bytes == card);
