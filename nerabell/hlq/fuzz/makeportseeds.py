@@ -75,6 +75,14 @@ for b in xmodem(payload):
     blocks += [(b[:128], True), (b[128:], False)] if len(b) > 128 else [(b.ljust(width, b"\x1a"), True)]
 (here / "files-list-and-download").write_bytes(laid_out(1, link + link + listing + link + download + blocks))
 
+# File system, series: a DAY directory holding one V file.
+series_link = [unread] * 6 + [text("$PASHR,PRT,A,5"), text("$PASHR,RID,UZ,30,UE00,ZC00"), unread]
+series = [text("$PASHR,RID,UZ,30,UE00,ZC00"), text("$PASHR,ACK"),
+          text("$PASHR,FIL,0,OK,0,DAY123,0,0,0,0,0000010,0"), text("$PASHR,FIL,0,NOMATCH"), text("$PASHR,ACK"),
+          text("$PASHR,FIL,0,OK,0,VSIT1A01.123,0,0,0,0,0000001,500"), text("$PASHR,FIL,0,NOMATCH"),
+          text("$PASHR,ACK")]
+(here / "series-list").write_bytes(laid_out(1, series_link + series_link + series))
+
 # Host mode: text answers of 80 bytes; a host command's echo, then the
 # 80-byte header its index asks for.
 def host_text(body):

@@ -26,7 +26,6 @@ public:
     ~MemoryLineScope();
     MemoryLineScope(const MemoryLineScope&) = delete;
     MemoryLineScope& operator=(const MemoryLineScope&) = delete;
-    os::ManualClock& Clock() { return clock_; }
 
 private:
     os::ManualClock clock_;
