@@ -324,13 +324,14 @@ uint32_t PortWaitMs(PortHandle, uint32_t milliseconds) {
     // thousands for a receiver search; real time is pumped in short slices
     // rather than spinning the processor.
     clock.AwaitFor(std::chrono::milliseconds(milliseconds), [](std::chrono::milliseconds real) {
-        const auto until = std::chrono::steady_clock::now() + real;
+        using Steady = std::chrono::steady_clock;
+        const auto until = Steady::now() + real;
         for (;;) {
             PumpMessages();
-            const auto left = until - std::chrono::steady_clock::now();
-            if (left <= std::chrono::steady_clock::duration::zero())
+            const auto left = until - Steady::now();
+            if (left <= Steady::duration::zero())
                 return false;
-            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(5)));
+            std::this_thread::sleep_for(std::min<Steady::duration>(left, std::chrono::milliseconds(5)));
         }
     });
     return elapsed();
