@@ -80,6 +80,9 @@ bool PortRxReady(PortHandle handle, int32_t count, Millis real) {
 }
 
 bool PortAwaitRx(PortHandle handle, int32_t count, int32_t ms) {
+    // A reply read byte by byte mostly finds its bytes there already.
+    if (PortRxPending(handle) >= count)
+        return true;
     return os::CurrentClock().AwaitFor(Millis(std::max(0, ms)),
                                        [&](Millis real) { return PortRxReady(handle, count, real); });
 }

@@ -293,13 +293,22 @@ uint32_t PortWaitMs(PortHandle, uint32_t milliseconds) {
         return static_cast<uint32_t>(
             std::chrono::duration_cast<std::chrono::milliseconds>(clock.Monotonic() - start).count());
     };
-    // Pumps in short slices rather than spinning the processor.
-    while (elapsed() < milliseconds) {
-        PumpMessages();
-        auto left = milliseconds - elapsed();
-        if (left > 0 && left <= milliseconds)
-            clock.SleepFor(std::chrono::milliseconds(std::min<uint32_t>(left, 5)));
-    }
+    if (milliseconds == 0)
+        return 0;
+    // One wait of the clock: a manual clock passes it in one step, not in
+    // thousands for a receiver search; real time is pumped in short slices
+    // rather than spinning the processor.
+    clock.AwaitFor(std::chrono::milliseconds(milliseconds), [](std::chrono::milliseconds real) {
+        using Steady = std::chrono::steady_clock;
+        const auto until = Steady::now() + real;
+        for (;;) {
+            PumpMessages();
+            const auto left = until - Steady::now();
+            if (left <= Steady::duration::zero())
+                return false;
+            std::this_thread::sleep_for(std::min<Steady::duration>(left, std::chrono::milliseconds(5)));
+        }
+    });
     return elapsed();
 }
 
