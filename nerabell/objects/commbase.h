@@ -8,7 +8,8 @@
 //
 // Results are 1 for success and 0 for failure; on failure ErrorText says
 // why. Every wait is bounded by the read time-out: the port wrapper's, or
-// for line reads the object's own waits on the port as a byte transport.
+// for line reads and block exchanges the object's own waits on the port as
+// a byte transport.
 
 #include <cstdint>
 #include <functional>
