@@ -1,6 +1,7 @@
 #include "indep/ncmc/ncmc.h"
 
-#include <algorithm>
+#include <optional>
+#include <string>
 
 #include "platform/os/clock.h"
 #include "platform/protocol/checksum.h"
@@ -41,65 +42,56 @@ size_t FrameAt(std::span<const uint8_t> bytes)
     return sum == FrameSum(bytes.data(), n) ? n : 0;
 }
 
-bool NcmcReader::Next(uint8_t* byte)
+NcmcReader::NcmcReader(Source source)
+    : source_(std::move(source)),
+      framer_([this] {
+          protocol::Framer::Rules rules;
+          rules.sync = std::string(1, static_cast<char>(kStart));
+          rules.headerLength = kHeaderSize;
+          rules.frameLength = [](const uint8_t* h) -> std::optional<size_t> {
+              if (h[2] != static_cast<uint8_t>(255 - h[1]))
+                  return std::nullopt;
+              return kHeaderSize + h[3] + kSumSize;
+          };
+          rules.check = [this](const uint8_t* frame, size_t length) {
+              const size_t n = length - kSumSize;
+              const bool taken = FrameAt({frame, length}) == n && n - 2 <= limit_;
+              wholeRefused_ = wholeRefused_ || !taken;
+              return taken;
+          };
+          rules.maxFrame = kMaxFrame + kSumSize;
+          return rules;
+      }())
 {
-    if (!pushback_.empty()) {
-        *byte = pushback_.front();
-        pushback_.erase(pushback_.begin());
-        return true;
-    }
-    return source_.readByte(byte);
-}
-
-bool NcmcReader::Reject(const std::vector<uint8_t>& candidate)
-{
-    const auto next = std::find(candidate.begin() + 1, candidate.end(), kStart);
-    const size_t keep = static_cast<size_t>(candidate.end() - next);
-    if (pushback_.size() + keep > kPushbackSize)
-        return false;
-    pushback_.insert(pushback_.begin(), next, candidate.end());
-    return true;
 }
 
 NcmcReader::Status NcmcReader::ReadFrame(std::vector<uint8_t>& frame, size_t limit, std::chrono::milliseconds syncBound)
 {
     os::Clock& clock = source_.clock ? *source_.clock : os::CurrentClock();
     auto t0 = clock.Monotonic();
-    for (bool wholeCandidate = false;;) {
-        if (source_.cancelled && source_.cancelled())
+    limit_ = limit;
+    wholeRefused_ = false;
+    for (uint64_t looked = framer_.Rejected() + 1;;) {
+        // At the start and after each refused candidate.
+        if (framer_.Rejected() != looked && source_.cancelled && source_.cancelled())
             return Status::kCancelled;
-        // A refused header keeps the sync bound running; a whole candidate
-        // refused starts it again.
-        if (wholeCandidate)
-            t0 = clock.Monotonic();
-        frame.clear();
-        uint8_t b = 0;
-        do {
-            if (!Next(&b))
-                return Status::kReadFailed;
-            if (b != kStart && clock.Monotonic() - t0 > syncBound)
-                return Status::kSyncTimeout;
-        } while (b != kStart);
-        frame.push_back(b);
-        // The header, then (when it is sound) the payload and the sum: all
-        // of them are the candidate, read again from its next start byte
-        // when it is refused.
-        size_t whole = kHeaderSize;
-        while (frame.size() < whole) {
-            if (!Next(&b))
-                return Status::kReadFailed;
-            frame.push_back(b);
-            if (frame.size() == kHeaderSize && frame[2] == static_cast<uint8_t>(255 - frame[1]))
-                whole = kHeaderSize + frame[3] + kSumSize;
-        }
-        const size_t n = whole - kSumSize;
-        if (whole > kHeaderSize && FrameAt(frame) == n && n - 2 <= limit) {
-            frame.resize(n);
+        looked = framer_.Rejected();
+        if (auto whole = framer_.Next()) {
+            frame.assign(whole->begin(), whole->end() - kSumSize);
             return Status::kOk;
         }
-        if (!Reject(frame))
-            return Status::kOverflow;
-        wholeCandidate = whole > kHeaderSize;
+        // A refused header keeps the sync bound running; a whole candidate
+        // refused starts it again.
+        if (wholeRefused_) {
+            t0 = clock.Monotonic();
+            wholeRefused_ = false;
+        }
+        uint8_t b = 0;
+        if (!source_.readByte(&b))
+            return Status::kReadFailed;
+        if (framer_.Pending() == 0 && b != kStart && clock.Monotonic() - t0 > syncBound)
+            return Status::kSyncTimeout;
+        framer_.Feed(&b, 1);
     }
 }
 

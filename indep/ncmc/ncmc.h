@@ -4,10 +4,11 @@
 // (255 - id), payload length n, n payload bytes, then the 16-bit byte sum of
 // everything before it, low byte first.
 //
-// NcmcReader is the one reader of these frames on a link. Its resync rule:
-// a candidate whose header or sum is wrong, or that is longer than the
-// caller takes, is read again from its next 0x01 on (its sum bytes too, so
-// a frame that begins there is not lost), out of a bounded pushback buffer.
+// NcmcReader is the one reader of these frames on a link. It cuts them with
+// the protocol framer, whose resync rule is theirs: a candidate whose header
+// or sum is wrong, or that is longer than the caller takes, is read again
+// from its next 0x01 on (its sum bytes too, so a frame that begins there is
+// not lost).
 
 #include <chrono>
 #include <cstddef>
@@ -15,6 +16,8 @@
 #include <functional>
 #include <span>
 #include <vector>
+
+#include "platform/protocol/framer.h"
 
 namespace os {
 class Clock;
@@ -37,7 +40,7 @@ inline constexpr size_t kSumSize = 2;
 inline constexpr size_t kMaxPayload = 255;
 // The longest frame without its sum.
 inline constexpr size_t kMaxFrame = kHeaderSize + kMaxPayload;
-// Bytes a reader keeps to read again; more ends the read.
+// The most bytes a reader holds to read again.
 inline constexpr size_t kPushbackSize = 300;
 
 // The sum that follows a frame.
@@ -59,16 +62,20 @@ size_t FrameAt(std::span<const uint8_t> bytes);
 
 class NcmcReader {
 public:
-    enum class Status { kOk, kReadFailed, kCancelled, kSyncTimeout, kOverflow };
+    enum class Status { kOk, kReadFailed, kCancelled, kSyncTimeout };
     struct Source {
         // One byte of the link; false on a time-out or an error.
         std::function<bool(uint8_t*)> readByte;
-        // Polled before each frame; true ends the read.
+        // Polled at the start and after each refused candidate; true ends
+        // the read.
         std::function<bool()> cancelled;
         // The sync bound's clock; the process's current one when none.
         os::Clock* clock = nullptr;
     };
-    explicit NcmcReader(Source source) : source_(std::move(source)) {}
+    explicit NcmcReader(Source source);
+    // The framer's check refers to this reader.
+    NcmcReader(const NcmcReader&) = delete;
+    NcmcReader& operator=(const NcmcReader&) = delete;
 
     // One verified frame of at most limit + 2 bytes (`frame` gets it without
     // its sum). Bytes of a rejected candidate from its next 0x01 on are read
@@ -76,16 +83,14 @@ public:
     Status ReadFrame(std::vector<uint8_t>& frame, size_t limit,
                      std::chrono::milliseconds syncBound = std::chrono::milliseconds(2000));
     // Forgets bytes kept to read again (each operation starts clean).
-    void Clear() { pushback_.clear(); }
-    size_t Pending() const { return pushback_.size(); }
+    void Clear() { framer_.Clear(); }
+    size_t Pending() const { return framer_.Pending(); }
 
 private:
-    bool Next(uint8_t* byte);
-    // Keeps the candidate's bytes from its next start byte on to read again.
-    bool Reject(const std::vector<uint8_t>& candidate);
-
     Source source_;
-    std::vector<uint8_t> pushback_;
+    size_t limit_ = kMaxFrame - 2;  // of the read under way
+    bool wholeRefused_ = false;     // a whole candidate failed since the last look
+    protocol::Framer framer_;
 };
 
 }  // namespace ncmc

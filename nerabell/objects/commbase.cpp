@@ -1,7 +1,11 @@
 #include "nerabell/objects/commbase.h"
 
+#include <algorithm>
+#include <string>
+
 #include "nerabell/objects/cancelflag.h"
 #include "nerabell/objects/texts.h"
+#include "platform/protocol/linkio.h"
 
 namespace nerabell {
 
@@ -9,6 +13,10 @@ CommBase::CommBase(const SerialSettings* settings) : settings_(settings) {
     waits_.SetIdle([] {
         port::PumpMessages();
         return CancelSet() ? transport::WaitContext::kCancelled : 0;
+    });
+    blockWaits_.SetIdle([] {
+        port::PumpMessages();
+        return 0;
     });
 }
 
@@ -81,60 +89,98 @@ int32_t CommBase::OpenPort() {
     return 1;
 }
 
+protocol::ExchangeRules CommBase::BlockRules() const {
+    protocol::ExchangeRules rules;
+    rules.tries = 1;
+    rules.replyWait = ReadWait();
+    rules.perByte = true;
+    rules.answerReads = retryCount_;
+    rules.replies.stop = std::string(1, static_cast<char>(kCan));
+    return rules;
+}
+
 int32_t CommBase::WaitAck() {
-    for (int32_t attempt = 0; attempt < retryCount_; ++attempt) {
-        reply_ = 0;
-        if (!port::PortReadByte(port_, &reply_)) {
-            reply_ = 0;
-            continue;
-        }
-        switch (reply_) {
-            case kEot:
-            case kAck:
-                return 1;
-            case kNak:
-                StoreError(kErrCommsData);
-                return 0;
-            case kCan:
-                StoreError(kErrAborted);
-                return 0;
-            default:
-                break;
-        }
+    if (!link_) {
+        StoreError(kErrNoResponse);
+        return 0;
     }
-    StoreError(kErrNoResponse);
-    return 0;
+    protocol::ExchangeRules rules = BlockRules();
+    rules.replies.done += static_cast<char>(kEot);
+    switch (protocol::AwaitReply(*link_, blockWaits_, rules, &reply_)) {
+        case protocol::Exchange::Done:
+            return 1;
+        case protocol::Exchange::Refused:
+            StoreError(kErrCommsData);
+            return 0;
+        case protocol::Exchange::Ended:
+            StoreError(kErrAborted);
+            return 0;
+        default:
+            StoreError(kErrNoResponse);
+            return 0;
+    }
 }
 
 int32_t CommBase::SendBlock(const uint8_t* data, int32_t length) {
+    if (!link_)
+        return 0;
+    // An EOT acknowledges no block: it is sent again.
+    protocol::ExchangeRules rules = BlockRules();
+    rules.replies.refused += static_cast<char>(kEot);
+    rules.stop = [] { return CancelSet(); };
+    const std::string block(reinterpret_cast<const char*>(data), static_cast<size_t>(std::max(length, 0)));
     for (int32_t attempt = 0; attempt < retryCount_; ++attempt) {
-        if (CancelSet())
-            return 0;
-        const int32_t queued = port::PortWrite(port_, data, length);
-        if (CancelSet())
-            return 0;
-        if (queued == 0)
-            continue;
-        WaitAck();
-        if (reply_ == kCan)
-            return 0;
-        if (reply_ == kAck)
-            return 1;
+        // Each answer is reported as it comes: a NAK's text stays after a later ACK.
+        switch (protocol::SendBlock(*link_, blockWaits_, block, rules, &reply_)) {
+            case protocol::Exchange::Done:
+                return 1;
+            case protocol::Exchange::Refused:
+                if (reply_ == kNak)
+                    StoreError(kErrCommsData);
+                break;
+            case protocol::Exchange::Ended:
+                StoreError(kErrAborted);
+                return 0;
+            case protocol::Exchange::NoAnswer:
+                StoreError(kErrNoResponse);
+                break;
+            case protocol::Exchange::Stopped:
+                return 0;
+            case protocol::Exchange::Failed:
+                StoreError(kErrNoResponse);
+                return 0;
+        }
     }
     return 0;
 }
 
 int32_t CommBase::ReceiveBlock(uint8_t* buffer, int32_t count, const BlockCheck& check) {
-    const int32_t got = port::PortRead(port_, buffer, count);
+    if (!link_) {
+        StoreError(kErrReceiveBuffer);
+        return 0;
+    }
+    const auto length = static_cast<size_t>(std::max(count, 0));
+    protocol::Framer::Rules shape;
+    shape.frameLength = [length](const uint8_t*) { return length; };
+    if (check)
+        shape.check = [&check](const uint8_t* block, size_t n) { return check(block, static_cast<int32_t>(n)); };
+    shape.maxFrame = length;
+    protocol::Framer framer(std::move(shape));
+    protocol::ExchangeRules rules = BlockRules();
+    rules.dropDamaged = true;
+    protocol::Framer::Frame block;
     int32_t result = 0;
-    if (got == count && (!check || check(buffer, count))) {
-        result = port::PortPutByte(port_, kAck) ? 1 : 0;
-    } else {
-        // Whatever is left of a damaged or short block goes, so that the
-        // block sent again is read from its start.
-        port::PortFlushRx(port_);
-        port::PortPutByte(port_, kNak);
-        StoreError(got == 0 ? kErrReceiveBuffer : kErrCommsData);
+    switch (protocol::ReceiveBlock(*link_, blockWaits_, framer, rules, &block)) {
+        case protocol::Exchange::Done:
+            std::copy(block.begin(), block.end(), buffer);
+            result = 1;
+            break;
+        case protocol::Exchange::NoAnswer:
+            StoreError(kErrReceiveBuffer);
+            break;
+        default:
+            StoreError(kErrCommsData);
+            break;
     }
     if (CancelSet())
         result = 0;

@@ -8,7 +8,8 @@
 //
 // Results are 1 for success and 0 for failure; on failure ErrorText says
 // why. Every wait is bounded by the read time-out: the port wrapper's, or
-// for line reads the object's own waits on the port as a byte transport.
+// for line reads and block exchanges the object's own waits on the port as
+// a byte transport.
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "nerabell/port/porttransport.h"
 #include "nerabell/port/portwrapper.h"
 #include "platform/com/ptr.h"
+#include "platform/protocol/linkio.h"
 #include "platform/transport/transport.h"
 
 namespace nerabell {
@@ -142,11 +144,18 @@ protected:
     int32_t retryCount_ = kRetries;
 
 private:
+    // One try of a block exchange; each byte of an answer or block waits
+    // the read time-out.
+    protocol::ExchangeRules BlockRules() const;
+
     uint8_t reply_ = 0;
     std::string errorText_;
     port::PortHandle port_ = nullptr;
     std::unique_ptr<port::PortTransport> link_;
     transport::WaitContext waits_;
+    // A block exchange is not cut short by the cancel: it looks at it only
+    // between tries, and a block read to its end is answered.
+    transport::WaitContext blockWaits_;
     StatusCallback status_;
     ProgressCallback progress_;
     const SerialSettings* settings_;

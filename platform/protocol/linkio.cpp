@@ -1,5 +1,7 @@
 #include "platform/protocol/linkio.h"
 
+#include <algorithm>
+
 namespace protocol {
 
 namespace {
@@ -53,77 +55,100 @@ Io ReadLine(ByteTransport& link, WaitContext& waits, int terminator, size_t room
     return ReadLineBy(link, waits, terminator, room, [&] { return waits.After(gap); }, line, full);
 }
 
-Io ReadFrame(ByteTransport& link, WaitContext& waits, Framer& framer, const Deadline& deadline,
-             Framer::Frame* frame) {
-    for (;;) {
-        if (auto next = framer.Next()) {
-            *frame = std::move(*next);
-            return Io::Ok;
-        }
-        uint8_t buffer[256];
+Exchange AwaitReply(ByteTransport& link, WaitContext& waits, const ExchangeRules& rules, uint8_t* reply) {
+    const Replies& r = rules.replies;
+    const Deadline whole = waits.After(rules.replyWait);
+    uint8_t last = 0;
+    Exchange outcome = Exchange::NoAnswer;
+    for (int reads = 0; !rules.perByte || reads < rules.answerReads; ++reads) {
+        uint8_t c = 0;
         size_t got = 0;
-        Io io = transport::Read(link, waits, buffer, sizeof buffer, &got, deadline);
-        if (io != Io::Ok)
-            return io;
-        framer.Feed(buffer, got);
+        const Io io = transport::Read(link, waits, &c, 1, &got, rules.perByte ? waits.After(rules.replyWait) : whole);
+        if (io == Io::Timeout) {
+            if (!rules.perByte)
+                break;
+            continue;
+        }
+        if (io != Io::Ok) {
+            outcome = Ended(io);
+            break;
+        }
+        last = c;
+        const auto in = [c](const std::string& bytes) { return bytes.find(static_cast<char>(c)) != std::string::npos; };
+        if (in(r.done) || in(r.refused) || in(r.stop)) {
+            outcome = in(r.done) ? Exchange::Done : in(r.refused) ? Exchange::Refused : Exchange::Ended;
+            break;
+        }
     }
+    if (reply)
+        *reply = last;
+    return outcome;
 }
 
-Exchange SendBlock(ByteTransport& link, WaitContext& waits, const std::string& block, const ExchangeRules& rules) {
-    bool refused = false;
+Exchange SendBlock(ByteTransport& link, WaitContext& waits, const std::string& block, const ExchangeRules& rules,
+                   uint8_t* reply) {
+    const auto stopped = [&] { return rules.stop && rules.stop(); };
+    Exchange outcome = Exchange::NoAnswer;
     for (int tries = 0; tries < rules.tries; ++tries) {
+        if (stopped())
+            return Exchange::Stopped;
         if (Io io = WriteAll(link, waits, block, rules); io != Io::Ok)
             return Ended(io);
-        const Deadline deadline = waits.After(rules.replyWait);
-        for (;;) {
-            uint8_t c = 0;
-            size_t got = 0;
-            Io io = transport::Read(link, waits, &c, 1, &got, deadline);
-            if (io == Io::Timeout)
-                break;
-            if (io != Io::Ok)
-                return Ended(io);
-            if (c == rules.ack)
-                return Exchange::Done;
-            if (c == rules.nak) {
-                refused = true;
-                break;
-            }
-        }
+        // The answer is waited for once the block has left (a line that
+        // holds it longer leaves the rest to the answer's wait).
+        if (Io io = transport::Drain(link, waits, waits.After(rules.replyWait)); io != Io::Ok && io != Io::Timeout)
+            return Ended(io);
+        if (stopped())
+            return Exchange::Stopped;
+        outcome = AwaitReply(link, waits, rules, reply);
+        if (outcome != Exchange::Refused && outcome != Exchange::NoAnswer)
+            return outcome;
     }
-    return refused ? Exchange::Refused : Exchange::NoAnswer;
+    return outcome;
 }
 
 Exchange ReceiveBlock(ByteTransport& link, WaitContext& waits, Framer& framer, const ExchangeRules& rules,
                       Framer::Frame* block) {
-    bool damaged = false;
+    const auto answer = [&](uint8_t byte) {
+        const Io io = WriteAll(link, waits, std::string(1, static_cast<char>(byte)), rules);
+        return io == Io::Ok ? Exchange::Done : Ended(io);
+    };
+    const uint8_t ack = rules.replies.done.empty() ? kAck : static_cast<uint8_t>(rules.replies.done[0]);
+    const uint8_t nak = rules.replies.refused.empty() ? kNak : static_cast<uint8_t>(rules.replies.refused[0]);
+    Exchange outcome = Exchange::NoAnswer;
     for (int tries = 0; tries < rules.tries; ++tries) {
         const uint64_t rejectedBefore = framer.Rejected();
-        const Deadline deadline = waits.After(rules.replyWait);
+        const Deadline whole = waits.After(rules.replyWait);
         Io io = Io::Ok;
-        // Until a frame, a damaged one, or the time runs out.
-        while (framer.Rejected() == rejectedBefore) {
+        // Until a frame, a damaged one, or the time runs out. A frame may
+        // begin inside a damaged one: its bytes are read before the answer.
+        for (;;) {
             if (auto next = framer.Next()) {
                 *block = std::move(*next);
-                Io answered = WriteAll(link, waits, std::string(1, static_cast<char>(rules.ack)), rules);
-                return answered == Io::Ok ? Exchange::Done : Ended(answered);
+                return answer(ack);
             }
-            if (framer.Rejected() != rejectedBefore)
+            if (framer.Rejected() != rejectedBefore && (rules.dropDamaged || framer.Pending() == 0))
                 break;
             uint8_t buffer[256];
             size_t got = 0;
-            io = transport::Read(link, waits, buffer, sizeof buffer, &got, deadline);
+            io = transport::Read(link, waits, buffer, std::min(sizeof buffer, framer.Missing()), &got,
+                                 rules.perByte ? waits.After(rules.replyWait) : whole);
             if (io != Io::Ok)
                 break;
             framer.Feed(buffer, got);
         }
         if (io != Io::Ok && io != Io::Timeout)
             return Ended(io);
-        damaged = damaged || framer.Rejected() != rejectedBefore;
-        if (Io answered = WriteAll(link, waits, std::string(1, static_cast<char>(rules.nak)), rules); answered != Io::Ok)
-            return Ended(answered);
+        const bool damaged = framer.Rejected() != rejectedBefore || framer.Pending() > 0;
+        outcome = damaged ? Exchange::Refused : Exchange::NoAnswer;
+        if (damaged && rules.dropDamaged) {
+            framer.Clear();
+            link.PurgeInput();
+        }
+        if (Exchange answered = answer(nak); answered != Exchange::Done)
+            return answered;
     }
-    return damaged ? Exchange::Refused : Exchange::NoAnswer;
+    return outcome;
 }
 
 }  // namespace protocol

@@ -1,8 +1,9 @@
 #pragma once
 // Protocol reads and exchanges on a byte transport, every wait bounded by a
 // deadline of the session's clock: whole lines (the receivers' line rule),
-// frames, and blocks sent and received with ACK/NAK and retries.
+// and blocks sent and received with their answers and retries.
 
+#include <functional>
 #include <string>
 
 #include "platform/protocol/framer.h"
@@ -28,31 +29,53 @@ Io ReadLine(ByteTransport& link, WaitContext& waits, int terminator, size_t room
 Io ReadLine(ByteTransport& link, WaitContext& waits, int terminator, size_t room, transport::Millis gap,
             std::string* line, bool* full = nullptr);
 
-// Feeds the framer from the transport until it gives a frame.
-Io ReadFrame(ByteTransport& link, WaitContext& waits, Framer& framer, const Deadline& deadline, Framer::Frame* frame);
-
 inline constexpr uint8_t kAck = 0x06;
 inline constexpr uint8_t kNak = 0x15;
 
+// What the answer bytes of a block exchange mean; any other byte is noise.
+struct Replies {
+    std::string done{char(kAck)};
+    std::string refused{char(kNak)};  // send the block again
+    std::string stop;                 // the peer ends the exchange at once
+};
+
 struct ExchangeRules {
     int tries = 3;
-    std::chrono::milliseconds replyWait{1000};  // for each answer (or block)
-    uint8_t ack = kAck, nak = kNak;
+    // For each answer (or block); with `perByte`, for each of its bytes.
+    std::chrono::milliseconds replyWait{1000};
+    Replies replies;
+    // Answers and blocks may pause `replyWait` before each byte however long
+    // they take; an answer is then given up after `answerReads` reads that
+    // met silence or noise.
+    bool perByte = false;
+    int answerReads = 1;
+    // A damaged or short block goes with what is queued behind it, so that
+    // the block sent again is read from its start.
+    bool dropDamaged = false;
+    // Looked at before each try and after each block written; true stops
+    // the exchange (a cancel that must not cut a wait short).
+    std::function<bool()> stop;
 };
 
 enum class Exchange : uint8_t {
     Done,      // acknowledged (sending) or received and acknowledged
-    Refused,   // every try was answered NAK (sending) or was damaged (receiving)
-    NoAnswer,  // every try met silence
-    Stopped,   // the session's idle work or cancel ended it
+    Refused,   // the last try was refused (sending) or was damaged or cut short (receiving)
+    NoAnswer,  // the last try met silence (or only noise)
+    Ended,     // the peer's stop reply
+    Stopped,   // the rules' stop, the session's idle work or cancel ended it
     Failed,    // the link failed
 };
 
-// Sends the block and waits for the peer's ACK; a NAK or silence sends it
-// again, up to `tries` times. Other bytes in the answer are line noise.
-Exchange SendBlock(ByteTransport& link, WaitContext& waits, const std::string& block, const ExchangeRules& rules);
-// Receives one block through the framer and answers ACK; a damaged block or
-// silence is answered NAK (so the peer sends again), up to `tries` times.
+// Reads the answer to a block by the rules' replies: Done, Refused, Ended,
+// or NoAnswer. *reply: the last byte read (0 when none came).
+Exchange AwaitReply(ByteTransport& link, WaitContext& waits, const ExchangeRules& rules, uint8_t* reply = nullptr);
+// Sends the block (waiting until it has left) and reads the answer; a
+// refusal or silence sends it again, up to `tries` times.
+Exchange SendBlock(ByteTransport& link, WaitContext& waits, const std::string& block, const ExchangeRules& rules,
+                   uint8_t* reply = nullptr);
+// Receives one block through the framer and answers ACK; a damaged or
+// short block or silence is answered NAK (so the peer sends again), up to
+// `tries` times. Nothing past the block is read.
 Exchange ReceiveBlock(ByteTransport& link, WaitContext& waits, Framer& framer, const ExchangeRules& rules,
                       Framer::Frame* block);
 

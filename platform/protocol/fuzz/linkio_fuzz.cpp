@@ -1,4 +1,4 @@
-// Lines, frames and block exchanges read from a line that delivers any
+// Lines and block exchanges read from a line that delivers any
 // bytes in slices. A line read is exactly the bytes taken up to its end; no
 // read takes more than arrived; every loop ends once the peer hangs up.
 //
@@ -95,17 +95,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     protocol::Framer framer(BlockRules());
     protocol::Framer::Frame frame;
-    // Frames up to an empty one (then the block exchanges follow).
+    protocol::ExchangeRules rules;
+    rules.replyWait = 100ms;
+    // Blocks received one try each up to an empty one (then the sent block
+    // and a last received one follow).
+    rules.tries = 1;
     for (int i = 0; i < 4; ++i) {
-        if (protocol::ReadFrame(link, waits, framer, waits.After(100ms), &frame) != Io::Ok)
+        if (protocol::ReceiveBlock(link, waits, framer, rules, &frame) != Exchange::Done)
             break;
         CheckFrame(frame);
         if (frame.size() == kHeader + 1)
             break;
     }
-
-    protocol::ExchangeRules rules;
-    rules.replyWait = 100ms;
+    rules.tries = 3;
     const size_t writes = link.Writes();
     const Exchange sent = protocol::SendBlock(link, waits, "block", rules);
     FUZZ_CHECK(link.Writes() - writes <= size_t(rules.tries));

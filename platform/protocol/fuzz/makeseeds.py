@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # Writes the seeds of platform_protocol_fuzz_linkio (testsupport/slicedlink.h):
-# lines up to an empty one, frames up to an empty one, then the answers to a
+# lines up to an empty one, blocks received up to an empty one, then the answers to a
 # sent block (NAK, then ACK to the second try) and a block received.
 import pathlib
 

@@ -73,9 +73,47 @@ TEST(Framer, FindsFramesAndResynchronisesAfterDamage) {
     }
 }
 
-TEST(Framer, RulesWithoutSyncOrLengthAreRefused) {
+// Read as a link reader does, never more than Missing(): no frame is found
+// later, and none is read past (nothing is held once a frame is out).
+TEST(Framer, ReadingWhatIsMissingNeverTakesABytePastAFrame) {
+    std::string damaged = Frame("LOST");
+    damaged[4] ^= 0x01;
+    for (const std::string& stream : {Frame("one") + Frame("two"), "\x01\xAA\x13"s + Frame("a") + "\xAA" + Frame(""),
+                                      damaged + Frame("next"), "\xAA\x44\x7F"s + Frame("ok")}) {
+        SCOPED_TRACE(stream);
+        Framer whole(Rules()), reader(Rules());
+        const std::vector<std::string> expected = Cut(stream, stream.size(), &whole);
+        std::vector<std::string> frames;
+        for (size_t at = 0; at < stream.size();) {
+            const size_t n = std::min(reader.Missing(), stream.size() - at);
+            ASSERT_GT(n, 0u);
+            reader.Feed(reinterpret_cast<const uint8_t*>(stream.data() + at), n);
+            at += n;
+            while (auto f = reader.Next()) {
+                frames.emplace_back(f->begin(), f->end());
+                EXPECT_EQ(reader.Pending(), 0u);
+            }
+        }
+        EXPECT_EQ(frames, expected);
+    }
+}
+
+// Without a sync pattern frames follow one another; a damaged one is left a
+// byte at a time.
+TEST(Framer, FixedFramesWithoutSync) {
+    Framer::Rules r;
+    r.frameLength = [](const uint8_t*) { return size_t{4}; };
+    r.check = [](const uint8_t* f, size_t n) { return checksum::Sum8(f, n - 1) == f[n - 1]; };
+    Framer framer(r);
+    EXPECT_EQ(framer.Missing(), 4u);
+    const std::string stream = "ab\x01\xC4"s + "ab\x01\x07" + "cd\x01\xC8";
+    EXPECT_EQ(Cut(stream, 1, &framer), (std::vector<std::string>{"ab\x01\xC4"s, "cd\x01\xC8"s}));
+    EXPECT_EQ(framer.Rejected(), 4u);
+}
+
+TEST(Framer, RulesWithoutALengthCoveringTheSyncAreRefused) {
     Framer::Rules r = Rules();
-    r.sync.clear();
+    r.frameLength = nullptr;
     EXPECT_THROW(Framer{r}, std::invalid_argument);
     r = Rules();
     r.headerLength = 1;

@@ -237,4 +237,99 @@ TEST_F(LinkIo, ReceivedBlockIsAnsweredNakUntilItArrivesWhole) {
     EXPECT_EQ(PeerHeard(), std::string(3, char(protocol::kNak)));
 }
 
+// The answer alphabet, read within one wait or a byte at a time.
+TEST_F(LinkIo, AwaitReplyReadsTheAnswerByItsAlphabet) {
+    protocol::ExchangeRules rules;
+    rules.replyWait = 2s;
+    rules.replies.done = "\x06\x04";
+    rules.replies.stop = "\x18";
+    struct Case {
+        const char* what;
+        std::string answer;
+        bool perByte;
+        Exchange outcome;
+        uint8_t reply;
+        std::chrono::seconds took;
+    } cases[] = {
+        {"ack after noise", "ab\x06", false, Exchange::Done, 0x06, 0s},
+        {"a second done byte", "\x04", false, Exchange::Done, 0x04, 0s},
+        {"refused", "\x15", false, Exchange::Refused, 0x15, 0s},
+        {"stop", "x\x18\x06", false, Exchange::Ended, 0x18, 0s},
+        {"silence", "", false, Exchange::NoAnswer, 0, 2s},
+        {"noise only", "abc", false, Exchange::NoAnswer, 'c', 2s},
+        {"per byte: within the reads", "a\x06", true, Exchange::Done, 0x06, 0s},
+        {"per byte: noise uses up the reads", "abc\x06", true, Exchange::NoAnswer, 'c', 0s},
+        {"per byte: silences count", "a", true, Exchange::NoAnswer, 'a', 4s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        link_->PurgeInput();
+        PeerSends(c.answer);
+        rules.perByte = c.perByte;
+        rules.answerReads = 3;
+        const auto start = clock_.Monotonic();
+        uint8_t reply = 0xFF;
+        EXPECT_EQ(protocol::AwaitReply(*link_, waits_, rules, &reply), c.outcome);
+        EXPECT_EQ(reply, c.reply);
+        EXPECT_EQ(clock_.Monotonic() - start, c.took);
+    }
+}
+
+// The rules' stop is looked at before each try and once the block is out;
+// a stop answer ends the exchange at once.
+TEST_F(LinkIo, SendBlockStopsOnTheRulesOrThePeer) {
+    protocol::ExchangeRules rules;
+    rules.replies.stop = "\x18";
+    int looks = 0;
+    rules.stop = [&looks] { return ++looks == 2; };
+    PeerSends("\x06");
+    EXPECT_EQ(protocol::SendBlock(*link_, waits_, "B", rules), Exchange::Stopped);
+    EXPECT_EQ(PeerHeard(), "B");
+    rules.stop = nullptr;
+    link_->PurgeInput();
+    PeerSends("\x18\x06");
+    uint8_t reply = 0;
+    EXPECT_EQ(protocol::SendBlock(*link_, waits_, "B", rules, &reply), Exchange::Ended);
+    EXPECT_EQ(reply, 0x18);
+    EXPECT_EQ(PeerHeard(), "B");
+}
+
+// A block of a fixed length without sync: read to its end and no further;
+// a damaged or short one goes with what is queued behind it.
+TEST_F(LinkIo, FixedBlocksWithoutSyncAreReadExactlyAndDamageIsDropped) {
+    protocol::Framer::Rules shape;
+    shape.frameLength = [](const uint8_t*) { return size_t{4}; };
+    shape.check = [](const uint8_t* f, size_t n) { return checksum::Sum8(f, n - 1) == f[n - 1]; };
+    protocol::ExchangeRules rules;
+    rules.tries = 1;
+    rules.perByte = true;
+    rules.dropDamaged = true;
+    struct Case {
+        const char* what;
+        std::string sent;
+        Exchange outcome;
+        char answer;
+        int left;  // bytes still queued after the exchange
+    } cases[] = {
+        {"sound, the next one behind it", "ab\x01\xC4" "cd\x01\xC8", Exchange::Done, char(protocol::kAck), 4},
+        {"damaged", "ab\x01\x07" "cd\x01\xC8", Exchange::Refused, char(protocol::kNak), 0},
+        {"short", "ab", Exchange::Refused, char(protocol::kNak), 0},
+        {"nothing", "", Exchange::NoAnswer, char(protocol::kNak), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        link_->PurgeInput();
+        protocol::Framer framer(shape);
+        PeerSends(c.sent);
+        protocol::Framer::Frame got;
+        EXPECT_EQ(protocol::ReceiveBlock(*link_, waits_, framer, rules, &got), c.outcome);
+        EXPECT_EQ(PeerHeard(), std::string(1, c.answer));
+        EXPECT_EQ(link_->InputCount(), c.left);
+        EXPECT_EQ(framer.Pending(), 0u);
+        if (c.outcome == Exchange::Done) {
+            EXPECT_EQ(std::string(got.begin(), got.end()), "ab\x01\xC4");
+        }
+    }
+}
+
 }  // namespace
