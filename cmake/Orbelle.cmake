@@ -145,24 +145,26 @@ function(orbelle_test name)
   orbelle_test_home(${name})
 endfunction()
 
-# Whether a target compiles against wxWidgets: whether the window layer is
-# among the libraries whose compile settings it takes (PUBLIC and INTERFACE
-# links, followed down).
-function(orbelle_uses_wx target result)
+# The targets whose compile settings a target takes: itself and, followed
+# down, the PUBLIC and INTERFACE links of the libraries it links. Imported
+# targets are seen only in the folder that made them; the names of those not
+# seen from here go to ${result}_UNSEEN.
+function(orbelle_compile_closure target result)
   set(_todo ${target})
   set(_seen "")
-  set(_found FALSE)
-  list(LENGTH _todo _left)
-  while(_left GREATER 0 AND NOT _found)
+  set(_unseen "")
+  while(_todo)
     list(POP_FRONT _todo _t)
-    list(LENGTH _todo _left)
-    if(_t IN_LIST _seen OR NOT TARGET ${_t})
+    if(_t IN_LIST _seen)
+      continue()
+    endif()
+    if(NOT TARGET ${_t})
+      if(_t MATCHES "::")
+        list(APPEND _unseen ${_t})
+      endif()
       continue()
     endif()
     list(APPEND _seen ${_t})
-    if(_t STREQUAL "platform_ui" OR _t STREQUAL "platform_ui_pch")
-      set(_found TRUE)
-    endif()
     get_target_property(_libs ${_t} INTERFACE_LINK_LIBRARIES)
     if(_t STREQUAL target)
       get_target_property(_libs ${_t} LINK_LIBRARIES)
@@ -173,10 +175,41 @@ function(orbelle_uses_wx target result)
           list(APPEND _todo ${_lib})
         endif()
       endforeach()
-      list(LENGTH _todo _left)
     endif()
   endwhile()
+  set(${result} ${_seen} PARENT_SCOPE)
+  set(${result}_UNSEEN ${_unseen} PARENT_SCOPE)
+endfunction()
+
+# Whether a target links one of the given targets, directly or not.
+function(orbelle_links_any target result)
+  orbelle_compile_closure(${target} _closure)
+  set(_found FALSE)
+  foreach(_t IN LISTS ARGN)
+    if(_t IN_LIST _closure)
+      set(_found TRUE)
+    endif()
+  endforeach()
   set(${result} ${_found} PARENT_SCOPE)
+endfunction()
+
+# Whether a target compiles against wxWidgets: whether it takes the window
+# layer's compile settings.
+function(orbelle_uses_wx target result)
+  orbelle_links_any(${target} _found platform_ui platform_ui_pch)
+  set(${result} ${_found} PARENT_SCOPE)
+endfunction()
+
+# A target's sources reuse the precompiled header of the target pch. Headers
+# are compiled position-independent, as for a library; an executable's sources
+# must match to use one.
+function(orbelle_reuse_pch target pch)
+  target_precompile_headers(${target} REUSE_FROM ${pch})
+  get_target_property(_type ${target} TYPE)
+  if(_type STREQUAL "EXECUTABLE")
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(${target} PRIVATE -fPIC)
+  endif()
 endfunction()
 
 function(orbelle_reuse_test_pch name)
@@ -188,11 +221,7 @@ function(orbelle_reuse_test_pch name)
   else()
     set(_pch testsupport_pch)
   endif()
-  target_precompile_headers(${name} REUSE_FROM ${_pch})
-  # The header was compiled position-independent, as for a library; the
-  # program's sources must match it to use it.
-  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-  target_compile_options(${name} PRIVATE -fPIC)
+  orbelle_reuse_pch(${name} ${_pch})
 endfunction()
 
 # orbelle_bench(NAME SOURCES ... [DEPS ...])
@@ -256,14 +285,7 @@ endfunction()
 # headers are parsed once per build.
 function(orbelle_ui_pch target)
   if(TARGET ${target})
-    target_precompile_headers(${target} REUSE_FROM platform_ui_pch)
-    # The header was compiled position-independent for libraries; executables
-    # must match it to use it.
-    get_target_property(_type ${target} TYPE)
-    if(_type STREQUAL "EXECUTABLE")
-      set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-      target_compile_options(${target} PRIVATE -fPIC)
-    endif()
+    orbelle_reuse_pch(${target} platform_ui_pch)
   endif()
 endfunction()
 
@@ -358,4 +380,109 @@ function(orbelle_com_server name)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${_script}")
   # Every name the script exports must be defined (both GNU ld and lld).
   target_link_options(${name} PRIVATE "LINKER:--no-undefined-version")
+endfunction()
+
+# The batch build (ORBELLE_UNITY, the CI's) gives every target of C++ sources
+# that has no precompiled header of its own one of the shared ones: test code
+# built without optimisation the test programs', other wx code the window
+# layer's, the rest orbelle_std_pch (cmake/stdpch.h) unless compiled with
+# -pthread (_REENTRANT must match the header's). Parsing the same standard and
+# wx headers is a third of a library's compile time. The file-by-file build
+# keeps them out, so that a source missing an #include still fails there.
+if(ORBELLE_UNITY)
+  file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/orbelle_std_pch.cpp" CONTENT "")
+  add_library(orbelle_std_pch OBJECT "${PROJECT_BINARY_DIR}/orbelle_std_pch.cpp")
+  target_precompile_headers(orbelle_std_pch PRIVATE "${PROJECT_SOURCE_DIR}/cmake/stdpch.h")
+endif()
+
+# Whether a target's sources are compiled with -pthread, which libraries
+# (Threads::Threads, GLib's pkg-config settings) hand on in their compile
+# options: TRUE, FALSE, or UNKNOWN when it links a folder's own imported
+# target.
+function(orbelle_compiles_threaded target result)
+  orbelle_compile_closure(${target} _closure)
+  if(_closure_UNSEEN)
+    set(${result} UNKNOWN PARENT_SCOPE)
+    return()
+  endif()
+  set(_found FALSE)
+  foreach(_t IN LISTS _closure)
+    get_target_property(_options ${_t} INTERFACE_COMPILE_OPTIONS)
+    if(_t STREQUAL target)
+      get_target_property(_options ${_t} COMPILE_OPTIONS)
+    endif()
+    if(_options MATCHES "-pthread")
+      set(_found TRUE)
+    endif()
+  endforeach()
+  set(${result} ${_found} PARENT_SCOPE)
+endfunction()
+
+function(orbelle_targets_under dir result)
+  get_property(_targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(_subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(_sub IN LISTS _subdirs)
+    orbelle_targets_under("${_sub}" _more)
+    list(APPEND _targets ${_more})
+  endforeach()
+  set(${result} ${_targets} PARENT_SCOPE)
+endfunction()
+
+# Called once every folder is read (and after the tests have bound theirs).
+function(orbelle_batch_pch)
+  orbelle_targets_under("${PROJECT_SOURCE_DIR}" _targets)
+  get_property(_project_options DIRECTORY "${PROJECT_SOURCE_DIR}" PROPERTY COMPILE_OPTIONS)
+  foreach(_t IN LISTS _targets)
+    get_target_property(_type ${_t} TYPE)
+    if(NOT _type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(_own ${_t} PRECOMPILE_HEADERS)
+    get_target_property(_reused ${_t} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(_own OR _reused)
+      continue()
+    endif()
+    # The shared headers are C++ only; a target with C sources would look
+    # for a C one.
+    get_target_property(_sources ${_t} SOURCES)
+    set(_cxx ${_sources})
+    list(FILTER _cxx INCLUDE REGEX "\\.(cpp|cc|cxx)$")
+    set(_c ${_sources})
+    list(FILTER _c INCLUDE REGEX "\\.c$")
+    if(NOT _cxx OR _c)
+      continue()
+    endif()
+    # Options of its own (-fno-math-errno) may change what the standard
+    # headers hold: such a target keeps to its own parsing.
+    get_target_property(_options ${_t} COMPILE_OPTIONS)
+    set(_others ${_options})
+    list(REMOVE_ITEM _others ${_project_options})
+    list(FILTER _others EXCLUDE REGEX "^(-W.*|-O0|-fPIC|_options-NOTFOUND)$")
+    if(_others)
+      continue()
+    endif()
+    orbelle_uses_wx(${_t} _wx)
+    if("-O0" IN_LIST _options)
+      # Only the test programs' headers match unoptimised code, and they
+      # need GoogleTest's settings.
+      orbelle_links_any(${_t} _gtest GTest::gtest GTest::GTest testsupport)
+      if(NOT _gtest OR NOT TARGET testsupport_pch)
+        continue()
+      endif()
+      if(_wx)
+        set(_pch platform_ui_testing_pch)
+      else()
+        set(_pch testsupport_pch)
+      endif()
+    elseif(_wx)
+      set(_pch platform_ui_pch)
+    else()
+      orbelle_compiles_threaded(${_t} _threaded)
+      if(NOT _threaded STREQUAL "FALSE")
+        continue()
+      endif()
+      set(_pch orbelle_std_pch)
+    endif()
+    orbelle_reuse_pch(${_t} ${_pch})
+  endforeach()
 endfunction()
