@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -217,7 +218,9 @@ int NOut::ReadNext(std::istream& file)
 {
     for (;;) {
         bool atEnd = false;
-        if (scanState_ != kDelivered) {
+        if (scanState_ != kDelivered && ViewHeldBytes(file)) {
+            atEnd = true;
+        } else if (scanState_ != kDelivered) {
             // Straight into the window, in reads larger than the stream's own
             // buffer so that the stream does not copy them through it. A
             // waiting candidate is shorter than the window's spare room, so a
@@ -252,6 +255,25 @@ int NOut::ReadNext(std::istream& file)
             return 2;
         }
     }
+}
+
+bool NOut::ViewHeldBytes(std::istream& file)
+{
+    // Bytes held in memory are scanned where they lie: the window becomes a
+    // view of all of them from the read position on, and the stream moves
+    // past them as a read would. Every pass over a held input then copies
+    // nothing but the messages it delivers.
+    if (raw_.IsView())
+        return true;
+    auto* memory = dynamic_cast<NCMemoryBuffer*>(file.rdbuf());
+    if (!memory || !file.good() || raw_.Mark() != raw_.Length())
+        return false;
+    const std::string_view ahead = memory->Ahead();
+    if (ahead.empty() || ahead.size() > static_cast<size_t>(std::numeric_limits<int>::max() / 2))
+        return false;
+    raw_.View(reinterpret_cast<const unsigned char*>(ahead.data()), static_cast<int>(ahead.size()));
+    memory->Skip(static_cast<int>(ahead.size()));
+    return true;
 }
 
 int NOut::ScanForward(bool atEnd)

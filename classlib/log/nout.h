@@ -107,6 +107,9 @@ public:
 private:
     enum Outcome { kDeliver, kSkip, kWait };
 
+    // Takes the rest of bytes held in memory into the window without copying
+    // them; false for a file (or when the window still holds bytes of its own).
+    bool ViewHeldBytes(std::istream& file);
     // 1 framed, 3 more bytes needed. At the end of the input a candidate that
     // needs more bytes is passed over, so bytes after it are still examined.
     int ScanForward(bool atEnd);

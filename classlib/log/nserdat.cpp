@@ -9,14 +9,43 @@
 
 void nSerDat::Clear()
 {
+    view_ = nullptr;
     mark_ = 0;
     readIndex_ = 0;
     length_ = 0;
     baseOffset_ = 0;
 }
 
+void nSerDat::View(const unsigned char* data, int n)
+{
+    if (mark_ != length_ || n < 0)
+        throw NCException("nserdat", __LINE__, -1);
+    baseOffset_ += mark_;
+    readIndex_ -= mark_;
+    view_ = data;
+    mark_ = 0;
+    length_ = n;
+}
+
 void nSerDat::DropConsumed()
 {
+    if (view_) {
+        const unsigned char* rest = view_ + mark_;
+        baseOffset_ += mark_;
+        readIndex_ -= mark_;
+        length_ -= mark_;
+        mark_ = 0;
+        view_ = nullptr;
+        const int n = length_;
+        if (n > kSize)
+            throw NCException("nserdat", __LINE__, -1);
+        length_ = 0;
+        Reserve(n);
+        if (n > 0)
+            std::memcpy(buffer_.get(), rest, static_cast<size_t>(n));
+        length_ = n;
+        return;
+    }
     if (mark_ != 0) {
         baseOffset_ += mark_;
         readIndex_ -= mark_;
@@ -73,7 +102,7 @@ int nSerDat::Read(unsigned char* out, int n)
     if (n < 0 || n > length_ - readIndex_)
         return 1;
     if (out && n > 0)
-        std::memcpy(out, buffer_.get() + readIndex_, static_cast<size_t>(n));
+        std::memcpy(out, Data() + readIndex_, static_cast<size_t>(n));
     readIndex_ += n;
     return 0;
 }
@@ -88,7 +117,7 @@ const unsigned char* nSerDat::At(int i) const
 {
     if (i < 0 || i >= length_)
         throw NCException("nserdat", 405, -1);
-    return buffer_.get() + i;
+    return Data() + i;
 }
 
 void nSerDat::SetMark(int i)

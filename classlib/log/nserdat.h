@@ -10,6 +10,8 @@
 // read beside the longest message still waiting for its end. The memory grows
 // with the bytes held and is kept by Clear, so that a reader of a short file
 // does not take the whole window and a reader that starts again reuses it.
+// Bytes held in memory elsewhere the window views where they lie, however
+// many.
 class nSerDat {
 public:
     static constexpr int kSize = 144 * 1024;
@@ -50,7 +52,14 @@ public:
     int64_t BaseOffset() const { return baseOffset_; }
     void SetBaseOffset(int64_t offset) { baseOffset_ = offset; }
     // Unchecked view of the valid bytes for the scanner's own framing loops.
-    const unsigned char* Data() const { return buffer_.get(); }
+    const unsigned char* Data() const { return view_ ? view_ : buffer_.get(); }
+
+    // Takes the n bytes at `data`, which outlive the window's use of them, as
+    // the bytes after the consumed ones, where they lie: nothing is copied.
+    // Only when every byte held has been consumed; the next Append or Tail
+    // copies what is left of them into the window's own memory.
+    void View(const unsigned char* data, int n);
+    bool IsView() const { return view_ != nullptr; }
 
 private:
     void DropConsumed();
@@ -58,6 +67,7 @@ private:
     void Reserve(int need);
 
     std::unique_ptr<unsigned char[]> buffer_;
+    const unsigned char* view_ = nullptr;
     int capacity_ = 0;
     int mark_ = 0;
     int readIndex_ = 0;

@@ -319,9 +319,11 @@ TEST_F(Scanner, MessagesAfterLongRunsOfCandidateBytes)
     }
 }
 
-// The fuzz target and in-memory callers hand the scanner a string stream:
-// every message, its offset and its bytes, forward and backward, must be the
-// file's, also across the forward reads and backward blocks.
+// The fuzz target and in-memory callers hand the scanner a string stream, a
+// conversion the bytes it holds of its input (scanned where they lie): every
+// message, its offset and its bytes, forward and backward and forward again
+// from wherever a backward search stopped, must be the file's, also across
+// the forward reads and backward blocks.
 TEST_F(Scanner, BytesInMemoryScanAsTheFileBothWays)
 {
     std::string content = "noise" + xorLine("POSA,1") + oem3Binary(14, 96) + crcLine("RANGEA,X;1");
@@ -329,36 +331,44 @@ TEST_F(Scanner, BytesInMemoryScanAsTheFileBothWays)
         content += oem4Binary(43, 5000) + "\xAA\x44" + xorLine("GPGGA,2");
     content += oem4Binary(43, 8).substr(0, 20);
     frame(content);
-    file->clear();
-    file->seekg(0);
-    scanner.Reset();
-    std::istringstream memory(content);
-    NOut inMemory;
     using Seen = std::tuple<int, int64_t, std::string>;
     const auto seen = [](const NOut& s) {
         return Seen{s.GetLogCode(), s.GetMessageOffset(),
                     std::string(reinterpret_cast<const char*>(s.GetMessage()), static_cast<size_t>(s.GetMessageLength()))};
     };
-    size_t forward = 0;
-    for (;;) {
-        const int r = scanner.ReadNext(*file);
-        ASSERT_EQ(inMemory.ReadNext(memory), r);
-        if (r != 1)
-            break;
-        ASSERT_EQ(seen(inMemory), seen(scanner));
-        ++forward;
+    std::istringstream text(content);
+    NCFile held(NCFileSource(std::make_shared<const std::vector<unsigned char>>(content.begin(), content.end()),
+                             NString("held.log")),
+                NCFile::ModeOf(std::ios::in | std::ios::binary));
+    ASSERT_TRUE(held.Memory());
+    for (std::istream* memory : {static_cast<std::istream*>(&text), static_cast<std::istream*>(&held)}) {
+        file->clear();
+        file->seekg(0);
+        scanner.Reset();
+        NOut inMemory;
+        // Steps: messages forward (0: to the end), then backward (0: to the start).
+        size_t forward = 0, backward = 0;
+        for (const auto& [ahead, back] : {std::pair{40, 7}, {0, 12}, {25, 0}, {0, 0}}) {
+            for (int n = 0; ahead == 0 || n < ahead; ++n) {
+                const int r = scanner.ReadNext(*file);
+                ASSERT_EQ(inMemory.ReadNext(*memory), r) << forward;
+                if (r != 1)
+                    break;
+                ASSERT_EQ(seen(inMemory), seen(scanner)) << forward;
+                ++forward;
+            }
+            for (int n = 0; back == 0 || n < back; ++n) {
+                const int r = scanner.ReadPrevious(*file);
+                ASSERT_EQ(inMemory.ReadPrevious(*memory), r) << backward;
+                if (r != 1)
+                    break;
+                ASSERT_EQ(seen(inMemory), seen(scanner)) << backward;
+                ++backward;
+            }
+        }
+        EXPECT_GT(forward, 200u);
+        EXPECT_GT(backward, 100u);
     }
-    size_t backward = 0;
-    for (;;) {
-        const int r = scanner.ReadPrevious(*file);
-        ASSERT_EQ(inMemory.ReadPrevious(memory), r);
-        if (r != 1)
-            break;
-        ASSERT_EQ(seen(inMemory), seen(scanner));
-        ++backward;
-    }
-    EXPECT_GT(forward, 100u);
-    EXPECT_GT(backward, 100u);
 }
 
 // The framing passes over runs several bytes at a time: wherever a byte

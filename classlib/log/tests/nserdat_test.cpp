@@ -91,6 +91,41 @@ TEST(nTestXor, AsciiAndBinary)
     EXPECT_EQ(nTestXor::TestBinary(other, 4), 4);
 }
 
+// Bytes held elsewhere become the window's where they lie, after the
+// consumed ones: stream positions run on, and bytes of the view not yet
+// consumed move into the window's own memory when more are appended.
+TEST(nSerDat, ViewTakesHeldBytesInPlaceAndAppendCopiesWhatIsLeft)
+{
+    nSerDat b;
+    const std::vector<unsigned char> data = Counting(40);
+    b.Append(data.data(), 12);
+    EXPECT_THROW(b.View(data.data() + 12, 28), NCException);  // bytes of its own not consumed
+    EXPECT_EQ(b.Read(nullptr, 12), 0);
+    b.Commit();
+    b.View(data.data() + 12, 28);
+    EXPECT_TRUE(b.IsView());
+    EXPECT_EQ(b.Data(), data.data() + 12);
+    EXPECT_EQ(b.Length(), 28);
+    EXPECT_EQ(b.GetStreamPos(), 12);
+    EXPECT_EQ(*b.At(0), 12);
+
+    unsigned char out[8];
+    EXPECT_EQ(b.Read(out, 8), 0);
+    EXPECT_EQ(out[7], 19);
+    b.Commit();
+    EXPECT_EQ(b.GetStreamPos(), 20);
+    b.Append(data.data(), 2);
+    EXPECT_FALSE(b.IsView());
+    EXPECT_EQ(b.Length(), 22);
+    EXPECT_EQ(b.GetStreamPos(), 20);
+    EXPECT_EQ(*b.At(0), 20);
+    EXPECT_EQ(*b.At(19), 39);
+    EXPECT_EQ(*b.At(21), 1);
+    b.Clear();
+    EXPECT_FALSE(b.IsView());
+    EXPECT_EQ(b.Length(), 0);
+}
+
 TEST(nSerDat, TailTakesBytesInPlace)
 {
     nSerDat b;

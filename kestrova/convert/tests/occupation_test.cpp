@@ -20,6 +20,7 @@
 #include "kestrova/convert/inputheader.h"
 #include "kestrova/convert/joboccupations.h"
 #include "platform/os/tests/scoped_env.h"
+#include "testsupport/command.h"
 #include "testsupport/realdata.h"
 
 using namespace kestrova;
@@ -156,6 +157,23 @@ TEST_F(JobOccupations, OneListedOccupationLeavesTheFilesOwn)
     ASSERT_EQ(opt.siteObsList.Count(), 1);
     EXPECT_EQ(opt.markerName, "PIER 7");
     EXPECT_EQ(opt.antennaHeight, "1.650");
+}
+
+TEST_F(JobOccupations, TheConversionProgramReadsTheJobThroughTheLibraryItLoads)
+{
+    // The program carries its own C++ runtime; the library it loads for the
+    // job brings the shared one, and the occupations pass between the two.
+    WriteJob(dir_ / "site.stx", first_, {{"EAST", "1.5", 0, 2}, {"WEST", "2.25", 3, 5}});
+    const fs::path obsFile = dir_ / "program.09O";
+    const std::string result = testsupport::commandOutput(
+        "'" KESTROVA_CONVERT_PROGRAM "' '" + data_.string() + "' '" + obsFile.string() + "' '" +
+        (dir_ / "program.09N").string() + "' '" + (dir_ / "program.09G").string() + "' --gps-only 2>&1");
+    EXPECT_NE(result.find("result 0"), std::string::npos) << result;
+    const std::string obs = SlurpFile(obsFile);
+    const size_t east = obs.find("EAST"), west = obs.find("WEST");
+    ASSERT_NE(east, std::string::npos) << obs;
+    ASSERT_NE(west, std::string::npos) << obs;
+    EXPECT_LT(east, west);
 }
 
 TEST_F(JobOccupations, ABrokenJobFileLeavesTheFilesOwn)
