@@ -17,6 +17,7 @@
 #include "bench/epoch/fullproject.h"
 #include "platform/ui/wxhost.h"
 #include "win/apps/trelvun/epoch/plots/graphprintviews.h"
+#include "win/wingraph/bandpaint.h"
 
 namespace {
 
@@ -66,6 +67,8 @@ struct Page {
         for (const VDrawnSeries& s : page.Plot().GetLastDrawn().series) segments += s.starts.size();
         state.counters["segments"] = static_cast<double>(segments);
         state.counters["epochs"] = c.document.GetEpochCount();
+        // The sky plots' data are drawn on this many threads.
+        state.counters["threads"] = VBandPool::Get().GetThreads();
     }
 };
 

@@ -1,7 +1,9 @@
 #include "win/wingraph/abstgrap.h"
 
 #include <array>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 
 #include <cairo.h>
@@ -9,6 +11,7 @@
 #include <wx/graphics.h>
 
 #include "indep/except/vxbase.h"
+#include "win/wingraph/bandpaint.h"
 #include "win/wingraph/dimfont.h"
 #include "win/wingraph/pixelrun.h"
 
@@ -43,30 +46,82 @@ cairo_t* cairoOf(owl::TDC& dc) {
     return gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
 }
 
-}  // namespace
-
-// The bitmap is a cairo image drawn through a DC of its own and painted
-// straight onto the shown DC's cairo context: no round trip to the display.
-struct VGraphAreaAbstract::Kept {
-    Kept(const KeptKey& key, owl::TSize size)
-        : key(key), surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.cx, size.cy)) {
-        cairo_t* context = cairo_create(surface);
+// A DC of its own on a cairo context, drawing as the shown DC draws.
+class VKeptDC {
+public:
+    VKeptDC(cairo_t* context, owl::TSize size, const std::array<int, 6>& caps, bool offset, int antialias) {
+        cairo_reference(context);
         wxGraphicsContext* gc = wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(context);
         memory = std::make_unique<wxGCDC>(gc);
-        // Drawn as the shown DC draws: lines on pixel centres or not, edges smoothed or not.
-        gc->EnableOffset(key.offset);
-        gc->SetAntialiasMode(static_cast<wxAntialiasMode>(key.antialias));
-        // The graphics context owns the cairo context from here on, whether or not it took a reference of its own.
-        if (cairo_get_reference_count(context) > 1) cairo_destroy(context);
-        dc = std::make_unique<VShownDeviceDC>(*memory, size, key.caps);
+        // Lines on pixel centres or not, edges smoothed or not.
+        gc->EnableOffset(offset);
+        gc->SetAntialiasMode(static_cast<wxAntialiasMode>(antialias));
+        // The graphics context owns our reference from here on, whether or not it took one of its own.
+        if (cairo_get_reference_count(context) > 2) cairo_destroy(context);
+        dc = std::make_unique<VShownDeviceDC>(*memory, size, caps);
     }
-    ~Kept() {
+    ~VKeptDC() {
         dc.reset();
         memory.reset();
-        cairo_surface_destroy(surface);
     }
+    VKeptDC(const VKeptDC&) = delete;
+    VKeptDC& operator=(const VKeptDC&) = delete;
+    owl::TDC& DC() { return *dc; }
+    // Goes on with the other's pen, brush, font and text settings.
+    void TakeSettings(owl::TDC& from) {
+        const wxDC& w = from.GetWxDC();
+        memory->SetPen(w.GetPen());
+        memory->SetBrush(w.GetBrush());
+        memory->SetFont(w.GetFont());
+        memory->SetTextForeground(w.GetTextForeground());
+        memory->SetTextBackground(w.GetTextBackground());
+        memory->SetBackgroundMode(w.GetBackgroundMode());
+    }
+
+private:
+    std::unique_ptr<wxGCDC> memory;
+    std::unique_ptr<VShownDeviceDC> dc;
+};
+
+}  // namespace
+
+// The bitmap is a cairo image painted straight onto the shown DC's cairo
+// context: no round trip to the display. Where the host lets it, the data
+// are drawn on the cores in bands over the background (which has curves, and
+// a curve is stroked differently near a band's edge), until an owner asks
+// for the DC itself; from there on the paint is drawn straight on the image.
+struct VGraphAreaAbstract::Kept {
+    Kept(const KeptKey& key, owl::TSize size)
+        : key(key), surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.cx, size.cy)) {}
+    ~Kept() { cairo_surface_destroy(surface); }
     Kept(const Kept&) = delete;
     Kept& operator=(const Kept&) = delete;
+    void Draw(owl::TSize size, const std::function<void(owl::TDC&, KeptDrawing&)>& draw) {
+        cairo_t* context = cairo_create(surface);
+        VKeptDC direct(context, size, key.caps, key.offset, key.antialias);
+        cairo_destroy(context);
+        std::optional<VBandRecording> recording;
+        std::optional<VKeptDC> recorded;
+        bool played = false;
+        KeptDrawing drawing{[&]() -> owl::TDC& {
+                                const int threads = VBandPool::Get().GetThreads();
+                                // More bands than threads: a band dense with lines does not hold up the rest.
+                                recording.emplace(surface, threads > 1 ? 2 * threads : 1);
+                                recorded.emplace(recording->Context(), size, key.caps, key.offset, key.antialias);
+                                recorded->TakeSettings(direct.DC());
+                                return recorded->DC();
+                            },
+                            [&]() -> owl::TDC& {
+                                if (recording && !played) {
+                                    recording->Render();
+                                    played = true;
+                                    direct.TakeSettings(recorded->DC());
+                                }
+                                return direct.DC();
+                            }};
+        draw(direct.DC(), drawing);
+        if (recording && !played) recording->Render();
+    }
     void ShowOn(cairo_t* shown, owl::TSize size) {
         cairo_surface_flush(surface);
         cairo_save(shown);
@@ -77,8 +132,6 @@ struct VGraphAreaAbstract::Kept {
     }
     KeptKey key;
     cairo_surface_t* surface;
-    std::unique_ptr<wxGCDC> memory;
-    std::unique_ptr<VShownDeviceDC> dc;
 };
 
 VGraphAreaAbstract::VGraphAreaAbstract(VGraphNode* parent, const VGraphDCManagerPtr& dcManager, bool border)
@@ -91,6 +144,14 @@ void VGraphAreaAbstract::ForgetKeptPaint() { kept.reset(); }
 bool VGraphAreaAbstract::HasKeptPaint() const { return kept != nullptr; }
 
 owl::TDC& VGraphAreaAbstract::CurrentDC() const { return *VXCheckPtr(currentDC); }
+
+owl::TDC& VGraphAreaAbstract::GetPaintDC() {
+    if (keptDrawing != nullptr) {
+        currentDC = &keptDrawing->direct();
+        keptDrawing = nullptr;
+    }
+    return CurrentDC();
+}
 
 VGraphAreaAbstract::KeptKey VGraphAreaAbstract::CurrentKeptKey(owl::TDC& dc) const {
     KeptKey key{HostOffset(), GetClientSize(), dcManager->GetColorCount(dc), MappingState(), {}, false, 0};
@@ -131,27 +192,35 @@ void VGraphAreaAbstract::Paint(owl::TDC& dc, bool, const owl::TRect&) {
     if (!kept || !(kept->key == key)) {
         kept.reset();
         auto fresh = std::make_unique<Kept>(key, size);
-        fresh->dc->FillRect({0, 0, size.cx, size.cy}, owl::TBrush(dcManager->GetBackgroundColor()));
-        PaintDrawn(*fresh->dc);
+        const bool bands = GetHost().DrawsDataInBands(*this);
+        fresh->Draw(size, [&](owl::TDC& drawn, KeptDrawing& drawing) {
+            drawn.FillRect({0, 0, size.cx, size.cy}, owl::TBrush(dcManager->GetBackgroundColor()));
+            PaintDrawn(drawn, bands ? &drawing : nullptr);
+        });
         kept = std::move(fresh);
     }
     kept->ShowOn(cairoOf(dc), size);
 }
 
-void VGraphAreaAbstract::PaintDrawn(owl::TDC& dc) {
+void VGraphAreaAbstract::PaintDrawn(owl::TDC& dc, KeptDrawing* drawing) {
     ++drawnPaints;
     ++paintNesting;
     currentDC = &dc;
     try {
         dcManager->GetPalette(dc);
         PaintBackground(dc);
-        GetHost().PaintData(*this, dc);
+        owl::TDC& data = drawing ? drawing->bands() : dc;
+        currentDC = &data;
+        keptDrawing = drawing;
+        GetHost().PaintData(*this, data);
     } catch (...) {
         currentDC = nullptr;
+        keptDrawing = nullptr;
         --paintNesting;
         throw;
     }
     currentDC = nullptr;
+    keptDrawing = nullptr;
     --paintNesting;
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,8 +36,10 @@ public:
 
     bool IsPainting() const { return currentDC != nullptr; }
     // The DC of the paint in progress, for owners that draw more than
-    // segments and labels; an assertion outside a paint.
-    owl::TDC& GetPaintDC() const { return CurrentDC(); }
+    // segments and labels; an assertion outside a paint. A kept bitmap's
+    // paint goes on straight on the bitmap from here, slower: ask for it
+    // after the lines and labels, and before selecting anything into it.
+    owl::TDC& GetPaintDC();
 
     // Where the host allows it (KeepsDataPaint), the area keeps a bitmap of
     // its background and data and repaints from it until the data, its place
@@ -75,11 +78,17 @@ private:
         bool operator==(const KeptKey&) const = default;
     };
     struct Kept;
+    // Where a kept bitmap's data paint goes: to the bands, then back to the image's own DC.
+    struct KeptDrawing {
+        std::function<owl::TDC&()> bands, direct;
+    };
 
     // The background and the data drawn on the DC (the host's data paint).
-    void PaintDrawn(owl::TDC& dc);
+    void PaintDrawn(owl::TDC& dc, KeptDrawing* drawing = nullptr);
     KeptKey CurrentKeptKey(owl::TDC& dc) const;
 
     std::unique_ptr<Kept> kept;
+    // While a kept bitmap's data are drawn in bands.
+    KeptDrawing* keptDrawing = nullptr;
     int drawnPaints = 0;
 };

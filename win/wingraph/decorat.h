@@ -79,6 +79,10 @@ public:
     // Whether the area may keep a bitmap of its data paint and repaint from
     // it (screen hosts whose data stay until they invalidate the area).
     virtual bool KeepsDataPaint(const VGraphAreaAbstract&) const { return false; }
+    // Whether a kept bitmap's data may be drawn on several cores, in bands:
+    // data that are lines and texts until the owner asks for the area's DC.
+    // Patterned brushes do not play back as drawn.
+    virtual bool DrawsDataInBands(const VGraphAreaAbstract&) const { return false; }
     // Every area draws its data again at the next paint.
     void ForgetKeptPaints();
     // Queues a relayout with the decoration as requester (the relayout message).

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 
 #include "indep/convert/dtserv.h"
+#include "platform/ui/dcdraw.h"
 #include "platform/ui/testing/guitest.h"
 #include "win/wingraph/tests/samplegraph.h"
 
@@ -46,13 +48,35 @@ class Host : public sample::Host {
 public:
     bool keep = true;
     bool moreData = false;
+    bool crowded = false;
     bool KeepsDataPaint(const VGraphAreaAbstract&) const override { return keep; }
+    bool DrawsDataInBands(const VGraphAreaAbstract& area) const override { return crowded && &area == graph.polar; }
     void PaintData(VGraphAreaAbstract& area, owl::TDC& dc) override {
         sample::Host::PaintData(area, dc);
         if (moreData && &area == graph.line) {
             const double t0 = static_cast<double>(sample::kSpan.begin.GetSeconds());
             area.DrawSegments({{t0, 1}}, {{t0 + 14400, 9}}, 9, -1);
         }
+        if (crowded && &area == graph.polar) DrawCrowdedSky(area);
+    }
+
+private:
+    // Lines of several colours over one another and names on them from edge
+    // to edge, a hatched outline drawn on the area's DC, then more of both.
+    static void DrawCrowdedSky(VGraphAreaAbstract& area) {
+        for (int k = 0; k < 12; ++k) {
+            TDPointArray line;
+            for (int az = 0; az <= 360; az += 3) line.push_back({az + 7.0 * k, 5.0 + std::abs(85 - (az * (k + 2)) % 170)});
+            area.DrawPolyline(line, static_cast<uint8_t>(k % 8 + 1));
+            area.DrawLabel(static_cast<int>(line[k * 9].x), static_cast<int>(line[k * 9].y), "G" + std::to_string(k));
+        }
+        owl::TDC& dc = area.GetPaintDC();
+        owl::SelectHatchBrush(dc, owl::TColor(0, 0, 128), owl::HS_BDIAGONAL);
+        const owl::TPoint outline[] = {{20, 15}, {150, 40}, {120, 160}, {30, 130}};
+        dc.Polygon(outline, 4);
+        dc.RestoreBrush();
+        area.DrawPolyline({{0, 10}, {180, 80}, {360, 10}}, 3);
+        area.DrawLabel(45, 20, "after");
     }
 };
 
@@ -104,6 +128,18 @@ TEST_F(KeptPaintTest, ARepaintShowsTheKeptPaintPixelForPixel) {
     Picture(drawn, "kept-drawn-again");
     EXPECT_EQ(drawn.dataPaints, 6);
     EXPECT_FALSE(drawn.graph.line->HasKeptPaint());
+}
+
+// The data are drawn on the cores in bands over the background, and an
+// owner's own drawing after them straight on the bitmap: the same pixels.
+TEST_F(KeptPaintTest, ACrowdedKeptPaintShowsTheDrawnPicture) {
+    Host drawn, kept;
+    drawn.keep = false;
+    drawn.crowded = kept.crowded = true;
+    Make(drawn);
+    Make(kept);
+    EXPECT_TRUE(Picture(kept, "kept-crowded") == Picture(drawn, "kept-crowded-drawn"));
+    EXPECT_TRUE(kept.graph.polar->HasKeptPaint());
 }
 
 // Each change, made on a keeping host and on one that draws afresh: the

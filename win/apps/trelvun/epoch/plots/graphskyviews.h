@@ -31,6 +31,8 @@ public:
     VEpochPlotKind GetKind() const override { return VEpochPlotKind::kPolar; }
     int GetViewKind() const override { return 162; }
     void DrawData(VGraphAreaAbstract& area) override;
+    // Tracks and names, then the obstructions on the area's DC.
+    bool DrawsDataInBands(const VGraphAreaAbstract& area) const override { return &area == graphArea_; }
 
 protected:
     void UpdateKind() override;
@@ -51,6 +53,7 @@ public:
     VEpochPlotKind GetKind() const override { return VEpochPlotKind::kRectangular; }
     int GetViewKind() const override { return 165; }
     void DrawData(VGraphAreaAbstract& area) override;
+    bool DrawsDataInBands(const VGraphAreaAbstract& area) const override { return &area == graphArea_; }
 
 protected:
     void UpdateKind() override;
