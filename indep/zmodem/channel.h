@@ -28,6 +28,8 @@ public:
     // Waits (bounded) until what was written has left.
     virtual IoStatus Drain() = 0;
     virtual void PurgeInput() = 0;
+    // Bytes written that have not left yet (0 when the channel cannot say).
+    virtual size_t Unsent() { return 0; }
     // The line speed in bits per second (0 when it has none); the engine
     // scales its time-outs to it.
     virtual uint32_t Baud() const = 0;
