@@ -142,10 +142,15 @@ int32_t ZModem::LinkRead(uint8_t* buffer, int32_t max, int timeoutMs) {
         int32_t n = ComPortReadSome(port_, buffer, max);
         // A look between two blocks sent: no wait, and none of the yields a
         // wait for half a ring begins with.
-        if (n != 0 || timeoutMs <= 0) return n;
+        if (n != 0 || timeoutMs <= 0) {
+            streaming_ = n >= kComRingSize / 4;
+            return n;
+        }
         // Woken for half a ring at a time while the sender streams, at once
-        // when it stops: fewer hand-overs from the port's read thread.
-        int32_t code = ComPortAwaitData(port_, timeoutMs, kComRingSize / 2);
+        // when it stops: fewer hand-overs from the port's read thread. An
+        // answer awaited is taken at its first byte, without the yields of
+        // a stream's wait (hundreds for each file of a batch).
+        int32_t code = ComPortAwaitData(port_, timeoutMs, streaming_ ? kComRingSize / 2 : 1);
         if (code == kComTimeout) return ComPortReadSome(port_, buffer, max);
         if (code != kComOk) return code;
     }
