@@ -102,7 +102,7 @@ int ZmodemSession::MapIo(IoStatus s) const {
 }
 
 milliseconds ZmodemSession::StillLeaving(size_t* lastUnsent, milliseconds wait) const {
-    const size_t unsent = channel_.Unsent();
+    const size_t unsent = channel_.Unsent().value_or(0);
     if (unsent == 0 || unsent >= *lastUnsent)
         return milliseconds(0);
     const bool first = *lastUnsent == SIZE_MAX;
@@ -120,8 +120,12 @@ int ZmodemSession::Fill(milliseconds wait) {
     // a sender looking between the blocks it holds back costs no system call.
     if (wait.count() <= 0 && !sentSinceLook_)
         return kTimeout;
-    if (wait.count() > 0 && Flush() != kDone)
-        return kFatal;
+    if (wait.count() > 0) {
+        if (Flush() != kDone)
+            return kFatal;
+        if (sentSinceLook_ && !channel_.Unsent() && MapIo(channel_.Drain()) != kDone)
+            return kFatal;
+    }
     sentSinceLook_ = false;
     size_t got = 0;
     size_t lastUnsent = SIZE_MAX;

@@ -17,7 +17,7 @@ public:
     IoStatus Write(const uint8_t* data, size_t length) override;
     IoStatus Drain() override;
     void PurgeInput() override { link_.PurgeInput(); }
-    size_t Unsent() override { return static_cast<size_t>(std::max(0, link_.OutputCount())); }
+    std::optional<size_t> Unsent() override { return static_cast<size_t>(std::max(0, link_.OutputCount())); }
     uint32_t Baud() const override { return link_.Baud(); }
     os::Clock& Clock() const override { return waits_.Clock(); }
 

@@ -160,7 +160,7 @@ TEST(ZmodemLink, AWaitForAnAnswerStartsOnceWhatWasSentHasLeft) {
         IoStatus Write(const uint8_t*, size_t) override { return IoStatus::Ok; }
         IoStatus Drain() override { return IoStatus::Ok; }
         void PurgeInput() override {}
-        size_t Unsent() override {
+        std::optional<size_t> Unsent() override {
             const auto gone = moving ? static_cast<size_t>(now.count() * Baud() / 10'000) : 0;
             return queued > gone ? queued - gone : 0;
         }
