@@ -1,11 +1,15 @@
-// 20 MB by ZMODEM over a pseudo-terminal pair, the main program's engine and
-// the communications library's ZModem class against lrzsz both ways, beside
-// lrzsz against itself. Each run is one whole transfer, handshake included,
-// timed until the sender has finished. The receiver's own end comes after
-// the clock stops, since sz's closing "OO" is lost when it flushes its
-// terminal and a receiver then waits out its time-out for it; so does the
-// check of the received file (reading 40 MB would weigh on every case alike
-// and pull the ratios towards 1). Compare the bytes_per_second.
+// ZMODEM over a pseudo-terminal pair, the main program's engine and the
+// communications library's ZModem class against lrzsz both ways, beside
+// lrzsz against itself: 20 MB in one file, and a batch of 1,000 small files.
+// Each run is one whole transfer, handshake included, timed until the sender
+// has finished. The receiver's own end comes after the clock stops, since
+// sz's closing "OO" is lost when it flushes its terminal and a receiver then
+// waits out its time-out for it; so does the check of the received files
+// (reading 40 MB would weigh on every case alike and pull the ratios towards
+// 1), and so does emptying the receive folder before a run (deleting files a
+// receiver has synced costs the file system seconds, files left in the cache
+// next to nothing). Then XMODEM-1K, the library's class against sx and rx.
+// Compare the bytes_per_second.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,6 +27,7 @@
 #include "indep/zmodem/sender.h"
 #include "indep/zmodem/transportchannel.h"
 #include "nerabell/port/portwrapper.h"
+#include "nerabell/port/xmodem.h"
 #include "nerabell/port/zmodem.h"
 #include "platform/os/registry.h"
 #include "platform/transport/fdtransport.h"
@@ -35,6 +40,7 @@ using serial::testing::ChildOnTty;
 using serial::testing::Relay;
 
 constexpr size_t kSize = 20u << 20;
+constexpr size_t kXSize = 2u << 20;  // a whole number of 1 KiB blocks: nothing padded
 
 struct Folders {
     fs::path src, dst;
@@ -50,6 +56,7 @@ struct Folders {
         for (auto& c : bytes)
             c = static_cast<char>(r());
         std::ofstream(src / "big.bin", std::ios::binary) << bytes;
+        std::ofstream(src / "x.bin", std::ios::binary) << bytes.substr(0, kXSize);
     }
     ~Folders() { fs::remove_all(src.parent_path()); }
     void Clear() {
@@ -75,11 +82,15 @@ struct Batch {
     bool (*arrived)();
 };
 
-bool BigArrived() {
-    std::ifstream a(Data().src / "big.bin", std::ios::binary), b(Data().dst / "big.bin", std::ios::binary);
+// Whether `sent` arrived whole as `kept`.
+bool Arrived(const std::string& sent, const std::string& kept) {
+    std::ifstream a(Data().src / sent, std::ios::binary), b(Data().dst / kept, std::ios::binary);
     return a && b &&
            std::equal(std::istreambuf_iterator<char>(a), {}, std::istreambuf_iterator<char>(b), {});
 }
+
+bool BigArrived() { return Arrived("big.bin", "big.bin"); }
+bool XArrived() { return Arrived("x.bin", "got.bin"); }
 
 const Batch& Big() {
     static const Batch b{{"big.bin"}, static_cast<int64_t>(kSize), &BigArrived};
@@ -146,7 +157,7 @@ void BM_SzToRz(benchmark::State& state, const Batch& (*batch)()) {
     const Batch& b = batch();
     bool ok = true;
     for (auto _ : state) {
-        Data().Clear();
+        Untimed(state, [] { Data().Clear(); });
         Relay relay;
         ChildOnTty rz({"rz", "-q"}, relay.SlaveB(), Data().dst.string());
         WaitForSpeech(relay);
@@ -160,22 +171,43 @@ void BM_SzToRz(benchmark::State& state, const Batch& (*batch)()) {
     Finish(state, ok, b.bytes);
 }
 
-void BM_OursToRz(benchmark::State& state) {
+// The batch's paths, for a sender of ours.
+std::vector<fs::path> Paths(const Batch& b) {
+    std::vector<fs::path> paths;
+    for (const auto& name : b.files)
+        paths.push_back(Data().src / name);
+    return paths;
+}
+
+// One send to rz per run: `start` opens our side of the relay (side A)
+// before rz starts and gives what sends the paths.
+template <class Start>
+void ToRz(benchmark::State& state, const Batch& b, Start start) {
+    const std::vector<fs::path> paths = Paths(b);
     bool ok = true;
     for (auto _ : state) {
-        Data().Clear();
+        Untimed(state, [] { Data().Clear(); });
         Relay relay;
-        auto port = transport::SerialTransport::Open(relay.PathA());
-        port->Device().Configure({115200, 8, serial::Parity::None, 1, serial::FlowControl::None});
+        auto send = start(relay);
         ChildOnTty rz({"rz", "-q"}, relay.SlaveB(), Data().dst.string());
         WaitForSpeech(relay);
-        transport::WaitContext waits;
-        zmodem::TransportChannel channel(*port, waits);
-        zmodem::ZmodemSession session(channel);
-        ok = zmodem::ZmodemSendFiles(session, {Data().src / "big.bin"}) == 0 && ok;
-        Untimed(state, [&] { ok = rz.Wait() == 0 && BigArrived() && ok; });
+        ok = send(paths) == 0 && ok;
+        Untimed(state, [&] { ok = rz.Wait() == 0 && b.arrived() && ok; });
     }
-    Finish(state, ok);
+    Finish(state, ok, b.bytes);
+}
+
+void BM_OursToRz(benchmark::State& state, const Batch& (*batch)()) {
+    ToRz(state, batch(), [](Relay& relay) {
+        std::shared_ptr<transport::SerialTransport> port = transport::SerialTransport::Open(relay.PathA());
+        port->Device().Configure({115200, 8, serial::Parity::None, 1, serial::FlowControl::None});
+        return [port](const std::vector<fs::path>& paths) {
+            transport::WaitContext waits;
+            zmodem::TransportChannel channel(*port, waits);
+            zmodem::ZmodemSession session(channel);
+            return zmodem::ZmodemSendFiles(session, paths);
+        };
+    });
 }
 
 // One receive from sz per run: `start` opens our side of the relay (side A)
@@ -184,7 +216,7 @@ template <class Start>
 void FromSz(benchmark::State& state, const Batch& b, bool eight, Start start) {
     bool ok = true;
     for (auto _ : state) {
-        Data().Clear();
+        Untimed(state, [] { Data().Clear(); });
         Relay relay;
         auto receive = start(relay);
         ChildOnTty sz = Sz(b, relay.SlaveB(), eight);
@@ -237,21 +269,15 @@ nerabell::port::PortHandle OpenLibraryPort(const Relay& relay) {
     return nerabell::port::PortOpen(&s);
 }
 
-void BM_LibraryToRz(benchmark::State& state) {
-    bool ok = true;
-    for (auto _ : state) {
-        Data().Clear();
-        Relay relay;
-        auto port = OpenLibraryPort(relay);
-        ChildOnTty rz({"rz", "-q"}, relay.SlaveB(), Data().dst.string());
-        WaitForSpeech(relay);
-        nerabell::port::ZModem z;
-        z.Begin(port, {});
-        ok = port && z.SendFiles({Data().src / "big.bin"}) == 0 && ok;
-        Untimed(state, [&] { ok = rz.Wait() == 0 && BigArrived() && ok; });
-        nerabell::port::PortClose(port);
-    }
-    Finish(state, ok);
+void BM_LibraryToRz(benchmark::State& state, const Batch& (*batch)()) {
+    ToRz(state, batch(), [](Relay& relay) {
+        std::shared_ptr<void> port(OpenLibraryPort(relay), nerabell::port::PortClose);
+        return [port](const std::vector<fs::path>& paths) {
+            nerabell::port::ZModem z;
+            z.Begin(static_cast<nerabell::port::PortHandle>(port.get()), {});
+            return port && z.SendFiles(paths) == nerabell::port::ZModem::kDone ? 0 : 1;
+        };
+    });
 }
 
 void BM_SzToLibrary(benchmark::State& state, const Batch& (*batch)()) {
@@ -267,14 +293,111 @@ void BM_SzToLibrary(benchmark::State& state, const Batch& (*batch)()) {
     });
 }
 
+// XMODEM-1K, a 2 MiB file (XMODEM waits for an answer to every block) one
+// way per run, the receiver asking for the CRC. sx
+// drops what comes before it has set its terminal up, and a receiver asks
+// again only after seconds: the receiver starts once sx waits in a read of
+// its terminal, and the clock starts with the receiver.
+void AwaitReading(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+    for (int tries = 0; tries < 5000; ++tries) {
+        std::ifstream f(path);
+        std::string call, fd;
+        if (f >> call >> fd && call == "0" && fd == "0x0")
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+ChildOnTty Sx(int tty) {
+    ChildOnTty sx({"sx", "-q", "-k", "x.bin"}, tty, Data().src.string());
+    AwaitReading(sx.Pid());
+    return sx;
+}
+
+// rx behind socat: rx empties its terminal's queues as it exits, which on a
+// pseudo-terminal can drop its last ACK before the relay has read it (and
+// its sender then waits out its time-outs); socat's own queues are a socket
+// pair. Every case is timed until the sender has ended.
+ChildOnTty Rx(int tty) {
+    return ChildOnTty({"socat", "STDIO,raw,echo=0", "EXEC:rx -q -c got.bin"}, tty, Data().dst.string());
+}
+
+// One XMODEM transfer per run on a fresh line: `body` sets its side up,
+// starts the clock and says whether the file arrived.
+template <class Body>
+void XmodemRuns(benchmark::State& state, Body body) {
+    bool ok = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Data().Clear();
+        Relay relay;
+        ok = body(relay) && ok;
+    }
+    Finish(state, ok, kXSize);
+}
+
+void BM_SxToRx(benchmark::State& state) {
+    XmodemRuns(state, [&](Relay& relay) {
+        ChildOnTty sx = Sx(relay.SlaveA());
+        state.ResumeTiming();
+        ChildOnTty rx = Rx(relay.SlaveB());
+        bool ok = sx.Wait() == 0;
+        Untimed(state, [&] { ok = rx.Wait() == 0 && XArrived() && ok; });
+        return ok;
+    });
+}
+
+void BM_SxToLibrary(benchmark::State& state) {
+    XmodemRuns(state, [&](Relay& relay) {
+        auto port = OpenLibraryPort(relay);
+        ChildOnTty sx = Sx(relay.SlaveB());
+        nerabell::port::XModem x;
+        x.Begin(port);
+        state.ResumeTiming();
+        int result = -1;
+        std::thread receiver([&] { result = x.ReceiveFile(Data().dst / "got.bin"); });
+        bool ok = sx.Wait() == 0;
+        Untimed(state, [&] {
+            receiver.join();
+            ok = port && result == nerabell::port::XModem::kDone && XArrived() && ok;
+            nerabell::port::PortClose(port);
+        });
+        return ok;
+    });
+}
+
+void BM_LibraryToRx(benchmark::State& state) {
+    XmodemRuns(state, [&](Relay& relay) {
+        auto port = OpenLibraryPort(relay);
+        nerabell::port::XModem::Options o;
+        o.blockSize = 1024;
+        nerabell::port::XModem x(o);
+        x.Begin(port);
+        state.ResumeTiming();
+        ChildOnTty rx = Rx(relay.SlaveB());
+        bool ok = port && x.SendFile(Data().src / "x.bin") == nerabell::port::XModem::kDone;
+        Untimed(state, [&] {
+            ok = rx.Wait() == 0 && XArrived() && ok;
+            nerabell::port::PortClose(port);
+        });
+        return ok;
+    });
+}
+
 BENCHMARK_CAPTURE(BM_SzToRz, big, &Big)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_OursToRz)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(BM_OursToRz, big, &Big)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK_CAPTURE(BM_SzToOurs, big, &Big)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_LibraryToRz)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LibraryToRz, big, &Big)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK_CAPTURE(BM_SzToLibrary, big, &Big)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 // A batch of small files: compare the real times.
 BENCHMARK_CAPTURE(BM_SzToRz, small_files, &Small)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK_CAPTURE(BM_SzToOurs, small_files, &Small)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK_CAPTURE(BM_SzToLibrary, small_files, &Small)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(BM_OursToRz, small_files, &Small)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LibraryToRz, small_files, &Small)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SxToRx)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SxToLibrary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_LibraryToRx)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "platform/os/clock.h"
 
@@ -28,6 +29,10 @@ public:
     // Waits (bounded) until what was written has left.
     virtual IoStatus Drain() = 0;
     virtual void PurgeInput() = 0;
+    // Bytes written that have not left yet; nullopt when the channel cannot
+    // say, and the engine then lets what it wrote leave (Drain) before it
+    // waits for an answer.
+    virtual std::optional<size_t> Unsent() { return std::nullopt; }
     // The line speed in bits per second (0 when it has none); the engine
     // scales its time-outs to it.
     virtual uint32_t Baud() const = 0;

@@ -65,6 +65,7 @@ int Receiver::Run() {
         s_.FlushInput(2);
         r = kFatal;
     }
+    s_.Drain();  // nothing held back when the session ends
     file_.reset();
     SyncReceived();
     s_.Progress(r == kDone ? kStateFinished : s_.cancelled ? kStateCancelled : kStateFailed);

@@ -109,7 +109,6 @@ int Sender::Run(const std::vector<fs::path>& paths) {
             if (w == kDone && s_.lastType == ZFIN) {
                 s_.peerFinished = true;
                 s_.SendRaw("OO");
-                s_.Drain();
                 break;
             }
             if (w != kDone && w != kBadData && w != kTimeout)
@@ -121,6 +120,7 @@ int Sender::Run(const std::vector<fs::path>& paths) {
         s_.FlushInput(2);
         r = kFatal;
     }
+    s_.Drain();  // nothing held back when the session ends
     s_.Progress(r == kDone ? kStateFinished : s_.cancelled ? kStateCancelled : kStateFailed);
     return r == kDone ? 0 : 1;
 }

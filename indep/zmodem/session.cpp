@@ -19,20 +19,23 @@ constexpr milliseconds kHeaderByteWait{2000};
 constexpr milliseconds kLineEndWait{200};
 constexpr size_t kReadAhead = 16384;
 constexpr milliseconds kWaitSlice{100};
+// Subpackets of a stream gather to this before they are written: one
+// system call (and one wake-up of whatever passes the bytes on) for several.
+constexpr size_t kWriteChunk = 8192;
 
 bool IsEndCode(int c) { return c >= ZCRCE && c <= ZCRCW; }
 
 }  // namespace
 
 // CR after an at sign is escaped too: some networks take "@CR" as a command.
-void ZmodemSession::PutEscaped(std::vector<uint8_t>& out, uint8_t b) const {
-    const uint8_t before = out.empty() ? lastSent_ : out.back();
+void ZmodemSession::PutEscaped(uint8_t b) {
+    const uint8_t before = out_.empty() ? lastSent_ : out_.back();
     if (!EscapesOnSend(b) && !((b & 0x7F) == '\r' && (before & 0x7F) == '@')) {
-        out.push_back(b);
+        out_.push_back(b);
         return;
     }
-    out.push_back(ZDLE);
-    out.push_back(b == 0x7F ? 'l' : b == 0xFF ? 'm' : static_cast<uint8_t>(b ^ 0x40));
+    out_.push_back(ZDLE);
+    out_.push_back(b == 0x7F ? 'l' : b == 0xFF ? 'm' : static_cast<uint8_t>(b ^ 0x40));
 }
 
 uint8_t Unescape(uint8_t code) {
@@ -44,7 +47,7 @@ uint8_t Unescape(uint8_t code) {
 ZmodemSession::ZmodemSession(Channel& channel, ZmodemObserver* observer)
     : channel_(channel), observer_(observer), inbuf_(kReadAhead) {
     BuildClasses();
-    staging_.reserve(2 * kMaxSubpacket + 32);
+    out_.reserve(kWriteChunk + 2 * kMaxSubpacket + 32);
 }
 
 void ZmodemSession::BuildClasses() {
@@ -98,10 +101,34 @@ int ZmodemSession::MapIo(IoStatus s) const {
     return kFatal;
 }
 
+milliseconds ZmodemSession::StillLeaving(size_t* lastUnsent, milliseconds wait) const {
+    const size_t unsent = channel_.Unsent().value_or(0);
+    if (unsent == 0 || unsent >= *lastUnsent)
+        return milliseconds(0);
+    const bool first = *lastUnsent == SIZE_MAX;
+    *lastUnsent = unsent;
+    if (first)
+        return kWaitSlice;  // whether the line moves at all
+    const uint32_t baud = channel_.Baud();
+    return milliseconds(baud ? static_cast<int64_t>(unsent) * 10'000 / baud : 0) + wait;
+}
+
 int ZmodemSession::Fill(milliseconds wait) {
     if (cancelled)
         return kCancelled;
+    // A look without a wait sees nothing new until something was written:
+    // a sender looking between the blocks it holds back costs no system call.
+    if (wait.count() <= 0 && !sentSinceLook_)
+        return kTimeout;
+    if (wait.count() > 0) {
+        if (Flush() != kDone)
+            return kFatal;
+        if (sentSinceLook_ && !channel_.Unsent() && MapIo(channel_.Drain()) != kDone)
+            return kFatal;
+    }
+    sentSinceLook_ = false;
     size_t got = 0;
+    size_t lastUnsent = SIZE_MAX;
     // A wait goes in slices, so that a cancel is seen within one.
     for (milliseconds left = wait;;) {
         const milliseconds slice = std::min(left, kWaitSlice);
@@ -113,6 +140,10 @@ int ZmodemSession::Fill(milliseconds wait) {
         left -= slice;
         if (got > 0)
             break;
+        // An answer cannot come before what it answers has left: on a slow
+        // line the wait counts from when the written bytes will have gone.
+        if (left.count() <= 0 && wait.count() > 0)
+            left = StillLeaving(&lastUnsent, wait);
         if (left.count() <= 0)
             return kTimeout;
     }
@@ -182,15 +213,29 @@ int ZmodemSession::FlushInput(int seconds) {
     return kDone;
 }
 
-int ZmodemSession::SendRaw(const uint8_t* data, size_t n) {
-    if (cancelled)
+int ZmodemSession::Flush() {
+    if (out_.empty())
+        return kDone;
+    lastSent_ = out_.back();
+    sentSinceLook_ = true;
+    const IoStatus written = channel_.Write(out_.data(), out_.size());
+    out_.clear();
+    return MapIo(written) == kDone ? kDone : kFatal;
+}
+
+int ZmodemSession::Queue(bool hold) {
+    if (cancelled) {
+        out_.clear();
         return kCancelled;
-    int r = MapIo(channel_.Write(data, n));
-    if (r != kDone)
+    }
+    if ((!hold || out_.size() >= kWriteChunk) && Flush() != kDone)
         return kFatal;
-    if (n > 0)
-        lastSent_ = data[n - 1];
     return CancelQuery() ? kCancelled : kDone;
+}
+
+int ZmodemSession::SendRaw(const uint8_t* data, size_t n) {
+    out_.insert(out_.end(), data, data + n);
+    return Queue(false);
 }
 
 int ZmodemSession::SendRaw(const char* text) {
@@ -198,13 +243,14 @@ int ZmodemSession::SendRaw(const char* text) {
 }
 
 int ZmodemSession::SendEscaped(const uint8_t* data, size_t n) {
-    staging_.clear();
     for (size_t i = 0; i < n; ++i)
-        PutEscaped(staging_, data[i]);
-    return SendRaw(staging_.data(), staging_.size());
+        PutEscaped(data[i]);
+    return Queue(false);
 }
 
 int ZmodemSession::Drain() {
+    if (Flush() != kDone)
+        return kFatal;
     int r = MapIo(channel_.Drain());
     if (r != kDone)
         return kFatal;
@@ -217,6 +263,7 @@ int ZmodemSession::SendAbort() {
     std::fill(seq + 10, seq + 20, uint8_t{8});
     bool wasCancelled = cancelled;
     cancelled = false;  // the abort goes out even after a cancel
+    out_.clear();       // and before a stream held back
     int r = MapIo(channel_.Write(seq, sizeof seq));
     cancelled = wasCancelled;
     return r == kDone ? kDone : kFatal;
@@ -241,8 +288,7 @@ int ZmodemSession::SendHexHeader(int type, uint32_t value) {
     out[n++] = '\n';
     if (type != ZACK && type != ZFIN)
         out[n++] = kXon;
-    int r = SendRaw(out, n);
-    return r != kDone ? r : Drain();
+    return SendRaw(out, n);
 }
 
 int ZmodemSession::SendBinaryHeader(int type, uint32_t value) {
@@ -262,33 +308,29 @@ int ZmodemSession::SendBinaryHeader(int type, uint32_t value) {
         raw[n++] = static_cast<uint8_t>(crc >> 8);
         raw[n++] = static_cast<uint8_t>(crc);
     }
-    staging_.clear();
-    staging_.insert(staging_.end(), {ZPAD, ZDLE, sendingCrc32 ? ZBIN32 : ZBIN});
+    out_.insert(out_.end(), {ZPAD, ZDLE, sendingCrc32 ? ZBIN32 : ZBIN});
     for (size_t i = 0; i < n; ++i)
-        PutEscaped(staging_, raw[i]);
-    int r = SendRaw(staging_.data(), staging_.size());
-    return r != kDone ? r : Drain();
+        PutEscaped(raw[i]);
+    return Queue(false);
 }
 
 int ZmodemSession::SendSubpacket(const uint8_t* data, size_t n, uint8_t end) {
-    staging_.clear();
     for (size_t i = 0; i < n; ++i)
-        PutEscaped(staging_, data[i]);
-    staging_.push_back(ZDLE);
-    staging_.push_back(end);
+        PutEscaped(data[i]);
+    out_.push_back(ZDLE);
+    out_.push_back(end);
     if (sendingCrc32) {
         uint32_t crc = checksum::Crc32(&end, 1, checksum::Crc32(data, n));
         for (int i = 0; i < 4; ++i)
-            PutEscaped(staging_, static_cast<uint8_t>(crc >> (8 * i)));
+            PutEscaped(static_cast<uint8_t>(crc >> (8 * i)));
     } else {
         uint16_t crc = checksum::Crc16XmodemByte(end, checksum::Crc16Xmodem(data, n));
-        PutEscaped(staging_, static_cast<uint8_t>(crc >> 8));
-        PutEscaped(staging_, static_cast<uint8_t>(crc));
+        PutEscaped(static_cast<uint8_t>(crc >> 8));
+        PutEscaped(static_cast<uint8_t>(crc));
     }
     if (end == ZCRCE || end == ZCRCW)
         lastSentType = -1;
-    int r = SendRaw(staging_.data(), staging_.size());
-    return r != kDone ? r : Drain();
+    return Queue(end == ZCRCG || end == ZCRCQ);
 }
 
 int ZmodemSession::ReadEscaped(milliseconds wait) {

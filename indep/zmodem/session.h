@@ -124,9 +124,13 @@ public:
     bool TakeActivity();
 
     // --- output ------------------------------------------------------------
+    // Everything is written at once but the subpackets a stream goes on
+    // after (ZCRCG, ZCRCQ): those are held until a write's worth has
+    // gathered or the session waits for input.
     int SendRaw(const uint8_t* data, size_t n);
     int SendRaw(const char* text);
     int SendEscaped(const uint8_t* data, size_t n);
+    // Writes what is held and waits (bounded) until it has left.
     int Drain();
     int SendHexHeader(int type, uint32_t value);
     int SendBinaryHeader(int type, uint32_t value);
@@ -156,7 +160,15 @@ private:
     void SkipHexLineEnd();
     int ReadEscaped(std::chrono::milliseconds wait);  // byte, or negative; end codes as 0x100|code
     int MapIo(IoStatus s) const;
-    void PutEscaped(std::vector<uint8_t>& out, uint8_t b) const;
+    void PutEscaped(uint8_t b);
+    // Writes what is held; Queue writes it once it makes a write's worth.
+    int Flush();
+    int Queue(bool hold);
+    // At the end of a wait of `wait`: how much longer to wait for what was
+    // written to leave and be answered. 0 when nothing is left, the channel
+    // cannot say, or no less is left than at the last look (a line that
+    // does not move ends the wait all the same).
+    std::chrono::milliseconds StillLeaving(size_t* lastUnsent, std::chrono::milliseconds wait) const;
     void BuildClasses();
 
     Channel& channel_;
@@ -167,7 +179,8 @@ private:
     std::vector<uint8_t> inbuf_;
     size_t inPos_ = 0, inEnd_ = 0;
     bool activity_ = false;
-    std::vector<uint8_t> staging_;
+    std::vector<uint8_t> out_;  // held for the next write
+    bool sentSinceLook_ = true;  // written since input was last looked at
 };
 
 // Decodes ZDLE escape codes: the byte a code stands for.

@@ -2,6 +2,8 @@
 // The ZMODEM engine's channel on a byte transport: the session's time-outs
 // become deadlines on the clock of the transport session's WaitContext.
 
+#include <algorithm>
+
 #include "indep/zmodem/channel.h"
 #include "platform/transport/transport.h"
 
@@ -15,6 +17,7 @@ public:
     IoStatus Write(const uint8_t* data, size_t length) override;
     IoStatus Drain() override;
     void PurgeInput() override { link_.PurgeInput(); }
+    std::optional<size_t> Unsent() override { return static_cast<size_t>(std::max(0, link_.OutputCount())); }
     uint32_t Baud() const override { return link_.Baud(); }
     os::Clock& Clock() const override { return waits_.Clock(); }
 

@@ -155,14 +155,20 @@ int32_t ZModem::LinkRead(uint8_t* buffer, int32_t max, int timeoutMs) {
         int32_t n = ComPortReadSome(port_, buffer, max);
         // A look between two blocks sent: no wait, and none of the yields a
         // wait for half a ring begins with.
-        if (n != 0 || timeoutMs <= 0) return n;
+        if (n != 0 || timeoutMs <= 0) {
+            streaming_ = n >= kComRingSize / 4;
+            return n;
+        }
         int32_t code = kComTimeout;
         os::CurrentClock().AwaitFor(Millis(timeoutMs), [&](Millis real) {
             // Woken for half a ring at a time while the sender streams, at
             // once when it stops: fewer hand-overs from the port's read
-            // thread. A clock that only looks is told what is on its way.
+            // thread. An answer awaited is taken at its first byte, without
+            // the yields of a stream's wait (hundreds for each file of a
+            // batch). A clock that only looks is told what is on its way.
             if (real.count() > 0)
-                code = ComPortAwaitData(port_, static_cast<int32_t>(real.count()), kComRingSize / 2);
+                code = ComPortAwaitData(port_, static_cast<int32_t>(real.count()),
+                                        streaming_ ? kComRingSize / 2 : 1);
             else
                 code = PortRxReady(port_, 1, real) ? kComOk : kComTimeout;
             return code != kComTimeout;

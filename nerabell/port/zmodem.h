@@ -88,6 +88,7 @@ private:
     std::filesystem::path local_;
     const std::atomic<bool>* cancel_ = nullptr;
     std::vector<std::filesystem::path> written_;
+    bool streaming_ = false;  // the last read took a good part of a ring
 };
 
 // The protocol's frame types.

@@ -134,6 +134,66 @@ TEST(ZmodemLink, TimeOutsScaleWithSpeedButKeepAFloor) {
     EXPECT_EQ(s.Scaled(2), ms(2000));  // a short time-out is not lengthened
 }
 
+// A slow line still sending what was written when the wait for the answer
+// began: the wait counts from when those bytes have left.
+TEST(ZmodemLink, AWaitForAnAnswerStartsOnceWhatWasSentHasLeft) {
+    using ms = std::chrono::milliseconds;
+    // Time passes only in the reads; the queue empties at the line's speed,
+    // or never on a line that does not move.
+    class SlowLine final : public Channel {
+    public:
+        size_t queued = 0;
+        bool moving = true;
+        ms answerAt{0};
+        ms now{0};
+        IoStatus Read(uint8_t* buffer, size_t max, size_t* got, ms wait) override {
+            now += wait;
+            const std::string answer = "**\x18" "B0300000000eed2\r\n";  // ZACK
+            *got = 0;
+            if (now >= answerAt && !told && max >= answer.size()) {
+                std::copy(answer.begin(), answer.end(), buffer);
+                *got = answer.size();
+                told = true;
+            }
+            return IoStatus::Ok;
+        }
+        IoStatus Write(const uint8_t*, size_t) override { return IoStatus::Ok; }
+        IoStatus Drain() override { return IoStatus::Ok; }
+        void PurgeInput() override {}
+        std::optional<size_t> Unsent() override {
+            const auto gone = moving ? static_cast<size_t>(now.count() * Baud() / 10'000) : 0;
+            return queued > gone ? queued - gone : 0;
+        }
+        uint32_t Baud() const override { return 2400; }
+
+    private:
+        bool told = false;
+    };
+    struct Case {
+        const char* what;
+        size_t queued;
+        bool moving;
+        ms answerAt;
+        int result;
+    } cases[] = {
+        // 1,200 bytes take five seconds at 2400 bits per second.
+        {"answer a while after the queue emptied", 1200, true, ms(5800), kDone},
+        {"answer later than the wait after the queue emptied", 1200, true, ms(6500), kTimeout},
+        {"nothing queued: the wait as it stands", 0, true, ms(1500), kTimeout},
+        {"a line that does not move", 1200, false, ms(5800), kTimeout},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SlowLine line;
+        line.queued = c.queued;
+        line.moving = c.moving;
+        line.answerAt = c.answerAt;
+        ZmodemSession s(line);
+        EXPECT_EQ(s.ReadHeader(1), c.result);  // one second at this speed
+        EXPECT_LE(line.now, ms(7000));
+    }
+}
+
 TEST(ZmodemLink, ProgressPostsStateChangesAndPercentSteps) {
     struct Recorder : ZmodemObserver {
         std::vector<std::pair<int, int>> posts;  // code, percent
