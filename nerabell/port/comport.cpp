@@ -726,17 +726,29 @@ int32_t ComPortSettleMs(int32_t baud) {
     return 1;
 }
 
+namespace {
+// Line time of what was written and has not left yet: the send ring and the
+// device's own queue, ten bits a byte.
+int64_t QueuedLineMs(ComPortSlot& slot) {
+    const uint32_t baud = slot.link->Device().Settings().baud;
+    const int out = slot.link->OutputCount();
+    const uint64_t bytes = slot.tx.Used() + static_cast<uint32_t>(std::max(0, out));
+    return static_cast<int64_t>(10'000 * bytes / std::max(baud, 1u));
+}
+}  // namespace
+
+int32_t ComPortTxQueuedMs(ComPortHandle handle) {
+    return WithSlot(handle, [](ComPortSlot& slot) -> int32_t {
+        return static_cast<int32_t>(std::min<int64_t>(QueuedLineMs(slot), INT32_MAX));
+    });
+}
+
 int32_t ComPortDrain(ComPortHandle handle) {
     return WithSlot(handle, [](ComPortSlot& slot) -> int32_t {
         // Bounded: twice the time the queued bytes need at the line's speed,
         // plus two seconds, so that a line held by its handshake or a dead
         // writer cannot stop the caller for good.
-        const uint32_t baud = slot.link->Device().Settings().baud;
-        auto pending = [&] {
-            int out = slot.link->OutputCount();
-            return slot.tx.Used() + static_cast<uint32_t>(std::max(0, out));
-        };
-        auto bound = milliseconds(2000 + 2 * 10'000LL * pending() / std::max(baud, 1u));
+        auto bound = milliseconds(2000 + 2 * QueuedLineMs(slot));
         auto until = RealTime::now() + bound;
         {
             std::unique_lock lock(slot.txMutex);

@@ -81,6 +81,9 @@ int32_t ComPortFlushTx(ComPortHandle handle);
 // Waits (bounded) until everything queued has left the device, then the
 // settle time of the baud rate; kComTimeout when the line would not drain.
 int32_t ComPortDrain(ComPortHandle handle);
+// Line time in milliseconds, at the device's speed, of what was written and
+// has not yet left (the send ring and the device's own queue).
+int32_t ComPortTxQueuedMs(ComPortHandle handle);
 int32_t ComPortSendBreak(ComPortHandle handle, int32_t milliseconds, int32_t wait);
 void ComPortSuspendReader(ComPortHandle handle);
 void ComPortResumeReader(ComPortHandle handle);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "platform/os/clock.h"
 #include "platform/os/stagedfile.h"
@@ -65,20 +66,22 @@ int32_t XModem::LinkWrite(const uint8_t* data, int32_t length) {
             });
         }
     }
-    // Every answer is waited for after a write, and the last ACK of a
-    // transfer must not sit queued where the caller's next flush drops it.
-    ComPortDrain(port_);
     return done;
 }
 
 void XModem::LinkPurge() { ComPortFlushRx(port_); }
 
+int XModem::LinkQueuedMs() { return std::max(0, ComPortTxQueuedMs(port_)); }
+
+void XModem::LinkDrain() { ComPortDrain(port_); }
+
 int XModem::Byte(int timeoutMs) {
     if (inPos_ < in_.size()) return in_[inPos_++];
     in_.resize(4096);
     inPos_ = 0;
-    for (int left = timeoutMs;;) {
-        const int slice = std::min(left, kSliceMs);
+    const int owed = std::exchange(owedMs_, 0);
+    for (int64_t left = int64_t{timeoutMs} + owed;;) {
+        const int slice = static_cast<int>(std::min<int64_t>(left, kSliceMs));
         int32_t n = LinkRead(in_.data(), static_cast<int32_t>(in_.size()), slice);
         if (n > 0) {
             in_.resize(static_cast<size_t>(n));
@@ -93,7 +96,9 @@ int XModem::Byte(int timeoutMs) {
 }
 
 bool XModem::Put(const uint8_t* data, size_t n) {
-    return LinkWrite(data, static_cast<int32_t>(n)) == static_cast<int32_t>(n);
+    if (LinkWrite(data, static_cast<int32_t>(n)) != static_cast<int32_t>(n)) return false;
+    owedMs_ = LinkQueuedMs();
+    return true;
 }
 
 // Drops what came; with `untilQuiet` also what still comes until the line
@@ -114,7 +119,7 @@ void XModem::Purge(bool untilQuiet) {
 // next command on the line meets a quiet peer.
 int XModem::CancelPeer(int result) {
     const uint8_t cans[] = {kCan, kCan, kCan, kCan, kCan};
-    Put(cans, sizeof cans);
+    if (Put(cans, sizeof cans)) LinkDrain();
     Purge(true);
     return result;
 }
@@ -279,7 +284,9 @@ int XModem::Receive(const Sink& sink) {
         int c = Byte(options_.timeoutMs);
         if (c == kBroken) return kFailed;
         if (c == kEot) {
-            Put(kAck);
+            // The last ACK must not sit queued where the caller's next flush
+            // would drop it.
+            if (Put(kAck)) LinkDrain();
             return kDone;
         }
         if (c == kCan && Byte(kQuietMs) == kCan) return kPeerCancelled;

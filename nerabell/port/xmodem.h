@@ -94,6 +94,10 @@ protected:
     virtual int32_t LinkRead(uint8_t* buffer, int32_t max, int timeoutMs);
     virtual int32_t LinkWrite(const uint8_t* data, int32_t length);
     virtual void LinkPurge();
+    // The line time of what was written and has not left yet (0 when
+    // unknown), and a bounded wait until it has.
+    virtual int LinkQueuedMs();
+    virtual void LinkDrain();
 
 private:
     static constexpr int kNothing = -1;  // Byte: nothing came in time
@@ -118,6 +122,9 @@ private:
     int64_t transferred_ = 0;
     std::vector<uint8_t> in_;
     size_t inPos_ = 0;
+    // Line time still owed by the last write: the next wait for an answer
+    // counts from when the write has left, not from when it was queued.
+    int owedMs_ = 0;
 };
 
 }  // namespace nerabell::port

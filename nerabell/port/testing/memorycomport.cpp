@@ -283,6 +283,11 @@ int32_t ComPortDrain(ComPortHandle handle) {
     return WithSlot(handle, [](ComPortSlot&) -> int32_t { return kComOk; });
 }
 
+// What is written reaches the peer at once: nothing is ever queued.
+int32_t ComPortTxQueuedMs(ComPortHandle handle) {
+    return WithSlot(handle, [](ComPortSlot&) -> int32_t { return 0; });
+}
+
 int32_t ComPortSendBreak(ComPortHandle handle, int32_t, int32_t) {
     return WithSlot(handle, [](ComPortSlot&) -> int32_t { return kComOk; });
 }

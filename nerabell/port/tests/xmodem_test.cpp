@@ -1,5 +1,7 @@
 // The XMODEM engine against scripted peers in memory.
+#include <algorithm>
 #include <atomic>
+#include <deque>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -149,6 +151,16 @@ TEST(XModemReceive, ASinkThatFailsEndsTheTransfer) {
     EXPECT_EQ(x.peer.output, "C" + kCans);
 }
 
+// A source that gives `data` (which must outlive it).
+XModem::Source SourceOf(const std::string& data) {
+    return [&data, at = size_t{0}](uint8_t* buffer, size_t max) mutable -> int64_t {
+        size_t n = std::min(max, data.size() - at);
+        std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(at), n, buffer);
+        at += n;
+        return static_cast<int64_t>(n);
+    };
+}
+
 struct Sent {
     int result;
     std::string output;
@@ -158,13 +170,7 @@ struct Sent {
 Sent SendTo(const std::string& data, const Steps& steps, XModem::Options options = {}) {
     MemoryXModem x(options);
     Script(x, steps);
-    size_t at = 0;
-    int r = x.Send([&](uint8_t* buffer, size_t max) -> int64_t {
-        size_t n = std::min(max, data.size() - at);
-        std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(at), n, buffer);
-        at += n;
-        return static_cast<int64_t>(n);
-    });
+    int r = x.Send(SourceOf(data));
     return {r, x.peer.output, x.Transferred()};
 }
 
@@ -218,6 +224,66 @@ TEST(XModemSend, AnEmptySourceSendsOnlyTheEnd) {
     EXPECT_EQ(got.transferred, 0);
 }
 
+// A line that carries one byte every 10 ms on a clock of its own: waits
+// advance the clock, and the receiver acknowledges a block or the end only
+// once its last byte has crossed.
+class SlowLineXModem : public XModem {
+public:
+    using XModem::XModem;
+    std::string output;
+
+protected:
+    static constexpr int64_t kByteMs = 10;
+
+    int32_t LinkRead(uint8_t* buffer, int32_t max, int timeoutMs) override {
+        if (!started_) {
+            started_ = true;
+            buffer[0] = 'C';
+            return 1;
+        }
+        if (answers_.empty() || answers_.front() > now_ + timeoutMs) {
+            now_ += timeoutMs;
+            return 0;
+        }
+        int32_t n = 0;
+        now_ = std::max(now_, answers_.front());
+        while (n < max && !answers_.empty() && answers_.front() <= now_) {
+            answers_.pop_front();
+            buffer[n++] = 0x06;
+        }
+        return n;
+    }
+    int32_t LinkWrite(const uint8_t* data, int32_t length) override {
+        output.append(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
+        leftAt_ = std::max(leftAt_, now_) + length * kByteMs;
+        if (data[0] == 0x01 || data[0] == 0x02 || data[0] == 0x04) answers_.push_back(leftAt_);
+        return length;
+    }
+    void LinkPurge() override {}
+    int LinkQueuedMs() override { return static_cast<int>(std::max<int64_t>(0, leftAt_ - now_)); }
+
+private:
+    bool started_ = false;
+    int64_t now_ = 0;
+    int64_t leftAt_ = 0;
+    std::deque<int64_t> answers_;
+};
+
+TEST(XModemSend, OnASlowLineEachAnswerIsAwaitedFromWhenTheBlockHasLeft) {
+    XModem::Options options;
+    options.blockSize = 1024;
+    options.timeoutMs = 1000;  // a tenth of a block's line time
+    options.retries = 2;
+    SlowLineXModem x(options);
+    const std::string data = Text(3000, 'q');
+    EXPECT_EQ(x.Send(SourceOf(data)), XModem::kDone);
+    // Each block once: none was sent again while the one before was still
+    // on its way.
+    std::string blocks;
+    for (uint8_t b = 0; b < 3; ++b) blocks += Block(b + 1, data.substr(b * 1024u, 1024), true, '\x1a');
+    EXPECT_TRUE(x.output == blocks + kEot) << x.output.size() << " bytes sent";
+}
+
 TEST(XModemCancel, TheFlagStopsBothSidesWithCan) {
     std::atomic<bool> cancel{false};
     const std::string a = Text(128, 'a');
@@ -243,14 +309,7 @@ TEST(XModemCancel, TheFlagStopsBothSidesWithCan) {
         x.peer.Feed("C");
         x.peer.FeedAfter(Block(1, a), kAck);
         const std::string data = a + a;
-        size_t at = 0;
-        EXPECT_EQ(x.Send([&](uint8_t* buffer, size_t max) -> int64_t {
-            size_t n = std::min(max, data.size() - at);
-            std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(at), n, buffer);
-            at += n;
-            return static_cast<int64_t>(n);
-        }),
-                  XModem::kCancelled);
+        EXPECT_EQ(x.Send(SourceOf(data)), XModem::kCancelled);
         EXPECT_EQ(x.peer.output, Block(1, a) + kCans);
     }
 }
