@@ -1,10 +1,12 @@
 #include "classlib/io/ncfile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -13,6 +15,17 @@ constexpr int kRead = static_cast<int>(std::ios_base::in);
 constexpr int kWriting = static_cast<int>(std::ios_base::out | std::ios_base::app | std::ios_base::trunc);
 
 thread_local const NCFileHold* innermostHold = nullptr;
+
+// Asks for huge pages where a buffer spans whole ones: a large input held in
+// memory otherwise costs a page fault for every 4 KiB it fills.
+void AskForHugePages(unsigned char* data, size_t size)
+{
+    constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kHuge - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
 }  // namespace
 
 std::shared_ptr<const std::vector<unsigned char>> NCHeldBytes(const NString& name)
@@ -41,7 +54,10 @@ std::shared_ptr<const std::vector<unsigned char>> NCFileHold::Read(const NString
     struct stat st {};
     std::shared_ptr<std::vector<unsigned char>> bytes;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= limit) {
-        bytes = std::make_shared<std::vector<unsigned char>>(static_cast<size_t>(st.st_size));
+        bytes = std::make_shared<std::vector<unsigned char>>();
+        bytes->reserve(static_cast<size_t>(st.st_size));
+        AskForHugePages(bytes->data(), bytes->capacity());
+        bytes->resize(static_cast<size_t>(st.st_size));
         size_t got = 0;
         while (got < bytes->size()) {
             const ssize_t n = ::read(fd, bytes->data() + got, bytes->size() - got);
