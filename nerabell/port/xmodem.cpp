@@ -119,7 +119,10 @@ void XModem::Purge(bool untilQuiet) {
 // next command on the line meets a quiet peer.
 int XModem::CancelPeer(int result) {
     const uint8_t cans[] = {kCan, kCan, kCan, kCan, kCan};
-    if (Put(cans, sizeof cans)) LinkDrain();
+    if (Put(cans, sizeof cans)) {
+        LinkDrain();
+        owedMs_ = 0;
+    }
     Purge(true);
     return result;
 }
