@@ -18,10 +18,15 @@ files=(
     "rcvraw/cres_20080526.bin hemis 2008/05/26"
 )
 median() { sort -g | awk '{v[NR] = $1} END {print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-cpu() {  # CPU seconds of the command
-    local TIMEFORMAT='%U %S' t
-    t=$( { time "$@" >/dev/null 2>&1; } 2>&1 )
-    awk '{print $1 + $2}' <<<"$t"
+cpu() {  # CPU seconds of the command, its exec included, to the microsecond
+    # (bash's `time` rounds to milliseconds, as much as a small file costs)
+    python3 -c 'import resource, subprocess, sys
+def spent():
+    r = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return r.ru_utime + r.ru_stime
+before = spent()
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+print(spent() - before)' "$@"
 }
 # The OEM4-style file repeated to 40 MB, where the fixed start no longer counts.
 big="$work/oemv_40mb.gps"
@@ -41,5 +46,5 @@ for entry in "${files[@]}"; do
     done
     ma=$(printf '%s\n' "${a[@]}" | median)
     mb=$(printf '%s\n' "${b[@]}" | median)
-    printf '%-28s %10.4f %10.4f %8.2f\n' "$(basename "$file")" "$ma" "$mb" "$(awk -v a="$ma" -v b="$mb" 'BEGIN{print (a > 0 ? b / a : 0)}')"
+    printf '%-28s %10.5f %10.5f %8.2f\n' "$(basename "$file")" "$ma" "$mb" "$(awk -v a="$ma" -v b="$mb" 'BEGIN{print (a > 0 ? b / a : 0)}')"
 done
