@@ -2,7 +2,10 @@
 # Writes the seed inputs of zuvex_fuzz_settings: a receiver answering the
 # status, configuration and version requests, each answer (acknowledgement
 # and reply) one slice released by the request (testsupport/slicedlink.h).
-import pathlib, struct
+import pathlib, struct, sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "testsupport"))
+from slicedseeds import seed  # noqa: E402
 
 def frame(msg_id, payload):
     f = bytes([1, msg_id, 255 - msg_id, len(payload)]) + payload
@@ -22,14 +25,6 @@ version[0:11] = b"PLN-SW 3.10"
 version[32:45] = b"PLN-BOOT 1.02"
 answers = [ack(49) + frame(49, bytes(status)), ack(70) + frame(70, bytes(config)),
            ack(45) + frame(45, bytes(version))]
-
-def seed(slices):
-    sizes = []
-    for answer in slices:
-        for at in range(0, len(answer), 128):
-            chunk = answer[at:at + 128]
-            sizes.append((len(chunk) - 1) | (0x80 if at == 0 else 0))
-    return bytes([len(sizes)]) + bytes(sizes) + b"".join(slices)
 
 here = pathlib.Path(__file__).parent / "settings-seeds"
 (here / "answers").write_bytes(seed(answers))

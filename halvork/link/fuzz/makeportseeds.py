@@ -3,7 +3,10 @@
 # identification, an answered command and the group download, each answer
 # released by its command (testsupport/slicedlink.h). The VERSION body and
 # the group logs are those of the replies seeds.
-import pathlib, struct, zlib
+import pathlib, struct, sys, zlib
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[3] / "testsupport"))
+from slicedseeds import seed  # noqa: E402
 
 def crc(data):  # the receivers' CRC-32: reflected 0xEDB88320, start 0, no final inversion
     return zlib.crc32(data, 0xFFFFFFFF) ^ 0xFFFFFFFF
@@ -22,15 +25,6 @@ ok = b"<OK\r\n"
 # unlogall, log versionb, group add, currentgroup, log groupcomconfiga, log groupdefa
 # The line end before the log keeps its answer in two slices.
 answers = [ok, b"\r\n" + log(37, version), ok, ok, comconfig, groupdef]
-
-def seed(slices):
-    sizes = []
-    for answer in slices:
-        for at in range(0, len(answer), 128):
-            chunk = answer[at:at + 128]
-            sizes.append((len(chunk) - 1) | (0x80 if at == 0 else 0))
-    assert len(sizes) <= 15
-    return bytes([len(sizes)]) + bytes(sizes) + b"".join(slices)
 
 (here / "port-seeds" / "identify-and-download").write_bytes(seed(answers))
 # A damaged log before the VERSION log.

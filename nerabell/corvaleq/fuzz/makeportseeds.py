@@ -5,7 +5,10 @@
 # released by the command it answers (testsupport/slicedlink.h). The text
 # answer to the search's first "unlogall" is dropped unread, as the next
 # command's flush drops it.
-import pathlib, struct, zlib
+import pathlib, struct, sys, zlib
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[3] / "testsupport"))
+from slicedseeds import seed  # noqa: E402
 
 SYNC = b"\xAA\x44\x12"
 PORT = 0x20  # the receiver's COM1
@@ -33,14 +36,6 @@ def entry(name, size, sequence):
 
 def dump(data, sequence):
     return message(DUMP, struct.pack("<II", 0, len(data)) + data, sequence=sequence)
-
-def seed(answers):
-    sizes = []
-    for answer in answers:
-        for at in range(0, len(answer), 128):
-            sizes.append((len(answer[at:at + 128]) - 1) | (0x80 if at == 0 else 0))
-    assert len(sizes) <= 15, len(sizes)
-    return bytes([len(sizes)]) + bytes(sizes) + b"".join(answers)
 
 here = pathlib.Path(__file__).parent / "port-seeds"
 text = b"\r\n<OK\r\n[COM1]"

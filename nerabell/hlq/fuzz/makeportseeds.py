@@ -6,7 +6,10 @@
 # text answers are brought to a common length with the ACK bytes a receiver
 # sends around its replies, which the host drops, and the size bytes are
 # laid out so that their repeat fits every answer read.
-import pathlib
+import pathlib, sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[3] / "testsupport"))
+from slicedseeds import xmodem_blocks  # noqa: E402
 
 ACK = b"\x06"
 
@@ -19,21 +22,6 @@ def reply(body):
 def padded(line, length):
     assert len(line) <= length
     return ACK * (length - len(line)) + line
-
-def crc16(data):  # CRC-16/XMODEM
-    crc = 0
-    for b in data:
-        crc ^= b << 8
-        for _ in range(8):
-            crc = ((crc << 1) ^ 0x1021 if crc & 0x8000 else crc << 1) & 0xFFFF
-    return crc
-
-def xmodem(payload):
-    out = []
-    for n, at in enumerate(range(0, len(payload), 128), start=1):
-        data = payload[at:at + 128].ljust(128, b"\x1a")
-        out.append(bytes([1, n & 0xFF, 0xFF - (n & 0xFF)]) + data + crc16(data).to_bytes(2, "big"))
-    return out + [b"\x04"]
 
 here = pathlib.Path(__file__).parent / "port-seeds"
 
@@ -71,7 +59,7 @@ listing = [text("$PASHR,RID,UZ,30,UF00,ZC00"), text("$PASHR,ACK"),
            text("$PASHR,FIL,0,OK,0,LOG01.DAT,0,0,0,0,0000001,300"), text("$PASHR,FIL,0,NOMATCH")]
 download = [text("$PASHR,ACK"), text("$PASHR,FIL,0,OK,0,LOG01.DAT,0,0,0,0,0000001,300")]
 blocks = []
-for b in xmodem(payload):
+for b in xmodem_blocks(payload, pad=b"\x1a"):
     blocks += [(b[:128], True), (b[128:], False)] if len(b) > 128 else [(b.ljust(width, b"\x1a"), True)]
 (here / "files-list-and-download").write_bytes(laid_out(1, link + link + listing + link + download + blocks))
 

@@ -3,30 +3,10 @@
 # the wake-up, the four listings and the XMODEM download of the first file,
 # each answer released by the command or block answer it follows
 # (testsupport/slicedlink.h).
-import pathlib
+import pathlib, sys
 
-def crc16(data):  # CRC-16/XMODEM
-    crc = 0
-    for b in data:
-        crc ^= b << 8
-        for _ in range(8):
-            crc = ((crc << 1) ^ 0x1021 if crc & 0x8000 else crc << 1) & 0xFFFF
-    return crc
-
-def blocks(payload, size=128):
-    out = []
-    for n, at in enumerate(range(0, len(payload), size), start=1):
-        data = payload[at:at + size].ljust(size, b"\x00")
-        out.append(bytes([1 if size == 128 else 2, n & 0xFF, 0xFF - (n & 0xFF)]) + data + crc16(data).to_bytes(2, "big"))
-    return out + [b"\x04"]
-
-def seed(answers):
-    sizes = []
-    for answer in answers:
-        for at in range(0, len(answer), 128):
-            sizes.append((len(answer[at:at + 128]) - 1) | (0x80 if at == 0 else 0))
-    assert len(sizes) <= 15, len(sizes)
-    return bytes([len(sizes)]) + bytes(sizes) + b"".join(answers)
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[3] / "testsupport"))
+from slicedseeds import seed, xmodem_blocks as blocks  # noqa: E402
 
 here = pathlib.Path(__file__).parent / "port-seeds"
 ok = b"OK\r\n"
