@@ -93,6 +93,29 @@ bool PortReadByteWithin(PortHandle handle, uint8_t* byte, int32_t ms) {
     return ComPortReadSome(handle, byte, 1) == 1;
 }
 
+int32_t PortWriteWithin(PortHandle handle, const uint8_t* data, int32_t length, int32_t ms,
+                        const std::function<bool()>& stop) {
+    os::Clock& clock = os::CurrentClock();
+    const auto until = clock.Monotonic() + Millis(std::max(0, ms));
+    int32_t done = 0;
+    while (done < length) {
+        const int32_t n = ComPortWriteSome(handle, data + done, length - done);
+        if (n < 0)
+            break;
+        done += n;
+        if (done == length)
+            break;
+        const auto left = std::chrono::duration_cast<Millis>(until - clock.Monotonic());
+        if (left.count() <= 0 || (stop && stop()))
+            break;
+        const int32_t wanted = std::min(length - done, kComRingSize / 2);
+        clock.AwaitFor(std::min(left, Millis(100)), [&](Millis real) {
+            return ComPortAwaitRoom(handle, static_cast<int32_t>(real.count()), wanted) == kComOk;
+        });
+    }
+    return done;
+}
+
 void PortDiscardInput(PortHandle handle) {
     ComPortSuspendReader(handle);
     if (serial::Port* device = ComPortDevice(handle))

@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "nerabell/port/clockwait.h"
 #include "platform/os/clock.h"
 #include "platform/os/stagedfile.h"
 #include "platform/protocol/checksum.h"
@@ -51,22 +52,7 @@ int32_t XModem::LinkRead(uint8_t* buffer, int32_t max, int timeoutMs) {
 }
 
 int32_t XModem::LinkWrite(const uint8_t* data, int32_t length) {
-    int32_t done = 0;
-    os::Clock& clock = os::CurrentClock();
-    const auto until = clock.Monotonic() + std::chrono::milliseconds(options_.timeoutMs);
-    while (done < length) {
-        int32_t n = ComPortWriteSome(port_, data + done, length - done);
-        if (n < 0) break;
-        done += n;
-        if (done < length) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - clock.Monotonic());
-            if (left.count() <= 0) break;
-            clock.AwaitFor(std::min(left, std::chrono::milliseconds(100)), [&](std::chrono::milliseconds w) {
-                return ComPortAwaitRoom(port_, static_cast<int32_t>(w.count())) != kComTimeout;
-            });
-        }
-    }
-    return done;
+    return PortWriteWithin(port_, data, length, options_.timeoutMs);
 }
 
 void XModem::LinkPurge() { ComPortFlushRx(port_); }

@@ -19,8 +19,6 @@ namespace fs = std::filesystem;
 using Millis = std::chrono::milliseconds;
 
 constexpr int kTransferTimeout = 4000;
-// A write waits this long for room at a time.
-constexpr Millis kRoomSlice{100};
 // Said without an answer, an invitation or a file offer is given up after
 // this many tries (each one read time-out long).
 constexpr int kInvitations = 16;
@@ -130,24 +128,7 @@ void ZModem::Configure(zmodem::ZmodemSession& session) {
 bool ZModem::Cancelled() const { return cancel_ && cancel_->load(); }
 
 int32_t ZModem::LinkWrite(const uint8_t* data, int32_t length) {
-    os::Clock& clock = os::CurrentClock();
-    const auto until = clock.Monotonic() + Millis(kTransferTimeout);
-    int32_t done = 0;
-    while (done < length) {
-        int32_t n = ComPortWriteSome(port_, data + done, length - done);
-        if (n < 0) break;
-        done += n;
-        if (done < length) {
-            if (clock.Monotonic() >= until || Cancelled()) break;
-            // Half a ring at a time: fewer hand-overs between this thread
-            // and the port's write thread, and the ring never runs dry.
-            const int32_t wanted = std::min(length - done, kComRingSize / 2);
-            clock.AwaitFor(kRoomSlice, [&](Millis real) {
-                return ComPortAwaitRoom(port_, static_cast<int32_t>(real.count()), wanted) == kComOk;
-            });
-        }
-    }
-    return done;
+    return PortWriteWithin(port_, data, length, kTransferTimeout, [this] { return Cancelled(); });
 }
 
 int32_t ZModem::LinkRead(uint8_t* buffer, int32_t max, int timeoutMs) {
