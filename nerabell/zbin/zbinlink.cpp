@@ -5,6 +5,11 @@
 
 namespace nerabell::zbin {
 
+namespace {
+// Bytes read past while looking for the collector's text in one attempt.
+constexpr size_t kSyncSearchLimit = 1024;
+}  // namespace
+
 ZBinLink::ZBinLink(const SerialSettings* settings) : CommBase(settings) { SetReadTimeout(kReadTimeoutMs); }
 
 bool ZBinLink::WriteAll(const std::string& bytes) {
@@ -16,12 +21,19 @@ bool ZBinLink::Synchronise(uint32_t pauseMs) {
     for (int32_t attempt = 0; attempt < retryCount_; ++attempt) {
         if (!WriteAll(std::string(kPcSync))) continue;
         if (pauseMs) port::PortWaitMs(Port(), pauseMs);
-        uint8_t answer[10] = {};
-        const int32_t n = port::PortRead(Port(), answer, sizeof answer);
-        if (std::string_view(reinterpret_cast<const char*>(answer), static_cast<size_t>(n)).find(kCollectorSync) !=
-            std::string_view::npos)
-            return true;
-        if (n == 0 && CancelSet()) return false;
+        if (AwaitCollectorSync()) return true;
+        if (CancelSet()) return false;
+    }
+    return false;
+}
+
+bool ZBinLink::AwaitCollectorSync() {
+    std::string seen;
+    while (seen.size() < kSyncSearchLimit) {
+        uint8_t c;
+        if (port::PortRead(Port(), &c, 1) != 1) return false;
+        seen.push_back(static_cast<char>(c));
+        if (seen.ends_with(kCollectorSync)) return true;
     }
     return false;
 }

@@ -23,6 +23,10 @@ protected:
     // Writes the PC's text and looks for the collector's, up to the retry
     // count; `pauseMs` waits before each read.
     bool Synchronise(uint32_t pauseMs = 0);
+    // Reads up to the collector's text, past what came before it (the late
+    // answer to an operation given up), bounded; false when the line fell
+    // silent first.
+    bool AwaitCollectorSync();
     // Exactly `size` bytes that `check` accepts, acknowledged; a block that
     // does not arrive whole is refused and asked for again (bounded).
     bool ReceiveBlockOf(std::string* block, size_t size, const BlockCheck& check = {});

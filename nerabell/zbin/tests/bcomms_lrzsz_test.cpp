@@ -351,6 +351,40 @@ TEST_F(BCommsLrzsz, ACancelAfterAnAcknowledgedBlockIsReportedAndEndsTheCollector
     EXPECT_TRUE(scriptOk);
 }
 
+TEST_F(BCommsLrzsz, AReplyThatCameAfterACancelIsPassedOverByTheNextConnection) {
+    bool scriptOk = false;
+    std::thread collector([&] {
+        Collector c(relay_);
+        scriptOk = c.Connect(2199) && c.Block(kCommandSize) == CommandBlock(kCmdDirectory, 255) &&
+                   c.Send(DirectoryEntryBlock({"codes", 5000, kTypeFcs, 5, 0}, kZBinEntrySize)) &&
+                   c.Send(DirectoryEntryBlock({"", 0, 0, 0, 0}, kZBinEntrySize)) &&
+                   c.Block(kCommandSize) == CommandBlock(kCmdSendFeatureCodes, 5);
+        if (!scriptOk) return;
+        // The user cancels before the reply: the PC gives up and ends the
+        // operation, and the reply reaches the line only after that.
+        SetCancel();
+        scriptOk = c.ReadUntil(CommandBlock(kCmdEnd, 0));
+        if (!scriptOk) return;
+        c.Write(ReplyBlock(1));
+        scriptOk = c.Connect(2199) && c.Block(kCommandSize) == CommandBlock(kCmdDirectory, 255) &&
+                   c.Send(DirectoryEntryBlock({"", 0, 0, 0, 0}, kZBinEntrySize));
+    });
+    BComms b(&settings_);
+    DeviceFileEntry* list = nullptr;
+    ASSERT_EQ(b.GetDirectory(&list), 1) << b.ErrorText();
+    ASSERT_NE(list, nullptr);
+    SetEntryText(list->localPath, (Pc() / "codes.fcs").c_str());
+    EXPECT_EQ(b.ReceiveFile(list), 0);
+    EXPECT_EQ(b.ErrorText(), "Transfer aborted.");
+    FreeDeviceFileList(list);
+    ClearCancel();
+    list = nullptr;
+    EXPECT_EQ(b.GetDirectory(&list), 1) << b.ErrorText();
+    FreeDeviceFileList(list);
+    collector.join();
+    EXPECT_TRUE(scriptOk);
+}
+
 TEST_F(BCommsLrzsz, TheModelListsDownloadsAndUploadsThroughItsDialog) {
     const std::string fcs = testsupport::RandomBytes(4000, 6);
     const fs::path local = Pc() / "CODES.FCS";
