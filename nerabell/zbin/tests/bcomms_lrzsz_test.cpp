@@ -91,6 +91,14 @@ public:
                Block(kCommandSize) == CommandBlock(kCmdSendVmx, 3) && Send(ReplyBlock(1)) &&
                Send(FileHeaderBlock({"ROADS.VMX", 120, kTypeVmx2}));
     }
+    // Lists one feature-code file, CODES (number 5), and takes the command
+    // that fetches it.
+    bool ListCodesAndTakeItsCommand() {
+        return Connect(2199) && Block(kCommandSize) == CommandBlock(kCmdDirectory, 255) &&
+               Send(DirectoryEntryBlock({"codes", 5000, kTypeFcs, 5, 0}, kZBinEntrySize)) &&
+               Send(DirectoryEntryBlock({"", 0, 0, 0, 0}, kZBinEntrySize)) &&
+               Block(kCommandSize) == CommandBlock(kCmdSendFeatureCodes, 5);
+    }
     // The end command (not acknowledged) and a new connection after it.
     bool Reconnect() { return Read(kCommandSize) == CommandBlock(kCmdEnd, 0) && Connect(2199); }
     bool Connect(uint16_t packetSize) {
@@ -125,6 +133,23 @@ protected:
         ClearSelectedFiles();
         ClearCancel();
         SimPortTest::TearDown();
+    }
+    // The PC lists the collector's feature codes, has their download cancelled
+    // and lists again; the collector's script ends before the PC closes.
+    void ListCancelledDownloadAndListAgain(std::thread& collector) {
+        BComms b(&settings_);
+        DeviceFileEntry* list = nullptr;
+        ASSERT_EQ(b.GetDirectory(&list), 1) << b.ErrorText();
+        ASSERT_NE(list, nullptr);
+        SetEntryText(list->localPath, (Pc() / "codes.fcs").c_str());
+        EXPECT_EQ(b.ReceiveFile(list), 0);
+        EXPECT_EQ(b.ErrorText(), "Transfer aborted.");
+        FreeDeviceFileList(list);
+        ClearCancel();
+        list = nullptr;
+        EXPECT_EQ(b.GetDirectory(&list), 1) << b.ErrorText();
+        FreeDeviceFileList(list);
+        collector.join();
     }
     fs::path Remote() const { return dir_.path() / "collector"; }
     fs::path Pc() const { return dir_.path() / "pc"; }
@@ -321,10 +346,7 @@ TEST_F(BCommsLrzsz, ACancelAfterAnAcknowledgedBlockIsReportedAndEndsTheCollector
     bool scriptOk = false;
     std::thread collector([&] {
         Collector c(relay_);
-        scriptOk = c.Connect(2199) && c.Block(kCommandSize) == CommandBlock(kCmdDirectory, 255) &&
-                   c.Send(DirectoryEntryBlock({"codes", 5000, kTypeFcs, 5, 0}, kZBinEntrySize)) &&
-                   c.Send(DirectoryEntryBlock({"", 0, 0, 0, 0}, kZBinEntrySize)) &&
-                   c.Block(kCommandSize) == CommandBlock(kCmdSendFeatureCodes, 5);
+        scriptOk = c.ListCodesAndTakeItsCommand();
         if (!scriptOk) return;
         // The user cancels as the reply goes out: the PC acknowledges the
         // block before it looks at the flag.
@@ -335,19 +357,8 @@ TEST_F(BCommsLrzsz, ACancelAfterAnAcknowledgedBlockIsReportedAndEndsTheCollector
                    c.Block(kCommandSize) == CommandBlock(kCmdDirectory, 255) &&
                    c.Send(DirectoryEntryBlock({"", 0, 0, 0, 0}, kZBinEntrySize));
     });
-    BComms b(&settings_);
-    DeviceFileEntry* list = nullptr;
-    ASSERT_EQ(b.GetDirectory(&list), 1) << b.ErrorText();
-    ASSERT_NE(list, nullptr);
-    SetEntryText(list->localPath, (Pc() / "codes.fcs").c_str());
-    EXPECT_EQ(b.ReceiveFile(list), 0);
-    EXPECT_EQ(b.ErrorText(), "Transfer aborted.");
-    FreeDeviceFileList(list);
-    ClearCancel();
-    list = nullptr;
-    EXPECT_EQ(b.GetDirectory(&list), 1) << b.ErrorText();
-    FreeDeviceFileList(list);
-    collector.join();
+    ListCancelledDownloadAndListAgain(collector);
+    if (collector.joinable()) collector.join();
     EXPECT_TRUE(scriptOk);
 }
 
@@ -355,10 +366,7 @@ TEST_F(BCommsLrzsz, AReplyThatCameAfterACancelIsPassedOverByTheNextConnection) {
     bool scriptOk = false;
     std::thread collector([&] {
         Collector c(relay_);
-        scriptOk = c.Connect(2199) && c.Block(kCommandSize) == CommandBlock(kCmdDirectory, 255) &&
-                   c.Send(DirectoryEntryBlock({"codes", 5000, kTypeFcs, 5, 0}, kZBinEntrySize)) &&
-                   c.Send(DirectoryEntryBlock({"", 0, 0, 0, 0}, kZBinEntrySize)) &&
-                   c.Block(kCommandSize) == CommandBlock(kCmdSendFeatureCodes, 5);
+        scriptOk = c.ListCodesAndTakeItsCommand();
         if (!scriptOk) return;
         // The user cancels before the reply: the PC gives up and ends the
         // operation, and the reply reaches the line only after that.
@@ -369,19 +377,8 @@ TEST_F(BCommsLrzsz, AReplyThatCameAfterACancelIsPassedOverByTheNextConnection) {
         scriptOk = c.Connect(2199) && c.Block(kCommandSize) == CommandBlock(kCmdDirectory, 255) &&
                    c.Send(DirectoryEntryBlock({"", 0, 0, 0, 0}, kZBinEntrySize));
     });
-    BComms b(&settings_);
-    DeviceFileEntry* list = nullptr;
-    ASSERT_EQ(b.GetDirectory(&list), 1) << b.ErrorText();
-    ASSERT_NE(list, nullptr);
-    SetEntryText(list->localPath, (Pc() / "codes.fcs").c_str());
-    EXPECT_EQ(b.ReceiveFile(list), 0);
-    EXPECT_EQ(b.ErrorText(), "Transfer aborted.");
-    FreeDeviceFileList(list);
-    ClearCancel();
-    list = nullptr;
-    EXPECT_EQ(b.GetDirectory(&list), 1) << b.ErrorText();
-    FreeDeviceFileList(list);
-    collector.join();
+    ListCancelledDownloadAndListAgain(collector);
+    if (collector.joinable()) collector.join();
     EXPECT_TRUE(scriptOk);
 }
 
