@@ -1,10 +1,12 @@
 #include "win/wingraph/abstgrap.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <cairo.h>
 #include <wx/dcgraph.h>
@@ -67,6 +69,7 @@ public:
     VKeptDC(const VKeptDC&) = delete;
     VKeptDC& operator=(const VKeptDC&) = delete;
     owl::TDC& DC() { return *dc; }
+    void TakePen(owl::TDC& from) { memory->SetPen(from.GetWxDC().GetPen()); }
     // Goes on with the other's pen, brush, font and text settings.
     void TakeSettings(owl::TDC& from) {
         const wxDC& w = from.GetWxDC();
@@ -81,6 +84,83 @@ public:
 private:
     std::unique_ptr<wxGCDC> memory;
     std::unique_ptr<VShownDeviceDC> dc;
+};
+
+// Whether `a` puts a point on the pixel `b` does and clips nothing of `size`.
+bool sameMappingUnclipped(owl::TDC& a, owl::TDC& b, owl::TSize size) {
+    wxRect box;
+    a.GetWxDC().GetClippingBox(box);
+    if (!box.Contains(wxRect(0, 0, size.cx, size.cy))) return false;
+    cairo_matrix_t ma, mb;
+    cairo_get_matrix(cairoOf(a), &ma);
+    cairo_get_matrix(cairoOf(b), &mb);
+    return ma.xx == mb.xx && ma.yx == mb.yx && ma.xy == mb.xy && ma.yy == mb.yy && ma.x0 == mb.x0 && ma.y0 == mb.y0;
+}
+
+// Polylines stroked on each band's own recording, only their legs near the
+// band: played back whole, every band would stroke every line to keep a few
+// of its pixels.
+class VBandPolylines {
+public:
+    VBandPolylines(const VBandRecording& recording, owl::TSize size, const std::array<int, 6>& caps, bool offset,
+                   int antialias)
+        : size(size), edges(recording.GetEdges()) {
+        for (size_t i = 0; i + 1 < edges.size(); ++i) {
+            cairo_t* context = cairo_create(recording.GetBandSurface(static_cast<int>(i)));
+            Band& band = bands.emplace_back();
+            band.dc = std::make_unique<VKeptDC>(context, size, caps, offset, antialias);
+            band.nothing = band.dc->DC().GetWxDC().GetGraphicsContext()->CreatePath();
+            cairo_destroy(context);
+        }
+    }
+    // Draws the line in `from`'s pen; false where it must go to the bands
+    // whole: a styled pen lays its dashes along the whole line, and the
+    // bands know nothing of a clip or mapping set on `from`.
+    bool Draw(owl::TDC& from, const std::vector<owl::TPoint>& pixels) {
+        const wxPen& pen = from.GetWxDC().GetPen();
+        if (!pen.IsOk() || pen.GetStyle() != wxPENSTYLE_SOLID || bands.empty() ||
+            !sameMappingUnclipped(from, bands[0].dc->DC(), size))
+            return false;
+        // Past a miter join's reach at the default limit, and a pixel for the smoothing.
+        const int margin = 5 * std::max(pen.GetWidth(), 1) + 2;
+        const std::vector<VPixelRuns> runs = vPolylineRunsByBand(pixels, edges, margin);
+        for (size_t b = 0; b < runs.size(); ++b)
+            if (!runs[b].empty()) bands[b].Stroke(from, runs[b]);
+        return true;
+    }
+
+private:
+    struct Band {
+        std::unique_ptr<VKeptDC> dc;
+        wxGraphicsPath nothing;
+        wxPen pen;
+        // One stroke of all the runs, as the whole line was one: where two
+        // runs meet, their pixels are covered once, not twice. The pen is
+        // set as the DC sets it, by stroking nothing in it; the lines go
+        // straight to cairo (the DC builds each path on a context of its
+        // own), shifted half a pixel onto the pixels' centres where the DC
+        // shifts them, as it does under the bands' unscaled mapping.
+        void Stroke(owl::TDC& from, const VPixelRuns& runs) {
+            wxGraphicsContext* gc = dc->DC().GetWxDC().GetGraphicsContext();
+            if (!(pen == from.GetWxDC().GetPen())) {
+                dc->TakePen(from);
+                gc->StrokePath(nothing);
+                pen = from.GetWxDC().GetPen();
+            }
+            cairo_t* cr = static_cast<cairo_t*>(gc->GetNativeContext());
+            const double shift = gc->ShouldOffset() ? 0.5 : 0;
+            cairo_translate(cr, shift, shift);
+            for (const std::vector<owl::TPoint>& run : runs) {
+                cairo_move_to(cr, run.front().x, run.front().y);
+                for (size_t i = 1; i < run.size(); ++i) cairo_line_to(cr, run[i].x, run[i].y);
+            }
+            cairo_stroke(cr);
+            cairo_translate(cr, -shift, -shift);
+        }
+    };
+    owl::TSize size;
+    std::vector<int> edges;
+    std::vector<Band> bands;
 };
 
 }  // namespace
@@ -102,6 +182,7 @@ struct VGraphAreaAbstract::Kept {
         cairo_destroy(context);
         std::optional<VBandRecording> recording;
         std::optional<VKeptDC> recorded;
+        std::optional<VBandPolylines> polylines;
         bool played = false;
         KeptDrawing drawing{[&]() -> owl::TDC& {
                                 const int threads = VBandPool::Get().GetThreads();
@@ -109,6 +190,7 @@ struct VGraphAreaAbstract::Kept {
                                 recording.emplace(surface, threads > 1 ? 2 * threads : 1);
                                 recorded.emplace(recording->Context(), size, key.caps, key.offset, key.antialias);
                                 recorded->TakeSettings(direct.DC());
+                                polylines.emplace(*recording, size, key.caps, key.offset, key.antialias);
                                 return recorded->DC();
                             },
                             [&]() -> owl::TDC& {
@@ -118,6 +200,9 @@ struct VGraphAreaAbstract::Kept {
                                     direct.TakeSettings(recorded->DC());
                                 }
                                 return direct.DC();
+                            },
+                            [&](const std::vector<owl::TPoint>& pixels) {
+                                return recording && !played && polylines->Draw(recorded->DC(), pixels);
                             }};
         draw(direct.DC(), drawing);
         if (recording && !played) recording->Render();
@@ -248,7 +333,8 @@ void VGraphAreaAbstract::DrawPolyline(const TDPointArray& points, uint8_t series
     pixels = vMergePixelRuns(pixels, pen && pen->Style == owl::PS_SOLID);
     // A line that stays on one pixel is still drawn, as a point.
     if (pixels.size() == 1) pixels.push_back(pixels.front());
-    dc.Polyline(pixels.data(), static_cast<int>(pixels.size()));
+    if (keptDrawing == nullptr || !keptDrawing->polyline(pixels))
+        dc.Polyline(pixels.data(), static_cast<int>(pixels.size()));
     dcManager->Deselect(dc);
 }
 

@@ -78,9 +78,13 @@ private:
         bool operator==(const KeptKey&) const = default;
     };
     struct Kept;
-    // Where a kept bitmap's data paint goes: to the bands, then back to the image's own DC.
+    // Where a kept bitmap's data paint goes: to the bands, then back to the
+    // image's own DC. While it goes to the bands, `polyline` draws a line of
+    // pixels in the bands' pen on each band only where it shows there, or
+    // answers false for the line to be drawn on the bands' DC.
     struct KeptDrawing {
         std::function<owl::TDC&()> bands, direct;
+        std::function<bool(const std::vector<owl::TPoint>&)> polyline;
     };
 
     // The background and the data drawn on the DC (the host's data paint).

@@ -119,6 +119,13 @@ VBandRecording::~VBandRecording() {
     cairo_surface_destroy(measure);
 }
 
+std::vector<int> VBandRecording::GetEdges() const {
+    std::vector<int> edges;
+    for (const Band& band : bands) edges.push_back(band.top);
+    edges.push_back(bands.back().top + bands.back().height);
+    return edges;
+}
+
 void VBandRecording::Render() const {
     cairo_surface_flush(tee);
     cairo_surface_flush(image);

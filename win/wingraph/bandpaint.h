@@ -60,6 +60,11 @@ public:
     // Plays the drawing back onto the image on the pool.
     void Render() const;
 
+    // The bands' edges, top to bottom: band i holds rows edges[i] to edges[i + 1].
+    std::vector<int> GetEdges() const;
+    // Band i's own recording, to draw on it alone what shows only there.
+    cairo_surface_t* GetBandSurface(int i) const { return bands.at(i).recording; }
+
 private:
     struct Band {
         int top = 0, height = 0;

@@ -1,5 +1,6 @@
 // Merging the pixels of a polyline: repeated pixels go, and with columns a
-// run in one column keeps its first, extremes and last in order.
+// run in one column keeps its first, extremes and last in order. Cutting a
+// polyline into the runs each band of rows needs.
 #include <gtest/gtest.h>
 
 #include "win/wingraph/pixelrun.h"
@@ -37,6 +38,41 @@ TEST(PixelRuns, MergeKeepsWhatTheStrokeCovers) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(vMergePixelRuns(c.in, c.byColumn), c.out);
     }
+}
+
+// Bands of rows 0-10, 10-20 and 20-30; a leg goes to every band it comes
+// within the margin of, and a band's run goes on while it takes leg after leg.
+TEST(PixelRuns, EachBandGetsTheRunsThatComeNearIt) {
+    const std::vector<int> edges{0, 10, 20, 30};
+    struct Case {
+        const char* name;
+        Pixels in;
+        int margin;
+        std::vector<VPixelRuns> out;
+    } const cases[] = {
+        {"empty", {}, 0, {{}, {}, {}}},
+        {"one pixel has no leg", {{1, 1}}, 0, {{}, {}, {}}},
+        {"within one band", {{0, 2}, {5, 3}, {9, 4}}, 0, {{{{0, 2}, {5, 3}, {9, 4}}}, {}, {}}},
+        {"down through every band",
+         {{0, 5}, {1, 15}, {2, 25}},
+         0,
+         {{{{0, 5}, {1, 15}}}, {{{0, 5}, {1, 15}, {2, 25}}}, {{{1, 15}, {2, 25}}}}},
+        // The margin takes a leg that stays just above a band into it too.
+        {"near the next band", {{0, 2}, {9, 7}}, 3, {{{{0, 2}, {9, 7}}}, {{{0, 2}, {9, 7}}}, {}}},
+        {"not near enough", {{0, 2}, {9, 6}}, 3, {{{{0, 2}, {9, 6}}}, {}, {}}},
+        // Leaving a band and coming back makes a second run there.
+        {"back again",
+         {{0, 5}, {1, 15}, {2, 16}, {3, 5}},
+         0,
+         {{{{0, 5}, {1, 15}}, {{2, 16}, {3, 5}}}, {{{0, 5}, {1, 15}, {2, 16}, {3, 5}}}, {}}},
+        {"past the last band", {{0, 28}, {1, 45}, {2, 50}}, 0, {{}, {}, {{{0, 28}, {1, 45}}}}},
+        {"above the first band", {{0, -9}, {1, -1}}, 2, {{{{0, -9}, {1, -1}}}, {}, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(vPolylineRunsByBand(c.in, edges, c.margin), c.out);
+    }
+    EXPECT_TRUE(vPolylineRunsByBand({{0, 0}, {1, 1}}, {5}, 0).empty());
 }
 
 }  // namespace
