@@ -121,8 +121,10 @@ public:
         if (!pen.IsOk() || pen.GetStyle() != wxPENSTYLE_SOLID || bands.empty() ||
             !sameMappingUnclipped(from, bands[0].dc->DC(), size))
             return false;
-        // Past a miter join's reach at the default limit, and a pixel for the smoothing.
-        const int margin = 5 * std::max(pen.GetWidth(), 1) + 2;
+        // Past what a join or a cap reaches (a miter up to five widths at the
+        // default limit), and a pixel for the smoothing.
+        const int width = std::max(pen.GetWidth(), 1);
+        const int margin = (pen.GetJoin() == wxJOIN_MITER ? 5 * width : width) + 1;
         const std::vector<VPixelRuns> runs = vPolylineRunsByBand(pixels, edges, margin);
         for (size_t b = 0; b < runs.size(); ++b)
             if (!runs[b].empty()) bands[b].Stroke(from, runs[b]);
