@@ -130,12 +130,19 @@ public:
             if (!runs[b].empty()) bands[b].Stroke(from, runs[b]);
         return true;
     }
+    // The points each band has to stroke.
+    std::vector<size_t> GetWork() const {
+        std::vector<size_t> work;
+        for (const Band& band : bands) work.push_back(band.points);
+        return work;
+    }
 
 private:
     struct Band {
         std::unique_ptr<VKeptDC> dc;
         wxGraphicsPath nothing;
         wxPen pen;
+        size_t points = 0;
         // One stroke of all the runs, as the whole line was one: where two
         // runs meet, their pixels are covered once, not twice. The pen is
         // set as the DC sets it, by stroking nothing in it; the lines go
@@ -153,6 +160,7 @@ private:
             const double shift = gc->ShouldOffset() ? 0.5 : 0;
             cairo_translate(cr, shift, shift);
             for (const std::vector<owl::TPoint>& run : runs) {
+                points += run.size();
                 cairo_move_to(cr, run.front().x, run.front().y);
                 for (size_t i = 1; i < run.size(); ++i) cairo_line_to(cr, run[i].x, run[i].y);
             }
@@ -197,7 +205,7 @@ struct VGraphAreaAbstract::Kept {
                             },
                             [&]() -> owl::TDC& {
                                 if (recording && !played) {
-                                    recording->Render();
+                                    recording->Render(polylines->GetWork());
                                     played = true;
                                     direct.TakeSettings(recorded->DC());
                                 }
@@ -207,7 +215,7 @@ struct VGraphAreaAbstract::Kept {
                                 return recording && !played && polylines->Draw(recorded->DC(), pixels);
                             }};
         draw(direct.DC(), drawing);
-        if (recording && !played) recording->Render();
+        if (recording && !played) recording->Render(polylines->GetWork());
     }
     void ShowOn(cairo_t* shown, owl::TSize size) {
         cairo_surface_flush(surface);

@@ -1,6 +1,7 @@
 #include "win/wingraph/bandpaint.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include <cairo-tee.h>
 
@@ -126,11 +127,15 @@ std::vector<int> VBandRecording::GetEdges() const {
     return edges;
 }
 
-void VBandRecording::Render() const {
+void VBandRecording::Render(const std::vector<size_t>& work) const {
     cairo_surface_flush(tee);
     cairo_surface_flush(image);
+    std::vector<size_t> order(bands.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (work.size() == bands.size())
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return work[a] > work[b]; });
     VBandPool::Get().Run(static_cast<int>(bands.size()), [&](int i) {
-        const Band& band = bands[i];
+        const Band& band = bands[order[i]];
         cairo_surface_t* rows = rowsOf(image, band.top, band.height);
         cairo_t* cr = cairo_create(rows);
         cairo_set_source_surface(cr, band.recording, 0, -band.top);

@@ -57,8 +57,11 @@ public:
 
     // The context to draw on; it measures text as the image would.
     cairo_t* Context() const { return context; }
-    // Plays the drawing back onto the image on the pool.
-    void Render() const;
+    // Plays the drawing back onto the image on the pool, the bands with the
+    // most work first (one figure a band, as the drawer reckons it; none
+    // keeps them in order), so that a heavy band taken last does not hold
+    // up the end.
+    void Render(const std::vector<size_t>& work = {}) const;
 
     // The bands' edges, top to bottom: band i holds rows edges[i] to edges[i + 1].
     std::vector<int> GetEdges() const;
