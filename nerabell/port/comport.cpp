@@ -95,7 +95,7 @@ struct Wake {
 struct Hold {
     std::mutex mutex;
     std::condition_variable changed;
-    bool requested = false;
+    std::atomic<bool> requested{false};  // also looked at without the lock
     bool holding = false;
 
     void Honour(const std::atomic<bool>& closing) {
@@ -458,6 +458,16 @@ int32_t ApplyConfig(ComPortSlot& slot, const ComPortConfig& config) {
     return kComOk;
 }
 
+// An empty ring holds nothing the write thread still has to send (it moves
+// the read index only past what the device took), so the caller may write
+// to the device itself: a block answered at once (a header, an XMODEM
+// block) then costs no wake-up of the write thread. Not while the thread is
+// held or the lines pace the output, nor across a flush it has yet to see.
+bool WritesDirectly(ComPortSlot& slot) {
+    return slot.tx.Used() == 0 && !slot.tx.flushed && !slot.writerHold.requested && !slot.closing &&
+           !slot.writerFinished && !slot.ctsHandshake && !slot.dsrHandshake && !slot.xonXoff;
+}
+
 template <class F>
 int32_t WithSlot(ComPortHandle handle, F f) {
     int32_t code = Find(handle);
@@ -633,10 +643,14 @@ int32_t ComPortWriteByte(ComPortHandle handle, uint8_t byte) {
 
 int32_t ComPortWriteSome(ComPortHandle handle, const uint8_t* data, int32_t length) {
     return WithSlot(handle, [data, length](ComPortSlot& slot) -> int32_t {
-        int32_t put = 0;
+        int32_t put = 0, direct = 0;
         {
             std::lock_guard lock(slot.txMutex);
             Ring& ring = slot.tx;
+            if (length > 0 && WritesDirectly(slot)) {
+                const long n = slot.link->WriteNow(data, static_cast<size_t>(length));
+                put = direct = n > 0 ? static_cast<int32_t>(n) : 0;
+            }
             while (put < length) {
                 uint32_t w = ring.writeIndex;
                 uint32_t r = ring.flushed ? 0 : ring.readIndex.load();
@@ -650,7 +664,7 @@ int32_t ComPortWriteSome(ComPortHandle handle, const uint8_t* data, int32_t leng
         }
         // Only a write thread that is waiting needs a wake-up: while it is
         // busy a signal would be a system call for nothing.
-        if (put > 0 && slot.txIdle.exchange(false)) slot.writeWake.Signal();
+        if (put > direct && slot.txIdle.exchange(false)) slot.writeWake.Signal();
         return put;
     });
 }

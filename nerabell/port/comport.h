@@ -5,7 +5,8 @@
 // and write single bytes. Every operation returns 0 or a negative code.
 // The device is a serial::Port of the platform (COM<n> as serial::DevicePathOf
 // names it); the threads wait in poll() with an eventfd for wake-ups, and a
-// close joins them.
+// close joins them. A write that finds the send ring empty goes to the
+// device at once, and only what the device did not take is queued.
 
 #include <cstdint>
 
