@@ -32,6 +32,7 @@ using std::chrono::milliseconds;
 
 constexpr uint32_t kSize = static_cast<uint32_t>(kComRingSize);
 constexpr int kYieldsBeforeSleep = 256;
+constexpr std::chrono::microseconds kAnswerSpin{150};
 
 // One ring with one producer and one consumer: each index is stored by one
 // side only. A flush from the side that does not own an index sets the mark;
@@ -171,14 +172,19 @@ struct ComPortSlot {
             const uint32_t used = rx.Used();
             return used >= wanted || (used > 0 && rxIdle.load()) || closing || readerFinished;
         };
-        // A caller that reads a stream gives up its processor a few times
-        // before it sleeps: the next bytes of a stream come within a few
-        // yields, while a thread woken on a busy machine waits far longer
-        // for a processor (a sleep for each ring of a transfer halved its
-        // speed).
-        if (wanted > 1 && !ready()) {
+        // A caller gives up its processor a few times before it sleeps: the
+        // next bytes of a stream come within a few yields, while a thread
+        // woken on a busy machine waits far longer for a processor (a sleep
+        // for each ring of a transfer halved its speed). An answer awaited
+        // gets a short spell of it: it mostly comes within a round trip of
+        // the line, and a sleeping caller is woken only after the read
+        // thread, a second wake-up for each answer (a tenth of a batch of
+        // small files, and of an XMODEM send with an ACK for every block).
+        if (!ready()) {
             lock.unlock();
-            for (int i = 0; i < kYieldsBeforeSleep && !ready(); ++i) std::this_thread::yield();
+            const auto by = std::min(until, RealTime::now() + kAnswerSpin);
+            for (int i = 0; !ready() && (wanted > 1 ? i < kYieldsBeforeSleep : RealTime::now() < by); ++i)
+                std::this_thread::yield();
             lock.lock();
         }
         const uint32_t before = rxWanted.load();
