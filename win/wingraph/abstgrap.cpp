@@ -16,6 +16,7 @@
 #include "win/wingraph/bandpaint.h"
 #include "win/wingraph/dimfont.h"
 #include "win/wingraph/pixelrun.h"
+#include "win/wingraph/textwriter.h"
 
 namespace {
 
@@ -193,6 +194,7 @@ struct VGraphAreaAbstract::Kept {
         std::optional<VBandRecording> recording;
         std::optional<VKeptDC> recorded;
         std::optional<VBandPolylines> polylines;
+        std::optional<VTextWriter> texts;
         bool played = false;
         KeptDrawing drawing{[&]() -> owl::TDC& {
                                 const int threads = VBandPool::Get().GetThreads();
@@ -201,6 +203,7 @@ struct VGraphAreaAbstract::Kept {
                                 recorded.emplace(recording->Context(), size, key.caps, key.offset, key.antialias);
                                 recorded->TakeSettings(direct.DC());
                                 polylines.emplace(*recording, size, key.caps, key.offset, key.antialias);
+                                texts.emplace(recorded->DC());
                                 return recorded->DC();
                             },
                             [&]() -> owl::TDC& {
@@ -213,6 +216,9 @@ struct VGraphAreaAbstract::Kept {
                             },
                             [&](const std::vector<owl::TPoint>& pixels) {
                                 return recording && !played && polylines->Draw(recorded->DC(), pixels);
+                            },
+                            [&](int x, int y, const std::string& text) {
+                                return recording && !played && texts->Write(x, y, text);
                             }};
         draw(direct.DC(), drawing);
         if (recording && !played) recording->Render(polylines->GetWork());
@@ -346,6 +352,10 @@ void VGraphAreaAbstract::DrawPolyline(const TDPointArray& points, uint8_t series
     if (keptDrawing == nullptr || !keptDrawing->polyline(pixels))
         dc.Polyline(pixels.data(), static_cast<int>(pixels.size()));
     dcManager->Deselect(dc);
+}
+
+void VGraphAreaAbstract::WriteText(int x, int y, const std::string& text) {
+    if (keptDrawing == nullptr || !keptDrawing->text(x, y, text)) CurrentDC().TextOut(x, y, text);
 }
 
 void VGraphAreaAbstract::DrawCenteredText(const std::string& text, int screen) {

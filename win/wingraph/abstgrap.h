@@ -54,6 +54,8 @@ protected:
     void Paint(owl::TDC& dc, bool erase, const owl::TRect& rect) override;
     // The DC during a paint; an assertion outside it.
     owl::TDC& CurrentDC() const;
+    // TextOut on the DC during a paint.
+    void WriteText(int x, int y, const std::string& text);
     // The area's own background drawing before the data.
     virtual void PaintBackground(owl::TDC&) {}
     // The pixels of a polyline through the points, as DrawSegment would draw
@@ -80,11 +82,13 @@ private:
     struct Kept;
     // Where a kept bitmap's data paint goes: to the bands, then back to the
     // image's own DC. While it goes to the bands, `polyline` draws a line of
-    // pixels in the bands' pen on each band only where it shows there, or
-    // answers false for the line to be drawn on the bands' DC.
+    // pixels in the bands' pen on each band only where it shows there, and
+    // `text` writes a text as the bands' DC would, laid out once; each
+    // answers false for its drawing to be left to the bands' DC.
     struct KeptDrawing {
         std::function<owl::TDC&()> bands, direct;
         std::function<bool(const std::vector<owl::TPoint>&)> polyline;
+        std::function<bool(int, int, const std::string&)> text;
     };
 
     // The background and the data drawn on the DC (the host's data paint).

@@ -52,7 +52,7 @@ void VGraphAreaBarChart::DrawSegment(double x1, double y1, double x2, double y2,
 void VGraphAreaLinePlot::DrawLabel(int x, int y, const std::string& text) {
     CheckScales();
     owl::TPoint p = Map(x, y);
-    CurrentDC().TextOut(p.x, p.y, text);
+    WriteText(p.x, p.y, text);
 }
 
 void VGraphAreaLinePlot::DrawSegment(double x1, double y1, double x2, double y2, double gap) {
@@ -107,7 +107,7 @@ void VGraphAreaPolarPlot::DrawLabel(int x, int y, const std::string& text) {
     owl::TDC& dc = CurrentDC();
     int old = dc.SetBkMode(owl::TRANSPARENT);
     owl::TPoint p = PolarToPoint(x, y);
-    dc.TextOut(p.x, p.y, text);
+    WriteText(p.x, p.y, text);
     dc.SetBkMode(old);
 }
 

@@ -50,33 +50,50 @@ public:
     bool moreData = false;
     bool crowded = false;
     bool KeepsDataPaint(const VGraphAreaAbstract&) const override { return keep; }
-    bool DrawsDataInBands(const VGraphAreaAbstract& area) const override { return crowded && &area == graph.polar; }
+    bool DrawsDataInBands(const VGraphAreaAbstract& area) const override {
+        return crowded && (&area == graph.polar || &area == graph.line);
+    }
     void PaintData(VGraphAreaAbstract& area, owl::TDC& dc) override {
         sample::Host::PaintData(area, dc);
         if (moreData && &area == graph.line) {
             const double t0 = static_cast<double>(sample::kSpan.begin.GetSeconds());
             area.DrawSegments({{t0, 1}}, {{t0 + 14400, 9}}, 9, -1);
         }
-        if (crowded && &area == graph.polar) DrawCrowdedSky(area);
+        if (crowded && &area == graph.polar) DrawCrowdedSky(area, dc);
+        if (crowded && &area == graph.line) DrawBoxedNames(area, dc);
     }
 
 private:
     // Lines of several colours over one another and names on them from edge
-    // to edge, a hatched outline drawn on the area's DC, then more of both.
-    static void DrawCrowdedSky(VGraphAreaAbstract& area) {
+    // to edge, the same names again in a larger font, a hatched outline drawn
+    // on the area's DC, then more of both.
+    static void DrawCrowdedSky(VGraphAreaAbstract& area, owl::TDC& dc) {
         for (int k = 0; k < 12; ++k) {
             TDPointArray line;
             for (int az = 0; az <= 360; az += 3) line.push_back({az + 7.0 * k, 5.0 + std::abs(85 - (az * (k + 2)) % 170)});
             area.DrawPolyline(line, static_cast<uint8_t>(k % 8 + 1));
             area.DrawLabel(static_cast<int>(line[k * 9].x), static_cast<int>(line[k * 9].y), "G" + std::to_string(k));
         }
-        owl::TDC& dc = area.GetPaintDC();
-        owl::SelectHatchBrush(dc, owl::TColor(0, 0, 128), owl::HS_BDIAGONAL);
+        dc.SelectObject(owl::TFont("DejaVu Sans", -20));
+        for (int k = 0; k < 12; k += 3) area.DrawLabel(30 * k, 45, "G" + std::to_string(k));
+        dc.RestoreFont();
+        owl::TDC& direct = area.GetPaintDC();
+        owl::SelectHatchBrush(direct, owl::TColor(0, 0, 128), owl::HS_BDIAGONAL);
         const owl::TPoint outline[] = {{20, 15}, {150, 40}, {120, 160}, {30, 130}};
-        dc.Polygon(outline, 4);
-        dc.RestoreBrush();
+        direct.Polygon(outline, 4);
+        direct.RestoreBrush();
         area.DrawPolyline({{0, 10}, {180, 80}, {360, 10}}, 3);
         area.DrawLabel(45, 20, "after");
+    }
+    // Names on background boxes of their own colours, across the lines.
+    static void DrawBoxedNames(VGraphAreaAbstract& area, owl::TDC& dc) {
+        const double t0 = static_cast<double>(sample::kSpan.begin.GetSeconds());
+        dc.SetBkMode(owl::OPAQUE);
+        for (int k = 0; k < 10; ++k) {
+            dc.SetBkColor(owl::TColor(200 + 5 * k, 220, 255 - 9 * k));
+            area.DrawLabel(static_cast<int>(t0 + 1400 * k), 9 - k, "R" + std::to_string(k % 4));
+        }
+        dc.SetBkMode(owl::TRANSPARENT);
     }
 };
 
