@@ -28,8 +28,13 @@ bool VTextWriter::Write(int x, int y, const std::string& text) {
         shown.GetUnderlined() || shown.GetStrikethrough() || w.GetLogicalFunction() != wxCOPY)
         return false;
     cairo_t* cr = static_cast<cairo_t*>(gc->GetNativeContext());
-    if (!(shown == font)) {
+    // A layout keeps the context it was made on as it was then.
+    Context now;
+    cairo_get_matrix(cr, &now.matrix);
+    now.antialias = cairo_get_antialias(cr);
+    if (!(shown == font) || !(now == laidOutIn)) {
         font = shown;
+        laidOutIn = now;
         layouts.clear();
     }
     auto& layout = layouts[text];

@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include <cairo.h>
 #include <wx/font.h>
 
 #include "platform/ui/dc.h"
@@ -26,7 +27,18 @@ private:
     struct Unref {
         void operator()(PangoLayout* layout) const;
     };
+    // What of a cairo context a layout depends on: the scale and turn of its
+    // mapping (not where it puts the origin) and its smoothing.
+    struct Context {
+        cairo_matrix_t matrix{};
+        cairo_antialias_t antialias = CAIRO_ANTIALIAS_DEFAULT;
+        bool operator==(const Context& o) const {
+            return matrix.xx == o.matrix.xx && matrix.yx == o.matrix.yx && matrix.xy == o.matrix.xy &&
+                   matrix.yy == o.matrix.yy && antialias == o.antialias;
+        }
+    };
     owl::TDC& dc;
-    wxFont font;  // the texts are laid out in
+    wxFont font;  // the texts are laid out in, and on
+    Context laidOutIn;
     std::unordered_map<std::string, std::unique_ptr<PangoLayout, Unref>> layouts;
 };

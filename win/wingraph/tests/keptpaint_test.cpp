@@ -13,16 +13,10 @@
 #include "indep/convert/dtserv.h"
 #include "platform/ui/dcdraw.h"
 #include "platform/ui/testing/guitest.h"
+#include "win/wingraph/tests/outdir.h"
 #include "win/wingraph/tests/samplegraph.h"
 
 namespace {
-
-std::filesystem::path KeptOutDir() {
-    const char* build = std::getenv("ORBELLE_BUILD_DIR");
-    std::filesystem::path dir = std::filesystem::path(build ? build : ".") / "test-output" / "wingraph";
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 
 std::string Bytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -112,7 +106,7 @@ std::string Picture(Host& host, const std::string& name) {
     const owl::TSize size = host.GetClientSize();
     owl::TMemoryDC dc(size.cx, size.cy);
     host.PaintTree(dc);
-    const std::filesystem::path png = KeptOutDir() / (name + ".png");
+    const std::filesystem::path png = WingraphOutDir() / (name + ".png");
     EXPECT_TRUE(dc.SaveAsPng(png.string()));
     return Bytes(png);
 }
@@ -205,7 +199,7 @@ TEST_F(KeptPaintTest, EachChangeThePictureDependsOnDrawsTheDataAgain) {
 
 // A printer page is drawn at its own resolution: no area keeps a paint there.
 TEST_F(KeptPaintTest, APrinterPageDrawsTheDataEachTime) {
-    const std::filesystem::path pdf = KeptOutDir() / "kept-page.pdf";
+    const std::filesystem::path pdf = WingraphOutDir() / "kept-page.pdf";
     owl::TPrintDC printer(pdf.string(), {842, 595}, 300);
     ASSERT_TRUE(printer.IsOk());
     Host page;

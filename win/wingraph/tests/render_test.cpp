@@ -12,18 +12,12 @@
 #include "testsupport/command.h"
 #include "win/wingraph/dimfont.h"
 #include "win/wingraph/graphwin.h"
+#include "win/wingraph/tests/outdir.h"
 #include "win/wingraph/tests/samplegraph.h"
 
 namespace {
 
 using owl::TColor;
-
-std::filesystem::path OutDir() {
-    const char* build = std::getenv("ORBELLE_BUILD_DIR");
-    std::filesystem::path dir = std::filesystem::path(build ? build : ".") / "test-output" / "wingraph";
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 
 VGraphDCManagerPtr SatelliteManager() { return VGraphDCManagerPtr(new sample::Manager); }
 
@@ -116,7 +110,7 @@ TEST_F(RenderTest, SampleGraphToPngAndPdf) {
     sample::CreateAll(host);
     owl::TMemoryDC dc(size.cx, size.cy);
     host.PaintTree(dc);
-    std::filesystem::path png = OutDir() / "sample-graph.png";
+    std::filesystem::path png = WingraphOutDir() / "sample-graph.png";
     ASSERT_TRUE(dc.SaveAsPng(png.string()));
     EXPECT_EQ(host.dataPaints, 3);
     EXPECT_EQ(host.GetLastPassCount(), 3);
@@ -145,7 +139,7 @@ TEST_F(RenderTest, SampleGraphToPngAndPdf) {
                       VGraphDCManagerSatellites::SatelliteColor(7)));
 
     // The same tree on a printer page, fonts fitted on the printer.
-    std::filesystem::path pdf = OutDir() / "sample-graph.pdf";
+    std::filesystem::path pdf = WingraphOutDir() / "sample-graph.pdf";
     {
         owl::TPrintDC printer(pdf.string(), {842, 595}, 300);
         ASSERT_TRUE(printer.IsOk());
@@ -206,7 +200,7 @@ TEST_F(RenderTest, SampleGraphInAWindow) {
     sample::CreateAll(*window);
     window->Invalidate(true);
     ASSERT_TRUE(WaitFor([&] { return window->dataPaints >= 3; }));
-    std::filesystem::path shot = OutDir() / "sample-graph-window.png";
+    std::filesystem::path shot = WingraphOutDir() / "sample-graph-window.png";
     ASSERT_TRUE(owl::uitest::Screenshot(*window, shot.string()));
     // The screenshot shows G1's bar colour.
     owl::TMemoryDC picture(900, 700);

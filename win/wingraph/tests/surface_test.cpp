@@ -10,16 +10,10 @@
 #include "platform/ui/dc.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/testing/guitest.h"
+#include "win/wingraph/tests/outdir.h"
 #include "win/wingraph/surfacewin.h"
 
 namespace {
-
-std::filesystem::path SurfaceOutDir() {
-    const char* build = std::getenv("ORBELLE_BUILD_DIR");
-    std::filesystem::path dir = std::filesystem::path(build ? build : ".") / "test-output" / "wingraph";
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 
 template <class Condition>
 bool WaitForSurface(Condition done) {
@@ -78,7 +72,7 @@ TEST_F(SurfaceTest, GlobeSceneInAWindowAndAsPng) {
     EXPECT_TRUE(labelInk);
 
     ASSERT_TRUE(WaitForSurface([&] { return window->GetPaintCount() > 0; }));
-    std::filesystem::path png = SurfaceOutDir() / "globe.png";
+    std::filesystem::path png = WingraphOutDir() / "globe.png";
     ASSERT_TRUE(bSaveRasterAsPng(image, png.string()));
     owl::TMemoryDC back(size.x, size.y);
     ASSERT_TRUE(back.DrawPicture(png.string(), 0, 0));
