@@ -5,8 +5,9 @@
 // threads. Lines, fills of a colour and text come out as a single context
 // paints them on the whole image: each pixel's coverage follows from the
 // same geometry. Not so curves near a band's edge (cairo flattens a curve
-// outside its target as a chord) nor patterned brushes (their tiles play
-// back differently).
+// outside its target as a chord), patterned brushes (their tiles play back
+// differently) nor text under a scaled mapping (its glyphs play back
+// differently).
 
 #include <cairo.h>
 
