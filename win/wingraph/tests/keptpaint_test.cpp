@@ -6,22 +6,15 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "indep/convert/dtserv.h"
 #include "platform/ui/dcdraw.h"
 #include "platform/ui/testing/guitest.h"
-#include "win/wingraph/tests/outdir.h"
 #include "win/wingraph/tests/samplegraph.h"
+#include "win/wingraph/tests/testpictures.h"
 
 namespace {
-
-std::string Bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The sample manager with a colour count the user sets, as the programs' managers have.
 class CountedManager : public sample::Manager {
@@ -106,9 +99,7 @@ std::string Picture(Host& host, const std::string& name) {
     const owl::TSize size = host.GetClientSize();
     owl::TMemoryDC dc(size.cx, size.cy);
     host.PaintTree(dc);
-    const std::filesystem::path png = WingraphOutDir() / (name + ".png");
-    EXPECT_TRUE(dc.SaveAsPng(png.string()));
-    return Bytes(png);
+    return SavedPng(dc, name);
 }
 
 class KeptPaintTest : public owl::uitest::GuiTest {

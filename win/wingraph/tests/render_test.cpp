@@ -12,8 +12,8 @@
 #include "testsupport/command.h"
 #include "win/wingraph/dimfont.h"
 #include "win/wingraph/graphwin.h"
-#include "win/wingraph/tests/outdir.h"
 #include "win/wingraph/tests/samplegraph.h"
+#include "win/wingraph/tests/testpictures.h"
 
 namespace {
 

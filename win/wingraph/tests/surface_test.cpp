@@ -10,7 +10,7 @@
 #include "platform/ui/dc.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/testing/guitest.h"
-#include "win/wingraph/tests/outdir.h"
+#include "win/wingraph/tests/testpictures.h"
 #include "win/wingraph/surfacewin.h"
 
 namespace {

@@ -3,10 +3,6 @@
 // texts come back.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <wx/dc.h>
@@ -14,18 +10,10 @@
 
 #include "platform/ui/dc.h"
 #include "platform/ui/testing/guitest.h"
-#include "win/wingraph/tests/outdir.h"
+#include "win/wingraph/tests/testpictures.h"
 #include "win/wingraph/textwriter.h"
 
 namespace {
-
-// The DC's picture as PNG bytes (also left under the build tree).
-std::string Picture(owl::TMemoryDC& dc, const std::string& name) {
-    const std::filesystem::path png = WingraphOutDir() / (name + ".png");
-    EXPECT_TRUE(dc.SaveAsPng(png.string()));
-    std::ifstream in(png, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct Step {
     std::string text;
@@ -69,13 +57,13 @@ TEST_F(TextWriterTest, WritesWhatTheDCWrites) {
         Prepare(mine, s);
         EXPECT_TRUE(writer.Write(s.x, s.y, s.text)) << s.text;
     }
-    EXPECT_TRUE(Picture(mine, "textwriter-mine") == Picture(theirs, "textwriter-theirs"));
+    EXPECT_TRUE(SavedPng(mine, "textwriter-mine") == SavedPng(theirs, "textwriter-theirs"));
 }
 
 TEST_F(TextWriterTest, LeavesToTheDCWhatItCannotWriteTheSame) {
     owl::TMemoryDC dc(100, 60);
     dc.FillRect({0, 0, 100, 60}, owl::TBrush(owl::TColor(255, 255, 255)));
-    const std::string blank = Picture(dc, "textwriter-blank");
+    const std::string blank = SavedPng(dc, "textwriter-blank");
     VTextWriter writer(dc);
     EXPECT_FALSE(writer.Write(5, 5, "two\nlines"));
     EXPECT_FALSE(writer.Write(5, 5, ""));
@@ -84,7 +72,7 @@ TEST_F(TextWriterTest, LeavesToTheDCWhatItCannotWriteTheSame) {
     dc.GetWxDC().SetFont(wxFont(wxFontInfo(12).FaceName("DejaVu Sans")));
     dc.GetWxDC().SetLogicalFunction(wxINVERT);
     EXPECT_FALSE(writer.Write(5, 5, "G01"));
-    EXPECT_TRUE(Picture(dc, "textwriter-refused") == blank);
+    EXPECT_TRUE(SavedPng(dc, "textwriter-refused") == blank);
 }
 
 }  // namespace
