@@ -98,80 +98,98 @@ bool sameMappingUnclipped(owl::TDC& a, owl::TDC& b, owl::TSize size) {
     return ma.xx == mb.xx && ma.yx == mb.yx && ma.xy == mb.xy && ma.yy == mb.yy && ma.x0 == mb.x0 && ma.y0 == mb.y0;
 }
 
-// Polylines stroked on each band's own recording, only their legs near the
-// band: played back whole, every band would stroke every line to keep a few
-// of its pixels.
+// Polylines each band strokes for itself, only their legs near its rows:
+// played back whole, every band would stroke every line to keep a few of its
+// pixels, and the bands' threads stroke them rather than the drawing's.
 class VBandPolylines {
 public:
-    VBandPolylines(const VBandRecording& recording, owl::TSize size, const std::array<int, 6>& caps, bool offset,
+    VBandPolylines(VBandRecording& recording, owl::TSize size, const std::array<int, 6>& caps, bool offset,
                    int antialias)
-        : size(size), edges(recording.GetEdges()) {
-        for (size_t i = 0; i + 1 < edges.size(); ++i) {
-            cairo_t* context = cairo_create(recording.GetBandSurface(static_cast<int>(i)));
-            Band& band = bands.emplace_back();
-            band.dc = std::make_unique<VKeptDC>(context, size, caps, offset, antialias);
-            band.nothing = band.dc->DC().GetWxDC().GetGraphicsContext()->CreatePath();
-            cairo_destroy(context);
-        }
+        : recording(recording), size(size), edges(recording.GetEdges()), work(edges.size() - 1, 0),
+          pixel(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1)) {
+        cairo_t* context = cairo_create(pixel);
+        pens = std::make_unique<VKeptDC>(context, size, caps, offset, antialias);
+        nothing = pens->DC().GetWxDC().GetGraphicsContext()->CreatePath();
+        cairo_destroy(context);
     }
-    // Draws the line in `from`'s pen; false where it must go to the bands
-    // whole: a styled pen lays its dashes along the whole line, and the
-    // bands know nothing of a clip or mapping set on `from`.
+    ~VBandPolylines() {
+        pens.reset();
+        cairo_surface_destroy(pixel);
+    }
+    VBandPolylines(const VBandPolylines&) = delete;
+    VBandPolylines& operator=(const VBandPolylines&) = delete;
+
+    // Leaves the line in `from`'s pen to the bands; false where it must go
+    // to them whole: a styled pen lays its dashes along the whole line, and
+    // the bands know nothing of a clip or mapping set on `from`.
     bool Draw(owl::TDC& from, const std::vector<owl::TPoint>& pixels) {
         const wxPen& pen = from.GetWxDC().GetPen();
-        if (!pen.IsOk() || pen.GetStyle() != wxPENSTYLE_SOLID || bands.empty() ||
-            !sameMappingUnclipped(from, bands[0].dc->DC(), size))
+        if (!pen.IsOk() || pen.GetStyle() != wxPENSTYLE_SOLID || !sameMappingUnclipped(from, pens->DC(), size))
             return false;
+        auto line = std::make_shared<Line>();
+        line->pixels = pixels;
+        line->style = Style(from);
         // Past what a join or a cap reaches (a miter up to five widths at the
         // default limit), and a pixel for the smoothing.
         const int width = std::max(pen.GetWidth(), 1);
-        const int margin = (pen.GetJoin() == wxJOIN_MITER ? 5 * width : width) + 1;
-        const std::vector<VPixelRuns> runs = vPolylineRunsByBand(pixels, edges, margin);
-        for (size_t b = 0; b < runs.size(); ++b)
-            if (!runs[b].empty()) bands[b].Stroke(from, runs[b]);
+        line->margin = (pen.GetJoin() == wxJOIN_MITER ? 5 * width : width) + 1;
+        const auto [low, high] = std::minmax_element(
+            pixels.begin(), pixels.end(), [](const owl::TPoint& a, const owl::TPoint& b) { return a.y < b.y; });
+        line->top = low->y - line->margin;
+        line->bottom = high->y + line->margin;
+        for (size_t b = 0; b < work.size(); ++b)
+            if (line->top < edges[b + 1] && line->bottom >= edges[b]) work[b] += pixels.size();
+        recording.Defer([line, this](int band, cairo_t* cr) { Stroke(*line, band, cr); });
         return true;
     }
-    // The points each band has to stroke.
-    std::vector<size_t> GetWork() const {
-        std::vector<size_t> work;
-        for (const Band& band : bands) work.push_back(band.points);
-        return work;
-    }
+    // The points each band is to stroke, about.
+    const std::vector<size_t>& GetWork() const { return work; }
 
 private:
-    struct Band {
-        std::unique_ptr<VKeptDC> dc;
-        wxGraphicsPath nothing;
-        wxPen pen;
-        size_t points = 0;
-        // One stroke of all the runs, as the whole line was one: where two
-        // runs meet, their pixels are covered once, not twice. The pen is
-        // set as the DC sets it, by stroking nothing in it; the lines go
-        // straight to cairo (the DC builds each path on a context of its
-        // own), shifted half a pixel onto the pixels' centres where the DC
-        // shifts them, as it does under the bands' unscaled mapping.
-        void Stroke(owl::TDC& from, const VPixelRuns& runs) {
-            wxGraphicsContext* gc = dc->DC().GetWxDC().GetGraphicsContext();
-            if (!(pen == from.GetWxDC().GetPen())) {
-                dc->TakePen(from);
-                gc->StrokePath(nothing);
-                pen = from.GetWxDC().GetPen();
-            }
-            cairo_t* cr = static_cast<cairo_t*>(gc->GetNativeContext());
-            const double shift = gc->ShouldOffset() ? 0.5 : 0;
-            cairo_translate(cr, shift, shift);
-            for (const std::vector<owl::TPoint>& run : runs) {
-                points += run.size();
-                cairo_move_to(cr, run.front().x, run.front().y);
-                for (size_t i = 1; i < run.size(); ++i) cairo_line_to(cr, run[i].x, run[i].y);
-            }
-            cairo_stroke(cr);
-            cairo_translate(cr, -shift, -shift);
-        }
+    struct Line {
+        std::vector<owl::TPoint> pixels;
+        std::shared_ptr<const VBandState> style;
+        int margin = 0, top = 0, bottom = 0;
     };
+    // The context's state with `from`'s pen, as the DC sets it (by stroking
+    // nothing in it), shifted half a pixel onto the pixels' centres where the
+    // DC shifts them, as it does under the bands' unscaled mapping.
+    std::shared_ptr<const VBandState> Style(owl::TDC& from) {
+        const wxPen& now = from.GetWxDC().GetPen();
+        if (style && pen == now) return style;
+        pens->TakePen(from);
+        wxGraphicsContext* gc = pens->DC().GetWxDC().GetGraphicsContext();
+        gc->StrokePath(nothing);
+        pen = now;
+        auto state = std::make_shared<VBandState>(VBandState::Of(static_cast<cairo_t*>(gc->GetNativeContext())));
+        const double shift = gc->ShouldOffset() ? 0.5 : 0;
+        cairo_matrix_translate(&state->matrix, shift, shift);
+        style = std::move(state);
+        return style;
+    }
+    // One stroke of all the runs near the band, as the whole line was one:
+    // where two runs meet, their pixels are covered once, not twice.
+    void Stroke(const Line& line, int band, cairo_t* cr) const {
+        if (line.top >= edges[band + 1] || line.bottom < edges[band]) return;
+        const VPixelRuns runs = vPolylineRunsNearRows(line.pixels, edges[band], edges[band + 1], line.margin);
+        if (runs.empty()) return;
+        line.style->Apply(cr);
+        for (const std::vector<owl::TPoint>& run : runs) {
+            cairo_move_to(cr, run.front().x, run.front().y);
+            for (size_t i = 1; i < run.size(); ++i) cairo_line_to(cr, run[i].x, run[i].y);
+        }
+        cairo_stroke(cr);
+    }
+
+    VBandRecording& recording;
     owl::TSize size;
-    std::vector<int> edges;
-    std::vector<Band> bands;
+    const std::vector<int>& edges;
+    std::vector<size_t> work;
+    cairo_surface_t* pixel;
+    std::unique_ptr<VKeptDC> pens;  // sets each pen as the DC does
+    wxGraphicsPath nothing;
+    wxPen pen;
+    std::shared_ptr<const VBandState> style;  // of `pen`
 };
 
 }  // namespace
@@ -203,7 +221,7 @@ struct VGraphAreaAbstract::Kept {
                                 recorded.emplace(recording->Context(), size, key.caps, key.offset, key.antialias);
                                 recorded->TakeSettings(direct.DC());
                                 polylines.emplace(*recording, size, key.caps, key.offset, key.antialias);
-                                texts.emplace(recorded->DC());
+                                texts.emplace(recorded->DC(), &*recording);
                                 return recorded->DC();
                             },
                             [&]() -> owl::TDC& {

@@ -68,6 +68,34 @@ void VBandPool::Work() {
     }
 }
 
+VBandState VBandState::Of(cairo_t* context) {
+    VBandState state;
+    cairo_get_matrix(context, &state.matrix);
+    state.op = cairo_get_operator(context);
+    state.antialias = cairo_get_antialias(context);
+    state.fillRule = cairo_get_fill_rule(context);
+    state.tolerance = cairo_get_tolerance(context);
+    state.lineWidth = cairo_get_line_width(context);
+    state.miterLimit = cairo_get_miter_limit(context);
+    state.cap = cairo_get_line_cap(context);
+    state.join = cairo_get_line_join(context);
+    state.source.reset(cairo_pattern_reference(cairo_get_source(context)), cairo_pattern_destroy);
+    return state;
+}
+
+void VBandState::Apply(cairo_t* context) const {
+    cairo_set_matrix(context, &matrix);
+    cairo_set_operator(context, op);
+    cairo_set_antialias(context, antialias);
+    cairo_set_fill_rule(context, fillRule);
+    cairo_set_tolerance(context, tolerance);
+    cairo_set_line_width(context, lineWidth);
+    cairo_set_miter_limit(context, miterLimit);
+    cairo_set_line_cap(context, cap);
+    cairo_set_line_join(context, join);
+    if (source) cairo_set_source(context, source.get());
+}
+
 namespace {
 
 // The rows of an RGB24 image from `top` on, as an image of their own at their place.
@@ -78,20 +106,33 @@ cairo_surface_t* rowsOf(cairo_surface_t* image, int top, int height) {
                                                stride);
 }
 
+// A view of the picture's size onto a pixel of its own: it gives text the
+// image's font options and clips nothing away early, and draws next to nothing.
+cairo_surface_t* createPixelView(int width, int height, cairo_surface_t** pixel) {
+    *pixel = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+    return cairo_surface_create_for_rectangle(*pixel, 0, 0, width, height);
+}
+
 }  // namespace
 
-// The context draws on a tee: its master, a view of the whole picture's size
-// onto a one-pixel image, gives text the image's font options and clips
-// nothing away early, and draws next to nothing; each band's recording keeps
-// only what reaches the band. A band's playback covers all its rows, so it
-// starts from what the image shows there.
+// The context draws on a tee: its master is a pixel view, and each band's
+// recording keeps only what reaches the band. Before them, an observer of the
+// view sees each drawing first, to have the bands do what they were left
+// before it. A band's playback covers all its rows, so it starts
+// from what the image shows there.
 VBandRecording::VBandRecording(cairo_surface_t* image, int count) : image(image) {
     const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
     cairo_surface_flush(image);
-    measure = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
-    cairo_surface_t* whole = cairo_surface_create_for_rectangle(measure, 0, 0, width, height);
+    cairo_surface_t* whole = createPixelView(width, height, &measure);
     tee = cairo_tee_surface_create(whole);
+    observer = cairo_surface_create_observer(whole, CAIRO_SURFACE_OBSERVER_NORMAL);
     cairo_surface_destroy(whole);
+    cairo_surface_observer_add_paint_callback(observer, BeforeDrawing, this);
+    cairo_surface_observer_add_mask_callback(observer, BeforeDrawing, this);
+    cairo_surface_observer_add_fill_callback(observer, BeforeDrawing, this);
+    cairo_surface_observer_add_stroke_callback(observer, BeforeDrawing, this);
+    cairo_surface_observer_add_glyphs_callback(observer, BeforeDrawing, this);
+    cairo_tee_surface_add(tee, observer);
     count = std::clamp(count, 1, std::max(height, 1));
     for (int i = 0; i < count; ++i) {
         Band band;
@@ -108,26 +149,53 @@ VBandRecording::VBandRecording(cairo_surface_t* image, int count) : image(image)
         cairo_destroy(cr);
         cairo_surface_destroy(rows);
         cairo_tee_surface_add(tee, band.recording);
+        cairo_surface_t* view = createPixelView(width, height, &band.pixel);
+        band.tee = cairo_tee_surface_create(view);
+        cairo_surface_destroy(view);
+        cairo_tee_surface_add(band.tee, band.recording);
         bands.push_back(band);
+        edges.push_back(band.top);
     }
+    edges.push_back(height);
     context = cairo_create(tee);
 }
 
 VBandRecording::~VBandRecording() {
     cairo_destroy(context);
     cairo_surface_destroy(tee);
-    for (Band& band : bands) cairo_surface_destroy(band.recording);
+    cairo_surface_destroy(observer);
+    for (Band& band : bands) {
+        cairo_surface_destroy(band.tee);
+        cairo_surface_destroy(band.pixel);
+        cairo_surface_destroy(band.recording);
+    }
     cairo_surface_destroy(measure);
 }
 
-std::vector<int> VBandRecording::GetEdges() const {
-    std::vector<int> edges;
-    for (const Band& band : bands) edges.push_back(band.top);
-    edges.push_back(bands.back().top + bands.back().height);
-    return edges;
+void VBandRecording::Defer(Deferred drawing) { deferred.push_back(std::move(drawing)); }
+
+void VBandRecording::DrawDeferred(int i, cairo_t* on) const {
+    for (const Deferred& drawing : deferred) drawing(i, on);
 }
 
-void VBandRecording::Render(const std::vector<size_t>& work) const {
+// Into the recordings, so that the drawing under way comes after it.
+void VBandRecording::BeforeDrawing(cairo_surface_t*, cairo_surface_t*, void* self) {
+    VBandRecording& recording = *static_cast<VBandRecording*>(self);
+    if (recording.deferred.empty()) return;
+    VBandPool::Get().Run(static_cast<int>(recording.bands.size()), [&](int i) {
+        cairo_t* cr = cairo_create(recording.bands[i].tee);
+        recording.DrawDeferred(i, cr);
+        cairo_destroy(cr);
+    });
+    recording.deferred.clear();
+}
+
+std::pair<int, int> VBandRecording::GetSize() const {
+    return {cairo_image_surface_get_width(image), cairo_image_surface_get_height(image)};
+}
+
+
+void VBandRecording::Render(const std::vector<size_t>& work) {
     cairo_surface_flush(tee);
     cairo_surface_flush(image);
     std::vector<size_t> order(bands.size());
@@ -142,8 +210,16 @@ void VBandRecording::Render(const std::vector<size_t>& work) const {
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
         cairo_destroy(cr);
+        // What the band was left after the last drawing, straight on its rows.
+        if (!deferred.empty()) {
+            cairo_surface_set_device_offset(rows, 0, -band.top);
+            cr = cairo_create(rows);
+            DrawDeferred(static_cast<int>(order[i]), cr);
+            cairo_destroy(cr);
+        }
         cairo_surface_finish(rows);
         cairo_surface_destroy(rows);
     });
+    deferred.clear();
     cairo_surface_mark_dirty(image);
 }

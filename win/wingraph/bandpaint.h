@@ -2,19 +2,21 @@
 // A drawing rasterised on several cores: what is drawn on Context() is
 // recorded once for each horizontal band of the picture, and each band is
 // played back on its own rows of the image, the bands spread over a pool of
-// threads. Lines, fills of a colour and text come out as a single context
-// paints them on the whole image: each pixel's coverage follows from the
-// same geometry. Not so curves near a band's edge (cairo flattens a curve
-// outside its target as a chord), patterned brushes (their tiles play back
-// differently) nor text under a scaled mapping (its glyphs play back
-// differently).
+// threads; what a drawer leaves to the bands, each draws on the pool too.
+// Lines, fills of a colour and text come out as a single context paints them
+// on the whole image: each pixel's coverage follows from the same geometry.
+// Not so curves near a band's edge (cairo flattens a curve outside its target
+// as a chord), patterned brushes (their tiles play back differently) nor text
+// under a scaled mapping (its glyphs play back differently).
 
 #include <cairo.h>
 
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // Threads kept for the whole run, sized from the cores; the caller's thread
@@ -47,6 +49,22 @@ private:
     std::vector<std::thread> workers;
 };
 
+// What of a cairo context's state its drawing depends on, taken from one
+// context to draw as it does on another.
+struct VBandState {
+    cairo_matrix_t matrix{};
+    cairo_operator_t op = CAIRO_OPERATOR_OVER;
+    cairo_antialias_t antialias = CAIRO_ANTIALIAS_DEFAULT;
+    cairo_fill_rule_t fillRule = CAIRO_FILL_RULE_WINDING;
+    double tolerance = 0.1, lineWidth = 2, miterLimit = 10;
+    cairo_line_cap_t cap = CAIRO_LINE_CAP_BUTT;
+    cairo_line_join_t join = CAIRO_LINE_JOIN_MITER;
+    std::shared_ptr<cairo_pattern_t> source;
+
+    static VBandState Of(cairo_t* context);
+    void Apply(cairo_t* context) const;
+};
+
 class VBandRecording {
 public:
     // Drawing over an RGB24 image, cut into `bands` bands (at least one):
@@ -58,25 +76,43 @@ public:
 
     // The context to draw on; it measures text as the image would.
     cairo_t* Context() const { return context; }
+    // Drawing each band does for itself, later and on the pool, in its place
+    // among what is drawn on Context() (which first has the bands do what
+    // they were left): called with each band's index and a context that
+    // writes text as the image would and reaches the band's rows only, its
+    // state unset (the drawing sets what it depends on).
+    using Deferred = std::function<void(int band, cairo_t* context)>;
+    void Defer(Deferred drawing);
     // Plays the drawing back onto the image on the pool, the bands with the
     // most work first (one figure a band, as the drawer reckons it; none
     // keeps them in order), so that a heavy band taken last does not hold
     // up the end.
-    void Render(const std::vector<size_t>& work = {}) const;
+    void Render(const std::vector<size_t>& work = {});
 
+    // The picture's width and height.
+    std::pair<int, int> GetSize() const;
     // The bands' edges, top to bottom: band i holds rows edges[i] to edges[i + 1].
-    std::vector<int> GetEdges() const;
-    // Band i's own recording, to draw on it alone what shows only there.
-    cairo_surface_t* GetBandSurface(int i) const { return bands.at(i).recording; }
+    const std::vector<int>& GetEdges() const { return edges; }
 
 private:
     struct Band {
         int top = 0, height = 0;
         cairo_surface_t* recording = nullptr;
+        // The recording behind a view of a pixel of its own that gives text
+        // the image's font options, for the deferred drawing.
+        cairo_surface_t* pixel = nullptr;
+        cairo_surface_t* tee = nullptr;
     };
+    // Called before anything drawn on Context() reaches the bands.
+    static void BeforeDrawing(cairo_surface_t*, cairo_surface_t*, void* self);
+    // Band i draws what it was left on the context.
+    void DrawDeferred(int i, cairo_t* on) const;
     cairo_surface_t* image;
     cairo_surface_t* measure = nullptr;
+    cairo_surface_t* observer = nullptr;
     cairo_surface_t* tee = nullptr;
     cairo_t* context = nullptr;
     std::vector<Band> bands;
+    std::vector<int> edges;
+    std::vector<Deferred> deferred;
 };

@@ -24,26 +24,19 @@ std::vector<owl::TPoint> vMergePixelRuns(const std::vector<owl::TPoint>& pixels,
     return out;
 }
 
-std::vector<VPixelRuns> vPolylineRunsByBand(const std::vector<owl::TPoint>& pixels, const std::vector<int>& edges,
-                                            int margin) {
-    if (edges.size() < 2) return {};
-    const size_t bands = edges.size() - 1;
-    std::vector<VPixelRuns> runs(bands);
-    // One past the leg each band took last: a band's run goes on while it takes leg after leg.
-    std::vector<size_t> after(bands, 0);
+VPixelRuns vPolylineRunsNearRows(const std::vector<owl::TPoint>& pixels, int top, int bottom, int margin) {
+    VPixelRuns runs;
+    // One past the leg taken last: a run goes on while it takes leg after leg.
+    size_t after = 0;
     for (size_t k = 0; k + 1 < pixels.size(); ++k) {
         const owl::TPoint& from = pixels[k];
         const owl::TPoint& to = pixels[k + 1];
-        const int low = std::min(from.y, to.y) - margin, high = std::max(from.y, to.y) + margin;
-        // The first band with a row at or past `low`.
-        size_t b = static_cast<size_t>(std::upper_bound(edges.begin() + 1, edges.end(), low) - (edges.begin() + 1));
-        for (; b < bands && edges[b] <= high; ++b) {
-            if (!runs[b].empty() && after[b] == k)
-                runs[b].back().push_back(to);
-            else
-                runs[b].push_back({from, to});
-            after[b] = k + 1;
-        }
+        if (std::min(from.y, to.y) - margin >= bottom || std::max(from.y, to.y) + margin < top) continue;
+        if (!runs.empty() && after == k)
+            runs.back().push_back(to);
+        else
+            runs.push_back({from, to});
+        after = k + 1;
     }
     return runs;
 }

@@ -13,11 +13,9 @@
 // is solid (dashes would be laid out along a shorter path).
 std::vector<owl::TPoint> vMergePixelRuns(const std::vector<owl::TPoint>& pixels, bool byColumn);
 
-// The runs of a polyline's legs that come within `margin` pixels of each
-// band of rows, the bands' edges given top to bottom (`edges[i]` to
-// `edges[i + 1]` is band i). A stroke of a band's runs covers its rows as a
-// stroke of the whole line does, as long as the margin holds the pen's
-// width and joins; the runs' new ends lie beyond it.
+// The runs of a polyline's legs that come within `margin` pixels of the rows
+// `top` to `bottom` (a band of the picture). A stroke of the runs covers the
+// rows as a stroke of the whole line does, as long as the margin holds the
+// pen's width and joins; the runs' new ends lie beyond it.
 using VPixelRuns = std::vector<std::vector<owl::TPoint>>;
-std::vector<VPixelRuns> vPolylineRunsByBand(const std::vector<owl::TPoint>& pixels, const std::vector<int>& edges,
-                                            int margin);
+VPixelRuns vPolylineRunsNearRows(const std::vector<owl::TPoint>& pixels, int top, int bottom, int margin);

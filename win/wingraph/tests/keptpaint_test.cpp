@@ -52,8 +52,8 @@ public:
 
 private:
     // Lines of several colours over one another and names on them from edge
-    // to edge, the same names again in a larger font, a hatched outline drawn
-    // on the area's DC, then more of both.
+    // to edge, a box drawn on the DC over them, the same names again in a
+    // larger font, a hatched outline drawn on the area's DC, then more of both.
     static void DrawCrowdedSky(VGraphAreaAbstract& area, owl::TDC& dc) {
         for (int k = 0; k < 12; ++k) {
             TDPointArray line;
@@ -61,6 +61,9 @@ private:
             area.DrawPolyline(line, static_cast<uint8_t>(k % 8 + 1));
             area.DrawLabel(static_cast<int>(line[k * 9].x), static_cast<int>(line[k * 9].y), "G" + std::to_string(k));
         }
+        dc.SelectObject(owl::TBrush(owl::TColor(250, 240, 200)));
+        dc.Rectangle({40, 30, 130, 120});
+        dc.RestoreBrush();
         dc.SelectObject(owl::TFont("DejaVu Sans", -20));
         for (int k = 0; k < 12; k += 3) area.DrawLabel(30 * k, 45, "G" + std::to_string(k));
         dc.RestoreFont();

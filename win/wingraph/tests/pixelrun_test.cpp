@@ -70,9 +70,12 @@ TEST(PixelRuns, EachBandGetsTheRunsThatComeNearIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(vPolylineRunsByBand(c.in, edges, c.margin), c.out);
+        std::vector<VPixelRuns> out;
+        for (size_t b = 0; b + 1 < edges.size(); ++b)
+            out.push_back(vPolylineRunsNearRows(c.in, edges[b], edges[b + 1], c.margin));
+        EXPECT_EQ(out, c.out);
     }
-    EXPECT_TRUE(vPolylineRunsByBand({{0, 0}, {1, 1}}, {5}, 0).empty());
+    EXPECT_TRUE(vPolylineRunsNearRows({{0, 5}, {1, 5}}, 5, 5, 0).empty());
 }
 
 }  // namespace
