@@ -139,7 +139,8 @@ public:
         line->bottom = high->y + line->margin;
         for (size_t b = 0; b < work.size(); ++b)
             if (line->top < edges[b + 1] && line->bottom >= edges[b]) work[b] += pixels.size();
-        recording.Defer([line, this](int band, cairo_t* cr) { Stroke(*line, band, cr); });
+        // The recording's edges, not this object's: a band may draw the line after this is gone.
+        recording.Defer([line, &edges = edges](int band, cairo_t* cr) { Stroke(*line, edges, band, cr); });
         return true;
     }
     // The points each band is to stroke, about.
@@ -169,7 +170,7 @@ private:
     }
     // One stroke of all the runs near the band, as the whole line was one:
     // where two runs meet, their pixels are covered once, not twice.
-    void Stroke(const Line& line, int band, cairo_t* cr) const {
+    static void Stroke(const Line& line, const std::vector<int>& edges, int band, cairo_t* cr) {
         if (line.top >= edges[band + 1] || line.bottom < edges[band]) return;
         const VPixelRuns runs = vPolylineRunsNearRows(line.pixels, edges[band], edges[band + 1], line.margin);
         if (runs.empty()) return;

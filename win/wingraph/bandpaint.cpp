@@ -1,6 +1,7 @@
 #include "win/wingraph/bandpaint.h"
 
 #include <algorithm>
+#include <deque>
 #include <numeric>
 
 #include <cairo-tee.h>
@@ -32,23 +33,38 @@ VBandPool::~VBandPool() {
 
 int VBandPool::Take() { return next < count ? next++ : -1; }
 
-void VBandPool::Run(int tasks, const std::function<void(int)>& work) {
-    std::lock_guard<std::mutex> one(running);
-    std::unique_lock<std::mutex> hold(lock);
-    task = &work;
+void VBandPool::Launch(int tasks, std::function<void(int)> work) {
+    running.lock();
+    std::lock_guard<std::mutex> hold(lock);
+    task = std::move(work);
     count = tasks;
     next = done = 0;
     ++job;
     started.notify_all();
-    for (int i; (i = Take()) >= 0;) {
-        hold.unlock();
-        work(i);
-        hold.lock();
-        ++done;
+}
+
+void VBandPool::Join() {
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        ended.wait(hold, [&] { return done == count; });
+        count = 0;
     }
-    ended.wait(hold, [&] { return done == count; });
     task = nullptr;
-    count = 0;
+    running.unlock();
+}
+
+void VBandPool::Run(int tasks, const std::function<void(int)>& work) {
+    Launch(tasks, work);
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        for (int i; (i = Take()) >= 0;) {
+            hold.unlock();
+            work(i);
+            hold.lock();
+            ++done;
+        }
+    }
+    Join();
 }
 
 void VBandPool::Work() {
@@ -59,7 +75,7 @@ void VBandPool::Work() {
         if (stopping) return;
         seen = job;
         for (int i; (i = Take()) >= 0;) {
-            const std::function<void(int)>& work = *task;
+            const std::function<void(int)>& work = task;
             hold.unlock();
             work(i);
             hold.lock();
@@ -161,6 +177,7 @@ VBandRecording::VBandRecording(cairo_surface_t* image, int count) : image(image)
 }
 
 VBandRecording::~VBandRecording() {
+    if (stream) EndStream();
     cairo_destroy(context);
     cairo_surface_destroy(tee);
     cairo_surface_destroy(observer);
@@ -172,15 +189,126 @@ VBandRecording::~VBandRecording() {
     cairo_surface_destroy(measure);
 }
 
-void VBandRecording::Defer(Deferred drawing) { deferred.push_back(std::move(drawing)); }
+// Each band's drawing on its rows of the image, the pool's threads taking
+// the bands by turns, each band's share in order: a thread takes what has
+// come for a band no other thread holds, draws it, and looks again.
+struct VBandRecording::Stream {
+    struct Lane {
+        cairo_surface_t* rows = nullptr;
+        cairo_t* context = nullptr;
+        size_t done = 0;  // of the items
+        bool held = false;
+    };
+    std::mutex lock;
+    std::condition_variable more;
+    std::deque<Deferred> items;  // kept where they are as more come
+    std::vector<Lane> lanes;
+    bool ending = false;
+    int sleeping = 0;
+    size_t woken = 0;  // items there were when the sleepers were last woken
+    size_t turn = 0;
+
+    // Until the end, and then until nothing is left.
+    void Draw() {
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;) {
+            size_t lane = lanes.size();
+            for (size_t k = 0; k < lanes.size() && lane == lanes.size(); ++k) {
+                const size_t i = (turn + k) % lanes.size();
+                if (!lanes[i].held && lanes[i].done < items.size()) lane = i;
+            }
+            if (lane == lanes.size()) {
+                if (ending) return;
+                ++sleeping;
+                more.wait(hold);
+                --sleeping;
+                continue;
+            }
+            turn = lane + 1;
+            Lane& l = lanes[lane];
+            l.held = true;
+            const size_t to = items.size();
+            std::vector<const Deferred*> batch;
+            for (size_t i = l.done; i < to; ++i) batch.push_back(&items[i]);
+            hold.unlock();
+            for (const Deferred* d : batch) (*d)(static_cast<int>(lane), l.context);
+            hold.lock();
+            l.done = to;
+            l.held = false;
+            if (sleeping > 0 && l.done < items.size()) more.notify_one();
+        }
+    }
+};
+
+// Woken for this many new items at least: a wake-up costs more than one.
+constexpr size_t kItemsAWake = 16;
+
+void VBandRecording::Defer(Deferred drawing) {
+    VBandPool& pool = VBandPool::Get();
+    if (drawnOn || pool.GetThreads() < 2) {
+        deferred.push_back(std::move(drawing));
+        return;
+    }
+    if (!stream) {
+        stream = std::make_unique<Stream>();
+        for (const Band& band : bands) {
+            Stream::Lane& lane = stream->lanes.emplace_back();
+            lane.rows = rowsOf(image, band.top, band.height);
+            cairo_surface_set_device_offset(lane.rows, 0, -band.top);
+            lane.context = cairo_create(lane.rows);
+        }
+        pool.Launch(pool.GetThreads() - 1, [s = stream.get()](int) { s->Draw(); });
+    }
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> hold(stream->lock);
+        stream->items.push_back(std::move(drawing));
+        if (stream->sleeping > 0 && stream->items.size() >= stream->woken + kItemsAWake) {
+            stream->woken = stream->items.size();
+            wake = true;
+        }
+    }
+    if (wake) stream->more.notify_all();
+}
+
+// This thread helps with what is left, then the pool's threads end.
+void VBandRecording::EndStream() {
+    {
+        std::lock_guard<std::mutex> hold(stream->lock);
+        stream->ending = true;
+    }
+    stream->more.notify_all();
+    stream->Draw();
+    VBandPool::Get().Join();
+    for (Stream::Lane& lane : stream->lanes) {
+        cairo_destroy(lane.context);
+        cairo_surface_finish(lane.rows);
+        cairo_surface_destroy(lane.rows);
+    }
+    stream.reset();
+    cairo_surface_mark_dirty(image);
+}
 
 void VBandRecording::DrawDeferred(int i, cairo_t* on) const {
     for (const Deferred& drawing : deferred) drawing(i, on);
 }
 
-// Into the recordings, so that the drawing under way comes after it.
+// What the bands were left goes into their recordings (drawn on the rows,
+// the rows as they are now), so that the drawing under way comes after it.
 void VBandRecording::BeforeDrawing(cairo_surface_t*, cairo_surface_t*, void* self) {
     VBandRecording& recording = *static_cast<VBandRecording*>(self);
+    recording.drawnOn = true;
+    if (recording.stream) {
+        recording.EndStream();
+        for (const Band& band : recording.bands) {
+            cairo_surface_t* rows = rowsOf(recording.image, band.top, band.height);
+            cairo_t* cr = cairo_create(band.recording);
+            cairo_set_source_surface(cr, rows, 0, band.top);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+            cairo_surface_destroy(rows);
+        }
+    }
     if (recording.deferred.empty()) return;
     VBandPool::Get().Run(static_cast<int>(recording.bands.size()), [&](int i) {
         cairo_t* cr = cairo_create(recording.bands[i].tee);
@@ -197,6 +325,12 @@ std::pair<int, int> VBandRecording::GetSize() const {
 
 void VBandRecording::Render(const std::vector<size_t>& work) {
     cairo_surface_flush(tee);
+    // Nothing drawn on the context: the rows hold what the recordings would play back.
+    if (stream) {
+        EndStream();
+        return;
+    }
+    if (!drawnOn && deferred.empty()) return;
     cairo_surface_flush(image);
     std::vector<size_t> order(bands.size());
     std::iota(order.begin(), order.end(), 0);

@@ -28,6 +28,10 @@ public:
     int GetThreads() const { return static_cast<int>(workers.size()) + 1; }
     // Runs task(0) ... task(count - 1) and returns when all have ended.
     void Run(int count, const std::function<void(int)>& task);
+    // Starts task(0) ... task(count - 1) on the pool's own threads and
+    // returns; Join waits for them to end. One job at a time, till then.
+    void Launch(int count, std::function<void(int)> task);
+    void Join();
 
     ~VBandPool();
     VBandPool(const VBandPool&) = delete;
@@ -41,8 +45,8 @@ private:
 
     std::mutex lock;
     std::condition_variable started, ended;
-    std::mutex running;  // one job at a time
-    const std::function<void(int)>* task = nullptr;
+    std::mutex running;  // one job at a time, held from Launch to Join
+    std::function<void(int)> task;
     int count = 0, next = 0, done = 0;
     unsigned job = 0;
     bool stopping = false;
@@ -76,11 +80,12 @@ public:
 
     // The context to draw on; it measures text as the image would.
     cairo_t* Context() const { return context; }
-    // Drawing each band does for itself, later and on the pool, in its place
-    // among what is drawn on Context() (which first has the bands do what
-    // they were left): called with each band's index and a context that
-    // writes text as the image would and reaches the band's rows only, its
-    // state unset (the drawing sets what it depends on).
+    // Drawing each band does for itself on the pool, in its place among
+    // what is drawn on Context() (which first has the bands do what they
+    // were left): called with each band's index and a context that writes
+    // text as the image would and reaches the band's rows only, its state
+    // unset (the drawing sets what it depends on). It may be drawn while the
+    // drawer goes on, so it holds all it draws from.
     using Deferred = std::function<void(int band, cairo_t* context)>;
     void Defer(Deferred drawing);
     // Plays the drawing back onto the image on the pool, the bands with the
@@ -105,6 +110,11 @@ private:
     };
     // Called before anything drawn on Context() reaches the bands.
     static void BeforeDrawing(cairo_surface_t*, cairo_surface_t*, void* self);
+    // While nothing has been drawn on Context(), the image's rows are what
+    // the bands' recordings would play back, and the pool draws what is
+    // left to the bands on them as it comes: see Defer.
+    struct Stream;
+    void EndStream();
     // Band i draws what it was left on the context.
     void DrawDeferred(int i, cairo_t* on) const;
     cairo_surface_t* image;
@@ -115,4 +125,6 @@ private:
     std::vector<Band> bands;
     std::vector<int> edges;
     std::vector<Deferred> deferred;
+    std::unique_ptr<Stream> stream;
+    bool drawnOn = false;  // something drawn on Context() reached the bands
 };

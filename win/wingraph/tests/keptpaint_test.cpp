@@ -40,14 +40,21 @@ public:
     bool DrawsDataInBands(const VGraphAreaAbstract& area) const override {
         return crowded && (&area == graph.polar || &area == graph.line);
     }
+    // Crowded, what the bands are left comes first, and they draw it as it
+    // comes: on the sky, lines and names until something is drawn on the DC,
+    // then the sample's data; on the line plot, boxed names alone.
     void PaintData(VGraphAreaAbstract& area, owl::TDC& dc) override {
+        if (crowded && &area == graph.polar) DrawCrowdedSky(area, dc);
+        if (crowded && &area == graph.line) {
+            ++dataPaints;
+            DrawBoxedNames(area, dc);
+            return;
+        }
         sample::Host::PaintData(area, dc);
         if (moreData && &area == graph.line) {
             const double t0 = static_cast<double>(sample::kSpan.begin.GetSeconds());
             area.DrawSegments({{t0, 1}}, {{t0 + 14400, 9}}, 9, -1);
         }
-        if (crowded && &area == graph.polar) DrawCrowdedSky(area, dc);
-        if (crowded && &area == graph.line) DrawBoxedNames(area, dc);
     }
 
 private:
