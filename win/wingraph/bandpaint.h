@@ -88,10 +88,10 @@ public:
     // drawer goes on, so it holds all it draws from.
     using Deferred = std::function<void(int band, cairo_t* context)>;
     void Defer(Deferred drawing);
-    // Plays the drawing back onto the image on the pool, the bands with the
-    // most work first (one figure a band, as the drawer reckons it; none
-    // keeps them in order), so that a heavy band taken last does not hold
-    // up the end.
+    // Puts the drawing on the image: the pool finishes what it draws as it
+    // comes, or plays the bands back, those with the most work first (one
+    // figure a band, as the drawer reckons it; none keeps them in order), so
+    // that a heavy band taken last does not hold up the end.
     void Render(const std::vector<size_t>& work = {});
 
     // The picture's width and height.
