@@ -60,7 +60,8 @@ public:
 private:
     // Lines of several colours over one another and names on them from edge
     // to edge, a box drawn on the DC over them, the same names again in a
-    // larger font, a hatched outline drawn on the area's DC, then more of both.
+    // larger font and another box over those, a hatched outline drawn on the
+    // area's DC, then more of both.
     static void DrawCrowdedSky(VGraphAreaAbstract& area, owl::TDC& dc) {
         for (int k = 0; k < 12; ++k) {
             TDPointArray line;
@@ -74,6 +75,9 @@ private:
         dc.SelectObject(owl::TFont("DejaVu Sans", -20));
         for (int k = 0; k < 12; k += 3) area.DrawLabel(30 * k, 45, "G" + std::to_string(k));
         dc.RestoreFont();
+        dc.SelectObject(owl::TBrush(owl::TColor(200, 230, 250)));
+        dc.Rectangle({0, 100, 240, 130});
+        dc.RestoreBrush();
         owl::TDC& direct = area.GetPaintDC();
         owl::SelectHatchBrush(direct, owl::TColor(0, 0, 128), owl::HS_BDIAGONAL);
         const owl::TPoint outline[] = {{20, 15}, {150, 40}, {120, 160}, {30, 130}};
