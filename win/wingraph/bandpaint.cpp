@@ -122,6 +122,17 @@ cairo_surface_t* rowsOf(cairo_surface_t* image, int top, int height) {
                                                stride);
 }
 
+// The band's rows of the image as they are now onto its recording: a copy of
+// its own, not shared with the other bands' threads.
+void recordRows(cairo_surface_t* image, int top, int height, cairo_surface_t* recording) {
+    cairo_surface_t* rows = rowsOf(image, top, height);
+    cairo_t* cr = cairo_create(recording);
+    cairo_set_source_surface(cr, rows, 0, top);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(rows);
+}
+
 // A view of the picture's size onto a pixel of its own: it gives text the
 // image's font options and clips nothing away early, and draws next to nothing.
 cairo_surface_t* createPixelView(int width, int height, cairo_surface_t** pixel) {
@@ -157,13 +168,7 @@ VBandRecording::VBandRecording(cairo_surface_t* image, int count) : image(image)
         const cairo_rectangle_t extents{0, static_cast<double>(band.top), static_cast<double>(width),
                                         static_cast<double>(band.height)};
         band.recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR, &extents);
-        // A copy of the rows of its own, not shared with the other bands' threads.
-        cairo_surface_t* rows = rowsOf(image, band.top, band.height);
-        cairo_t* cr = cairo_create(band.recording);
-        cairo_set_source_surface(cr, rows, 0, band.top);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        cairo_surface_destroy(rows);
+        recordRows(image, band.top, band.height, band.recording);
         cairo_tee_surface_add(tee, band.recording);
         cairo_surface_t* view = createPixelView(width, height, &band.pixel);
         band.tee = cairo_tee_surface_create(view);
@@ -300,14 +305,7 @@ void VBandRecording::BeforeDrawing(cairo_surface_t*, cairo_surface_t*, void* sel
     recording.drawnOn = true;
     if (recording.stream) {
         recording.EndStream();
-        for (const Band& band : recording.bands) {
-            cairo_surface_t* rows = rowsOf(recording.image, band.top, band.height);
-            cairo_t* cr = cairo_create(band.recording);
-            cairo_set_source_surface(cr, rows, 0, band.top);
-            cairo_paint(cr);
-            cairo_destroy(cr);
-            cairo_surface_destroy(rows);
-        }
+        for (const Band& band : recording.bands) recordRows(recording.image, band.top, band.height, band.recording);
     }
     if (recording.deferred.empty()) return;
     VBandPool::Get().Run(static_cast<int>(recording.bands.size()), [&](int i) {
@@ -321,7 +319,6 @@ void VBandRecording::BeforeDrawing(cairo_surface_t*, cairo_surface_t*, void* sel
 std::pair<int, int> VBandRecording::GetSize() const {
     return {cairo_image_surface_get_width(image), cairo_image_surface_get_height(image)};
 }
-
 
 void VBandRecording::Render(const std::vector<size_t>& work) {
     cairo_surface_flush(tee);

@@ -10,16 +10,13 @@
 
 namespace {
 
-void setSource(cairo_t* cr, const wxColour& colour) {
-    cairo_set_source_rgba(cr, colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0,
-                          colour.Alpha() / 255.0);
-}
-
 std::shared_ptr<cairo_pattern_t> colourPattern(const wxColour& colour) {
     return {cairo_pattern_create_rgba(colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0,
                                       colour.Alpha() / 255.0),
             cairo_pattern_destroy};
 }
+
+void setSource(cairo_t* cr, const wxColour& colour) { cairo_set_source(cr, colourPattern(colour).get()); }
 
 // Whether the DC clips nothing of the picture.
 bool unclipped(const wxDC& dc, std::pair<int, int> size) {
