@@ -127,6 +127,48 @@ int SatelliteLabelNumber(int satellite)
     return SatelliteSystem(satellite) == 'R' ? satellite - 37 : satellite;
 }
 
+namespace {
+
+// The 16 digits "d.ddddddddddddddd" divided by ten, to `decimals` places,
+// as "0.5000" without its zero or "1.0000". The mantissa read back as a
+// double and divided lies within three units of the last digit of what the
+// digits say, so away from a half the places are the digits' own rounding;
+// nearer, the double decides, as it always has.
+char* AppendMantissa(char* p, char* end, const char* digits, const char* digitsEnd, int decimals)
+{
+    constexpr int kDigits = 16;
+    constexpr int64_t kNearHalf = 8;
+    if (decimals >= 1 && decimals < kDigits && digitsEnd - digits == kDigits + 1) {
+        int64_t whole = digits[0] - '0';
+        for (int i = 2; i <= kDigits; ++i)
+            whole = whole * 10 + (digits[i] - '0');
+        int64_t unit = 1, one = 1;
+        for (int i = 0; i < kDigits; ++i)
+            (i < decimals ? one : unit) *= 10;
+        const int64_t rest = whole % unit;
+        if (std::abs(rest - unit / 2) > kNearHalf) {
+            const int64_t places = whole / unit + (rest > unit / 2);
+            if (places == one) {
+                *p++ = '1';
+                *p++ = '.';
+                std::memset(p, '0', static_cast<size_t>(decimals));
+                return p + decimals;
+            }
+            *p++ = '.';
+            return std::to_chars(p, end, places).ptr;
+        }
+    }
+    double mantissa = 0.0;
+    std::from_chars(digits, digitsEnd, mantissa);
+    const auto fixed = std::to_chars(p, end, mantissa / 10.0, std::chars_format::fixed, decimals);
+    if (*p != '0')
+        return fixed.ptr;
+    std::memmove(p, p + 1, static_cast<size_t>(fixed.ptr - p - 1));
+    return fixed.ptr - 1;
+}
+
+}  // namespace
+
 void AppendDNumber(std::string& text, double value, int width, int decimals)
 {
     // The mantissa is rounded twice: to 16 digits, then that decimal, read
@@ -150,18 +192,8 @@ void AppendDNumber(std::string& text, double value, int width, int decimals)
         int exponent = 0;
         std::from_chars(e + (e[1] == '+' ? 2 : 1), sci.ptr, exponent);
         ++exponent;
-        double mantissa = 0.0;
-        std::from_chars(digits, e, mantissa);
         *p++ = value < 0 ? '-' : '+';
-        const auto fixed = std::to_chars(p, field + 56, mantissa / 10.0, std::chars_format::fixed, decimals);
-        // "0.5000" drops its leading zero; a mantissa that rounds up to
-        // "1.0000" keeps its digit and the exponent.
-        if (*p == '0') {
-            std::memmove(p, p + 1, static_cast<size_t>(fixed.ptr - p - 1));
-            p = fixed.ptr - 1;
-        } else {
-            p = fixed.ptr;
-        }
+        p = AppendMantissa(p, field + 56, digits, e, decimals);
         *p++ = 'D';
         *p++ = exponent < 0 ? '-' : '+';
         const int magnitude = std::abs(exponent);

@@ -1,7 +1,13 @@
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +19,23 @@
 using namespace kestrova;
 
 namespace {
+
+// The same two roundings done by printf and strtod: 16 digits, read back,
+// divided by ten and written to the field.
+std::string PrintfDNumber(double value, int width, int decimals)
+{
+    char digits[64], mantissa[64], field[96];
+    std::snprintf(digits, sizeof digits, "%.15e", std::fabs(value));
+    char* e = std::strchr(digits, 'e');
+    const int exponent = std::atoi(e + 1) + 1;
+    *e = '\0';
+    std::snprintf(mantissa, sizeof mantissa, "%.*f", decimals, std::strtod(digits, nullptr) / 10.0);
+    const char* m = mantissa[0] == '0' ? mantissa + 1 : mantissa;
+    std::snprintf(field, sizeof field, "%c%sD%c%02d", value < 0 ? '-' : '+', m, exponent < 0 ? '-' : '+',
+                  std::abs(exponent));
+    const std::string text = field;
+    return std::string(std::max<int>(0, width - static_cast<int>(text.size())), ' ') + text;
+}
 
 }  // namespace
 
@@ -45,6 +68,36 @@ TEST(DNumber, WritesTheFortranForm)
         AppendDNumber(s, c.value, c.width, c.decimals);
         EXPECT_EQ(s, c.text) << c.value;
     }
+}
+
+TEST(DNumber, RoundsAsPrintfAndStrtod)
+{
+    std::mt19937_64 random(20091218);
+    std::vector<double> values;
+    for (int i = 0; i < 200000; ++i) {
+        const double v = std::ldexp(std::uniform_real_distribution<double>(1.0, 2.0)(random),
+                                    std::uniform_int_distribution<int>(-1070, 1020)(random));
+        values.push_back(random() & 1 ? -v : v);
+    }
+    // Sixteen digits that lie at a half of the field's last place, and
+    // either side of it, where the two roundings may part.
+    for (int decimals : {4, 12})
+        for (int offset = -12; offset <= 12; ++offset)
+            for (int i = 0; i < 400; ++i) {
+                const int64_t unit = static_cast<int64_t>(std::pow(10, 16 - decimals));
+                const int64_t places = std::uniform_int_distribution<int64_t>(1000000000000000 / unit,
+                                                                              9999999999999999 / unit - 1)(random);
+                const std::string digits = std::to_string(places * unit + unit / 2 + offset);
+                const std::string text = digits.substr(0, 1) + "." + digits.substr(1) + "e" +
+                                         std::to_string(std::uniform_int_distribution<int>(-300, 300)(random));
+                values.push_back(std::strtod(text.c_str(), nullptr));
+            }
+    for (double v : values)
+        for (const auto& [width, decimals] : {std::pair{19, 12}, std::pair{12, 4}}) {
+            std::string s;
+            AppendDNumber(s, v, width, decimals);
+            ASSERT_EQ(s, PrintfDNumber(v, width, decimals)) << std::hexfloat << v;
+        }
 }
 
 TEST(EpochCalendar, RoundsBeforeSplittingTheDate)
