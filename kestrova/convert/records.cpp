@@ -107,8 +107,8 @@ bool SamePlace(Place& a, Place& b, Resolver& resolver)
 {
     if (!a.named || !b.named)
         return false;
-    if (a.comparable && b.comparable && a.device == b.device && a.inode == b.inode)
-        return true;
+    if (a.comparable && b.comparable)
+        return a.device == b.device && a.inode == b.inode;
     if ((a.absent && b.comparable) || (a.comparable && b.absent))
         return false;
     return resolver.Of(a) == resolver.Of(b);
