@@ -5,6 +5,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -105,7 +106,8 @@ class VBandPolylines {
 public:
     VBandPolylines(VBandRecording& recording, owl::TSize size, const std::array<int, 6>& caps, bool offset,
                    int antialias)
-        : recording(recording), size(size), edges(recording.GetEdges()), work(edges.size() - 1, 0),
+        : recording(recording), size(size), edges(recording.GetEdges()),
+          rows(static_cast<size_t>(std::max(size.cy, 0)), 0),
           pixel(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1)) {
         cairo_t* context = cairo_create(pixel);
         pens = std::make_unique<VKeptDC>(context, size, caps, offset, antialias);
@@ -137,14 +139,20 @@ public:
             pixels.begin(), pixels.end(), [](const owl::TPoint& a, const owl::TPoint& b) { return a.y < b.y; });
         line->top = low->y - line->margin;
         line->bottom = high->y + line->margin;
-        for (size_t b = 0; b < work.size(); ++b)
-            if (line->top < edges[b + 1] && line->bottom >= edges[b]) work[b] += pixels.size();
+        countRows(pixels);
         // The recording's edges, not this object's: a band may draw the line after this is gone.
         recording.Defer([line, &edges = edges](int band, cairo_t* cr) { Stroke(*line, edges, band, cr); });
         return true;
     }
-    // The points each band is to stroke, about.
-    const std::vector<size_t>& GetWork() const { return work; }
+    // What each band is to stroke, about: the rows its lines' legs cross.
+    std::vector<size_t> GetWork() const {
+        std::vector<size_t> work;
+        for (size_t b = 0; b + 1 < edges.size(); ++b)
+            work.push_back(std::accumulate(rows.begin() + edges[b], rows.begin() + edges[b + 1], size_t{0}));
+        return work;
+    }
+    // Of each row of the picture, the legs of the lines that cross it.
+    const std::vector<size_t>& GetRowWork() const { return rows; }
 
 private:
     struct Line {
@@ -182,10 +190,18 @@ private:
         cairo_stroke(cr);
     }
 
+    void countRows(const std::vector<owl::TPoint>& pixels) {
+        const int last = static_cast<int>(rows.size()) - 1;
+        for (size_t i = 1; i < pixels.size(); ++i) {
+            const auto [low, high] = std::minmax(pixels[i - 1].y, pixels[i].y);
+            for (int y = std::max(low, 0); y <= std::min(high, last); ++y) ++rows[static_cast<size_t>(y)];
+        }
+    }
+
     VBandRecording& recording;
     owl::TSize size;
     const std::vector<int>& edges;
-    std::vector<size_t> work;
+    std::vector<size_t> rows;
     cairo_surface_t* pixel;
     std::unique_ptr<VKeptDC> pens;  // sets each pen as the DC does
     wxGraphicsPath nothing;
@@ -206,7 +222,10 @@ struct VGraphAreaAbstract::Kept {
     ~Kept() { cairo_surface_destroy(surface); }
     Kept(const Kept&) = delete;
     Kept& operator=(const Kept&) = delete;
-    void Draw(owl::TSize size, const std::function<void(owl::TDC&, KeptDrawing&)>& draw) {
+    // `rowWork` gives the bands' share of the rows (see VBandRecording) and
+    // takes what the lines left to them crossed of each.
+    void Draw(owl::TSize size, const std::function<void(owl::TDC&, KeptDrawing&)>& draw,
+              std::vector<size_t>& rowWork) {
         cairo_t* context = cairo_create(surface);
         VKeptDC direct(context, size, key.caps, key.offset, key.antialias);
         cairo_destroy(context);
@@ -218,7 +237,7 @@ struct VGraphAreaAbstract::Kept {
         KeptDrawing drawing{[&]() -> owl::TDC& {
                                 const int threads = VBandPool::Get().GetThreads();
                                 // More bands than threads: a band dense with lines does not hold up the rest.
-                                recording.emplace(surface, threads > 1 ? 2 * threads : 1);
+                                recording.emplace(surface, threads > 1 ? 2 * threads : 1, rowWork);
                                 recorded.emplace(recording->Context(), size, key.caps, key.offset, key.antialias);
                                 recorded->TakeSettings(direct.DC());
                                 polylines.emplace(*recording, size, key.caps, key.offset, key.antialias);
@@ -241,6 +260,7 @@ struct VGraphAreaAbstract::Kept {
                             }};
         draw(direct.DC(), drawing);
         if (recording && !played) recording->Render(polylines->GetWork());
+        if (polylines) rowWork = polylines->GetRowWork();
     }
     void ShowOn(cairo_t* shown, owl::TSize size) {
         cairo_surface_flush(surface);
@@ -285,6 +305,15 @@ VGraphAreaAbstract::KeptKey VGraphAreaAbstract::CurrentKeptKey(owl::TDC& dc) con
 
 namespace {
 
+// Figures for `height` rows from those for rows of another height, each
+// taken from the row at the same place.
+std::vector<size_t> stretchedRows(const std::vector<size_t>& rows, int height) {
+    if (rows.empty() || rows.size() == static_cast<size_t>(height)) return rows;
+    std::vector<size_t> stretched(static_cast<size_t>(std::max(height, 0)));
+    for (size_t r = 0; r < stretched.size(); ++r) stretched[r] = rows[r * rows.size() / stretched.size()];
+    return stretched;
+}
+
 // Whether a bitmap copied onto the DC keeps its pixels: a screen or bitmap DC drawn through cairo, no scaling.
 bool copiesPixels(owl::TDC& dc) {
     if (dynamic_cast<owl::TPrintDC*>(&dc) != nullptr || cairoOf(dc) == nullptr) return false;
@@ -313,10 +342,15 @@ void VGraphAreaAbstract::Paint(owl::TDC& dc, bool, const owl::TRect&) {
         kept.reset();
         auto fresh = std::make_unique<Kept>(key, size);
         const bool bands = GetHost().DrawsDataInBands(*this);
-        fresh->Draw(size, [&](owl::TDC& drawn, KeptDrawing& drawing) {
-            drawn.FillRect({0, 0, size.cx, size.cy}, owl::TBrush(dcManager->GetBackgroundColor()));
-            PaintDrawn(drawn, bands ? &drawing : nullptr);
-        });
+        // Lines cross the rows much as they did in the last paint, at its height.
+        rowWork = stretchedRows(rowWork, size.cy);
+        fresh->Draw(
+            size,
+            [&](owl::TDC& drawn, KeptDrawing& drawing) {
+                drawn.FillRect({0, 0, size.cx, size.cy}, owl::TBrush(dcManager->GetBackgroundColor()));
+                PaintDrawn(drawn, bands ? &drawing : nullptr);
+            },
+            rowWork);
         kept = std::move(fresh);
     }
     kept->ShowOn(cairoOf(dc), size);

@@ -96,6 +96,8 @@ private:
     KeptKey CurrentKeptKey(owl::TDC& dc) const;
 
     std::unique_ptr<Kept> kept;
+    // What the lines of the last kept paint drawn in bands crossed of each row.
+    std::vector<size_t> rowWork;
     // While a kept bitmap's data are drawn in bands.
     KeptDrawing* keptDrawing = nullptr;
     int drawnPaints = 0;

@@ -142,12 +142,35 @@ cairo_surface_t* createPixelView(int width, int height, cairo_surface_t** pixel)
 
 }  // namespace
 
+std::vector<int> vBalancedBandEdges(int height, int count, const std::vector<size_t>& rowWork) {
+    count = std::clamp(count, 1, std::max(height, 1));
+    std::vector<int> edges(1, 0);
+    const size_t total = std::accumulate(rowWork.begin(), rowWork.end(), size_t{0});
+    if (rowWork.size() != static_cast<size_t>(height) || total == 0) {
+        for (int i = 1; i <= count; ++i) edges.push_back(height * i / count);
+        return edges;
+    }
+    // Each edge after the row where the work so far reaches its share, with
+    // rows enough left for the bands after it.
+    size_t sum = 0;
+    int row = 0;
+    for (int i = 1; i < count; ++i) {
+        const size_t share = total * static_cast<size_t>(i) / static_cast<size_t>(count);
+        const int last = height - (count - i);
+        while (row < last && (row < edges.back() + 1 || sum + rowWork[row] <= share)) sum += rowWork[row++];
+        edges.push_back(row);
+    }
+    edges.push_back(height);
+    return edges;
+}
+
 // The context draws on a tee: its master is a pixel view, and each band's
 // recording keeps only what reaches the band. Before them, an observer of the
 // view sees each drawing first, to have the bands do what they were left
 // before it. A band's playback covers all its rows, so it starts
 // from what the image shows there.
-VBandRecording::VBandRecording(cairo_surface_t* image, int count) : image(image) {
+VBandRecording::VBandRecording(cairo_surface_t* image, int count, const std::vector<size_t>& rowWork)
+    : image(image) {
     const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
     cairo_surface_flush(image);
     cairo_surface_t* whole = createPixelView(width, height, &measure);
@@ -160,11 +183,11 @@ VBandRecording::VBandRecording(cairo_surface_t* image, int count) : image(image)
     cairo_surface_observer_add_stroke_callback(observer, BeforeDrawing, this);
     cairo_surface_observer_add_glyphs_callback(observer, BeforeDrawing, this);
     cairo_tee_surface_add(tee, observer);
-    count = std::clamp(count, 1, std::max(height, 1));
-    for (int i = 0; i < count; ++i) {
+    edges = vBalancedBandEdges(height, count, rowWork);
+    for (size_t i = 0; i + 1 < edges.size(); ++i) {
         Band band;
-        band.top = height * i / count;
-        band.height = height * (i + 1) / count - band.top;
+        band.top = edges[i];
+        band.height = edges[i + 1] - band.top;
         const cairo_rectangle_t extents{0, static_cast<double>(band.top), static_cast<double>(width),
                                         static_cast<double>(band.height)};
         band.recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR, &extents);
@@ -175,9 +198,7 @@ VBandRecording::VBandRecording(cairo_surface_t* image, int count) : image(image)
         cairo_surface_destroy(view);
         cairo_tee_surface_add(band.tee, band.recording);
         bands.push_back(band);
-        edges.push_back(band.top);
     }
-    edges.push_back(height);
     context = cairo_create(tee);
 }
 

@@ -69,11 +69,17 @@ struct VBandState {
     void Apply(cairo_t* context) const;
 };
 
+// The edges of `count` bands over `height` rows (see GetEdges) that share
+// `rowWork` (a figure for each row) about evenly, each band a row at least;
+// bands of one height where the figures do not fit the rows or are all nought.
+std::vector<int> vBalancedBandEdges(int height, int count, const std::vector<size_t>& rowWork);
+
 class VBandRecording {
 public:
-    // Drawing over an RGB24 image, cut into `bands` bands (at least one):
-    // each band starts from a copy of its rows of the image as it is now.
-    VBandRecording(cairo_surface_t* image, int bands);
+    // Drawing over an RGB24 image, cut into `bands` bands (at least one),
+    // sharing `rowWork` between them (see vBalancedBandEdges): each band
+    // starts from a copy of its rows of the image as it is now.
+    VBandRecording(cairo_surface_t* image, int bands, const std::vector<size_t>& rowWork = {});
     ~VBandRecording();
     VBandRecording(const VBandRecording&) = delete;
     VBandRecording& operator=(const VBandRecording&) = delete;

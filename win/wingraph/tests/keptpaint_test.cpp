@@ -148,14 +148,19 @@ TEST_F(KeptPaintTest, ARepaintShowsTheKeptPaintPixelForPixel) {
 
 // The data are drawn on the cores in bands over the background, and an
 // owner's own drawing after them straight on the bitmap: the same pixels.
+// Drawn again, the bands share the rows as the lines crossed them: narrow
+// where the lines crowd, the same pixels still.
 TEST_F(KeptPaintTest, ACrowdedKeptPaintShowsTheDrawnPicture) {
     Host drawn, kept;
     drawn.keep = false;
     drawn.crowded = kept.crowded = true;
     Make(drawn);
     Make(kept);
-    EXPECT_TRUE(Picture(kept, "kept-crowded") == Picture(drawn, "kept-crowded-drawn"));
+    const std::string expected = Picture(drawn, "kept-crowded-drawn");
+    EXPECT_TRUE(Picture(kept, "kept-crowded") == expected);
     EXPECT_TRUE(kept.graph.polar->HasKeptPaint());
+    kept.ForgetKeptPaints();
+    EXPECT_TRUE(Picture(kept, "kept-crowded-again") == expected);
 }
 
 // Each change, made on a keeping host and on one that draws afresh: the
