@@ -180,14 +180,15 @@ private:
     // where two runs meet, their pixels are covered once, not twice.
     static void Stroke(const Line& line, const std::vector<int>& edges, int band, cairo_t* cr) {
         if (line.top >= edges[band + 1] || line.bottom < edges[band]) return;
-        const VPixelRuns runs = vPolylineRunsNearRows(line.pixels, edges[band], edges[band + 1], line.margin);
-        if (runs.empty()) return;
-        line.style->Apply(cr);
-        for (const std::vector<owl::TPoint>& run : runs) {
-            cairo_move_to(cr, run.front().x, run.front().y);
-            for (size_t i = 1; i < run.size(); ++i) cairo_line_to(cr, run[i].x, run[i].y);
-        }
-        cairo_stroke(cr);
+        bool styled = false;
+        const std::vector<owl::TPoint>& p = line.pixels;
+        vForEachRunNearRows(p, edges[band], edges[band + 1], line.margin, [&](size_t first, size_t last) {
+            if (!styled) line.style->Apply(cr);
+            styled = true;
+            cairo_move_to(cr, p[first].x, p[first].y);
+            for (size_t i = first + 1; i <= last; ++i) cairo_line_to(cr, p[i].x, p[i].y);
+        });
+        if (styled) cairo_stroke(cr);
     }
 
     void countRows(const std::vector<owl::TPoint>& pixels) {

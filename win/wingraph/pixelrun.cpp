@@ -23,20 +23,3 @@ std::vector<owl::TPoint> vMergePixelRuns(const std::vector<owl::TPoint>& pixels,
     }
     return out;
 }
-
-VPixelRuns vPolylineRunsNearRows(const std::vector<owl::TPoint>& pixels, int top, int bottom, int margin) {
-    VPixelRuns runs;
-    // One past the leg taken last: a run goes on while it takes leg after leg.
-    size_t after = 0;
-    for (size_t k = 0; k + 1 < pixels.size(); ++k) {
-        const owl::TPoint& from = pixels[k];
-        const owl::TPoint& to = pixels[k + 1];
-        if (std::min(from.y, to.y) - margin >= bottom || std::max(from.y, to.y) + margin < top) continue;
-        if (!runs.empty() && after == k)
-            runs.back().push_back(to);
-        else
-            runs.push_back({from, to});
-        after = k + 1;
-    }
-    return runs;
-}

@@ -3,6 +3,8 @@
 // so that a long line costs what it covers on the device rather than the
 // number of its points.
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "platform/ui/geometry.h"
@@ -14,8 +16,23 @@
 std::vector<owl::TPoint> vMergePixelRuns(const std::vector<owl::TPoint>& pixels, bool byColumn);
 
 // The runs of a polyline's legs that come within `margin` pixels of the rows
-// `top` to `bottom` (a band of the picture). A stroke of the runs covers the
-// rows as a stroke of the whole line does, as long as the margin holds the
-// pen's width and joins; the runs' new ends lie beyond it.
-using VPixelRuns = std::vector<std::vector<owl::TPoint>>;
-VPixelRuns vPolylineRunsNearRows(const std::vector<owl::TPoint>& pixels, int top, int bottom, int margin);
+// `top` to `bottom` (a band of the picture), each given to `run` as the
+// indices of its first and last pixel, in order. A stroke of the runs covers
+// the rows as a stroke of the whole line does, as long as the margin holds
+// the pen's width and joins; the runs' new ends lie beyond it.
+template <class Run>
+void vForEachRunNearRows(const std::vector<owl::TPoint>& pixels, int top, int bottom, int margin, Run run) {
+    size_t first = 0, last = 0;  // of the run under way; none while last == 0
+    for (size_t k = 0; k + 1 < pixels.size(); ++k) {
+        const owl::TPoint& from = pixels[k];
+        const owl::TPoint& to = pixels[k + 1];
+        if (std::min(from.y, to.y) - margin >= bottom || std::max(from.y, to.y) + margin < top) continue;
+        // A run goes on while it takes leg after leg.
+        if (last == 0 || last != k) {
+            if (last != 0) run(first, last);
+            first = k;
+        }
+        last = k + 1;
+    }
+    if (last != 0) run(first, last);
+}

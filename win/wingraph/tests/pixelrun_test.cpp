@@ -8,6 +8,16 @@
 namespace {
 
 using Pixels = std::vector<owl::TPoint>;
+using Runs = std::vector<Pixels>;
+
+Runs runsNearRows(const Pixels& pixels, int top, int bottom, int margin) {
+    Runs runs;
+    vForEachRunNearRows(pixels, top, bottom, margin, [&](size_t first, size_t last) {
+        runs.emplace_back(pixels.begin() + static_cast<std::ptrdiff_t>(first),
+                          pixels.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    });
+    return runs;
+}
 
 TEST(PixelRuns, MergeKeepsWhatTheStrokeCovers) {
     struct Case {
@@ -48,7 +58,7 @@ TEST(PixelRuns, EachBandGetsTheRunsThatComeNearIt) {
         const char* name;
         Pixels in;
         int margin;
-        std::vector<VPixelRuns> out;
+        std::vector<Runs> out;
     } const cases[] = {
         {"empty", {}, 0, {{}, {}, {}}},
         {"one pixel has no leg", {{1, 1}}, 0, {{}, {}, {}}},
@@ -70,12 +80,12 @@ TEST(PixelRuns, EachBandGetsTheRunsThatComeNearIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<VPixelRuns> out;
+        std::vector<Runs> out;
         for (size_t b = 0; b + 1 < edges.size(); ++b)
-            out.push_back(vPolylineRunsNearRows(c.in, edges[b], edges[b + 1], c.margin));
+            out.push_back(runsNearRows(c.in, edges[b], edges[b + 1], c.margin));
         EXPECT_EQ(out, c.out);
     }
-    EXPECT_TRUE(vPolylineRunsNearRows({{0, 5}, {1, 5}}, 5, 5, 0).empty());
+    EXPECT_TRUE(runsNearRows({{0, 5}, {1, 5}}, 5, 5, 0).empty());
 }
 
 }  // namespace
