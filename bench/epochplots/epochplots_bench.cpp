@@ -6,6 +6,8 @@
 //                          view reads the epochs again and draws them
 //   BM_PaintAfterResize    the first paint after the window changed size
 //                          (one pixel each way, alternately)
+// The first paints are timed on the clock, and their CPU is the whole
+// process's: the bands' threads draw most of them.
 // With ORBELLE_PLOT_PICTURES set to a folder, each kind's first paint is saved
 // there as a PNG and its printout as a PDF, to compare the pictures of two builds.
 
@@ -103,7 +105,10 @@ void BM_PaintAfterResize(benchmark::State& state) {
 
 // Kinds: 0 DOP, 1 rectangular, 2 polar, 3 count, 4 visible.
 BENCHMARK(BM_RepaintPlot)->ArgName("kind")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PaintAfterNewData)->ArgName("kind")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PaintAfterResize)->ArgName("kind")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+void firstPaints(benchmark::internal::Benchmark* b) {
+    b->ArgName("kind")->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+}
+BENCHMARK(BM_PaintAfterNewData)->Apply(firstPaints);
+BENCHMARK(BM_PaintAfterResize)->Apply(firstPaints);
 
 }  // namespace
