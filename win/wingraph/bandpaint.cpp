@@ -145,11 +145,16 @@ cairo_surface_t* createPixelView(int width, int height, cairo_surface_t** pixel)
 std::vector<int> vBalancedBandEdges(int height, int count, const std::vector<size_t>& rowWork) {
     count = std::clamp(count, 1, std::max(height, 1));
     std::vector<int> edges(1, 0);
+    for (int i = 1; i <= count; ++i) edges.push_back(height * i / count);
+    if (rowWork.size() != static_cast<size_t>(height)) return edges;
+    // Every band a thread takes (two bands a thread) ends within its share
+    // of the work: narrower bands would only cut more lines into more strokes.
     const size_t total = std::accumulate(rowWork.begin(), rowWork.end(), size_t{0});
-    if (rowWork.size() != static_cast<size_t>(height) || total == 0) {
-        for (int i = 1; i <= count; ++i) edges.push_back(height * i / count);
-        return edges;
-    }
+    size_t most = 0;
+    for (int i = 0; i < count; ++i)
+        most = std::max(most, std::accumulate(rowWork.begin() + edges[i], rowWork.begin() + edges[i + 1], size_t{0}));
+    if (most * static_cast<size_t>(count) <= 2 * total) return edges;
+    edges.resize(1);
     // Each edge after the row where the work so far reaches its share, with
     // rows enough left for the bands after it.
     size_t sum = 0;

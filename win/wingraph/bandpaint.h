@@ -69,9 +69,10 @@ struct VBandState {
     void Apply(cairo_t* context) const;
 };
 
-// The edges of `count` bands over `height` rows (see GetEdges) that share
-// `rowWork` (a figure for each row) about evenly, each band a row at least;
-// bands of one height where the figures do not fit the rows or are all nought.
+// The edges of `count` bands over `height` rows (see GetEdges), one height
+// unless a band would hold more than twice its share of `rowWork` (a figure
+// for each row): then they share the work about evenly, each band a row at
+// least. One height too where the figures do not fit the rows.
 std::vector<int> vBalancedBandEdges(int height, int count, const std::vector<size_t>& rowWork);
 
 class VBandRecording {
