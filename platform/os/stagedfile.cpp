@@ -26,22 +26,35 @@ StagedFile::StagedFile(std::string destination) : destination_(std::move(destina
         return;
     }
     ::fchmod(fd, 0644);  // as an ordinary new file, not mkstemp's 0600
-    ::close(fd);
+    fd_ = fd;
     temp_ = pattern;
 }
 
-std::FILE* StagedFile::OpenForWriting() const {
-    // Not "wb": the file is new and empty, and one truncated to nothing is
-    // written out on close (ext4 does so to guard a replaced file).
-    return temp_.empty() ? nullptr : std::fopen(temp_.c_str(), "r+b");
+std::FILE* StagedFile::OpenForWriting() {
+    // The file as it was made, new and empty: not opened again, nor
+    // truncated (ext4 writes out a file truncated to nothing on close).
+    if (fd_ < 0)
+        return temp_.empty() ? nullptr : std::fopen(temp_.c_str(), "r+b");
+    std::FILE* file = ::fdopen(fd_, "r+b");
+    if (file)
+        fd_ = -1;
+    return file;
+}
+
+void StagedFile::closeMade() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
 }
 
 StagedFile::~StagedFile() {
+    closeMade();
     if (!committed_ && !temp_.empty())
         ::unlink(temp_.c_str());
 }
 
 bool StagedFile::Commit(bool sync) {
+    closeMade();
     if (temp_.empty())
         return false;
     const int fd = sync ? ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC) : -1;

@@ -22,7 +22,7 @@ public:
     const std::string& Error() const { return error_; }
     // The temporary file opened for writing from its start; null on failure
     // (errno says why).
-    std::FILE* OpenForWriting() const;
+    std::FILE* OpenForWriting();
     // Flushes the written file to disk and renames it over the destination.
     // Without `sync` it is only renamed: should the program die, the
     // destination is still the old file or the whole new one, but a power
@@ -30,7 +30,10 @@ public:
     bool Commit(bool sync = true);
 
 private:
+    void closeMade();
+
     std::string destination_, temp_, error_;
+    int fd_ = -1;  // the temporary file as made, until it is opened for writing
     bool committed_ = false;
 };
 
