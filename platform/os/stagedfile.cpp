@@ -54,10 +54,11 @@ StagedFile::~StagedFile() {
 }
 
 bool StagedFile::Commit(bool sync) {
-    closeMade();
     if (temp_.empty())
         return false;
-    const int fd = sync ? ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    // Whatever wrote the file, the descriptor that made it syncs it as well.
+    const int fd = fd_ >= 0 ? fd_ : sync ? ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    fd_ = -1;
     const bool synced = !sync || (fd >= 0 && ::fsync(fd) == 0);
     if (fd >= 0)
         ::close(fd);
