@@ -147,8 +147,8 @@ std::vector<int> vBalancedBandEdges(int height, int count, const std::vector<siz
     std::vector<int> edges(1, 0);
     for (int i = 1; i <= count; ++i) edges.push_back(height * i / count);
     if (rowWork.size() != static_cast<size_t>(height)) return edges;
-    // Every band a thread takes (two bands a thread) ends within its share
-    // of the work: narrower bands would only cut more lines into more strokes.
+    // One height while no band holds more than a thread's share of the work
+    // (a thread takes two bands): narrower bands cut more lines into more strokes.
     const size_t total = std::accumulate(rowWork.begin(), rowWork.end(), size_t{0});
     size_t most = 0;
     for (int i = 0; i < count; ++i)
