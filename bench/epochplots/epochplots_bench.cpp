@@ -19,6 +19,7 @@
 #include "bench/epoch/fullproject.h"
 #include "platform/ui/wxhost.h"
 #include "win/apps/trelvun/epoch/plots/graphprintviews.h"
+#include "win/apps/trelvun/trelvun/skystrings.h"
 #include "win/wingraph/bandpaint.h"
 
 namespace {
@@ -36,6 +37,8 @@ Computed& computed() {
     static bool started = false;
     if (!started) {
         owl::InitPlatform();
+        // The program's texts, as the plots show them in the program.
+        os::SetProgramModule(&SkyvaneStringModule());
         started = true;
     }
     static Computed c;
