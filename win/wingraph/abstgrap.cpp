@@ -5,7 +5,6 @@
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -144,14 +143,8 @@ public:
         recording.Defer([line, &edges = edges](int band, cairo_t* cr) { Stroke(*line, edges, band, cr); });
         return true;
     }
-    // What each band is to stroke, about: the rows its lines' legs cross.
-    std::vector<size_t> GetWork() const {
-        std::vector<size_t> work;
-        for (size_t b = 0; b + 1 < edges.size(); ++b)
-            work.push_back(std::accumulate(rows.begin() + edges[b], rows.begin() + edges[b + 1], size_t{0}));
-        return work;
-    }
-    // Of each row of the picture, the legs of the lines that cross it.
+    // What the bands are to stroke, about: of each row of the picture, the
+    // legs of the lines that cross it.
     const std::vector<size_t>& GetRowWork() const { return rows; }
 
 private:
@@ -247,7 +240,7 @@ struct VGraphAreaAbstract::Kept {
                             },
                             [&]() -> owl::TDC& {
                                 if (recording && !played) {
-                                    recording->Render(polylines->GetWork());
+                                    recording->Render(polylines->GetRowWork());
                                     played = true;
                                     direct.TakeSettings(recorded->DC());
                                 }
@@ -260,7 +253,7 @@ struct VGraphAreaAbstract::Kept {
                                 return recording && !played && texts->Write(x, y, text);
                             }};
         draw(direct.DC(), drawing);
-        if (recording && !played) recording->Render(polylines->GetWork());
+        if (recording && !played) recording->Render(polylines->GetRowWork());
         if (polylines) rowWork = polylines->GetRowWork();
     }
     void ShowOn(cairo_t* shown, owl::TSize size) {

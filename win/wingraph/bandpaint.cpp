@@ -140,6 +140,14 @@ cairo_surface_t* createPixelView(int width, int height, cairo_surface_t** pixel)
     return cairo_surface_create_for_rectangle(*pixel, 0, 0, width, height);
 }
 
+// The sum of `rowWork` over each band between `edges`.
+std::vector<size_t> bandWork(const std::vector<size_t>& rowWork, const std::vector<int>& edges) {
+    std::vector<size_t> work;
+    for (size_t b = 0; b + 1 < edges.size(); ++b)
+        work.push_back(std::accumulate(rowWork.begin() + edges[b], rowWork.begin() + edges[b + 1], size_t{0}));
+    return work;
+}
+
 }  // namespace
 
 std::vector<int> vBalancedBandEdges(int height, int count, const std::vector<size_t>& rowWork) {
@@ -150,10 +158,8 @@ std::vector<int> vBalancedBandEdges(int height, int count, const std::vector<siz
     // One height while no band holds more than a thread's share of the work
     // (a thread takes two bands): narrower bands cut more lines into more strokes.
     const size_t total = std::accumulate(rowWork.begin(), rowWork.end(), size_t{0});
-    size_t most = 0;
-    for (int i = 0; i < count; ++i)
-        most = std::max(most, std::accumulate(rowWork.begin() + edges[i], rowWork.begin() + edges[i + 1], size_t{0}));
-    if (most * static_cast<size_t>(count) <= 2 * total) return edges;
+    const std::vector<size_t> work = bandWork(rowWork, edges);
+    if (*std::max_element(work.begin(), work.end()) * static_cast<size_t>(count) <= 2 * total) return edges;
     edges.resize(1);
     // Each edge after the row where the work so far reaches its share, with
     // rows enough left for the bands after it.
@@ -346,7 +352,7 @@ std::pair<int, int> VBandRecording::GetSize() const {
     return {cairo_image_surface_get_width(image), cairo_image_surface_get_height(image)};
 }
 
-void VBandRecording::Render(const std::vector<size_t>& work) {
+void VBandRecording::Render(const std::vector<size_t>& rowWork) {
     cairo_surface_flush(tee);
     // Nothing drawn on the context: the rows hold what the recordings would play back.
     if (stream) {
@@ -357,8 +363,10 @@ void VBandRecording::Render(const std::vector<size_t>& work) {
     cairo_surface_flush(image);
     std::vector<size_t> order(bands.size());
     std::iota(order.begin(), order.end(), 0);
-    if (work.size() == bands.size())
+    if (rowWork.size() == static_cast<size_t>(edges.back())) {
+        const std::vector<size_t> work = bandWork(rowWork, edges);
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return work[a] > work[b]; });
+    }
     VBandPool::Get().Run(static_cast<int>(bands.size()), [&](int i) {
         const Band& band = bands[order[i]];
         cairo_surface_t* rows = rowsOf(image, band.top, band.height);

@@ -97,9 +97,9 @@ public:
     void Defer(Deferred drawing);
     // Puts the drawing on the image: the pool finishes what it draws as it
     // comes, or plays the bands back, those with the most work first (one
-    // figure a band, as the drawer reckons it; none keeps them in order), so
+    // figure a row, as the drawer reckons it; none keeps them in order), so
     // that a heavy band taken last does not hold up the end.
-    void Render(const std::vector<size_t>& work = {});
+    void Render(const std::vector<size_t>& rowWork = {});
 
     // The picture's width and height.
     std::pair<int, int> GetSize() const;
