@@ -5,8 +5,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "classlib/base/calendar.h"
 
@@ -14,20 +19,28 @@ namespace kestrova {
 
 RinexTextFile::~RinexTextFile()
 {
-    if (file_)
-        std::fclose(file_);
+    // What is still buffered is dropped, as on any failure that leaves early.
+    if (fd_ >= 0) {
+        CutStaleTail();
+        ::close(fd_);
+    }
 }
 
 bool RinexTextFile::Create(const std::string& path)
 {
-    if (file_)
+    if (fd_ >= 0)
         Close();
-    file_ = std::fopen(path.c_str(), "w");
+    // No O_TRUNC: converting again into the same names then reuses the
+    // file's blocks instead of freeing them and having them written back at
+    // close, which costs more than a small conversion itself.
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    struct stat st {};
+    foundSize_ = fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
     // The buffer grows with what is written: a short file never takes kBufferSize.
     buffer_.clear();
     written_ = 0;
-    error_ = file_ ? 0 : errno;
-    return file_ != nullptr;
+    error_ = fd_ >= 0 ? 0 : errno;
+    return fd_ >= 0;
 }
 
 void RinexTextFile::Append(std::string_view text)
@@ -67,7 +80,7 @@ void RinexTextFile::HeaderLine(std::string_view content, std::string_view label)
 
 bool RinexTextFile::Flush()
 {
-    if (!file_)
+    if (fd_ < 0)
         return false;
     Write(buffer_);
     buffer_.clear();
@@ -76,22 +89,37 @@ bool RinexTextFile::Flush()
 
 void RinexTextFile::Write(std::string_view text)
 {
-    if (!file_ || text.empty() || error_ != 0)
+    if (fd_ < 0 || error_ != 0)
         return;
-    const size_t n = std::fwrite(text.data(), 1, text.size(), file_);
-    if (n != text.size())
-        error_ = errno ? errno : EIO;
-    written_ += n;
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd_, text.data(), text.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error_ = n < 0 ? errno : EIO;
+            return;
+        }
+        written_ += static_cast<uint64_t>(n);
+        text.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+void RinexTextFile::CutStaleTail()
+{
+    if (foundSize_ > written_ && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0 && error_ == 0)
+        error_ = errno;
+    foundSize_ = 0;
 }
 
 bool RinexTextFile::Close()
 {
-    if (!file_)
+    if (fd_ < 0)
         return error_ == 0;
     Flush();
-    if (std::fclose(file_) != 0 && error_ == 0)
-        error_ = errno ? errno : EIO;
-    file_ = nullptr;
+    CutStaleTail();
+    if (::close(fd_) != 0 && error_ == 0)
+        error_ = errno;
+    fd_ = -1;
     return error_ == 0;
 }
 

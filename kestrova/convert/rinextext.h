@@ -4,7 +4,6 @@
 // in columns 61 to 80, COMMENT lines and FORTRAN D-format numbers.
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -21,9 +20,10 @@ public:
     RinexTextFile(const RinexTextFile&) = delete;
     RinexTextFile& operator=(const RinexTextFile&) = delete;
 
-    // Creates or truncates the file; false when it cannot.
+    // Creates the file, or rewrites one that exists in place: the file ends
+    // where the writing ends. False when it cannot.
     bool Create(const std::string& path);
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return fd_ >= 0; }
 
     void Append(std::string_view text);
     void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -42,9 +42,13 @@ public:
 
 private:
     void Write(std::string_view text);
+    // Cuts what is left of an earlier file's content past our writing.
+    void CutStaleTail();
 
     static constexpr size_t kBufferSize = 1 << 16;
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
+    // The size of the file as found, when it is a regular file.
+    uint64_t foundSize_ = 0;
     std::string buffer_;
     uint64_t written_ = 0;
     int error_ = 0;

@@ -182,6 +182,50 @@ TEST(RinexTextFile, ReportsLostWrites)
     EXPECT_FALSE(missing.Create("/nonexistent-folder/out.09O"));
 }
 
+// Converting again into the names of earlier outputs rewrites them in place:
+// whatever they held before, longer or shorter, none of it may remain, also
+// when the writing stops early and the file is dropped unclosed.
+TEST(RinexTextFile, RewritesAnEarlierFileWhole)
+{
+    const auto slurp = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    const struct {
+        size_t before;  // bytes of the earlier file; none when 0
+        size_t now;
+        bool closed;
+        size_t kept;  // bytes the file holds at the end
+    } cases[] = {
+        {0, 10, true, 10},
+        {100000, 10, true, 10},
+        {11, 10, true, 10},
+        {10, 100000, true, 100000},
+        {100000, 70000, true, 70000},
+        {100000, 100000, true, 100000},
+        {100000, 10, false, 0},          // still buffered: dropped
+        {100000, 70000, false, 70000},   // written out directly
+    };
+    for (const auto& c : cases) {
+        testsupport::TempDir dir;
+        const std::string path = (dir / "again.09O").string();
+        if (c.before > 0)
+            std::ofstream(path, std::ios::binary) << std::string(c.before, 'o');
+        const std::string now(c.now, 'n');
+        {
+            RinexTextFile file;
+            ASSERT_TRUE(file.Create(path));
+            file.Append(now);
+            if (c.closed) {
+                ASSERT_TRUE(file.Close());
+            }
+        }
+        const std::string kept = slurp(path);
+        EXPECT_EQ(kept.size(), c.kept) << c.before << " then " << c.now;
+        EXPECT_TRUE(kept == now.substr(0, c.kept)) << c.before << " then " << c.now;
+    }
+}
+
 // Pieces above half the buffer bypass it; the file keeps every piece in
 // order and a lost direct write is reported like a lost buffered one.
 TEST(RinexTextFile, KeepsSmallAndLargePiecesInOrder)
