@@ -65,6 +65,14 @@ struct Page {
     VEpochPlotPage page;
     explicit Page(const benchmark::State& state)
         : kind(static_cast<VEpochPlotKind>(state.range(0))), page(kind, c.project, c.document, 1, dc.GetSize(), true) {
+        Paint();
+    }
+    // On a cleared bitmap, as a window's paint gets an erased background: the
+    // plots leave the background of their captions and tick labels alone, so
+    // painting over the last paint would darken those texts a paint at a time.
+    void Paint() {
+        const owl::TSize size = dc.GetSize();
+        dc.FillRect({0, 0, size.cx, size.cy}, owl::TBrush(owl::TColor::White));
         page.Paint(dc);
     }
     void Report(benchmark::State& state) {
@@ -80,7 +88,7 @@ struct Page {
 void BM_RepaintPlot(benchmark::State& state) {
     Page p(state);
     savePictures(p.kind, p.dc);
-    for (auto _ : state) p.page.Paint(p.dc);
+    for (auto _ : state) p.Paint();
     p.Report(state);
 }
 
@@ -88,7 +96,7 @@ void BM_PaintAfterNewData(benchmark::State& state) {
     Page p(state);
     for (auto _ : state) {
         p.page.Plot().Refresh();
-        p.page.Paint(p.dc);
+        p.Paint();
     }
     p.Report(state);
 }
@@ -101,7 +109,7 @@ void BM_PaintAfterResize(benchmark::State& state) {
         const owl::TSize size = sizes[turn ^= 1];
         p.page.Plot().SetClientSize(size);
         p.page.Plot().ArrangeDecorations(size);
-        p.page.Paint(p.dc);
+        p.Paint();
     }
     p.Report(state);
 }
