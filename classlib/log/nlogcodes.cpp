@@ -9,7 +9,7 @@
 
 namespace {
 
-const nLogTableEntry kSetRows[] = {
+constexpr nLogTableEntry kSetRows[] = {
     {0, "UNKNOWN", "This identifier is for unknown logs"},
     {2, "ACPA", "Description not available"},
     {3, "AGCA", "Description not available"},
@@ -413,35 +413,27 @@ const nLogTableEntry kSetRows[] = {
     {791, "ASCII_RESPONSE", "ASCII Response"},
 };
 
-const nLogTableEntry kUnset = {0, "NOTSET", "NOTSET"};
+constexpr nLogTableEntry kUnset = {0, "NOTSET", "NOTSET"};
 
-// The rows as the scanner fills them; the classifiers' name lists below are
-// built from these constant rows, so a row set later changes no classifier.
-const std::array<const nLogTableEntry*, N_LOG_CODE_COUNT>& table()
-{
-    static const auto rows = [] {
-        std::array<const nLogTableEntry*, N_LOG_CODE_COUNT> t;
-        t.fill(&kUnset);
-        for (const auto& row : kSetRows)
-            t[static_cast<size_t>(row.code)] = &row;
-        return t;
-    }();
-    return rows;
-}
-
-// The documented table, which a program may change row by row.
-std::mutex gLogTableLock;
-std::array<nLogTableEntry, N_LOG_CODE_COUNT> gLogTable = [] {
-    std::array<nLogTableEntry, N_LOG_CODE_COUNT> t;
-    for (size_t i = 0; i < t.size(); ++i)
-        t[i] = *table()[i];
+// The rows by code, made by the compiler: a conversion that starts a process
+// for a small file would otherwise spend a good part of its time filling them.
+// The classifiers' name lists below are built from these constant rows, so a
+// row set later changes no classifier.
+constexpr auto kTable = [] {
+    std::array<const nLogTableEntry*, N_LOG_CODE_COUNT> t{};
+    t.fill(&kUnset);
+    for (const auto& row : kSetRows)
+        t[static_cast<size_t>(row.code)] = &row;
     return t;
 }();
-bool gLogTableChanged = false;  // a row differs from the documented one
+
+// The rows a program has changed from the documented table.
+std::mutex gLogTableLock;
+std::unordered_map<int, nLogTableEntry> gChangedRows;
 
 const char* nameOf(int code)
 {
-    return table()[static_cast<size_t>(code)]->name;
+    return kTable[static_cast<size_t>(code)]->name;
 }
 
 struct CodeClass {
@@ -457,7 +449,7 @@ const NameMap& oem3AsciiNames()
         NameMap m;
         for (int c = 2; c <= 94; ++c)
             if (c != 13 && c != 14 && c != 28 && c != 35 &&
-                table()[static_cast<size_t>(c)]->code == c)
+                kTable[static_cast<size_t>(c)]->code == c)
                 m.emplace(nameOf(c), CodeClass{c, N_MSG_OEM3_ASCII});
         m.emplace("COM1", CodeClass{N_LOG_COM1A, N_MSG_OEM3_ASCII});
         m.emplace("COM2", CodeClass{N_LOG_COM2A, N_MSG_OEM3_ASCII});
@@ -539,7 +531,8 @@ nLogTableEntry nGetLogTableEntry(int code)
     if (code < 0 || code >= N_LOG_CODE_COUNT)
         return kUnset;
     std::lock_guard<std::mutex> hold(gLogTableLock);
-    return gLogTable[static_cast<size_t>(code)];
+    const auto changed = gChangedRows.find(code);
+    return changed != gChangedRows.end() ? changed->second : *kTable[static_cast<size_t>(code)];
 }
 
 void nSetLogTableEntry(int code, const char* name, const char* description)
@@ -547,19 +540,14 @@ void nSetLogTableEntry(int code, const char* name, const char* description)
     if (code < 0 || code >= N_LOG_CODE_COUNT || !name || !description)
         return;
     std::lock_guard<std::mutex> hold(gLogTableLock);
-    gLogTable[static_cast<size_t>(code)] = {code, name, description};
-    gLogTableChanged = true;
+    gChangedRows[code] = {code, name, description};
 }
 
 void nFillLogTable()
 {
     // Every scanner refills the table as it is made; most find it untouched.
     std::lock_guard<std::mutex> hold(gLogTableLock);
-    if (!gLogTableChanged)
-        return;
-    for (size_t i = 0; i < gLogTable.size(); ++i)
-        gLogTable[i] = *table()[i];
-    gLogTableChanged = false;
+    gChangedRows.clear();
 }
 
 int nOem3AsciiCode(std::string_view name, std::string_view second, int& cls)
