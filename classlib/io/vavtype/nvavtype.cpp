@@ -169,6 +169,19 @@ bool hasHeaderType(NCFile& file, int type)
     return ReadFileHeaderAtStart(file, &h) && h.FileType() == type;
 }
 
+// A probe of an open file asked of a file by name; a file that cannot be
+// opened is of no kind. The probes look at a file's header before they make
+// a reader of it, since a reader refuses a file of another kind by throwing.
+bool probeNamed(const NString& name, bool (*probe)(NCFile&))
+{
+    try {
+        NCBinaryFile file(name, NCFile::ModeOf(std::ios::in));
+        return probe(file);
+    } catch (const NXFile&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 bool IsKelvaneObsFile(NCFile& file) { return hasHeaderType(file, 6); }
@@ -225,7 +238,7 @@ bool IsCorvaleQOrbitFile(NCFile& file)
 
 bool IsCorvaleQPosFile(const NString& name)
 {
-    return corvaleqHas(name, &NCorvaleQFile::HasPositionLogs);
+    return probeNamed(name, [](NCFile& f) { return corvaleqFileHas(f, &NCorvaleQFile::HasPositionLogs); });
 }
 
 namespace {
@@ -268,24 +281,19 @@ bool IsQuintabeOrbitFile(NCFile& file)
 
 bool IsQuintabePosFile(const NString& name)
 {
-    try {
-        NQuintabeFile f(name, NCFile::ModeOf(std::ios::in));
-        while (f.ReadNext() == NVavUzodDataFile::kMessage)
-            if (isOem3PositionLog(static_cast<int>(f.GetLogCode())))
-                return true;
-    } catch (const NXQuintabeFile&) {
-    }
-    return false;
+    return probeNamed(name, [](NCFile& file) {
+        return quintabeFileHas(file, [](NQuintabeFile& f) {
+            while (f.ReadNext() == NVavUzodDataFile::kMessage)
+                if (isOem3PositionLog(static_cast<int>(f.GetLogCode())))
+                    return true;
+            return false;
+        });
+    });
 }
 
 bool IsKelvanePosFile(const NString& name)
 {
-    try {
-        NKelvaneDataFile f(name, NCFile::ModeOf(std::ios::in));
-        return f.GetFileType() == 10;
-    } catch (const NXKelvaneDataFile&) {
-        return false;
-    }
+    return probeNamed(name, [](NCFile& f) { return hasHeaderType(f, 10); });
 }
 
 int GetVavUzodReceiverType(const NString& name)

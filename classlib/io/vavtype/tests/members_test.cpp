@@ -55,6 +55,9 @@ TEST(VavUzodMembers, MissingFile)
     const NString name("/nonexistent/file.gps");
     EXPECT_THROW(GetVavUzodReceiverType(name), NXFile);
     EXPECT_EQ(GetVavUzodPosType(name), 0);
+    // Each position probe on its own says no rather than throwing.
+    for (bool (*probe)(const NString&) : {IsQuintabePosFile, IsKelvanePosFile, IsVavUzodPosLogFile, IsCorvaleQPosFile})
+        EXPECT_FALSE(probe(name));
 }
 
 // The native orbit files by their header types, before the log scan: a GPS
