@@ -9,15 +9,21 @@ VPresentSatellite::VPresentSatellite(VEpochIterator* iterator, const VSatelliteS
     : iterator_(iterator, owns) {
     VEpochIterator* it = iterator_.Get();
     if (it == nullptr) return;
-    std::array<bool, 62> marked{};
-    while (it->HasMore()) {
+    std::array<bool, 62> wanted{};
+    int missing = 0;
+    for (uint8_t slot = 1; slot <= 61; ++slot)
+        if (filter == nullptr || filter->Contains(slot)) wanted[slot] = true, ++missing;
+    // A long project shows every satellite within its first day: the rest
+    // of the epochs would add nothing.
+    while (missing > 0 && it->HasMore()) {
         const VEpoch* epoch = (*it)++;
         if (epoch == nullptr) vThrowAssert(__FILE__, __LINE__);
         for (VEpochDataIterator s(*epoch, threshold); s.HasMore();) {
             const uint8_t prn = s++.GetPRN();
-            if (prn <= 61) marked[prn] = true;
+            if (prn > 61 || !wanted[prn]) continue;
+            wanted[prn] = false;
+            set_.Add(prn);
+            --missing;
         }
     }
-    for (uint8_t slot = 1; slot <= 61; ++slot)
-        if (marked[slot] && (filter == nullptr || filter->Contains(slot))) set_.Add(slot);
 }

@@ -123,6 +123,12 @@ TEST(PresentSatellite, CollectsSatellitesAboveTheThresholdInTheFilter) {
     const VPresentSatellite filtered(&b, &gps, 5.0, false);
     EXPECT_FALSE(filtered.GetSet().Contains(45));
     EXPECT_TRUE(filtered.GetSet().Contains(6));
+    // A slot listed twice in an epoch is found once: the scan goes on for the rest.
+    const auto twice = epochs({{{5, 10}, {5, 12}}, {{6, 20}}});
+    VSatelliteSet two;
+    two.Add(5), two.Add(6);
+    VEpochIterator c(twice);
+    EXPECT_EQ(VPresentSatellite(&c, &two, 5.0, false).GetSet(), two);
 }
 
 TEST(DOPEpoch, SegmentsJoinConsecutiveEpochs) {
