@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <cairo.h>
@@ -13,6 +16,7 @@
 #include <wx/graphics.h>
 
 #include "indep/except/vxbase.h"
+#include "platform/ui/dcdraw.h"
 #include "win/wingraph/bandpaint.h"
 #include "win/wingraph/dimfont.h"
 #include "win/wingraph/pixelrun.h"
@@ -71,6 +75,7 @@ public:
     VKeptDC& operator=(const VKeptDC&) = delete;
     owl::TDC& DC() { return *dc; }
     void TakePen(owl::TDC& from) { memory->SetPen(from.GetWxDC().GetPen()); }
+    void TakeBrush(owl::TDC& from) { memory->SetBrush(from.GetWxDC().GetBrush()); }
     // Goes on with the other's pen, brush, font and text settings.
     void TakeSettings(owl::TDC& from) {
         const wxDC& w = from.GetWxDC();
@@ -98,12 +103,42 @@ bool sameMappingUnclipped(owl::TDC& a, owl::TDC& b, owl::TSize size) {
     return ma.xx == mb.xx && ma.yx == mb.yx && ma.xy == mb.xy && ma.yy == mb.yy && ma.x0 == mb.x0 && ma.y0 == mb.y0;
 }
 
-// Polylines each band strokes for itself, only their legs near its rows:
-// played back whole, every band would stroke every line to keep a few of its
-// pixels, and the bands' threads stroke them rather than the drawing's.
-class VBandPolylines {
+// A surface pattern drawing with an image of its own: bands drawing with
+// one pattern on several threads would share the pixman image cairo keeps
+// for its surface. Null for a pattern of another kind of surface.
+std::shared_ptr<cairo_pattern_t> patternCopy(cairo_pattern_t* pattern) {
+    cairo_surface_t* surface = nullptr;
+    if (cairo_pattern_get_surface(pattern, &surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
+        return nullptr;
+    cairo_surface_flush(surface);
+    const int height = cairo_image_surface_get_height(surface), stride = cairo_image_surface_get_stride(surface);
+    cairo_surface_t* image = cairo_image_surface_create(cairo_image_surface_get_format(surface),
+                                                        cairo_image_surface_get_width(surface), height);
+    if (cairo_image_surface_get_stride(image) != stride) {
+        cairo_surface_destroy(image);
+        return nullptr;
+    }
+    std::memcpy(cairo_image_surface_get_data(image), cairo_image_surface_get_data(surface),
+                static_cast<size_t>(height) * static_cast<size_t>(stride));
+    cairo_surface_mark_dirty(image);
+    std::shared_ptr<cairo_pattern_t> copy(cairo_pattern_create_for_surface(image), cairo_pattern_destroy);
+    cairo_surface_destroy(image);
+    cairo_matrix_t matrix;
+    cairo_pattern_get_matrix(pattern, &matrix);
+    cairo_pattern_set_matrix(copy.get(), &matrix);
+    cairo_pattern_set_extend(copy.get(), cairo_pattern_get_extend(pattern));
+    cairo_pattern_set_filter(copy.get(), cairo_pattern_get_filter(pattern));
+    return copy;
+}
+
+// Polylines each band strokes for itself, only their legs near its rows, and
+// polygons each band fills and outlines where they reach its rows: played
+// back whole, every band would stroke every line to keep a few of its
+// pixels, and the bands' threads draw them rather than the drawing's.
+class VBandShapes {
 public:
-    VBandPolylines(VBandRecording& recording, owl::TSize size, const std::array<int, 6>& caps, bool offset,
+    VBandShapes(VBandRecording& recording, owl::TSize size, const std::array<int, 6>& caps, bool offset,
                    int antialias)
         : recording(recording), size(size), edges(recording.GetEdges()),
           rows(static_cast<size_t>(std::max(size.cy, 0)), 0),
@@ -113,12 +148,12 @@ public:
         nothing = pens->DC().GetWxDC().GetGraphicsContext()->CreatePath();
         cairo_destroy(context);
     }
-    ~VBandPolylines() {
+    ~VBandShapes() {
         pens.reset();
         cairo_surface_destroy(pixel);
     }
-    VBandPolylines(const VBandPolylines&) = delete;
-    VBandPolylines& operator=(const VBandPolylines&) = delete;
+    VBandShapes(const VBandShapes&) = delete;
+    VBandShapes& operator=(const VBandShapes&) = delete;
 
     // Leaves the line in `from`'s pen to the bands; false where it must go
     // to them whole: a styled pen lays its dashes along the whole line, and
@@ -130,17 +165,33 @@ public:
         auto line = std::make_shared<Line>();
         line->pixels = pixels;
         line->style = Style(from);
-        // Past what a join or a cap reaches (a miter up to five widths at the
-        // default limit), and a pixel for the smoothing.
-        const int width = std::max(pen.GetWidth(), 1);
-        line->margin = (pen.GetJoin() == wxJOIN_MITER ? 5 * width : width) + 1;
-        const auto [low, high] = std::minmax_element(
-            pixels.begin(), pixels.end(), [](const owl::TPoint& a, const owl::TPoint& b) { return a.y < b.y; });
-        line->top = low->y - line->margin;
-        line->bottom = high->y + line->margin;
+        line->margin = Reach(pen);
+        std::tie(line->top, line->bottom) = RowsReached(pixels, line->margin);
         countRows(pixels);
         // The recording's edges, not this object's: a band may draw the line after this is gone.
         recording.Defer([line, &edges = edges](int band, cairo_t* cr) { Stroke(*line, edges, band, cr); });
+        return true;
+    }
+    // Leaves the polygon in `from`'s brush and pen to the bands, as the DC
+    // draws it: through its points back to the first and closed there,
+    // filled even-odd, then outlined. False where it must go to them whole
+    // (see Draw).
+    bool Fill(owl::TDC& from, const std::vector<owl::TPoint>& points) {
+        const wxPen& pen = from.GetWxDC().GetPen();
+        const wxBrush& brush = from.GetWxDC().GetBrush();
+        if (points.size() < 3 || !pen.IsOk() || pen.GetStyle() != wxPENSTYLE_SOLID || !brush.IsOk() ||
+            brush.IsTransparent() || !sameMappingUnclipped(from, pens->DC(), size))
+            return false;
+        std::vector<std::shared_ptr<const VBandState>> fills = FillStyles(from);
+        if (fills.empty()) return false;
+        auto polygon = std::make_shared<Polygon>();
+        polygon->points = points;
+        if (!(points.back() == points.front())) polygon->points.push_back(points.front());
+        polygon->fills = std::move(fills);
+        polygon->outline = Style(from);
+        std::tie(polygon->top, polygon->bottom) = RowsReached(points, Reach(pen));
+        countRows(polygon->points);
+        recording.Defer([polygon, &edges = edges](int band, cairo_t* cr) { FillOn(*polygon, edges, band, cr); });
         return true;
     }
     // What the bands are to stroke, about: of each row of the picture, the
@@ -153,9 +204,26 @@ private:
         std::shared_ptr<const VBandState> style;
         int margin = 0, top = 0, bottom = 0;
     };
+    // Past what a join or a cap of the pen reaches (a miter up to five
+    // widths at the default limit), and a pixel for the smoothing.
+    static int Reach(const wxPen& pen) {
+        const int width = std::max(pen.GetWidth(), 1);
+        return (pen.GetJoin() == wxJOIN_MITER ? 5 * width : width) + 1;
+    }
+    // The first and last rows a drawing through the points reaches, `margin` beyond them.
+    static std::pair<int, int> RowsReached(const std::vector<owl::TPoint>& points, int margin) {
+        const auto [low, high] = std::minmax_element(
+            points.begin(), points.end(), [](const owl::TPoint& a, const owl::TPoint& b) { return a.y < b.y; });
+        return {low->y - margin, high->y + margin};
+    }
+    struct Polygon {
+        std::vector<owl::TPoint> points;  // closed
+        std::vector<std::shared_ptr<const VBandState>> fills;  // one a band
+        std::shared_ptr<const VBandState> outline;
+        int top = 0, bottom = 0;
+    };
     // The context's state with `from`'s pen, as the DC sets it (by stroking
-    // nothing in it), shifted half a pixel onto the pixels' centres where the
-    // DC shifts them, as it does under the bands' unscaled mapping.
+    // nothing in it).
     std::shared_ptr<const VBandState> Style(owl::TDC& from) {
         const wxPen& now = from.GetWxDC().GetPen();
         if (style && pen == now) return style;
@@ -163,11 +231,53 @@ private:
         wxGraphicsContext* gc = pens->DC().GetWxDC().GetGraphicsContext();
         gc->StrokePath(nothing);
         pen = now;
+        style = Taken(gc);
+        return style;
+    }
+    // The same with `from`'s brush, as the DC sets it to fill a polygon,
+    // for each band; a hatched brush's pattern copied for each (see
+    // patternCopy), none where it cannot be.
+    std::vector<std::shared_ptr<const VBandState>> FillStyles(owl::TDC& from) {
+        const wxBrush& now = from.GetWxDC().GetBrush();
+        if (!fillStyles.empty() && brush == now) return fillStyles;
+        pens->TakeBrush(from);
+        wxGraphicsContext* gc = pens->DC().GetWxDC().GetGraphicsContext();
+        gc->FillPath(nothing, wxODDEVEN_RULE);
+        brush = now;
+        const std::shared_ptr<const VBandState> taken = Taken(gc);
+        fillStyles.assign(edges.size() - 1, taken);
+        if (cairo_pattern_get_type(taken->source.get()) == CAIRO_PATTERN_TYPE_SURFACE)
+            for (auto& style : fillStyles) {
+                auto own = std::make_shared<VBandState>(*taken);
+                own->source = patternCopy(taken->source.get());
+                if (!own->source) return fillStyles = {};
+                style = std::move(own);
+            }
+        return fillStyles;
+    }
+    // The state the DC left, shifted half a pixel onto the pixels' centres
+    // where the DC shifts them as it draws, as it does under the bands'
+    // unscaled mapping: a brush's hatching is laid from there, too.
+    static std::shared_ptr<const VBandState> Taken(wxGraphicsContext* gc) {
         auto state = std::make_shared<VBandState>(VBandState::Of(static_cast<cairo_t*>(gc->GetNativeContext())));
         const double shift = gc->ShouldOffset() ? 0.5 : 0;
         cairo_matrix_translate(&state->matrix, shift, shift);
-        style = std::move(state);
-        return style;
+        return state;
+    }
+    static void FillOn(const Polygon& polygon, const std::vector<int>& edges, int band, cairo_t* cr) {
+        if (polygon.top >= edges[band + 1] || polygon.bottom < edges[band]) return;
+        auto trace = [&] {
+            const std::vector<owl::TPoint>& p = polygon.points;
+            cairo_move_to(cr, p[0].x, p[0].y);
+            for (size_t i = 1; i < p.size(); ++i) cairo_line_to(cr, p[i].x, p[i].y);
+            cairo_close_path(cr);
+        };
+        polygon.fills[band]->Apply(cr);
+        trace();
+        cairo_fill(cr);
+        polygon.outline->Apply(cr);
+        trace();
+        cairo_stroke(cr);
     }
     // One stroke of all the runs near the band, as the whole line was one:
     // where two runs meet, their pixels are covered once, not twice.
@@ -201,6 +311,8 @@ private:
     wxGraphicsPath nothing;
     wxPen pen;
     std::shared_ptr<const VBandState> style;  // of `pen`
+    wxBrush brush;
+    std::vector<std::shared_ptr<const VBandState>> fillStyles;  // of `brush`
 };
 
 }  // namespace
@@ -225,7 +337,7 @@ struct VGraphAreaAbstract::Kept {
         cairo_destroy(context);
         std::optional<VBandRecording> recording;
         std::optional<VKeptDC> recorded;
-        std::optional<VBandPolylines> polylines;
+        std::optional<VBandShapes> shapes;
         std::optional<VTextWriter> texts;
         bool played = false;
         KeptDrawing drawing{[&]() -> owl::TDC& {
@@ -234,27 +346,30 @@ struct VGraphAreaAbstract::Kept {
                                 recording.emplace(surface, threads > 1 ? 2 * threads : 1, rowWork);
                                 recorded.emplace(recording->Context(), size, key.caps, key.offset, key.antialias);
                                 recorded->TakeSettings(direct.DC());
-                                polylines.emplace(*recording, size, key.caps, key.offset, key.antialias);
+                                shapes.emplace(*recording, size, key.caps, key.offset, key.antialias);
                                 texts.emplace(recorded->DC(), &*recording);
                                 return recorded->DC();
                             },
                             [&]() -> owl::TDC& {
                                 if (recording && !played) {
-                                    recording->Render(polylines->GetRowWork());
+                                    recording->Render(shapes->GetRowWork());
                                     played = true;
                                     direct.TakeSettings(recorded->DC());
                                 }
                                 return direct.DC();
                             },
                             [&](const std::vector<owl::TPoint>& pixels) {
-                                return recording && !played && polylines->Draw(recorded->DC(), pixels);
+                                return recording && !played && shapes->Draw(recorded->DC(), pixels);
                             },
                             [&](int x, int y, const std::string& text) {
                                 return recording && !played && texts->Write(x, y, text);
+                            },
+                            [&](const std::vector<owl::TPoint>& points) {
+                                return recording && !played && shapes->Fill(recorded->DC(), points);
                             }};
         draw(direct.DC(), drawing);
-        if (recording && !played) recording->Render(polylines->GetRowWork());
-        if (polylines) rowWork = polylines->GetRowWork();
+        if (recording && !played) recording->Render(shapes->GetRowWork());
+        if (shapes) rowWork = shapes->GetRowWork();
     }
     void ShowOn(cairo_t* shown, owl::TSize size) {
         cairo_surface_flush(surface);
@@ -399,6 +514,16 @@ void VGraphAreaAbstract::DrawPolyline(const TDPointArray& points, uint8_t series
     if (keptDrawing == nullptr || !keptDrawing->polyline(pixels))
         dc.Polyline(pixels.data(), static_cast<int>(pixels.size()));
     dcManager->Deselect(dc);
+}
+
+void VGraphAreaAbstract::FillOutline(const std::vector<owl::TPoint>& outline, owl::TColor colour, int hatch) {
+    owl::TDC& dc = CurrentDC();
+    dc.SelectObject(owl::TPen(colour, 1, owl::PS_SOLID));
+    owl::SelectHatchBrush(dc, colour, hatch);
+    if (keptDrawing == nullptr || !keptDrawing->polygon(outline))
+        dc.Polygon(outline.data(), static_cast<int>(outline.size()));
+    dc.RestoreBrush();
+    dc.RestorePen();
 }
 
 void VGraphAreaAbstract::WriteText(int x, int y, const std::string& text) {

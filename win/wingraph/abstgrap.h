@@ -30,6 +30,9 @@ public:
     // One line through the points in the series' pen, drawn in one stroke so
     // that a styled pen's dashes and the joins run on along it.
     void DrawPolyline(const TDPointArray& points, uint8_t series);
+    // A closed outline in a one-pixel pen of the colour, hatched inside in
+    // it: drawn, like lines, on each band only where it shows there.
+    void FillOutline(const std::vector<owl::TPoint>& outline, owl::TColor colour, int hatch);
     virtual void DrawCenteredText(const std::string& text, int screen);
     virtual void DrawLabel(int x, int y, const std::string& text) = 0;
     virtual void DrawSegment(double x1, double y1, double x2, double y2, double gap) = 0;
@@ -83,12 +86,15 @@ private:
     // Where a kept bitmap's data paint goes: to the bands, then back to the
     // image's own DC. While it goes to the bands, `polyline` draws a line of
     // pixels in the bands' pen on each band only where it shows there, and
-    // `text` writes a text as the bands' DC would, laid out once; each
-    // answers false for its drawing to be left to the bands' DC.
+    // `text` writes a text as the bands' DC would, laid out once, and
+    // `polygon` fills and outlines a polygon in the bands' brush and pen on
+    // each band where it shows; each answers false for its drawing to be
+    // left to the bands' DC.
     struct KeptDrawing {
         std::function<owl::TDC&()> bands, direct;
         std::function<bool(const std::vector<owl::TPoint>&)> polyline;
         std::function<bool(int, int, const std::string&)> text;
+        std::function<bool(const std::vector<owl::TPoint>&)> polygon;
     };
 
     // The background and the data drawn on the DC (the host's data paint).

@@ -59,9 +59,10 @@ public:
 
 private:
     // Lines of several colours over one another and names on them from edge
-    // to edge, a box drawn on the DC over them, the same names again in a
-    // larger font and another box over those, a hatched outline drawn on the
-    // area's DC, then more of both.
+    // to edge, hatched outlines across them and over the bands' edges, a box
+    // drawn on the DC over them, the same names again in a larger font and
+    // another box over those, a hatched outline drawn on the area's DC,
+    // then more of both.
     static void DrawCrowdedSky(VGraphAreaAbstract& area, owl::TDC& dc) {
         for (int k = 0; k < 12; ++k) {
             TDPointArray line;
@@ -69,6 +70,10 @@ private:
             area.DrawPolyline(line, static_cast<uint8_t>(k % 8 + 1));
             area.DrawLabel(static_cast<int>(line[k * 9].x), static_cast<int>(line[k * 9].y), "G" + std::to_string(k));
         }
+        area.FillOutline({{-10, 60}, {90, 3}, {200, 75}, {170, 190}, {60, 170}}, owl::TColor(128, 0, 0),
+                         owl::HS_FDIAGONAL);
+        area.FillOutline({{130, 10}, {200, 200}, {60, 120}}, owl::TColor(0, 96, 0), owl::HS_CROSS);
+        area.DrawPolyline({{0, 80}, {360, 80}}, 2);
         dc.SelectObject(owl::TBrush(owl::TColor(250, 240, 200)));
         dc.Rectangle({40, 30, 130, 120});
         dc.RestoreBrush();

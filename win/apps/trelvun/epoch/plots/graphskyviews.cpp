@@ -12,14 +12,6 @@ namespace {
 
 constexpr owl::TColor kObstructionColour{0, 0, 128};
 
-void fillOutline(owl::TDC& dc, const std::vector<owl::TPoint>& points) {
-    dc.SelectObject(owl::TPen(kObstructionColour, 1, owl::PS_SOLID));
-    owl::SelectHatchBrush(dc, kObstructionColour, owl::HS_BDIAGONAL);
-    dc.Polygon(points.data(), static_cast<int>(points.size()));
-    dc.RestoreBrush();
-    dc.RestorePen();
-}
-
 // The obstructions of the selected site.
 std::vector<VSkyPolygon> siteObstructions(const VEpochDocument& document) {
     const VEpochSite site = document.SelectSite();
@@ -82,7 +74,7 @@ void VEpochGraphPolarView::DrawObstructions(VGraphAreaAbstract& area, const VSky
     for (const auto& [az, el] : SkyOutline(polygon, 5)) points.push_back(polar.PolarToPoint(az, el));
     if (points.size() < 3) return;
     RecordObstruction(points);
-    fillOutline(area.GetPaintDC(), points);
+    area.FillOutline(points, kObstructionColour, owl::HS_BDIAGONAL);
 }
 
 // --- rectangular ---
@@ -139,12 +131,11 @@ void VEpochGraphRectView::DrawObstructions(VGraphAreaAbstract& area, const VSkyP
     std::vector<double> shifts{0};
     if (lowest < 0) shifts.push_back(360);
     if (highest > 360) shifts.push_back(-360);
-    owl::TDC& dc = area.GetPaintDC();
     for (double shift : shifts) {
         std::vector<owl::TPoint> points;
         for (const auto& [az, el] : outline)
             points.push_back({hScale_->ValueToPixel(az + shift, &area), vScale_->ValueToPixel(el, &area)});
         RecordObstruction(points);
-        fillOutline(dc, points);
+        area.FillOutline(points, kObstructionColour, owl::HS_BDIAGONAL);
     }
 }
