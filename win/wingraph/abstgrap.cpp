@@ -325,7 +325,10 @@ private:
 struct VGraphAreaAbstract::Kept {
     Kept(const KeptKey& key, owl::TSize size)
         : key(key), surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.cx, size.cy)) {}
-    ~Kept() { cairo_surface_destroy(surface); }
+    ~Kept() {
+        unfinished.reset();
+        cairo_surface_destroy(surface);
+    }
     Kept(const Kept&) = delete;
     Kept& operator=(const Kept&) = delete;
     // `rowWork` gives the bands' share of the rows (see VBandRecording) and
@@ -335,7 +338,7 @@ struct VGraphAreaAbstract::Kept {
         cairo_t* context = cairo_create(surface);
         VKeptDC direct(context, size, key.caps, key.offset, key.antialias);
         cairo_destroy(context);
-        std::optional<VBandRecording> recording;
+        std::unique_ptr<VBandRecording> recording;
         std::optional<VKeptDC> recorded;
         std::optional<VBandShapes> shapes;
         std::optional<VTextWriter> texts;
@@ -343,7 +346,8 @@ struct VGraphAreaAbstract::Kept {
         KeptDrawing drawing{[&]() -> owl::TDC& {
                                 const int threads = VBandPool::Get().GetThreads();
                                 // More bands than threads: a band dense with lines does not hold up the rest.
-                                recording.emplace(surface, threads > 1 ? 2 * threads : 1, rowWork);
+                                recording = std::make_unique<VBandRecording>(surface, threads > 1 ? 2 * threads : 1,
+                                                                             rowWork);
                                 recorded.emplace(recording->Context(), size, key.caps, key.offset, key.antialias);
                                 recorded->TakeSettings(direct.DC());
                                 shapes.emplace(*recording, size, key.caps, key.offset, key.antialias);
@@ -368,8 +372,17 @@ struct VGraphAreaAbstract::Kept {
                                 return recording && !played && shapes->Fill(recorded->DC(), points);
                             }};
         draw(direct.DC(), drawing);
-        if (recording && !played) recording->Render(shapes->GetRowWork());
         if (shapes) rowWork = shapes->GetRowWork();
+        if (!recording || played) return;
+        // The bands still drawing go on while the owner does (see Finish).
+        if (recording->IsStreaming()) unfinished = std::move(recording);
+        else recording->Render(rowWork);
+    }
+    // The bands' drawing ended and put on the image.
+    void Finish() {
+        if (!unfinished) return;
+        unfinished->Render();
+        unfinished.reset();
     }
     void ShowOn(cairo_t* shown, owl::TSize size) {
         cairo_surface_flush(surface);
@@ -381,6 +394,12 @@ struct VGraphAreaAbstract::Kept {
     }
     KeptKey key;
     cairo_surface_t* surface;
+    std::unique_ptr<VBandRecording> unfinished;
+    // Left for the host to show after the decorations painted after the
+    // area (see VGraphHost::ShowLater), with the shown DC's mapping then;
+    // forgotten once shown.
+    bool late = false, forget = false;
+    cairo_matrix_t shownMatrix{};
 };
 
 VGraphAreaAbstract::VGraphAreaAbstract(VGraphNode* parent, const VGraphDCManagerPtr& dcManager, bool border)
@@ -388,9 +407,46 @@ VGraphAreaAbstract::VGraphAreaAbstract(VGraphNode* parent, const VGraphDCManager
 
 VGraphAreaAbstract::~VGraphAreaAbstract() = default;
 
-void VGraphAreaAbstract::ForgetKeptPaint() { kept.reset(); }
+void VGraphAreaAbstract::ForgetKeptPaint() {
+    if (kept && kept->late) kept->forget = true;
+    else kept.reset();
+}
 
-bool VGraphAreaAbstract::HasKeptPaint() const { return kept != nullptr; }
+bool VGraphAreaAbstract::HasKeptPaint() const { return kept != nullptr && !kept->forget; }
+
+void VGraphAreaAbstract::ShowKeptPaint(owl::TDC& dc, const std::vector<owl::TRect>& covered) {
+    if (!kept || !kept->late) return;
+    kept->Finish();
+    const owl::TSize size = kept->key.size;
+    const owl::TPoint at = HostOffset();
+    const cairo_rectangle_int_t whole{0, 0, size.cx, size.cy};
+    cairo_region_t* region = cairo_region_create_rectangle(&whole);
+    for (const owl::TRect& r : covered) {
+        const cairo_rectangle_int_t off{r.left - at.x, r.top - at.y, r.Width(), r.Height()};
+        cairo_region_subtract_rectangle(region, &off);
+    }
+    cairo_t* shown = cairoOf(dc);
+    cairo_save(shown);
+    cairo_set_matrix(shown, &kept->shownMatrix);
+    for (int i = 0; i < cairo_region_num_rectangles(region); ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(region, i, &r);
+        cairo_rectangle(shown, r.x, r.y, r.width, r.height);
+    }
+    cairo_region_destroy(region);
+    cairo_clip(shown);
+    kept->ShowOn(shown, size);
+    cairo_restore(shown);
+    kept->late = false;
+    if (kept->forget) kept.reset();
+}
+
+void VGraphAreaAbstract::FinishKeptPaint() {
+    if (!kept || !kept->late) return;
+    kept->Finish();
+    kept->late = false;
+    if (kept->forget) kept.reset();
+}
 
 owl::TDC& VGraphAreaAbstract::CurrentDC() const { return *VXCheckPtr(currentDC); }
 
@@ -461,7 +517,13 @@ void VGraphAreaAbstract::Paint(owl::TDC& dc, bool, const owl::TRect&) {
             },
             rowWork);
         kept = std::move(fresh);
+        if (kept->unfinished && GetHost().ShowLater(*this)) {
+            kept->late = true;
+            cairo_get_matrix(cairoOf(dc), &kept->shownMatrix);
+            return;
+        }
     }
+    kept->Finish();
     kept->ShowOn(cairoOf(dc), size);
 }
 

@@ -50,6 +50,11 @@ public:
     // drops it.
     void ForgetKeptPaint();
     bool HasKeptPaint() const;
+    // A kept paint left to show later (VGraphHost::ShowLater) put on the
+    // DC now, off the rectangles (host coordinates) opaque decorations
+    // painted since cover; or, the tree's paint failing, only finished.
+    void ShowKeptPaint(owl::TDC& dc, const std::vector<owl::TRect>& covered);
+    void FinishKeptPaint();
     // Paints that drew the background and the data rather than the kept bitmap.
     int GetDrawnPaints() const { return drawnPaints; }
 

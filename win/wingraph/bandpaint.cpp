@@ -280,6 +280,19 @@ struct VBandRecording::Stream {
 // Woken for this many new items at least: a wake-up costs more than one.
 constexpr size_t kItemsAWake = 16;
 
+namespace {
+
+// The recording whose stream holds the pool. Recordings are drawn on one
+// thread, and one may stream while its owner goes on with other drawing
+// (an area shown after the decorations painted after it).
+VBandRecording* streaming = nullptr;
+
+}  // namespace
+
+void VBandRecording::TakePool() {
+    if (streaming != nullptr && streaming != this) streaming->EndStream();
+}
+
 void VBandRecording::Defer(Deferred drawing) {
     VBandPool& pool = VBandPool::Get();
     if (drawnOn || pool.GetThreads() < 2) {
@@ -287,6 +300,7 @@ void VBandRecording::Defer(Deferred drawing) {
         return;
     }
     if (!stream) {
+        TakePool();
         stream = std::make_unique<Stream>();
         for (const Band& band : bands) {
             Stream::Lane& lane = stream->lanes.emplace_back();
@@ -295,6 +309,7 @@ void VBandRecording::Defer(Deferred drawing) {
             lane.context = cairo_create(lane.rows);
         }
         pool.Launch(pool.GetThreads() - 1, [s = stream.get()](int) { s->Draw(); });
+        streaming = this;
     }
     bool wake = false;
     {
@@ -323,6 +338,7 @@ void VBandRecording::EndStream() {
         cairo_surface_destroy(lane.rows);
     }
     stream.reset();
+    streaming = nullptr;
     cairo_surface_mark_dirty(image);
 }
 
@@ -340,6 +356,7 @@ void VBandRecording::BeforeDrawing(cairo_surface_t*, cairo_surface_t*, void* sel
         for (const Band& band : recording.bands) recordRows(recording.image, band.top, band.height, band.recording);
     }
     if (recording.deferred.empty()) return;
+    recording.TakePool();
     VBandPool::Get().Run(static_cast<int>(recording.bands.size()), [&](int i) {
         cairo_t* cr = cairo_create(recording.bands[i].tee);
         recording.DrawDeferred(i, cr);
@@ -367,6 +384,7 @@ void VBandRecording::Render(const std::vector<size_t>& rowWork) {
         const std::vector<size_t> work = bandWork(rowWork, edges);
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return work[a] > work[b]; });
     }
+    TakePool();
     VBandPool::Get().Run(static_cast<int>(bands.size()), [&](int i) {
         const Band& band = bands[order[i]];
         cairo_surface_t* rows = rowsOf(image, band.top, band.height);

@@ -101,6 +101,9 @@ public:
     // that a heavy band taken last does not hold up the end.
     void Render(const std::vector<size_t>& rowWork = {});
 
+    // Whether the pool draws what the bands were left as it comes (nothing
+    // drawn on Context() yet): Render then waits for it to end.
+    bool IsStreaming() const { return stream != nullptr; }
     // The picture's width and height.
     std::pair<int, int> GetSize() const;
     // The bands' edges, top to bottom: band i holds rows edges[i] to edges[i + 1].
@@ -122,6 +125,8 @@ private:
     // left to the bands on them as it comes: see Defer.
     struct Stream;
     void EndStream();
+    // Ends another recording's stream, which holds the pool.
+    void TakePool();
     // Band i draws what it was left on the context.
     void DrawDeferred(int i, cairo_t* on) const;
     cairo_surface_t* image;

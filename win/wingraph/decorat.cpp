@@ -41,8 +41,33 @@ void VGraphHost::PaintTree(owl::TDC& dc) {
             child->RelayoutTree(false);
             break;  // one relayout covers the whole tree
         }
-    for (const auto& child : children)
-        child->PaintNode(dc);
+    const bool nested = paintingTree;
+    paintingTree = true;
+    try {
+        for (const auto& child : children)
+            child->PaintNode(dc);
+    } catch (...) {
+        paintingTree = nested;
+        for (const LateArea& late : lateAreas) late.area->FinishKeptPaint();
+        lateAreas.clear();
+        throw;
+    }
+    paintingTree = nested;
+    ShowLateAreas(dc);
+}
+
+bool VGraphHost::ShowLater(VGraphAreaAbstract& area) {
+    if (!paintingTree) return false;
+    const owl::TPoint at = area.HostOffset();
+    const owl::TSize size = area.GetClientSize();
+    lateAreas.push_back({&area, {at.x, at.y, at.x + size.cx, at.y + size.cy}, {}});
+    return true;
+}
+
+void VGraphHost::ShowLateAreas(owl::TDC& dc) {
+    std::vector<LateArea> shown;
+    shown.swap(lateAreas);
+    for (const LateArea& late : shown) late.area->ShowKeptPaint(dc, late.covered);
 }
 
 void VGraphHost::PaintData(VGraphAreaAbstract&, owl::TDC&) {}
@@ -67,6 +92,23 @@ void forgetKeptPaints(const VGraphNode& node, const owl::TRect* rect) {
 }
 
 }  // namespace
+
+void VGraphHost::BeforePainting(owl::TDC& dc, const owl::TRect& outer, bool transparent) {
+    for (size_t i = 0; i < lateAreas.size();) {
+        LateArea& late = lateAreas[i];
+        if (!overlaps(late.shown, outer)) {
+            ++i;
+        } else if (!transparent) {
+            late.covered.push_back(outer);
+            ++i;
+        } else {
+            VGraphAreaAbstract* area = late.area;
+            const std::vector<owl::TRect> covered = std::move(late.covered);
+            lateAreas.erase(lateAreas.begin() + static_cast<ptrdiff_t>(i));
+            area->ShowKeptPaint(dc, covered);
+        }
+    }
+}
 
 void VGraphHost::InvalidateRect(const owl::TRect& rect, bool) {
     invalidRects.push_back(rect);
@@ -248,6 +290,7 @@ void VGraphDecoration::PaintNode(owl::TDC& dc) {
     const owl::TPoint savedOrg;  // the host paints with its origin at the DC's
     owl::TPoint o = parent->HostOffset();
     owl::TRect outer{o.x + windowRect.left, o.y + windowRect.top, o.x + windowRect.right, o.y + windowRect.bottom};
+    GetHost().BeforePainting(dc, outer, transparent);
     if (!transparent)
         dc.FillRect(outer, owl::TBrush(dcManager->GetBackgroundColor()));
     if (border) {

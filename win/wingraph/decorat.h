@@ -71,6 +71,13 @@ public:
 
     // Lays the tree out and paints every shown decoration, parents before children.
     void PaintTree(owl::TDC& dc);
+    // Called by an area whose kept paint its bands still draw: while the
+    // tree paints, the decorations after the area are painted first and the
+    // area shown when they are (true); otherwise the area shows it now
+    // (false). Those decorations look as they would over the area: an
+    // opaque one over it keeps the area off its rectangle, which it fills,
+    // and the area is shown before a transparent one over it is painted.
+    bool ShowLater(VGraphAreaAbstract& area);
     // The area asks its owner to draw the data now (the paint-data message).
     virtual void PaintData(VGraphAreaAbstract& area, owl::TDC& dc);
     // Something in the rectangle (host coordinates) must be drawn again: an
@@ -99,6 +106,16 @@ public:
 
 private:
     friend class VGraphDecoration;
+    // A decoration is about to paint over `outer` (host coordinates).
+    void BeforePainting(owl::TDC& dc, const owl::TRect& outer, bool transparent);
+    void ShowLateAreas(owl::TDC& dc);
+    struct LateArea {
+        VGraphAreaAbstract* area;
+        owl::TRect shown;                  // host coordinates
+        std::vector<owl::TRect> covered;  // by opaque decorations painted since
+    };
+    std::vector<LateArea> lateAreas;
+    bool paintingTree = false;
     owl::TSize clientSize;
     owl::TSize screenSize;
     int lastPassCount = 0;

@@ -168,6 +168,32 @@ TEST_F(KeptPaintTest, ACrowdedKeptPaintShowsTheDrawnPicture) {
     EXPECT_TRUE(Picture(kept, "kept-crowded-again") == expected);
 }
 
+// The decorations painted after an area whose bands still draw, while they
+// draw, look as they would painted over the area: an opaque caption over
+// part of the line plot and a transparent one whose text runs over it.
+TEST_F(KeptPaintTest, DecorationsPaintedAfterABandedAreaLookAsOverIt) {
+    Host drawn, kept;
+    drawn.keep = false;
+    for (Host* host : {&drawn, &kept}) {
+        host->crowded = true;
+        Make(*host);
+        const VGraphDCManagerPtr& manager = host->graph.line->GetDCManager();
+        VGraphFontPtr font(new VGraphFontManager);
+        auto* opaque = host->Adopt(std::make_unique<VGraphDecorationHCaption>(host, manager, font, "Opaque over",
+                                                                               owl::TA_CENTER, 1, true));
+        auto* seeThrough = host->Adopt(std::make_unique<VGraphDecorationHCaption>(host, manager, font, "Seen through",
+                                                                                   owl::TA_CENTER, 1, false));
+        seeThrough->SetTransparent();
+        opaque->MoveWindow(sample::Part(kSize, 0.15, 0.3, 0.35, 0.4));
+        seeThrough->MoveWindow(sample::Part(kSize, 0.15, 0.12, 0.45, 0.22));
+        opaque->Create();
+        seeThrough->Create();
+    }
+    const std::string expected = Picture(drawn, "kept-covered-drawn");
+    EXPECT_TRUE(Picture(kept, "kept-covered") == expected);
+    EXPECT_TRUE(kept.graph.line->HasKeptPaint());
+}
+
 // Each change, made on a keeping host and on one that draws afresh: the
 // areas it concerns draw their data again and the pictures stay equal.
 TEST_F(KeptPaintTest, EachChangeThePictureDependsOnDrawsTheDataAgain) {
