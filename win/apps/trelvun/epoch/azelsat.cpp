@@ -27,6 +27,12 @@ void VAzElSatellite::GetTrack(TDPointArray* starts, TDPointArray* ends, uint8_t 
 
 std::vector<VAzElTrack> vReadAzElTracks(VEpochIterator& epochs, double threshold) {
     std::vector<VAzElTrack> tracks(62);
+    // A slot has a point an epoch at most: no track grows by copying itself
+    // (the room not filled is never touched).
+    for (VAzElTrack& track : tracks) {
+        track.starts.reserve(epochs.GetCount());
+        track.ends.reserve(epochs.GetCount());
+    }
     // The slots above the threshold at the epoch before: their next point joins on.
     std::array<bool, 62> unbroken{};
     while (epochs.HasMore()) {
