@@ -139,7 +139,7 @@ std::shared_ptr<cairo_pattern_t> patternCopy(cairo_pattern_t* pattern) {
 class VBandShapes {
 public:
     VBandShapes(VBandRecording& recording, owl::TSize size, const std::array<int, 6>& caps, bool offset,
-                   int antialias)
+                int antialias)
         : recording(recording), size(size), edges(recording.GetEdges()),
           rows(static_cast<size_t>(std::max(size.cy, 0)), 0),
           pixel(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1)) {
