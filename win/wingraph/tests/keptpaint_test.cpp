@@ -68,7 +68,7 @@ private:
             TDPointArray line;
             for (int az = 0; az <= 360; az += 3) line.push_back({az + 7.0 * k, 5.0 + std::abs(85 - (az * (k + 2)) % 170)});
             area.DrawPolyline(line, static_cast<uint8_t>(k % 8 + 1));
-            area.DrawLabel(static_cast<int>(line[k * 9].x), static_cast<int>(line[k * 9].y), "G" + std::to_string(k));
+            area.DrawLabel(static_cast<int>(line[k * 9].x), static_cast<int>(line[k * 9].y), std::string("G") + std::to_string(k));
         }
         area.FillOutline({{-10, 60}, {90, 3}, {200, 75}, {170, 190}, {60, 170}}, owl::TColor(128, 0, 0),
                          owl::HS_FDIAGONAL);
@@ -78,7 +78,7 @@ private:
         dc.Rectangle({40, 30, 130, 120});
         dc.RestoreBrush();
         dc.SelectObject(owl::TFont("DejaVu Sans", -20));
-        for (int k = 0; k < 12; k += 3) area.DrawLabel(30 * k, 45, "G" + std::to_string(k));
+        for (int k = 0; k < 12; k += 3) area.DrawLabel(30 * k, 45, std::string("G") + std::to_string(k));
         dc.RestoreFont();
         dc.SelectObject(owl::TBrush(owl::TColor(200, 230, 250)));
         dc.Rectangle({0, 100, 240, 130});
@@ -97,7 +97,7 @@ private:
         dc.SetBkMode(owl::OPAQUE);
         for (int k = 0; k < 10; ++k) {
             dc.SetBkColor(owl::TColor(200 + 5 * k, 220, 255 - 9 * k));
-            area.DrawLabel(static_cast<int>(t0 + 1400 * k), 9 - k, "R" + std::to_string(k % 4));
+            area.DrawLabel(static_cast<int>(t0 + 1400 * k), 9 - k, std::string("R") + std::to_string(k % 4));
         }
         dc.SetBkMode(owl::TRANSPARENT);
     }
