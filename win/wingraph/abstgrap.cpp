@@ -437,8 +437,7 @@ void VGraphAreaAbstract::ShowKeptPaint(owl::TDC& dc, const std::vector<owl::TRec
     cairo_clip(shown);
     kept->ShowOn(shown, size);
     cairo_restore(shown);
-    kept->late = false;
-    if (kept->forget) kept.reset();
+    FinishKeptPaint();
 }
 
 void VGraphAreaAbstract::FinishKeptPaint() {
