@@ -62,6 +62,24 @@ void ZmodemSession::BuildClasses() {
     }
     classes_['l'] |= kValidEscape;
     classes_['m'] |= kValidEscape;
+    MarkRunEnds();
+}
+
+void ZmodemSession::MarkRunEnds() {
+    for (int b = 0; b < 256; ++b) {
+        classes_[b] &= static_cast<uint8_t>(~(kEndsReceivedRun | kEndsSentRun));
+        if (b == ZDLE || classes_[b] & kDrop)
+            classes_[b] |= kEndsReceivedRun;
+        if (classes_[b] & kEscape || (b & 0x7F) == '\r')
+            classes_[b] |= kEndsSentRun;
+    }
+}
+
+size_t ZmodemSession::RunWithout(const uint8_t* p, size_t n, uint8_t ends) const {
+    size_t i = 0;
+    while (i < n && !(classes_[p[i]] & ends))
+        ++i;
+    return i;
 }
 
 void ZmodemSession::EscapeAllControls() {
@@ -74,6 +92,7 @@ void ZmodemSession::EscapeAllControls() {
             classes_[b] |= kEscape;
     }
     classes_[ZDLE] &= static_cast<uint8_t>(~kDrop);
+    MarkRunEnds();
 }
 
 milliseconds ZmodemSession::Scaled(int seconds) const {
@@ -315,8 +334,13 @@ int ZmodemSession::SendBinaryHeader(int type, uint32_t value) {
 }
 
 int ZmodemSession::SendSubpacket(const uint8_t* data, size_t n, uint8_t end) {
-    for (size_t i = 0; i < n; ++i)
-        PutEscaped(data[i]);
+    for (size_t i = 0; i < n;) {
+        const size_t run = RunWithout(data + i, n - i, kEndsSentRun);
+        out_.insert(out_.end(), data + i, data + i + run);
+        i += run;
+        if (i < n)
+            PutEscaped(data[i++]);
+    }
     out_.push_back(ZDLE);
     out_.push_back(end);
     if (sendingCrc32) {
@@ -465,6 +489,13 @@ int ZmodemSession::ReadSubpacket(std::vector<uint8_t>& out, uint8_t* end) {
     out.clear();
     milliseconds wait = Scaled(timeoutSeconds);
     for (;;) {
+        // Most of a subpacket is bytes as they were: taken whole from the input.
+        constexpr size_t kMost = kMaxReceivedSubpacket;
+        const size_t room = kMost - std::min(out.size(), kMost);
+        const size_t run = RunWithout(inbuf_.data() + inPos_, std::min(inEnd_ - inPos_, room), kEndsReceivedRun);
+        out.insert(out.end(), inbuf_.begin() + static_cast<ptrdiff_t>(inPos_),
+                   inbuf_.begin() + static_cast<ptrdiff_t>(inPos_ + run));
+        inPos_ += run;
         int c = ReadEscaped(wait);
         if (c < 0)
             return -c;

@@ -153,6 +153,9 @@ public:
 
 private:
     static constexpr uint8_t kDrop = 1, kEscape = 2, kValidEscape = 4;
+    // Bytes that end a run taken whole: on receive ZDLE and what is dropped,
+    // on send what is escaped and CR (escaped after an at sign).
+    static constexpr uint8_t kEndsReceivedRun = 8, kEndsSentRun = 16;
 
     int Fill(std::chrono::milliseconds wait);
     // The next byte without taking it, or a negative Result.
@@ -170,6 +173,9 @@ private:
     // does not move ends the wait all the same).
     std::chrono::milliseconds StillLeaving(size_t* lastUnsent, std::chrono::milliseconds wait) const;
     void BuildClasses();
+    void MarkRunEnds();
+    // How many bytes from `p` (at most `n`) have none of the `ends` classes.
+    size_t RunWithout(const uint8_t* p, size_t n, uint8_t ends) const;
 
     Channel& channel_;
     ZmodemObserver* observer_;

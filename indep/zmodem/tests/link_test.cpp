@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ class MemoryChannel final : public Channel {
 public:
     std::string in, out;
     IoStatus Read(uint8_t* buffer, size_t max, size_t* got, std::chrono::milliseconds) override {
-        *got = std::min(max, in.size());
+        *got = std::min({max, in.size(), piece});
         std::copy(in.begin(), in.begin() + static_cast<long>(*got), buffer);
         in.erase(0, *got);
         return IoStatus::Ok;
@@ -34,6 +35,7 @@ public:
     void PurgeInput() override { in.clear(); }
     uint32_t Baud() const override { return baud; }
     uint32_t baud = 0;
+    size_t piece = SIZE_MAX;  // the most one read gives
 };
 
 TEST(ZmodemLink, HexHeadersAsOnTheWire) {
@@ -109,6 +111,82 @@ TEST(ZmodemLink, FlowControlBytesInsideAHeaderAreIgnored) {
     ASSERT_EQ(s.ReadHeader(1), kDone);
     EXPECT_EQ(s.lastType, ZRINIT);
     EXPECT_EQ(Zf0(s.lastValue), 0x27u);
+}
+
+// A CR goes out escaped after an at sign (of the data or of what went
+// before it), as it stands anywhere else.
+TEST(ZmodemLink, CarriageReturnAfterAnAtSignIsEscaped) {
+    const struct {
+        std::string data, wire;
+    } cases[] = {
+        {"a\r@\rb", "a\r@\x18Mb"},
+        {"@\x8d", "@\x18\xcd"},
+        {"\xc0\r", "\xc0\x18M"},
+        {"x\r@@\r\r", "x\r@@\x18M\r"},
+        {"@\x11\r", "@\x18Q\r"},
+    };
+    for (const auto& c : cases) {
+        MemoryChannel ch;
+        ZmodemSession s(ch);
+        s.useCrc32 = true;
+        s.SendBinaryHeader(ZDATA, 0);
+        ch.out.clear();
+        s.SendSubpacket(reinterpret_cast<const uint8_t*>(c.data.data()), c.data.size(), ZCRCW);
+        EXPECT_EQ(ch.out.substr(0, c.wire.size() + 2), c.wire + "\x18k") << c.data;
+    }
+}
+
+// Asked to escape every control character, a side sends none bare but ZDLE
+// and drops any the line puts among the data.
+TEST(ZmodemLink, EscapingEveryControlLeavesNoneBare) {
+    MemoryChannel ch;
+    ZmodemSession sender(ch), receiver(ch);
+    sender.EscapeAllControls();
+    receiver.EscapeAllControls();
+    std::vector<uint8_t> data;
+    for (int i = 0; i < 256; ++i)
+        data.push_back(static_cast<uint8_t>(i));
+    sender.SendSubpacket(data.data(), data.size(), ZCRCW);
+    for (char c : ch.out)
+        EXPECT_TRUE((c & 0x7F) >= 0x20 || c == ZDLE) << static_cast<int>(c);
+    ch.in = ch.out.substr(0, 100) + "\x01\x82" + ch.out.substr(100);
+    std::vector<uint8_t> got;
+    uint8_t end = 0;
+    ASSERT_EQ(receiver.ReadSubpacket(got, &end), kDone);
+    EXPECT_EQ(got, data);
+}
+
+// However the bytes arrive, with flow control bytes dropped wherever the line
+// put them, a subpacket reads back as sent, up to the largest one taken.
+TEST(ZmodemLink, SubpacketsReadBackWhateverPiecesTheyArriveIn) {
+    std::mt19937 random(7);
+    std::vector<uint8_t> data(kMaxReceivedSubpacket);
+    for (auto& b : data)
+        b = static_cast<uint8_t>(random() % 4 == 0 ? "\x18\x11\x13\r@\x91\x7f\xff"[random() % 8] : random());
+    MemoryChannel ch;
+    ZmodemSession sender(ch);
+    sender.useCrc32 = true;
+    sender.SendBinaryHeader(ZDATA, 0);
+    ch.out.clear();
+    sender.SendSubpacket(data.data(), data.size(), ZCRCG);
+    std::string wire;
+    for (char c : ch.out) {
+        if (random() % 50 == 0)
+            wire += random() % 2 ? '\x11' : '\x93';
+        wire += c;
+    }
+    for (size_t piece : {size_t{1}, size_t{2}, size_t{7}, size_t{1000}, SIZE_MAX}) {
+        MemoryChannel in;
+        in.in = wire;
+        in.piece = piece;
+        ZmodemSession receiver(in);
+        receiver.receivingCrc32 = true;
+        std::vector<uint8_t> got;
+        uint8_t end = 0;
+        ASSERT_EQ(receiver.ReadSubpacket(got, &end), kDone) << piece;
+        EXPECT_EQ(got, data) << piece;
+        EXPECT_EQ(end, ZCRCG);
+    }
 }
 
 TEST(ZmodemLink, OverlongSubpacketIsBadData) {
