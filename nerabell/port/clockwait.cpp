@@ -99,7 +99,12 @@ int32_t PortWriteWithin(PortHandle handle, const uint8_t* data, int32_t length, 
     const auto until = clock.Monotonic() + Millis(std::max(0, ms));
     int32_t done = 0;
     while (done < length) {
-        const int32_t n = ComPortWriteSome(handle, data + done, length - done);
+        // While nothing is queued the bytes go straight to the device as it
+        // takes them: a long write is not copied into the ring and handed to
+        // the write thread a piece at a time.
+        int32_t n = ComPortWriteDirect(handle, data + done, length - done);
+        if (n == kComSendFull)
+            n = ComPortWriteSome(handle, data + done, length - done);
         if (n < 0)
             break;
         done += n;

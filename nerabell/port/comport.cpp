@@ -675,8 +675,27 @@ int32_t ComPortWriteSome(ComPortHandle handle, const uint8_t* data, int32_t leng
     });
 }
 
+int32_t ComPortWriteDirect(ComPortHandle handle, const uint8_t* data, int32_t length) {
+    return WithSlot(handle, [data, length](ComPortSlot& slot) -> int32_t {
+        std::lock_guard lock(slot.txMutex);
+        if (length <= 0 || !WritesDirectly(slot)) return kComSendFull;
+        const long n = slot.link->WriteNow(data, static_cast<size_t>(length));
+        // A failing device is left to the write thread, which reports it.
+        return n >= 0 ? static_cast<int32_t>(n) : kComSendFull;
+    });
+}
+
 int32_t ComPortAwaitRoom(ComPortHandle handle, int32_t ms, int32_t wanted) {
     return WithSlot(handle, [ms, wanted](ComPortSlot& slot) -> int32_t {
+        int fd = -1;
+        {
+            std::lock_guard lock(slot.txMutex);
+            if (WritesDirectly(slot)) fd = slot.link->Fd();
+        }
+        if (fd >= 0) {
+            pollfd room{fd, POLLOUT, 0};
+            return ::poll(&room, 1, std::max(0, ms)) > 0 ? kComOk : kComTimeout;
+        }
         const auto want = static_cast<uint32_t>(std::clamp(wanted, 1, kComRingSize - 1));
         // As a stream reader does: the write thread makes room within a few
         // yields while the line takes bytes.

@@ -95,13 +95,20 @@ void ComPortResumeWriter(ComPortHandle handle);
 // fit), no waiting; the count, or a negative code.
 int32_t ComPortReadSome(ComPortHandle handle, uint8_t* buffer, int32_t max);
 int32_t ComPortWriteSome(ComPortHandle handle, const uint8_t* data, int32_t length);
+// What the device takes now of `length` bytes, written straight to it while
+// nothing waits in the send ring and no handshake paces the line (no
+// waiting, nothing queued); kComSendFull when the bytes have to be queued
+// with ComPortWriteSome instead.
+int32_t ComPortWriteDirect(ComPortHandle handle, const uint8_t* data, int32_t length);
 // Waits up to `milliseconds` for received data (0 when some is there). A
 // caller that can use more asks for `wanted` bytes (at most what the ring
 // holds) and is woken once that many are there, or once the device has
 // nothing more for now, whichever comes first.
 int32_t ComPortAwaitData(ComPortHandle handle, int32_t milliseconds, int32_t wanted = 1);
 // Waits up to `milliseconds` for `wanted` bytes of room in the send ring
-// (at most what the ring holds); kComOk when there is some room.
+// (at most what the ring holds); kComOk when there is some room. With
+// nothing queued a write goes straight to the device: then this waits until
+// the device takes bytes.
 int32_t ComPortAwaitRoom(ComPortHandle handle, int32_t milliseconds, int32_t wanted = 1);
 
 // The device under an open port (null for any other handle), for what only

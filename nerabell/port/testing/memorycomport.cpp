@@ -238,6 +238,10 @@ int32_t ComPortWriteSome(ComPortHandle handle, const uint8_t* data, int32_t leng
     });
 }
 
+int32_t ComPortWriteDirect(ComPortHandle handle, const uint8_t* data, int32_t length) {
+    return ComPortWriteSome(handle, data, length);
+}
+
 int32_t ComPortAwaitRoom(ComPortHandle handle, int32_t, int32_t) {
     return WithSlot(handle, [](ComPortSlot&) -> int32_t { return kComOk; });
 }

@@ -284,6 +284,32 @@ TEST_F(Layer, AWaitForRoomWantsNoMoreThanTheRingCanHold) {
     EXPECT_EQ(free, 4095);
 }
 
+// With nothing queued a write goes straight to the device and a wait for
+// room waits for the device; once bytes are queued, none passes them.
+TEST_F(Layer, DirectWritesWaitForTheDeviceAndNeverPassQueuedBytes) {
+    ComPortHandle h = nullptr;
+    ASSERT_EQ(ComPortOpen(&h, Config(kFirstCom)), kComOk);
+    auto bytes = [](const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); };
+    const std::string chunk(4096, 'd');
+    std::string sent;
+    for (int32_t n; (n = ComPortWriteDirect(h, bytes(chunk), 4096)) > 0;)
+        sent.append(chunk, 0, static_cast<size_t>(n));
+    ASSERT_FALSE(sent.empty());
+    int32_t free = 0;
+    ASSERT_EQ(ComPortTxFree(&free, h), kComOk);
+    EXPECT_EQ(free, 4095) << "nothing queued";
+    EXPECT_EQ(ComPortAwaitRoom(h, 0), kComTimeout) << "the device takes nothing more";
+    const std::string queued = "queued", late = "late";
+    ASSERT_EQ(ComPortWriteSome(h, bytes(queued), 6), 6);
+    EXPECT_EQ(ComPortWriteDirect(h, bytes(late), 4), kComSendFull);
+    ASSERT_EQ(ComPortWriteSome(h, bytes(late), 4), 4);
+    EXPECT_EQ(Take(sent.size() + 10), sent + queued + late);
+    ASSERT_EQ(ComPortDrain(h), kComOk);
+    EXPECT_EQ(ComPortAwaitRoom(h, 0), kComOk);
+    EXPECT_EQ(ComPortWriteDirect(h, bytes(late), 4), 4);
+    EXPECT_EQ(Take(4), late);
+}
+
 TEST_F(Layer, CtsHandshakeWaitsForCtsAloneAndBreaksReachTheLine) {
     ComPortConfig c = Config(kFirstCom);
     c.ctsHandshake = 1;

@@ -18,6 +18,7 @@
 #include "nerabell/port/tests/ptyports.h"
 #include "nerabell/port/zmodem.h"
 #include "platform/os/clock.h"
+#include "platform/serial/port.h"
 
 namespace nerabell::port {
 namespace {
@@ -292,13 +293,16 @@ TEST_F(ManualClockPort, CancelWhileASendWaitsForRoomEndsIt) {
     const fs::path source = cfg_.path() / "big.bin";
     std::ofstream(source, std::ios::binary) << std::string(1 << 20, 's');
     std::atomic<bool> cancel{false}, lineRuns{false}, finished{false};
-    bool ringFull = false;
+    bool full = false;
     // The line takes nothing until the first wait that finds no room or no
     // input, where the user cancels; it runs again once the owner's
     // messages flow after that, which they do not while a write waits.
+    // The bytes wait in the ring, or in the device when they went straight
+    // to it.
     clock_.SetSettle([&] {
         if (!cancel) {
-            ringFull = PortTxFree(h) < kComRingSize / 2;
+            pollfd device{ComPortDevice(h)->Fd(), POLLOUT, 0};
+            full = PortTxFree(h) < kComRingSize / 2 || ::poll(&device, 1, 0) == 0;
             cancel = true;
         }
     });
@@ -325,7 +329,7 @@ TEST_F(ManualClockPort, CancelWhileASendWaitsForRoomEndsIt) {
     finished = true;
     line.join();
     SetMessagePump(pump);
-    EXPECT_TRUE(ringFull) << "the cancel came while the send waited for room";
+    EXPECT_TRUE(full) << "the cancel came while the send waited for room";
 }
 
 TEST(PortChecksumTest, PublishedCheckValuesAndArguments) {
