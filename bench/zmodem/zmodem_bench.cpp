@@ -10,7 +10,15 @@
 // receiver has synced costs the file system seconds, files left in the cache
 // next to nothing). Then XMODEM-1K, the library's class against sx and rx.
 // Compare the bytes_per_second.
+//
+// Side B of the relay is the peer, side A the side measured: ours, or
+// lrzsz in the cases that give the figure to compare with (sz to rz with
+// argument 0 for our senders, with 1 for our receivers). Given four
+// processors or more, the relay's thread, the peer and the side measured
+// each run on processors of their own, as a peer on another machine would:
+// no party's work slows another's.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -70,8 +78,71 @@ Folders& Data() {
     return f;
 }
 
-void WaitForSpeech(const Relay& relay) {
-    while (relay.PassedBtoA() == 0)
+struct Processors {
+    cpu_set_t relay, peer, measured;
+};
+
+// The processors the benchmark was given: the first for the relay, the
+// second for the peer, the rest for the side measured, where the main
+// thread goes at once (and with it every thread it starts).
+const Processors& Split() {
+    static const Processors split = [] {
+        cpu_set_t all;
+        CPU_ZERO(&all);
+        ::sched_getaffinity(0, sizeof all, &all);
+        Processors made{all, all, all};
+        if (CPU_COUNT(&all) >= 4) {
+            CPU_ZERO(&made.relay);
+            CPU_ZERO(&made.peer);
+            CPU_ZERO(&made.measured);
+            int seen = 0;
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+                if (!CPU_ISSET(cpu, &all))
+                    continue;
+                CPU_SET(cpu, seen == 0 ? &made.relay : seen == 1 ? &made.peer : &made.measured);
+                ++seen;
+            }
+        }
+        ::sched_setaffinity(0, sizeof made.measured, &made.measured);
+        return made;
+    }();
+    return split;
+}
+
+// The calling thread runs on `cpus` while this lives; a thread or a child
+// it starts meanwhile keeps them.
+class RunOn {
+public:
+    explicit RunOn(const cpu_set_t& cpus) {
+        ::sched_getaffinity(0, sizeof was_, &was_);
+        ::sched_setaffinity(0, sizeof cpus, &cpus);
+    }
+    ~RunOn() { ::sched_setaffinity(0, sizeof was_, &was_); }
+    RunOn(const RunOn&) = delete;
+    RunOn& operator=(const RunOn&) = delete;
+
+private:
+    cpu_set_t was_;
+};
+
+std::unique_ptr<Relay> NewRelay() {
+    RunOn on(Split().relay);
+    return std::make_unique<Relay>();
+}
+
+enum class Side { Measured, Peer };
+
+// A program on the relay's side A (measured) or B (the peer), run in `folder`.
+ChildOnTty OnSide(Side side, const Relay& relay, const std::vector<std::string>& argv, const fs::path& folder) {
+    if (side == Side::Measured)
+        return ChildOnTty(argv, relay.SlaveA(), folder.string());
+    RunOn on(Split().peer);
+    return ChildOnTty(argv, relay.SlaveB(), folder.string());
+}
+
+// Until the receiver on `side` has invited the sender.
+void WaitForSpeech(const Relay& relay, Side side = Side::Peer) {
+    while ((side == Side::Peer ? relay.PassedBtoA() : relay.PassedAtoB()) == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
@@ -129,15 +200,17 @@ bool SmallArrived() {
     return true;
 }
 
-// sz sending the batch on `tty` (with sz -8, whose subpackets grow to 8 KiB,
-// when `eight`).
-ChildOnTty Sz(const Batch& batch, int tty, bool eight = false) {
+// sz sending the batch on `side` (with sz -8, whose subpackets grow to 8
+// KiB, when `eight`).
+ChildOnTty Sz(const Batch& batch, Side side, const Relay& relay, bool eight = false) {
     std::vector<std::string> argv = {"sz", "-q"};
     if (eight)
         argv.push_back("-8");
     argv.insert(argv.end(), batch.files.begin(), batch.files.end());
-    return ChildOnTty(argv, tty, Data().src.string());
+    return OnSide(side, relay, argv, Data().src);
 }
+
+ChildOnTty Rz(const Relay& relay, Side side = Side::Peer) { return OnSide(side, relay, {"rz", "-q"}, Data().dst); }
 
 // Stops the clock while `body` lets the receiver end.
 template <class Body>
@@ -153,15 +226,17 @@ void Finish(benchmark::State& state, bool ok, int64_t bytes = static_cast<int64_
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 
+// Argument 0: sz is the side measured; 1: rz is.
 void BM_SzToRz(benchmark::State& state, const Batch& (*batch)()) {
     const Batch& b = batch();
+    const Side rzSide = state.range(0) == 0 ? Side::Peer : Side::Measured;
     bool ok = true;
     for (auto _ : state) {
         Untimed(state, [] { Data().Clear(); });
-        Relay relay;
-        ChildOnTty rz({"rz", "-q"}, relay.SlaveB(), Data().dst.string());
-        WaitForSpeech(relay);
-        ChildOnTty sz = Sz(b, relay.SlaveA());
+        auto relay = NewRelay();
+        ChildOnTty rz = Rz(*relay, rzSide);
+        WaitForSpeech(*relay, rzSide);
+        ChildOnTty sz = Sz(b, rzSide == Side::Peer ? Side::Measured : Side::Peer, *relay);
         ok = sz.Wait() == 0 && ok;
         Untimed(state, [&] {
             rz.Kill();
@@ -187,10 +262,10 @@ void ToRz(benchmark::State& state, const Batch& b, Start start) {
     bool ok = true;
     for (auto _ : state) {
         Untimed(state, [] { Data().Clear(); });
-        Relay relay;
-        auto send = start(relay);
-        ChildOnTty rz({"rz", "-q"}, relay.SlaveB(), Data().dst.string());
-        WaitForSpeech(relay);
+        auto relay = NewRelay();
+        auto send = start(*relay);
+        ChildOnTty rz = Rz(*relay);
+        WaitForSpeech(*relay);
         ok = send(paths) == 0 && ok;
         Untimed(state, [&] { ok = rz.Wait() == 0 && b.arrived() && ok; });
     }
@@ -217,10 +292,10 @@ void FromSz(benchmark::State& state, const Batch& b, bool eight, Start start) {
     bool ok = true;
     for (auto _ : state) {
         Untimed(state, [] { Data().Clear(); });
-        Relay relay;
-        auto receive = start(relay);
-        ChildOnTty sz = Sz(b, relay.SlaveB(), eight);
-        WaitForSpeech(relay);
+        auto relay = NewRelay();
+        auto receive = start(*relay);
+        ChildOnTty sz = Sz(b, Side::Peer, *relay, eight);
+        WaitForSpeech(*relay);
         int result = -1;
         std::thread receiver([&] { result = receive(); });
         ok = sz.Wait() == 0 && ok;
@@ -309,8 +384,8 @@ void AwaitReading(pid_t pid) {
     }
 }
 
-ChildOnTty Sx(int tty) {
-    ChildOnTty sx({"sx", "-q", "-k", "x.bin"}, tty, Data().src.string());
+ChildOnTty Sx(Side side, const Relay& relay) {
+    ChildOnTty sx = OnSide(side, relay, {"sx", "-q", "-k", "x.bin"}, Data().src);
     AwaitReading(sx.Pid());
     return sx;
 }
@@ -319,8 +394,8 @@ ChildOnTty Sx(int tty) {
 // pseudo-terminal can drop its last ACK before the relay has read it (and
 // its sender then waits out its time-outs); socat's own queues are a socket
 // pair. Every case is timed until the sender has ended.
-ChildOnTty Rx(int tty) {
-    return ChildOnTty({"socat", "STDIO,raw,echo=0", "EXEC:rx -q -c got.bin"}, tty, Data().dst.string());
+ChildOnTty Rx(const Relay& relay) {
+    return OnSide(Side::Peer, relay, {"socat", "STDIO,raw,echo=0", "EXEC:rx -q -c got.bin"}, Data().dst);
 }
 
 // One XMODEM transfer per run on a fresh line: `body` sets its side up,
@@ -331,17 +406,17 @@ void XmodemRuns(benchmark::State& state, Body body) {
     for (auto _ : state) {
         state.PauseTiming();
         Data().Clear();
-        Relay relay;
-        ok = body(relay) && ok;
+        auto relay = NewRelay();
+        ok = body(*relay) && ok;
     }
     Finish(state, ok, kXSize);
 }
 
 void BM_SxToRx(benchmark::State& state) {
     XmodemRuns(state, [&](Relay& relay) {
-        ChildOnTty sx = Sx(relay.SlaveA());
+        ChildOnTty sx = Sx(Side::Measured, relay);
         state.ResumeTiming();
-        ChildOnTty rx = Rx(relay.SlaveB());
+        ChildOnTty rx = Rx(relay);
         bool ok = sx.Wait() == 0;
         Untimed(state, [&] { ok = rx.Wait() == 0 && XArrived() && ok; });
         return ok;
@@ -351,7 +426,7 @@ void BM_SxToRx(benchmark::State& state) {
 void BM_SxToLibrary(benchmark::State& state) {
     XmodemRuns(state, [&](Relay& relay) {
         auto port = OpenLibraryPort(relay);
-        ChildOnTty sx = Sx(relay.SlaveB());
+        ChildOnTty sx = Sx(Side::Peer, relay);
         nerabell::port::XModem x;
         x.Begin(port);
         state.ResumeTiming();
@@ -375,7 +450,7 @@ void BM_LibraryToRx(benchmark::State& state) {
         nerabell::port::XModem x(o);
         x.Begin(port);
         state.ResumeTiming();
-        ChildOnTty rx = Rx(relay.SlaveB());
+        ChildOnTty rx = Rx(relay);
         bool ok = port && x.SendFile(Data().src / "x.bin") == nerabell::port::XModem::kDone;
         Untimed(state, [&] {
             ok = rx.Wait() == 0 && XArrived() && ok;
@@ -385,13 +460,13 @@ void BM_LibraryToRx(benchmark::State& state) {
     });
 }
 
-BENCHMARK_CAPTURE(BM_SzToRz, big, &Big)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SzToRz, big, &Big)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK_CAPTURE(BM_OursToRz, big, &Big)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK_CAPTURE(BM_SzToOurs, big, &Big)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK_CAPTURE(BM_LibraryToRz, big, &Big)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK_CAPTURE(BM_SzToLibrary, big, &Big)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 // A batch of small files: compare the real times.
-BENCHMARK_CAPTURE(BM_SzToRz, small_files, &Small)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SzToRz, small_files, &Small)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK_CAPTURE(BM_SzToOurs, small_files, &Small)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK_CAPTURE(BM_SzToLibrary, small_files, &Small)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK_CAPTURE(BM_OursToRz, small_files, &Small)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

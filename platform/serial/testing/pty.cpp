@@ -5,10 +5,12 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <stdexcept>
@@ -150,21 +152,36 @@ ChildOnTty::~ChildOnTty() {
 }
 
 std::optional<int> ChildOnTty::Wait(int boundSeconds) {
+    if (reaped_)
+        return std::nullopt;
+    // A pidfd turns readable as the child ends: the wait ends then, not at
+    // the next step of a polling loop (what the benchmarks time).
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(boundSeconds);
+    std::optional<int> result;
     while (!reaped_) {
         int status = 0;
         pid_t r = ::waitpid(pid_, &status, WNOHANG);
         if (r == pid_) {
             reaped_ = true;
             if (WIFEXITED(status))
-                return WEXITSTATUS(status);
-            return std::nullopt;
+                result = WEXITSTATUS(status);
+            break;
         }
-        if (std::chrono::steady_clock::now() >= deadline)
-            return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left.count() <= 0)
+            break;
+        if (pidfd >= 0) {
+            pollfd ended{pidfd, POLLIN, 0};
+            ::poll(&ended, 1, static_cast<int>(std::min<int64_t>(
+                                  std::chrono::ceil<std::chrono::milliseconds>(left).count(), 1000)));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
-    return std::nullopt;
+    if (pidfd >= 0)
+        ::close(pidfd);
+    return result;
 }
 
 void ChildOnTty::Stop() { ::kill(pid_, SIGSTOP); }
