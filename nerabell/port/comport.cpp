@@ -129,6 +129,7 @@ struct ComPortSlot {
     std::atomic<int32_t> rxWaiters{0};
     std::atomic<uint32_t> rxWanted{0};
     std::atomic<bool> rxIdle{false};
+    std::atomic<bool> readsTaken{false};  // a caller reads the device itself
     std::atomic<bool> txIdle{false};  // the write thread waits for bytes
     std::atomic<uint32_t> txWanted{0};  // room a caller waits for (0: none)
     std::mutex rxMutex, txMutex;
@@ -615,19 +616,46 @@ int32_t ComPortPeekByte(ComPortHandle handle, uint8_t* byte) {
     });
 }
 
+namespace {
+int32_t TakeFromRing(ComPortSlot& slot, uint8_t* buffer, int32_t max) {
+    std::lock_guard lock(slot.rxMutex);
+    int32_t got = 0;
+    while (got < max && slot.rx.Used() > 0) {
+        uint32_t r = slot.rx.readIndex, w = slot.rx.writeIndex;
+        uint32_t run = std::min<uint32_t>(w > r ? w - r : kSize - r, static_cast<uint32_t>(max - got));
+        std::memcpy(buffer + got, slot.rx.data.data() + r, run);
+        slot.rx.readIndex = (r + run) % kSize;
+        got += static_cast<int32_t>(run);
+    }
+    if (got > 0) slot.RoomMade();
+    return got;
+}
+}  // namespace
+
 int32_t ComPortReadSome(ComPortHandle handle, uint8_t* buffer, int32_t max) {
-    return WithSlot(handle, [buffer, max](ComPortSlot& slot) -> int32_t {
-        std::lock_guard lock(slot.rxMutex);
-        int32_t got = 0;
-        while (got < max && slot.rx.Used() > 0) {
-            uint32_t r = slot.rx.readIndex, w = slot.rx.writeIndex;
-            uint32_t run = std::min<uint32_t>(w > r ? w - r : kSize - r, static_cast<uint32_t>(max - got));
-            std::memcpy(buffer + got, slot.rx.data.data() + r, run);
-            slot.rx.readIndex = (r + run) % kSize;
-            got += static_cast<int32_t>(run);
+    return WithSlot(handle, [buffer, max](ComPortSlot& slot) -> int32_t { return TakeFromRing(slot, buffer, max); });
+}
+
+int32_t ComPortReadDirect(ComPortHandle handle, uint8_t* buffer, int32_t max, int32_t ms) {
+    return WithSlot(handle, [buffer, max, ms](ComPortSlot& slot) -> int32_t {
+        if (!slot.readsTaken) return kComRefused;
+        if (max <= 0) return 0;
+        if (const int32_t got = TakeFromRing(slot, buffer, max); got > 0) return got;
+        const int fd = slot.link->Fd();
+        for (bool waited = false;; waited = true) {
+            const ssize_t n = ::read(fd, buffer, static_cast<size_t>(max));
+            if (n > 0) return static_cast<int32_t>(n);
+            if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                // A hung-up line stays readable: the wait is spent as the
+                // read thread's would be, not in a spin.
+                slot.lastError = errno;
+                if (ms > 0) std::this_thread::sleep_for(milliseconds(ms));
+                return 0;
+            }
+            if (waited || ms <= 0) return 0;
+            pollfd input{fd, POLLIN, 0};
+            if (::poll(&input, 1, ms) <= 0) return 0;
         }
-        if (got > 0) slot.RoomMade();
-        return got;
     });
 }
 
@@ -713,7 +741,8 @@ int32_t ComPortAwaitRoom(ComPortHandle handle, int32_t ms, int32_t wanted) {
 int32_t ComPortRxCount(ComPortHandle handle) {
     return WithSlot(handle, [](ComPortSlot& slot) -> int32_t {
         std::lock_guard lock(slot.rxMutex);
-        return static_cast<int32_t>(slot.rx.Used());
+        const int device = slot.readsTaken ? std::max(0, slot.link->InputCount()) : 0;
+        return static_cast<int32_t>(slot.rx.Used()) + device;
     });
 }
 
@@ -866,8 +895,33 @@ void Resume(ComPortHandle handle, Hold ComPortSlot::*hold) {
 
 }  // namespace
 
+bool ComPortTakeReads(ComPortHandle handle) {
+    if (Find(handle) != kComOk || handle->dsrHandshake || handle->readsTaken) return false;
+    Suspend(handle, &ComPortSlot::readerHold, &ComPortSlot::readWake);
+    Hold& hold = handle->readerHold;
+    std::lock_guard lock(hold.mutex);
+    if (!hold.holding) {
+        // The thread did not stand aside in time: it keeps the reads.
+        hold.requested = false;
+        hold.changed.notify_all();
+        return false;
+    }
+    handle->readsTaken = true;
+    return true;
+}
+
+void ComPortGiveBackReads(ComPortHandle handle) {
+    if (Find(handle) != kComOk || !handle->readsTaken) return;
+    handle->readsTaken = false;
+    Resume(handle, &ComPortSlot::readerHold);
+}
+
 void ComPortSuspendReader(ComPortHandle handle) { Suspend(handle, &ComPortSlot::readerHold, &ComPortSlot::readWake); }
-void ComPortResumeReader(ComPortHandle handle) { Resume(handle, &ComPortSlot::readerHold); }
+void ComPortResumeReader(ComPortHandle handle) {
+    // Whoever holds the reads keeps the thread aside.
+    if (Find(handle) == kComOk && handle->readsTaken) return;
+    Resume(handle, &ComPortSlot::readerHold);
+}
 void ComPortSuspendWriter(ComPortHandle handle) {
     Suspend(handle, &ComPortSlot::writerHold, &ComPortSlot::writeWake);
 }

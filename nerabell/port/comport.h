@@ -74,6 +74,8 @@ int32_t ComPortSetConfig(ComPortHandle handle, const ComPortConfig& config);
 int32_t ComPortReadByte(ComPortHandle handle, uint8_t* byte);
 int32_t ComPortPeekByte(ComPortHandle handle, uint8_t* byte);
 int32_t ComPortWriteByte(ComPortHandle handle, uint8_t byte);
+// What a read would take now: the ring, and while the reads are taken the
+// device's own queue too.
 int32_t ComPortRxCount(ComPortHandle handle);
 int32_t ComPortRxFree(int32_t* free, ComPortHandle handle);
 int32_t ComPortTxFree(int32_t* free, ComPortHandle handle);
@@ -100,6 +102,17 @@ int32_t ComPortWriteSome(ComPortHandle handle, const uint8_t* data, int32_t leng
 // waiting, nothing queued); kComSendFull when the bytes have to be queued
 // with ComPortWriteSome instead.
 int32_t ComPortWriteDirect(ComPortHandle handle, const uint8_t* data, int32_t length);
+// A caller that reads a long exchange itself takes the port's reads: the
+// read thread stands aside until they are given back, and the caller's
+// reads take what the ring still holds and then read the device, one
+// hand-over less for every byte. Not with a DSR handshake (the read thread
+// drops input while DSR is off): false then, and reads stay with the thread.
+bool ComPortTakeReads(ComPortHandle handle);
+void ComPortGiveBackReads(ComPortHandle handle);
+// For the caller holding the reads: up to `max` bytes, waiting up to
+// `milliseconds` for the first; the count (0 when nothing came), or a
+// negative code (kComRefused when the reads are not taken).
+int32_t ComPortReadDirect(ComPortHandle handle, uint8_t* buffer, int32_t max, int32_t milliseconds);
 // Waits up to `milliseconds` for received data (0 when some is there). A
 // caller that can use more asks for `wanted` bytes (at most what the ring
 // holds) and is woken once that many are there, or once the device has

@@ -78,6 +78,7 @@ protected:
 private:
     class Line;
     class Watch;
+    class Reads;
     // A session of the engine on this object's link and cancel.
     struct Session;
     void Configure(zmodem::ZmodemSession& session);
@@ -89,6 +90,8 @@ private:
     const std::atomic<bool>* cancel_ = nullptr;
     std::vector<std::filesystem::path> written_;
     bool streaming_ = false;  // the last read took a good part of a ring
+    bool mayTakeReads_ = false;  // a transfer runs that has not tried yet
+    bool readsTaken_ = false;    // the transfer reads the device itself
 };
 
 // The protocol's frame types.

@@ -238,6 +238,13 @@ int32_t ComPortWriteSome(ComPortHandle handle, const uint8_t* data, int32_t leng
     });
 }
 
+// The memory port's reader takes what arrives at once: nothing to take over.
+bool ComPortTakeReads(ComPortHandle) { return false; }
+void ComPortGiveBackReads(ComPortHandle) {}
+int32_t ComPortReadDirect(ComPortHandle handle, uint8_t*, int32_t, int32_t) {
+    return WithSlot(handle, [](ComPortSlot&) -> int32_t { return kComRefused; });
+}
+
 int32_t ComPortWriteDirect(ComPortHandle handle, const uint8_t* data, int32_t length) {
     return ComPortWriteSome(handle, data, length);
 }

@@ -310,6 +310,42 @@ TEST_F(Layer, DirectWritesWaitForTheDeviceAndNeverPassQueuedBytes) {
     EXPECT_EQ(Take(4), late);
 }
 
+// A caller that takes the reads gets what the ring held first, then the
+// device's bytes, in order; given back, the read thread serves again.
+TEST_F(Layer, TakenReadsKeepTheOrderAndGoBackToTheReadThread) {
+    ComPortHandle h = nullptr;
+    ASSERT_EQ(ComPortOpen(&h, Config(kFirstCom)), kComOk);
+    uint8_t got[64];
+    EXPECT_EQ(ComPortReadDirect(h, got, sizeof got, 0), kComRefused);
+    Feed("ring");
+    AwaitRx(h, 4);
+    ASSERT_TRUE(ComPortTakeReads(h));
+    EXPECT_FALSE(ComPortTakeReads(h)) << "taken once";
+    Feed("device");
+    EXPECT_EQ(ComPortRxCount(h), 10);
+    std::string seen;
+    while (seen.size() < 10) {
+        const int32_t n = ComPortReadDirect(h, got, 3, 5000);
+        ASSERT_GT(n, 0) << seen;
+        seen.append(reinterpret_cast<char*>(got), static_cast<size_t>(n));
+    }
+    EXPECT_EQ(seen, "ringdevice");
+    EXPECT_EQ(ComPortReadDirect(h, got, sizeof got, 0), 0);
+    ComPortGiveBackReads(h);
+    EXPECT_EQ(ComPortReadDirect(h, got, sizeof got, 0), kComRefused);
+    Feed("z");
+    AwaitRx(h, 1);
+    uint8_t b = 0;
+    ASSERT_EQ(ComPortReadByte(h, &b), kComOk);
+    EXPECT_EQ(b, 'z');
+    ASSERT_EQ(ComPortClose(h), kComOk);
+
+    ComPortConfig dsr = Config(kFirstCom);
+    dsr.dsrHandshake = 1;
+    ASSERT_EQ(ComPortOpen(&h, dsr), kComOk);
+    EXPECT_FALSE(ComPortTakeReads(h)) << "the read thread drops input while DSR is off";
+}
+
 TEST_F(Layer, CtsHandshakeWaitsForCtsAloneAndBreaksReachTheLine) {
     ComPortConfig c = Config(kFirstCom);
     c.ctsHandshake = 1;
