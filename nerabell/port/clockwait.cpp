@@ -136,4 +136,27 @@ void PortPause(int32_t ms) {
     });
 }
 
+PortReads::~PortReads() {
+    current_ = nullptr;
+    if (held_) ComPortGiveBackReads(handle_);
+}
+
+bool PortReads::Held() {
+    if (!tried_) {
+        tried_ = true;
+        held_ = ComPortTakeReads(handle_);
+    }
+    return held_;
+}
+
+int32_t PortReads::Read(uint8_t* buffer, int32_t max, int ms) {
+    int32_t n = ComPortReadDirect(handle_, buffer, max, 0);
+    if (n == 0 && ms > 0)
+        os::CurrentClock().AwaitFor(Millis(ms), [&](Millis real) {
+            n = ComPortReadDirect(handle_, buffer, max, static_cast<int32_t>(real.count()));
+            return n != 0;
+        });
+    return n;
+}
+
 }  // namespace nerabell::port

@@ -33,4 +33,27 @@ void PortDiscardInput(PortHandle handle);
 // Lets `ms` of the process clock pass, keeping the owner's messages flowing.
 void PortPause(int32_t ms);
 
+// A transfer's hold on a port's reads (ComPortTakeReads): taken at the first
+// look of a link that reads the port (a class reading a link of its own
+// never looks), given back when this ends. Registers itself in `current`
+// for its lifetime.
+class PortReads {
+public:
+    PortReads(PortHandle handle, PortReads*& current) : handle_(handle), current_(current) { current_ = this; }
+    ~PortReads();
+    PortReads(const PortReads&) = delete;
+    PortReads& operator=(const PortReads&) = delete;
+
+    // Whether the reads are held, taking them at the first look.
+    bool Held();
+    // Up to `max` bytes, waiting up to `ms` of the process clock for the
+    // first: the count, 0 when nothing came, or a negative code.
+    int32_t Read(uint8_t* buffer, int32_t max, int ms);
+
+private:
+    PortHandle handle_;
+    PortReads*& current_;
+    bool tried_ = false, held_ = false;
+};
+
 }  // namespace nerabell::port

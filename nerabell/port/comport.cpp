@@ -768,6 +768,7 @@ int32_t ComPortFlushRx(ComPortHandle handle) {
         slot.rx.readIndex = 0;
         slot.rx.flushed = true;
         slot.RoomMade();
+        if (slot.readsTaken) slot.link->PurgeInput();
         return kComOk;
     });
 }

@@ -6,7 +6,8 @@
 // The device is a serial::Port of the platform (COM<n> as serial::DevicePathOf
 // names it); the threads wait in poll() with an eventfd for wake-ups, and a
 // close joins them. A write that finds the send ring empty goes to the
-// device at once, and only what the device did not take is queued.
+// device at once, and only what the device did not take is queued; a
+// transfer may take the reads and read the device itself.
 
 #include <cstdint>
 
@@ -79,6 +80,8 @@ int32_t ComPortWriteByte(ComPortHandle handle, uint8_t byte);
 int32_t ComPortRxCount(ComPortHandle handle);
 int32_t ComPortRxFree(int32_t* free, ComPortHandle handle);
 int32_t ComPortTxFree(int32_t* free, ComPortHandle handle);
+// Drops what a read would take: the ring, and while the reads are taken the
+// device's queue too.
 int32_t ComPortFlushRx(ComPortHandle handle);
 int32_t ComPortFlushTx(ComPortHandle handle);
 // Waits (bounded) until everything queued has left the device, then the

@@ -39,6 +39,7 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 }  // namespace
 
 int32_t XModem::LinkRead(uint8_t* buffer, int32_t max, int timeoutMs) {
+    if (reads_ && reads_->Held()) return reads_->Read(buffer, max, timeoutMs);
     int32_t n = ComPortReadSome(port_, buffer, max);
     if (n != 0) return n;
     int32_t failure = 0;
@@ -173,6 +174,7 @@ int XModem::SendEnd() {
 }
 
 int XModem::Send(const Source& source) {
+    PortReads reads(port_, reads_);
     transferred_ = 0;
     in_.clear();
     inPos_ = 0;
@@ -259,6 +261,7 @@ int XModem::ReadBlock(int first, uint8_t expected, int last, const Sink& sink) {
 }
 
 int XModem::Receive(const Sink& sink) {
+    PortReads reads(port_, reads_);
     transferred_ = 0;
     in_.clear();
     inPos_ = 0;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+#include "nerabell/port/clockwait.h"
 #include "nerabell/port/portwrapper.h"
 
 namespace nerabell::port {
@@ -125,6 +126,7 @@ private:
     // Line time still owed by the last write: the next wait for an answer
     // counts from when the write has left, not from when it was queued.
     int owedMs_ = 0;
+    PortReads* reads_ = nullptr;  // the running transfer's hold on the port's reads
 };
 
 }  // namespace nerabell::port

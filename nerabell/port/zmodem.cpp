@@ -79,26 +79,11 @@ private:
     const ZModem& z_;
 };
 
-// A transfer's hold on the port's reads: LinkRead takes them at its first
-// read (a class that reads its own link never does), the end of the
-// transfer gives them back.
-class ZModem::Reads {
-public:
-    explicit Reads(ZModem& z) : z_(z) { z_.mayTakeReads_ = true; }
-    ~Reads() {
-        if (z_.readsTaken_) ComPortGiveBackReads(z_.port_);
-        z_.readsTaken_ = z_.mayTakeReads_ = false;
-    }
-    Reads(const Reads&) = delete;
-    Reads& operator=(const Reads&) = delete;
-
-private:
-    ZModem& z_;
-};
-
 struct ZModem::Session {
-    explicit Session(ZModem& z) : reads(z), line(z), watch(z), engine(line, &watch) { z.Configure(engine); }
-    Reads reads;
+    explicit Session(ZModem& z) : reads(z.port_, z.reads_), line(z), watch(z), engine(line, &watch) {
+        z.Configure(engine);
+    }
+    PortReads reads;
     Line line;
     Watch watch;
     zmodem::ZmodemSession engine;
@@ -150,19 +135,8 @@ int32_t ZModem::LinkWrite(const uint8_t* data, int32_t length) {
 }
 
 int32_t ZModem::LinkRead(uint8_t* buffer, int32_t max, int timeoutMs) {
-    if (mayTakeReads_ && !readsTaken_) {
-        readsTaken_ = ComPortTakeReads(port_);
-        mayTakeReads_ = readsTaken_;
-    }
-    if (readsTaken_) {
-        int32_t n = ComPortReadDirect(port_, buffer, max, 0);
-        if (n == 0 && timeoutMs > 0)
-            os::CurrentClock().AwaitFor(Millis(timeoutMs), [&](Millis real) {
-                n = ComPortReadDirect(port_, buffer, max, static_cast<int32_t>(real.count()));
-                return n != 0;
-            });
-        return n;
-    }
+    if (reads_ && reads_->Held())
+        return reads_->Read(buffer, max, timeoutMs);
     for (;;) {
         int32_t n = ComPortReadSome(port_, buffer, max);
         // A look between two blocks sent: no wait, and none of the yields a

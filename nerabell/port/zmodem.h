@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "indep/zmodem/session.h"
+#include "nerabell/port/clockwait.h"
 #include "nerabell/port/portwrapper.h"
 
 namespace nerabell::port {
@@ -78,7 +79,6 @@ protected:
 private:
     class Line;
     class Watch;
-    class Reads;
     // A session of the engine on this object's link and cancel.
     struct Session;
     void Configure(zmodem::ZmodemSession& session);
@@ -90,8 +90,7 @@ private:
     const std::atomic<bool>* cancel_ = nullptr;
     std::vector<std::filesystem::path> written_;
     bool streaming_ = false;  // the last read took a good part of a ring
-    bool mayTakeReads_ = false;  // a transfer runs that has not tried yet
-    bool readsTaken_ = false;    // the transfer reads the device itself
+    PortReads* reads_ = nullptr;  // the running transfer's hold on the port's reads
 };
 
 // The protocol's frame types.

@@ -331,6 +331,14 @@ TEST_F(Layer, TakenReadsKeepTheOrderAndGoBackToTheReadThread) {
     }
     EXPECT_EQ(seen, "ringdevice");
     EXPECT_EQ(ComPortReadDirect(h, got, sizeof got, 0), 0);
+    // A flush drops what the device holds as well.
+    Feed("stale");
+    EXPECT_EQ(ComPortRxCount(h), 5);
+    ASSERT_EQ(ComPortFlushRx(h), kComOk);
+    EXPECT_EQ(ComPortRxCount(h), 0);
+    Feed("ok");
+    ASSERT_EQ(ComPortReadDirect(h, got, sizeof got, 5000), 2);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(got), 2), "ok");
     ComPortGiveBackReads(h);
     EXPECT_EQ(ComPortReadDirect(h, got, sizeof got, 0), kComRefused);
     Feed("z");
