@@ -475,6 +475,14 @@ bool WritesDirectly(ComPortSlot& slot) {
            !slot.writerFinished && !slot.ctsHandshake && !slot.dsrHandshake && !slot.xonXoff;
 }
 
+// Under txMutex: what the device takes of `length` bytes written straight
+// to it, or -1 when writes do not go straight to it now or it failed (the
+// write thread meets the failure and reports it).
+long WriteStraight(ComPortSlot& slot, const uint8_t* data, int32_t length) {
+    if (length <= 0 || !WritesDirectly(slot)) return -1;
+    return slot.link->WriteNow(data, static_cast<size_t>(length));
+}
+
 template <class F>
 int32_t WithSlot(ComPortHandle handle, F f) {
     int32_t code = Find(handle);
@@ -681,10 +689,7 @@ int32_t ComPortWriteSome(ComPortHandle handle, const uint8_t* data, int32_t leng
         {
             std::lock_guard lock(slot.txMutex);
             Ring& ring = slot.tx;
-            if (length > 0 && WritesDirectly(slot)) {
-                const long n = slot.link->WriteNow(data, static_cast<size_t>(length));
-                put = direct = n > 0 ? static_cast<int32_t>(n) : 0;
-            }
+            put = direct = static_cast<int32_t>(std::max(WriteStraight(slot, data, length), 0L));
             while (put < length) {
                 uint32_t w = ring.writeIndex;
                 uint32_t r = ring.flushed ? 0 : ring.readIndex.load();
@@ -706,9 +711,7 @@ int32_t ComPortWriteSome(ComPortHandle handle, const uint8_t* data, int32_t leng
 int32_t ComPortWriteDirect(ComPortHandle handle, const uint8_t* data, int32_t length) {
     return WithSlot(handle, [data, length](ComPortSlot& slot) -> int32_t {
         std::lock_guard lock(slot.txMutex);
-        if (length <= 0 || !WritesDirectly(slot)) return kComSendFull;
-        const long n = slot.link->WriteNow(data, static_cast<size_t>(length));
-        // A failing device is left to the write thread, which reports it.
+        const long n = WriteStraight(slot, data, length);
         return n >= 0 ? static_cast<int32_t>(n) : kComSendFull;
     });
 }
