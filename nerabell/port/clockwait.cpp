@@ -150,12 +150,14 @@ bool PortReads::Held() {
 }
 
 int32_t PortReads::Read(uint8_t* buffer, int32_t max, int ms) {
-    int32_t n = ComPortReadDirect(handle_, buffer, max, 0);
-    if (n == 0 && ms > 0)
-        os::CurrentClock().AwaitFor(Millis(ms), [&](Millis real) {
-            n = ComPortReadDirect(handle_, buffer, max, static_cast<int32_t>(real.count()));
-            return n != 0;
-        });
+    if (ms <= 0) return ComPortReadDirect(handle_, buffer, max, 0);
+    // A wait looks before it waits, the manual clock's as well: no look
+    // of its own first, which would cost a read for every answer awaited.
+    int32_t n = 0;
+    os::CurrentClock().AwaitFor(Millis(ms), [&](Millis real) {
+        n = ComPortReadDirect(handle_, buffer, max, static_cast<int32_t>(real.count()));
+        return n != 0;
+    });
     return n;
 }
 

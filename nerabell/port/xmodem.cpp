@@ -66,8 +66,8 @@ int XModem::Byte(int timeoutMs) {
     if (inPos_ < in_.size()) return in_[inPos_++];
     in_.resize(4096);
     inPos_ = 0;
-    const int owed = std::exchange(owedMs_, 0);
-    for (int64_t left = int64_t{timeoutMs} + owed;;) {
+    bool owed = std::exchange(written_, false);
+    for (int64_t left = timeoutMs, waited = 0;;) {
         const int slice = static_cast<int>(std::min<int64_t>(left, kSliceMs));
         int32_t n = LinkRead(in_.data(), static_cast<int32_t>(in_.size()), slice);
         if (n > 0) {
@@ -75,6 +75,12 @@ int XModem::Byte(int timeoutMs) {
             return in_[inPos_++];
         }
         left -= slice;
+        waited += slice;
+        // A write still on its way puts off the wait's start until it has
+        // left; asked only once an answer is late, since on a fast line it
+        // has always left and the question would delay every answer.
+        if (std::exchange(owed, false))
+            if (const int queued = LinkQueuedMs(); queued > 0) left += waited + queued;
         if (n < 0 || left <= 0 || Cancelled()) {
             in_.clear();
             return n < 0 ? kBroken : kNothing;
@@ -84,7 +90,7 @@ int XModem::Byte(int timeoutMs) {
 
 bool XModem::Put(const uint8_t* data, size_t n) {
     if (LinkWrite(data, static_cast<int32_t>(n)) != static_cast<int32_t>(n)) return false;
-    owedMs_ = LinkQueuedMs();
+    written_ = true;
     return true;
 }
 
@@ -108,7 +114,7 @@ int XModem::CancelPeer(int result) {
     const uint8_t cans[] = {kCan, kCan, kCan, kCan, kCan};
     if (Put(cans, sizeof cans)) {
         LinkDrain();
-        owedMs_ = 0;
+        written_ = false;
     }
     Purge(true);
     return result;
@@ -136,11 +142,12 @@ int XModem::AwaitRequest(Check* check) {
     return CancelPeer(kFailed);
 }
 
-int XModem::SendBlock(const std::vector<uint8_t>& block) {
+int XModem::SendBlock(const std::vector<uint8_t>& block, const std::function<void()>& whileChecked) {
     int errors = 0;
-    for (;;) {
+    for (bool sent = false;; sent = true) {
         if (Cancelled()) return CancelPeer(kCancelled);
         if (!Put(block.data(), block.size())) return CancelPeer(kFailed);
+        if (!sent) whileChecked();
         int c = kNothing;
         for (int noise = 0; noise < kNoiseLimit; ++noise) {
             c = Byte(options_.timeoutMs);
@@ -173,6 +180,32 @@ int XModem::SendEnd() {
     return kTimedOut;
 }
 
+int64_t XModem::MakeBlock(const Source& source, uint8_t number, Check check, std::vector<uint8_t>* block) {
+    const auto size = static_cast<size_t>(BlockSize());
+    block->resize(3 + size);
+    uint8_t* data = block->data() + 3;
+    size_t n = 0;
+    while (n < size) {
+        int64_t got = source(data + n, size - n);
+        if (got < 0) return got;
+        if (got == 0) break;
+        n += static_cast<size_t>(got);
+    }
+    if (n == 0) return 0;
+    std::fill(data + n, data + size, options_.pad);
+    (*block)[0] = size == 1024 ? kStx : kSoh;
+    (*block)[1] = number;
+    (*block)[2] = static_cast<uint8_t>(~number);
+    if (check == Check::Crc16) {
+        uint16_t crc = checksum::Crc16Xmodem(data, size);
+        block->push_back(static_cast<uint8_t>(crc >> 8));
+        block->push_back(static_cast<uint8_t>(crc));
+    } else {
+        block->push_back(checksum::Sum8(data, size));
+    }
+    return static_cast<int64_t>(n);
+}
+
 int XModem::Send(const Source& source) {
     PortReads reads(port_, reads_);
     transferred_ = 0;
@@ -181,35 +214,23 @@ int XModem::Send(const Source& source) {
     Check check = Check::Crc16;
     if (int r = AwaitRequest(&check); r != kDone) return r;
 
-    const size_t size = options_.blockSize == 1024 ? 1024 : 128;
-    std::vector<uint8_t> data(size);
-    std::vector<uint8_t> block;
-    for (uint8_t number = 1;; ++number) {
+    std::vector<uint8_t> block, next;
+    int64_t n = MakeBlock(source, 1, check, &block);
+    for (uint8_t number = 1; n > 0; ++number) {
         if (Cancelled()) return CancelPeer(kCancelled);
-        size_t n = 0;
-        while (n < size) {
-            int64_t got = source(data.data() + n, size - n);
-            if (got < 0) return CancelPeer(kLocalFailed);
-            if (got == 0) break;
-            n += static_cast<size_t>(got);
-        }
-        if (n == 0) break;
-        std::fill(data.begin() + static_cast<std::ptrdiff_t>(n), data.end(), options_.pad);
-
-        block.assign({size == 1024 ? kStx : kSoh, number, static_cast<uint8_t>(~number)});
-        block.insert(block.end(), data.begin(), data.end());
-        if (check == Check::Crc16) {
-            uint16_t crc = checksum::Crc16Xmodem(data.data(), size);
-            block.push_back(static_cast<uint8_t>(crc >> 8));
-            block.push_back(static_cast<uint8_t>(crc));
-        } else {
-            block.push_back(checksum::Sum8(data.data(), size));
-        }
-        if (int r = SendBlock(block); r != kDone) return r;
-        transferred_ += static_cast<int64_t>(n);
+        // The next block is read and summed while the peer checks this one,
+        // so the answer finds it ready to go.
+        int64_t following = 0;
+        auto makeNext = [&] {
+            if (n == BlockSize()) following = MakeBlock(source, static_cast<uint8_t>(number + 1), check, &next);
+        };
+        if (int r = SendBlock(block, makeNext); r != kDone) return r;
+        transferred_ += n;
         if (progress_) progress_(transferred_);
-        if (n < size) break;
+        block.swap(next);
+        n = following;
     }
+    if (n < 0) return CancelPeer(kLocalFailed);
     return SendEnd();
 }
 

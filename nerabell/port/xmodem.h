@@ -112,7 +112,12 @@ private:
     bool Cancelled() const { return cancel_ && cancel_->load(); }
 
     int AwaitRequest(Check* check);
-    int SendBlock(const std::vector<uint8_t>& block);
+    int64_t BlockSize() const { return options_.blockSize == 1024 ? 1024 : 128; }
+    // The block `number` read from `source`: the count of its data bytes, 0
+    // at the source's end, or the source's failure.
+    int64_t MakeBlock(const Source& source, uint8_t number, Check check, std::vector<uint8_t>* block);
+    // `whileChecked` runs once the block is first on its way.
+    int SendBlock(const std::vector<uint8_t>& block, const std::function<void()>& whileChecked);
     int SendEnd();
     int ReadBlock(int first, uint8_t expected, int last, const Sink& sink);
 
@@ -123,9 +128,9 @@ private:
     int64_t transferred_ = 0;
     std::vector<uint8_t> in_;
     size_t inPos_ = 0;
-    // Line time still owed by the last write: the next wait for an answer
-    // counts from when the write has left, not from when it was queued.
-    int owedMs_ = 0;
+    // A write since the last wait for an answer: that wait counts from when
+    // the write has left, not from when it was queued.
+    bool written_ = false;
     PortReads* reads_ = nullptr;  // the running transfer's hold on the port's reads
 };
 

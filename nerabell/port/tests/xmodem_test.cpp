@@ -217,6 +217,21 @@ TEST(XModemSend, ReceiversAndOutcomes) {
     }
 }
 
+TEST(XModemSend, ASourceThatFailsEndsTheTransferOnceTheBlockBeforeIsAnswered) {
+    const std::string a = Text(128, 'a');
+    MemoryXModem x;
+    Script(x, {{"", "C"}, {Block(1, a), kAck}});
+    int calls = 0;
+    EXPECT_EQ(x.Send([&](uint8_t* buffer, size_t max) -> int64_t {
+        if (calls++ > 0) return -1;
+        std::copy_n(a.begin(), std::min(max, a.size()), buffer);
+        return static_cast<int64_t>(std::min(max, a.size()));
+    }),
+              XModem::kLocalFailed);
+    EXPECT_EQ(x.peer.output, Block(1, a) + kCans);
+    EXPECT_EQ(x.Transferred(), 128);
+}
+
 TEST(XModemSend, AnEmptySourceSendsOnlyTheEnd) {
     Sent got = SendTo("", {{"", "C"}, {kEot, kAck}});
     EXPECT_EQ(got.result, XModem::kDone);
