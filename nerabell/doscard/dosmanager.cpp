@@ -428,7 +428,9 @@ uint16_t DOSCardManager::AllocCluster() {
         const uint16_t value = fat_->Get(c);
         if (image_->ErrorState())
             return 0;
-        if (value != 0)
+        // A cluster freed by this operation still holds its old file on the
+        // card until the operation's directory change is there.
+        if (value != 0 || !image_->FreeOnCard(c))
             continue;
         const uint8_t zero[kBlockSize] = {};
         if (!image_->WriteBlock(BlockOfCluster(c), zero, 2))
@@ -533,7 +535,7 @@ uint32_t DOSCardManager::FindFreeEntry() {
 std::unique_ptr<CardFileHandle> DOSCardManager::CreateFile(DeviceFileEntry* record) {
     std::string name, ext;
     const auto shortName = CardShortName(record->name);
-    if (!current_ || !shortName || !SplitShortName(Upper(*shortName), &name, &ext)) {
+    if (!current_ || !shortName || !SplitShortName(FoldCardName(*shortName), &name, &ext)) {
         ReportError(nullptr, kErrBadName);
         return nullptr;
     }

@@ -9,6 +9,32 @@ namespace doscard {
 
 namespace {
 constexpr uint32_t kTextNotFormatted = 261;
+
+uint16_t EntryOf(const uint8_t* table, bool twelve, uint32_t cluster) {
+    if (!twelve)
+        return static_cast<uint16_t>(table[cluster * 2] | (table[cluster * 2 + 1] << 8));
+    const uint8_t* b = table + (cluster / 2) * 3;
+    return cluster % 2 == 0 ? static_cast<uint16_t>(b[0] | ((b[1] & 0x0F) << 8))
+                            : static_cast<uint16_t>((b[1] >> 4) | (b[2] << 4));
+}
+
+void SetEntryOf(uint8_t* table, bool twelve, uint32_t cluster, uint16_t value) {
+    if (!twelve) {
+        table[cluster * 2] = static_cast<uint8_t>(value);
+        table[cluster * 2 + 1] = static_cast<uint8_t>(value >> 8);
+        return;
+    }
+    uint8_t* b = table + (cluster / 2) * 3;
+    if (cluster % 2 == 0) {
+        b[0] = static_cast<uint8_t>(value & 0xFF);
+        b[1] = static_cast<uint8_t>((b[1] & 0xF0) | ((value >> 8) & 0x0F));
+    } else {
+        b[1] = static_cast<uint8_t>((b[1] & 0x0F) | ((value & 0x0F) << 4));
+        b[2] = static_cast<uint8_t>((value >> 4) & 0xFF);
+    }
+}
+
+uint32_t EntriesIn(uint32_t bytes, bool twelve) { return twelve ? bytes / 3 * 2 : bytes / 2; }
 }  // namespace
 
 DWQ2DOS::DWQ2DOS(BlockDevice& device, ReportFn report) : device_(device), report_(std::move(report)) {}
@@ -119,6 +145,7 @@ CacheBlock* DWQ2DOS::GetBlock(uint32_t block, bool noLoad, uint16_t priority) {
                 ReportCardError(result);
                 return nullptr;
             }
+            NoteCard(block, loaded);
         }
         if (i == kCacheSlots) {
             if (pinned_ >= kCacheSlots) {
@@ -126,11 +153,14 @@ CacheBlock* DWQ2DOS::GetBlock(uint32_t block, bool noLoad, uint16_t priority) {
                 return nullptr;
             }
             // A block whose change could not be written back is kept, not lost.
-            if (!FlushBlock(kCacheSlots - 1))
+            const int victim = Evict();
+            if (victim < 0)
                 return nullptr;
             // The evicted block serves the new one: a file written cluster
             // by cluster evicts a block each time.
-            fresh = std::move(slots_[kCacheSlots - 1]);
+            fresh = std::move(slots_[static_cast<size_t>(victim)]);
+            for (size_t k = static_cast<size_t>(victim); k + 1 < kCacheSlots; ++k)
+                slots_[k] = std::move(slots_[k + 1]);
             index_[fresh->block] = nullptr;
             i = kCacheSlots - 1;
         } else {
@@ -202,33 +232,169 @@ bool DWQ2DOS::WriteBlock(uint32_t block, const uint8_t* data, uint16_t priority)
     return true;
 }
 
-bool DWQ2DOS::FlushBlock(size_t slot) {
-    if (slot >= kCacheSlots || !slots_[slot] || !slots_[slot]->dirty)
-        return true;
-    const int32_t result = device_.WriteBlock(slots_[slot]->block, slots_[slot]->data);
+bool DWQ2DOS::Put(uint32_t block, const uint8_t* data) {
+    const int32_t result = device_.WriteBlock(block, data);
     if (result != 0) {
-        // The block stays dirty: its change is not on the card.
         ReportCardError(result);
         return false;
     }
+    NoteCard(block, data);
+    return true;
+}
+
+void DWQ2DOS::NoteCard(uint32_t block, const uint8_t* data) {
+    // Room for two copies: a second one is only found once its first
+    // block has been read.
+    if (!hasGeometry_ || block < 1 || block > 2u * geometry_.fatBlocks)
+        return;
+    if (fatKnown_.size() != 2u * geometry_.fatBlocks + 1) {
+        fatKnown_.assign(2u * geometry_.fatBlocks + 1, false);
+        fatCard_.assign(fatKnown_.size() * kBlockSize, 0);
+    }
+    std::memcpy(fatCard_.data() + static_cast<size_t>(block) * kBlockSize, data, kBlockSize);
+    fatKnown_[block] = true;
+}
+
+bool DWQ2DOS::FreeOnCard(uint32_t cluster) const {
+    if (!hasGeometry_)
+        return true;
+    const bool twelve = geometry_.fatBits == 12;
+    const uint32_t first = twelve ? cluster / 2 * 3 : cluster * 2;
+    const uint32_t last = first + (twelve ? 2 : 1);
+    if (last >= static_cast<uint32_t>(geometry_.fatBlocks) * kBlockSize)
+        return false;
+    for (uint32_t b = 1 + first / kBlockSize; b <= 1 + last / kBlockSize; ++b)
+        if (b >= fatKnown_.size() || !fatKnown_[b])
+            return true;  // never read: the cache's FAT is all there is to go by
+    return EntryOf(fatCard_.data() + kBlockSize, twelve, cluster) == 0;
+}
+
+bool DWQ2DOS::Unreached(uint32_t block) const {
+    if (!hasGeometry_)
+        return true;
+    return block >= FirstDataBlock() && FreeOnCard(block - FirstDataBlock() + 2);
+}
+
+int DWQ2DOS::Evict() {
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t k = kCacheSlots; k-- > pinned_;) {
+            const CacheBlock& c = *slots_[k];
+            if (c.dirty && !Unreached(c.block))
+                continue;
+            return FlushBlock(k) ? static_cast<int>(k) : -1;
+        }
+        // Only blocks the card's entries reach are dirty: the whole change
+        // goes back, in order, before the operation ends.
+        if (pass == 1 || writingBack_) {
+            ReportCardError(2000);
+            return -1;
+        }
+        if (!WriteBack())
+            return -1;
+    }
+    return -1;
+}
+
+bool DWQ2DOS::FlushBlock(size_t slot) {
+    if (slot >= kCacheSlots || !slots_[slot] || !slots_[slot]->dirty)
+        return true;
+    // On failure the block stays dirty: its change is not on the card.
+    if (!Put(slots_[slot]->block, slots_[slot]->data))
+        return false;
     slots_[slot]->dirty = false;
     return true;
 }
 
+bool DWQ2DOS::WriteFat(bool gainsOnly) {
+    const bool twelve = geometry_.fatBits == 12;
+    const uint32_t bytes = static_cast<uint32_t>(geometry_.fatBlocks) * kBlockSize;
+    for (int copy = 0; copy < fatCopies_; ++copy) {
+        const uint32_t first = 1 + static_cast<uint32_t>(copy) * geometry_.fatBlocks;
+        const uint32_t end = first + geometry_.fatBlocks;
+        bool dirty = false;
+        for (uint32_t b = first; b < end; ++b)
+            dirty = dirty || (b < index_.size() && index_[b] && index_[b]->dirty);
+        if (!dirty)
+            continue;
+        // The whole copy at hand: a 12-bit entry may lie across two blocks.
+        for (uint32_t b = first; b < end; ++b)
+            if (!GetBlock(b, false, 0))
+                return false;
+        const auto known = [&](uint32_t b) { return b < fatKnown_.size() && fatKnown_[b]; };
+        const auto card = [&](uint32_t b) { return fatCard_.data() + static_cast<size_t>(b) * kBlockSize; };
+        if (gainsOnly) {
+            std::vector<uint8_t> wanted(bytes), step(bytes);
+            for (uint32_t b = first; b < end; ++b) {
+                const size_t at = static_cast<size_t>(b - first) * kBlockSize;
+                std::memcpy(wanted.data() + at, index_[b]->data, kBlockSize);
+                std::memcpy(step.data() + at, known(b) ? card(b) : index_[b]->data, kBlockSize);
+            }
+            for (uint32_t c = 0, n = EntriesIn(bytes, twelve); c < n; ++c)
+                if (const uint16_t value = EntryOf(wanted.data(), twelve, c); value != 0)
+                    SetEntryOf(step.data(), twelve, c, value);
+            for (uint32_t b = first; b < end; ++b) {
+                const uint8_t* data = step.data() + static_cast<size_t>(b - first) * kBlockSize;
+                if ((!known(b) || std::memcmp(data, card(b), kBlockSize) != 0) && !Put(b, data))
+                    return false;
+            }
+            continue;
+        }
+        for (uint32_t b = first; b < end; ++b) {
+            CacheBlock& c = *index_[b];
+            if (!c.dirty)
+                continue;
+            if ((!known(b) || std::memcmp(c.data, card(b), kBlockSize) != 0) && !Put(b, c.data))
+                return false;
+            c.dirty = false;
+        }
+    }
+    return true;
+}
+
+bool DWQ2DOS::WriteBack() {
+    writingBack_ = true;
+    const bool ok = WriteBackInOrder();
+    writingBack_ = false;
+    return ok;
+}
+
+bool DWQ2DOS::WriteBackInOrder() {
+    std::vector<CacheBlock*> dirty;
+    for (size_t i = 0; i < kCacheSlots && slots_[i]; ++i)
+        if (slots_[i]->dirty)
+            dirty.push_back(slots_[i].get());
+    if (dirty.empty())
+        return true;
+    // In block order: an image file is written front to back.
+    std::sort(dirty.begin(), dirty.end(), [](const CacheBlock* a, const CacheBlock* b) { return a->block < b->block; });
+    const auto put = [this](CacheBlock& c) {
+        if (!Put(c.block, c.data))
+            return false;
+        c.dirty = false;
+        return true;
+    };
+    for (CacheBlock* c : dirty)
+        if (!IsFatBlock(c->block) && Unreached(c->block) && !put(*c))
+            return false;
+    if (hasGeometry_ && !WriteFat(true))
+        return false;
+    for (CacheBlock* c : dirty)
+        if (c->dirty && !IsFatBlock(c->block) && !put(*c))
+            return false;
+    return !hasGeometry_ || WriteFat(false);
+}
+
 bool DWQ2DOS::FlushOne() {
-    for (size_t i = kCacheSlots; i-- > 0;)
-        if (slots_[i] && slots_[i]->dirty) {
-            FlushBlock(i);
+    for (size_t i = 0; i < kCacheSlots && slots_[i]; ++i)
+        if (slots_[i]->dirty) {
+            FlushAll();
             return true;
         }
     return false;
 }
 
 bool DWQ2DOS::FlushAll() {
-    bool ok = true;
-    for (size_t i = 0; i < kCacheSlots && slots_[i]; ++i)
-        ok = FlushBlock(i) && ok;
-    if (!ok)
+    if (!WriteBack())
         return false;
     const int32_t committed = device_.Commit();
     if (committed != 0) {
@@ -245,6 +411,9 @@ bool DWQ2DOS::ReleaseCache() {
     index_.clear();
     used_ = 0;
     pinned_ = 0;
+    // The card may change before it is read again.
+    fatKnown_.clear();
+    fatCard_.clear();
     return ok;
 }
 
@@ -258,13 +427,12 @@ uint16_t FAT::Get(uint32_t cluster) {
         const uint32_t at = (cluster / 2) * 3;
         if (at + 3 > fatBytes || !image_.Read(kBlockSize + at, b, 3, 0))
             return 0;
-        return cluster % 2 == 0 ? static_cast<uint16_t>(b[0] | ((b[1] & 0x0F) << 8))
-                                : static_cast<uint16_t>((b[1] >> 4) | (b[2] << 4));
+        return EntryOf(b, true, cluster % 2);
     }
     const uint32_t at = cluster * 2;
     if (at + 2 > fatBytes || !image_.Read(kBlockSize + at, b, 2, 0))
         return 0;
-    return static_cast<uint16_t>(b[0] | (b[1] << 8));
+    return EntryOf(b, false, 0);
 }
 
 void FAT::Set(uint32_t cluster, uint16_t value) {
@@ -277,21 +445,14 @@ void FAT::Set(uint32_t cluster, uint16_t value) {
         const uint32_t at = (cluster / 2) * 3;
         if (at + 3 > fatBytes || !image_.Read(kBlockSize + at, b, 3, 0))
             return;
-        if (cluster % 2 == 0) {
-            b[0] = static_cast<uint8_t>(value & 0xFF);
-            b[1] = static_cast<uint8_t>((b[1] & 0xF0) | ((value >> 8) & 0x0F));
-        } else {
-            b[1] = static_cast<uint8_t>((b[1] & 0x0F) | ((value & 0x0F) << 4));
-            b[2] = static_cast<uint8_t>((value >> 4) & 0xFF);
-        }
+        SetEntryOf(b, true, cluster % 2, value);
         Store(at, b, 3);
         return;
     }
     const uint32_t at = cluster * 2;
     if (at + 2 > fatBytes)
         return;
-    b[0] = static_cast<uint8_t>(value & 0xFF);
-    b[1] = static_cast<uint8_t>(value >> 8);
+    SetEntryOf(b, false, 0, value);
     Store(at, b, 2);
 }
 

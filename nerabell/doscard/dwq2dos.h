@@ -8,6 +8,13 @@
 // where it was put: file data). A new block when all slots are full takes
 // the last slot, whose block is written back first.
 //
+// Write-back keeps every file that was on the card whole at any moment it
+// stops (a kill, a pulled cable): first the blocks no entry on the card
+// reaches yet (new data and new folder clusters), then the FAT copies with
+// the clusters the card gains, then the directories, then the FAT copies
+// with the clusters it loses; the first failed block stops it. Before the
+// end of an operation only blocks of the first kind leave the cache.
+//
 // Errors go to the owner's report function; the first one sets the error
 // state, which lasts until ClearError (a format) or a new image.
 
@@ -57,11 +64,16 @@ public:
     bool Write(uint32_t address, const uint8_t* source, uint32_t count, uint16_t priority);
     bool WriteBlock(uint32_t block, const uint8_t* data, uint16_t priority);
     bool FlushBlock(size_t slot);
-    // Writes back the dirty block in the highest slot; true when there was one.
+    // Writes back what is dirty (in the order above); true when there was
+    // something to write.
     bool FlushOne();
-    // Writes back every dirty block and commits them on the device; false
-    // when one failed.
+    // Writes back every dirty block in the order above and commits them on
+    // the device; false at the first that failed.
     bool FlushAll();
+    // Whether the card's own FAT, as last read or written, has `cluster`
+    // free: a cluster freed by the operation under way is not, so its old
+    // file stays whole on the card until the directory no longer names it.
+    bool FreeOnCard(uint32_t cluster) const;
     bool ReleaseCache();
 
     // The card's geometry row; on a card that carries a second copy of the
@@ -85,6 +97,19 @@ public:
     int SlotOf(uint32_t block) const;
 
 private:
+    bool IsFatBlock(uint32_t block) const { return hasGeometry_ && block >= 1 && block < RootBlock(); }
+    // A block of a cluster nothing on the card reaches: written at any time.
+    bool Unreached(uint32_t block) const;
+    // Writes one block to the device, noting what the card's FAT now holds.
+    bool Put(uint32_t block, const uint8_t* data);
+    void NoteCard(uint32_t block, const uint8_t* data);
+    // The FAT copies: with `gainsOnly` the entries that become used, else all.
+    bool WriteFat(bool gainsOnly);
+    bool WriteBack();
+    bool WriteBackInOrder();
+    // The slot to free for a new block, its block written back first.
+    int Evict();
+
     BlockDevice& device_;
     ReportFn report_;
     std::array<std::unique_ptr<CacheBlock>, kCacheSlots> slots_{};
@@ -98,6 +123,11 @@ private:
     // By block number: the cached block, or null. Grown to the highest
     // block asked for, which a card of the largest size keeps under kMaxBlocks.
     std::vector<CacheBlock*> index_;
+    // The FAT blocks (both copies' room) as the card holds them, and which
+    // of them are known.
+    std::vector<uint8_t> fatCard_;
+    std::vector<bool> fatKnown_;
+    bool writingBack_ = false;
 };
 
 // The file allocation table: entries of 12 or 16 bits in blocks 1 to F.

@@ -1,81 +1,48 @@
 #include "nerabell/doscard/imagefile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-
-#include "platform/os/stagedfile.h"
 
 namespace doscard {
 
 namespace {
 constexpr int32_t kCardError = 2000;
 constexpr int32_t kWriteProtected = 2004;
+constexpr int32_t kWriteFailed = 2005;
 
-bool AllZero(const uint8_t* p, size_t n) { return n == 0 || (p[0] == 0 && std::memcmp(p, p + 1, n - 1) == 0); }
-
-// Pages of zeros stay holes: most of a card is empty, and what is not
-// written costs nothing to sync.
-bool WriteSparse(int fd, const ImageFile::Bytes& bytes) {
-    constexpr size_t kPage = 4096;
-    size_t at = 0;
-    while (at < bytes.size()) {
-        while (at < bytes.size() && AllZero(bytes.data() + at, std::min(kPage, bytes.size() - at)))
-            at += kPage;
-        at = std::min(at, bytes.size());
-        size_t end = at;
-        while (end < bytes.size() && !AllZero(bytes.data() + end, std::min(kPage, bytes.size() - end)))
-            end += kPage;
-        end = std::min(end, bytes.size());
-        // A short write to a file is a full disk: the next would fail too.
-        const size_t n = end - at;
-        if (n > 0 && ::pwrite(fd, bytes.data() + at, n, static_cast<off_t>(at)) != static_cast<ssize_t>(n))
-            return false;
-        at = end;
-    }
-    return ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
-}
-
-bool Store(const std::string& path, const ImageFile::Bytes& bytes) {
-    os::StagedFile staged(path);
-    if (!staged.Ready())
-        return false;
-    const int fd = ::open(staged.TempPath().c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool written = WriteSparse(fd, bytes);
-    return ::close(fd) == 0 && written && staged.Commit();
-}
+bool InImage(uint32_t block, size_t size) { return (static_cast<uint64_t>(block) + 1) * kBlockSize <= size; }
 }  // namespace
 
 std::unique_ptr<ImageFile> ImageFile::Open(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
         return nullptr;
-    const std::streamoff size = in.tellg();
-    if (size <= 0 || size % 1024 != 0 || size > static_cast<std::streamoff>(kMaxImageK) * 1024)
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size % 1024 != 0 ||
+        st.st_size > static_cast<off_t>(kMaxImageK) * 1024) {
+        ::close(fd);
         return nullptr;
-    ImageFile::Bytes bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
-        return nullptr;
-    return std::unique_ptr<ImageFile>(new ImageFile(path, std::move(bytes)));
+    }
+    return std::unique_ptr<ImageFile>(new ImageFile(fd, static_cast<size_t>(st.st_size)));
 }
 
 std::unique_ptr<ImageFile> ImageFile::Create(const std::string& path, int32_t sizeK) {
     if (sizeK <= 0 || sizeK > kMaxImageK)
         return nullptr;
-    ImageFile::Bytes bytes(static_cast<size_t>(sizeK) * 1024, 0);
-    if (!Store(path, bytes))
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
         return nullptr;
-    return std::unique_ptr<ImageFile>(new ImageFile(path, std::move(bytes)));
+    // Zeros as holes: an empty card costs nothing to write or sync.
+    const auto size = static_cast<off_t>(sizeK) * 1024;
+    if (::ftruncate(fd, 0) != 0 || ::ftruncate(fd, size) != 0 || ::fdatasync(fd) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<ImageFile>(new ImageFile(fd, static_cast<size_t>(size)));
 }
 
-ImageFile::~ImageFile() { Commit(); }
+ImageFile::~ImageFile() { ::close(fd_); }
 
 int32_t ImageFile::Status(CardStatus* status) {
     status->reader = "image";
@@ -88,28 +55,29 @@ int32_t ImageFile::Status(CardStatus* status) {
 }
 
 int32_t ImageFile::ReadBlock(uint32_t block, uint8_t* data) {
-    if ((static_cast<uint64_t>(block) + 1) * kBlockSize > bytes_.size())
+    if (!InImage(block, size_))
         return kCardError;
-    std::memcpy(data, bytes_.data() + static_cast<size_t>(block) * kBlockSize, kBlockSize);
-    return 0;
+    const auto n = ::pread(fd_, data, kBlockSize, static_cast<off_t>(block) * static_cast<off_t>(kBlockSize));
+    return n == static_cast<ssize_t>(kBlockSize) ? 0 : kCardError;
 }
 
 int32_t ImageFile::WriteBlock(uint32_t block, const uint8_t* data) {
     if (protected_)
         return kWriteProtected;
-    if ((static_cast<uint64_t>(block) + 1) * kBlockSize > bytes_.size())
+    if (!InImage(block, size_))
         return kCardError;
-    std::memcpy(bytes_.data() + static_cast<size_t>(block) * kBlockSize, data, kBlockSize);
     dirty_ = true;
-    return 0;
+    // A short write is a full disk (a hole filled): the next would fail too.
+    const auto n = ::pwrite(fd_, data, kBlockSize, static_cast<off_t>(block) * static_cast<off_t>(kBlockSize));
+    return n == static_cast<ssize_t>(kBlockSize) ? 0 : kWriteFailed;
 }
 
 int32_t ImageFile::Clear() {
     if (protected_)
         return kWriteProtected;
-    std::fill(bytes_.begin(), bytes_.end(), 0);
     dirty_ = true;
-    return 0;
+    const auto size = static_cast<off_t>(size_);
+    return ::ftruncate(fd_, 0) == 0 && ::ftruncate(fd_, size) == 0 ? 0 : kWriteFailed;
 }
 
 int32_t ImageFile::SetWriteProtect(bool on) {
@@ -120,8 +88,8 @@ int32_t ImageFile::SetWriteProtect(bool on) {
 int32_t ImageFile::Commit() {
     if (!dirty_)
         return 0;
-    if (!Store(path_, bytes_))
-        return kCardError;
+    if (::fdatasync(fd_) != 0)
+        return kWriteFailed;
     dirty_ = false;
     return 0;
 }

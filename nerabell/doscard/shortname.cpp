@@ -3,6 +3,8 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cerrno>
 
 namespace doscard {
@@ -49,7 +51,27 @@ private:
     iconv_t cd_;
 };
 
+// Capitals by card byte: the small letters of code page 437 whose capital it
+// also holds, as other FAT tools fold them.
+constexpr std::array<uint8_t, 256> kCapitals = [] {
+    std::array<uint8_t, 256> table{};
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = static_cast<uint8_t>(i >= 'a' && i <= 'z' ? i - 'a' + 'A' : i);
+    constexpr std::pair<uint8_t, uint8_t> kPairs[] = {{0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F},
+                                                      {0x87, 0x80}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5},
+                                                      {0xE5, 0xE4}, {0xED, 0xE8}};
+    for (const auto& [small, capital] : kPairs)
+        table[small] = capital;
+    return table;
+}();
+
 }  // namespace
+
+std::string FoldCardName(std::string cardName) {
+    for (char& c : cardName)
+        c = static_cast<char>(kCapitals[static_cast<uint8_t>(c)]);
+    return cardName;
+}
 
 std::string EntryCardName(const uint8_t* entry) {
     std::string name(reinterpret_cast<const char*>(entry), 8);
@@ -64,7 +86,7 @@ std::string EntryCardName(const uint8_t* entry) {
 }
 
 bool EntryNameIs(const uint8_t* entry, const std::string& cardName) {
-    const auto upper = [](uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c; };
+    const auto upper = [](uint8_t c) { return kCapitals[c]; };
     size_t nameLength = 8;
     while (nameLength > 0 && entry[nameLength - 1] == ' ')
         --nameLength;

@@ -19,6 +19,11 @@ std::string EntryCardName(const uint8_t* entry);
 // without building the name: a directory is searched once per file copied.
 bool EntryNameIs(const uint8_t* entry, const std::string& cardName);
 
+// `cardName` in capitals of the card's code page: ASCII letters, and the
+// letters beyond it whose capital the code page holds (0x82 e acute becomes
+// 0x90), so a name never stands twice on a card in two cases.
+std::string FoldCardName(std::string cardName);
+
 // A card name (NAME.EXT) as the user sees it (UTF-8). Bytes no name may
 // hold (control bytes, slashes) become '_', so such a name finds nothing.
 std::string ShownName(const std::string& cardName);

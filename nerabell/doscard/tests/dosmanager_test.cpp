@@ -447,6 +447,33 @@ TEST_F(DosCard, NamesWithTheCardsOwnBytesAreFoundByThem) {
     EXPECT_EQ((List()), (std::vector<std::pair<std::string, uint32_t>>{{"OTHER.CRD", 5}}));
 }
 
+TEST_F(DosCard, ANameStandsOnceWhateverItsCase) {
+    // Small letters beyond ASCII are written as the code page's capitals, so
+    // the second copy replaces the first instead of standing beside it.
+    struct Case {
+        const char* small;
+        const char* capital;
+        const char* field;  // the entry's name bytes
+    };
+    const Case cases[] = {
+        {"caf\xC3\xA9.crd", "CAF\xC3\x89.CRD", "CAF\x90    CRD"},  // e acute: 0x82 -> 0x90
+        {"\xCF\x83x.crd", "\xCE\xA3X.CRD", "\xE4X      CRD"},      // sigma: 0xE5 -> 0xE4, never a deleted mark
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.capital);
+        Make(8);
+        ASSERT_TRUE(Upload(Local(c.small, "first"))) << manager_->ErrorText();
+        ASSERT_TRUE(Upload(Local(c.capital, "second!"))) << manager_->ErrorText();
+        EXPECT_EQ((List()), (std::vector<std::pair<std::string, uint32_t>>{{c.capital, 7}}));
+        EXPECT_EQ(Field(device_->Block(2)), c.field);
+        const std::string out = (std::filesystem::path(dir_.path()) / "out").string();
+        ASSERT_TRUE(Download(c.capital, out));
+        EXPECT_EQ(Slurp(out), "second!");
+        ASSERT_TRUE(manager_->Delete(c.small)) << manager_->ErrorText();
+        EXPECT_TRUE(List().empty());
+    }
+}
+
 TEST_F(DosCard, ADamagedCardIsNotWrittenToAndStillReads) {
     // A.CRD holds clusters 2-4, B.CRD 5-6, the folder DIR cluster 7.
     struct Case {
