@@ -5,11 +5,15 @@
 // Blocks are read and written in place, in the order the file system gives
 // them, and Commit syncs them: an operation costs what it changes, not the
 // card's size, and a program that dies leaves what a card in a reader would
-// keep after a pulled cable. The file is opened through its name, so an
+// keep after a pulled cable. Reads come a run of blocks at a time, and
+// writes to consecutive blocks go out as one: the file then always holds a
+// first part of the writes in their order, never a later one without an
+// earlier one. The file is opened through its name, so an
 // image reached by a symbolic link stays that link, and its mode stays.
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "nerabell/doscard/blockdevice.h"
 
@@ -40,8 +44,17 @@ public:
 
 private:
     ImageFile(int fd, size_t size) : fd_(fd), size_(size) {}
+    // Writes the run of consecutive blocks held back; false when it failed.
+    bool WriteRun();
+
     int fd_;
     size_t size_;
+    // Blocks read ahead: from block readFirst_, readBlocks_ of them.
+    std::vector<uint8_t> read_;
+    uint32_t readFirst_ = 0, readBlocks_ = 0;
+    // Consecutive blocks written, not yet in the file.
+    std::vector<uint8_t> run_;
+    uint32_t runFirst_ = 0;
     bool dirty_ = false;
     bool protected_ = false;
 };

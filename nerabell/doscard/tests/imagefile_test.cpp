@@ -185,6 +185,44 @@ protected:
         {"A.CRD", MtoolsPattern(3000, 1)}, {"B.CRD", MtoolsPattern(700, 2)}, {"C.CRD", MtoolsPattern(5000, 3)}};
 };
 
+TEST(CardImageBlocks, WrittenAndReadBackByteForByte) {
+    // Writes held back in runs and reads served a run at a time: a block
+    // rewritten inside a run, a run longer than one write, a block read
+    // ahead and then written, the last block, all reach the file as written.
+    testsupport::TempDir dir;
+    const std::string path = (dir / "card.img").string();
+    auto image = doscard::ImageFile::Create(path, 1024);
+    ASSERT_TRUE(image);
+    std::string expected(1024 * 1024, '\0');
+    uint8_t block[doscard::kBlockSize], back[doscard::kBlockSize];
+    int step = 0;
+    const auto write = [&](uint32_t b) {
+        std::memset(block, (static_cast<int>(b) * 7 + ++step) & 0xFF, sizeof block);
+        ASSERT_EQ(image->WriteBlock(b, block), 0);
+        expected.replace(static_cast<size_t>(b) * 256, 256, reinterpret_cast<const char*>(block), 256);
+        ASSERT_EQ(image->ReadBlock(b, back), 0);
+        ASSERT_EQ(std::memcmp(back, block, sizeof back), 0) << b;
+    };
+    ASSERT_EQ(image->ReadBlock(3, back), 0);  // blocks 3 on read ahead
+    for (uint32_t b : {0u, 1u, 2u, 1u, 3u, 5u, 4095u})
+        write(b);
+    for (uint32_t b = 700; b < 1300; ++b)
+        write(b);
+    write(4);
+    EXPECT_EQ(image->ReadBlock(4096, back), 2000);
+    ASSERT_EQ(image->Commit(), 0);
+    EXPECT_TRUE(Slurp(path) == expected);
+    // From block 3 on first: those were read ahead before they were written.
+    for (uint32_t i = 0; i < 4096; ++i) {
+        const uint32_t b = (i + 3) % 4096;
+        ASSERT_EQ(image->ReadBlock(b, back), 0);
+        ASSERT_EQ(std::memcmp(back, expected.data() + static_cast<size_t>(b) * 256, sizeof back), 0) << b;
+    }
+    write(6);  // held back, then written when the image closes
+    image.reset();
+    EXPECT_TRUE(Slurp(path) == expected);
+}
+
 TEST_F(CardImageFile, AWriteStoppedAtAnyBlockLeavesEveryFileWhole) {
     struct Case {
         const char* what;
