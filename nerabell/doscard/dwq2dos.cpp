@@ -366,7 +366,8 @@ bool DWQ2DOS::WriteBackInOrder() {
     if (dirty.empty())
         return true;
     // In block order: an image file is written front to back.
-    std::sort(dirty.begin(), dirty.end(), [](const CacheBlock* a, const CacheBlock* b) { return a->block < b->block; });
+    std::sort(dirty.begin(), dirty.end(),
+              [](const CacheBlock* a, const CacheBlock* b) { return a->block < b->block; });
     const auto put = [this](CacheBlock& c) {
         if (!Put(c.block, c.data))
             return false;

@@ -102,7 +102,8 @@ protected:
         return manager.SendFile(local.c_str()) == 1;
     }
     void Restore() const {
-        std::ofstream(image_, std::ios::binary | std::ios::trunc).write(base_.data(), static_cast<std::streamsize>(base_.size()));
+        std::ofstream(image_, std::ios::binary | std::ios::trunc)
+            .write(base_.data(), static_cast<std::streamsize>(base_.size()));
     }
     Allowed Whole() const {
         Allowed allowed;
@@ -113,7 +114,9 @@ protected:
 
     // "" when fsck.fat finds nothing but lost clusters and mtools lists and
     // reads exactly what `allowed` allows; else what differs.
-    std::string Check(const std::string& image, const Allowed& allowed) { return Check(image, Slurp(image), allowed); }
+    std::string Check(const std::string& image, const Allowed& allowed) {
+        return Check(image, Slurp(image), allowed);
+    }
     // The same for a card held in memory (`bytes`), written to `image` when
     // it has to be read.
     std::string Check(const std::string& image, std::string_view bytes, const Allowed& allowed) {
