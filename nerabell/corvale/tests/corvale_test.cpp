@@ -233,6 +233,7 @@ TEST_F(CorvaleTest, ASilentReceiverIsGivenUpAfterThirteenSeconds) {
     model.SetReadTimeout(20);
     EXPECT_EQ(model.Connect(), E_FAIL);
     EXPECT_EQ(model.Link()->ErrorText(), "Communications error");
+    EXPECT_EQ(model.Link()->Port(), nullptr) << "the port is left free for the next model";
     EXPECT_GT(Elapsed(), std::chrono::seconds(13));
     EXPECT_LT(Elapsed(), std::chrono::seconds(20)) << "one pass of the rates more at most";
 }
