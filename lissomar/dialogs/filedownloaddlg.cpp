@@ -249,7 +249,8 @@ void CFileDownloadDlg::ConnectBluetooth() {
     const std::u16string name = com::Utf8ToWide(receiver_->GetText());
     const int index = known_.FindKnownReceiverByName(name);
     if (index < 0)
-        return void(Message(kTextNotInList, kTextConnectionError, owl::MB_OK));
+        return void(owl::MessageBox(this, Text(kTextNotInList) + "\r\n\r\nRun Discovery to find the receiver, then choose it in the list.",
+                                    Text(kTextConnectionError), owl::MB_OK));
     if (index >= static_cast<int>(known_.entries.size()))
         return void(Message(kTextListTooSmall, kTextConnectionError, owl::MB_OK));
     const auto& stored = known_.entries[static_cast<size_t>(index)].address;

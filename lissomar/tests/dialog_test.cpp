@@ -182,6 +182,23 @@ TEST_F(DownloadWindow, AFailedDiscoveryKeepsTheKnownReceiversAndSaysWhy) {
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);
 }
 
+// Connect with no known receiver says what to do about it.
+TEST_F(DownloadWindow, ConnectBeforeDiscoverySaysToRunDiscovery) {
+    Settings(store_).WriteDeviceList(KnownReceivers{});
+    std::string shown;
+    Run([&](CFileDownloadDlg& d) {
+        owl::PushModalStep([&](owl::TWindow& w) {
+            auto& box = dynamic_cast<owl::TDialog&>(w);
+            shown = box.GetDlgItemText(owl::IDC_MESSAGEBOX_TEXT);
+            std::replace(shown.begin(), shown.end(), '\n', ' ');  // as the box wraps it
+            box.PressButton(owl::IDOK);
+        });
+        d.OnBnClickedConnect();
+    });
+    EXPECT_EQ(shown, "Could not find device in list.\r \r Run Discovery to find the receiver, then choose it in the list.");
+    EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+}
+
 // Escape leaves the window as its Close button does, settings kept, as in
 // the suite's other dialogs.
 TEST_F(DownloadWindow, EscapeClosesTheWindowAsCloseDoes) {

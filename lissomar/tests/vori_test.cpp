@@ -82,6 +82,67 @@ TEST(VoriDiscovery, FillsTheRecordWithinItsBounds) {
     EXPECT_EQ(reason, "No Bluetooth adapter is present.");
 }
 
+// The summary names every device in full, addresses most significant byte
+// first, and each service by its table name (empty when unknown).
+TEST(VoriPrintDevices, WritesTheSummaryToStandardOutput) {
+    auto record = std::make_unique<BtDiscoveryRecord>();
+    std::memset(record.get(), 0, sizeof *record);
+    const bluetooth::Address local = *bluetooth::Address::Parse("00:1A:7d:da:71:13");
+    std::copy(local.record.begin(), local.record.end(), record->localAddress);
+    const std::string longName(254, 'L');
+    const char* names[] = {"HvK RX 7", longName.c_str()};
+    const char* addresses[] = {"01:23:45:67:89:ab", "ff:00:10:20:30:40"};
+    for (int i = 0; i < 2; ++i) {
+        BtDeviceEntry& e = record->devices[i];
+        const std::u16string wide = com::Utf8ToWide(names[i]);
+        std::copy(wide.begin(), wide.end(), e.name);
+        const bluetooth::Address a = *bluetooth::Address::Parse(addresses[i]);
+        std::copy(a.record.begin(), a.record.end(), e.address);
+    }
+    for (const uint16_t id : {uint16_t{0x1101}, uint16_t{0x1003}, uint16_t{0x1106}})
+        std::memcpy(record->devices[0].services[record->devices[0].serviceCount++], bluetooth::GuidFromShortUuid(id).data(), 16);
+    record->count = 2;
+
+    ::testing::internal::CaptureStdout();
+    PrintDevices(record.get());
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed,
+              "\r\n\r\n***************\r\nPRINT SUMMARY\r\n***************\r\n\r\n"
+              "Devices Found: 2\r\n"
+              "Local BT Address: 00:1a:7d:da:71:13\r\n\r\n"
+              "Device #0\r\nName: HvK RX 7\r\nAddress: 01:23:45:67:89:ab\r\n"
+              "Service # 0: SerialPortServiceClass_UUID\r\n"
+              "Service # 1: \r\n"
+              "Service # 2: OBEXFileTransferServiceClass_UUID\r\n"
+              "Device #1\r\nName: " +
+                  longName + "\r\nAddress: ff:00:10:20:30:40\r\n");
+}
+
+// The device leaves the system's cache; only a removal that happened is
+// followed by the one-second pause.
+TEST(VoriRemoveDeviceFromCache, ForgetsTheDeviceThenPauses) {
+    SimBackend backend;
+    backend.Install();
+    bluetooth::Device d;
+    d.name = "HvK RX 1";
+    d.address = *bluetooth::Address::Parse("00:11:22:33:44:55");
+    backend.AddDevice(d);
+    os::ManualClock clock;
+    os::Clock* before = os::SetClock(&clock);
+    const auto start = clock.Monotonic();
+
+    RemoveDeviceFromCache(d.address.record.data());
+    EXPECT_EQ(clock.Monotonic() - start, std::chrono::milliseconds(1000));
+    std::string error;
+    EXPECT_FALSE(backend.Forget(d.address, &error)) << "already removed";
+
+    // Not known (any more): no pause.
+    RemoveDeviceFromCache(d.address.record.data());
+    RemoveDeviceFromCache(nullptr);
+    EXPECT_EQ(clock.Monotonic() - start, std::chrono::milliseconds(1000));
+    os::SetClock(before);
+}
+
 TEST(VoriConnection, ConnectsByConnectOrderAndMovesBytes) {
     os::ManualClock clock;
     os::Clock* previous = os::SetClock(&clock);

@@ -168,11 +168,10 @@ int32_t CorComm::ReadBlock(std::string* into, FILE* out, uint32_t n, IProgress* 
     return 1;
 }
 
-int32_t CorComm::ReadPrompt() {
+int32_t CorComm::ReadPrompt(bool silenceAnswers) {
     uint8_t prompt[7];
-    // A prompt that never comes is no answer.
     if (port::PortRead(Port(), prompt, 7) != 7)
-        return 0;
+        return silenceAnswers ? 1 : 0;
     const std::string head(reinterpret_cast<char*>(prompt), 3);
     if (!SameNoCase(head, "COM") || !std::isdigit(prompt[3]))
         return 0;
@@ -207,7 +206,8 @@ int32_t CorComm::ProbeBaud(uint32_t rate) {
         if (b == '\n')
             break;
     }
-    return ReadPrompt();
+    // The "OEM" line is the answer; some firmware sends no prompt after it.
+    return ReadPrompt(true);
 }
 
 int32_t CorComm::FindBaud(uint32_t* rate, SearchGroup* shown) {

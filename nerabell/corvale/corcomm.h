@@ -56,7 +56,9 @@ private:
     int32_t ReadCheckedLine(std::string* line, size_t max);
     // `n` bytes, written to `out` when given.
     int32_t ReadBlock(std::string* into, FILE* out, uint32_t n, IProgress* progress);
-    int32_t ReadPrompt();
+    // `silenceAnswers`: a prompt that never comes (the receiver has answered
+    // already) is a success that leaves the port digit as it was.
+    int32_t ReadPrompt(bool silenceAnswers = false);
     int32_t SetPortBaud(uint32_t rate);
     int32_t ProbeBaud(uint32_t rate);
     class SearchGroup;

@@ -63,6 +63,9 @@ HRESULT CorvaleDevice::Connect() {
         MarkLinkFresh();
         return S_OK;
     }
+    // The port is free for another model at once; the link keeps its error
+    // text and opens the port again when it is next used.
+    raw->ClosePort();
     // The window tells a search the user stopped from one that found nothing.
     return CancelSet() ? E_ABORT : E_FAIL;
 }

@@ -352,10 +352,10 @@ HRESULT DWQ2Device::ShowStatus() {
     return RunUtility(kOpStatus);
 }
 
+// S_FALSE when nothing was left to write back: the window then stops
+// asking for idle time.
 HRESULT DWQ2Device::OnIdle() {
-    if (manager_)
-        manager_->Image()->FlushOne();
-    return S_OK;
+    return manager_ && manager_->Image()->FlushOne() ? S_OK : S_FALSE;
 }
 
 HRESULT DWQ2Device::GetSendTiming(int32_t, double*, double*) { return E_NOTIMPL; }

@@ -119,6 +119,8 @@ std::optional<uint32_t> MicroZComm::QueryFile(const std::string& name, bool* mis
 int32_t MicroZComm::ReceiveXmodem(uint32_t size, const Sink& sink, const std::function<void(uint32_t)>& progress) {
     port::XModem::Options options;
     options.check = port::XModem::Check::Crc16;
+    // The receiver answers 'C' with summed blocks; other senders with the CRC.
+    options.takeSum = true;
     options.size = size;
     options.retries = kRetries + 1;
     options.timeoutMs = ReplyTimeout() * 5;

@@ -29,6 +29,9 @@ constexpr int32_t kTextNotFound = 271;
 constexpr int32_t kTextNoRegister = 272;
 constexpr int32_t kTextNotConnected = 273;
 constexpr int32_t kTextWarning = 1003;
+// What a user can do where the synchronisation service does not exist.
+constexpr const char16_t* kNoSyncAdvice =
+    u"Copy the controller's job files (.sta, .kin) to this PC and convert them with gantrel-job2xml.";
 
 std::u16string Text(int32_t id, const std::string& value = {})
 {
@@ -142,7 +145,7 @@ HRESULT PellionHandDevice::ShowStatus() { return E_NOTIMPL; }
 HRESULT PellionHandDevice::Defragment() { return E_NOTIMPL; }
 HRESULT PellionHandDevice::BeginEnum() { return OldDevices::BeginEnum(); }
 
-void PellionHandDevice::Warn(const std::u16string& message)
+void PellionHandDevice::Warn(const std::u16string& message, const std::u16string& advice)
 {
     IPrompt* prompt = Prompt();
     if (!prompt)
@@ -152,6 +155,8 @@ void PellionHandDevice::Warn(const std::u16string& message)
     prompt->SetIcon(prompt::kIconWarning);
     prompt->SetTitle(com::Bstr(LoadBstr(kTextWarning)).Get());
     prompt->AddText(message.c_str());
+    if (!advice.empty())
+        prompt->AddText(advice.c_str());
     prompt->Run(prompt::kOk);
     prompt->PopPlace();
 }
@@ -161,10 +166,11 @@ HRESULT PellionHandDevice::Connect()
     ClearCancel();
     if (jobs_)
         return S_OK;
-    std::u16string message;
+    std::u16string message, advice;
     com::Ptr<ICePellionJob> jobs;
     if (!RemoteApiPresent(places_)) {
         message = Text(kTextNoSync);
+        advice = kNoSyncAdvice;
     } else if (FAILED(CreateJobAccess(&jobs))) {
         // Not registered: the job filter is taken only from this library's
         // own folder, never from wherever a bare name would lead.
@@ -190,7 +196,7 @@ HRESULT PellionHandDevice::Connect()
         message = Text(kTextNotConnected);
     }
     if (!jobs) {
-        Warn(message);
+        Warn(message, advice);
         return E_ABORT;
     }
     jobs_ = std::move(jobs);

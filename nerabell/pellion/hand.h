@@ -72,7 +72,7 @@ public:
     static constexpr const char16_t* kJobFolder = u"\\My Documents\\Travek Pellion\\";
 
 private:
-    void Warn(const std::u16string& message);
+    void Warn(const std::u16string& message, const std::u16string& advice = {});
 
     int32_t nameId_, filterId_, iconId_;
     JobAccessPlaces places_;

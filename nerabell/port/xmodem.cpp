@@ -193,7 +193,7 @@ int64_t XModem::MakeBlock(const Source& source, uint8_t number, Check check, std
     }
     if (n == 0) return 0;
     std::fill(data + n, data + size, options_.pad);
-    (*block)[0] = size == 1024 ? kStx : kSoh;
+    (*block)[0] = size == 1024 && !options_.longSoh ? kStx : kSoh;
     (*block)[1] = number;
     (*block)[2] = static_cast<uint8_t>(~number);
     if (check == Check::Crc16) {
@@ -250,28 +250,55 @@ namespace {
 enum BlockOutcome { kKept, kRepeat, kDamaged, kBad, kOutOfOrder, kSinkRefused, kLinkBroken };
 }
 
+bool XModem::Fits(const std::vector<uint8_t>& bytes, const Form& form) {
+    if (bytes[1] != static_cast<uint8_t>(~bytes[0])) return false;
+    const uint8_t* data = bytes.data() + 2;
+    const uint8_t* sent = data + form.size;
+    if (form.check == Check::Sum8) return sent[0] == checksum::Sum8(data, form.size);
+    const uint16_t crc = checksum::Crc16Xmodem(data, form.size);
+    return sent[0] == static_cast<uint8_t>(crc >> 8) && sent[1] == static_cast<uint8_t>(crc);
+}
+
 // Reads the rest of a block that began with `first`; `expected` is the next
 // number, `last` the number of the block kept before (-1 before the first).
 int XModem::ReadBlock(int first, uint8_t expected, int last, const Sink& sink) {
-    const size_t size = first == kStx ? 1024 : 128;
-    const size_t checkBytes = options_.check == Check::Crc16 ? 2 : 1;
-    std::vector<uint8_t> bytes(2 + size + checkBytes);
-    for (auto& b : bytes) {
-        int c = Byte(std::min(kQuietMs, options_.timeoutMs));
+    // The forms the block may take, shortest first. A shorter one is taken
+    // when its check fits and nothing follows (its sender awaits the answer).
+    std::vector<Form> forms;
+    for (size_t size : {size_t{128}, size_t{1024}}) {
+        if (size == 128 ? first != kSoh : first != kStx && !options_.longSoh) continue;
+        if (options_.check == Check::Sum8 || options_.takeSum) forms.push_back({size, Check::Sum8});
+        if (options_.check == Check::Crc16) forms.push_back({size, Check::Crc16});
+    }
+    auto length = [](const Form& f) { return 2 + f.size + (f.check == Check::Crc16 ? 2 : 1); };
+    std::vector<uint8_t> bytes;
+    Form form{};
+    for (size_t f = 0;;) {
+        int c = kNothing;
+        if (bytes.size() == length(forms[f])) {
+            const bool fits = Fits(bytes, forms[f]);
+            if (f + 1 == forms.size()) {
+                if (!fits) return kDamaged;
+                form = forms[f];
+                break;
+            }
+            if (fits) {
+                c = Byte(kSliceMs);
+                if (c == kNothing) {
+                    form = forms[f];
+                    break;
+                }
+            }
+            ++f;
+        }
+        if (c == kNothing) c = Byte(std::min(kQuietMs, options_.timeoutMs));
         if (c == kBroken) return kLinkBroken;
         if (c == kNothing) return kBad;
-        b = static_cast<uint8_t>(c);
+        bytes.push_back(static_cast<uint8_t>(c));
     }
+    const size_t size = form.size;
     const uint8_t number = bytes[0];
-    if (bytes[1] != static_cast<uint8_t>(~number)) return kDamaged;
     const uint8_t* data = bytes.data() + 2;
-    const uint8_t* sent = data + size;
-    if (options_.check == Check::Crc16) {
-        uint16_t crc = checksum::Crc16Xmodem(data, size);
-        if (sent[0] != static_cast<uint8_t>(crc >> 8) || sent[1] != static_cast<uint8_t>(crc)) return kDamaged;
-    } else if (sent[0] != checksum::Sum8(data, size)) {
-        return kDamaged;
-    }
     if (number != expected) return number == last ? kRepeat : kOutOfOrder;
 
     size_t n = size;

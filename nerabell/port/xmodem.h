@@ -49,6 +49,14 @@ public:
         // Receive: the file's size when known; bytes beyond it (the padding
         // of the last block) are not given to the sink. -1: unknown.
         int64_t size = -1;
+        // Both ways: SOH blocks carry 1024 bytes as STX ones do (a collector's
+        // dialect). Received, a 128-byte SOH block is still taken when its
+        // check fits and the line then falls quiet.
+        bool longSoh = false;
+        // Receive with the CRC asked for: a block that carries the 8-bit sum
+        // instead is taken when the sum fits and the line then falls quiet
+        // (instruments that answer 'C' with summed blocks).
+        bool takeSum = false;
     };
 
     // Takes the bytes of one good block; false when they could not be kept.
@@ -120,6 +128,11 @@ private:
     int SendBlock(const std::vector<uint8_t>& block, const std::function<void()>& whileChecked);
     int SendEnd();
     int ReadBlock(int first, uint8_t expected, int last, const Sink& sink);
+    struct Form {
+        size_t size;
+        Check check;
+    };
+    static bool Fits(const std::vector<uint8_t>& bytes, const Form& form);
 
     Options options_;
     PortHandle port_ = nullptr;

@@ -143,6 +143,7 @@ port::XModem::Options PComms::TransferOptions() const {
     o.check = port::XModem::Check::Crc16;
     o.blockSize = 1024;
     o.pad = 0;
+    o.longSoh = true;
     o.retries = retryCount_;
     o.timeoutMs = kReadTimeoutMs;
     return o;

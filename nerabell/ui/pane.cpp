@@ -59,7 +59,7 @@ ImportExporterInsert::ImportExporterInsert(ImportExporter& window, Kind kind)
     label_ = new owl::TStatic(this, 4715, "Path:", 0, 0, 40, kPathH);
     path_ = new owl::TStatic(this, 4705, "", 0, 0, 100, kPathH);
     list_ = new owl::TListView(this, 4703, 0, 0, 100, 100);
-    list_->SetViewStyle(owl::TListView::Details);
+    list_->SetViewStyle(owl::TListView::List);
     list_->InsertColumn(0, LoadText(3095), kNameColumnW);
     list_->InsertColumn(1, LoadText(3096), 70, true);
     list_->InsertColumn(2, LoadText(3097), 70);
@@ -191,13 +191,18 @@ void ImportExporterInsert::EvSize(unsigned sizeType, const owl::TSize& size)
     path_->MoveWindow(40 + kGap, top + 2, std::max(10, size.cx - 40 - kGap), kPathH);
     top += kPathH + kGap;
     list_->MoveWindow(0, top, size.cx, std::max(10, size.cy - top));
-    // The name column takes what the others leave, so that a wider window
-    // shows long names (and the "not connected" line) whole.
+    FitNameColumn(size.cx);
+}
+
+// The name column takes what the others leave, so that a wider window shows
+// long names (and the "not connected" line) whole.
+void ImportExporterInsert::FitNameColumn(int width)
+{
     if (auto* list = dynamic_cast<wxListCtrl*>(list_->GetHandle()); list && list->GetColumnCount() == 5) {
         int others = 0;
         for (int c = 1; c < 5; ++c)
             others += list->GetColumnWidth(c);
-        list->SetColumnWidth(0, std::max(kNameColumnW, size.cx - others - kScrollBarW));
+        list->SetColumnWidth(0, std::max(kNameColumnW, width - others - kScrollBarW));
     }
 }
 
@@ -659,6 +664,12 @@ void ImportExporterInsert::EnablePane(bool enable)
 
 void ImportExporterInsert::EvTimer(unsigned timerId) { transfer_.UpdateEstimate(static_cast<int>(timerId)); }
 
+bool ImportExporterInsert::IdleAction(long idleCount)
+{
+    const bool more = stack_.Idle();
+    return owl::TWindow::IdleAction(idleCount) || more;
+}
+
 owl::TResult ImportExporterInsert::EvCommand(unsigned id, owl::HWND control, unsigned notifyCode)
 {
     switch (id) {
@@ -674,6 +685,8 @@ owl::TResult ImportExporterInsert::EvCommand(unsigned id, owl::HWND control, uns
             return 0;
         case kCmDetails:
             list_->SetViewStyle(owl::TListView::Details);
+            if (GetHandle())
+                FitNameColumn(GetHandle()->GetClientSize().x);
             FillList();
             return 0;
         case kCmDelete:

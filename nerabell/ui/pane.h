@@ -77,6 +77,8 @@ protected:
     void SetupWindow() override;
     void EvSize(unsigned sizeType, const owl::TSize& size) override;
     void EvTimer(unsigned timerId) override;
+    // The idle work of the shown directories, one object per call.
+    bool IdleAction(long idleCount) override;
     owl::TResult EvCommand(unsigned id, owl::HWND control, unsigned notifyCode) override;
     bool EvCommandEnable(owl::TCommandEnabler& ce) override;
     bool PaintsItself() const override { return false; }
@@ -89,6 +91,7 @@ private:
     void Rename(int row, const std::string& text);
     void ShowContextMenu(const owl::TPoint& screenPoint);
     bool TopAllows(int32_t flag) const;
+    void FitNameColumn(int width);
 
     ImportExporter& window_;
     Kind kind_;

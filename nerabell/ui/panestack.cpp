@@ -10,6 +10,7 @@ std::optional<std::string> DirectoryStack::Push(IDirectoryInfo* directory)
         return "The folder is " + std::to_string(kMaxStackEntries) +
                " levels deep, the most a pane can open. Open a folder nearer the top.";
     entries_.push_back(com::Ptr<IDirectoryInfo>::Share(directory));
+    idle_.Register(directory);
     return std::nullopt;
 }
 
@@ -19,6 +20,7 @@ com::Ptr<IDirectoryInfo> DirectoryStack::Pop()
         return {};
     auto top = std::move(entries_.back());
     entries_.pop_back();
+    idle_.Unregister(top.Get());
     return top;
 }
 

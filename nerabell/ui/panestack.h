@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "nerabell/core/interfaces.h"
+#include "nerabell/ui/idlering.h"
 #include "platform/com/ptr.h"
 
 namespace nerabell {
@@ -22,11 +23,18 @@ public:
     IDirectoryInfo* At(size_t index) const { return index < entries_.size() ? entries_[index].Get() : nullptr; }
     IDirectoryInfo* Top() const { return entries_.empty() ? nullptr : entries_.back().Get(); }
 
-    // Keeps a reference. A full stack refuses with a message for the user.
+    // Keeps a reference and registers the entry's idle work. A full stack
+    // refuses with a message for the user.
     std::optional<std::string> Push(IDirectoryInfo* directory);
     // The reference the stack held, or none when it is empty.
     com::Ptr<IDirectoryInfo> Pop();
-    void Clear() { entries_.clear(); }
+    void Clear()
+    {
+        idle_.Clear();
+        entries_.clear();
+    }
+    // The idle work of the next entry that has some (`IdleRing::Idle`).
+    bool Idle() { return idle_.Idle(); }
 
     // "\" and each entry's name from the root to the top; E_FAIL when empty,
     // E_INVALIDARG for a null out.
@@ -34,6 +42,7 @@ public:
 
 private:
     std::vector<com::Ptr<IDirectoryInfo>> entries_;
+    IdleRing idle_;
 };
 
 // A message saying why a pane path is refused, or none.

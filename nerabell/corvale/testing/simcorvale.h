@@ -23,6 +23,7 @@ public:
         bool card = true;
         std::string logging;       // the file being logged to, if any
         bool promptAfterDump = true;
+        bool promptAfterVersion = true;
         size_t dumpCut = std::string::npos;  // bytes of a file sent before falling silent
         size_t listingCut = std::string::npos;  // bytes of the DIR reply sent before falling silent
         int portDigit = 1;

@@ -172,16 +172,20 @@ TEST_F(CorvaleTest, SpeedSearchFindsTheReceiverAndSwitchesIt) {
         const char* what;
         uint32_t receiverAt;
         const char* portCommand;  // null: none
+        bool promptAfterVersion = true;
     };
     const Case cases[] = {
         {"already at 9600", 9600, nullptr},
         {"at 115200", 115200, "COM1 9600,n,8,1,n,off,on"},
         {"at 2400", 2400, "COM1 9600,n,8,1,n,off,on"},
+        {"at 9600, no prompt after its version", 9600, nullptr, false},
+        {"at 115200, no prompt after its version", 115200, "COM1 9600,n,8,1,n,off,on", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SimCorvale::Setup setup;
         setup.options = SimCorvale::AtSpeed(c.receiverAt);
+        setup.promptAfterVersion = c.promptAfterVersion;
         SimCorvale& sim = StartSim(setup);
         sim.AddFile("A.PDC", "abc");
         CorvaleDevice& model = Model();
@@ -229,6 +233,7 @@ TEST_F(CorvaleTest, ASilentReceiverIsGivenUpAfterThirteenSeconds) {
     model.SetReadTimeout(20);
     EXPECT_EQ(model.Connect(), E_FAIL);
     EXPECT_EQ(model.Link()->ErrorText(), "Communications error");
+    EXPECT_EQ(model.Link()->Port(), nullptr) << "the port is left free for the next model";
     EXPECT_GT(Elapsed(), std::chrono::seconds(13));
     EXPECT_LT(Elapsed(), std::chrono::seconds(20)) << "one pass of the rates more at most";
 }

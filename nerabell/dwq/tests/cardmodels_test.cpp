@@ -361,6 +361,8 @@ TEST_F(CardModels, Dwq2DosCardOperations) {
     sim_->ResetCounts();
     EXPECT_EQ(model.OnIdle(), S_OK);
     EXPECT_EQ(sim_->Count("BLK"), 1);
+    EXPECT_EQ(model.OnIdle(), S_FALSE);  // nothing is left to write back
+    EXPECT_EQ(sim_->Count("BLK"), 1);
     EXPECT_EQ(model.DeleteAll(), S_OK);
     EXPECT_TRUE(Children(model).empty());
     EXPECT_EQ(model.Disconnect(), S_OK);

@@ -124,6 +124,11 @@ char SimHlq::LastRequest() const {
     return lastRequest_;
 }
 
+void SimHlq::SetSumOnCrcRequest(bool on) {
+    std::lock_guard lock(StateMutex());
+    sumOnCrc_ = on;
+}
+
 void SimHlq::SetBadChecks(int perBlock) {
     std::lock_guard lock(StateMutex());
     badChecks_ = perBlock;
@@ -311,11 +316,12 @@ void SimHlq::SendXmodem(const std::string& bytes) {
     }
     if (!request)
         return;
+    bool crc = *request == 'C';
     {
         std::lock_guard lock(StateMutex());
         lastRequest_ = static_cast<char>(*request);
+        crc = crc && !sumOnCrc_;
     }
-    const bool crc = *request == 'C';
     uint8_t number = 1;
     for (size_t at = 0; at < bytes.size(); at += 128, ++number) {
         std::string data = bytes.substr(at, 128);

@@ -42,6 +42,8 @@ public:
     // Makes each XMODEM block's check fail this many times in a row
     // before it is sent right.
     void SetBadChecks(int perBlock);
+    // Answers a 'C' with blocks checked by the 8-bit sum, as the receiver does.
+    void SetSumOnCrcRequest(bool on);
     // Puts ACK and NAK bytes into every reply line (before and inside it).
     void SetControlBytesInReplies(bool on);
 
@@ -70,6 +72,7 @@ private:
     std::vector<std::pair<uint32_t, uint32_t>> hostReads_;
     char lastRequest_ = 0;
     int badChecks_ = 0;
+    bool sumOnCrc_ = false;
     bool controlBytes_ = false;
     uint32_t nextAddress_ = 0x10000;
 };

@@ -175,6 +175,31 @@ TEST_F(MicroZTest, PlainFilesAreCopiedOneToOne) {
     EXPECT_EQ(Read(Path("o")), "x");
 }
 
+// Asked for the CRC, the receiver may send its blocks with the 8-bit sum;
+// either form is taken, a bad check of either refused.
+TEST_F(MicroZTest, BlocksCheckedBySumOrCrcAnswerTheCrcRequest) {
+    for (const bool sum : {true, false}) {
+        SCOPED_TRACE(sum ? "8-bit sums" : "CRC-16");
+        SimHlq& sim = StartSim(Kind::PlainFiles, 9600, 9600);
+        UseManualClock();
+        std::string bytes(1000, '\0');
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>(i * 29 + 3);
+        sim.AddFile("RSITEA98.123", bytes);
+        sim.SetSumOnCrcRequest(sum);
+        sim.SetBadChecks(2);
+        Comm();
+        const std::vector<DeviceFileEntry> list = List();
+        ASSERT_EQ(list.size(), 1u);
+        ASSERT_TRUE(Download(list[0], Path("r"))) << comm_->ErrorText();
+        EXPECT_EQ(sim.LastRequest(), 'C');
+        EXPECT_EQ(Read(Path("r")), bytes);
+        comm_.reset();
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(MicroZTest, DeleteAndClearRemoveWhatTheReceiverHolds) {
     SimHlq& sim = StartSim(Kind::Series, 9600, 9600);
     UseManualClock();

@@ -79,12 +79,14 @@ TEST_F(HandTest, FailedConnectionsWarnWithTheirReason)
         std::string path;
         bool registered, besides, connected;
         const char* message;
+        const char* advice = nullptr;  // a second line saying what to do
     };
     const std::string sync = (dir_ / "sync").string();
     const Case cases[] = {
         {"no synchronisation service", "/nonexistent", true, true, true,
          "ActiveSync software was not detected.  ActiveSync must be installed to be able to download files from the "
-         "Pellion Controller."},
+         "Pellion Controller.",
+         "Copy the controller's job files (.sta, .kin) to this PC and convert them with gantrel-job2xml."},
         {"no job filter anywhere", sync, false, false, true,
          "Gantrel.dll not found.  Please use the \"repair\" function in the application installation to recover this "
          "file."},
@@ -104,6 +106,9 @@ TEST_F(HandTest, FailedConnectionsWarnWithTheirReason)
         const std::vector<std::string> shown(log.begin() + static_cast<long>(before), log.end());
         EXPECT_NE(std::find(shown.begin(), shown.end(), "SetTitle Warning"), shown.end());
         EXPECT_NE(std::find(shown.begin(), shown.end(), std::string("AddText ") + c.message), shown.end());
+        if (c.advice) {
+            EXPECT_NE(std::find(shown.begin(), shown.end(), std::string("AddText ") + c.advice), shown.end());
+        }
     }
 }
 

@@ -89,7 +89,8 @@ void TamselSim::SendFileTo(const std::string& name) {
         return;
     }
     port::XModem::Options o;
-    o.blockSize = setup_.smallBlocks ? 128 : 1024;
+    o.blockSize = 1024;
+    o.longSoh = !setup_.standardBlocks;
     o.pad = 0;
     o.timeoutMs = kTransferWaitMs;
     Link link(this, o);
@@ -111,6 +112,7 @@ void TamselSim::ReceiveFileFrom(const std::string& name, long size) {
     port::XModem::Options o;
     o.check = setup_.askSum ? port::XModem::Check::Sum8 : port::XModem::Check::Crc16;
     o.size = size;
+    o.longSoh = true;
     o.timeoutMs = kTransferWaitMs;
     Link link(this, o);
     std::string bytes;

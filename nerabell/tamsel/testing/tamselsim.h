@@ -1,8 +1,8 @@
 #pragma once
 // A simulated Tamsel collector on a pseudo-terminal, written from the
 // collector's command table: CR LF wake-ups answered "OK", DIR by mask, and
-// files moved by XMODEM with 1024-byte blocks (through the library's
-// engine on the instrument's side). Files live in the base's file list
+// files moved by XMODEM in the collector's form, SOH followed by 1024 data
+// bytes (through the library's engine on the instrument's side). Files live in the base's file list
 // under their names with extension; a RAW file's listing text and date
 // are set with SetRawInfo.
 
@@ -16,8 +16,8 @@ class TamselSim : public serial::testing::SimInstrument {
 public:
     struct Setup {
         Options options;
-        // Send blocks of 128 bytes (SOH) instead of 1024 (STX).
-        bool smallBlocks = false;
+        // Send standard 1024-byte blocks (STX) instead of the collector's SOH ones.
+        bool standardBlocks = false;
         // Ask for the 8-bit sum instead of the CRC when receiving.
         bool askSum = false;
     };

@@ -193,15 +193,17 @@ TEST_F(TamselLink, ARawFileWithoutItsHeadIsRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(sim.Heard(), "");
 }
 
-TEST_F(TamselLink, StandardBlocksOfBothSizesAndChecks) {
+// The collector marks its 1024-byte blocks with SOH both ways; standard
+// STX blocks are taken as well.
+TEST_F(TamselLink, CollectorBlocksBothWaysAndStandardOnes) {
     struct Case {
         const char* what;
-        bool smallBlocks, askSum;
-    } cases[] = {{"1024-byte STX blocks, CRC", false, false}, {"128-byte SOH blocks, sum", true, true}};
+        bool standardBlocks, askSum;
+    } cases[] = {{"the collector's 1024-byte SOH blocks, CRC", false, false}, {"standard 1024-byte STX blocks, sum", true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TamselSim::Setup setup;
-        setup.smallBlocks = c.smallBlocks;
+        setup.standardBlocks = c.standardBlocks;
         setup.askSum = c.askSum;
         TamselSim& sim = Start(setup);
         const std::string bytes = testsupport::RandomBytes(4000, 6);
@@ -213,6 +215,19 @@ TEST_F(TamselLink, StandardBlocksOfBothSizesAndChecks) {
         sim.WaitQuiet();
         ASSERT_TRUE(sim.FindFile("B.XFM"));
         EXPECT_TRUE(sim.FindFile("B.XFM")->bytes == bytes);
+        // Four blocks of SOH, number, complement, 1024 bytes and the check.
+        const std::string heard = sim.Heard();
+        const std::string announce = "receivexmodem\tB.XFM 4000\r\n";
+        const size_t at = heard.find(announce);
+        ASSERT_NE(at, std::string::npos);
+        const size_t blockBytes = 3 + 1024 + (c.askSum ? 1 : 2);
+        for (size_t i = 0; i < 4; ++i) {
+            const size_t start = at + announce.size() + i * blockBytes;
+            ASSERT_LT(start + 2, heard.size());
+            const std::string head = {'\x01', static_cast<char>(i + 1), static_cast<char>(~(i + 1))};
+            EXPECT_EQ(heard.substr(start, 3), head) << i;
+        }
+        EXPECT_EQ(heard[at + announce.size() + 4 * blockBytes], '\x04');
         protocol_.reset();
     }
 }

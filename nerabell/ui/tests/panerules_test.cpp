@@ -181,6 +181,82 @@ TEST(PaneStack, HoldsFiftyEntriesAndNamesItsPath)
     EXPECT_EQ(folders[0].refs, 1u);
 }
 
+// A directory with idle work, counting its calls.
+class IdleFolder final : public fakes::DirectoryBase<IDirectoryInfo>, public IIdle {
+public:
+    HRESULT QueryInterface(REFIID riid, void** object) override
+    {
+        *object = nullptr;
+        if (riid == IID_IIdle)
+            *object = static_cast<IIdle*>(this);
+        else if (riid == IID_IUnknown || riid == IID_ISystemInfo || riid == IID_IDirectoryInfo)
+            *object = static_cast<IDirectoryInfo*>(this);
+        else
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT GetFlags(int32_t* f) override { return *f = 0, S_OK; }
+    HRESULT Copy(ISystemInfo*) override { return E_NOTIMPL; }
+    HRESULT OnIdle() override
+    {
+        ++calls;
+        log->push_back(name);
+        return work > 0 ? (--work, S_OK) : S_FALSE;
+    }
+    ULONG refs = 1;
+    int calls = 0;
+    int work = 0;
+    std::vector<std::string>* log = nullptr;
+};
+
+// Entries with idle work join the ring as they are pushed and leave it as
+// they are popped; each idle call runs one of them, and the calls stop
+// after a round in which none had work.
+TEST(PaneStack, EntriesWithIdleWorkRunOneAtATime)
+{
+    std::vector<std::string> log;
+    IdleFolder a, b;
+    a.name = "a";
+    b.name = "b";
+    a.log = b.log = &log;
+    fakes::Directory plain;
+    DirectoryStack stack;
+    EXPECT_FALSE(stack.Idle());  // nothing registered
+    ASSERT_FALSE(stack.Push(&plain));
+    ASSERT_FALSE(stack.Push(&a));
+    ASSERT_FALSE(stack.Push(&b));
+    a.work = 2;
+    std::vector<bool> more;
+    for (int i = 0; i < 7; ++i)
+        more.push_back(stack.Idle());
+    // Each new entry goes just after the cursor: b, then a, then the head.
+    EXPECT_EQ(log, (std::vector<std::string>{"b", "a", "b", "a", "b"}));
+    EXPECT_EQ(more, (std::vector<bool>{true, true, true, true, true, true, true}));
+    // A round with no work done ends the calls.
+    log.clear();
+    a.work = 0;
+    more.clear();
+    for (int i = 0; i < 2; ++i)
+        more.push_back(stack.Idle());
+    EXPECT_EQ(more, (std::vector<bool>{true, false}));
+
+    stack.Pop();  // b leaves the ring and is released
+    EXPECT_EQ(b.refs, 1u);
+    log.clear();
+    for (int i = 0; i < 4; ++i)
+        stack.Idle();
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "a"}));
+    stack.Clear();
+    EXPECT_EQ(a.refs, 1u);
+    EXPECT_EQ(plain.refs, 1u);
+    log.clear();
+    EXPECT_FALSE(stack.Idle());
+    EXPECT_TRUE(log.empty());
+}
+
 TEST(PaneStack, PathComponents)
 {
     using V = std::vector<std::u16string>;

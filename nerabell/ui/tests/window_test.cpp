@@ -107,6 +107,8 @@ TEST_F(DownloadUpload, ShowsBothTreesFiltersAndDownloadsFromTheInstrument)
         frameDisabled = !frame_.GetHandle()->IsEnabled();
         ASSERT_TRUE(owl::uitest::WaitUntil([&] { return win.Loaded(); }, "the panes to be loaded"));
         localRows = win.LocalPane().RowNames();
+        EXPECT_EQ(win.LocalPane().List().GetViewStyle(), owl::TListView::List);
+        EXPECT_EQ(win.DevicePane().List().GetViewStyle(), owl::TListView::List);
         EXPECT_EQ(win.LocalPane().PathText(), (data_ / "data").string());
         ASSERT_TRUE(owl::uitest::WaitUntilPainted(win));
         owl::uitest::Screenshot(win, owl::uitest::ScreenshotPath("download-upload-open.png"));
@@ -190,6 +192,7 @@ TEST_F(DownloadUpload, TheWindowGrowsAndItsPanesWithIt)
     owl::PushModalStep([&](owl::TWindow& w) {
         auto& win = dynamic_cast<ImportExporter&>(w);
         ASSERT_TRUE(owl::uitest::WaitUntil([&] { return win.Loaded(); }, "the panes to be loaded"));
+        win.LocalPane().SendMessage(owl::WM_COMMAND, 4709);  // the details view has the columns
         before = look(win);
         win.GetHandle()->SetClientSize(1240, 640);
         ASSERT_TRUE(owl::uitest::WaitUntil([&] { return look(win).pane.x > before.pane.x; }, "the panes to grow"));

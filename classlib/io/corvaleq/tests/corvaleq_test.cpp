@@ -151,11 +151,8 @@ class CorvaleQTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (testsupport::sharedDataRoot().empty())
-            GTEST_SKIP() << "real data not present";
-        path_ = testsupport::sharedDataRoot() / kOemv;
-        if (!std::filesystem::exists(path_))
-            GTEST_SKIP() << "real data not present";
+        ORBELLE_REAL_DATA(path, kOemv);
+        path_ = path;
         real_ = payload(path_);
     }
     std::string file(const Layout& l, const char* name = "data.cq")

@@ -99,9 +99,8 @@ class QuintabeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        path_ = testsupport::sharedDataRoot() / kOem3;
-        if (testsupport::sharedDataRoot().empty() || !std::filesystem::exists(path_))
-            GTEST_SKIP() << "real data not present";
+        ORBELLE_REAL_DATA(path, kOem3);
+        path_ = path;
         real_ = logsOf(path_);
         NVavUzodRcvr plain(NString(path_.c_str()), 1, 1);
         first_ = plain.header.firstEpoch;
