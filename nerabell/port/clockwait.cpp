@@ -96,7 +96,7 @@ bool PortReadByteWithin(PortHandle handle, uint8_t* byte, int32_t ms) {
 int32_t PortWriteWithin(PortHandle handle, const uint8_t* data, int32_t length, int32_t ms,
                         const std::function<bool()>& stop) {
     os::Clock& clock = os::CurrentClock();
-    const auto until = clock.Monotonic() + Millis(std::max(0, ms));
+    auto until = clock.Monotonic() + Millis(std::max(0, ms));
     int32_t done = 0;
     while (done < length) {
         // While nothing is queued the bytes go straight to the device as it
@@ -110,6 +110,10 @@ int32_t PortWriteWithin(PortHandle handle, const uint8_t* data, int32_t length, 
         done += n;
         if (done == length)
             break;
+        // A slow line takes a long write only in its own time: the bound is
+        // on a line that stops taking bytes, not on the whole write.
+        if (n > 0)
+            until = clock.Monotonic() + Millis(std::max(0, ms));
         const auto left = std::chrono::duration_cast<Millis>(until - clock.Monotonic());
         if (left.count() <= 0 || (stop && stop()))
             break;

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/uio.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -483,6 +484,16 @@ long WriteStraight(ComPortSlot& slot, const uint8_t* data, int32_t length) {
     return slot.link->WriteNow(data, static_cast<size_t>(length));
 }
 
+// What was queued goes unsent: the ring (its owner resets on the mark) and
+// the device's queue.
+void DropOutput(ComPortSlot& slot) {
+    std::lock_guard lock(slot.txMutex);
+    slot.tx.writeIndex = 0;
+    slot.tx.flushed = true;
+    slot.writeWake.Signal();
+    ::tcflush(slot.link->Fd(), TCOFLUSH);
+}
+
 template <class F>
 int32_t WithSlot(ComPortHandle handle, F f) {
     int32_t code = Find(handle);
@@ -778,10 +789,7 @@ int32_t ComPortFlushRx(ComPortHandle handle) {
 
 int32_t ComPortFlushTx(ComPortHandle handle) {
     return WithSlot(handle, [](ComPortSlot& slot) -> int32_t {
-        std::lock_guard lock(slot.txMutex);
-        slot.tx.writeIndex = 0;
-        slot.tx.flushed = true;
-        slot.writeWake.Signal();
+        DropOutput(slot);
         return kComOk;
     });
 }
@@ -799,15 +807,21 @@ int32_t ComPortSettleMs(int32_t baud) {
 }
 
 namespace {
-// Line time of what was written and has not left yet: the send ring and the
-// device's own queue, ten bits a byte.
+uint32_t Unsent(ComPortSlot& slot) {
+    return slot.tx.Used() + static_cast<uint32_t>(std::max(0, slot.link->OutputCount()));
+}
+
+// Line time of what was written and has not left yet, ten bits a byte.
 int64_t QueuedLineMs(ComPortSlot& slot) {
     const uint32_t baud = slot.link->Device().Settings().baud;
-    const int out = slot.link->OutputCount();
-    const uint64_t bytes = slot.tx.Used() + static_cast<uint32_t>(std::max(0, out));
-    return static_cast<int64_t>(10'000 * bytes / std::max(baud, 1u));
+    return static_cast<int64_t>(10'000 * uint64_t{Unsent(slot)} / std::max(baud, 1u));
 }
+
 }  // namespace
+
+int32_t ComPortTxUnsent(ComPortHandle handle) {
+    return WithSlot(handle, [](ComPortSlot& slot) -> int32_t { return static_cast<int32_t>(Unsent(slot)); });
+}
 
 int32_t ComPortTxQueuedMs(ComPortHandle handle) {
     return WithSlot(handle, [](ComPortSlot& slot) -> int32_t {
@@ -815,23 +829,36 @@ int32_t ComPortTxQueuedMs(ComPortHandle handle) {
     });
 }
 
-int32_t ComPortDrain(ComPortHandle handle) {
-    return WithSlot(handle, [](ComPortSlot& slot) -> int32_t {
+int32_t ComPortDrain(ComPortHandle handle, const std::function<bool()>& stop) {
+    return WithSlot(handle, [&stop](ComPortSlot& slot) -> int32_t {
         // Bounded: twice the time the queued bytes need at the line's speed,
         // plus two seconds, so that a line held by its handshake or a dead
         // writer cannot stop the caller for good.
         auto bound = milliseconds(2000 + 2 * QueuedLineMs(slot));
         auto until = RealTime::now() + bound;
+        auto stopped = [&] {
+            if (!stop || !stop()) return false;
+            DropOutput(slot);
+            return true;
+        };
         {
             std::unique_lock lock(slot.txMutex);
             while (slot.tx.Used() > 0) {
-                if (slot.writerFinished || slot.txChanged.wait_until(lock, until) == std::cv_status::timeout)
+                if (stop) {
+                    lock.unlock();
+                    if (stopped()) return kComTimeout;
+                    lock.lock();
+                }
+                // In slices, so that a stop is seen while a slow line drains.
+                const auto by = std::min(until, RealTime::now() + milliseconds(50));
+                if (slot.writerFinished || (slot.txChanged.wait_until(lock, by) == std::cv_status::timeout &&
+                                            RealTime::now() >= until))
                     if (slot.tx.Used() > 0) return kComTimeout;
             }
         }
         // The device's own queue has no wake-up: look every millisecond.
         while (slot.link->OutputCount() > 0) {
-            if (RealTime::now() >= until) return kComTimeout;
+            if (RealTime::now() >= until || stopped()) return kComTimeout;
             std::this_thread::sleep_for(milliseconds(1));
         }
         std::this_thread::sleep_for(milliseconds(ComPortSettleMs(slot.config.baud)));

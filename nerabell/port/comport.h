@@ -10,6 +10,7 @@
 // transfer may take the reads and read the device itself.
 
 #include <cstdint>
+#include <functional>
 
 namespace serial {
 class Port;
@@ -86,7 +87,12 @@ int32_t ComPortFlushRx(ComPortHandle handle);
 int32_t ComPortFlushTx(ComPortHandle handle);
 // Waits (bounded) until everything queued has left the device, then the
 // settle time of the baud rate; kComTimeout when the line would not drain.
-int32_t ComPortDrain(ComPortHandle handle);
+// Once `stop` says so (asked every few milliseconds) the rest is dropped,
+// the ring's and the device's, and the answer is kComTimeout.
+int32_t ComPortDrain(ComPortHandle handle, const std::function<bool()>& stop = {});
+// Bytes written that have not yet left: the send ring and the device's own
+// queue.
+int32_t ComPortTxUnsent(ComPortHandle handle);
 // Line time in milliseconds, at the device's speed, of what was written and
 // has not yet left (the send ring and the device's own queue).
 int32_t ComPortTxQueuedMs(ComPortHandle handle);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <system_error>
 
 #include "indep/zmodem/receiver.h"
@@ -42,6 +43,9 @@ public:
         return n < 0 ? zmodem::IoStatus::Failed : zmodem::IoStatus::Ok;
     }
     zmodem::IoStatus Write(const uint8_t* data, size_t length) override {
+        // After a cancel only the abort is written: what was still queued
+        // goes unsent, so the peer hears it now and not after a ring of data.
+        if (z_.Cancelled() && z_.port_) ComPortFlushTx(z_.port_);
         const auto n = static_cast<int32_t>(length);
         if (z_.LinkWrite(data, n) == n) return zmodem::IoStatus::Ok;
         // Cut short by the cancel: the engine asks for it next and tells the
@@ -50,6 +54,11 @@ public:
     }
     // The port's write thread sends what was queued; End waits for it.
     zmodem::IoStatus Drain() override { return zmodem::IoStatus::Ok; }
+    // An answer is awaited from when what it answers has left the port.
+    std::optional<size_t> Unsent() override {
+        const int32_t n = z_.port_ ? ComPortTxUnsent(z_.port_) : -1;
+        return n < 0 ? std::nullopt : std::optional<size_t>(static_cast<size_t>(n));
+    }
     void PurgeInput() override {
         uint8_t scrap[1024];
         for (size_t dropped = 0; dropped < kPurgeLimit && z_.LinkInputWaiting();) {
@@ -110,8 +119,10 @@ void ZModem::Begin(PortHandle port, const fs::path& local) {
 
 void ZModem::End() {
     if (!port_) return;
-    // Let the last bytes leave before the caller goes on (bounded).
-    ComPortDrain(port_);
+    // Let the last bytes leave before the caller goes on (bounded); a cancel
+    // that comes meanwhile drops them.
+    const bool cancelled = Cancelled();
+    ComPortDrain(port_, [&] { return !cancelled && Cancelled(); });
     PortSettings s;
     if (PortGetConfig(port_, &s)) {
         s.readTimeout = saved_.readTimeout;

@@ -91,7 +91,7 @@ protected:
                                                 os::RegValue::Text(relay.PathA())));
         PortSettings s;
         s.portIndex = 29;
-        s.baud = 115200;
+        s.baud = baud_;
         s.parity = kParityNone;
         s.stopBits = kStopOne;
         PortHandle h = PortOpen(&s);
@@ -157,6 +157,7 @@ protected:
 
     testsupport::TempDir cfg_, dir_;
     ostest::ScopedEnv env_;
+    int32_t baud_ = 115200;  // the port's speed, which a throttled line keeps to
 };
 
 struct Batch {
@@ -292,6 +293,40 @@ TEST_F(ZModemLrzsz, ANoisyLineStillDeliversTheFileBothWays) {
         EXPECT_EQ(run.peerExit, 0);
         EXPECT_TRUE(Slurp(Dst() / "noisy.bin") == bytes);
         EXPECT_GT(run.damaged, 0u);
+    }
+}
+
+// At an instrument's speed the line takes bytes far slower than the engine
+// hands them over, and the pseudo-terminal under the line holds several
+// kilobytes it never reports: a write waits long for room, and an answer
+// cannot come before what it answers has crossed the line.
+TEST_F(ZModemLrzsz, AtInstrumentSpeedsTheFileArrivesWholeBothWays) {
+    // Longer than the terminal and the ring hold, so that a write of the
+    // engine meets the line's pace; the larger files and 19200 baud are
+    // measured by bench/port/linespeed.sh.
+    struct Case {
+        int32_t baud;
+        size_t size;
+    } cases[] = {{9600, 24'000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.baud);
+        baud_ = c.baud;
+        const std::string bytes = RandomBytes(c.size, static_cast<uint32_t>(c.baud));
+        Write(Src() / "slow.bin", bytes);
+        const Relay::Options line{.throttle = true};
+        ClearDst();
+        ZModem out;
+        Run run = SendToRz({Src() / "slow.bin"}, out, {}, line);
+        EXPECT_EQ(run.result, ZModem::kDone);
+        EXPECT_EQ(run.peerExit, 0);
+        EXPECT_TRUE(Slurp(Dst() / "slow.bin") == bytes);
+
+        ClearDst();
+        ZModem in;
+        run = ReceiveFromSz({"slow.bin"}, Dst(), in, {}, line);
+        EXPECT_EQ(run.result, ZModem::kDone);
+        EXPECT_EQ(run.peerExit, 0);
+        EXPECT_TRUE(Slurp(Dst() / "slow.bin") == bytes);
     }
 }
 
