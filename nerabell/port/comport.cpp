@@ -297,7 +297,9 @@ void ReadThread(ComPortSlot* slot) {
         }
         if (ready <= 0 || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         bool delivered = true;
-        while (delivered && !slot->closing) {
+        // A hold asked for is honoured at the top: a peer that streams into
+        // a full ring must not keep the thread here.
+        while (delivered && !slot->closing && !slot->readerHold.requested) {
             delivered = false;
             uint32_t w = ring.writeIndex, r = ring.readIndex;
             if (ring.flushed) {
@@ -394,6 +396,10 @@ void WriteThread(ComPortSlot* slot) {
             continue;
         }
         if (runDone == runLength) {
+            // Under the lock: a flush lets the caller write from the ring's
+            // start at once, over bytes a copy would still be reading.
+            std::lock_guard lock(slot->txMutex);
+            if (ring.flushed) continue;
             uint32_t r = ring.readIndex, w = ring.writeIndex;
             if (r == w) continue;
             runLength = w > r ? w - r : kSize - r;
@@ -401,7 +407,6 @@ void WriteThread(ComPortSlot* slot) {
             runStart = r;
             runDone = 0;
             std::memcpy(run.data(), ring.data.data() + r, runLength);
-            if (ring.flushed) continue;
         }
         long n = WriteSome(slot, run.data() + runDone, runLength - runDone);
         if (n < 0) {
@@ -441,6 +446,14 @@ void Release(ComPortSlot& slot) {
     slot.readWake.Close();
     slot.writeWake.Close();
     slot.link.reset();
+    // A close in the middle of a transfer leaves nothing taken or held for
+    // the port opened next in this slot.
+    slot.readsTaken = false;
+    for (Hold* hold : {&slot.readerHold, &slot.writerHold}) {
+        std::lock_guard lock(hold->mutex);
+        hold->requested = false;
+        hold->holding = false;
+    }
     std::lock_guard lock(g_slotsMutex);
     slot.used = false;
 }
@@ -664,12 +677,11 @@ int32_t ComPortReadDirect(ComPortHandle handle, uint8_t* buffer, int32_t max, in
         for (bool waited = false;; waited = true) {
             const ssize_t n = ::read(fd, buffer, static_cast<size_t>(max));
             if (n > 0) return static_cast<int32_t>(n);
-            if (n < 0 && errno != EAGAIN && errno != EINTR) {
-                // A hung-up line stays readable: the wait is spent as the
-                // read thread's would be, not in a spin.
-                slot.lastError = errno;
-                if (ms > 0) std::this_thread::sleep_for(milliseconds(ms));
-                return 0;
+            // End of input (a modem hang-up, an adapter pulled) or a failed
+            // device: the port is lost, which no wait would mend.
+            if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                slot.lastError = n == 0 ? EIO : errno;
+                return kComPortLost;
             }
             if (waited || ms <= 0) return 0;
             pollfd input{fd, POLLIN, 0};

@@ -57,6 +57,7 @@ enum ComPortCode : int32_t {
     kComBadStopBits = -10,
     kComRefused = -11,
     kComThreadTrouble = -12,
+    kComPortLost = -13,  // the device hung up or went away
 };
 
 inline constexpr int32_t kComRingSize = 4096;
@@ -120,7 +121,8 @@ bool ComPortTakeReads(ComPortHandle handle);
 void ComPortGiveBackReads(ComPortHandle handle);
 // For the caller holding the reads: up to `max` bytes, waiting up to
 // `milliseconds` for the first; the count (0 when nothing came), or a
-// negative code (kComRefused when the reads are not taken).
+// negative code (kComRefused when the reads are not taken, kComPortLost when
+// the line hung up or the device went away).
 int32_t ComPortReadDirect(ComPortHandle handle, uint8_t* buffer, int32_t max, int32_t milliseconds);
 // Waits up to `milliseconds` for received data (0 when some is there). A
 // caller that can use more asks for `wanted` bytes (at most what the ring
