@@ -1,4 +1,6 @@
 // The library's ZMODEM class against lrzsz's sz and rz over pseudo-terminals.
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <string>
@@ -327,6 +329,35 @@ TEST_F(ZModemLrzsz, AtInstrumentSpeedsTheFileArrivesWholeBothWays) {
         EXPECT_EQ(run.result, ZModem::kDone);
         EXPECT_EQ(run.peerExit, 0);
         EXPECT_TRUE(Slurp(Dst() / "slow.bin") == bytes);
+    }
+}
+
+// Not run in CI (bench/port/linespeed.sh runs it): minutes of line time.
+// Each row's file arrives whole; the figure is the file's bytes a second
+// over what the line carries (ten bits a byte).
+TEST_F(ZModemLrzsz, DISABLED_LineSpeedTable) {
+    struct Row {
+        int32_t baud;
+        size_t size;
+    } rows[] = {{2400, 8'000}, {9600, 100'000}, {19200, 100'000}};
+    for (const auto& r : rows) {
+        baud_ = r.baud;
+        const std::string bytes = RandomBytes(r.size, static_cast<uint32_t>(r.baud));
+        Write(Src() / "table.bin", bytes);
+        for (bool send : {true, false}) {
+            SCOPED_TRACE(std::to_string(r.baud) + (send ? " send" : " receive"));
+            ClearDst();
+            ZModem z;
+            const auto start = std::chrono::steady_clock::now();
+            Run run = send ? SendToRz({Src() / "table.bin"}, z, {}, {.throttle = true})
+                           : ReceiveFromSz({"table.bin"}, Dst(), z, {}, {.throttle = true});
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const bool whole = run.result == ZModem::kDone && Slurp(Dst() / "table.bin") == bytes;
+            EXPECT_TRUE(whole);
+            std::printf("ZMODEM library %-7s %6d baud %7zu bytes %6.1f s efficiency %.2f %s\n",
+                        send ? "send" : "receive", r.baud, r.size, seconds, r.size / seconds / (r.baud / 10.0),
+                        whole ? "whole" : "FAILED");
+        }
     }
 }
 
