@@ -323,7 +323,9 @@ TEST_F(XModemLrzsz, DISABLED_LineSpeedTable) {
                 const std::string bytes = testsupport::RandomBytes(r.size, static_cast<uint32_t>(r.baud + block));
                 std::ofstream(In("table.bin"), std::ios::binary) << bytes;
                 fs::remove(In("got.bin"));
-                XModem::Options o = Quick();
+                // Quick only where sx has to be asked again; a sent block
+                // waits in the terminal's queue, which it does not report.
+                XModem::Options o = send ? XModem::Options{} : Quick();
                 o.blockSize = block;
                 o.size = static_cast<int64_t>(r.size);
                 XModem x(o);

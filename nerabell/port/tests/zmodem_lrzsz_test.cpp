@@ -304,12 +304,15 @@ TEST_F(ZModemLrzsz, ANoisyLineStillDeliversTheFileBothWays) {
 // cannot come before what it answers has crossed the line.
 TEST_F(ZModemLrzsz, AtInstrumentSpeedsTheFileArrivesWholeBothWays) {
     // Longer than the terminal and the ring hold, so that a write of the
-    // engine meets the line's pace; the larger files and 19200 baud are
-    // measured by bench/port/linespeed.sh.
+    // engine meets the line's pace; and shorter, so that all of it waits
+    // unreported in the terminal while the engine awaits the answer to its
+    // end of file. The larger files and 19200 baud are measured by
+    // bench/port/linespeed.sh.
     struct Case {
         int32_t baud;
         size_t size;
-    } cases[] = {{9600, 24'000}};
+        bool receiveToo;
+    } cases[] = {{9600, 24'000, true}, {2400, 8'000, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.baud);
         baud_ = c.baud;
@@ -322,6 +325,7 @@ TEST_F(ZModemLrzsz, AtInstrumentSpeedsTheFileArrivesWholeBothWays) {
         EXPECT_EQ(run.result, ZModem::kDone);
         EXPECT_EQ(run.peerExit, 0);
         EXPECT_TRUE(Slurp(Dst() / "slow.bin") == bytes);
+        if (!c.receiveToo) continue;
 
         ClearDst();
         ZModem in;
@@ -339,7 +343,7 @@ TEST_F(ZModemLrzsz, DISABLED_LineSpeedTable) {
     struct Row {
         int32_t baud;
         size_t size;
-    } rows[] = {{2400, 8'000}, {9600, 100'000}, {19200, 100'000}};
+    } rows[] = {{9600, 100'000}, {2400, 8'000}, {19200, 100'000}};
     for (const auto& r : rows) {
         baud_ = r.baud;
         const std::string bytes = RandomBytes(r.size, static_cast<uint32_t>(r.baud));
