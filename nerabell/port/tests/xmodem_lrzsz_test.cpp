@@ -341,6 +341,7 @@ TEST_F(XModemLrzsz, DISABLED_LineSpeedTable) {
                 std::printf("XMODEM%-4s library %-7s %6d baud %7zu bytes %6.1f s efficiency %.2f %s\n",
                             block == 1024 ? "-1K" : "", send ? "send" : "receive", r.baud, r.size, seconds,
                             r.size / seconds / (r.baud / 10.0), whole ? "whole" : "FAILED");
+                std::fflush(stdout);
             }
 }
 

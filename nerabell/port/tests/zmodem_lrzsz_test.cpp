@@ -303,33 +303,25 @@ TEST_F(ZModemLrzsz, ANoisyLineStillDeliversTheFileBothWays) {
 // kilobytes it never reports: a write waits long for room, and an answer
 // cannot come before what it answers has crossed the line.
 TEST_F(ZModemLrzsz, AtInstrumentSpeedsTheFileArrivesWholeBothWays) {
-    // Longer than the terminal and the ring hold, so that a write of the
-    // engine meets the line's pace; and shorter, so that all of it waits
-    // unreported in the terminal while the engine awaits the answer to its
-    // end of file. The larger files and 19200 baud are measured by
-    // bench/port/linespeed.sh.
+    // Longer than the terminal and the ring hold, so that the engine's
+    // writes meet the line's pace and the terminal frees room seconds
+    // apart; and shorter, so that all of it waits unreported in the
+    // terminal while the engine awaits the answer to its end of file. The
+    // larger files and 19200 baud are measured by bench/port/linespeed.sh.
     struct Case {
         int32_t baud;
         size_t size;
-        bool receiveToo;
-    } cases[] = {{9600, 24'000, true}, {2400, 8'000, false}};
+        bool send;
+    } cases[] = {{9600, 40'000, true}, {9600, 16'000, false}, {2400, 8'000, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.baud);
+        SCOPED_TRACE(std::to_string(c.baud) + (c.send ? " send" : " receive"));
         baud_ = c.baud;
         const std::string bytes = RandomBytes(c.size, static_cast<uint32_t>(c.baud));
         Write(Src() / "slow.bin", bytes);
         const Relay::Options line{.throttle = true};
         ClearDst();
-        ZModem out;
-        Run run = SendToRz({Src() / "slow.bin"}, out, {}, line);
-        EXPECT_EQ(run.result, ZModem::kDone);
-        EXPECT_EQ(run.peerExit, 0);
-        EXPECT_TRUE(Slurp(Dst() / "slow.bin") == bytes);
-        if (!c.receiveToo) continue;
-
-        ClearDst();
-        ZModem in;
-        run = ReceiveFromSz({"slow.bin"}, Dst(), in, {}, line);
+        ZModem z;
+        Run run = c.send ? SendToRz({Src() / "slow.bin"}, z, {}, line) : ReceiveFromSz({"slow.bin"}, Dst(), z, {}, line);
         EXPECT_EQ(run.result, ZModem::kDone);
         EXPECT_EQ(run.peerExit, 0);
         EXPECT_TRUE(Slurp(Dst() / "slow.bin") == bytes);
@@ -361,6 +353,7 @@ TEST_F(ZModemLrzsz, DISABLED_LineSpeedTable) {
             std::printf("ZMODEM library %-7s %6d baud %7zu bytes %6.1f s efficiency %.2f %s\n",
                         send ? "send" : "receive", r.baud, r.size, seconds, r.size / seconds / (r.baud / 10.0),
                         whole ? "whole" : "FAILED");
+            std::fflush(stdout);
         }
     }
 }
