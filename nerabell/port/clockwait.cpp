@@ -96,7 +96,12 @@ bool PortReadByteWithin(PortHandle handle, uint8_t* byte, int32_t ms) {
 int32_t PortWriteWithin(PortHandle handle, const uint8_t* data, int32_t length, int32_t ms,
                         const std::function<bool()>& stop) {
     os::Clock& clock = os::CurrentClock();
-    const auto until = clock.Monotonic() + Millis(std::max(0, ms));
+    // A device makes room in pieces (a terminal frees its buffers a few
+    // kilobytes at a time): at a slow speed a piece takes seconds of line.
+    PortSettings settings;
+    const int32_t baud = PortGetConfig(handle, &settings) && settings.baud > 0 ? settings.baud : 9600;
+    const Millis stall(std::max(0, ms) + int64_t{2} * kComRingSize * 10'000 / baud);
+    auto until = clock.Monotonic() + stall;
     int32_t done = 0;
     while (done < length) {
         // While nothing is queued the bytes go straight to the device as it
@@ -110,6 +115,10 @@ int32_t PortWriteWithin(PortHandle handle, const uint8_t* data, int32_t length, 
         done += n;
         if (done == length)
             break;
+        // A slow line takes a long write only in its own time: the bound is
+        // on a line that stops taking bytes, not on the whole write.
+        if (n > 0)
+            until = clock.Monotonic() + stall;
         const auto left = std::chrono::duration_cast<Millis>(until - clock.Monotonic());
         if (left.count() <= 0 || (stop && stop()))
             break;

@@ -20,8 +20,9 @@ bool PortAwaitRx(PortHandle handle, int32_t count, int32_t ms);
 bool PortRxReady(PortHandle handle, int32_t count, std::chrono::milliseconds real);
 // One byte within `ms` of the process clock; false on a time-out.
 bool PortReadByteWithin(PortHandle handle, uint8_t* byte, int32_t ms);
-// Queues `length` bytes, waiting for room for up to `ms` of the process clock
-// in all and giving up early once `stop` says so; the count queued. Woken for
+// Queues `length` bytes, giving up once `ms` of the process clock (and the
+// line time of two rings at the port's speed) pass without the port taking a
+// byte, or once `stop` says so; the count queued. Woken for
 // up to half a ring of room at a time: fewer hand-overs between this thread
 // and the port's write thread, and the ring never runs dry.
 int32_t PortWriteWithin(PortHandle handle, const uint8_t* data, int32_t length, int32_t ms,

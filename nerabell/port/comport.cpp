@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/uio.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -296,7 +297,9 @@ void ReadThread(ComPortSlot* slot) {
         }
         if (ready <= 0 || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         bool delivered = true;
-        while (delivered && !slot->closing) {
+        // A hold asked for is honoured at the top: a peer that streams into
+        // a full ring must not keep the thread here.
+        while (delivered && !slot->closing && !slot->readerHold.requested) {
             delivered = false;
             uint32_t w = ring.writeIndex, r = ring.readIndex;
             if (ring.flushed) {
@@ -393,6 +396,10 @@ void WriteThread(ComPortSlot* slot) {
             continue;
         }
         if (runDone == runLength) {
+            // Under the lock: a flush lets the caller write from the ring's
+            // start at once, over bytes a copy would still be reading.
+            std::lock_guard lock(slot->txMutex);
+            if (ring.flushed) continue;
             uint32_t r = ring.readIndex, w = ring.writeIndex;
             if (r == w) continue;
             runLength = w > r ? w - r : kSize - r;
@@ -400,7 +407,6 @@ void WriteThread(ComPortSlot* slot) {
             runStart = r;
             runDone = 0;
             std::memcpy(run.data(), ring.data.data() + r, runLength);
-            if (ring.flushed) continue;
         }
         long n = WriteSome(slot, run.data() + runDone, runLength - runDone);
         if (n < 0) {
@@ -440,6 +446,14 @@ void Release(ComPortSlot& slot) {
     slot.readWake.Close();
     slot.writeWake.Close();
     slot.link.reset();
+    // A close in the middle of a transfer leaves nothing taken or held for
+    // the port opened next in this slot.
+    slot.readsTaken = false;
+    for (Hold* hold : {&slot.readerHold, &slot.writerHold}) {
+        std::lock_guard lock(hold->mutex);
+        hold->requested = false;
+        hold->holding = false;
+    }
     std::lock_guard lock(g_slotsMutex);
     slot.used = false;
 }
@@ -481,6 +495,16 @@ bool WritesDirectly(ComPortSlot& slot) {
 long WriteStraight(ComPortSlot& slot, const uint8_t* data, int32_t length) {
     if (length <= 0 || !WritesDirectly(slot)) return -1;
     return slot.link->WriteNow(data, static_cast<size_t>(length));
+}
+
+// What was queued goes unsent: the ring (its owner resets on the mark) and
+// the device's queue.
+void DropOutput(ComPortSlot& slot) {
+    std::lock_guard lock(slot.txMutex);
+    slot.tx.writeIndex = 0;
+    slot.tx.flushed = true;
+    slot.writeWake.Signal();
+    ::tcflush(slot.link->Fd(), TCOFLUSH);
 }
 
 template <class F>
@@ -653,12 +677,11 @@ int32_t ComPortReadDirect(ComPortHandle handle, uint8_t* buffer, int32_t max, in
         for (bool waited = false;; waited = true) {
             const ssize_t n = ::read(fd, buffer, static_cast<size_t>(max));
             if (n > 0) return static_cast<int32_t>(n);
-            if (n < 0 && errno != EAGAIN && errno != EINTR) {
-                // A hung-up line stays readable: the wait is spent as the
-                // read thread's would be, not in a spin.
-                slot.lastError = errno;
-                if (ms > 0) std::this_thread::sleep_for(milliseconds(ms));
-                return 0;
+            // End of input (a modem hang-up, an adapter pulled) or a failed
+            // device: the port is lost, which no wait would mend.
+            if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                slot.lastError = n == 0 ? EIO : errno;
+                return kComPortLost;
             }
             if (waited || ms <= 0) return 0;
             pollfd input{fd, POLLIN, 0};
@@ -778,10 +801,7 @@ int32_t ComPortFlushRx(ComPortHandle handle) {
 
 int32_t ComPortFlushTx(ComPortHandle handle) {
     return WithSlot(handle, [](ComPortSlot& slot) -> int32_t {
-        std::lock_guard lock(slot.txMutex);
-        slot.tx.writeIndex = 0;
-        slot.tx.flushed = true;
-        slot.writeWake.Signal();
+        DropOutput(slot);
         return kComOk;
     });
 }
@@ -799,15 +819,21 @@ int32_t ComPortSettleMs(int32_t baud) {
 }
 
 namespace {
-// Line time of what was written and has not left yet: the send ring and the
-// device's own queue, ten bits a byte.
+uint32_t Unsent(ComPortSlot& slot) {
+    return slot.tx.Used() + static_cast<uint32_t>(std::max(0, slot.link->OutputCount()));
+}
+
+// Line time of what was written and has not left yet, ten bits a byte.
 int64_t QueuedLineMs(ComPortSlot& slot) {
     const uint32_t baud = slot.link->Device().Settings().baud;
-    const int out = slot.link->OutputCount();
-    const uint64_t bytes = slot.tx.Used() + static_cast<uint32_t>(std::max(0, out));
-    return static_cast<int64_t>(10'000 * bytes / std::max(baud, 1u));
+    return static_cast<int64_t>(10'000 * uint64_t{Unsent(slot)} / std::max(baud, 1u));
 }
+
 }  // namespace
+
+int32_t ComPortTxUnsent(ComPortHandle handle) {
+    return WithSlot(handle, [](ComPortSlot& slot) -> int32_t { return static_cast<int32_t>(Unsent(slot)); });
+}
 
 int32_t ComPortTxQueuedMs(ComPortHandle handle) {
     return WithSlot(handle, [](ComPortSlot& slot) -> int32_t {
@@ -815,23 +841,36 @@ int32_t ComPortTxQueuedMs(ComPortHandle handle) {
     });
 }
 
-int32_t ComPortDrain(ComPortHandle handle) {
-    return WithSlot(handle, [](ComPortSlot& slot) -> int32_t {
+int32_t ComPortDrain(ComPortHandle handle, const std::function<bool()>& stop) {
+    return WithSlot(handle, [&stop](ComPortSlot& slot) -> int32_t {
         // Bounded: twice the time the queued bytes need at the line's speed,
         // plus two seconds, so that a line held by its handshake or a dead
         // writer cannot stop the caller for good.
         auto bound = milliseconds(2000 + 2 * QueuedLineMs(slot));
         auto until = RealTime::now() + bound;
+        auto stopped = [&] {
+            if (!stop || !stop()) return false;
+            DropOutput(slot);
+            return true;
+        };
         {
             std::unique_lock lock(slot.txMutex);
             while (slot.tx.Used() > 0) {
-                if (slot.writerFinished || slot.txChanged.wait_until(lock, until) == std::cv_status::timeout)
+                if (stop) {
+                    lock.unlock();
+                    if (stopped()) return kComTimeout;
+                    lock.lock();
+                }
+                // In slices, so that a stop is seen while a slow line drains.
+                const auto by = std::min(until, RealTime::now() + milliseconds(50));
+                if (slot.writerFinished || (slot.txChanged.wait_until(lock, by) == std::cv_status::timeout &&
+                                            RealTime::now() >= until))
                     if (slot.tx.Used() > 0) return kComTimeout;
             }
         }
         // The device's own queue has no wake-up: look every millisecond.
         while (slot.link->OutputCount() > 0) {
-            if (RealTime::now() >= until) return kComTimeout;
+            if (RealTime::now() >= until || stopped()) return kComTimeout;
             std::this_thread::sleep_for(milliseconds(1));
         }
         std::this_thread::sleep_for(milliseconds(ComPortSettleMs(slot.config.baud)));

@@ -10,6 +10,7 @@
 // transfer may take the reads and read the device itself.
 
 #include <cstdint>
+#include <functional>
 
 namespace serial {
 class Port;
@@ -56,6 +57,7 @@ enum ComPortCode : int32_t {
     kComBadStopBits = -10,
     kComRefused = -11,
     kComThreadTrouble = -12,
+    kComPortLost = -13,  // the device hung up or went away
 };
 
 inline constexpr int32_t kComRingSize = 4096;
@@ -86,7 +88,12 @@ int32_t ComPortFlushRx(ComPortHandle handle);
 int32_t ComPortFlushTx(ComPortHandle handle);
 // Waits (bounded) until everything queued has left the device, then the
 // settle time of the baud rate; kComTimeout when the line would not drain.
-int32_t ComPortDrain(ComPortHandle handle);
+// Once `stop` says so (asked every few milliseconds) the rest is dropped,
+// the ring's and the device's, and the answer is kComTimeout.
+int32_t ComPortDrain(ComPortHandle handle, const std::function<bool()>& stop = {});
+// Bytes written that have not yet left: the send ring and the device's own
+// queue.
+int32_t ComPortTxUnsent(ComPortHandle handle);
 // Line time in milliseconds, at the device's speed, of what was written and
 // has not yet left (the send ring and the device's own queue).
 int32_t ComPortTxQueuedMs(ComPortHandle handle);
@@ -114,7 +121,8 @@ bool ComPortTakeReads(ComPortHandle handle);
 void ComPortGiveBackReads(ComPortHandle handle);
 // For the caller holding the reads: up to `max` bytes, waiting up to
 // `milliseconds` for the first; the count (0 when nothing came), or a
-// negative code (kComRefused when the reads are not taken).
+// negative code (kComRefused when the reads are not taken, kComPortLost when
+// the line hung up or the device went away).
 int32_t ComPortReadDirect(ComPortHandle handle, uint8_t* buffer, int32_t max, int32_t milliseconds);
 // Waits up to `milliseconds` for received data (0 when some is there). A
 // caller that can use more asks for `wanted` bytes (at most what the ring

@@ -31,7 +31,7 @@ bool PortTransport::PollReady(transport::Direction direction, transport::Millis 
 }
 
 int PortTransport::InputCount() { return PortRxPending(handle_); }
-int PortTransport::OutputCount() { return PortTxPending(handle_); }
+int PortTransport::OutputCount() { return ComPortTxUnsent(handle_); }
 void PortTransport::PurgeInput() { PortDiscardInput(handle_); }
 void PortTransport::PurgeOutput() { PortFlushTx(handle_); }
 

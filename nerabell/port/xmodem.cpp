@@ -53,7 +53,7 @@ int32_t XModem::LinkRead(uint8_t* buffer, int32_t max, int timeoutMs) {
 }
 
 int32_t XModem::LinkWrite(const uint8_t* data, int32_t length) {
-    return PortWriteWithin(port_, data, length, options_.timeoutMs);
+    return PortWriteWithin(port_, data, length, options_.timeoutMs, [this] { return Cancelled(); });
 }
 
 void XModem::LinkPurge() { ComPortFlushRx(port_); }
@@ -112,6 +112,8 @@ void XModem::Purge(bool untilQuiet) {
 // next command on the line meets a quiet peer.
 int XModem::CancelPeer(int result) {
     const uint8_t cans[] = {kCan, kCan, kCan, kCan, kCan};
+    // A user's cancel is heard at once, not after what was still queued.
+    if (Cancelled() && port_) ComPortFlushTx(port_);
     if (Put(cans, sizeof cans)) {
         LinkDrain();
         written_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <system_error>
 
 #include "indep/zmodem/receiver.h"
@@ -25,6 +26,8 @@ constexpr int kInvitations = 16;
 // Read time-outs in a row with nothing at all received that end a transfer
 // whose peer has gone.
 constexpr int kSilentTimeouts = 3;
+// The most a device keeps queued without saying so.
+constexpr size_t kUnreportedQueue = 16 * 1024;
 // A purge takes no more than this from a peer that keeps sending.
 constexpr size_t kPurgeLimit = 64 * 1024;
 
@@ -42,14 +45,32 @@ public:
         return n < 0 ? zmodem::IoStatus::Failed : zmodem::IoStatus::Ok;
     }
     zmodem::IoStatus Write(const uint8_t* data, size_t length) override {
+        // After a cancel only the abort is written: what was still queued
+        // goes unsent, so the peer hears it now and not after a ring of data.
+        if (z_.Cancelled() && z_.port_) ComPortFlushTx(z_.port_);
         const auto n = static_cast<int32_t>(length);
-        if (z_.LinkWrite(data, n) == n) return zmodem::IoStatus::Ok;
+        const int32_t put = z_.LinkWrite(data, n);
+        Sent(put);
+        if (put == n) return zmodem::IoStatus::Ok;
         // Cut short by the cancel: the engine asks for it next and tells the
         // peer to stop, where a failed line would end it without a word.
         return z_.Cancelled() ? zmodem::IoStatus::Ok : zmodem::IoStatus::Failed;
     }
     // The port's write thread sends what was queued; End waits for it.
     zmodem::IoStatus Drain() override { return zmodem::IoStatus::Ok; }
+    // An answer is awaited from when what it answers has left the port:
+    // what the port reports, or what the line cannot have sent yet at its
+    // speed, whichever is more, since a device need not report all its
+    // queue (a pseudo-terminal reports none of its 12 KiB, an adapter not
+    // its own buffer). Never more than such a queue holds: a line faster
+    // than its set speed would otherwise stretch every wait.
+    std::optional<size_t> Unsent() override {
+        const int32_t n = z_.port_ ? ComPortTxUnsent(z_.port_) : -1;
+        if (n < 0) return std::nullopt;
+        const auto left = std::chrono::duration_cast<Millis>(lineFreeAt_ - os::CurrentClock().Monotonic());
+        const auto onLine = static_cast<size_t>(std::max<int64_t>(0, left.count()) * Baud() / 10'000);
+        return std::max(static_cast<size_t>(n), std::min(onLine, kUnreportedQueue));
+    }
     void PurgeInput() override {
         uint8_t scrap[1024];
         for (size_t dropped = 0; dropped < kPurgeLimit && z_.LinkInputWaiting();) {
@@ -61,7 +82,16 @@ public:
     uint32_t Baud() const override { return static_cast<uint32_t>(std::max(z_.saved_.baud, 0)); }
 
 private:
+    // The line sends ten bits a byte at its speed, one write after another.
+    void Sent(int32_t n) {
+        const uint32_t baud = Baud();
+        if (n <= 0 || baud == 0) return;
+        const auto now = os::CurrentClock().Monotonic();
+        lineFreeAt_ = std::max(lineFreeAt_, now) + Millis(int64_t{n} * 10'000 / baud);
+    }
+
     ZModem& z_;
+    std::chrono::steady_clock::time_point lineFreeAt_{};
 };
 
 class ZModem::Watch final : public zmodem::ZmodemObserver {
@@ -110,8 +140,10 @@ void ZModem::Begin(PortHandle port, const fs::path& local) {
 
 void ZModem::End() {
     if (!port_) return;
-    // Let the last bytes leave before the caller goes on (bounded).
-    ComPortDrain(port_);
+    // Let the last bytes leave before the caller goes on (bounded); a cancel
+    // that comes meanwhile drops them.
+    const bool cancelled = Cancelled();
+    ComPortDrain(port_, [&] { return !cancelled && Cancelled(); });
     PortSettings s;
     if (PortGetConfig(port_, &s)) {
         s.readTimeout = saved_.readTimeout;

@@ -290,7 +290,7 @@ int32_t ComPortFlushTx(ComPortHandle handle) {
     return WithSlot(handle, [](ComPortSlot&) -> int32_t { return kComOk; });
 }
 
-int32_t ComPortDrain(ComPortHandle handle) {
+int32_t ComPortDrain(ComPortHandle handle, const std::function<bool()>&) {
     return WithSlot(handle, [](ComPortSlot&) -> int32_t { return kComOk; });
 }
 
@@ -298,6 +298,7 @@ int32_t ComPortDrain(ComPortHandle handle) {
 int32_t ComPortTxQueuedMs(ComPortHandle handle) {
     return WithSlot(handle, [](ComPortSlot&) -> int32_t { return 0; });
 }
+int32_t ComPortTxUnsent(ComPortHandle handle) { return ComPortTxQueuedMs(handle); }
 
 int32_t ComPortSendBreak(ComPortHandle handle, int32_t, int32_t) {
     return WithSlot(handle, [](ComPortSlot&) -> int32_t { return kComOk; });

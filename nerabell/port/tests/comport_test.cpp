@@ -1,8 +1,13 @@
 #include "nerabell/port/comport.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,6 +29,19 @@ int ThreadCount() {
         ::closedir(d);
     }
     return n;
+}
+
+// The thread count once it is `n` (bounded): a joined thread is still
+// listed in /proc for a moment after the join.
+int ThreadCountOnceAt(int n) {
+    for (int i = 0; i < 5000 && ThreadCount() != n; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return ThreadCount();
+}
+
+int MasterQueued(int fd) {
+    int n = 0;
+    return ::ioctl(fd, FIONREAD, &n) == 0 ? n : 0;
 }
 
 ComPortConfig Config(int com, int32_t readTimeout = 2000) {
@@ -292,8 +310,20 @@ TEST_F(Layer, DirectWritesWaitForTheDeviceAndNeverPassQueuedBytes) {
     auto bytes = [](const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); };
     const std::string chunk(4096, 'd');
     std::string sent;
-    for (int32_t n; (n = ComPortWriteDirect(h, bytes(chunk), 4096)) > 0;)
-        sent.append(chunk, 0, static_cast<size_t>(n));
+    auto fill = [&] {
+        for (int32_t n; (n = ComPortWriteDirect(h, bytes(chunk), 4096)) > 0;)
+            sent.append(chunk, 0, static_cast<size_t>(n));
+    };
+    // The terminal hands bytes on to the other side's queue in a worker of
+    // its own, which makes room after a write found none; once that queue
+    // is full (4095 bytes) no room comes until the other side reads.
+    fill();
+    for (int i = 0; i < 5000 && MasterQueued(Master()) < 4095; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        fill();
+    }
+    ASSERT_GE(MasterQueued(Master()), 4095);
+    fill();
     ASSERT_FALSE(sent.empty());
     int32_t free = 0;
     ASSERT_EQ(ComPortTxFree(&free, h), kComOk);
@@ -410,14 +440,90 @@ TEST_F(Layer, CloseEndsBothThreadsAtOnceAndTheSlotServesAgain) {
         ASSERT_EQ(ComPortOpen(&h, Config(kFirstCom, 60'000)), kComOk);
         EXPECT_EQ(ThreadCount(), before + 2);
         ASSERT_EQ(ComPortClose(h), kComOk);
-        EXPECT_EQ(ThreadCount(), before) << "a port thread outlived its close";
+        EXPECT_EQ(ThreadCountOnceAt(before), before) << "a port thread outlived its close";
     }
     ComPortHandle h = nullptr;
     ASSERT_EQ(ComPortOpen(&h, Config(kFirstCom)), kComOk);
     ASSERT_EQ(ComPortSendBreak(h, 20, 1), kComOk);
     ASSERT_EQ(ComPortSendBreak(h, 20, 0), kComOk);
     ComPortLibTerm();  // closes what is open
-    EXPECT_EQ(ThreadCount(), before);
+    EXPECT_EQ(ThreadCountOnceAt(before), before);
+}
+
+// A port closed in the middle of a transfer, with its reads taken and its
+// writer held, leaves its slot as new for the next open.
+TEST_F(Layer, AClosedSlotOpensAgainWithNothingTakenOrHeld) {
+    ComPortHandle h = nullptr;
+    ASSERT_EQ(ComPortOpen(&h, Config(kFirstCom)), kComOk);
+    ASSERT_TRUE(ComPortTakeReads(h));
+    ComPortSuspendWriter(h);
+    ASSERT_EQ(ComPortClose(h), kComOk);
+
+    ASSERT_EQ(ComPortOpen(&h, Config(kFirstCom)), kComOk);
+    ASSERT_EQ(ComPortWriteByte(h, 'w'), kComOk);
+    EXPECT_EQ(Take(1), "w");
+    Feed("r");
+    AwaitRx(h, 1);
+    uint8_t b = 0;
+    ASSERT_EQ(ComPortReadByte(h, &b), kComOk) << "the read thread serves the new port";
+    EXPECT_EQ(b, 'r');
+    EXPECT_TRUE(ComPortTakeReads(h));
+    ASSERT_EQ(ComPortClose(h), kComOk);
+}
+
+// A peer streaming into a full ring does not keep the read thread from
+// standing aside, and a line that hangs up under taken reads is a lost
+// port, not silence.
+TEST_F(Layer, TakingTheReadsFromAFullRingIsPromptAndAHangUpIsALostPort) {
+    ComPortHandle h = nullptr;
+    ASSERT_EQ(ComPortOpen(&h, Config(kFirstCom)), kComOk);
+    std::string stream;
+    for (int i = 0; i < 5000; ++i) stream.push_back(static_cast<char>('a' + i % 26));
+    Feed(stream);
+    AwaitRx(h, kComRingSize - 1);
+    ASSERT_TRUE(ComPortTakeReads(h));
+    std::string seen;
+    uint8_t got[1024];
+    while (seen.size() < stream.size()) {
+        const int32_t n = ComPortReadDirect(h, got, sizeof got, 5000);
+        ASSERT_GT(n, 0) << seen.size();
+        seen.append(reinterpret_cast<char*>(got), static_cast<size_t>(n));
+    }
+    EXPECT_EQ(seen, stream);
+
+    // The other end goes away: its descriptor is replaced by /dev/null.
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(null, 0);
+    ASSERT_EQ(::dup2(null, Master()), Master());
+    ::close(null);
+    EXPECT_EQ(ComPortReadDirect(h, got, sizeof got, 1000), kComPortLost);
+    EXPECT_EQ(ComPortReadDirect(h, got, sizeof got, 0), kComPortLost);
+    ASSERT_EQ(ComPortClose(h), kComOk);
+}
+
+// A drain that is told to stop drops what was still queued.
+TEST_F(Layer, AStoppedDrainDropsTheQueue) {
+    ComPortConfig c = Config(kFirstCom);
+    c.ctsHandshake = 1;
+    serial::testing::FakeLines::State lines;
+    lines.status = serial::kDsr;  // CTS off holds the output
+    ComPortHandle h = nullptr;
+    ASSERT_EQ(ComPortOpen(&h, c), kComOk);
+    struct Closer {
+        ComPortHandle h;
+        ~Closer() { ComPortClose(h); }
+    } closer{h};
+    ComPortDevice(h)->UseLineControl(std::make_unique<serial::testing::FakeLines>(&lines));
+    for (char ch : std::string("held")) ASSERT_EQ(ComPortWriteByte(h, static_cast<uint8_t>(ch)), kComOk);
+    int asked = 0;
+    EXPECT_EQ(ComPortDrain(h, [&] { return ++asked > 2; }), kComTimeout);
+    int32_t free = 0;
+    ASSERT_EQ(ComPortTxFree(&free, h), kComOk);
+    EXPECT_EQ(free, 4095);
+    EXPECT_EQ(ComPortTxUnsent(h), 0);
+    lines.status = serial::kCts;
+    ASSERT_EQ(ComPortWriteByte(h, '!'), kComOk);
+    EXPECT_EQ(Take(1), "!") << "nothing dropped was sent";
 }
 
 TEST(ComPortSettle, FollowsTheBaudTable) {

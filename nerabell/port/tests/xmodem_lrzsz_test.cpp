@@ -1,5 +1,7 @@
 // The XMODEM engine against lrzsz's sx and rx over pseudo-terminals.
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -51,7 +53,7 @@ protected:
                                                 os::RegValue::Text(relay.PathA())));
         PortSettings s;
         s.portIndex = 29;
-        s.baud = 115200;
+        s.baud = baud_;
         s.parity = kParityNone;
         s.stopBits = kStopOne;
         PortHandle h = PortOpen(&s);
@@ -111,6 +113,7 @@ protected:
 
     testsupport::TempDir cfg_, dir_;
     ostest::ScopedEnv env_;
+    int32_t baud_ = 115200;  // the port's speed, which a throttled line keeps to
 };
 
 // The engine asks again soon: sx drops what comes before it has set its
@@ -302,6 +305,44 @@ TEST_F(XModemLrzsz, ACancelFromAnotherThreadStopsTheTransferAndSx) {
     EXPECT_LT(x.Transferred(), static_cast<int64_t>(bytes.size()));
     EXPECT_EQ(testsupport::FileBytes(In("got.bin")), "the user's own file");
     EXPECT_NE(run.peerExit, 0);  // sx was told to stop
+}
+
+// Not run in CI (bench/port/linespeed.sh runs it): minutes of line time.
+// Each row's file arrives whole; the figure is the file's bytes a second
+// over what the line carries (ten bits a byte).
+TEST_F(XModemLrzsz, DISABLED_LineSpeedTable) {
+    struct Row {
+        int32_t baud;
+        size_t size;
+    } rows[] = {{2400, 8192}, {9600, 32768}, {19200, 65536}};
+    for (const auto& r : rows)
+        for (int block : {128, 1024})
+            for (bool send : {true, false}) {
+                SCOPED_TRACE(std::to_string(r.baud) + " " + std::to_string(block) + (send ? " send" : " receive"));
+                baud_ = r.baud;
+                const std::string bytes = testsupport::RandomBytes(r.size, static_cast<uint32_t>(r.baud + block));
+                std::ofstream(In("table.bin"), std::ios::binary) << bytes;
+                fs::remove(In("got.bin"));
+                // Quick only where sx has to be asked again; a sent block
+                // waits in the terminal's queue, which it does not report.
+                XModem::Options o = send ? XModem::Options{} : Quick();
+                o.blockSize = block;
+                o.size = static_cast<int64_t>(r.size);
+                XModem x(o);
+                const auto start = std::chrono::steady_clock::now();
+                const std::vector<std::string> k = block == 1024 ? std::vector<std::string>{"-k"} : std::vector<std::string>{};
+                Run run = send ? ToRx(In("table.bin"), "got.bin", x, {}, {.throttle = true})
+                               : FromSx("table.bin", In("got.bin"), x, k, {.throttle = true});
+                const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                const std::string got = testsupport::FileBytes(In("got.bin"));
+                // The size is known on our side only; rx keeps the padding.
+                const bool whole = run.result == XModem::kDone && got.substr(0, bytes.size()) == bytes;
+                EXPECT_TRUE(whole);
+                std::printf("XMODEM%-4s library %-7s %6d baud %7zu bytes %6.1f s efficiency %.2f %s\n",
+                            block == 1024 ? "-1K" : "", send ? "send" : "receive", r.baud, r.size, seconds,
+                            r.size / seconds / (r.baud / 10.0), whole ? "whole" : "FAILED");
+                std::fflush(stdout);
+            }
 }
 
 }  // namespace

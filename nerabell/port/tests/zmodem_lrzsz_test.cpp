@@ -1,4 +1,6 @@
 // The library's ZMODEM class against lrzsz's sz and rz over pseudo-terminals.
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <string>
@@ -91,7 +93,7 @@ protected:
                                                 os::RegValue::Text(relay.PathA())));
         PortSettings s;
         s.portIndex = 29;
-        s.baud = 115200;
+        s.baud = baud_;
         s.parity = kParityNone;
         s.stopBits = kStopOne;
         PortHandle h = PortOpen(&s);
@@ -157,6 +159,7 @@ protected:
 
     testsupport::TempDir cfg_, dir_;
     ostest::ScopedEnv env_;
+    int32_t baud_ = 115200;  // the port's speed, which a throttled line keeps to
 };
 
 struct Batch {
@@ -292,6 +295,66 @@ TEST_F(ZModemLrzsz, ANoisyLineStillDeliversTheFileBothWays) {
         EXPECT_EQ(run.peerExit, 0);
         EXPECT_TRUE(Slurp(Dst() / "noisy.bin") == bytes);
         EXPECT_GT(run.damaged, 0u);
+    }
+}
+
+// At an instrument's speed the line takes bytes far slower than the engine
+// hands them over, and the pseudo-terminal under the line holds several
+// kilobytes it never reports: a write waits long for room, and an answer
+// cannot come before what it answers has crossed the line.
+TEST_F(ZModemLrzsz, AtInstrumentSpeedsTheFileArrivesWholeBothWays) {
+    // Longer than the terminal and the ring hold, so that the engine's
+    // writes meet the line's pace and the terminal frees room seconds
+    // apart; and shorter, so that all of it waits unreported in the
+    // terminal while the engine awaits the answer to its end of file. The
+    // larger files and 19200 baud are measured by bench/port/linespeed.sh.
+    struct Case {
+        int32_t baud;
+        size_t size;
+        bool send;
+    } cases[] = {{9600, 40'000, true}, {9600, 16'000, false}, {2400, 8'000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.baud) + (c.send ? " send" : " receive"));
+        baud_ = c.baud;
+        const std::string bytes = RandomBytes(c.size, static_cast<uint32_t>(c.baud));
+        Write(Src() / "slow.bin", bytes);
+        const Relay::Options line{.throttle = true};
+        ClearDst();
+        ZModem z;
+        Run run = c.send ? SendToRz({Src() / "slow.bin"}, z, {}, line) : ReceiveFromSz({"slow.bin"}, Dst(), z, {}, line);
+        EXPECT_EQ(run.result, ZModem::kDone);
+        EXPECT_EQ(run.peerExit, 0);
+        EXPECT_TRUE(Slurp(Dst() / "slow.bin") == bytes);
+    }
+}
+
+// Not run in CI (bench/port/linespeed.sh runs it): minutes of line time.
+// Each row's file arrives whole; the figure is the file's bytes a second
+// over what the line carries (ten bits a byte).
+TEST_F(ZModemLrzsz, DISABLED_LineSpeedTable) {
+    struct Row {
+        int32_t baud;
+        size_t size;
+    } rows[] = {{9600, 100'000}, {2400, 8'000}, {19200, 100'000}};
+    for (const auto& r : rows) {
+        baud_ = r.baud;
+        const std::string bytes = RandomBytes(r.size, static_cast<uint32_t>(r.baud));
+        Write(Src() / "table.bin", bytes);
+        for (bool send : {true, false}) {
+            SCOPED_TRACE(std::to_string(r.baud) + (send ? " send" : " receive"));
+            ClearDst();
+            ZModem z;
+            const auto start = std::chrono::steady_clock::now();
+            Run run = send ? SendToRz({Src() / "table.bin"}, z, {}, {.throttle = true})
+                           : ReceiveFromSz({"table.bin"}, Dst(), z, {}, {.throttle = true});
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const bool whole = run.result == ZModem::kDone && Slurp(Dst() / "table.bin") == bytes;
+            EXPECT_TRUE(whole);
+            std::printf("ZMODEM library %-7s %6d baud %7zu bytes %6.1f s efficiency %.2f %s\n",
+                        send ? "send" : "receive", r.baud, r.size, seconds, r.size / seconds / (r.baud / 10.0),
+                        whole ? "whole" : "FAILED");
+            std::fflush(stdout);
+        }
     }
 }
 

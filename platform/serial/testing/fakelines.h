@@ -1,6 +1,7 @@
 #pragma once
 // Modem lines, breaks and error counters for a port whose device has none.
 
+#include <atomic>
 #include <vector>
 
 #include "platform/serial/port.h"
@@ -10,9 +11,10 @@ namespace serial::testing {
 class FakeLines final : public LineControl {
 public:
     struct State {
-        unsigned status = kCts | kDsr | kCd;
-        bool dtr = false, rts = false, breakOn = false;
-        int breaks = 0;  // breaks started
+        // A test sets the lines while the port's threads look at them.
+        std::atomic<unsigned> status = kCts | kDsr | kCd;
+        std::atomic<bool> dtr = false, rts = false, breakOn = false;
+        std::atomic<int> breaks = 0;  // breaks started
         ErrorCounters counters;
     };
     explicit FakeLines(State* state) : s_(state) {}

@@ -82,8 +82,9 @@ void Relay::Run() {
     std::uniform_real_distribution<double> chance(0, 1);
     std::uniform_int_distribution<int> flip(1, 255);
     unsigned char buf[4096];
-    double credit = 0;  // bytes the line may still carry
-    auto last = Clock::now();
+    // Bytes the line may still carry, each way: a line carries both at once.
+    double credits[2] = {0, 0};
+    Clock::time_point lasts[2] = {Clock::now(), Clock::now()};
     while (!stop_) {
         pollfd p[3] = {{a_.Master(), POLLIN, 0}, {b_.Master(), POLLIN, 0}, {wake_, POLLIN, 0}};
         if (::poll(p, 3, 1000) <= 0)
@@ -92,7 +93,9 @@ void Relay::Run() {
             if (!(p[side].revents & POLLIN))
                 continue;
             size_t want = sizeof buf;
+            double& credit = credits[side];
             if (options_.throttle) {
+                auto& last = lasts[side];
                 uint32_t baud = SpeedOf(a_.Master()).value_or(9600);
                 auto now = Clock::now();
                 credit += std::chrono::duration<double>(now - last).count() * baud / 10.0;

@@ -36,8 +36,10 @@ private:
 
 // Two pty pairs whose masters a thread joins: what one slave writes, the
 // other reads. With throttling the relay passes bytes no faster than the
-// speed set on the first slave allows (10 bits a byte); with an error rate
-// it replaces that share of the bytes, in either direction, by other values.
+// speed set on the first slave allows (10 bits a byte, each way on its own),
+// and a writer meets the terminal's queue filling as it would a UART's; with
+// an error rate it replaces that share of the bytes, in either direction, by
+// other values.
 class Relay {
 public:
     struct Options {
