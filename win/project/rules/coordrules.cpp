@@ -151,7 +151,7 @@ bool VCoordinateEntryRules::GetCoordinate(const std::optional<VCoordinate>& type
 bool VCoordinateEntryRules::ChangeProjection(int index, const std::optional<VCoordinate>& typed) {
     if (entries_.empty() || index < 0 || index >= static_cast<int>(entries_.size())) return false;
     // What was typed on the page it leaves is a change of the point.
-    const bool wasModified = IsModified(typed.has_value());
+    const bool wasModified = modified_ || typed.has_value();
     VCoordinate local;
     if (!GetCoordinate(typed, &local)) return false;
     currentId_ = entries_[static_cast<std::size_t>(index)].id;
@@ -167,7 +167,7 @@ void VCoordinateEntryRules::ProjectionsEdited(int16_t id, bool listChanged,
     if (listChanged) listChanged_ = true;
     VCoordinate kept;
     if (!GetCoordinate(typed, &kept)) return;
-    const bool wasModified = IsModified(typed.has_value());
+    const bool wasModified = modified_ || typed.has_value();
     FillProjectionList();
     if (entries_.empty()) return;
     const int index = id == 0 ? 0 : IndexOfId(id);
