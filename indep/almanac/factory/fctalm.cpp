@@ -236,8 +236,12 @@ std::unique_ptr<VAlmanac> VAlmanacFactory::CreateAlmanac() {
             read.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
         RecordNamer namer(bytes_ ? std::string_view(*bytes_) : std::string_view(read));
-        for (int64_t offset : parser_->GetDamagedPositions())
-            skippedRecords_.push_back(namer.Name(offset));
+        const std::string_view bytes = bytes_ ? std::string_view(*bytes_) : std::string_view(read);
+        for (int64_t offset : parser_->GetDamagedPositions()) {
+            const std::string satellite = parser_->DamagedSatellite(bytes, offset);
+            const std::string where = namer.Name(offset);
+            skippedRecords_.push_back(satellite.empty() ? where : satellite + " (" + where + ")");
+        }
     }
 
     // 10-bit weeks follow the one week rule: the era of a full week the file

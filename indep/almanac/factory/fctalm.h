@@ -70,7 +70,8 @@ public:
     // failed their checks and records that name no slot.
     int GetSkippedRecords() const { return static_cast<int>(skippedRecords_.size()); }
     // Each of them named for the user: "line 12" in a text file, "byte 940"
-    // in a binary one, "the record of PRN 41" for a record naming no slot.
+    // in a binary one, "the record of PRN 41" for a record naming no slot;
+    // "PRN 5 (line 12)" where the family tells the satellite.
     const std::vector<std::string>& GetSkippedRecordNames() const { return skippedRecords_; }
 
     // How CreateAlmanac placed a GPS week the file keeps in 10 bits: the

@@ -7,6 +7,7 @@
 
 #include <istream>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +54,10 @@ public:
     // Almanac logs that failed their checks and were skipped since the probe.
     int GetDamagedRecords() const { return logParser_->GetDamagedRecords(); }
     const std::vector<int64_t>& GetDamagedPositions() const { return logParser_->GetDamagedPositions(); }
+    // The satellite of the damaged record at `offset` (one of those
+    // positions) in the file's bytes, for the user ("PRN 5"); "" when the
+    // family cannot tell.
+    virtual std::string DamagedSatellite(std::string_view, int64_t) const { return {}; }
 
 protected:
     // Called by the family's constructor once the stream is open.

@@ -56,6 +56,13 @@ void VLogParserYuma::ReadRecord(int* length, char* record, int* kind) {
             text.assign(upper).push_back(' ');
         }
     }
+    if (inside) {
+        // A record the file cuts short is handed on as it is, so that it
+        // fails as damaged rather than vanishing with the end of the data.
+        std::memcpy(record, text.c_str(), text.size() + 1);
+        *length = static_cast<int>(text.size() + 1);
+        *kind = kYumaKind;
+    }
 }
 
 const VLogCreator* VLogBuilderYuma::GetCreatorTable() {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "indep/project/hlpproj.h"
+#include "indep/project/projdef.h"
 #include "platform/ui/controls.h"
 #include "win/project/hlpprojc.h"
 #include "win/owlext/dlgpdms/dlgpdms.h"
@@ -72,6 +73,7 @@ std::vector<HWND> VCoordinateDPage::TabStops() const {
             fields.insert(fields.end(), {angle->Degrees(), angle->Minutes(), angle->Seconds(), angle->Hemisphere()});
     else
         fields.insert(fields.end(), {xy_->Easting(), xy_->Northing()});
+    if (!rules_->Geographic() && xy_->IsZoneShown()) fields.push_back(xy_->Zone());
     fields.push_back(Shown()->Height());
     std::vector<HWND> stops;
     for (TWindow* field : fields) stops.push_back(field->GetHandle());
@@ -87,6 +89,7 @@ VSftTabsPageCoordinate* VCoordinateDPage::Shown() const {
 void VCoordinateDPage::ShowCoordinate() {
     if (!GetHandle()) return;
     if (tabs_->GetCurSel() != (rules_->Geographic() ? 0 : 1)) tabs_->SelectAsUser(rules_->Geographic() ? 0 : 1);
+    xy_->ShowZone(rules_->ZoneFromPosition() ? rules_->ZoneText() : std::string());
     Shown()->SetCoordinate(rules_->Displayed());
 }
 
@@ -95,17 +98,20 @@ void VCoordinateDPage::SetCoordinate(const VCoordinate& wgs84) {
     ShowCoordinate();
 }
 
+bool VCoordinateDPage::TakeTypedZone() {
+    return Shown() != xy_ || !xy_->IsZoneModified() || rules_->SetTypedZone(xy_->Zone()->GetText());
+}
+
 bool VCoordinateDPage::GetCoordinate(VCoordinate* out) {
-    if (!rules_->GetCoordinate(Shown()->Typed(), out)) return false;
-    Shown()->SetCoordinate(rules_->Displayed());
-    return true;
+    // What was typed stays on the sub-page, which thus still counts as modified.
+    return TakeTypedZone() && rules_->GetCoordinate(Shown()->Typed(), out);
 }
 
 bool VCoordinateDPage::IsModified() { return rules_->IsModified(Shown()->Typed().has_value()); }
 
 void VCoordinateDPage::ProjectionChanged() {
     const int index = combo_->GetSelIndex();
-    if (!rules_->ChangeProjection(index, Shown()->Typed())) {
+    if (!TakeTypedZone() || !rules_->ChangeProjection(index, Shown()->Typed())) {
         combo_->SetSelIndex(rules_->CurrentIndex());
         return;
     }
@@ -119,6 +125,7 @@ void VCoordinateDPage::TellValuePending() {
 }
 
 void VCoordinateDPage::CmProjections() {
+    if (!TakeTypedZone()) return;
     const std::optional<VCoordinate> typed = Shown()->Typed();
     const std::string user = std::filesystem::path(files_.definitions).parent_path().string() + "/";
     const std::string system = std::filesystem::path(files_.ellipsoids).parent_path().string() + "/";
@@ -139,7 +146,27 @@ void VCoordinateDPage::CmProjections() {
     combo_->SetFocus();
 }
 
+void VCoordinateDPage::TabChosen() {
+    const bool geographic = tabs_->GetCurSel() == 0;
+    if (geographic == rules_->Geographic()) return;
+    // A tab picked by hand takes the first definition of its kind, so that
+    // the point it shows is the one typed on the other tab.
+    const std::vector<VProjectionIDStruct>& entries = rules_->Entries();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if ((entries[i].type == kProjTypeGeographic) == geographic) {
+            combo_->SetSelIndex(static_cast<int>(i));
+            ProjectionChanged();
+            break;
+        }
+    ShowCoordinate();  // the definition's own tab when none was taken
+}
+
 TResult VCoordinateDPage::EvCommand(unsigned id, HWND control, unsigned notifyCode) {
+    if (id == IDC_TABS && notifyCode == TSftTabs::ntBecameCurrent) {
+        const TResult result = TSftTabsPage::EvCommand(id, control, notifyCode);
+        TabChosen();
+        return result;
+    }
     if (id == IDC_PROJECTIONS && notifyCode == CBN_SELCHANGE) {
         ProjectionChanged();
         return 0;

@@ -37,6 +37,7 @@ public:
     int16_t GetSelectedProjectionId() const { return rules_->CurrentId(); }
 
     owl::TComboBox* Projections() const { return combo_; }
+    TSftTabs* Tabs() const { return tabs_; }
     VSftTabsPageCoordinate* Shown() const;
     // The fields of the page in the order the user reads them.
     std::vector<owl::HWND> TabStops() const;
@@ -46,6 +47,9 @@ private:
     void ShowCoordinate();
     void ProjectionChanged();
     void TellValuePending();
+    void TabChosen();
+    // The zone typed on the XY tab given to the rules; false when it is no zone.
+    bool TakeTypedZone();
     void CmProjections();
 
     VProjectionFiles files_;

@@ -13,7 +13,15 @@ using namespace owl;
 
 namespace {
 
-enum : int { IDC_HEIGHT = 120, IDC_EASTING = 130, IDC_NORTHING = 121, IDC_LAT = 932, IDC_LON = 935 };
+enum : int {
+    IDC_HEIGHT = 120,
+    IDC_EASTING = 130,
+    IDC_NORTHING = 121,
+    IDC_ZONE = 131,
+    IDC_ZONE_LABEL = 5124,
+    IDC_LAT = 932,
+    IDC_LON = 935
+};
 
 std::string Fixed3(double v) { return sFormatFixed(v, 3); }
 
@@ -134,9 +142,21 @@ void VCoordinateLatLonDPage::EnableControls(bool enable) {
 
 VCoordinateXYDPage::VCoordinateXYDPage(TWindow* parent, bool showHeight, TModule* module)
     : VSftTabsPageCoordinate(parent, IDD_COORD_XY, showHeight, module), easting_(new TEdit(this, IDC_EASTING, 14)),
-      northing_(new TEdit(this, IDC_NORTHING, 14)) {
+      northing_(new TEdit(this, IDC_NORTHING, 14)), zone_(new TEdit(this, IDC_ZONE, 4)) {
     for (TEdit* e : {easting_, northing_}) e->SetValidator(new TFloatValidator(-100000000.0, 100000000.0, 3));
 }
+
+void VCoordinateXYDPage::SetupOwnControls() { ShowZone(shownZone_); }
+
+void VCoordinateXYDPage::ShowZone(const std::string& zone) {
+    shownZone_ = zone;
+    if (!GetHandle()) return;
+    zone_->SetText(zone);
+    for (HWND control : {zone_->GetHandle(), GetDlgItem(IDC_ZONE_LABEL)})
+        if (control) control->Show(!zone.empty());
+}
+
+bool VCoordinateXYDPage::IsZoneModified() const { return IsZoneShown() && zone_->GetText() != shownZone_; }
 
 void VCoordinateXYDPage::ShowPosition(const VCoordinate& c) {
     shownEasting_ = Fixed3(c.x);
@@ -156,10 +176,10 @@ VCoordinate VCoordinateXYDPage::GetCoordinate() const {
 
 bool VCoordinateXYDPage::IsModified() const {
     return VSftTabsPageCoordinate::IsModified() || easting_->GetText() != shownEasting_ ||
-           northing_->GetText() != shownNorthing_;
+           northing_->GetText() != shownNorthing_ || IsZoneModified();
 }
 
 void VCoordinateXYDPage::EnableControls(bool enable) {
     VSftTabsPageCoordinate::EnableControls(enable);
-    for (TEdit* e : {easting_, northing_}) e->EnableWindow(enable);
+    for (TEdit* e : {easting_, northing_, zone_}) e->EnableWindow(enable);
 }

@@ -97,12 +97,20 @@ public:
     void EvValidatePending() override {}
     owl::TEdit* Easting() const { return easting_; }
     owl::TEdit* Northing() const { return northing_; }
+    // The UTM zone of a definition whose zone follows the position ("32N"),
+    // which the user may type over; "" hides it.
+    void ShowZone(const std::string& zone);
+    bool IsZoneShown() const { return !shownZone_.empty(); }
+    bool IsZoneModified() const;
+    owl::TEdit* Zone() const { return zone_; }
 
 protected:
     void ShowPosition(const VCoordinate& c) override;
+    void SetupOwnControls() override;
 
 private:
     owl::TEdit* easting_;
     owl::TEdit* northing_;
-    std::string shownEasting_, shownNorthing_;
+    owl::TEdit* zone_;
+    std::string shownEasting_, shownNorthing_, shownZone_;
 };

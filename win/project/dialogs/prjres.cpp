@@ -147,6 +147,7 @@ void vAddProjectionDialogResources(TModule& module) {
     }});
     module.AddDialog(IDD_COORD_XY, TDialogRes{"", 240, 70, false, {
         {K::Static, -1, "&Easting", 4, 6, 50, 9}, {K::Edit, 130, "", 60, 4, 80, 12},
+        {K::Static, 5124, "&Zone", 150, 6, 26, 9}, {K::Edit, 131, "", 178, 4, 30, 12},
         {K::Static, -1, "&Northing", 4, 22, 50, 9}, {K::Edit, 121, "", 60, 20, 80, 12},
         {K::Static, 5123, "Ell. &Height", 4, 38, 50, 9}, {K::Edit, 120, "", 60, 36, 60, 12},
     }});

@@ -49,6 +49,15 @@ public:
     // After the projection selection dialog: the list refilled and `id` chosen.
     void ProjectionsEdited(int16_t id, bool listChanged, const std::optional<VCoordinate>& typed);
 
+    // A definition whose UTM zone follows the position: the easting and
+    // northing shown are in ZoneText ("32N"), and typed ones are read in the
+    // zone given by SetTypedZone.
+    bool ZoneFromPosition() const;
+    std::string ZoneText() const;
+    // The zone the user means for typed values; false (the user told) when
+    // the text is no zone.
+    bool SetTypedZone(const std::string& text);
+
     const VCoordinate& Displayed() const { return displayed_; }
     const VCoordinate& Wgs84() const { return wgs84_; }
     bool IsModified(bool subPageModified);
@@ -66,6 +75,9 @@ private:
     std::vector<VProjectionIDStruct> entries_;
     int index_ = -1;
     int16_t currentId_ = 0, referenceId_ = 0, currentType_ = 0;
+    // The signed zone (south below 0) of the displayed values, and the one
+    // typed values are read in; 0 for other definitions.
+    int zone_ = 0, typedZone_ = 0;
     bool listChanged_ = false, modified_ = false;
     VCoordinate wgs84_, displayed_;
 };

@@ -110,6 +110,9 @@ constexpr os::StringEntry kEntries[] = {
     {kTextGridFilesNotDeleted,
      "%d local grid coordinate list files are not used anymore but cannot be deleted.  Continue anyway"},
     {kTextGridCellNotNumber, "\"%s\" is not a number.  Type a number, or leave the cell empty."},
+    {kTextUtmZoneUnreadable,
+     "\"%s\" is not a UTM zone.  Type the zone the easting and northing are in: a number from 1 to 60 followed by "
+     "N or S (for example 31N)."},
 };
 static_assert(os::IdsAscend(kEntries), "the texts' numbers must ascend: lookups search the table");
 

@@ -85,6 +85,7 @@ enum VProjTextId : uint32_t {
     kTextGridFileNotDeleted = 12729,
     kTextGridFilesNotDeleted = 12730,
     kTextGridCellNotNumber = 12731,
+    kTextUtmZoneUnreadable = 12732,
 };
 
 std::span<const os::StringEntry> ProjectionStringEntries();

@@ -5,9 +5,11 @@
 #include <proj.h>
 
 #include <cmath>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "indep/project/projdef.h"
 #include "indep/project/recfile.h"
 #include "testsupport/realdata.h"
 #include "win/project/rules/coordrules.h"
@@ -47,6 +49,7 @@ protected:
         write(10001, kProjTypeGeographic, "Geo", 1.0, 0);
         write(10002, 53, "UTM32", 1.0, 32);
         write(10003, 53, "UTM32ft", 0.3048, 32);
+        write(10004, kProjTypeUtmAuto, "UTM auto", 1.0, 0);
         ASSERT_TRUE(file.Commit());
         files = VProjectionFiles::InFolder(dir.path().string());
         files.definitions = findFileNoCase(dir.path(), "usrprj.dat");
@@ -75,7 +78,8 @@ TEST_F(CoordinateEntry, TheSettingChoosesTheDefinitionElseTheFirst) {
 TEST_F(CoordinateEntry, EntriesCarryTheirUnitLabels) {
     VCoordinateEntryRules page(files, 0, messenger);
     page.Setup();
-    EXPECT_EQ(page.EntryTexts(), (std::vector<std::string>{"Geo (meters)", "UTM32 (meters)", "UTM32ft (intl. feet)"}));
+    EXPECT_EQ(page.EntryTexts(), (std::vector<std::string>{"Geo (meters)", "UTM32 (meters)", "UTM32ft (intl. feet)",
+                                                           "UTM auto (meters)"}));
 }
 
 // One point, shown in each definition: geographic shows the same latitude
@@ -121,6 +125,71 @@ TEST_F(CoordinateEntry, PointConvertsThroughTheChosenDefinition) {
     EXPECT_NEAR(moved.xy.y - ref.xy.y, 0, 1e-3);
     EXPECT_TRUE(page.IsModified(false)) << "the projection changed since the page was opened";
     EXPECT_FALSE(page.IsModified(false));
+}
+
+// PROJ's UTM easting and northing of a point (degrees) in a zone.
+PJ_COORD ProjUtm(double lonDeg, double latDeg, int zone, bool south) {
+    PJ_CONTEXT* ctx = proj_context_create();
+    const std::string definition =
+        "+proj=utm +zone=" + std::to_string(zone) + (south ? " +south" : "") + " +approx +ellps=WGS84";
+    PJ* utm = proj_create(ctx, definition.c_str());
+    const PJ_COORD c = proj_trans(utm, PJ_FWD, proj_coord(lonDeg * kCoordDeg, latDeg * kCoordDeg, 0, 0));
+    proj_destroy(utm);
+    proj_context_destroy(ctx);
+    return c;
+}
+
+// With a UTM definition whose zone follows the position, the zone shown is
+// that of the point, and a typed easting and northing are read in the zone
+// the user gives, not in that of the point's previous position.
+TEST_F(CoordinateEntry, TypedUtmIsReadInTheZoneTheUserGives) {
+    VCoordinateEntryRules page(files, 10004, messenger);
+    page.Setup();
+    ASSERT_TRUE(page.ZoneFromPosition());
+    page.SetCoordinate(VCoordinate(9.5 * kCoordDeg, 48.25 * kCoordDeg, 312.5));
+    EXPECT_EQ(page.ZoneText(), "32N");
+    const PJ_COORD munich = ProjUtm(9.5, 48.25, 32, false);
+    EXPECT_NEAR(page.Displayed().x, munich.xy.x, 1e-3);
+    EXPECT_NEAR(page.Displayed().y, munich.xy.y, 1e-3);
+
+    const struct {
+        const char* zone;
+        double lon, lat;
+        int number;
+        bool south;
+    } cases[] = {{"31N", 2.35, 48.85, 31, false}, {" 31 n ", 2.35, 48.85, 31, false}, {"33S", 15.0, -33.9, 33, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone);
+        page.SetCoordinate(VCoordinate(9.5 * kCoordDeg, 48.25 * kCoordDeg, 312.5));
+        const PJ_COORD typed = ProjUtm(c.lon, c.lat, c.number, c.south);
+        ASSERT_TRUE(page.SetTypedZone(c.zone));
+        VCoordinate back;
+        ASSERT_TRUE(page.GetCoordinate(VCoordinate(typed.xy.x, typed.xy.y, 312.5), &back));
+        EXPECT_NEAR(back.x / kCoordDeg, c.lon, 1e-7);
+        EXPECT_NEAR(back.y / kCoordDeg, c.lat, 1e-7);
+        EXPECT_EQ(page.ZoneText(), std::to_string(c.number) + (c.south ? "S" : "N"));
+    }
+    EXPECT_TRUE(messenger.ids.empty());
+    for (const char* text : {"", "61N", "0N", "31", "31X", "N31", "31NN"}) {
+        EXPECT_FALSE(page.SetTypedZone(text)) << text;
+        ASSERT_FALSE(messenger.ids.empty());
+        EXPECT_EQ(messenger.ids.back(), static_cast<uint32_t>(kTextUtmZoneUnreadable)) << text;
+    }
+    EXPECT_EQ(messenger.texts.back(),
+              "\"31NN\" is not a UTM zone.  Type the zone the easting and northing are in: a number from 1 to 60 "
+              "followed by N or S (for example 31N).");
+}
+
+// Values typed on one tab and then shown in another definition, and back,
+// still count as a change of the point.
+TEST_F(CoordinateEntry, TypedValuesStayAChangeAcrossDefinitions) {
+    VCoordinateEntryRules page(files, 10001, messenger);
+    page.Setup();
+    page.SetCoordinate(VCoordinate(9.5 * kCoordDeg, 48.25 * kCoordDeg, 312.5));
+    ASSERT_TRUE(page.ChangeProjection(1, VCoordinate(9.6 * kCoordDeg, 48.25 * kCoordDeg, 312.5)));
+    ASSERT_TRUE(page.ChangeProjection(0, std::nullopt));
+    EXPECT_NEAR(page.Displayed().x, 9.6 * kCoordDeg, 1e-12);
+    EXPECT_TRUE(page.IsModified(false));
 }
 
 TEST_F(CoordinateEntry, UntouchedPointComesBackAsGivenWithItsLongitudeFolded) {

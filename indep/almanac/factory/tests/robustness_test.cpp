@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -273,7 +274,8 @@ TEST(AlmanacRobustness, ImportCountsTheDamagedRecordsItSkipped) {
 namespace {
 
 // The records an import left out are named for the user: by line in a text
-// file, by byte in a binary one, by PRN when the record names no slot.
+// file, by byte in a binary one, by PRN when the record names no slot, and
+// by PRN and line where the family tells the satellite (YUMA).
 TEST(AlmanacRobustness, ImportNamesTheRecordsItSkipped) {
     {
         VAlmanacFactory factory(Fixture("vavuzod_alma.log").c_str(), kAlmanacCodeVavUzod, 1520);
@@ -296,7 +298,37 @@ TEST(AlmanacRobustness, ImportNamesTheRecordsItSkipped) {
     VAlmanacFactory factory((dir / "bad.alm").c_str(), kAlmanacCodeYuma, 1850);
     factory.CreateAlmanac();
     const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(header), '\n');
-    EXPECT_EQ(factory.GetSkippedRecordNames(), (std::vector<std::string>{"line " + std::to_string(line)}));
+    EXPECT_EQ(factory.GetSkippedRecordNames(), (std::vector<std::string>{"PRN 2 (line " + std::to_string(line) + ")"}));
+}
+
+// A YUMA file cut inside its last record: that satellite is told as lost
+// and counted with the other damaged records, each named by its PRN.
+TEST(AlmanacRobustness, CutLastYumaRecordIsToldWithTheOthersByPrn) {
+    ORBELLE_REAL_DATA(yuma, "almanac/yuma/gpstk_gps_almanac_week819.txt");
+    std::string text = almtest::ReadFile(yuma);
+    const size_t fifth = text.find("PRN-05");
+    const size_t eccentricity = text.find("Eccentricity:", fifth) + 13;
+    text.replace(eccentricity, text.find('\n', eccentricity) - eccentricity, "   x.y");
+    text.resize(text.find("Mean Anom", text.find("PRN-32")));
+    const auto lineOf = [&](const char* prn) {
+        const size_t header = text.rfind('\n', text.find(prn)) + 1;
+        return std::to_string(1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(header), '\n'));
+    };
+    const std::vector<std::string> expected = {"PRN 5 (line " + lineOf("PRN-05") + ")",
+                                               "PRN 32 (line " + lineOf("PRN-32") + ")"};
+    testsupport::TempDir dir;
+    almtest::WriteFile(dir / "cut.alm", text);
+    VAlmanacFactory fromFile((dir / "cut.alm").c_str(), kAlmanacCodeYuma, 1850);
+    VAlmanacFactory fromBytes(text, "cut.alm", kAlmanacCodeYuma, 1850);
+    const std::unique_ptr<VAlmanac> almanac = fromFile.CreateAlmanac();
+    EXPECT_TRUE(*fromBytes.CreateAlmanac() == *almanac);
+    EXPECT_TRUE(almanac->IsValid(31));
+    EXPECT_FALSE(almanac->IsValid(32));
+    EXPECT_EQ(fromFile.GetSkippedRecordNames(), expected);
+    EXPECT_EQ(fromBytes.GetSkippedRecordNames(), expected);
+    const std::string message = sSkippedAlmanacRecordsMessage(fromFile.GetSkippedRecordNames());
+    EXPECT_NE(message.find("2 damaged records were skipped"), std::string::npos) << message;
+    EXPECT_NE(message.find("Left out: " + expected[0] + ", " + expected[1] + "."), std::string::npos) << message;
 }
 
 // Several damaged records are named by their lines alike whether the text
@@ -312,8 +344,9 @@ TEST(AlmanacRobustness, SkippedRecordsAreNamedAlikeFromTheFileAndItsBytes) {
         const size_t eccentricity = text.find("Eccentricity:", at) + 13;
         text.replace(eccentricity, text.find('\n', eccentricity) - eccentricity, "   x.y");
         expected.push_back(
-            "line " +
-            std::to_string(1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(header), '\n')));
+            "PRN " + std::to_string(std::stoi(prn + 4)) + " (line " +
+            std::to_string(1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(header), '\n')) +
+            ")");
     }
     testsupport::TempDir dir;
     almtest::WriteFile(dir / "bad.alm", text);

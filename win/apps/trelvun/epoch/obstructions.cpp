@@ -30,22 +30,13 @@ double SkyEdgeSweep(double from, double to) {
 }
 
 VSkyOutline SkyOutline(const VSkyOutline& vertices, int step) {
+    if (step <= 0 || vertices.empty()) return vertices;
     VSkyOutline out;
-    if (vertices.empty()) return out;
-    double az = vertices.front().first;
-    for (size_t i = 0; i + 1 < vertices.size(); ++i) {
-        const double d = SkyEdgeSweep(vertices[i].first, vertices[i + 1].first);
-        appendEdge(out, az, vertices[i].second, d, vertices[i + 1].second - vertices[i].second, step);
-        az += d;
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const auto [az, el] = vertices[i];
+        const auto [toAz, toEl] = vertices[(i + 1) % vertices.size()];
+        appendEdge(out, az, el, toAz - az, toEl - el, step);
     }
-    const auto [lastAz, lastEl] = vertices.back();
-    if (step <= 0) {
-        out.emplace_back(az, lastEl);
-        return out;
-    }
-    // The closing edge back to the first vertex, a whole number of turns away.
-    const double back = SkyEdgeSweep(lastAz, vertices.front().first);
-    appendEdge(out, az, lastEl, back, vertices.front().second - lastEl, step);
     return out;
 }
 
@@ -56,10 +47,7 @@ VSkyOutline SkyOutline(const VSkyPolygon& polygon, int step) {
 }
 
 bool bSkyPolygonHolds(const VSkyOutline& outline, double azimuth, double elevation) {
-    if (outline.size() < 3) return false;
-    for (double shift : {0.0, -360.0, 360.0})
-        if (evenOdd(outline, azimuth + shift, elevation)) return true;
-    return false;
+    return outline.size() >= 3 && evenOdd(outline, azimuth, elevation);
 }
 
 VSiteObstructions& VSiteObstructions::operator=(const VSiteObstructions& other) {

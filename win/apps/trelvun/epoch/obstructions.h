@@ -11,25 +11,23 @@
 // An obstruction's outline: (azimuth, elevation) vertices in whole degrees.
 using VSkyPolygon = std::vector<std::pair<int, int>>;
 
-// An outline in degrees as it is tested and drawn: azimuths unwrapped, so
-// they may leave 0..360.
+// An outline in degrees as it is tested and drawn.
 using VSkyOutline = std::vector<std::pair<double, double>>;
 
 // The one rule for the extent of an obstruction, shared by the site's cell
-// test, the epoch computation and both sky plots. An edge that spans more
-// than 180 degrees of azimuth but less than a whole turn goes the other way
-// round, across north (350 to 10 is 20 degrees wide); an edge of a whole
-// turn or more is a band round the horizon and stays as drawn. With `step`
-// above 0 every edge, the closing one too, gets a point every `step`
-// degrees of azimuth (the polar plot follows the curve of an edge).
+// test, the epoch computation and both sky plots: a polygon in the plain
+// plane of azimuth and elevation, its edges never wrapped at north (an edge
+// from 350 to 10 runs through 180). With `step` above 0 every edge, the
+// closing one too, gets a point every `step` degrees of azimuth (the polar
+// plot follows the curve of an edge).
 VSkyOutline SkyOutline(const VSkyOutline& vertices, int step = 0);
-// The azimuth change of one edge from `from` to `to` under that rule.
-double SkyEdgeSweep(double from, double to);
 VSkyOutline SkyOutline(const VSkyPolygon& polygon, int step = 0);
+// How the obstruction editor takes an edge while the user draws it: across
+// north when that is shorter (350 to 10 is 20 degrees wide), a whole turn
+// or more as it is. The editor stores what was drawn split at north.
+double SkyEdgeSweep(double from, double to);
 
-// Whether the outline holds the sky position: the even-odd rule in the
-// plane of azimuth and elevation, with the azimuth also taken a turn to
-// either side, so a point at 355 or 5 lies in an outline from -10 to 10.
+// Whether the outline holds the sky position, by the even-odd rule.
 bool bSkyPolygonHolds(const VSkyOutline& outline, double azimuth, double elevation);
 
 class VObstructionListAbstract {

@@ -294,7 +294,7 @@ bool VSiteEditor::Ok() {
     try {
         sites_.CommitChanges();
         VSite selected;
-        if (!sites_.SelectedSite(selected)) {
+        if (!sites_.SelectedSite(selected) && selectsWhenNone_) {
             if (!sites_.GetLocation(selected, NameBoxText().c_str()))
                 throw VXBase("The point \"" + NameBoxText() + "\" is not in the table.");
             selected.SetSelected(true);

@@ -109,9 +109,13 @@ public:
 
     void SetInitialName(const std::string& name);
     void ClearInitialName() { initialName_.clear(); }
-    // OK: the entry committed, the table committed and a selected site made
-    // sure of. False (with a message shown) keeps the dialog open.
+    // OK: the entry committed, the table committed and, unless turned off
+    // here, a selected site made sure of. False (with a message shown) keeps
+    // the dialog open.
     bool Ok();
+    // Control points take part in the computation only when the user selects
+    // them: their editor marks none on OK.
+    void SetSelectsWhenNone(bool on) { selectsWhenNone_ = on; }
     // The point OK marked selected because the table had none; empty otherwise.
     const std::string& SelectedByOk() const { return selectedByOk_; }
     // Cancel: every change since the dialog opened is rolled back.
@@ -136,4 +140,5 @@ private:
     VSite site_;
     std::string initialName_;
     std::string selectedByOk_;
+    bool selectsWhenNone_ = true;
 };

@@ -112,11 +112,15 @@ bool VObstructionStateMachine::SelectAt(const VPoint& p) {
     return true;
 }
 
+void VObstructionStateMachine::WarnTooMany() const {
+    char text[128];
+    std::snprintf(text, sizeof text, sSiteText(kTextTooManyObstructions).c_str(), kMaxObstructions);
+    Warn(text);
+}
+
 bool VObstructionStateMachine::StartAt(const VPoint& p) {
     if (list_->GetCount() >= kMaxObstructions) {
-        char text[128];
-        std::snprintf(text, sizeof text, sSiteText(kTextTooManyObstructions).c_str(), kMaxObstructions);
-        Warn(text);
+        WarnTooMany();
         return false;
     }
     list_->UnselectAll();
@@ -151,11 +155,17 @@ void VObstructionStateMachine::Close() {
         o->AddVertex({last.x, 0});
     if (!(last == o->GetVertex(0)))
         o->AddVertex(o->GetVertex(0));
-    if (!o->IsValid()) {
+    std::vector<std::unique_ptr<VObstructionData>> parts = SplitAtNorth(*o);
+    if (parts.empty() || !std::all_of(parts.begin(), parts.end(), [](const auto& p) { return p->IsValid(); })) {
         Warn(sSiteText(kTextObstructionInvalid));
         return;
     }
-    list_->Add(o.release());
+    if (list_->GetCount() + static_cast<int>(parts.size()) > kMaxObstructions) {
+        WarnTooMany();
+        return;
+    }
+    for (auto& part : parts)
+        list_->Add(part.release());
 }
 
 // Style and buttons

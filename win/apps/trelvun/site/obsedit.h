@@ -47,6 +47,7 @@ private:
     void Discard() { drawn_.reset(); }
     void Redraw();
     void Warn(const std::string& text) const;
+    void WarnTooMany() const;
 
     int state_ = kIdle;
     VObstructionListPtr list_;

@@ -83,7 +83,7 @@ int64_t FirstCellFrom(double c) {
     return static_cast<int64_t>(x);
 }
 
-constexpr int64_t kShifts[] = {0, -360, 360};
+constexpr int64_t kShifts[] = {0};
 
 }  // namespace
 
@@ -108,7 +108,6 @@ VObstructionData::Row::Row(const VSkyOutline& outline, int y) {
 }
 
 std::pair<int, int> VObstructionData::Row::Span(int x0, int x1) const {
-    // Cell x is held when the outline as drawn holds x + shift.
     int64_t first = INT64_MAX, last = INT64_MIN;
     for (const int64_t shift : kShifts)
         for (const Run& r : runs_) {
@@ -150,7 +149,6 @@ const std::vector<bool>& VObstructionData::SkyCells() const {
     if (sky_.empty()) {
         sky_.assign(kSkyWidth * kSkyHeight, false);
         if (vertices_.size() >= 3) {
-            // Every azimuth: an outline crossing north holds cells outside its vertices' box.
             const VSkyOutline outline = Outline();
             Box b = VertexBox();
             for (int y = std::max(b.y0, 0); y <= std::min(b.y1, kSkyHeight - 1); ++y)
@@ -393,4 +391,57 @@ bool VSiteObstructionList::Equals(const VObstructionListAbstract& other) const {
             return false;
     }
     return true;
+}
+
+namespace {
+
+// The part of a closed outline on one side of the vertical line at `edge`.
+VSkyOutline ClipSide(const VSkyOutline& in, double edge, bool keepAbove) {
+    const auto inside = [&](double x) { return keepAbove ? x >= edge : x <= edge; };
+    const auto cross = [&](const std::pair<double, double>& a, const std::pair<double, double>& b) {
+        return std::pair{edge, a.second + (edge - a.first) * (b.second - a.second) / (b.first - a.first)};
+    };
+    VSkyOutline out;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const auto& from = in[(i + in.size() - 1) % in.size()];
+        const auto& to = in[i];
+        if (inside(to.first) != inside(from.first)) out.push_back(cross(from, to));
+        if (inside(to.first)) out.push_back(to);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<VObstructionData>> SplitAtNorth(const VObstructionData& drawn) {
+    std::vector<std::unique_ptr<VObstructionData>> parts;
+    const int n = drawn.GetPointCount();
+    VSkyOutline unwrapped;
+    double az = n > 0 ? drawn.GetVertex(0).x : 0;
+    for (int i = 0; i < n; ++i) {
+        if (i > 0) az += SkyEdgeSweep(drawn.GetVertex(i - 1).x, drawn.GetVertex(i).x);
+        unwrapped.emplace_back(az, drawn.GetVertex(i).y);
+    }
+    const auto [low, high] = std::minmax_element(unwrapped.begin(), unwrapped.end());
+    if (n == 0 || (low->first >= 0 && high->first <= 360)) {
+        parts.push_back(std::make_unique<VObstructionData>(drawn));
+        return parts;
+    }
+    for (int turn = static_cast<int>(std::floor(low->first / 360)); turn * 360.0 < high->first; ++turn) {
+        const double west = turn * 360.0;
+        const VSkyOutline piece = ClipSide(ClipSide(unwrapped, west, true), west + 360, false);
+        auto part = std::make_unique<VObstructionData>(drawn.GetName());
+        int x0 = INT_MAX, x1 = INT_MIN, y0 = INT_MAX, y1 = INT_MIN;
+        for (const auto& [x, y] : piece) {
+            const VPoint p{static_cast<int32_t>(std::lround(x - west)), static_cast<int32_t>(std::lround(y))};
+            if (part->GetPointCount() > 0 && part->GetVertex(part->GetPointCount() - 1) == p) continue;
+            if (!part->AddVertex(p)) return {};
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+        if (x1 <= x0 || y1 <= y0) continue;  // only touches this side of north
+        if (!(part->GetVertex(0) == part->GetVertex(part->GetPointCount() - 1)) && !part->AddVertex(part->GetVertex(0)))
+            return {};
+        parts.push_back(std::move(part));
+    }
+    return parts;
 }

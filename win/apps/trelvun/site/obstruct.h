@@ -4,9 +4,9 @@
 //
 // Region rule (as polygon regions on a pixel grid): the cell at integer
 // (x, y) belongs to a polygon when its centre (x + 0.5, y + 0.5) lies inside
-// as bSkyPolygonHolds says (edges of more than 180 degrees of azimuth cross
-// north); so a box from (40, 0) to (50, 10) holds azimuths 40 to 49 and
-// elevations 0 to 9, and one from 350 to 10 holds 350 to 359 and 0 to 9.
+// as bSkyPolygonHolds says, in the plain azimuth/elevation plane; so a box
+// from (40, 0) to (50, 10) holds azimuths 40 to 49 and elevations 0 to 9, and
+// one from (10, 0) to (350, 20) holds azimuths 10 to 349.
 
 #include <array>
 #include <cstdint>
@@ -99,6 +99,14 @@ private:
     std::string name_;
     mutable std::vector<bool> sky_;
 };
+
+// An obstruction as the user drew it, each edge across north when that is
+// shorter (SkyEdgeSweep), as stored obstructions that hold the same sky by
+// the region rule: itself when it stays within azimuths 0 to 360, else its
+// parts cut at north and moved into that range, each closed and carrying its
+// name (elevations where an edge meets north rounded to whole degrees).
+// Empty when a part would need more than the vertex limit.
+std::vector<std::unique_ptr<VObstructionData>> SplitAtNorth(const VObstructionData& drawn);
 
 class VObstructionDataManager {
 public:

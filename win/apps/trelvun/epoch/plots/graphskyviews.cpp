@@ -122,20 +122,12 @@ void VEpochGraphRectView::DrawTrack(VGraphAreaAbstract& area, const TDPointArray
     }
 }
 
-// The part past either edge shows at the other one.
 void VEpochGraphRectView::DrawObstructions(VGraphAreaAbstract& area, const VSkyPolygon& polygon) {
     const VSkyOutline outline = SkyOutline(polygon);
     if (outline.size() < 3) return;
-    double lowest = 360, highest = 0;
-    for (const auto& [az, el] : outline) lowest = std::min(lowest, az), highest = std::max(highest, az);
-    std::vector<double> shifts{0};
-    if (lowest < 0) shifts.push_back(360);
-    if (highest > 360) shifts.push_back(-360);
-    for (double shift : shifts) {
-        std::vector<owl::TPoint> points;
-        for (const auto& [az, el] : outline)
-            points.push_back({hScale_->ValueToPixel(az + shift, &area), vScale_->ValueToPixel(el, &area)});
-        RecordObstruction(points);
-        area.FillOutline(points, kObstructionColour, owl::HS_BDIAGONAL);
-    }
+    std::vector<owl::TPoint> points;
+    for (const auto& [az, el] : outline)
+        points.push_back({hScale_->ValueToPixel(az, &area), vScale_->ValueToPixel(el, &area)});
+    RecordObstruction(points);
+    area.FillOutline(points, kObstructionColour, owl::HS_BDIAGONAL);
 }

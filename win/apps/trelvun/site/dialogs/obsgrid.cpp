@@ -66,9 +66,7 @@ VPoint VObstructionGridAbstract::PointAt(const VPixel& pixel, bool snap) const {
 }
 
 std::vector<VPixel> VObstructionGridAbstract::Segment(const VPoint& a, const VPoint& b) const {
-    // The edge the epochs take: across north when that way is shorter.
-    const int sweep = static_cast<int>(SkyEdgeSweep(a.x, b.x));
-    return {ToScreen(a), ToScreen({a.x + sweep, b.y})};
+    return {ToScreen(a), ToScreen(b)};
 }
 
 void VObstructionGridAbstract::EvLButtonDown(unsigned, const TPoint& point) {
@@ -106,7 +104,7 @@ void VObstructionGridAbstract::EvMouseMove(unsigned, const TPoint& point) {
 }
 
 void VObstructionGridAbstract::DrawSegment(TDC& dc, const VPoint& a, const VPoint& b) const {
-    const std::vector<VPixel> points = Segment(a, b);
+    const std::vector<VPixel> points = Segment(a, {a.x + static_cast<int>(SkyEdgeSweep(a.x, b.x)), b.y});
     dc.MoveTo(points[0].x, points[0].y);
     for (size_t i = 1; i < points.size(); ++i)
         dc.LineTo(points[i].x, points[i].y);
@@ -140,40 +138,20 @@ void VObstructionGridAbstract::DrawObstructions(TDC& dc) const {
         DrawObstruction(dc, i);
 }
 
-std::vector<int> VObstructionGridAbstract::OutlineShifts(const VSkyOutline&) const { return {0}; }
-
 void VObstructionGridAbstract::DrawObstruction(TDC& dc, int index) const {
     const VObstructionData& o = list_->GetAt(index);
     const VObstructionStyle style = ObstructionStyle(*list_, index);
     const uint8_t c = static_cast<uint8_t>(style.intensity);
     const TColor colour = style.red ? TColor(c, 0, 0) : TColor(0, 0, c);
-    // Corners with their azimuths unwrapped as the epochs take the edges.
-    VSkyOutline corners;
-    for (int i = 0; i < o.GetPointCount(); ++i)
-        corners.emplace_back(o.GetVertex(i).x, o.GetVertex(i).y);
-    corners = SkyOutline(corners);
-    const auto corner = [&](size_t i) {
-        return VPoint{static_cast<int>(corners[i].first), static_cast<int>(corners[i].second)};
-    };
     std::vector<TPoint> outline;
-    for (size_t i = 0; i + 1 < corners.size(); ++i) {
-        const std::vector<VPixel> edge = Segment(corner(i), corner(i + 1));
+    for (int i = 0; i + 1 < o.GetPointCount(); ++i) {
+        const std::vector<VPixel> edge = Segment(o.GetVertex(i), o.GetVertex(i + 1));
         for (size_t k = 0; k + 1 < edge.size(); ++k)
             outline.push_back(P(edge[k]));
     }
-    if (!corners.empty())
-        outline.push_back(P(ToScreen(corner(corners.size() - 1))));
-    const std::vector<int> shifts = OutlineShifts(corners);
-    if (shifts.size() > 1)
-        ClipToPlot(dc);
-    for (const int shift : shifts) {
-        std::vector<TPoint> shifted = outline;
-        for (TPoint& p : shifted)
-            p.x += shift;
-        DrawOutline(dc, shifted, style, colour);
-    }
-    if (shifts.size() > 1)
-        ClearClip(dc);
+    if (o.GetPointCount() > 0)
+        outline.push_back(P(ToScreen(o.GetVertex(o.GetPointCount() - 1))));
+    DrawOutline(dc, outline, style, colour);
     dc.SelectObject(TPen(kLightRed));
     dc.SelectObject(TBrush(kLightRed));
     for (int i = 0; i < o.GetPointCount(); ++i) {
@@ -254,8 +232,8 @@ bool VObstructionPolarGrid::IsInside(const VPixel& pixel) const {
 }
 
 std::vector<VPixel> VObstructionPolarGrid::Segment(const VPoint& a, const VPoint& b) const {
-    // Every 5 degrees of azimuth, the way the epochs take the edge.
-    const int sweep = static_cast<int>(SkyEdgeSweep(a.x, b.x));
+    // Every 5 degrees of azimuth.
+    const int sweep = b.x - a.x;
     std::vector<VPixel> out{ToScreen(a)};
     const int n = std::abs(sweep) / 5;
     for (int k = 1; k < n; ++k)
@@ -358,23 +336,6 @@ VPoint VObstructionRectangularGrid::FromScreen(const VPixel& pixel) const {
 bool VObstructionRectangularGrid::IsInside(const VPixel& pixel) const {
     return width_ > 0 && height_ > 0 && pixel.x >= kLeft && pixel.x <= width_ + kLeft && pixel.y >= kTop &&
            pixel.y <= height_ + kTop;
-}
-
-std::vector<int> VObstructionRectangularGrid::OutlineShifts(const VSkyOutline& corners) const {
-    // The part past either side shows at the other.
-    std::vector<int> shifts{0};
-    if (corners.empty())
-        return shifts;
-    const auto [low, high] = std::minmax_element(corners.begin(), corners.end());
-    if (low->first < 0)
-        shifts.push_back(width_);
-    if (high->first > 360)
-        shifts.push_back(-width_);
-    return shifts;
-}
-
-void VObstructionRectangularGrid::ClipToPlot(TDC& dc) const {
-    IntersectClipRect(dc, TRect(kLeft, kTop, kLeft + width_ + 1, kTop + height_ + 1));
 }
 
 void VObstructionRectangularGrid::DrawFrame(TDC& dc) const {

@@ -35,6 +35,8 @@ public:
     virtual void DrawGrid(owl::TDC& dc) const;
     virtual void DrawObstructions(owl::TDC& dc) const;
     virtual void DrawObstruction(owl::TDC& dc, int index) const;
+    // An edge of the obstruction being drawn: across north when that is
+    // shorter (SkyEdgeSweep); closing stores it split at north.
     virtual void DrawSegment(owl::TDC& dc, const VPoint& a, const VPoint& b) const;
 
     // Recomputes the geometry for a client area of that size.
@@ -43,9 +45,8 @@ public:
     // The point under the pixel; with snap, the nearest multiple of 15
     // degrees of azimuth and of 5 of elevation (a tie goes up).
     VPoint PointAt(const VPixel& pixel, bool snap) const;
-    // The pixels of an edge as it is drawn. The edge goes the way the epochs
-    // take it, across north when that is shorter, so on the rectangular grid
-    // its end may lie a turn beyond the plot.
+    // The pixels of an edge as it is drawn, straight in azimuth from a to b
+    // (an edge being drawn may end a turn beyond the plot).
     virtual std::vector<VPixel> Segment(const VPoint& a, const VPoint& b) const;
 
     void Redraw() override;
@@ -66,10 +67,6 @@ public:
 protected:
     // The frame's tick marks, drawn when the grid is hidden.
     virtual void DrawTicks(owl::TDC& dc) const = 0;
-    // Horizontal offsets at which an outline is drawn (and whether to clip
-    // to the plot): only the rectangular grid repeats a wrapped one.
-    virtual std::vector<int> OutlineShifts(const VSkyOutline& corners) const;
-    virtual void ClipToPlot(owl::TDC&) const {}
 
 private:
     void Send(int event);
@@ -135,8 +132,6 @@ public:
 
 protected:
     void DrawTicks(owl::TDC& dc) const override;
-    std::vector<int> OutlineShifts(const VSkyOutline& corners) const override;
-    void ClipToPlot(owl::TDC& dc) const override;
 
 private:
     void Vertical(owl::TDC& dc, int azimuth, int below) const;

@@ -93,6 +93,7 @@ int iExecuteSiteDialog(TWindow* parent, VSiteFileLayerDocument& doc, const VSite
     std::unique_ptr<VSiteDlg> dialog = options.newAt ? std::make_unique<VSiteDlg>(parent, doc, *options.newAt)
                                                      : std::make_unique<VSiteDlg>(parent, doc);
     dialog->SetInitialName(options.initialName);
+    dialog->Editor().SetSelectsWhenNone(options.caption != kControlPointEditor);
     if (!options.caption.empty())
         dialog->SetCaption(options.caption);
     const int result = dialog->Execute();

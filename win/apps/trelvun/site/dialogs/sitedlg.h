@@ -49,8 +49,11 @@ private:
 
 void vAddSiteDialogResources(owl::TModule& module);
 
+// The caption of the dialog over the control points, which OK selects none of.
+inline constexpr const char* kControlPointEditor = "Control Point Editor";
+
 struct VSiteDialogOptions {
-    std::string caption;                // empty: "Point Editor"; "Control Point Editor" for control points
+    std::string caption;                // empty: "Point Editor"; kControlPointEditor for control points
     std::string initialName;            // the site to select when the dialog opens
     std::optional<VCoordinate> newAt;   // make a new site at this coordinate (plan view)
     std::string* selectedByOk = nullptr;  // receives the point OK selected because none was

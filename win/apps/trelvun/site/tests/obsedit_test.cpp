@@ -58,6 +58,29 @@ TEST_F(StateMachine, DrawingStartsOnTheHorizonAndEndClosesThePolygon) {
     EXPECT_GT(grid.redraws, 0);
 }
 
+// An obstruction drawn across north goes into the list as its two halves,
+// within the limit of obstructions a point may have.
+TEST_F(StateMachine, ObstructionDrawnAcrossNorthIsAddedAsItsTwoHalves) {
+    Click(350, 20);
+    Click(10, 20);
+    Click(10, 0);  // on the horizon: closes
+    machine.Event(VObstructionStateMachine::kEventEnd);
+    ASSERT_EQ(list->GetCount(), 2);
+    EXPECT_TRUE(list->GetAt(0).Contains({355, 10}));
+    EXPECT_TRUE(list->GetAt(1).Contains({5, 10}));
+    EXPECT_EQ(list->FindObstruction({180, 10}), -1);
+    EXPECT_TRUE(boxes.Boxes().empty());
+
+    while (list->GetCount() < kMaxObstructions - 1) list->Add(NamedBox("Tower", 100, 0, 110, 5));
+    Click(350, 20);
+    Click(10, 20);
+    Click(10, 0);
+    machine.Event(VObstructionStateMachine::kEventEnd);
+    EXPECT_EQ(list->GetCount(), kMaxObstructions - 1);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "A point cannot contain more than 20 obstructions.");
+}
+
 TEST_F(StateMachine, EndWithTwoVerticesDiscardsAndButtonsSayReset) {
     Click(10, 20);
     VObstructionButtons b = ObstructionButtons(machine, *list);

@@ -208,18 +208,60 @@ TEST(ObstructionRegion, ValidityAsksTheCellRuleOfEveryCell) {
     }
 }
 
-// The cell rule is the sky plots' rule: an edge of more than 180 degrees of
-// azimuth crosses north, so the box drawn from 350 to 10 holds 350..359 and
-// 0..9, is valid, and overlaps what lies either side of north.
-TEST(ObstructionRegion, BoxAcrossNorthHoldsTheCellsEitherSide) {
-    std::unique_ptr<VObstructionData> north(Box(350, 10, 20));
-    for (int az : {350, 355, 359, 0, 360, 5, 9}) EXPECT_TRUE(north->Contains({az, 10})) << az;
-    for (int az : {349, 10, 180}) EXPECT_FALSE(north->Contains({az, 10})) << az;
-    EXPECT_TRUE(north->IsValid());
+// A memo keeps the meaning of a plain polygon: the band the editor stores
+// as (10,0)-(10,20)-(350,20)-(350,0) holds 10..349, not a box across north.
+TEST(ObstructionRegion, StoredBandHoldsThePlainPolygon) {
+    std::unique_ptr<VObstructionData> band(Box(10, 350, 20));
+    for (int az : {10, 100, 180, 349}) EXPECT_TRUE(band->Contains({az, 10})) << az;
+    for (int az : {350, 355, 0, 5, 9}) EXPECT_FALSE(band->Contains({az, 10})) << az;
+    EXPECT_TRUE(band->IsValid());
     std::unique_ptr<VObstructionData> east(Box(0, 5, 5)), west(Box(355, 358, 5)), south(Box(100, 200, 5));
-    EXPECT_TRUE(north->Overlaps(*east));
-    EXPECT_TRUE(west->Overlaps(*north));
-    EXPECT_FALSE(north->Overlaps(*south));
+    EXPECT_FALSE(band->Overlaps(*east));
+    EXPECT_FALSE(west->Overlaps(*band));
+    EXPECT_TRUE(band->Overlaps(*south));
+}
+
+// What the user draws across north is stored split there, so that the
+// plain rule holds exactly the cells drawn: a box from 350 to 10 becomes
+// 350..360 and 0..10; a triangle over north meets it where its edge
+// does (elevations rounded to whole degrees); an outline within 0..360 is kept as drawn.
+TEST(ObstructionRegion, DrawnAcrossNorthIsStoredSplitAtNorth) {
+    const struct {
+        const char* what;
+        std::vector<VPoint> drawn;
+        std::vector<std::vector<VPoint>> stored;
+    } cases[] = {
+        {"box drawn eastwards",
+         {{350, 0}, {350, 20}, {10, 20}, {10, 0}, {350, 0}},
+         {{{350, 0}, {350, 20}, {360, 20}, {360, 0}, {350, 0}}, {{0, 20}, {10, 20}, {10, 0}, {0, 0}, {0, 20}}}},
+        {"triangle drawn westwards",
+         {{20, 0}, {340, 30}, {340, 0}, {20, 0}},
+         {{{360, 15}, {340, 30}, {340, 0}, {360, 0}, {360, 15}}, {{20, 0}, {0, 15}, {0, 0}, {20, 0}}}},
+        {"plain box", {{100, 0}, {100, 20}, {120, 20}, {120, 0}, {100, 0}},
+         {{{100, 0}, {100, 20}, {120, 20}, {120, 0}, {100, 0}}}},
+    };
+    for (const auto& c : cases) {
+        VObstructionData drawn("Mast");
+        for (const VPoint& p : c.drawn) drawn.AddVertex(p);
+        const std::vector<std::unique_ptr<VObstructionData>> parts = SplitAtNorth(drawn);
+        std::vector<std::vector<VPoint>> stored;
+        for (const auto& part : parts) {
+            EXPECT_EQ(part->GetName(), "Mast") << c.what;
+            EXPECT_TRUE(part->IsValid()) << c.what;
+            stored.emplace_back(part->GetVertices(), part->GetVertices() + part->GetPointCount());
+        }
+        EXPECT_EQ(stored, c.stored) << c.what;
+    }
+    // The box's parts together hold the cells either side of north and no others.
+    VObstructionData box("Mast");
+    for (const VPoint& p : cases[0].drawn) box.AddVertex(p);
+    const std::vector<std::unique_ptr<VObstructionData>> parts = SplitAtNorth(box);
+    ASSERT_EQ(parts.size(), 2u);
+    for (int az = 0; az < 360; ++az) {
+        const bool held = parts[0]->Contains({az, 10}) || parts[1]->Contains({az, 10});
+        EXPECT_EQ(held, az >= 350 || az < 10) << az;
+    }
+    EXPECT_FALSE(parts[0]->Overlaps(*parts[1]));
 }
 
 TEST(ObstructionPolygon, OrientationRules) {

@@ -1305,8 +1305,8 @@ TEST_F(Shell, WalkOfTheMendedWindows) {
     EXPECT_EQ(timeLine, "Time:              From 00:00 to 2026/01/09 00:00");
     shot(*table, "trelvun32-azel-table.png");
 
-    // Tools > Control Points: a point added while none is selected is
-    // selected by OK, and the status bar says so.
+    // Tools > Control Points: a point added while none is selected stays
+    // unselected, so the plots keep to the project's point.
     PushModalStep([&](TWindow& w) {
         auto& editor = dynamic_cast<VSiteDlg&>(w);
         editor.PressButton(IDC_SITE_NEW);
@@ -1320,9 +1320,8 @@ TEST_F(Shell, WalkOfTheMendedWindows) {
     ASSERT_NE(bar, nullptr);
     auto* message = dynamic_cast<TTextGadget*>(bar->GadgetWithId(IDG_MESSAGE));
     ASSERT_NE(message, nullptr);
-    EXPECT_EQ(message->GetText(),
-              "Control point \"Pier\" is now selected for the computation (Project > Point Selection changes it).");
-    shot(frame, "trelvun32-control-point-selected.png");
+    EXPECT_EQ(message->GetText().find("is now selected"), std::string::npos) << message->GetText();
+    shot(frame, "trelvun32-control-point-added.png");
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
 }
 

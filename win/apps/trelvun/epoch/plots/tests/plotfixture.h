@@ -31,13 +31,21 @@ struct Project {
     epochdoubles::VRecordingUserInterface ui;
     std::unique_ptr<VEpochDocument> document;
 
-    explicit Project(bool northObstruction = false, int hours = 24, uint16_t minutes = 5) {
+    // The obstruction the editor stores for a box drawn from 340 to 20 across
+    // north: its two halves.
+    static std::vector<VSkyPolygon> NorthObstruction() {
+        return {{{340, -2}, {360, -2}, {360, 35}, {340, 35}}, {{0, -2}, {20, -2}, {20, 35}, {0, 35}}};
+    }
+
+    explicit Project(bool northObstruction = false, int hours = 24, uint16_t minutes = 5)
+        : Project(northObstruction ? NorthObstruction() : std::vector<VSkyPolygon>{}, hours, minutes) {}
+    explicit Project(const std::vector<VSkyPolygon>& obstructionPolygons, int hours = 24, uint16_t minutes = 5) {
         project.almanac = sampleAlmanac();
         project.site = epochdoubles::vSiteAt(46.5, 6.6, 400);
         project.site->name = "Lausanne";
-        if (northObstruction) {
+        if (!obstructionPolygons.empty()) {
             epochdoubles::VPolygonObstructions obstructions;
-            obstructions.Add({{340, -2}, {20, -2}, {20, 35}, {340, 35}});
+            for (const VSkyPolygon& polygon : obstructionPolygons) obstructions.Add(SkyOutline(polygon));
             project.site->obstructions.Append(obstructions);
         }
         GPSTEMPS end = kBegin;

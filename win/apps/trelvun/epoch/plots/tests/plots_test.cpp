@@ -291,54 +291,56 @@ bool insidePixels(const std::vector<owl::TPoint>& p, int x, int y) {
     return in;
 }
 
-// An obstruction from 340 to 20 degrees is hatched on both sides of north,
-// and nowhere in the south.
-TEST_F(EpochPlots, ObstructionAcrossNorthIsHatchedInBothSkyPlots) {
-    Project obstructed(true);
-    ASSERT_TRUE(obstructed.document->ComputeEpoch());
-    for (VEpochPlotKind kind : {VEpochPlotKind::kPolar, VEpochPlotKind::kRectangular}) {
-        owl::TMemoryDC dc(1024, 768);
-        VEpochPlotPage page(kind, obstructed.project, *obstructed.document, 1, dc.GetSize(), true);
-        page.Paint(dc);
-        EXPECT_TRUE(dc.SaveAsPng((plotfixture::outDir() / (kind == VEpochPlotKind::kPolar ? "obstructed-polar.png"
-                                                                                          : "obstructed-rect.png"))
-                                     .string()));
-        ASSERT_FALSE(page.Plot().GetLastDrawn().obstructions.empty());
-        const VGraphAreaAbstract& area = *page.Plot().GetGraphArea();
-        const owl::TPoint o = area.HostOffset();
-        auto at = [&](double az, double el) {
-            if (kind == VEpochPlotKind::kPolar) {
-                const owl::TPoint p = static_cast<const VGraphAreaPolarPlot&>(area).PolarToPoint(az, el);
-                return owl::TPoint(o.x + p.x, o.y + p.y);
-            }
-            return owl::TPoint(o.x + page.Plot().GetHScale()->ValueToPixel(az, &area),
-                               o.y + page.Plot().GetVScale()->ValueToPixel(el, &area));
-        };
-        EXPECT_TRUE(hatchedNear(dc, at(350, 20))) << int(kind);
-        EXPECT_TRUE(hatchedNear(dc, at(10, 20))) << int(kind);
-        // No outline reaches the southern sky: edges went the short way round.
-        const owl::TPoint south = at(180, 40), north = at(0, 40);
-        for (const auto& outline : page.Plot().GetLastDrawn().obstructions)
-            for (const owl::TPoint& p : outline) {
-                const owl::TPoint hostPoint(o.x + p.x, o.y + p.y);
+// Obstructions are hatched where the epochs count satellites obstructed:
+// one drawn from 340 to 20 across north (stored as its two halves) on both
+// sides of north and nowhere in the south; a band stored from 10 to 350 in
+// the south and not across north.
+TEST_F(EpochPlots, ObstructionsAreHatchedWhereTheEpochsTakeThem) {
+    const struct {
+        const char* name;
+        std::vector<VSkyPolygon> polygons;
+        std::vector<std::pair<double, double>> hatched, clear;
+    } cases[] = {
+        {"north", Project::NorthObstruction(), {{350, 20}, {10, 20}}, {{180, 20}}},
+        {"band", {{{10, 0}, {10, 20}, {350, 20}, {350, 0}}}, {{180, 10}, {60, 10}, {300, 10}}, {{0, 10}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project obstructed(c.polygons);
+        ASSERT_TRUE(obstructed.document->ComputeEpoch());
+        for (VEpochPlotKind kind : {VEpochPlotKind::kPolar, VEpochPlotKind::kRectangular}) {
+            owl::TMemoryDC dc(1024, 768);
+            VEpochPlotPage page(kind, obstructed.project, *obstructed.document, 1, dc.GetSize(), true);
+            page.Paint(dc);
+            const std::string png = std::string("obstructed-") + c.name +
+                                    (kind == VEpochPlotKind::kPolar ? "-polar.png" : "-rect.png");
+            EXPECT_TRUE(dc.SaveAsPng((plotfixture::outDir() / png).string()));
+            ASSERT_FALSE(page.Plot().GetLastDrawn().obstructions.empty());
+            const VGraphAreaAbstract& area = *page.Plot().GetGraphArea();
+            const owl::TPoint o = area.HostOffset();
+            auto at = [&](double az, double el) {
                 if (kind == VEpochPlotKind::kPolar) {
-                    EXPECT_LT(std::abs(hostPoint.y - north.y), std::abs(hostPoint.y - south.y)) << p.x << "," << p.y;
-                } else {
-                    EXPECT_GT(std::abs(hostPoint.x - south.x), std::abs(at(90, 0).x - south.x)) << p.x;
+                    const owl::TPoint p = static_cast<const VGraphAreaPolarPlot&>(area).PolarToPoint(az, el);
+                    return owl::TPoint(o.x + p.x, o.y + p.y);
                 }
-            }
-        // A sky position is drawn inside an outline exactly when the epochs count it obstructed.
-        const VSkyOutline rule = SkyOutline(obstructed.project.site->obstructions.GetPolygon(0));
-        for (int az = 5; az < 360; az += 10)
-            for (int el = 4; el < 90; el += 10) {
-                const owl::TPoint p = at(az, el);
-                bool drawnInside = false;
-                for (const auto& outline : page.Plot().GetLastDrawn().obstructions)
-                    drawnInside = drawnInside || insidePixels(outline, p.x - o.x, p.y - o.y);
-                EXPECT_EQ(drawnInside, bSkyPolygonHolds(rule, az, el)) << int(kind) << " " << az << "," << el;
-                EXPECT_EQ(drawnInside, obstructed.project.site->obstructions.FindObstruction(az, el) == 0);
-            }
-        EXPECT_NE(page.Plot().GetTitle().find("(with obstructions)"), std::string::npos);
+                return owl::TPoint(o.x + page.Plot().GetHScale()->ValueToPixel(az, &area),
+                                   o.y + page.Plot().GetVScale()->ValueToPixel(el, &area));
+            };
+            for (const auto& [az, el] : c.hatched) EXPECT_TRUE(hatchedNear(dc, at(az, el))) << int(kind) << " " << az;
+            for (const auto& [az, el] : c.clear) EXPECT_FALSE(hatchedNear(dc, at(az, el))) << int(kind) << " " << az;
+            // A sky position is drawn inside an outline exactly when the epochs count it obstructed.
+            for (int az = 5; az < 360; az += 10)
+                for (int el = 4; el < 90; el += 10) {
+                    const owl::TPoint p = at(az, el);
+                    bool drawnInside = false, held = false;
+                    for (const auto& outline : page.Plot().GetLastDrawn().obstructions)
+                        drawnInside = drawnInside || insidePixels(outline, p.x - o.x, p.y - o.y);
+                    for (const VSkyPolygon& polygon : c.polygons) held = held || bSkyPolygonHolds(SkyOutline(polygon), az, el);
+                    EXPECT_EQ(drawnInside, held) << int(kind) << " " << az << "," << el;
+                    EXPECT_EQ(drawnInside, obstructed.project.site->obstructions.FindObstruction(az, el) >= 0);
+                }
+            EXPECT_NE(page.Plot().GetTitle().find("(with obstructions)"), std::string::npos);
+        }
     }
 }
 

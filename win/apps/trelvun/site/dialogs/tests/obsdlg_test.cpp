@@ -156,8 +156,9 @@ TEST_F(ObstructionEditor, TheViewerOnlyShows) {
     ASSERT_TRUE(Closed());
 }
 
-// The dialog as the user sees it in both views, kept under the build tree; the
-// box across north shows at both sides of the rectangular view.
+// The dialog as the user sees it in both views, kept under the build tree;
+// the box drawn across north is stored as its two halves, one either side
+// of the rectangular view.
 class ObstructionPicture : public ObstructionEditor, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ObstructionPicture, IsTaken) {
@@ -165,7 +166,8 @@ TEST_P(ObstructionPicture, IsTaken) {
     list->Add(Box("Tower", 30, 0, 75, 25));
     list->Add(Box("Tower", 60, 0, 100, 15));  // overlaps the first: both red
     list->Add(Box("Tower", 250, 0, 290, 40));
-    list->Add(Box("Tower", 345, 0, 15, 35));
+    list->Add(Box("Tower", 345, 0, 360, 35));
+    list->Add(Box("Tower", 0, 0, 15, 35));
     Open();
     if (polar) {
         dialog->PressButton(IDC_OBS_POLAR);

@@ -47,27 +47,20 @@ TEST_F(GridGeometry, PolarMapsNorthUpAndClockwise) {
     }
     EXPECT_EQ(g.FromScreen({200, 150}), (VPoint{180, 90})) << "the centre";
     EXPECT_EQ(g.FromScreen({200, 29}), (VPoint{-1, -1}));
-    // Azimuth 350 to 10 goes across north, as the epochs take the edge.
+    // A stored edge from azimuth 350 to 10 goes the long way round, through 180.
     std::vector<VPixel> arc = g.Segment({350, 0}, {10, 0});
-    EXPECT_EQ(arc.size(), 5u);
+    EXPECT_EQ(arc.size(), 69u);
     EXPECT_EQ(arc.front(), g.ToScreen({350, 0}));
     EXPECT_EQ(arc.back(), g.ToScreen({10, 0}));
-    EXPECT_NE(std::find(arc.begin(), arc.end(), g.ToScreen({0, 0})), arc.end());
-    EXPECT_EQ(std::find(arc.begin(), arc.end(), g.ToScreen({180, 0})), arc.end());
-    // Half a turn exactly stays as drawn.
+    EXPECT_NE(std::find(arc.begin(), arc.end(), g.ToScreen({180, 0})), arc.end());
     EXPECT_EQ(g.Segment({0, 0}, {180, 0}).size(), 37u);
 }
 
-// On the rectangular grid an edge across north ends a turn beyond the plot,
-// where the dialog draws it once more at the other side.
-TEST_F(GridGeometry, RectangularEdgeAcrossNorthLeavesThePlot) {
+// On the rectangular grid a stored edge is straight between its vertices.
+TEST_F(GridGeometry, RectangularEdgeIsStraight) {
     VObstructionRectangularGrid g{&parent, list, machine};
     g.Layout(420, 300);
-    const std::vector<VPixel> edge = g.Segment({350, 10}, {10, 20});
-    ASSERT_EQ(edge.size(), 2u);
-    EXPECT_EQ(edge.back(), g.ToScreen({370, 20}));
-    EXPECT_GT(edge.back().x, VObstructionRectangularGrid::kLeft + g.PlotWidth());
-    EXPECT_EQ(g.Segment({10, 20}, {350, 10}).back(), g.ToScreen({-10, 10}));
+    EXPECT_EQ(g.Segment({350, 10}, {10, 20}), (std::vector<VPixel>{g.ToScreen({350, 10}), g.ToScreen({10, 20})}));
 }
 
 TEST_F(GridGeometry, SnapGoesToTheNearerMultiple) {

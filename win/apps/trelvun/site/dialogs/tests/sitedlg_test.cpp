@@ -6,6 +6,7 @@
 #include "win/apps/trelvun/site/dialogs/sitedlg.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -306,6 +307,195 @@ TEST_F(PointEditorDialog, PointTypedByKeyboardIsStoredAsTyped) {
     // The hemispheres stay those of the point New started from (north, west).
     EXPECT_NEAR(quay.GetCoordinate().x * 180 / M_PI, -8.54, 1e-7);
     EXPECT_NEAR(quay.GetCoordinate().z, 436.5, 1e-3);
+}
+
+// An existing point's coordinates and height typed over are kept whether the
+// dialog ends with OK or Return, or another point is picked before OK: the
+// table opened again holds them.
+TEST_F(PointEditorDialog, EditedCoordinatesOfAPointAreKept) {
+    enum class Finish { Ok, Return, PickAnother };
+    const struct {
+        const char* what;
+        Finish finish;
+        double latitude, longitude, height;
+    } cases[] = {
+        {"OK", Finish::Ok, 12.5, -7.25, 101.5},
+        {"Return", Finish::Return, -22.75, 33.5, 202.25},
+        {"another point picked", Finish::PickAnother, 61.125, 10.375, 303.125},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PushModalStep([&](TWindow& modal) {
+            VSiteDlg& d = Dialog(modal);
+            auto& window = dynamic_cast<wxDialog&>(*modal.GetHandle());
+            EXPECT_EQ(d.NameBox()->GetText(), "Base");
+            sitesteps::TypeLatLon(d, c.latitude, c.longitude);
+            VHeightEdit& height = *d.CoordinatePage()->Shown()->Height();
+            sitesteps::TypeOver(height, sFormatFixed(c.height, 3));
+            if (c.finish == Finish::Return) {
+                modal.GetHandle()->Raise();
+                height.SetFocus();
+                if (WaitUntil([&] { return wxWindow::FindFocus() == height.GetHandle(); }, "the focus in the height")) {
+                    wxUIActionSimulator().Char(WXK_RETURN);
+                    WaitUntil([&] { return !window.IsModal(); }, "Return to close the editor");
+                }
+            } else if (c.finish == Finish::PickAnother) {
+                TComboBox& name = *d.NameBox();
+                name.SetSelIndex(name.FindExactString("Rover"));
+                NotifyParent(name.GetHandle(), CBN_SELCHANGE);
+                EXPECT_EQ(name.GetText(), "Rover");
+            }
+            if (window.IsModal()) d.PressButton(IDOK);
+            if (window.IsModal()) d.PressButton(IDCANCEL);
+        });
+        EXPECT_EQ(iExecuteSiteDialog(nullptr, doc), IDOK);
+        EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
+        ASSERT_TRUE(doc.Commit(true));
+        doc.Close();
+        ASSERT_TRUE(doc.Open(kDocModeWrite, path.c_str()));
+        EXPECT_NE(tablecheck::Record(Live(), "Base").find(sFormatFixed(c.latitude, 7) + " " +
+                                                         sFormatFixed(c.longitude, 7)),
+                  std::string::npos)
+            << tablecheck::Record(Live(), "Base");
+        VSite base;
+        ASSERT_TRUE(doc.GetLocation(base, "Base"));
+        EXPECT_NEAR(base.GetCoordinate().z, c.height, 1e-3);
+    }
+    // The dialog after an edit, opened again over the table.
+    PushModalStep([&](TWindow& modal) {
+        EXPECT_TRUE(uitest::WaitUntilPainted(*Dialog(modal).CoordinatePage()->Shown()));
+        EXPECT_TRUE(uitest::Screenshot(modal, uitest::ScreenshotPath("point-editor-after-edit-reopened.png")));
+        Dialog(modal).PressButton(IDCANCEL);
+    });
+    EXPECT_EQ(iExecuteSiteDialog(nullptr, doc), IDCANCEL);
+}
+
+// PROJ's cs2cs over one point: "x y" in, the first two numbers out.
+std::pair<double, double> Cs2cs(const std::string& from, const std::string& to, double x, double y) {
+    const std::string command = "echo '" + sFormatFixed(x, 9) + " " + sFormatFixed(y, 9) + "' | cs2cs -f %.6f " +
+                                from + " +to " + to;
+    std::pair<double, double> out{NAN, NAN};
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        if (std::fscanf(pipe, "%lf %lf", &out.first, &out.second) != 2) out = {NAN, NAN};
+        pclose(pipe);
+    }
+    return out;
+}
+
+const std::string kLonLat = "+proj=longlat +datum=WGS84";
+std::string Utm(int zone) { return "+proj=utm +zone=" + std::to_string(zone) + " +datum=WGS84"; }
+
+double Number(TEdit& edit) { return std::strtod(edit.GetText().c_str(), nullptr); }
+
+// The LatLon and XY tabs show the same point whichever was typed in: picking
+// a tab by hand shows the point in the first definition of its kind.
+TEST_F(PointEditorDialog, BothTabsShowThePointTypedInEither) {
+    PushModalStep([&](TWindow& modal) {
+        VSiteDlg& d = Dialog(modal);
+        VCoordinateDPage& page = *d.CoordinatePage();
+        sitesteps::TypeLatLon(d, 48.85, 2.35);
+        page.Tabs()->SelectAsUser(1);
+        auto* xy = dynamic_cast<VCoordinateXYDPage*>(page.Shown());
+        if (xy) {
+            EXPECT_EQ(page.Tabs()->GetCurSel(), 1);
+            EXPECT_TRUE(uitest::WaitUntilPainted(*xy));
+            const auto [e, n] = Cs2cs(kLonLat, Utm(31), 2.35, 48.85);
+            EXPECT_NEAR(Number(*xy->Easting()), e, 2e-3);
+            EXPECT_NEAR(Number(*xy->Northing()), n, 2e-3);
+            EXPECT_EQ(xy->Zone()->GetText(), "31N");
+            // 1 km north typed on the XY tab shows on the LatLon tab.
+            sitesteps::TypeOver(*xy->Northing(), sFormatFixed(n + 1000, 3));
+            page.Tabs()->SelectAsUser(0);
+            const auto [lon, lat] = Cs2cs(Utm(31), kLonLat, e, n + 1000);
+            auto* latlon = dynamic_cast<VCoordinateLatLonDPage*>(page.Shown());
+            EXPECT_EQ(page.Tabs()->GetCurSel(), 0);
+            if (latlon) {
+                EXPECT_NEAR(latlon->Latitude()->GetAngle() * 180 / M_PI, lat, 1e-6);
+                EXPECT_NEAR(latlon->Longitude()->GetAngle() * 180 / M_PI, lon, 1e-6);
+            } else {
+                ADD_FAILURE() << "the LatLon tab shows no angles";
+            }
+        } else {
+            ADD_FAILURE() << "the XY tab shows no grid";
+        }
+        d.PressButton(IDCANCEL);
+    });
+    EXPECT_EQ(iExecuteSiteDialog(nullptr, doc), IDCANCEL);
+}
+
+// In "UTM WGS84" (zone from the position) the zone is shown and a point typed
+// with its zone is stored there, not in the zone of the point's previous
+// position; a text that is no zone is refused with a message.
+TEST_F(PointEditorDialog, UtmTypedWithItsZoneIsStoredThere) {
+    const auto [e, n] = Cs2cs(kLonLat, Utm(31), 2.35, 48.85);  // Paris
+    PushModalStep([&](TWindow& modal) {
+        VSiteDlg& d = Dialog(modal);
+        VCoordinateDPage& page = *d.CoordinatePage();
+        const int utm = page.Projections()->FindExactString("UTM WGS84 (meters)", -1);
+        EXPECT_GE(utm, 0);
+        sitesteps::ChooseDefinition(page, utm);
+        auto* xy = dynamic_cast<VCoordinateXYDPage*>(page.Shown());
+        if (!xy) {
+            ADD_FAILURE() << "the XY tab shows no grid";
+            d.PressButton(IDCANCEL);
+            return;
+        }
+        EXPECT_TRUE(uitest::WaitUntilPainted(*xy));
+        EXPECT_EQ(xy->Zone()->GetText(), "18N") << "Base lies at 73.25 degrees west";
+        EXPECT_TRUE(xy->Zone()->GetHandle()->IsShown());
+        sitesteps::TypeOver(*xy->Easting(), sFormatFixed(e, 3));
+        sitesteps::TypeOver(*xy->Northing(), sFormatFixed(n, 3));
+        sitesteps::TypeOver(*xy->Zone(), "31X");
+        d.PressButton(IDOK);
+        EXPECT_EQ(boxes.Boxes().size(), 1u);
+        sitesteps::TypeOver(*xy->Zone(), "31N");
+        EXPECT_TRUE(uitest::Screenshot(modal, uitest::ScreenshotPath("point-editor-utm-zone.png")));
+        d.PressButton(IDOK);
+        if (dynamic_cast<wxDialog&>(*modal.GetHandle()).IsModal()) d.PressButton(IDCANCEL);
+    });
+    EXPECT_EQ(iExecuteSiteDialog(nullptr, doc), IDOK);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(boxes.Boxes()[0].text.find("\"31X\" is not a UTM zone."), std::string::npos) << boxes.Boxes()[0].text;
+    VSite base;
+    ASSERT_TRUE(doc.GetLocation(base, "Base"));
+    EXPECT_NEAR(base.GetCoordinate().x * 180 / M_PI, 2.35, 1e-7);
+    EXPECT_NEAR(base.GetCoordinate().y * 180 / M_PI, 48.85, 1e-7);
+}
+
+// OK in the Control Point Editor selects no control point when none is: a
+// selected one would join the project's point in the computation.
+TEST_F(PointEditorDialog, ControlPointEditorSelectsNothingOnOk) {
+    VSite base;
+    ASSERT_TRUE(doc.GetLocation(base, "Base"));
+    base.SetSelected(false);
+    doc.Update(base);
+    ASSERT_TRUE(doc.Commit(true));
+    const struct {
+        const char* caption;
+        bool selected;
+    } cases[] = {{kControlPointEditor, false}, {"", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        const std::string name = c.selected ? "Pier" : "Mast";
+        PushModalStep([&](TWindow& modal) {
+            VSiteDlg& d = Dialog(modal);
+            d.PressButton(IDC_SITE_NEW);
+            Type(*d.NameBox(), name);
+            d.PressButton(IDOK);
+        });
+        VSiteDialogOptions options;
+        options.caption = c.caption;
+        EXPECT_EQ(iExecuteSiteDialog(nullptr, doc, options), IDOK);
+        VSite added, selected;
+        ASSERT_TRUE(doc.GetLocation(added, name.c_str()));
+        EXPECT_EQ(added.IsSelected(), c.selected);
+        EXPECT_EQ(doc.SelectedSite(selected), c.selected);
+        if (c.selected) {
+            added.SetSelected(false);
+            doc.Update(added);
+            ASSERT_TRUE(doc.Commit(true));
+        }
+    }
 }
 
 // Import: the points picked in the Point Import dialog join the table and
