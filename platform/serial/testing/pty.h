@@ -37,7 +37,9 @@ private:
 // Two pty pairs whose masters a thread joins: what one slave writes, the
 // other reads. With throttling the relay passes bytes no faster than the
 // speed set on the first slave allows (10 bits a byte); with an error rate
-// it replaces that share of the bytes, in either direction, by other values.
+// it replaces that share of the bytes, in either direction, by other values:
+// each direction draws from its own generator seeded from `seed`, so a seed
+// damages the same bytes of each direction's stream in every run.
 class Relay {
 public:
     struct Options {
