@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -47,7 +48,16 @@ namespace fs = std::filesystem;
 using serial::testing::ChildOnTty;
 using serial::testing::Relay;
 
-constexpr size_t kSize = 20u << 20;
+// From the environment, for runs over a noisy line (noisy.sh): the share
+// of bytes the relay damages each way, its seed, the big file's MiB and
+// the batch's file count.
+double Setting(const char* name, double otherwise) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::atof(v) : otherwise;
+}
+const double kNoise = Setting("ZMODEM_BENCH_NOISE", 0);
+const auto kSeed = static_cast<uint32_t>(Setting("ZMODEM_BENCH_SEED", 1));
+const size_t kSize = static_cast<size_t>(Setting("ZMODEM_BENCH_MIB", 20)) << 20;
 constexpr size_t kXSize = 2u << 20;  // a whole number of 1 KiB blocks: nothing padded
 
 struct Folders {
@@ -127,7 +137,7 @@ private:
 
 std::unique_ptr<Relay> NewRelay() {
     RunOn on(Split().relay);
-    return std::make_unique<Relay>();
+    return std::make_unique<Relay>(Relay::Options{false, kNoise, kSeed});
 }
 
 enum class Side { Measured, Peer };
@@ -170,7 +180,7 @@ const Batch& Big() {
 
 // 1,000 small files: what costs here is each file's handshake and its way to
 // the disk, not the data.
-constexpr int kSmallFiles = 1000;
+const int kSmallFiles = static_cast<int>(Setting("ZMODEM_BENCH_FILES", 1000));
 constexpr size_t kSmallSize = 300;
 
 bool SmallArrived();
