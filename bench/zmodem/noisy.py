@@ -4,7 +4,7 @@ RATE each way, once per seed (each direction draws from its own generator,
 so a seed damages the same bytes in every run): whether each transfer came
 whole and its time, beside sz to rz over the same line.
 
-    noisy.py BENCH_BINARY [--rate 1e-4] [--seeds 8] [--mib 10] [--files 200]
+    noisy.py BENCH_BINARY [--rate 1e-4] [--seeds 8] [--mib 10] [--files 200] [--runs 1]
 """
 import argparse
 import json
@@ -24,7 +24,8 @@ CASES = [
 
 def run(binary, seed, args):
     env = dict(os.environ, ZMODEM_BENCH_NOISE=str(args.rate), ZMODEM_BENCH_SEED=str(seed),
-               ZMODEM_BENCH_MIB=str(args.mib), ZMODEM_BENCH_FILES=str(args.files))
+               ZMODEM_BENCH_MIB=str(args.mib), ZMODEM_BENCH_FILES=str(args.files),
+               ZMODEM_BENCH_ITERATIONS=str(args.runs))
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
         subprocess.run([binary, "--benchmark_filter=^BM_(OursToRz|LibraryToRz|SzToOurs|SzToLibrary|SzToRz)/"
                         "(big|small_files)(/0)?/iterations", "--benchmark_out=" + out.name,
@@ -40,6 +41,7 @@ def main():
     p.add_argument("--seeds", type=int, default=8)
     p.add_argument("--mib", type=int, default=10)
     p.add_argument("--files", type=int, default=200)
+    p.add_argument("--runs", type=int, default=1)
     args = p.parse_args()
     rows = {}
     for seed in range(1, args.seeds + 1):
