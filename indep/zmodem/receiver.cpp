@@ -128,7 +128,9 @@ int Receiver::Loop() {
             std::vector<uint8_t> info;
             uint8_t end = 0;
             if (s_.ReadSubpacket(info, &end) != kDone) {
-                r = Rinit();
+                // Refused, the offer comes again at once; an invitation
+                // would make sz wait for a quiet line first.
+                r = s_.SendHexHeader(ZNAK, 0);
                 break;
             }
             r = ReceiveFile(info);
@@ -147,7 +149,10 @@ int Receiver::Loop() {
                 return r;
             return kEndOfBatch;
         default:
-            r = s_.SendHexHeader(ZNAK, 0);
+            // Whatever else a sender says between files (a refusal of a
+            // damaged answer, an end again), it is waiting for an invitation:
+            // a refusal would only be refused back.
+            r = Rinit();
             break;
         }
         if (r != kDone)

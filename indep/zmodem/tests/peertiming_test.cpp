@@ -205,6 +205,7 @@ class SzLike final : public ScriptedPeer {
 public:
     std::vector<std::pair<std::string, std::string>> files;
     int damageOffer = -1;  // this file's first offer arrives damaged
+    bool inData = false;   // in its file information, not in its header
     bool finished = false;
 
     void Start() {
@@ -237,6 +238,10 @@ protected:
                 if (state_ == State::Offered || state_ == State::Sent)
                     SendFrom(peer_.lastValue);
                 break;
+            case ZNAK:
+                if (state_ == State::Offered)
+                    Offer(false);  // refused: offered again at once
+                break;
             case ZFIN:
                 if (state_ == State::Closing) {
                     finished = true;
@@ -260,10 +265,14 @@ private:
     std::string Binary(int type, uint32_t value, const std::string& data, uint8_t end, bool damaged = false) {
         peer_.useCrc32 = true;
         peer_.SendBinaryHeader(type, value);
-        if (damaged)
+        if (damaged && !inData)
             wire_.out[4] = static_cast<char>(wire_.out[4] ^ 0x21);
+        const size_t header = wire_.out.size();
         if (end)
             peer_.SendSubpacket(reinterpret_cast<const uint8_t*>(data.data()), data.size(), end);
+        peer_.Drain();
+        if (damaged && inData)
+            wire_.out[header + 1] = static_cast<char>(wire_.out[header + 1] ^ 0x01);
         peer_.Drain();
         std::string f = std::move(wire_.out);
         wire_.out.clear();
@@ -336,25 +345,39 @@ TEST(ZmodemPeerTiming, ADamagedAnswerToOurDataDoesNotEndTheSend) {
     }
 }
 
-// A damaged file offer in the middle of a batch: our invitations leave sz
-// the quiet it waits for before it offers again, and the batch ends whole.
+// A damaged file offer in the middle of a batch: a damaged header is
+// answered with invitations that leave sz the quiet it waits for before it
+// offers again; damaged file information is refused, and sz offers again
+// at once. The batch ends whole either way.
 TEST(ZmodemPeerTiming, ADamagedFileOfferInABatchIsOfferedAgain) {
-    testsupport::TempDir dir;
-    SzLike sz;
-    sz.files = {{"a.bin", Pattern(3000, 2)}, {"b.bin", Pattern(5000, 3)}, {"c.bin", Pattern(100, 4)}};
-    sz.damageOffer = 1;
-    sz.Start();
-    ZmodemSession session(sz);
-    LibrarySettings(session);
-    std::vector<fs::path> received;
-    EXPECT_EQ(ZmodemReceive(session, dir.path(), &received), 0);
-    EXPECT_TRUE(sz.finished);
-    ASSERT_EQ(received.size(), sz.files.size());
-    for (const auto& [name, bytes] : sz.files) {
-        std::ifstream in(dir.path() / name, std::ios::binary);
-        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == bytes) << name;
+    struct Case {
+        const char* what;
+        bool inData;
+        std::chrono::seconds within;
+    } cases[] = {
+        {"header", false, 30s},
+        {"file information", true, 1s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        SzLike sz;
+        sz.files = {{"a.bin", Pattern(3000, 2)}, {"b.bin", Pattern(5000, 3)}, {"c.bin", Pattern(100, 4)}};
+        sz.damageOffer = 1;
+        sz.inData = c.inData;
+        sz.Start();
+        ZmodemSession session(sz);
+        LibrarySettings(session);
+        std::vector<fs::path> received;
+        EXPECT_EQ(ZmodemReceive(session, dir.path(), &received), 0);
+        EXPECT_TRUE(sz.finished);
+        ASSERT_EQ(received.size(), sz.files.size());
+        for (const auto& [name, bytes] : sz.files) {
+            std::ifstream in(dir.path() / name, std::ios::binary);
+            EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == bytes) << name;
+        }
+        EXPECT_LT(sz.Elapsed(), c.within);
     }
-    EXPECT_LT(sz.Elapsed(), 30s);
 }
 
 }  // namespace
