@@ -49,6 +49,8 @@ def main():
             name = b["name"].split("/iterations")[0]
             cell = "FAIL" if b.get("error_occurred") else "%.1f" % (b["real_time"] / 1000)
             rows.setdefault(name, []).append(cell)
+        # As each seed ends, so that a long run shows what it has.
+        print("seed %d: %s" % (seed, " ".join("%s=%s" % (n, c[-1]) for n, c in sorted(rows.items()))), flush=True)
     print("seconds per seed (FAIL: not whole), 1 in %d damaged each way" % round(1 / args.rate))
     for kind, label in (("big", "%d MiB" % args.mib), ("small_files", "%d files" % args.files)):
         for what, pattern in CASES:
