@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -47,7 +48,17 @@ namespace fs = std::filesystem;
 using serial::testing::ChildOnTty;
 using serial::testing::Relay;
 
-constexpr size_t kSize = 20u << 20;
+// From the environment, for runs over a noisy line (noisy.sh): the share
+// of bytes the relay damages each way, its seed, the big file's MiB and
+// the batch's file count, and the runs of each case.
+double Setting(const char* name, double otherwise) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::atof(v) : otherwise;
+}
+const double kNoise = Setting("ZMODEM_BENCH_NOISE", 0);
+const auto kSeed = static_cast<uint32_t>(Setting("ZMODEM_BENCH_SEED", 1));
+const size_t kSize = static_cast<size_t>(Setting("ZMODEM_BENCH_MIB", 20)) << 20;
+const auto kIterations = static_cast<benchmark::IterationCount>(Setting("ZMODEM_BENCH_ITERATIONS", 3));
 constexpr size_t kXSize = 2u << 20;  // a whole number of 1 KiB blocks: nothing padded
 
 struct Folders {
@@ -127,7 +138,7 @@ private:
 
 std::unique_ptr<Relay> NewRelay() {
     RunOn on(Split().relay);
-    return std::make_unique<Relay>();
+    return std::make_unique<Relay>(Relay::Options{false, kNoise, kSeed});
 }
 
 enum class Side { Measured, Peer };
@@ -170,7 +181,7 @@ const Batch& Big() {
 
 // 1,000 small files: what costs here is each file's handshake and its way to
 // the disk, not the data.
-constexpr int kSmallFiles = 1000;
+const int kSmallFiles = static_cast<int>(Setting("ZMODEM_BENCH_FILES", 1000));
 constexpr size_t kSmallSize = 300;
 
 bool SmallArrived();
@@ -180,7 +191,9 @@ const Batch& Small() {
         Batch made{{}, int64_t{kSmallFiles} * static_cast<int64_t>(kSmallSize), &SmallArrived};
         std::mt19937 r(2);
         for (int i = 0; i < kSmallFiles; ++i) {
-            made.files.push_back("s" + std::to_string(10000 + i) + ".txt");
+            std::string name = "s";
+            name += std::to_string(10000 + i);
+            made.files.push_back(name + ".txt");
             std::string bytes(kSmallSize, '\0');
             for (auto& c : bytes)
                 c = static_cast<char>('a' + r() % 26);
@@ -460,19 +473,19 @@ void BM_LibraryToRx(benchmark::State& state) {
     });
 }
 
-BENCHMARK_CAPTURE(BM_SzToRz, big, &Big)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK_CAPTURE(BM_OursToRz, big, &Big)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK_CAPTURE(BM_SzToOurs, big, &Big)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK_CAPTURE(BM_LibraryToRz, big, &Big)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK_CAPTURE(BM_SzToLibrary, big, &Big)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SzToRz, big, &Big)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(kIterations)->UseRealTime();
+BENCHMARK_CAPTURE(BM_OursToRz, big, &Big)->Unit(benchmark::kMillisecond)->Iterations(kIterations)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SzToOurs, big, &Big)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(kIterations)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LibraryToRz, big, &Big)->Unit(benchmark::kMillisecond)->Iterations(kIterations)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SzToLibrary, big, &Big)->Unit(benchmark::kMillisecond)->Iterations(kIterations)->UseRealTime();
 // A batch of small files: compare the real times.
-BENCHMARK_CAPTURE(BM_SzToRz, small_files, &Small)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK_CAPTURE(BM_SzToOurs, small_files, &Small)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK_CAPTURE(BM_SzToLibrary, small_files, &Small)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK_CAPTURE(BM_OursToRz, small_files, &Small)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK_CAPTURE(BM_LibraryToRz, small_files, &Small)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_SxToRx)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_SxToLibrary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_LibraryToRx)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SzToRz, small_files, &Small)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(kIterations)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SzToOurs, small_files, &Small)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(kIterations)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SzToLibrary, small_files, &Small)->Unit(benchmark::kMillisecond)->Iterations(kIterations)->UseRealTime();
+BENCHMARK_CAPTURE(BM_OursToRz, small_files, &Small)->Unit(benchmark::kMillisecond)->Iterations(kIterations)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LibraryToRz, small_files, &Small)->Unit(benchmark::kMillisecond)->Iterations(kIterations)->UseRealTime();
+BENCHMARK(BM_SxToRx)->Unit(benchmark::kMillisecond)->Iterations(kIterations)->UseRealTime();
+BENCHMARK(BM_SxToLibrary)->Unit(benchmark::kMillisecond)->Iterations(kIterations)->UseRealTime();
+BENCHMARK(BM_LibraryToRx)->Unit(benchmark::kMillisecond)->Iterations(kIterations)->UseRealTime();
 
 }  // namespace

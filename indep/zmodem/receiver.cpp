@@ -19,6 +19,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::chrono::milliseconds kOverAndOutWait{2000};
+// A sender that was invited while it waited for the answer to its file
+// offer offers again only once the line has been quiet for 5 s: invitations
+// closer together than that would keep it waiting for ever.
+constexpr std::chrono::milliseconds kInvitationGap{7000};
 // A peer that keeps talking after ZFIN is not read for ever.
 constexpr int kOverAndOutBytes = 4096;
 
@@ -92,7 +96,7 @@ int Receiver::Loop() {
     s_.Progress(kStateNegotiating);
     int failures = 0;
     for (;;) {
-        r = s_.ReadHeader(s_.timeoutSeconds);
+        r = s_.ReadHeaderMs(std::max(s_.Scaled(s_.timeoutSeconds), kInvitationGap));
         if (r == kBadData || r == kTimeout) {
             if (++failures >= s_.invitations)
                 return kCancelled;
@@ -124,7 +128,9 @@ int Receiver::Loop() {
             std::vector<uint8_t> info;
             uint8_t end = 0;
             if (s_.ReadSubpacket(info, &end) != kDone) {
-                r = Rinit();
+                // Refused, the offer comes again at once; an invitation
+                // would make sz wait for a quiet line first.
+                r = s_.SendHexHeader(ZNAK, 0);
                 break;
             }
             r = ReceiveFile(info);
@@ -143,7 +149,10 @@ int Receiver::Loop() {
                 return r;
             return kEndOfBatch;
         default:
-            r = s_.SendHexHeader(ZNAK, 0);
+            // Whatever else a sender says between files (a refusal of a
+            // damaged answer, an end again), it is waiting for an invitation:
+            // a refusal would only be refused back.
+            r = Rinit();
             break;
         }
         if (r != kDone)

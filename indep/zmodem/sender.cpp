@@ -261,13 +261,18 @@ int Sender::SendData(uint32_t start) {
             silent = (r == kTimeout && !s_.TakeActivity()) ? silent + 1 : 0;
             if (waiting && (--retriesLeft <= 0 || silent >= s_.silentTimeoutLimit))
                 return kCancelled;
-            if (eofSent && s_.filePosition < length) {
-                // The receiver may have asked for a position we could not
-                // read, and ignores an end at another place than its own:
-                // data from what it confirmed makes it say where it is.
+            if (waiting && !(eofSent && s_.filePosition >= length)) {
+                // The answer awaited came damaged or not at all (a position
+                // asked for, an acknowledgement): data from what the receiver
+                // confirmed, under a header of its own, makes it say where it
+                // is at once, where waiting leaves both sides silent. The
+                // receiver also ignores an end at another place than its own.
+                if ((r = CloseFrame()) != kDone)
+                    return r;
                 windowBase -= std::min(windowBase, pos - s_.filePosition);
                 pos = s_.filePosition;
-                eofSent = false;
+                eofSent = awaitAck = false;
+                error = true;
             } else if (r == kTimeout && eofSent && (r = s_.SendBinaryHeader(ZEOF, length)) != kDone) {
                 return r;
             }

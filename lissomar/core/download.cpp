@@ -130,10 +130,18 @@ bool DownloadEngine::CancelRequested() const {
     return state_.cancelRequested;
 }
 
-DownloadState DownloadEngine::WaitUntil(const std::function<bool(const DownloadState&)>& done) const {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return done(state_); });
-    return state_;
+DownloadState DownloadEngine::WaitUntil(const std::function<bool(const DownloadState&)>& done,
+                                        transport::WaitContext& waits, const transport::Deadline& deadline) const {
+    os::Clock& clock = waits.Clock();
+    auto reached = [&](std::chrono::milliseconds real) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, real, [&] { return done(state_); });
+    };
+    while (!reached(std::chrono::milliseconds(0)) && !waits.Cancelled() && !deadline.Passed(clock)) {
+        if (clock.AwaitFor(deadline.Left(clock, transport::kSlice), reached) || waits.Idle() < 0)
+            break;
+    }
+    return Snapshot();
 }
 
 bool DownloadEngine::Run(ReceiverLink& link, const std::string& folder, const std::string& receiverName) {

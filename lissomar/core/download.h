@@ -57,9 +57,11 @@ public:
     DownloadState Snapshot() const;
     // The progress window's cancel: seen at the next block or while a read waits.
     void RequestCancel();
-    // Waits until `done` holds for the state (the test's and the window's
-    // way to wait for an ending without polling a clock).
-    DownloadState WaitUntil(const std::function<bool(const DownloadState&)>& done) const;
+    // Waits until `done` holds for the state, or until the session's cancel,
+    // its idle work (the window's events, run between slices) or `deadline`
+    // ends the wait; the state as it then stands.
+    DownloadState WaitUntil(const std::function<bool(const DownloadState&)>& done, transport::WaitContext& waits,
+                            const transport::Deadline& deadline) const;
     void Join();
 
     // One download on the calling thread (what the worker runs); true on success.

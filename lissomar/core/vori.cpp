@@ -93,11 +93,15 @@ void ShowBluetoothError(void* owner, const std::string& prefix, const std::strin
         std::fprintf(stderr, "%s: %s", Text(kTextError).c_str(), text.c_str());
 }
 
-int DeviceDiscovery(void* owner, BtDiscoveryRecord* record, int flags, std::string* reason) {
+int DeviceDiscovery(void* owner, BtDiscoveryRecord* record, int flags, std::string* reason,
+                    transport::WaitContext* waits) {
     if (!record)
         return 1;
     std::memset(record, 0, sizeof *record);
-    bluetooth::DiscoveryResult found = bluetooth::CurrentBackend().Discover({kInquiry});
+    bluetooth::DiscoveryOptions options;
+    options.inquiry = kInquiry;
+    options.waits = waits;
+    bluetooth::DiscoveryResult found = bluetooth::CurrentBackend().Discover(options);
     if (found.outcome != bluetooth::DiscoveryResult::Outcome::Listed) {
         // The error box is the caller's; a caller that cannot show the
         // reason leaves it on standard error for whoever looks.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lissomar/core/records.h"
+#include "platform/transport/transport.h"
 
 namespace lissomar {
 
@@ -16,8 +17,11 @@ void SetErrorBox(ErrorBox box);
 void ShowBluetoothError(void* owner, const std::string& prefix, const std::string& detail);
 
 // VORI_DeviceDiscovery: 0 when listed, 1 when no discovery could run, with
-// the reason in `reason` when given (else on standard error).
-int DeviceDiscovery(void* owner, BtDiscoveryRecord* record, int flags, std::string* reason = nullptr);
+// the reason in `reason` when given (else on standard error). With `waits`
+// the inquiry runs the caller's idle work between its slices and ends at
+// its cancel.
+int DeviceDiscovery(void* owner, BtDiscoveryRecord* record, int flags, std::string* reason = nullptr,
+                    transport::WaitContext* waits = nullptr);
 // VORI_ConnectToBluetoothDevice: the socket, or -1 after the error box.
 int ConnectToBluetoothDevice(void* owner, const uint8_t* connectOrderAddress);
 int WriteToBTClient(int socket, const char* data, int length);

@@ -9,6 +9,7 @@
 #include "lissomar/core/vori.h"
 #include "lissomar/dialogs/progressdlg.h"
 #include "lissomar/dialogs/resources.h"
+#include "win/owlext/wait/waitowl.h"
 #include "platform/com/bstr.h"
 #include "platform/os/paths.h"
 #include "platform/ui/commondialog.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/eventhandler.h"
 #include "platform/ui/help.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/msgthread.h"
 
 namespace lissomar {
 
@@ -23,6 +25,9 @@ namespace {
 
 constexpr const char* kNotDownloaded = "Not downloaded";
 constexpr size_t kShownFolderChars = 70;
+// What the window waits for an engine to end once its progress window has
+// closed (which it does only at the end): a bound, not an expected time.
+constexpr std::chrono::seconds kEndingWait{30};
 
 std::string Replace(std::string pattern, const std::string& value) {
     const size_t at = pattern.find("%s");
@@ -185,15 +190,24 @@ void CFileDownloadDlg::OnBnClickedDiscovery() {
     if (connected_)
         Disconnect();
     auto record = std::make_unique<BtDiscoveryRecord>();
-    const auto cursor = SetCursorShape(WaitCursor);
-    for (owl::TWindow* w : std::initializer_list<owl::TWindow*>{files_, connect_, receiver_, close_})
-        w->EnableWindow(false);
     SetConnectedControls(false);
+    // The inquiry runs on this thread: the windows keep painting and the
+    // wait window's Cancel ends it within one slice (it keeps the other
+    // windows disabled meanwhile).
+    VWaitMaster wait(this, Text(kTextBluetoothDownload).c_str(), 0, true, VWaitMaster::kSmall);
+    transport::WaitContext waits;
+    waits.SetIdle([&wait] {
+        owl::PumpWaitingMessages();
+        const VWaitDlg* dialog = wait.GetDialog();
+        return dialog && dialog->IsCancelled() ? transport::WaitContext::kCancelled : 0;
+    });
     std::string reason;
-    const int failed = DeviceDiscovery(GetHandle(), record.get(), 1, &reason);
-    for (owl::TWindow* w : std::initializer_list<owl::TWindow*>{files_, connect_, receiver_, close_})
-        w->EnableWindow(true);
-    SetCursorShape(cursor);
+    wait.Begin(0);
+    const int failed = DeviceDiscovery(GetHandle(), record.get(), 1, &reason, &waits);
+    const bool cancelled = waits.Cancelled() || (wait.GetDialog() && wait.GetDialog()->IsCancelled());
+    wait.End(0);
+    if (failed && cancelled)
+        return;  // the user's own choice: the list stays as it was, without a box
     if (failed) {
         // The list stays as it was: a rebuild happens only after a discovery that worked.
         owl::MessageBox(this, DiscoveryProblemText(reason), Text(kTextError), owl::MB_OK);
@@ -361,9 +375,15 @@ void CFileDownloadDlg::OnBnClickedDownload() {
         engine_.Start(*link, folder_, name);
         CDialogDLProgress progress(this, engine_);
         const int ended = progress.Execute();
-        // The progress window closes only once the engine has ended.
-        const DownloadState s = engine_.WaitUntil([](const DownloadState& st) { return st.Ended(); });
+        // The progress window closes only once the engine has ended; an
+        // engine that has not within a bound is cancelled, and ends within
+        // one slice of its waits.
+        DownloadState s = engine_.WaitUntil([](const DownloadState& st) { return st.Ended(); }, link->Waits(),
+                                            link->Waits().After(kEndingWait));
+        if (!s.Ended())
+            engine_.RequestCancel();
         engine_.Join();
+        s = engine_.Snapshot();
         if (!s.message.empty())
             owl::MessageBox(this, s.message, Text(kTextError), owl::MB_OK | owl::MB_ICONERROR);
         if (s.state == kCancelled) {

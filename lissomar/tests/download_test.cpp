@@ -50,11 +50,49 @@ std::string Pattern(size_t n, uint32_t seed = 7) {
     return s;
 }
 
+// The window's side of a wait: the process clock, no deadline.
+DownloadState WaitForEnd(DownloadEngine& engine, const std::function<bool(const DownloadState&)>& done) {
+    transport::WaitContext window;
+    return engine.WaitUntil(done, window, transport::Deadline::Never());
+}
+
 DownloadState RunToEnd(DownloadEngine& engine, ReceiverLink& link, const std::string& folder, const std::string& name) {
     engine.Start(link, folder, name);
-    DownloadState end = engine.WaitUntil([](const DownloadState& s) { return s.Ended(); });
+    DownloadState end = WaitForEnd(engine, [](const DownloadState& s) { return s.Ended(); });
     engine.Join();
     return end;
+}
+
+// The window's wait for an ending is the session's: it ends at the
+// deadline, at the cancel or when the window's idle work says so, with the
+// state as it stands, and runs the idle work while it waits.
+TEST(DownloadEngine, TheWindowsWaitForAnEndingHasADeadlineAndACancel) {
+    struct Case {
+        const char* what;
+        bool cancel;
+        int idleResult;
+        std::chrono::milliseconds waited;
+    } cases[] = {
+        {"deadline", false, 0, std::chrono::seconds(5)},
+        {"cancel", true, 0, std::chrono::milliseconds(0)},
+        {"the window closes", false, -1, transport::kSlice},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DownloadEngine engine;  // never started: it never ends
+        os::ManualClock clock;
+        transport::WaitContext waits(&clock);
+        int idles = 0;
+        waits.SetIdle([&] { return ++idles, c.idleResult; });
+        if (c.cancel)
+            waits.Cancel();
+        const auto start = clock.Monotonic();
+        const DownloadState s =
+            engine.WaitUntil([](const DownloadState& st) { return st.Ended(); }, waits, waits.After(std::chrono::seconds(5)));
+        EXPECT_FALSE(s.Ended());
+        EXPECT_EQ(clock.Monotonic() - start, c.waited);
+        EXPECT_EQ(idles > 0, !c.cancel);
+    }
 }
 
 TEST(DownloadEngine, BlocksOfAnySizeGiveTheWholeFile) {
@@ -74,6 +112,7 @@ TEST(DownloadEngine, BlocksOfAnySizeGiveTheWholeFile) {
         EXPECT_EQ(end.status, u"Finished success!");
         EXPECT_EQ(ReadFile(folder.path / "LOG1.GPS"), bytes) << c.fileSize << "/" << c.blockSize;
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"LOG1.GPS"}) << "no temporary file is left";
+        s.sim->WaitQuiet();
         const auto heard = s.sim->Commands();
         const std::vector<std::string> expected{"logfile close", "currentfile LOG1.GPS", "log filehdrb",
                                                 "log filetransferb", "currentfile"};
@@ -101,7 +140,7 @@ TEST(DownloadEngine, FiftyMillionBytesArriveWholeWithRisingProgress) {
     DownloadEngine engine;
     engine.Start(s.link, folder.path.string(), "BIG.GPS");
     std::vector<int32_t> seen;
-    DownloadState end = engine.WaitUntil([&](const DownloadState& st) {
+    DownloadState end = WaitForEnd(engine, [&](const DownloadState& st) {
         if (seen.empty() || seen.back() != st.percent)
             seen.push_back(st.percent);
         return st.Ended();
@@ -195,6 +234,7 @@ TEST(DownloadEngine, EveryEndingSaysWhatHappenedAndLeavesNoPartialFile) {
         EXPECT_EQ(end.message.rfind(c.message, 0), 0u) << end.message;
         EXPECT_EQ(ReadFile(folder.path / "F.GPS"), "older");
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"F.GPS"}) << "no temporary file is left";
+        s.sim->WaitQuiet();  // it has read the last commands sent
         const auto heard = s.sim->Commands();
         ASSERT_GE(heard.size(), 2u);
         EXPECT_EQ(heard[heard.size() - 2] + "|" + heard.back(), c.lastCommands);
@@ -217,6 +257,7 @@ TEST(DownloadEngine, AFileThatCannotTakeItsNameIsAFailure) {
     EXPECT_NE(end.message.find("Bytes Written: 3000"), std::string::npos) << end.message;
     EXPECT_TRUE(fs::is_directory(folder.path / "F.GPS" / "kept"));
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"F.GPS"}) << "no temporary file is left";
+    s.sim->WaitQuiet();
     EXPECT_EQ(s.sim->Commands().back(), "currentfile");
 }
 

@@ -143,6 +143,24 @@ TEST(VoriRemoveDeviceFromCache, ForgetsTheDeviceThenPauses) {
     os::SetClock(before);
 }
 
+// The inquiry runs the caller's idle work between its slices (a window
+// stays responsive) and ends at the caller's cancel, long before its 10 s.
+TEST(VoriDiscovery, TheInquiryRunsTheCallersIdleWorkAndEndsAtItsCancel) {
+    os::ManualClock clock;
+    bluetooth::testing::SimBackend backend;
+    backend.Install();
+    backend.TakeInquiryTime(true);
+    transport::WaitContext waits(&clock);
+    int idles = 0;
+    waits.SetIdle([&] { return ++idles == 5 ? transport::WaitContext::kCancelled : 0; });
+    auto record = std::make_unique<BtDiscoveryRecord>();
+    std::string reason;
+    EXPECT_EQ(DeviceDiscovery(nullptr, record.get(), 1, &reason, &waits), 1);
+    EXPECT_EQ(reason, "The Bluetooth discovery was cancelled.");
+    EXPECT_EQ(idles, 5);
+    EXPECT_LT(clock.Monotonic().time_since_epoch(), std::chrono::seconds(1));
+}
+
 TEST(VoriConnection, ConnectsByConnectOrderAndMovesBytes) {
     os::ManualClock clock;
     os::Clock* previous = os::SetClock(&clock);

@@ -30,6 +30,13 @@ constexpr int kQuietMs = 1000;
 // Bytes read past while waiting for one answer before the wait counts as an
 // error (a peer that streams noise never holds a transfer).
 constexpr int kNoiseLimit = 2048;
+// Once blocks flow, this many waits in a row without a byte mean the peer
+// has gone (30 s at the usual 10 s), where the retries would take 110 s.
+constexpr int kSilentWaits = 3;
+// An end of transmission is answered at once or not at all: each is waited
+// for at most this long, at most this many times (20 s in all).
+constexpr int kEotWaitMs = 5000;
+constexpr int kEotTries = 4;
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -145,7 +152,7 @@ int XModem::AwaitRequest(Check* check) {
 }
 
 int XModem::SendBlock(const std::vector<uint8_t>& block, const std::function<void()>& whileChecked) {
-    int errors = 0;
+    int errors = 0, silent = 0;
     for (bool sent = false;; sent = true) {
         if (Cancelled()) return CancelPeer(kCancelled);
         if (!Put(block.data(), block.size())) return CancelPeer(kFailed);
@@ -164,6 +171,8 @@ int XModem::SendBlock(const std::vector<uint8_t>& block, const std::function<voi
         }
         if (c == kAck) return kDone;
         if (Cancelled()) return CancelPeer(kCancelled);
+        silent = c == kNothing ? silent + 1 : 0;
+        if (silent >= kSilentWaits) return CancelPeer(kTimedOut);
         if (++errors > options_.retries) return CancelPeer(c == kNothing ? kTimedOut : kFailed);
         // A refusal leaves the line quiet; noise may go on.
         if (c != kNothing && c != kNak) Purge(true);
@@ -171,10 +180,10 @@ int XModem::SendBlock(const std::vector<uint8_t>& block, const std::function<voi
 }
 
 int XModem::SendEnd() {
-    for (int errors = 0; errors <= options_.retries; ++errors) {
+    for (int errors = 0; errors <= std::min(options_.retries, kEotTries - 1); ++errors) {
         if (Cancelled()) return CancelPeer(kCancelled);
         if (!Put(kEot)) return kFailed;
-        int c = Byte(options_.timeoutMs);
+        int c = Byte(std::min(kEotWaitMs, options_.timeoutMs));
         if (c == kAck) return kDone;
         if (c == kBroken) return kFailed;
         if (c == kCan && Byte(kQuietMs) == kCan) return kPeerCancelled;
@@ -319,12 +328,13 @@ int XModem::Receive(const Sink& sink) {
     uint8_t expected = 1;
     bool kept = false;     // a block was kept: a repeat of it is acknowledged
     bool started = false;  // a block came: from now on a refusal is NAK
-    int errors = 0;
+    int errors = 0, silent = 0;
     if (!Put(request)) return kFailed;
     for (;;) {
         if (Cancelled()) return CancelPeer(kCancelled);
         int c = Byte(options_.timeoutMs);
         if (c == kBroken) return kFailed;
+        if (c != kNothing) silent = 0;
         if (c == kEot) {
             // The last ACK must not sit queued where the caller's next flush
             // would drop it.
@@ -357,6 +367,7 @@ int XModem::Receive(const Sink& sink) {
         default: break;
         }
         if (Cancelled()) return CancelPeer(kCancelled);
+        if (c == kNothing && started && ++silent >= kSilentWaits) return CancelPeer(kTimedOut);
         if (++errors > options_.retries) return CancelPeer(c == kNothing ? kTimedOut : kFailed);
         // A whole block that failed its check leaves the line quiet; after
         // noise or a block cut short the rest may still come.

@@ -153,9 +153,12 @@ void ZModem::End() {
 }
 
 void ZModem::Configure(zmodem::ZmodemSession& session) {
+    constexpr int kPeerAsksAgainMs = 20'000;
     session.timeoutSeconds = kTransferTimeout / 1000;
     session.invitations = kInvitations;
-    session.silentTimeoutLimit = kSilentTimeouts;
+    // A peer given up for silence has been silent longer than rz, which
+    // asks again by itself only after 20 s, ever is while it still runs.
+    session.silentTimeoutLimit = std::max(kSilentTimeouts, kPeerAsksAgainMs / kTransferTimeout + 1);
     session.requestResume = false;
     session.headerSearchLimit = 1400 + std::max(saved_.baud, 0);
 }

@@ -120,7 +120,7 @@ TEST(XModemReceive, PeersAndOutcomes) {
         {"a silent peer is a time-out, not an empty file", {}, {}, XModem::kTimedOut, "",
          std::string(11, 'C') + kCans},
         {"a sender that stops without EOT has failed", {{"", Block(1, a)}}, {}, XModem::kTimedOut, a,
-         "C" + kAck + std::string(10, '\x15') + kCans},
+         "C" + kAck + std::string(2, '\x15') + kCans},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -356,6 +356,43 @@ TEST(XModemFiles, AFileThatCannotBeReadIsALocalFailure) {
     x.peer.Feed("C");
     EXPECT_EQ(x.SendFile("/nonexistent/file.bin"), XModem::kLocalFailed);
     EXPECT_EQ(x.peer.output, "");
+}
+
+// A peer that vanishes once blocks flow, and an end of transmission never
+// answered, are given up within bounds of their own (30 s and 20 s at the
+// usual 10 s wait), not after every retry (110 s).
+TEST(XModemBounds, AVanishedPeerAndAnUnansweredEndAreGivenUpSoon) {
+    class TimedXModem : public MemoryXModem {
+    public:
+        int64_t waitedMs = 0;  // the waits that ended with nothing
+
+    protected:
+        int32_t LinkRead(uint8_t* buffer, int32_t max, int timeoutMs) override {
+            const int32_t n = MemoryXModem::LinkRead(buffer, max, timeoutMs);
+            if (n == 0) waitedMs += timeoutMs;
+            return n;
+        }
+    };
+    const std::string data = Text(200, 'v');
+    const std::string b1 = Block(1, data.substr(0, 128)), b2 = Block(2, data.substr(128));
+    struct Case {
+        const char* what;
+        bool receive;
+        Steps peer;
+        int64_t boundMs;
+    } cases[] = {
+        {"receiver gone after the first block", false, {{"", "C"}, {b1, kAck}}, 30'000},
+        {"sender gone after the first block", true, {{"", b1}}, 30'000},
+        {"end never answered", false, {{"", "C"}, {b1, kAck}, {b2, kAck}}, 20'000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TimedXModem x;
+        Script(x, c.peer);
+        const int r = c.receive ? x.Receive([](const uint8_t*, size_t) { return true; }) : x.Send(SourceOf(data));
+        EXPECT_EQ(r, XModem::kTimedOut);
+        EXPECT_LE(x.waitedMs, c.boundMs + 1'000);  // and the quiet line a cancel waits for
+    }
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ TEST_F(ZModemPeers, AVanishedPeerIsNoticedWithinSeconds) {
         z.Begin(nullptr, Dst());
         const int result = c.receive ? z.ReceiveFiles() : z.SendFiles({Source(std::string(90000, 's'))});
         EXPECT_EQ(result, ZModem::kFailed);
-        EXPECT_LE(z.waitedMs, 20'000);
+        EXPECT_LE(z.waitedMs, 30'000);
         EXPECT_TRUE(fs::is_empty(Dst()));
     }
 }

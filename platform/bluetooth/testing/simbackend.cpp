@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/transport/transport.h"
+
 namespace bluetooth::testing {
 
 // A listening Unix stream socket with an abstract name of the kernel's choosing.
@@ -76,9 +78,22 @@ int SimBackend::ConnectSerialPort(const Address& device, std::string* error) {
     return fd;
 }
 
-DiscoveryResult SimBackend::Discover(const DiscoveryOptions&) {
-    std::lock_guard lock(mutex_);
+DiscoveryResult SimBackend::Discover(const DiscoveryOptions& options) {
     DiscoveryResult r;
+    if (inquiryTime_) {
+        transport::WaitContext own;
+        transport::WaitContext& waits = options.waits ? *options.waits : own;
+        const transport::Deadline end = waits.After(options.inquiry);
+        while (!end.Passed(waits.Clock())) {
+            if (waits.Cancelled() || waits.Idle() < 0) {
+                r.outcome = DiscoveryResult::Outcome::Cancelled;
+                r.error = "The Bluetooth discovery was cancelled.";
+                return r;
+            }
+            waits.Clock().SleepFor(end.Left(waits.Clock(), std::chrono::milliseconds(100)));
+        }
+    }
+    std::lock_guard lock(mutex_);
     r.outcome = failure_;
     r.error = failureText_;
     if (failure_ == DiscoveryResult::Outcome::Listed) {

@@ -32,6 +32,10 @@ public:
     void AddDevice(Device device, Answer answer = {});
     // Discoveries fail with this sentence (empty: they list).
     void FailDiscovery(DiscoveryResult::Outcome outcome, std::string error);
+    // Discoveries take their inquiry's time on the caller's waits (its
+    // clock, idle work and cancel), as the service's do; by default they
+    // list at once.
+    void TakeInquiryTime(bool take) { inquiryTime_ = take; }
 
     int ConnectSerialPort(const Address& device, std::string* error) override;
     DiscoveryResult Discover(const DiscoveryOptions& options) override;
@@ -66,6 +70,7 @@ private:
     socklen_t listeningLength_ = 0;
     std::condition_variable listeningChanged_;
     bool installed_ = false;
+    bool inquiryTime_ = false;
     Backend* previous_ = nullptr;
 };
 

@@ -74,13 +74,46 @@ void WriteAll(int fd, const unsigned char* p, size_t n, const std::atomic<bool>&
     }
 }
 
+// The damage one direction of the line does: its own generator, and the
+// gap to the next damaged byte counted in that direction's bytes, so that a
+// seed hits the same bytes however the reads happen to be cut.
+class Damage {
+public:
+    Damage(double rate, uint32_t seed, int direction) : gap_(std::clamp(rate, 1e-12, 1.0)), on_(rate > 0) {
+        std::seed_seq seeds{seed, static_cast<uint32_t>(direction)};
+        random_.seed(seeds);
+        next_ = gap_(random_);
+    }
+    // Damages what of buf[0..n) falls on the chosen bytes; how many.
+    uint64_t Apply(unsigned char* buf, size_t n) {
+        if (!on_)
+            return 0;
+        uint64_t hit = 0;
+        size_t i = 0;
+        while (next_ < n - i) {
+            i += static_cast<size_t>(next_);
+            buf[i] = static_cast<unsigned char>(buf[i] ^ flip_(random_));
+            ++i;
+            ++hit;
+            next_ = gap_(random_);
+        }
+        next_ -= n - i;
+        return hit;
+    }
+
+private:
+    std::mt19937 random_;
+    std::geometric_distribution<uint64_t> gap_;
+    std::uniform_int_distribution<int> flip_{1, 255};
+    bool on_;
+    uint64_t next_ = 0;  // undamaged bytes before the next damaged one
+};
+
 }  // namespace
 
 void Relay::Run() {
     using Clock = std::chrono::steady_clock;
-    std::mt19937 random(options_.seed);
-    std::uniform_real_distribution<double> chance(0, 1);
-    std::uniform_int_distribution<int> flip(1, 255);
+    Damage damage[2] = {{options_.errorRate, options_.seed, 0}, {options_.errorRate, options_.seed, 1}};
     unsigned char buf[4096];
     // Bytes the line may still carry, each way: a line carries both at once.
     double credits[2] = {0, 0};
@@ -115,12 +148,7 @@ void Relay::Run() {
             if (n <= 0)
                 continue;
             credit -= static_cast<double>(n);
-            if (options_.errorRate > 0)
-                for (ssize_t i = 0; i < n; ++i)
-                    if (chance(random) < options_.errorRate) {
-                        buf[i] = static_cast<unsigned char>(buf[i] ^ flip(random));
-                        ++damaged_;
-                    }
+            damaged_ += damage[side].Apply(buf, static_cast<size_t>(n));
             (side == 0 ? atob_ : btoa_) += static_cast<uint64_t>(n);
             if (!cut_)
                 WriteAll(to, buf, static_cast<size_t>(n), stop_);

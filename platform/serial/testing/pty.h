@@ -39,7 +39,9 @@ private:
 // speed set on the first slave allows (10 bits a byte, each way on its own),
 // and a writer meets the terminal's queue filling as it would a UART's; with
 // an error rate it replaces that share of the bytes, in either direction, by
-// other values.
+// other values: each direction draws from its own generator seeded from
+// `seed`, so a seed damages the same bytes of each direction's stream in
+// every run.
 class Relay {
 public:
     struct Options {

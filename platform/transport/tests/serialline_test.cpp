@@ -97,6 +97,37 @@ TEST(SerialRelay, DamagesTheShareOfBytesAskedFor) {
     EXPECT_EQ(relay.Damaged(), 200u);
 }
 
+// Which bytes of one direction are damaged depends on the seed alone: not
+// on what the other direction carries, nor on how the writes are cut.
+TEST(SerialRelay, ASeedDamagesTheSameBytesOfEachDirectionInEveryRun) {
+    std::string sent(60'000, '\0');
+    for (size_t i = 0; i < sent.size(); ++i)
+        sent[i] = static_cast<char>(i * 7);
+    auto damagedAtoB = [&](size_t cut, bool otherWayToo) {
+        Relay relay({false, 1e-3, 42});
+        auto port = transport::SerialTransport::Open(relay.PathA());
+        EXPECT_TRUE(port);
+        std::string got;
+        for (size_t at = 0; at < sent.size(); at += cut) {
+            if (otherWayToo) {
+                const std::string back(500, 'b');
+                EXPECT_EQ(::write(relay.SlaveB(), back.data(), back.size()), 500);
+                char scrap[500];
+                for (long got = 0, n = 1; got < 500 && n > 0; got += n)
+                    n = Read(*port, scrap, sizeof scrap - static_cast<size_t>(got), 5s);
+            }
+            const size_t n = std::min(cut, sent.size() - at);
+            EXPECT_EQ(Write(*port, sent.data() + at, n, 5s), static_cast<long>(n));
+            got += ReadFd(relay.SlaveB(), n);
+        }
+        return got;
+    };
+    const std::string alone = damagedAtoB(3'001, false);
+    EXPECT_NE(alone, sent);
+    EXPECT_TRUE(alone == damagedAtoB(1'000, true));
+    EXPECT_TRUE(alone == damagedAtoB(1'500, false));
+}
+
 TEST(SerialRelay, PassesNoFasterThanTheSetSpeed) {
     Relay relay({true, 0, 1});
     auto port = transport::SerialTransport::Open(relay.PathA());

@@ -1,0 +1,383 @@
+// Our sender and receiver against scripted peers that keep lrzsz's timing
+// (rz asks again only after 20 s of silence; sz offers a file again only
+// once the line has been quiet for 5 s), on a manual clock, with chosen
+// frames damaged. The engine runs with the short waits of the library's
+// settings (4 s, 3 silent waits, 16 invitations).
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "indep/zmodem/receiver.h"
+#include "indep/zmodem/sender.h"
+#include "indep/zmodem/session.h"
+#include "platform/os/clock.h"
+#include "testsupport/realdata.h"
+
+namespace {
+
+using namespace zmodem;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using Millis = std::chrono::milliseconds;
+
+// The peer's own end: what our side wrote comes in, what the peer says goes out.
+class PeerWire final : public Channel {
+public:
+    std::string in, out;
+    IoStatus Read(uint8_t* buffer, size_t max, size_t* got, Millis) override {
+        *got = std::min(max, in.size());
+        std::copy(in.begin(), in.begin() + static_cast<long>(*got), buffer);
+        in.erase(0, *got);
+        return IoStatus::Ok;
+    }
+    IoStatus Write(const uint8_t* data, size_t n) override {
+        out.append(reinterpret_cast<const char*>(data), n);
+        return IoStatus::Ok;
+    }
+    IoStatus Drain() override { return IoStatus::Ok; }
+    void PurgeInput() override {}
+    uint32_t Baud() const override { return 0; }
+};
+
+// A scripted peer: it answers what our side writes at once, and speaks
+// unasked only when its own timing says so (Due/Speak).
+class ScriptedPeer : public Channel {
+public:
+    ScriptedPeer() : peer_(wire_) { peer_.timeoutSeconds = 1; }
+
+    IoStatus Read(uint8_t* buffer, size_t max, size_t* got, Millis wait) override {
+        *got = 0;
+        if (toUs_.empty()) {
+            const auto due = Due();
+            if (due && *due <= clock_.Monotonic() + wait) {
+                if (*due > clock_.Monotonic())
+                    clock_.Advance(std::chrono::duration_cast<Millis>(*due - clock_.Monotonic()));
+                Speak();
+            } else {
+                clock_.Advance(wait);
+            }
+        }
+        *got = std::min(max, toUs_.size());
+        std::copy(toUs_.begin(), toUs_.begin() + static_cast<long>(*got), buffer);
+        toUs_.erase(0, *got);
+        if (*got > 0)
+            heard_ = clock_.Monotonic();
+        return IoStatus::Ok;
+    }
+    IoStatus Write(const uint8_t* data, size_t n) override {
+        heard_ = clock_.Monotonic();
+        wire_.in.append(reinterpret_cast<const char*>(data), n);
+        Take();
+        return IoStatus::Ok;
+    }
+    IoStatus Drain() override { return IoStatus::Ok; }
+    void PurgeInput() override { toUs_.clear(); }
+    uint32_t Baud() const override { return 0; }
+    os::Clock& Clock() const override { return clock_; }
+
+    std::chrono::steady_clock::duration Elapsed() const { return clock_.Monotonic() - start_; }
+
+protected:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    virtual void Take() = 0;
+    virtual std::optional<TimePoint> Due() const = 0;
+    virtual void Speak() = 0;
+
+    // A header or frame said; `damaged` spoils one of its hex digits.
+    void Say(const std::string& bytes) {
+        toUs_ += bytes;
+        heard_ = clock_.Monotonic();
+    }
+    std::string Hex(int type, uint32_t value, bool damaged = false) {
+        peer_.SendHexHeader(type, value);
+        std::string h = std::move(wire_.out);
+        wire_.out.clear();
+        if (damaged)
+            h[8] = h[8] == '0' ? '1' : '0';
+        return h;
+    }
+
+    mutable os::ManualClock clock_;
+    const TimePoint start_ = clock_.Monotonic();
+    TimePoint heard_ = start_;  // the line last carried a byte either way
+    PeerWire wire_;
+    ZmodemSession peer_;
+    std::string toUs_;
+};
+
+// rz: takes data at its own position only, answers ZCRCQ and ZCRCW, asks
+// for its position when a subpacket is spoiled, ignores garbage and asks
+// again only after 20 s of silence.
+class RzLike final : public ScriptedPeer {
+public:
+    int spoilSubpacket = -1;   // this data subpacket (counted from 0) arrives damaged
+    int damageAfterSpoil = -1;  // and the first answer of this type after it is damaged
+    std::string file;
+    bool finished = false;
+
+protected:
+    void Take() override {
+        for (;;) {
+            if (inData_) {
+                std::vector<uint8_t> data;
+                uint8_t end = 0;
+                const int r = peer_.ReadSubpacket(data, &end);
+                if (r == kTimeout)
+                    return;
+                if (r != kDone || subpackets_++ == spoilSubpacket) {
+                    spoiled_ = true;
+                    inData_ = false;
+                    Answer(ZRPOS, rx_);
+                    continue;
+                }
+                file.append(data.begin(), data.end());
+                rx_ += static_cast<uint32_t>(data.size());
+                if (end == ZCRCQ || end == ZCRCW)
+                    Answer(ZACK, rx_);
+                inData_ = end == ZCRCG || end == ZCRCQ;
+                continue;
+            }
+            const int r = peer_.ReadHeaderMs(1ms);
+            if (r == kTimeout)
+                return;
+            if (r != kDone)
+                continue;
+            const uint32_t v = peer_.lastValue;
+            switch (peer_.lastType) {
+            case ZRQINIT: Answer(ZRINIT, FlagsValue(CANFDX | CANOVIO | CANFC32)); break;
+            case ZFILE: {
+                std::vector<uint8_t> info;
+                uint8_t end = 0;
+                peer_.ReadSubpacket(info, &end);
+                inFile_ = true;
+                Answer(ZRPOS, rx_);
+                break;
+            }
+            case ZDATA:
+                if (v == rx_)
+                    inData_ = true;
+                else
+                    Answer(ZRPOS, rx_);
+                break;
+            case ZEOF:
+                if (v == rx_) {
+                    inFile_ = false;
+                    Answer(ZRINIT, FlagsValue(CANFDX | CANOVIO | CANFC32));
+                }
+                break;
+            case ZFIN:
+                finished = true;
+                Answer(ZFIN, 0);
+                break;
+            default: break;
+            }
+        }
+    }
+    std::optional<TimePoint> Due() const override { return heard_ + 20s; }
+    void Speak() override {
+        if (inFile_)
+            Answer(ZRPOS, rx_);
+        else
+            Say(last_);
+    }
+
+private:
+    void Answer(int type, uint32_t value) {
+        const bool damage = spoiled_ && type == damageAfterSpoil;
+        if (damage)
+            damageAfterSpoil = -1;
+        last_ = Hex(type, value);
+        Say(damage ? Hex(type, value, true) : last_);
+    }
+
+    bool inData_ = false, inFile_ = false, spoiled_ = false;
+    int subpackets_ = 0;
+    uint32_t rx_ = 0;
+    std::string last_;
+};
+
+// sz: offers each file, sends it from the position asked for, and after an
+// invitation that came while it waited for the answer to its offer, offers
+// again only once the line has been quiet for 5 s.
+class SzLike final : public ScriptedPeer {
+public:
+    std::vector<std::pair<std::string, std::string>> files;
+    int damageOffer = -1;  // this file's first offer arrives damaged
+    bool inData = false;   // in its file information, not in its header
+    bool finished = false;
+
+    void Start() {
+        Say("rz\r");
+        Say(Hex(ZRQINIT, 0));
+    }
+
+protected:
+    void Take() override {
+        for (;;) {
+            const int r = peer_.ReadHeaderMs(1ms);
+            if (r == kTimeout)
+                return;
+            if (r != kDone)
+                continue;
+            switch (peer_.lastType) {
+            case ZRINIT:
+                if (state_ == State::Offered)
+                    break;  // reads on until the line is quiet (Due)
+                if (state_ == State::Sent)
+                    ++next_;
+                if (next_ < files.size()) {
+                    Offer(next_ == static_cast<size_t>(damageOffer));
+                } else if (state_ != State::Closing) {
+                    state_ = State::Closing;
+                    Say(Hex(ZFIN, 0));
+                }
+                break;
+            case ZRPOS:
+                if (state_ == State::Offered || state_ == State::Sent)
+                    SendFrom(peer_.lastValue);
+                break;
+            case ZNAK:
+                if (state_ == State::Offered)
+                    Offer(false);  // refused: offered again at once
+                break;
+            case ZFIN:
+                if (state_ == State::Closing) {
+                    finished = true;
+                    Say("OO");
+                }
+                break;
+            default: break;
+            }
+        }
+    }
+    std::optional<TimePoint> Due() const override {
+        if (state_ == State::Offered)
+            return heard_ + 5s;
+        return std::nullopt;
+    }
+    void Speak() override { Offer(false); }
+
+private:
+    enum class State { Idle, Offered, Sent, Closing };
+
+    std::string Binary(int type, uint32_t value, const std::string& data, uint8_t end, bool damaged = false) {
+        peer_.useCrc32 = true;
+        peer_.SendBinaryHeader(type, value);
+        if (damaged && !inData)
+            wire_.out[4] = static_cast<char>(wire_.out[4] ^ 0x21);
+        const size_t header = wire_.out.size();
+        if (end)
+            peer_.SendSubpacket(reinterpret_cast<const uint8_t*>(data.data()), data.size(), end);
+        peer_.Drain();
+        if (damaged && inData)
+            wire_.out[header + 1] = static_cast<char>(wire_.out[header + 1] ^ 0x01);
+        peer_.Drain();
+        std::string f = std::move(wire_.out);
+        wire_.out.clear();
+        return f;
+    }
+    void Offer(bool damaged) {
+        const auto& [name, bytes] = files[next_];
+        const std::string info = name + '\0' + std::to_string(bytes.size()) + " 0";
+        Say(Binary(ZFILE, 0, info, ZCRCW, damaged));
+        state_ = State::Offered;
+    }
+    void SendFrom(uint32_t at) {
+        const std::string& bytes = files[next_].second;
+        peer_.SendBinaryHeader(ZDATA, at);
+        for (size_t p = at; p < bytes.size(); p += 1024) {
+            const std::string piece = bytes.substr(p, 1024);
+            peer_.SendSubpacket(reinterpret_cast<const uint8_t*>(piece.data()), piece.size(),
+                                p + 1024 >= bytes.size() ? ZCRCE : ZCRCG);
+        }
+        peer_.SendBinaryHeader(ZEOF, static_cast<uint32_t>(bytes.size()));
+        peer_.Drain();
+        Say(std::move(wire_.out));
+        wire_.out.clear();
+        state_ = State::Sent;
+    }
+
+    State state_ = State::Idle;
+    size_t next_ = 0;
+};
+
+std::string Pattern(size_t n, int salt) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i)
+        s[i] = static_cast<char>('a' + (i * 7 + static_cast<size_t>(salt)) % 26);
+    return s;
+}
+
+void LibrarySettings(ZmodemSession& s) {
+    s.timeoutSeconds = 4;
+    s.silentTimeoutLimit = 3;
+    s.invitations = 16;
+}
+
+// A damaged answer to our data (an acknowledgement, or the position the
+// receiver asked for after a damaged subpacket) never ends the send: the
+// sender goes back to what was confirmed under a fresh header, and the
+// receiver, which would ask again only after 20 s, says where it is.
+TEST(ZmodemPeerTiming, ADamagedAnswerToOurDataDoesNotEndTheSend) {
+    struct Case {
+        const char* what;
+        int damaged;
+    } cases[] = {
+        {"acknowledgement", ZACK},
+        {"position asked for", ZRPOS},
+    };
+    testsupport::TempDir dir;
+    const std::string bytes = Pattern(20'000, 1);
+    std::ofstream(dir.path() / "out.bin", std::ios::binary) << bytes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RzLike rz;
+        rz.spoilSubpacket = 3;
+        rz.damageAfterSpoil = c.damaged;
+        ZmodemSession session(rz);
+        LibrarySettings(session);
+        EXPECT_EQ(ZmodemSendFiles(session, {dir.path() / "out.bin"}), 0);
+        EXPECT_TRUE(rz.file == bytes);
+        EXPECT_TRUE(rz.finished);
+        EXPECT_LT(rz.Elapsed(), 20s);  // never left waiting for the peer to ask again
+    }
+}
+
+// A damaged file offer in the middle of a batch: a damaged header is
+// answered with invitations that leave sz the quiet it waits for before it
+// offers again; damaged file information is refused, and sz offers again
+// at once. The batch ends whole either way.
+TEST(ZmodemPeerTiming, ADamagedFileOfferInABatchIsOfferedAgain) {
+    struct Case {
+        const char* what;
+        bool inData;
+        std::chrono::seconds within;
+    } cases[] = {
+        {"header", false, 30s},
+        {"file information", true, 1s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        SzLike sz;
+        sz.files = {{"a.bin", Pattern(3000, 2)}, {"b.bin", Pattern(5000, 3)}, {"c.bin", Pattern(100, 4)}};
+        sz.damageOffer = 1;
+        sz.inData = c.inData;
+        sz.Start();
+        ZmodemSession session(sz);
+        LibrarySettings(session);
+        std::vector<fs::path> received;
+        EXPECT_EQ(ZmodemReceive(session, dir.path(), &received), 0);
+        EXPECT_TRUE(sz.finished);
+        ASSERT_EQ(received.size(), sz.files.size());
+        for (const auto& [name, bytes] : sz.files) {
+            std::ifstream in(dir.path() / name, std::ios::binary);
+            EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == bytes) << name;
+        }
+        EXPECT_LT(sz.Elapsed(), c.within);
+    }
+}
+
+}  // namespace
