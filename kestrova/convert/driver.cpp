@@ -81,11 +81,16 @@ void CopyHeaderForm(const HeaderForm& form, PKestrovaOptions& o)
 
 std::string ConversionDriver::ResultText(const ConversionCounts& c)
 {
-    char buf[256];
+    char buf[512];
     std::snprintf(buf, sizeof buf, "%s\n%s%ld\n%s%ld\n%s%ld", messages::kComplete,
                   messages::kObservations, c.observations, messages::kGpsOrbits, c.gpsOrbits,
                   messages::kGloOrbits, c.gloOrbits);
-    return buf;
+    std::string text = buf;
+    if (c.gpsOrbitsLeftOut > 0) {
+        std::snprintf(buf, sizeof buf, messages::kGpsOrbitsLeftOut, c.gpsOrbitsLeftOut);
+        text = text + "\n" + buf;
+    }
+    return text;
 }
 
 bool ConversionDriver::ConfirmOverwrite(const std::string& path)

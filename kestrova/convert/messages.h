@@ -25,6 +25,10 @@ inline constexpr const char* kGpsOrbits = "GPS Orbits: ";
 inline constexpr const char* kGloOrbits = "GLO Orbits: ";
 inline constexpr const char* kNoGpsOrbits = "No GPS orbits were found in the input: no GPS navigation file was written.";
 inline constexpr const char* kNoGloOrbits = "No GLONASS orbits were found in the input: no GLONASS navigation file was written.";
+inline constexpr const char* kGpsOrbitsLeftOut =
+    "GPS orbits left out: %ld. The ephemeris file does not hold the rates of inclination and of right "
+    "ascension, so positions from these orbits would be kilometres off; they were not written to the GPS "
+    "navigation file. Use the receiver's own data file or a RINEX navigation file for the orbits.";
 inline constexpr const char* kOverwriteQuestion = "The file %s already exists. Do you want to overwrite it?";
 
 }  // namespace kestrova::messages
