@@ -7,9 +7,6 @@ inline constexpr const char* kDialogCaption = "Conversion to RINEX V2.11";
 inline constexpr const char* kHeaderDialogTitle = "RINEX V2.11 File Header ";
 inline constexpr const char* kOutputNameMissing = "A RINEX output filename must be provided.";
 inline constexpr const char* kInputNameMissing = "An input observation filename must be provided.";
-inline constexpr const char* kNothingChosen =
-    "No file was chosen to convert.  Choose the receiver's observation file with the button beside "
-    "Observation File, or press Cancel.";
 inline constexpr const char* kInvalidInputHeader = "Invalid Input File";
 inline constexpr const char* kRinexIsNoInput =
     "This is a RINEX file: the conversion makes RINEX from a receiver's own data files and does not read "
