@@ -17,7 +17,14 @@ void CGroupProfile::SetKey(std::string_view word) {
     SetAnsiFieldName(keyName_);
 }
 
-void CGroupProfile::WriteString(const WideString& text) { WriteProfileString(text); }
+void CGroupProfile::WriteString(const WideString& text) {
+    // Reading takes off a leading quote and then a trailing one: a text that
+    // begins with a quote gets a pair of its own, so it reads back whole.
+    if (!text.empty() && text.front() == u'"')
+        WriteProfileString(u"\"" + text + u"\"");
+    else
+        WriteProfileString(text);
+}
 
 WideString CGroupProfile::ReadString() {
     WideString text;
@@ -170,7 +177,9 @@ void CGroupProfile::WriteGroup(const ISGroup& group) {
     SetWritingNewKeys(FindSectionNameStart() < 0);
     LogCount = 0;
     KeyPrefix.clear();
-    PutText("Desc", u"\"" + group.Description + u"\"");
+    // Always quoted, so that blanks around it stay.
+    SetKey("Desc");
+    WriteProfileString(u"\"" + group.Description + u"\"");
     PutShort("ElevationMask", group.ElevationMask);
     PutShort("GroupType", group.GroupType);
     KeyPrefix = "FileLog";

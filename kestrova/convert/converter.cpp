@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "classlib/io/dispatch/ncgetfile.h"
+#include "classlib/io/nativeorb/nkvorb.h"
 #include "kestrova/convert/navwriter.h"
 #include "kestrova/convert/obsepoch.h"
 
@@ -193,7 +194,10 @@ ConvertResult PRinexConverter::ConvertNamesChecked(const PKestrovaOptions& opt, 
     const ConvertResult r = ConvertObservations(opt, files, info, counts, progress, std::move(receiver));
     if (r != kConverted)
         return Fail(r);
-    if (!ConvertGPSNav(files, info, counts.gpsOrbits))
+    gpsOrbitsLeftOut_ = 0;
+    const bool gpsWritten = ConvertGPSNav(files, info, counts.gpsOrbits);
+    counts.gpsOrbitsLeftOut = gpsOrbitsLeftOut_;
+    if (!gpsWritten)
         return status_;
     if (!opt.gpsOnly && !ConvertGLONASSNav(files, info, counts.gloOrbits))
         return status_;
@@ -373,10 +377,15 @@ bool PRinexConverter::ConvertGPSNav(const ConversionFileNames& files, RinexHeade
         WriteGPSNavHeader(nav, info, programId_);
         // Receivers log an ephemeris again every time it is broadcast.
         std::set<std::tuple<int, int, int64_t>> written;
+        const bool incomplete = dynamic_cast<const NKelvaneGPSOrbitLoader*>(loader.get()) != nullptr;
         for (int mode = kReadFirst;; mode = kReadNext) {
             std::unique_ptr<NGPSOrbit> orbit(loader->GetGPSOrbit(mode));
             if (!orbit)
                 break;
+            if (incomplete) {
+                ++gpsOrbitsLeftOut_;
+                continue;
+            }
             if (!written.insert({orbit->satellite, orbit->Ephemeris().IODE,
                                  orbit->referenceTime.Ticks()}).second)
                 continue;

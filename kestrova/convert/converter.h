@@ -18,6 +18,10 @@ struct ConversionCounts {
     long observations = 0;  // epochs written
     long gpsOrbits = 0;     // navigation records written
     long gloOrbits = 0;
+    // GPS orbits of a source that cannot hold OmegaDot and IDOT (native
+    // orbit files): left out of the navigation file, since their positions
+    // are kilometres off within their window.
+    long gpsOrbitsLeftOut = 0;
 };
 
 class PRinexConverter {
@@ -55,6 +59,7 @@ private:
 
     PKestrovaProgramID programId_;
     ConvertResult status_ = kConverted;
+    long gpsOrbitsLeftOut_ = 0;
     // The GPS and GLONASS passes read one input: its type tests run once.
     OrbitSourceKind orbitKind_;
 };

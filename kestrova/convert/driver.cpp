@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "classlib/io/ashtech/ashtrcvr.h"
 #include "classlib/io/dispatch/ncgetfile.h"
 #include "classlib/io/ncfile.h"
 #include "kestrova/convert/heldinput.h"
@@ -44,10 +45,14 @@ bool WrittenBefore(const std::vector<ConversionFileNames>& files, size_t i)
 ConversionFileNames DefaultFileNames(const std::string& input)
 {
     int year = 0;
+    std::string ephemerides = input;
     try {
         std::unique_ptr<NReceiver> r(GetReceiver(NString(input.c_str()), 1, 1, 0));
         if (r && !r->GetHeader().firstEpoch.IsZero())
             year = CalendarOf(r->GetHeader().firstEpoch).year;
+        // An Ashtech B-file's orbits are in its E-file beside it.
+        if (dynamic_cast<const NAshtechReceiver*>(r.get()))
+            ephemerides = NAshtechBFile::CompanionName(input, 'E');
     } catch (const OrbelleException&) {
         // Not readable now: the driver reports it when converting.
     }
@@ -61,7 +66,7 @@ ConversionFileNames DefaultFileNames(const std::string& input)
     std::snprintf(yy, sizeof yy, ".%02d", year % 100);
     const fs::path p(input);
     const std::string stem = (p.parent_path() / p.stem()).string() + yy;
-    return {stem + "O", stem + "N", stem + "G", input, input};
+    return {stem + "O", stem + "N", stem + "G", input, ephemerides};
 }
 
 void CopyHeaderForm(const HeaderForm& form, PKestrovaOptions& o)
@@ -81,11 +86,16 @@ void CopyHeaderForm(const HeaderForm& form, PKestrovaOptions& o)
 
 std::string ConversionDriver::ResultText(const ConversionCounts& c)
 {
-    char buf[256];
+    char buf[512];
     std::snprintf(buf, sizeof buf, "%s\n%s%ld\n%s%ld\n%s%ld", messages::kComplete,
                   messages::kObservations, c.observations, messages::kGpsOrbits, c.gpsOrbits,
                   messages::kGloOrbits, c.gloOrbits);
-    return buf;
+    std::string text = buf;
+    if (c.gpsOrbitsLeftOut > 0) {
+        std::snprintf(buf, sizeof buf, messages::kGpsOrbitsLeftOut, c.gpsOrbitsLeftOut);
+        text = text + "\n" + buf;
+    }
+    return text;
 }
 
 bool ConversionDriver::ConfirmOverwrite(const std::string& path)

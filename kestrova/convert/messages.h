@@ -7,9 +7,6 @@ inline constexpr const char* kDialogCaption = "Conversion to RINEX V2.11";
 inline constexpr const char* kHeaderDialogTitle = "RINEX V2.11 File Header ";
 inline constexpr const char* kOutputNameMissing = "A RINEX output filename must be provided.";
 inline constexpr const char* kInputNameMissing = "An input observation filename must be provided.";
-inline constexpr const char* kNothingChosen =
-    "No file was chosen to convert.  Choose the receiver's observation file with the button beside "
-    "Observation File, or press Cancel.";
 inline constexpr const char* kInvalidInputHeader = "Invalid Input File";
 inline constexpr const char* kRinexIsNoInput =
     "This is a RINEX file: the conversion makes RINEX from a receiver's own data files and does not read "
@@ -25,6 +22,10 @@ inline constexpr const char* kGpsOrbits = "GPS Orbits: ";
 inline constexpr const char* kGloOrbits = "GLO Orbits: ";
 inline constexpr const char* kNoGpsOrbits = "No GPS orbits were found in the input: no GPS navigation file was written.";
 inline constexpr const char* kNoGloOrbits = "No GLONASS orbits were found in the input: no GLONASS navigation file was written.";
+inline constexpr const char* kGpsOrbitsLeftOut =
+    "GPS orbits left out: %ld. The ephemeris file does not hold the rates of inclination and of right "
+    "ascension, so positions from these orbits would be kilometres off; they were not written to the GPS "
+    "navigation file. Use the receiver's own data file or a RINEX navigation file for the orbits.";
 inline constexpr const char* kOverwriteQuestion = "The file %s already exists. Do you want to overwrite it?";
 
 }  // namespace kestrova::messages

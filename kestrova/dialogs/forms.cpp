@@ -23,7 +23,7 @@ using kestrova::ConversionUi;
 namespace {
 
 enum : int {
-    IDC_YES = 4000, IDC_YESTOALL = 4001, IDC_NO = 4002, IDC_MSG = 4003,
+    IDC_YES = 4000, IDC_YESTOALL = 4001, IDC_NO = 4002, IDC_MSG = 4003, IDC_IMAGE = 4004,
     IDC_FILETYPE = 201, IDC_FILELIST, IDC_OBSINPUT_BTN, IDC_EPHINPUT, IDC_OBSOUT, IDC_EPHOUT,
     IDC_GLOOUT, IDC_OBSOUT_BTN, IDC_EPHOUT_BTN, IDC_GLOOUT_BTN, IDC_ALIGN, IDC_GPSONLY, IDC_NOC2,
     IDC_HELPBTN,
@@ -32,14 +32,16 @@ enum : int {
 };
 
 constexpr const char* kTravek = "Travek";
+constexpr const char* kErrorCaption = "Error";
 constexpr const char* kTavarin = "Tavarin Series";
 
 owl::TDialogRes OverwriteRes(const std::string& path)
 {
     char question[1024];
     std::snprintf(question, sizeof question, kestrova::messages::kOverwriteQuestion, path.c_str());
-    return {"", 220, 70, false, {
-        {K::Static, IDC_MSG, question, 8, 8, 204, 32},
+    return {kestrova::messages::kDialogCaption, 220, 70, false, {
+        {K::Icon, IDC_IMAGE, "", 8, 10, 21, 20},
+        {K::Static, IDC_MSG, question, 36, 8, 176, 32},
         {K::Button, IDC_YES, "Yes", 20, 48, 55, 14},
         {K::DefButton, IDC_YESTOALL, "Yes To All", 82, 48, 55, 14},
         {K::Button, IDC_NO, "No", 144, 48, 55, 14},
@@ -48,20 +50,26 @@ owl::TDialogRes OverwriteRes(const std::string& path)
 
 owl::TDialogRes HeaderRes(const std::string& caption)
 {
-    return {caption, 300, 200, false, {
-        {K::Static, -1, "Agency", 8, 10, 70, 9},       {K::Edit, IDC_AGENCY, "", 80, 8, 110, 12},
-        {K::Static, -1, "Observer", 8, 26, 70, 9},     {K::Edit, IDC_OBSERVER, "", 80, 24, 110, 12},
-        {K::Static, -1, "Organization", 8, 42, 70, 9}, {K::Edit, IDC_ORGANIZATION, "", 80, 40, 210, 12},
-        {K::Static, -1, "Marker name", 8, 58, 70, 9},  {K::Edit, IDC_MARKERNAME, "", 80, 56, 210, 12},
-        {K::Static, -1, "Marker number", 8, 74, 70, 9}, {K::Edit, IDC_MARKERNUMBER, "", 80, 72, 110, 12},
-        {K::Static, -1, "Antenna S/N", 8, 90, 70, 9},  {K::Edit, IDC_ANTSN, "", 80, 88, 110, 12},
-        {K::Static, -1, "NGS ID", 8, 106, 70, 9},      {K::Edit, IDC_ANTNGS, "", 80, 104, 110, 12},
-        {K::Static, -1, "Height", 8, 122, 40, 9},      {K::Edit, IDC_HEIGHT, "", 50, 120, 50, 12},
-        {K::Static, -1, "East", 106, 122, 30, 9},      {K::Edit, IDC_EAST, "", 136, 120, 60, 12},
-        {K::Static, -1, "North", 202, 122, 30, 9},     {K::Edit, IDC_NORTH, "", 232, 120, 60, 12},
-        {K::Static, -1, "Comments", 8, 138, 70, 9},    {K::Edit, IDC_COMMENTS, "", 80, 136, 210, 30},
-        {K::DefButton, owl::IDOK, "OK", 170, 178, 55, 14},
-        {K::Button, owl::IDCANCEL, "Cancel", 235, 178, 55, 14},
+    return {caption, 300, 252, false, {
+        {K::GroupBox, -1, "Agency Creating RINEX File", 4, 2, 292, 26},
+        {K::Edit, IDC_AGENCY, "", 10, 12, 120, 12},
+        {K::GroupBox, -1, "Antenna Marker (Point)", 4, 30, 292, 26},
+        {K::Static, -1, "Name", 10, 42, 26, 9},            {K::Edit, IDC_MARKERNAME, "", 38, 40, 130, 12},
+        {K::Static, -1, "Number", 174, 42, 30, 9},         {K::Edit, IDC_MARKERNUMBER, "", 206, 40, 84, 12},
+        {K::GroupBox, -1, "Antenna", 4, 58, 292, 58},
+        {K::Static, -1, "S/N", 10, 70, 26, 9},             {K::Edit, IDC_ANTSN, "", 38, 68, 90, 12},
+        {K::Static, -1, "NGS ID", 140, 70, 34, 9},         {K::Edit, IDC_ANTNGS, "", 176, 68, 114, 12},
+        {K::Static, -1, "Height Delta (m)", 10, 86, 90, 9}, {K::Edit, IDC_HEIGHT, "", 10, 96, 86, 12},
+        {K::Static, -1, "East Delta (m)", 106, 86, 90, 9}, {K::Edit, IDC_EAST, "", 106, 96, 86, 12},
+        {K::Static, -1, "North Delta (m)", 202, 86, 90, 9}, {K::Edit, IDC_NORTH, "", 202, 96, 88, 12},
+        {K::GroupBox, -1, "Session Information", 4, 118, 292, 42},
+        {K::Static, -1, "Observer", 10, 130, 56, 9},       {K::Edit, IDC_OBSERVER, "", 70, 128, 130, 12},
+        {K::Static, -1, "Organization", 10, 145, 56, 9},   {K::Edit, IDC_ORGANIZATION, "", 70, 143, 220, 12},
+        {K::GroupBox, -1, "Comments", 4, 162, 292, 60},
+        {K::Edit, IDC_COMMENTS, "", 10, 174, 280, 42},
+        {K::DefButton, owl::IDOK, "OK", 116, 230, 55, 14},
+        {K::Button, owl::IDCANCEL, "Cancel", 178, 230, 55, 14},
+        {K::Button, IDC_HELPBTN, "Help", 240, 230, 55, 14},
     }};
 }
 
@@ -106,7 +114,16 @@ std::string WithExtension(const std::string& path, const std::string& extension)
 
 // --- overwrite prompt ---
 
-TYesNoYesToAll::TYesNoYesToAll(const std::string& path) : vcl::TForm(OverwriteRes(path)) {}
+TYesNoYesToAll::TYesNoYesToAll(const std::string& path)
+    : vcl::TForm(OverwriteRes(path)), image_(new owl::TStatic(this, IDC_IMAGE))
+{
+}
+
+void TYesNoYesToAll::SetupWindow()
+{
+    vcl::TForm::SetupWindow();
+    image_->HandleMessage(owl::STM_SETICON, owl::IDI_QUESTION, 0);
+}
 
 bool TYesNoYesToAll::Find(owl::TEventInfo& info)
 {
@@ -230,12 +247,28 @@ void PVqzProgressBar::Close()
     form_.reset();
 }
 
+void ShowConversionHelp(owl::TWindow* owner, unsigned long context)
+{
+    owl::WinHelp(owner, (os::ProgramFile().parent_path() / "trelvun.hlp").string() + ">second", owl::HELP_CONTEXT,
+                 context);
+}
+
 // --- header dialog ---
 
 TFormRinexHdrOptions::TFormRinexHdrOptions(const std::string& caption, kestrova::HeaderForm& form)
     : vcl::TForm(HeaderRes(caption)), form_(form)
 {
 }
+
+bool TFormRinexHdrOptions::Find(owl::TEventInfo& info)
+{
+    static const owl::TResponseTable table{
+        owl::OnCommand(IDC_HELPBTN, &TFormRinexHdrOptions::ButtonHelpClick),
+    };
+    return table.Find(*this, info) || vcl::TForm::Find(info);
+}
+
+void TFormRinexHdrOptions::ButtonHelpClick() { ShowConversionHelp(this, 19); }
 
 void TFormRinexHdrOptions::SetupWindow()
 {
@@ -299,7 +332,7 @@ void TFormRinexHdrOptions::CmOk()
     int bad = 0;
     const std::string message = CheckNumbers(form_, &bad);
     if (!message.empty()) {
-        owl::MessageBox(this, message, GetCaption(), owl::MB_ICONWARNING | owl::MB_OK);
+        owl::MessageBox(this, message, kErrorCaption, owl::MB_ICONERROR | owl::MB_OK);
         if (owl::HWND edit = GetDlgItem(bad))
             edit->SetFocus();
         return;
@@ -384,7 +417,7 @@ void TFormRinexConvert::SelectInputs(const std::vector<std::string>& paths)
 void TFormRinexConvert::ButtonObsInputClick()
 {
     owl::TOpenSaveDialog::TData data;
-    data.Flags = owl::OFN_PATHMUSTEXIST;
+    data.Flags = owl::OFN_PATHMUSTEXIST | owl::OFN_ALLOWMULTISELECT;
     if (const auto* f = Selected())
         data.FileName = f->obsInput;
     if (familySelection_ == 1)
@@ -393,9 +426,9 @@ void TFormRinexConvert::ButtonObsInputClick()
     else if (familySelection_ == 2)
         data.Filter = "Tavarin file (*.pdc, *.plq) |*.PDC;*.PLQ|All Files (*.*)|*";
     owl::TFileOpenDialog chooser(this, data, 0, "Observation File");
-    if (chooser.Execute() != owl::IDOK || data.FileName.empty())
+    if (chooser.Execute() != owl::IDOK || data.FileNames.empty())
         return;
-    SelectInputs({data.FileName});
+    SelectInputs(data.FileNames);
 }
 
 void TFormRinexConvert::ComboBoxFileListChange() { ShowSelected(); }
@@ -449,11 +482,7 @@ void TFormRinexConvert::CheckGPSclick()
             owl::EnableWindow(w, !gpsOnly);
 }
 
-void TFormRinexConvert::ButtonHelpClick()
-{
-    owl::WinHelp(this, (os::ProgramFile().parent_path() / "trelvun.hlp").string() + ">second",
-                 owl::HELP_CONTEXT, 17);
-}
+void TFormRinexConvert::ButtonHelpClick() { ShowConversionHelp(this, 17); }
 
 void TFormRinexConvert::CmOk()
 {
@@ -463,13 +492,6 @@ void TFormRinexConvert::CmOk()
     running_ = true;
     const bool editsHoldText = !GetDlgItemText(IDC_OBSOUT).empty() || !GetDlgItemText(IDC_EPHOUT).empty() ||
                                !GetDlgItemText(IDC_GLOOUT).empty();
-    // With nothing chosen the run has nothing to do: the dialog stays and says so.
-    if (files_.empty() && !editsHoldText) {
-        running_ = false;
-        ShowError(GetCaption(), kestrova::messages::kNothingChosen);
-        SetFocus(Focus::InputButton);
-        return;
-    }
     const kestrova::ConversionSwitches switches{IsDlgButtonChecked(IDC_ALIGN), IsDlgButtonChecked(IDC_GPSONLY),
                                                 IsDlgButtonChecked(IDC_NOC2)};
     const bool done = driver_.Run(files_, editsHoldText, switches);

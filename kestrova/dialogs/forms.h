@@ -18,6 +18,7 @@ namespace vcl {
 class TYesNoYesToAll : public vcl::TForm {
 public:
     explicit TYesNoYesToAll(const std::string& path);
+    void SetupWindow() override;
     bool Find(owl::TEventInfo& info) override;
     void CmCancel() override;
     kestrova::ConversionUi::Overwrite Answer() const { return answer_; }
@@ -26,6 +27,7 @@ private:
     void ButtonYesClick();
     void ButtonYesToAllClick();
     void ButtonNoClick();
+    owl::TStatic* image_;
     kestrova::ConversionUi::Overwrite answer_ = kestrova::ConversionUi::Overwrite::No;
 };
 
@@ -70,11 +72,16 @@ private:
 };
 
 // The RINEX header texts of one file, with the range checks of its numbers.
+// The conversion's help topic of that context.
+void ShowConversionHelp(owl::TWindow* owner, unsigned long context);
+
 class TFormRinexHdrOptions : public vcl::TForm {
 public:
     TFormRinexHdrOptions(const std::string& caption, kestrova::HeaderForm& form);
     void SetupWindow() override;
     void CmOk() override;
+    bool Find(owl::TEventInfo& info) override;
+    void ButtonHelpClick();
 
     // The message for an out-of-range or non-numeric height or offset, and
     // the edit to put the focus on; empty when all three are good.

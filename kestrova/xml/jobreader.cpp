@@ -138,7 +138,7 @@ void PellionXMLReader::startElement(const XMLCh* const name, AttributeList& attr
     for (XMLSize_t i = 0; i < attributes.getLength(); ++i)
         a[Utf8(attributes.getName(i))] = Utf8(attributes.getValue(i));
     if (!element_) {
-        element_ = JobRecord::Make(n);
+        element_ = PellionXMLChronologicalElement::Make(n);
         if (!element_)
             return;
     }
@@ -237,7 +237,7 @@ bool PellionXMLReader::Parse(bool soundEncoding, const std::function<void()>& pa
     for (const auto& r : records) {
         if (!r->IsCurrent())
             continue;
-        if (auto* point = dynamic_cast<const JobPointObservation*>(r.get())) {
+        if (auto* point = dynamic_cast<const PellionXMLPointObservationElement*>(r.get())) {
             PellionSiteObs site;
             std::string file;
             if (!point->FillSiteObs(records, site, file))
@@ -247,7 +247,7 @@ bool PellionXMLReader::Parse(bool soundEncoding, const std::function<void()>& pa
             NNote note;
             if (point->MakeEntryNote(records, note))
                 entry.AddNote(note);
-        } else if (auto* note = dynamic_cast<const JobNote*>(r.get())) {
+        } else if (auto* note = dynamic_cast<const PellionXMLNoteElement*>(r.get())) {
             NNote n;
             std::string file;
             if (note->FillNote(records, n, file))

@@ -106,7 +106,7 @@ private:
 
     bool loaded_ = false;
     std::string current_;
-    std::unique_ptr<JobRecord> element_;  // the top-level record being read
+    std::unique_ptr<PellionXMLChronologicalElement> element_;  // the top-level record being read
     JobRecordList* records_ = nullptr;    // the complete records, while ParseFile runs
     std::vector<PellionReceiverFileInfo> entries_;
     std::vector<std::string> errors_;

@@ -12,10 +12,10 @@ namespace {
 constexpr char kMarkerStart = 0x13;
 
 template <class T>
-const T* Find(const JobRecordList& list, int32_t sequence, bool currentOnly, const JobRecord** any = nullptr)
+const T* Find(const JobRecordList& list, int32_t sequence, bool currentOnly, const PellionXMLChronologicalElement** any = nullptr)
 {
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        const JobRecord& r = **it;
+        const PellionXMLChronologicalElement& r = **it;
         if (r.Sequence() < sequence)
             break;
         if (r.Sequence() != sequence || (currentOnly && !r.IsCurrent()))
@@ -29,7 +29,7 @@ const T* Find(const JobRecordList& list, int32_t sequence, bool currentOnly, con
 
 // A point's antenna height and settings are records of other kinds; a
 // reference followed to a point could lead back to itself without end.
-bool IsPoint(const JobRecord& r) { return dynamic_cast<const JobPointObservation*>(&r) != nullptr; }
+bool IsPoint(const PellionXMLChronologicalElement& r) { return dynamic_cast<const PellionXMLPointObservationElement*>(&r) != nullptr; }
 
 double ToDouble(const std::string& text)
 {
@@ -55,13 +55,13 @@ void PellionSiteObs::SetNotes(const NCTList<NNote>& list)
         notes.push_back(l.At(i));
 }
 
-void JobElement::Characters(const std::string& text)
+void PellionXMLElement::Characters(const std::string& text)
 {
     if (child_)
         child_->Characters(text);
 }
 
-void JobElement::EndElement(const std::string& name)
+void PellionXMLElement::EndElement(const std::string& name)
 {
     if (!child_)
         return;
@@ -71,13 +71,13 @@ void JobElement::EndElement(const std::string& name)
         child_->EndElement(name);
 }
 
-void JobMeasuredElement::Characters(const std::string& text)
+void PellionXMLMeasuredElement::Characters(const std::string& text)
 {
     text_ += text;
     value_ = ToDouble(text_);
 }
 
-void JobChoiceElement::SetAttributes(const JobAttributes& a)
+void PellionXMLChoiceElement::SetAttributes(const JobAttributes& a)
 {
     auto it = a.find(attribute_);
     code_ = static_cast<int>(values_.size());
@@ -88,14 +88,14 @@ void JobChoiceElement::SetAttributes(const JobAttributes& a)
             code_ = static_cast<int>(i);
 }
 
-void JobTimeElement::SetAttributes(const JobAttributes& a)
+void PellionXMLTimeElement::SetAttributes(const JobAttributes& a)
 {
     text_.clear();
     auto it = a.find("System");
     system_ = it == a.end() ? kOther : it->second == "GPS" ? kGps : it->second == "local" ? kLocal : kOther;
 }
 
-void JobTimeElement::Characters(const std::string& text)
+void PellionXMLTimeElement::Characters(const std::string& text)
 {
     text_ += text;
     if (system_ == kGps)
@@ -104,7 +104,7 @@ void JobTimeElement::Characters(const std::string& text)
         time_ = ParseLocal(text_);
 }
 
-NGPSTime JobTimeElement::ParseGps(const std::string& text)
+NGPSTime PellionXMLTimeElement::ParseGps(const std::string& text)
 {
     const size_t colon = text.find(':');
     if (colon == std::string::npos)
@@ -117,7 +117,7 @@ NGPSTime JobTimeElement::ParseGps(const std::string& text)
     return NGPSTime(week, seconds);
 }
 
-NGPSTime JobTimeElement::ParseLocal(const std::string& text)
+NGPSTime PellionXMLTimeElement::ParseLocal(const std::string& text)
 {
     double f[6] = {};
     size_t pos = 0;
@@ -138,7 +138,7 @@ NGPSTime JobTimeElement::ParseLocal(const std::string& text)
     return t;
 }
 
-void JobRecord::StartElement(const std::string& name, const JobAttributes& attributes)
+void PellionXMLChronologicalElement::StartElement(const std::string& name, const JobAttributes& attributes)
 {
     if (name == Name()) {
         SetAttributes(attributes);
@@ -150,14 +150,14 @@ void JobRecord::StartElement(const std::string& name, const JobAttributes& attri
     }
 }
 
-int32_t JobRecord::Reference(const JobAttributes& a, const char* name)
+int32_t PellionXMLChronologicalElement::Reference(const JobAttributes& a, const char* name)
 {
     auto it = a.find(name);
     int32_t v = 0;
     return it != a.end() && boParseLong(it->second.c_str(), &v) ? v : 0;
 }
 
-void JobRecord::SetAttributes(const JobAttributes& a)
+void PellionXMLChronologicalElement::SetAttributes(const JobAttributes& a)
 {
     sequence_ = Reference(a, "Sequence");
     if (auto it = a.find("State"); it != a.end()) {
@@ -167,62 +167,62 @@ void JobRecord::SetAttributes(const JobAttributes& a)
                 state_ = i;
     }
     if (auto it = a.find("TimeStamp"); it != a.end())
-        timeStamp_ = JobTimeElement::ParseLocal(it->second);
+        timeStamp_ = PellionXMLTimeElement::ParseLocal(it->second);
 }
 
-std::unique_ptr<JobRecord> JobRecord::Make(const std::string& name)
+std::unique_ptr<PellionXMLChronologicalElement> PellionXMLChronologicalElement::Make(const std::string& name)
 {
     if (name == "GpsPointObservation")
-        return std::make_unique<JobPointObservation>();
+        return std::make_unique<PellionXMLPointObservationElement>();
     if (name == "GpsAntennaHeight")
-        return std::make_unique<JobAntennaHeight>();
+        return std::make_unique<PellionXMLAntennaHeightElement>();
     if (name == "GpsAntenna")
-        return std::make_unique<JobAntenna>();
+        return std::make_unique<PellionXMLAntennaElement>();
     if (name == "GpsSettings")
-        return std::make_unique<JobSettings>();
+        return std::make_unique<PellionXMLSettingsElement>();
     if (name == "GpsReceiver")
-        return std::make_unique<JobReceiver>();
+        return std::make_unique<PellionXMLReceiverElement>();
     if (name == "GpsTrackingStatus")
-        return std::make_unique<JobTrackingStatus>();
+        return std::make_unique<PellionXMLTrackingStatusElement>();
     if (name == "GpsTimeOffset")
-        return std::make_unique<JobTimeOffset>();
+        return std::make_unique<PellionXMLOffsetElement>();
     if (name == "Note")
-        return std::make_unique<JobNote>();
+        return std::make_unique<PellionXMLNoteElement>();
     return nullptr;
 }
 
-JobPointObservation::JobPointObservation() : JobRecord("GpsPointObservation")
+PellionXMLPointObservationElement::PellionXMLPointObservationElement() : PellionXMLChronologicalElement("GpsPointObservation")
 {
-    for (JobElement* c : std::initializer_list<JobElement*>{&pointId_, &description_, &init_, &known_, &start_, &stop_})
+    for (PellionXMLElement* c : std::initializer_list<PellionXMLElement*>{&pointId_, &description_, &init_, &known_, &start_, &stop_})
         AddChild(*c);
 }
 
-void JobPointObservation::SetAttributes(const JobAttributes& a)
+void PellionXMLPointObservationElement::SetAttributes(const JobAttributes& a)
 {
-    JobRecord::SetAttributes(a);
+    PellionXMLChronologicalElement::SetAttributes(a);
     antennaHeight_ = Reference(a, "AntennaHeight");
     settings_ = Reference(a, "Settings");
     receiver_ = Reference(a, "Receiver");
     note_ = Reference(a, "Note");
 }
 
-bool JobPointObservation::IsValid() const
+bool PellionXMLPointObservationElement::IsValid() const
 {
-    return JobRecord::IsValid() && !pointId_.Text().empty() && antennaHeight_ != 0 && settings_ != 0 &&
+    return PellionXMLChronologicalElement::IsValid() && !pointId_.Text().empty() && antennaHeight_ != 0 && settings_ != 0 &&
            receiver_ != 0;
 }
 
-std::string JobPointObservation::Marker(bool always) const
+std::string PellionXMLPointObservationElement::Marker(bool always) const
 {
     if (!always && init_.Code() >= 4 && known_.Code() >= 3)
         return "";
     return {kMarkerStart, static_cast<char>('0' + init_.Code()), static_cast<char>('0' + known_.Code())};
 }
 
-bool JobPointObservation::GetDataFileName(const JobRecordList& list, std::string& name) const
+bool PellionXMLPointObservationElement::GetDataFileName(const JobRecordList& list, std::string& name) const
 {
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        const JobRecord& r = **it;
+        const PellionXMLChronologicalElement& r = **it;
         if (r.Sequence() < settings_)
             return false;
         if (r.Sequence() == settings_ && r.IsCurrent() && !IsPoint(r) && r.GetDataFileName(list, name))
@@ -231,7 +231,7 @@ bool JobPointObservation::GetDataFileName(const JobRecordList& list, std::string
     return false;
 }
 
-bool JobPointObservation::FillSiteObs(const JobRecordList& list, PellionSiteObs& site,
+bool PellionXMLPointObservationElement::FillSiteObs(const JobRecordList& list, PellionSiteObs& site,
                                       std::string& file) const
 {
     if (!IsValid())
@@ -240,19 +240,19 @@ bool JobPointObservation::FillSiteObs(const JobRecordList& list, PellionSiteObs&
     site.name = NCString(pointId_.Text().c_str());
     site.number = NCString(description_.Text().c_str());
     double offset = 0;
-    if (start_.TimeSystem() == JobTimeElement::kLocal || stop_.TimeSystem() == JobTimeElement::kLocal)
+    if (start_.TimeSystem() == PellionXMLTimeElement::kLocal || stop_.TimeSystem() == PellionXMLTimeElement::kLocal)
         offset = GetTimeOffset(list);
-    auto shifted = [&](const JobTimeElement& t) {
+    auto shifted = [&](const PellionXMLTimeElement& t) {
         if (t.Time().IsZero())
             return NGPSTime();
-        return t.TimeSystem() == JobTimeElement::kLocal ? t.Time() + offset : t.Time();
+        return t.TimeSystem() == PellionXMLTimeElement::kLocal ? t.Time() + offset : t.Time();
     };
     site.start = shifted(start_);
     site.end = shifted(stop_);
     const std::string marker = Marker();
     site.notes.clear();
     if (note_ != 0) {
-        const JobNote* note = Find<JobNote>(list, note_, true);
+        const PellionXMLNoteElement* note = Find<PellionXMLNoteElement>(list, note_, true);
         if (!note)
             return false;
         site.notes.emplace_back(note->TimeStamp(), (note->Text() + marker).c_str(), pointId_.Text().c_str());
@@ -265,11 +265,11 @@ bool JobPointObservation::FillSiteObs(const JobRecordList& list, PellionSiteObs&
     return false;
 }
 
-bool JobPointObservation::MakeEntryNote(const JobRecordList& list, NNote& note) const
+bool PellionXMLPointObservationElement::MakeEntryNote(const JobRecordList& list, NNote& note) const
 {
     if (note_ != 0) {
-        const JobRecord* any = nullptr;
-        Find<JobRecord>(list, note_, false, &any);
+        const PellionXMLChronologicalElement* any = nullptr;
+        Find<PellionXMLChronologicalElement>(list, note_, false, &any);
         if (any)
             return false;
     }
@@ -280,24 +280,24 @@ bool JobPointObservation::MakeEntryNote(const JobRecordList& list, NNote& note) 
     return true;
 }
 
-JobAntennaHeight::JobAntennaHeight() : JobRecord("GpsAntennaHeight")
+PellionXMLAntennaHeightElement::PellionXMLAntennaHeightElement() : PellionXMLChronologicalElement("GpsAntennaHeight")
 {
     AddChild(height_);
     AddChild(method_);
 }
 
-void JobAntennaHeight::SetAttributes(const JobAttributes& a)
+void PellionXMLAntennaHeightElement::SetAttributes(const JobAttributes& a)
 {
-    JobRecord::SetAttributes(a);
+    PellionXMLChronologicalElement::SetAttributes(a);
     antenna_ = Reference(a, "Antenna");
 }
 
-bool JobAntennaHeight::IsValid() const
+bool PellionXMLAntennaHeightElement::IsValid() const
 {
-    return JobRecord::IsValid() && antenna_ != 0 && method_.IsValid();
+    return PellionXMLChronologicalElement::IsValid() && antenna_ != 0 && method_.IsValid();
 }
 
-bool JobAntennaHeight::FillSiteObs(const JobRecordList&, PellionSiteObs& site, std::string&) const
+bool PellionXMLAntennaHeightElement::FillSiteObs(const JobRecordList&, PellionSiteObs& site, std::string&) const
 {
     if (!IsValid())
         return false;
@@ -313,19 +313,19 @@ bool JobAntennaHeight::FillSiteObs(const JobRecordList&, PellionSiteObs& site, s
     return true;
 }
 
-JobAntenna::JobAntenna() : JobRecord("GpsAntenna")
+PellionXMLAntennaElement::PellionXMLAntennaElement() : PellionXMLChronologicalElement("GpsAntenna")
 {
-    for (JobElement* c :
-         std::initializer_list<JobElement*>{&make_, &model_, &description_, &radius_, &slant_, &vertical_})
+    for (PellionXMLElement* c :
+         std::initializer_list<PellionXMLElement*>{&make_, &model_, &description_, &radius_, &slant_, &vertical_})
         AddChild(*c);
 }
 
-bool JobAntenna::IsValid() const
+bool PellionXMLAntennaElement::IsValid() const
 {
-    return JobRecord::IsValid() && make_.Text().size() <= 16 && model_.Text().size() <= 16;
+    return PellionXMLChronologicalElement::IsValid() && make_.Text().size() <= 16 && model_.Text().size() <= 16;
 }
 
-bool JobAntenna::FillSiteObs(const JobRecordList&, PellionSiteObs& site, std::string&) const
+bool PellionXMLAntennaElement::FillSiteObs(const JobRecordList&, PellionSiteObs& site, std::string&) const
 {
     if (!IsValid())
         return false;
@@ -333,64 +333,64 @@ bool JobAntenna::FillSiteObs(const JobRecordList&, PellionSiteObs& site, std::st
     return true;
 }
 
-JobSettings::JobSettings() : JobRecord("GpsSettings") { AddChild(fileName_); }
+PellionXMLSettingsElement::PellionXMLSettingsElement() : PellionXMLChronologicalElement("GpsSettings") { AddChild(fileName_); }
 
-bool JobSettings::GetDataFileName(const JobRecordList&, std::string& name) const
+bool PellionXMLSettingsElement::GetDataFileName(const JobRecordList&, std::string& name) const
 {
     name = fileName_.Text();
     return !name.empty();
 }
 
-void JobReceiver::SetAttributes(const JobAttributes& a)
+void PellionXMLReceiverElement::SetAttributes(const JobAttributes& a)
 {
-    JobRecord::SetAttributes(a);
+    PellionXMLChronologicalElement::SetAttributes(a);
     antenna_ = Reference(a, "Antenna");
 }
 
-JobTrackingStatus::JobTrackingStatus() : JobRecord("GpsTrackingStatus") { AddChild(gpsTime_); }
+PellionXMLTrackingStatusElement::PellionXMLTrackingStatusElement() : PellionXMLChronologicalElement("GpsTrackingStatus") { AddChild(gpsTime_); }
 
-void JobTrackingStatus::SetAttributes(const JobAttributes& a)
+void PellionXMLTrackingStatusElement::SetAttributes(const JobAttributes& a)
 {
-    JobRecord::SetAttributes(a);
+    PellionXMLChronologicalElement::SetAttributes(a);
     receiver_ = Reference(a, "Receiver");
 }
 
-bool JobTrackingStatus::IsValid() const
+bool PellionXMLTrackingStatusElement::IsValid() const
 {
-    return JobRecord::IsValid() && gpsTime_.TimeSystem() == JobTimeElement::kGps && receiver_ != 0;
+    return PellionXMLChronologicalElement::IsValid() && gpsTime_.TimeSystem() == PellionXMLTimeElement::kGps && receiver_ != 0;
 }
 
-JobTimeOffset::JobTimeOffset() : JobRecord("GpsTimeOffset")
+PellionXMLOffsetElement::PellionXMLOffsetElement() : PellionXMLChronologicalElement("GpsTimeOffset")
 {
     AddChild(gpsTime_);
     AddChild(localTime_);
 }
 
-bool JobTimeOffset::IsValid() const
+bool PellionXMLOffsetElement::IsValid() const
 {
-    return JobRecord::IsValid() && gpsTime_.TimeSystem() == JobTimeElement::kGps;
+    return PellionXMLChronologicalElement::IsValid() && gpsTime_.TimeSystem() == PellionXMLTimeElement::kGps;
 }
 
-JobNote::JobNote() : JobRecord("Note") { AddChild(text_); }
+PellionXMLNoteElement::PellionXMLNoteElement() : PellionXMLChronologicalElement("Note") { AddChild(text_); }
 
-void JobNote::SetAttributes(const JobAttributes& a)
+void PellionXMLNoteElement::SetAttributes(const JobAttributes& a)
 {
-    JobRecord::SetAttributes(a);
+    PellionXMLChronologicalElement::SetAttributes(a);
     owner_ = Reference(a, "Owner");
 }
 
-bool JobNote::FillNote(const JobRecordList& list, NNote& note, std::string& file) const
+bool PellionXMLNoteElement::FillNote(const JobRecordList& list, NNote& note, std::string& file) const
 {
     note = NNote(IsValid() ? TimeStamp() : NGPSTime(), text_.Text().c_str(), "");
     bool found = false;
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        const JobRecord& r = **it;
+        const PellionXMLChronologicalElement& r = **it;
         if (r.Sequence() < owner_)
             break;
         if (r.Sequence() != owner_ || !r.IsCurrent())
             continue;
         found = r.GetDataFileName(list, file);
-        if (auto* point = dynamic_cast<const JobPointObservation*>(&r)) {
+        if (auto* point = dynamic_cast<const PellionXMLPointObservationElement*>(&r)) {
             note.Second() = NCString(point->PointId().c_str());
             note.First() = NCString((text_.Text() + point->Marker(true)).c_str());
         }
@@ -405,9 +405,9 @@ double GetTimeOffset(const JobRecordList& list)
     bool haveStatus = false;
     double d = 0;
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        if (auto* offset = dynamic_cast<const JobTimeOffset*>(it->get()))
+        if (auto* offset = dynamic_cast<const PellionXMLOffsetElement*>(it->get()))
             return offset->GpsTime() - offset->LocalTime();
-        if (auto* status = dynamic_cast<const JobTrackingStatus*>(it->get()); status && !haveStatus) {
+        if (auto* status = dynamic_cast<const PellionXMLTrackingStatusElement*>(it->get()); status && !haveStatus) {
             haveStatus = true;
             d = status->GpsTime() - status->TimeStamp();
         }

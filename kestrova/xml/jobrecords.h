@@ -26,10 +26,10 @@ public:
     std::vector<NNote> notes;
 };
 
-class JobElement {
+class PellionXMLElement {
 public:
-    explicit JobElement(std::string name) : name_(std::move(name)) {}
-    virtual ~JobElement() = default;
+    explicit PellionXMLElement(std::string name) : name_(std::move(name)) {}
+    virtual ~PellionXMLElement() = default;
     const std::string& Name() const { return name_; }
 
     virtual void StartElement(const std::string& name, const JobAttributes& attributes) = 0;
@@ -39,15 +39,15 @@ public:
     virtual bool IsValid() const { return !name_.empty(); }
 
 protected:
-    JobElement* child_ = nullptr;
+    PellionXMLElement* child_ = nullptr;
 
 private:
     std::string name_;
 };
 
-class JobTextElement : public JobElement {
+class PellionXMLTextElement : public PellionXMLElement {
 public:
-    using JobElement::JobElement;
+    using PellionXMLElement::PellionXMLElement;
     void StartElement(const std::string&, const JobAttributes&) override {}
     void SetAttributes(const JobAttributes&) override { text_.clear(); }
     // The parser may report one text in pieces (at entity references).
@@ -58,9 +58,9 @@ private:
     std::string text_;
 };
 
-class JobMeasuredElement : public JobElement {
+class PellionXMLMeasuredElement : public PellionXMLElement {
 public:
-    using JobElement::JobElement;
+    using PellionXMLElement::PellionXMLElement;
     void StartElement(const std::string&, const JobAttributes& a) override { SetAttributes(a); }
     void SetAttributes(const JobAttributes&) override { text_.clear(); }
     void Characters(const std::string& text) override;
@@ -73,10 +73,10 @@ private:
 
 // An element whose one attribute picks a code from a list of values; the
 // code past the list stands for "none of them".
-class JobChoiceElement : public JobElement {
+class PellionXMLChoiceElement : public PellionXMLElement {
 public:
-    JobChoiceElement(std::string name, std::string attribute, std::vector<std::string> values)
-        : JobElement(std::move(name)), attribute_(std::move(attribute)), values_(std::move(values)),
+    PellionXMLChoiceElement(std::string name, std::string attribute, std::vector<std::string> values)
+        : PellionXMLElement(std::move(name)), attribute_(std::move(attribute)), values_(std::move(values)),
           code_(static_cast<int>(values_.size()))
     {
     }
@@ -91,10 +91,31 @@ private:
     int code_;
 };
 
-class JobTimeElement : public JobElement {
+// Method: "slant" 0, "vertical" 1, "true" 2, else 3.
+class PellionXMLMethodElement : public PellionXMLChoiceElement {
+public:
+    PellionXMLMethodElement() : PellionXMLChoiceElement("Method", "Method", {"slant", "vertical", "true"}) {}
+};
+
+// Initialization Type: "static" 0 ... "other" 4, else 5.
+class PellionXMLInitElement : public PellionXMLChoiceElement {
+public:
+    PellionXMLInitElement()
+        : PellionXMLChoiceElement("Initialization", "Type", {"static", "coordinates", "vector", "re-init", "other"})
+    {
+    }
+};
+
+// KnownPoint Type: "known" 0 ... "other" 3, else 4.
+class PellionXMLKnownPtElement : public PellionXMLChoiceElement {
+public:
+    PellionXMLKnownPtElement() : PellionXMLChoiceElement("KnownPoint", "Type", {"known", "new", "revisit", "other"}) {}
+};
+
+class PellionXMLTimeElement : public PellionXMLElement {
 public:
     enum System { kGps = 0, kLocal = 1, kOther = 2 };
-    using JobElement::JobElement;
+    using PellionXMLElement::PellionXMLElement;
     void StartElement(const std::string&, const JobAttributes& a) override { SetAttributes(a); }
     void SetAttributes(const JobAttributes& a) override;
     void Characters(const std::string& text) override;
@@ -113,18 +134,18 @@ private:
     NGPSTime time_;
 };
 
-class JobRecord;
-using JobRecordList = std::vector<std::unique_ptr<JobRecord>>;
+class PellionXMLChronologicalElement;
+using JobRecordList = std::vector<std::unique_ptr<PellionXMLChronologicalElement>>;
 
 // A top-level record: Sequence, State and TimeStamp, and named children.
-class JobRecord : public JobElement {
+class PellionXMLChronologicalElement : public PellionXMLElement {
 public:
     enum State { kOriginal = 0, kUpdated = 1, kEdited = 2, kDeleted = 3, kSuperceded = 4 };
-    using JobElement::JobElement;
+    using PellionXMLElement::PellionXMLElement;
 
     void StartElement(const std::string& name, const JobAttributes& attributes) override;
     void SetAttributes(const JobAttributes& a) override;
-    bool IsValid() const override { return JobElement::IsValid() && sequence_ != 0; }
+    bool IsValid() const override { return PellionXMLElement::IsValid() && sequence_ != 0; }
     bool IsCurrent() const { return state_ < kDeleted; }
     int32_t Sequence() const { return sequence_; }
     const NGPSTime& TimeStamp() const { return timeStamp_; }
@@ -137,22 +158,22 @@ public:
     }
 
     // The record for a start tag's name, or null for a name that is no record.
-    static std::unique_ptr<JobRecord> Make(const std::string& name);
+    static std::unique_ptr<PellionXMLChronologicalElement> Make(const std::string& name);
 
 protected:
-    void AddChild(JobElement& child) { children_[child.Name()] = &child; }
+    void AddChild(PellionXMLElement& child) { children_[child.Name()] = &child; }
     static int32_t Reference(const JobAttributes& a, const char* name);
 
 private:
     int32_t sequence_ = 0;
     int state_ = kOriginal;
     NGPSTime timeStamp_;
-    std::map<std::string, JobElement*> children_;
+    std::map<std::string, PellionXMLElement*> children_;
 };
 
-class JobPointObservation : public JobRecord {
+class PellionXMLPointObservationElement : public PellionXMLChronologicalElement {
 public:
-    JobPointObservation();
+    PellionXMLPointObservationElement();
     void SetAttributes(const JobAttributes& a) override;
     bool IsValid() const override;
     bool FillSiteObs(const JobRecordList& list, PellionSiteObs& site, std::string& file) const override;
@@ -164,88 +185,88 @@ public:
     const std::string& PointId() const { return pointId_.Text(); }
 
 private:
-    JobTextElement pointId_{"PointId"}, description_{"Description"};
-    JobChoiceElement init_{"Initialization", "Type", {"static", "coordinates", "vector", "re-init", "other"}};
-    JobChoiceElement known_{"KnownPoint", "Type", {"known", "new", "revisit", "other"}};
-    JobTimeElement start_{"StartTime"}, stop_{"StopTime"};
+    PellionXMLTextElement pointId_{"PointId"}, description_{"Description"};
+    PellionXMLInitElement init_;
+    PellionXMLKnownPtElement known_;
+    PellionXMLTimeElement start_{"StartTime"}, stop_{"StopTime"};
     int32_t antennaHeight_ = 0, settings_ = 0, receiver_ = 0, note_ = 0;
 };
 
-class JobAntennaHeight : public JobRecord {
+class PellionXMLAntennaHeightElement : public PellionXMLChronologicalElement {
 public:
-    JobAntennaHeight();
+    PellionXMLAntennaHeightElement();
     void SetAttributes(const JobAttributes& a) override;
     bool IsValid() const override;
     bool FillSiteObs(const JobRecordList& list, PellionSiteObs& site, std::string& file) const override;
 
 private:
-    JobMeasuredElement height_{"Height"};
-    JobChoiceElement method_{"Method", "Method", {"slant", "vertical", "true"}};
+    PellionXMLMeasuredElement height_{"Height"};
+    PellionXMLMethodElement method_;
     int32_t antenna_ = 0;
 };
 
-class JobAntenna : public JobRecord {
+class PellionXMLAntennaElement : public PellionXMLChronologicalElement {
 public:
-    JobAntenna();
+    PellionXMLAntennaElement();
     bool IsValid() const override;
     bool FillSiteObs(const JobRecordList& list, PellionSiteObs& site, std::string& file) const override;
 
 private:
-    JobTextElement make_{"Make"}, model_{"Model"}, description_{"Description"};
-    JobMeasuredElement radius_{"Radius"}, slant_{"SlantOffset"}, vertical_{"VerticalOffset"};
+    PellionXMLTextElement make_{"Make"}, model_{"Model"}, description_{"Description"};
+    PellionXMLMeasuredElement radius_{"Radius"}, slant_{"SlantOffset"}, vertical_{"VerticalOffset"};
 };
 
-class JobSettings : public JobRecord {
+class PellionXMLSettingsElement : public PellionXMLChronologicalElement {
 public:
-    JobSettings();
+    PellionXMLSettingsElement();
     bool GetDataFileName(const JobRecordList& list, std::string& name) const override;
 
 private:
-    JobTextElement fileName_{"FileName"};
+    PellionXMLTextElement fileName_{"FileName"};
 };
 
-class JobReceiver : public JobRecord {
+class PellionXMLReceiverElement : public PellionXMLChronologicalElement {
 public:
-    JobReceiver() : JobRecord("GpsReceiver") {}
+    PellionXMLReceiverElement() : PellionXMLChronologicalElement("GpsReceiver") {}
     void SetAttributes(const JobAttributes& a) override;
-    bool IsValid() const override { return JobRecord::IsValid() && antenna_ != 0; }
+    bool IsValid() const override { return PellionXMLChronologicalElement::IsValid() && antenna_ != 0; }
 
 private:
     int32_t antenna_ = 0;
 };
 
-class JobTrackingStatus : public JobRecord {
+class PellionXMLTrackingStatusElement : public PellionXMLChronologicalElement {
 public:
-    JobTrackingStatus();
+    PellionXMLTrackingStatusElement();
     void SetAttributes(const JobAttributes& a) override;
     bool IsValid() const override;
     const NGPSTime& GpsTime() const { return gpsTime_.Time(); }
 
 private:
-    JobTimeElement gpsTime_{"GpsTime"};
+    PellionXMLTimeElement gpsTime_{"GpsTime"};
     int32_t receiver_ = 0;
 };
 
-class JobTimeOffset : public JobRecord {
+class PellionXMLOffsetElement : public PellionXMLChronologicalElement {
 public:
-    JobTimeOffset();
+    PellionXMLOffsetElement();
     bool IsValid() const override;
     const NGPSTime& GpsTime() const { return gpsTime_.Time(); }
     const NGPSTime& LocalTime() const { return localTime_.Time(); }
 
 private:
-    JobTimeElement gpsTime_{"GpsTime"}, localTime_{"LocalTime"};
+    PellionXMLTimeElement gpsTime_{"GpsTime"}, localTime_{"LocalTime"};
 };
 
-class JobNote : public JobRecord {
+class PellionXMLNoteElement : public PellionXMLChronologicalElement {
 public:
-    JobNote();
+    PellionXMLNoteElement();
     void SetAttributes(const JobAttributes& a) override;
     bool FillNote(const JobRecordList& list, NNote& note, std::string& file) const;
     const std::string& Text() const { return text_.Text(); }
 
 private:
-    JobTextElement text_{"Text"};
+    PellionXMLTextElement text_{"Text"};
     int32_t owner_ = 0;
 };
 

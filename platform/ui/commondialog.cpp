@@ -141,6 +141,9 @@ int TOpenSaveDialog::DoExecute() {
         style |= wxFD_OVERWRITE_PROMPT;
     if (!Save && (Data.Flags & OFN_FILEMUSTEXIST))
         style |= wxFD_FILE_MUST_EXIST;
+    const bool multiple = !Save && (Data.Flags & OFN_ALLOWMULTISELECT);
+    if (multiple)
+        style |= wxFD_MULTIPLE;
     // The file dialog never changes the process's current folder.
     wxFileName start(ToWx(Data.FileName));
     wxString dir = Data.InitialDir.empty() ? start.GetPath() : ToWx(Data.InitialDir);
@@ -156,7 +159,19 @@ int TOpenSaveDialog::DoExecute() {
     AttachHandle(&dlg);
     int result = RunModal(*this, dlg);
     if (result == IDOK) {
-        Data.FileName = Chosen.empty() ? dlg.GetPath().utf8_string() : Chosen;
+        std::vector<std::string> paths = Chosen;
+        if (paths.empty() && multiple) {
+            wxArrayString all;
+            dlg.GetPaths(all);
+            for (const wxString& p : all)
+                paths.push_back(p.utf8_string());
+        } else if (paths.empty()) {
+            paths.push_back(dlg.GetPath().utf8_string());
+        }
+        if (!multiple && paths.size() > 1)
+            paths.resize(1);
+        Data.FileName = paths.empty() ? std::string() : paths.front();
+        Data.FileNames = paths;
         Data.FilterIndex = Chosen.empty() ? dlg.GetFilterIndex() + 1 : ChosenFilter;
         Data.Error = 0;
     }
@@ -174,8 +189,12 @@ int TOpenSaveDialog::FilterCount() const {
 }
 
 void TOpenSaveDialog::Choose(const std::string& path, int filterIndex) {
+    Choose(std::vector<std::string>{path}, filterIndex);
+}
+
+void TOpenSaveDialog::Choose(const std::vector<std::string>& paths, int filterIndex) {
     if (auto* dlg = dynamic_cast<wxFileDialog*>(GetHandle())) {
-        Chosen = path;
+        Chosen = paths;
         ChosenFilter = filterIndex;
         dlg->EndModal(wxID_OK);
     }

@@ -29,6 +29,9 @@ public:
         uint32_t Flags = 0;
         uint32_t Error = 0;
         std::string FileName;
+        // Every file chosen, in the chooser's order, with OFN_ALLOWMULTISELECT
+        // (FileName is the first); otherwise FileName alone.
+        std::vector<std::string> FileNames;
         std::string Filter;  // "description|pattern|description|pattern"
         std::string CustomFilter;
         int FilterIndex = 1;
@@ -44,6 +47,8 @@ public:
 
     // For a scripted step: ends the running chooser with this choice.
     void Choose(const std::string& path, int filterIndex = 1);
+    // The same with several files, for a chooser that takes more than one.
+    void Choose(const std::vector<std::string>& paths, int filterIndex = 1);
     void Cancel();
     void EvClose() override { Cancel(); }
 
@@ -60,7 +65,7 @@ protected:
     TData& Data;
     bool Save;
     // A scripted choice; the platform's chooser reports its selection late.
-    std::string Chosen;
+    std::vector<std::string> Chosen;
     int ChosenFilter = 0;
     std::vector<std::pair<unsigned, std::string>> CommandButtons;
 };

@@ -215,7 +215,7 @@ NOrbit* NAshtechOrbitLoader::NextOrbit(int mode, System system)
             if (!o)
                 noMemory(kModuleLineGps);
             // Unhealthy ephemerides are kept with their health.
-            if (AshtechEphemerisToOrbit(rec, *o, prn, std::numbers::pi, true))
+            if (AshtechEphemerisToOrbit(rec, *o, prn, std::numbers::pi))
                 return o.release();
         } else if (r == NAshtechEFile::kGlonass && system != kGpsOnly) {
             AshtechEFileGlonassRecord rec;

@@ -94,10 +94,10 @@ bool ReadAshtechEphemeris(AshtechEphemerisRecord& record, std::istream& in, int 
 }
 
 bool AshtechEphemerisToOrbit(const AshtechEphemerisRecord& r, NGPSOrbit& orbit, int satellite,
-                             double pi, bool keepUnhealthy)
+                             double pi)
 {
     if (r.week < 1 || r.week > 6000 || r.toe < 0 || r.toe > 604800 || r.timeOfWeek < 0 ||
-        r.timeOfWeek > 700000 || (r.health != 0 && !keepUnhealthy) || r.health < 0 || r.health > 63 ||
+        r.timeOfWeek > 700000 || r.health < 0 || r.health > 63 ||
         (r.iode & 0xFF) != (r.iodc & 0xFF))
         return false;
     const int week = gpsweek::WeekNear(r.week, r.timeOfWeek, r.toe);

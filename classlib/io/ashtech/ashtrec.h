@@ -55,11 +55,11 @@ bool ReadAshtechEphemeris(AshtechEphemerisRecord& record, std::istream& in, int 
 // False (orbit untouched up to the first failing check) for a record the
 // conversion must not use. `pi` is the value the angles are scaled with: the
 // interface value 3.1415926535898 for the shared records, the double value
-// for E-files. An unhealthy record is refused unless `keepUnhealthy`; the
-// orbit keeps the record's health, accuracy and transmission time.
+// for E-files. An unhealthy record gives an orbit too: the orbit keeps the
+// record's health, accuracy and transmission time.
 constexpr double kAshtechInterfacePi = 3.1415926535898;
 bool AshtechEphemerisToOrbit(const AshtechEphemerisRecord& record, NGPSOrbit& orbit, int satellite,
-                             double pi = kAshtechInterfacePi, bool keepUnhealthy = false);
+                             double pi = kAshtechInterfacePi);
 
 // The session header's fields the readers use, from its long form (102
 // bytes, HLQ files) or short form (80 bytes, HalvorD files; the antenna

@@ -76,7 +76,14 @@ int64_t NCMCFile::Tell() const
     return pos_;
 }
 
-void NCMCFile::Seek(int64_t offset) { SeekOrThrow(offset); }
+void NCMCFile::Seek(int64_t offset)
+{
+    // The next forward search starts at the offset, not behind the frame
+    // read last.
+    SeekOrThrow(offset);
+    frameStart_ = -1;
+    headerPending_ = bodyRead_ = false;
+}
 
 int64_t NCMCFile::StreamSize()
 {

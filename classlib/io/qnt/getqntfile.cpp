@@ -155,7 +155,7 @@ NQNTOrbitLoader::NQNTOrbitLoader(const NString& name)
 bool NQNTOrbitLoader::MakeOrbit(const QNTEphemeris& e, NGPSOrbit& orbit, int week)
 {
     if (!(week > 0 && week <= 6000 && e.toe >= 0 && e.toe <= 604800 && e.time >= 0 && e.time <= 700000 &&
-          e.iode2 == e.iode3 && e.iode2 == (e.iodc & 0xFF) && e.health == 0 && e.sqrtA > 0))
+          e.iode2 == e.iode3 && e.iode2 == (e.iodc & 0xFF) && e.sqrtA > 0))
         return false;
     week = gpsweek::WeekNear(week, e.time, e.toe);
     orbit.satellite = e.satellite;
@@ -184,6 +184,7 @@ bool NQNTOrbitLoader::MakeOrbit(const QNTEphemeris& e, NGPSOrbit& orbit, int wee
     k.Cic = e.cic;
     k.Cis = e.cis;
     k.TGD = e.tgd;
+    k.health = e.health;
     orbit.AssignEphemeris(k);
     orbit.validity.begin = orbit.referenceTime + (-7200.0);
     orbit.validity.end = orbit.referenceTime + 14400.0;

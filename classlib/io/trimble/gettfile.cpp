@@ -368,7 +368,7 @@ bool NTrimbleGPSOrbitLoader::ConvertEphemeris(const unsigned char* b, NGPSOrbit&
     const double sqrtA = le<double>(b + 100);
     const unsigned health = le<uint32_t>(b + 172) >> 4 & 0x3F;
     if (!(week >= 1 && week <= 6000 && toc >= 0 && toc <= 604800 && toe >= 0 && toe <= 604800 && tow >= 0 &&
-          tow <= 700000 && iodc >= 0 && iodc <= 1024 && health == 0 && iode == (iodc & 0xFF) && sqrtA >= 4000 &&
+          tow <= 700000 && iodc >= 0 && iodc <= 1024 && iode == (iodc & 0xFF) && sqrtA >= 4000 &&
           sqrtA <= 6000))
         return false;
     week = gpsweek::WeekNear(week, tow, toe);
@@ -398,6 +398,7 @@ bool NTrimbleGPSOrbitLoader::ConvertEphemeris(const unsigned char* b, NGPSOrbit&
     k.Cic = le<double>(b + 108) * kPi;
     k.Cis = le<double>(b + 124) * kPi;
     k.TGD = le<double>(b + 20);
+    k.health = static_cast<int>(health);
     orbit.AssignEphemeris(k);
     orbit.validity.begin = orbit.referenceTime + (-7200.0);
     orbit.validity.end = orbit.referenceTime + 14400.0;

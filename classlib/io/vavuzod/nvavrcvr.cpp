@@ -403,8 +403,9 @@ bool NVavUzodRcvr::AssembleKVObsEpoch(nLogKVOBS& d, NReceiverEpoch& epoch)
             m.C1 = d.GetL1Range(i);
             m.C1Sigma = static_cast<float>(d.GetL1RangeStd(i));
             m.L1 = -d.GetL1Phase(i);
-            // The log carries no lock time: continuity is left unclaimed.
-            m.flags |= NSatMeas::kC1 | NSatMeas::kL1;
+            // The log carries no lock time: continuity is claimed, as no
+            // slip is known (RINEX: blank loss-of-lock indicator).
+            m.flags |= NSatMeas::kC1 | NSatMeas::kL1 | NSatMeas::kL1Continuous;
             if (d.GetFlags(i) & 4) {
                 m.D1 = static_cast<float>(d.GetL1Doppler(i));
                 m.flags |= NSatMeas::kD1;
@@ -415,7 +416,7 @@ bool NVavUzodRcvr::AssembleKVObsEpoch(nLogKVOBS& d, NReceiverEpoch& epoch)
             m.L2Code = d.GetL2Range(i);
             m.L2CodeSigma = static_cast<float>(d.GetL2RangeStd(i));
             m.L2 = -d.GetL2Phase(i);
-            m.flags |= NSatMeas::kL2Code | NSatMeas::kL2;
+            m.flags |= NSatMeas::kL2Code | NSatMeas::kL2 | NSatMeas::kL2Continuous;
             if (d.GetFlags(i) & 8) {
                 m.D2 = static_cast<float>(d.GetL2Doppler(i));
                 m.flags |= NSatMeas::kD2;

@@ -161,7 +161,7 @@ TEST(GroupProfile, ReadsWhatIsThereAndKeepsDefaultsForTheRest)
     EXPECT_EQ(Reloaded("[H]\r\nLog0Message=14\r\n", u"H").CorrectionPorts[0].Logs.size(), 0u);
 }
 
-TEST(GroupProfile, TextsSurviveExceptALeadingQuote)
+TEST(GroupProfile, TextsSurviveWithTheirQuotes)
 {
     ModelScope model(0);
     ISGroup g;
@@ -170,10 +170,15 @@ TEST(GroupProfile, TextsSurviveExceptALeadingQuote)
     g.File.Enabled = true;
     g.File.PtName = u"\"P";
     g.File.AntSN = u"SN\"";
-    const ISGroup back = Reloaded(Written({g}), u"T");
+    g.CorrectionPorts[0].CorrType = 1;
+    g.CorrectionPorts[0].RecBaseID = u"\"0001\"";
+    ISGroup back = Reloaded(Written({g}), u"T");
+    // Saved and loaded twice: nothing is lost at either round.
+    back = Reloaded(Written({back}), u"T");
     EXPECT_EQ(back.Description, g.Description);
-    EXPECT_EQ(back.File.PtName, u"P");
+    EXPECT_EQ(back.File.PtName, u"\"P");
     EXPECT_EQ(back.File.AntSN, u"SN\"");
+    EXPECT_EQ(back.CorrectionPorts[0].RecBaseID, u"\"0001\"");
 }
 
 TEST(GroupProfile, RewritingAGroupKeepsItsSectionInPlace)

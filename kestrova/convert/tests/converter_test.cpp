@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "classlib/io/nativeorb/tests/kvorbfixture.h"
+#include "classlib/io/vavuzod/nvavorb.h"
 #include "kestrova/convert/converter.h"
+#include "kestrova/convert/driver.h"
 #include "kestrova/convert/inputheader.h"
 #include "kestrova/convert/tests/rinexcheck.h"
 #include "testsupport/realdata.h"
@@ -244,4 +247,38 @@ TEST(Converter, InputHeaderGivesHeightAndOffsets)
     EXPECT_EQ(opt.eastOffset, "0.000");
     EXPECT_EQ(opt.northOffset, "0.000");
     EXPECT_EQ(opt.siteObsList.Count(), 0);
+}
+
+TEST(Converter, NativeGpsOrbitsAreLeftOutAndCounted)
+{
+    // Native GPS orbit records cannot hold OmegaDot's high bytes and IDOT:
+    // the orbits are left out of the navigation file and the result says so.
+    using namespace kvorbfixture;
+    ORBELLE_REAL_DATA(input, "rcvraw/oemv_200911218.gps");
+    Outputs out;
+    NVavUzodOrbitLoader source(input.c_str());
+    Bytes b = header(7, 2, 0);
+    int orbits = 0;
+    for (int mode = kReadFirst; orbits < 3; mode = kReadNext) {
+        std::unique_ptr<NGPSOrbit> o(source.GetGPSOrbit(mode));
+        ASSERT_TRUE(o);
+        b = join({b, gpsRecord(*o)});
+        ++orbits;
+    }
+    const fs::path native = out.dir / "orbits.eph";
+    std::ofstream(native, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
+                                                  static_cast<std::streamsize>(b.size()));
+    ConversionFileNames names = out.Names(input);
+    names.ephInput = native.string();
+    PRinexConverter c(MakeProgramId("orbelle", 3, 1));
+    ConversionCounts counts;
+    ASSERT_EQ(c.Convert(OptionsFor(input, true), names, counts, nullptr), kConverted);
+    EXPECT_GT(counts.observations, 0);
+    EXPECT_EQ(counts.gpsOrbits, 0);
+    EXPECT_EQ(counts.gpsOrbitsLeftOut, 3);
+    EXPECT_FALSE(fs::exists(names.gpsNavOutput));
+    const std::string text = ConversionDriver::ResultText(counts);
+    EXPECT_NE(text.find("GPS orbits left out: 3. "), std::string::npos) << text;
+    EXPECT_NE(text.find("kilometres off"), std::string::npos) << text;
+    EXPECT_EQ(ConversionDriver::ResultText({10, 2, 0}).find("left out"), std::string::npos);
 }

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "kestrova/convert/converter.h"
 #include "kestrova/convert/driver.h"
+#include "kestrova/convert/inputheader.h"
 #include "kestrova/convert/messages.h"
 #include "testsupport/realdata.h"
 
@@ -280,4 +282,24 @@ TEST(Driver, OutputNamesTakeTheYearOfTheData)
     EXPECT_EQ(f.gloNavOutput, stem + ".09G");
     EXPECT_EQ(f.obsInput, oemv.string());
     EXPECT_EQ(f.ephInput, oemv.string());
+}
+
+// An Ashtech B-file takes its orbits from the E-file beside it.
+TEST(Driver, AshtechBFileTakesTheOrbitsOfItsEFile)
+{
+    ORBELLE_REAL_DATA(bfile, "ashtech/blt03a97.149");
+    ORBELLE_REAL_DATA(efile, "ashtech/elt03a97.149");
+    testsupport::TempDir dir;
+    fs::copy_file(bfile, dir / "blt03a97.149");
+    fs::copy_file(efile, dir / "ELT03A97.149");
+    const ConversionFileNames f = DefaultFileNames((dir / "blt03a97.149").string());
+    EXPECT_EQ(f.ephInput, (dir / "ELT03A97.149").string());
+    PKestrovaOptions opt;
+    ASSERT_TRUE(ReadInputHeader(opt, f.obsInput.c_str()));
+    opt.gpsOnly = true;
+    PRinexConverter c(MakeProgramId("orbelle", 3, 1));
+    ConversionCounts counts;
+    ASSERT_EQ(c.Convert(opt, f, counts, nullptr), kConverted);
+    EXPECT_GT(counts.observations, 1000);
+    EXPECT_GT(counts.gpsOrbits, 10);
 }

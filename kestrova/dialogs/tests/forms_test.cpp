@@ -8,10 +8,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/window.h>
 
 #include "kestrova/convert/messages.h"
 #include "kestrova/dialogs/forms.h"
 #include "platform/ui/commondialog.h"
+#include "platform/ui/help.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
@@ -72,26 +74,86 @@ TEST_F(ConversionForm, ConvertsTwoFilesWithPromptsAndResults)
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);
 }
 
-// OK with no input file chosen says what to do and leaves the dialog open.
-TEST_F(ConversionForm, OkWithoutAnInputSaysSoAndStaysOpen)
+// Three files chosen at once in the input chooser are all converted.
+TEST_F(ConversionForm, ConvertsEveryFileChosenAtOnce)
+{
+    ORBELLE_REAL_DATA(oemv, "rcvraw/oemv_200911218.gps");
+    ORBELLE_REAL_DATA(oem3, "rcvraw/oem3_20090410.gps");
+    ORBELLE_REAL_DATA(cmc, "rcvraw/ss2_20080517.log");
+    testsupport::TempDir dir;
+    const std::vector<std::string> inputs = {(dir / "oemv.gps").string(), (dir / "oem3.gps").string(),
+                                             (dir / "ss2.log").string()};
+    fs::copy_file(oemv, inputs[0]);
+    fs::copy_file(oem3, inputs[1]);
+    fs::copy_file(cmc, inputs[2]);
+
+    vcl::TFormRinexConvert form(kestrova::MakeProgramId("orbelle", 3, 1), 0, "");
+    uint32_t chooserFlags = 0;
+    size_t listed = 0;
+    bool shot = false;
+    std::vector<std::string> headers, results;
+    owl::PushModalStep([&](owl::TWindow& w) {
+        auto& f = dynamic_cast<vcl::TFormRinexConvert&>(w);
+        f.PressButton(203);  // the observation input's "..."
+        listed = f.Files().size();
+        shot = owl::uitest::WaitUntilPainted(f) &&
+               owl::uitest::Screenshot(f, owl::uitest::ScreenshotPath("conversion-three-inputs.png"));
+        f.PressButton(owl::IDOK);
+    });
+    owl::PushModalStep([&](owl::TWindow& w) {
+        auto& chooser = dynamic_cast<owl::TOpenSaveDialog&>(w);
+        chooserFlags = chooser.GetData().Flags;
+        chooser.Choose(inputs);
+    });
+    for (int i = 0; i < 3; ++i)
+        owl::PushModalStep([&](owl::TWindow& w) {
+            headers.push_back(w.GetCaption());
+            AsDialog(w).PressButton(owl::IDOK);
+        });
+    for (int i = 0; i < 3; ++i)
+        owl::PushModalStep([&](owl::TWindow& w) {
+            results.push_back(w.GetCaption());
+            AsDialog(w).PressButton(owl::IDOK);
+        });
+    EXPECT_EQ(form.Execute(), owl::IDOK);
+    EXPECT_TRUE(chooserFlags & owl::OFN_ALLOWMULTISELECT);
+    EXPECT_EQ(listed, 3u);
+    EXPECT_TRUE(shot);
+    EXPECT_EQ(headers, (std::vector<std::string>{"RINEX V2.11 File Header oemv.gps",
+                                                 "RINEX V2.11 File Header oem3.gps",
+                                                 "RINEX V2.11 File Header ss2.log"}));
+    EXPECT_EQ(results, (std::vector<std::string>{"oemv.gps", "oem3.gps", "ss2.log"}));
+    for (const char* out : {"oemv.09O", "oem3.09O", "ss2.08O"})
+        EXPECT_GT(fs::exists(dir / out) ? fs::file_size(dir / out) : 0u, 1000u) << out;
+    EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+}
+
+// OK with no input file chosen: with an output name typed it asks for the
+// input and stays open; with nothing typed it closes.
+TEST_F(ConversionForm, OkWithoutAnInputAsksForOneOnlyWhenAnOutputIsTyped)
 {
     vcl::TFormRinexConvert form(kestrova::MakeProgramId("orbelle", 3, 1), 0, "");
-    std::string said;
+    std::string caption, said;
     bool stillOpen = false;
     owl::PushModalStep([&](owl::TWindow& w) {
         auto& f = dynamic_cast<vcl::TFormRinexConvert&>(w);
+        f.SetDlgItemText(205, "site.09O");  // the observation output
         f.PressButton(owl::IDOK);
         stillOpen = f.IsWindow();
         f.PressButton(owl::IDCANCEL);
     });
     owl::PushModalStep([&](owl::TWindow& w) {
+        caption = w.GetCaption();
         said = w.GetDlgItemText(owl::IDC_MESSAGEBOX_TEXT);
-        std::replace(said.begin(), said.end(), '\n', ' ');  // the box wraps long lines
         AsDialog(w).PressButton(owl::IDOK);
     });
     EXPECT_EQ(form.Execute(), owl::IDCANCEL);
     EXPECT_TRUE(stillOpen);
-    EXPECT_EQ(said, kestrova::messages::kNothingChosen);
+    EXPECT_EQ(said, kestrova::messages::kInputNameMissing);
+
+    vcl::TFormRinexConvert empty(kestrova::MakeProgramId("orbelle", 3, 1), 0, "");
+    owl::PushModalStep([&](owl::TWindow& w) { dynamic_cast<vcl::TFormRinexConvert&>(w).PressButton(owl::IDOK); });
+    EXPECT_EQ(empty.Execute(), owl::IDOK);
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);
 }
 
@@ -134,6 +196,78 @@ TEST_F(ConversionForm, HeaderNumbersAreCheckedForRange)
         form.northOffset = c.north;
         EXPECT_EQ(vcl::TFormRinexHdrOptions::CheckNumbers(form, nullptr).empty(), c.good) << c.height;
     }
+}
+
+// The header dialog: its groups and labels, Help on topic 19, and a number
+// out of range refused with an "Error" box carrying the error icon.
+TEST_F(ConversionForm, HeaderDialogGroupsHelpAndErrors)
+{
+    kestrova::HeaderForm header;
+    header.antennaHeight = "150";
+    vcl::TFormRinexHdrOptions dialog("RINEX V2.11 File Header site.gps", header);
+    std::vector<std::string> texts;
+    unsigned long helpContext = 0;
+    const owl::THelpEngine before = owl::SetHelpEngine(
+        [&](owl::TWindow*, const std::string&, unsigned command, unsigned long data) {
+            if (command == owl::HELP_CONTEXT)
+                helpContext = data;
+            return true;
+        });
+    std::string errorCaption, errorText;
+    bool errorIcon = false, shot = false, stillOpen = false;
+    owl::PushModalStep([&](owl::TWindow& w) {
+        auto& d = AsDialog(w);
+        shot = owl::uitest::WaitUntilPainted(d) &&
+               owl::uitest::Screenshot(d, owl::uitest::ScreenshotPath("conversion-header-dialog.png"));
+        for (const wxWindow* c : d.GetHandle()->GetChildren())
+            texts.push_back(c->GetLabel().utf8_string());
+        d.PressButton(214);  // Help
+        d.PressButton(owl::IDOK);
+        stillOpen = d.IsWindow();
+        d.PressButton(owl::IDCANCEL);
+    });
+    owl::PushModalStep([&](owl::TWindow& w) {
+        errorCaption = w.GetCaption();
+        errorText = w.GetDlgItemText(owl::IDC_MESSAGEBOX_TEXT);
+        errorIcon = w.GetDlgItem(owl::IDC_MESSAGEBOX_ICON) != nullptr;
+        AsDialog(w).PressButton(owl::IDOK);
+    });
+    EXPECT_EQ(dialog.Execute(), owl::IDCANCEL);
+    owl::SetHelpEngine(before);
+    EXPECT_TRUE(shot);
+    for (const char* caption : {"Agency Creating RINEX File", "Antenna Marker (Point)", "Name", "Number", "Antenna",
+                                "S/N", "NGS ID", "Height Delta (m)", "East Delta (m)", "North Delta (m)",
+                                "Session Information", "Observer", "Organization", "Comments", "OK", "Cancel",
+                                "Help"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), caption), texts.end()) << caption;
+    EXPECT_EQ(helpContext, 19u);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(errorCaption, "Error");
+    EXPECT_EQ(errorText, "The antenna height must be in the range 0 to 100.");
+    EXPECT_TRUE(errorIcon);
+    EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+}
+
+// The overwrite prompt: the conversion's caption, a picture left of the
+// question, Yes To All the default.
+TEST_F(ConversionForm, OverwritePromptCaptionAndPicture)
+{
+    vcl::TYesNoYesToAll prompt("/data/site.09O");
+    bool shot = false, image = false;
+    std::string caption;
+    owl::PushModalStep([&](owl::TWindow& w) {
+        auto& d = AsDialog(w);
+        caption = d.GetCaption();
+        image = d.GetDlgItem(4004) != nullptr;
+        shot = owl::uitest::WaitUntilPainted(d) &&
+               owl::uitest::Screenshot(d, owl::uitest::ScreenshotPath("conversion-overwrite-prompt.png"));
+        d.PressButton(4001);
+    });
+    prompt.Execute();
+    EXPECT_EQ(caption, "Conversion to RINEX V2.11");
+    EXPECT_TRUE(image);
+    EXPECT_TRUE(shot);
+    EXPECT_EQ(prompt.Answer(), kestrova::ConversionUi::Overwrite::YesToAll);
 }
 
 TEST_F(ConversionForm, ProgressWindowFollowsThePositionAndCancels)

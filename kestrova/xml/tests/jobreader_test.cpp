@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -420,19 +421,63 @@ TEST(JobSearchFolders, RefuseAnEmptyName)
 
 TEST(JobTimes, ReadBothForms)
 {
-    const kestrova::NGPSTime gps = JobTimeElement::ParseGps("1538:86400.5");
+    const kestrova::NGPSTime gps = PellionXMLTimeElement::ParseGps("1538:86400.5");
     EXPECT_EQ(gps.Week(), 1538);
     EXPECT_DOUBLE_EQ(gps.Seconds(), 86400.5);
-    EXPECT_TRUE(JobTimeElement::ParseGps("1538").IsZero());
-    EXPECT_TRUE(JobTimeElement::ParseGps("1538:700000").IsZero());
-    const kestrova::NGPSTime local = JobTimeElement::ParseLocal("2009-7-3 11:02:15");
+    EXPECT_TRUE(PellionXMLTimeElement::ParseGps("1538").IsZero());
+    EXPECT_TRUE(PellionXMLTimeElement::ParseGps("1538:700000").IsZero());
+    const kestrova::NGPSTime local = PellionXMLTimeElement::ParseLocal("2009-7-3 11:02:15");
     kestrova::NGPSTime expected;
     expected.SetDateTime(2009, 7, 3, 11, 2, 15.0);
     EXPECT_EQ(local.Ticks(), expected.Ticks());
-    EXPECT_EQ(JobTimeElement::ParseLocal("2009:7:3").Ticks(), JobTimeElement::ParseLocal("2009-7-3 0:0:0").Ticks());
+    EXPECT_EQ(PellionXMLTimeElement::ParseLocal("2009:7:3").Ticks(), PellionXMLTimeElement::ParseLocal("2009-7-3 0:0:0").Ticks());
     // Fields beyond any int make no time rather than an undefined one.
     for (const char* text : {"300000000000-7-3 11:02:15", "2009-7-3 -3e11:02:15", "2009-7-3 11:1e300:15"}) {
         SCOPED_TRACE(text);
-        EXPECT_TRUE(JobTimeElement::ParseLocal(text).IsZero());
+        EXPECT_TRUE(PellionXMLTimeElement::ParseLocal(text).IsZero());
     }
+}
+
+TEST(JobRecords, EachRecordElementMakesItsClass)
+{
+    using Maker = bool (*)(const PellionXMLChronologicalElement*);
+    const struct {
+        const char* element;
+        Maker is;
+    } cases[] = {
+        {"GpsAntenna", [](auto* r) { return dynamic_cast<const PellionXMLAntennaElement*>(r) != nullptr; }},
+        {"GpsAntennaHeight", [](auto* r) { return dynamic_cast<const PellionXMLAntennaHeightElement*>(r) != nullptr; }},
+        {"GpsPointObservation",
+         [](auto* r) { return dynamic_cast<const PellionXMLPointObservationElement*>(r) != nullptr; }},
+        {"GpsSettings", [](auto* r) { return dynamic_cast<const PellionXMLSettingsElement*>(r) != nullptr; }},
+        {"GpsReceiver", [](auto* r) { return dynamic_cast<const PellionXMLReceiverElement*>(r) != nullptr; }},
+        {"GpsTrackingStatus",
+         [](auto* r) { return dynamic_cast<const PellionXMLTrackingStatusElement*>(r) != nullptr; }},
+        {"GpsTimeOffset", [](auto* r) { return dynamic_cast<const PellionXMLOffsetElement*>(r) != nullptr; }},
+        {"Note", [](auto* r) { return dynamic_cast<const PellionXMLNoteElement*>(r) != nullptr; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
+        const std::unique_ptr<PellionXMLChronologicalElement> r = PellionXMLChronologicalElement::Make(c.element);
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(c.is(r.get()));
+        EXPECT_EQ(r->Name(), c.element);
+        const PellionXMLElement& base = *r;
+        // No Sequence yet: not valid.
+        EXPECT_FALSE(base.IsValid());
+    }
+    EXPECT_FALSE(PellionXMLChronologicalElement::Make("GpsSomethingElse"));
+    // The child elements' codes past their lists mean "none of them".
+    PellionXMLMethodElement method;
+    PellionXMLInitElement init;
+    PellionXMLKnownPtElement known;
+    EXPECT_EQ(method.Code(), 3);
+    EXPECT_EQ(init.Code(), 5);
+    EXPECT_EQ(known.Code(), 4);
+    EXPECT_EQ(method.Name(), "Method");
+    EXPECT_EQ(init.Name(), "Initialization");
+    EXPECT_EQ(known.Name(), "KnownPoint");
+    init.StartElement("Initialization", {{"Type", "re-init"}});
+    EXPECT_EQ(init.Code(), 3);
+    EXPECT_TRUE(init.IsValid());
 }

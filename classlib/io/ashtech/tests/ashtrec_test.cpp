@@ -78,7 +78,8 @@ TEST(AshtechEphemeris, OrbitRejectsWhatTheConversionMustNotUse)
     } cases[] = {
         {"low IODE byte equals IODC's", [](AshtechEphemerisRecord&) {}, true},
         {"IODE 0x45 IODC 0x46", [](AshtechEphemerisRecord& r) { r.iode = 0x45, r.iodc = 0x46; }, false},
-        {"health 1", [](AshtechEphemerisRecord& r) { r.health = 1; }, false},
+        {"health 1, kept with it", [](AshtechEphemerisRecord& r) { r.health = 1; }, true},
+        {"health 64", [](AshtechEphemerisRecord& r) { r.health = 64; }, false},
         {"week 0", [](AshtechEphemerisRecord& r) { r.week = 0; }, false},
         {"week 6001", [](AshtechEphemerisRecord& r) { r.week = 6001; }, false},
         {"time of week 700000", [](AshtechEphemerisRecord& r) { r.timeOfWeek = 700000; }, true},
@@ -90,6 +91,9 @@ TEST(AshtechEphemeris, OrbitRejectsWhatTheConversionMustNotUse)
         c.change(r);
         NGPSOrbit o;
         EXPECT_EQ(AshtechEphemerisToOrbit(r, o, 7), c.accepted) << c.what;
+        if (c.accepted) {
+            EXPECT_EQ(o.Ephemeris().health, r.health) << c.what;
+        }
     }
 
     // Without an orbit size the clock terms are written, the orbit is not.

@@ -211,5 +211,64 @@ TEST(CMCRealData, BackwardsGivesTheForwardEpochs)
     EXPECT_EQ(forward.size(), 2 * single);
 }
 
+// Counts the epochs the search reads on its way.
+class CountingCMCReceiver : public NCMCReceiver {
+public:
+    using NCMCReceiver::NCMCReceiver;
+    bool ReadEpoch(int mode, NReceiverEpoch& epoch) override
+    {
+        ++reads;
+        return NCMCReceiver::ReadEpoch(mode, epoch);
+    }
+    int reads = 0;
+};
+
+TEST(CMCRealData, FindEpochInterpolatesToTheFirstEpochNotBeforeTheWantedTime)
+{
+    ORBELLE_REAL_DATA(real, "rcvraw/ss2_20080517.log");
+    NCMCReceiver all(real.c_str(), 0);
+    std::vector<NGPSTime> times;
+    NReceiverEpoch e;
+    for (int mode = kReadFirst; all.ReadEpoch(mode, e); mode = kReadNext)
+        times.push_back(e.time);
+    ASSERT_GT(times.size(), 600u);
+    const NGPSTime last = times.back();
+
+    CountingCMCReceiver r(real.c_str(), 0);
+    r.GetHeader();
+    for (size_t i : {size_t{1}, times.size() / 3, times.size() / 2, times.size() * 9 / 10, times.size() - 1}) {
+        SCOPED_TRACE(i);
+        NReceiverEpoch found;
+        r.reads = 0;
+        ASSERT_TRUE(r.FindEpoch(times[i], last, found));
+        EXPECT_EQ(found.time, times[i]);
+        // A few steps and a short walk, not a walk from the start.
+        EXPECT_LT(r.reads, 40);
+        NGPSTime between = times[i - 1];
+        between += (times[i] - times[i - 1]) / 2;
+        ASSERT_TRUE(r.FindEpoch(between, last, found));
+        EXPECT_EQ(found.time, times[i]);
+        // The epoch after the one found comes next.
+        if (i + 1 < times.size()) {
+            ASSERT_TRUE(r.ReadEpoch(kReadNext, found));
+            EXPECT_EQ(found.time, times[i + 1]);
+        }
+        EXPECT_FALSE(r.FindEpoch(between, times[i - 1], found));
+    }
+    // Before the first epoch: the first; after the last: none.
+    NGPSTime before = times.front();
+    before += -3600.0;
+    NReceiverEpoch found;
+    ASSERT_TRUE(r.FindEpoch(before, last, found));
+    EXPECT_EQ(found.time, times.front());
+    NGPSTime after = last;
+    after += 3600.0;
+    EXPECT_FALSE(r.FindEpoch(after, after, found));
+    // Asked for the header's first epoch, it answers at once.
+    NReceiverEpoch untouched;
+    EXPECT_TRUE(r.FindEpoch(r.GetHeader().firstEpoch, last, untouched));
+    EXPECT_EQ(untouched.Count(), 0);
+}
+
 }  // namespace
 }  // namespace kestrova

@@ -1,4 +1,7 @@
 #include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
 #include <fstream>
 #include <memory>
 #include <typeinfo>
@@ -7,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "classlib/io/dispatch/guards.h"
 #include "classlib/io/dispatch/ncgetfile.h"
 #include "classlib/io/ashtech/tests/packedfixture.h"
 #include "classlib/io/hlq/tests/hlqfixture.h"
@@ -231,4 +235,91 @@ TEST(Dispatch, TrimbleFilesGiveTheirReaders)
     std::unique_ptr<NOrbitLoader> o(GetOrbitLoader(name));
     ASSERT_TRUE(o);
     EXPECT_TRUE(std::unique_ptr<NGPSOrbit>(o->GetGPSOrbit(kReadFirst)));
+}
+
+namespace {
+
+// What a guard made of an exception a family raised: null, the dispatch's
+// own error with its code, or the same exception passed on.
+struct Outcome {
+    std::string what;  // "null", "NXGetFile", "NXGetSP3File", "NXGetPos" or "passed"
+    int code = 0;
+    bool operator==(const Outcome&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const Outcome& o) { return out << o.what << " " << o.code; }
+};
+
+template <class Guard>
+Outcome Through(Guard guard, const std::function<void()>& raise)
+{
+    try {
+        return guard([&]() -> NReceiver* {
+                   raise();
+                   return nullptr;
+               }) == nullptr
+                   ? Outcome{"null"}
+                   : Outcome{"object"};
+    } catch (const NXGetFile& e) {
+        return {"NXGetFile", e.Code()};
+    } catch (const NXGetSP3File& e) {
+        return {"NXGetSP3File", e.Code()};
+    } catch (const NXGetPos& e) {
+        return {"NXGetPos", e.Code()};
+    } catch (const NCException& e) {
+        return {"passed", e.Code()};
+    }
+}
+
+template <class E>
+std::function<void()> Raise(int code)
+{
+    return [code] { throw E(code); };
+}
+
+}  // namespace
+
+TEST(Dispatch, FamilyErrorsMeanNotThisFamilyOrBecomeTheDispatchsOwn)
+{
+    const auto receiver = [](auto build) { return dispatch::Guarded(NXGetFile::kReceiver, build); };
+    const auto orbit = [](auto build) { return dispatch::GuardedOrbitSource(build); };
+    const auto position = [](auto build) { return dispatch::GuardedPosition(build); };
+    const struct {
+        const char* name;
+        std::function<void()> raise;
+        Outcome asReceiver, asOrbitSource, asPosition;
+    } cases[] = {
+        {"native header not native", Raise<NXKelvaneDataFile>(NXKelvaneDataFile::kBadHeader), {"null"}, {"null"},
+         {"passed", 3}},
+        {"native file not opened", Raise<NXKelvaneDataFile>(NXKelvaneDataFile::kCannotOpen), {"NXGetFile", 5},
+         {"NXGetFile", 3}, {"passed", 1}},
+        {"not a CorvaleQ file", Raise<NXCorvaleQFile>(NXCorvaleQFile::kNotCorvaleQ), {"null"}, {"null"},
+         {"passed", 3}},
+        {"CorvaleQ out of memory", Raise<NXCorvaleQFile>(NXCorvaleQFile::kNoMemory), {"NXGetFile", 5},
+         {"NXGetFile", 3}, {"passed", 4}},
+        {"data-logger header not one", Raise<NXQuintabeFile>(NXQuintabeFile::kBadHeader), {"null"}, {"null"},
+         {"passed", 3}},
+        {"data-logger not opened", Raise<NXQuintabeFile>(NXQuintabeFile::kCannotOpen), {"NXGetFile", 5},
+         {"NXGetFile", 3}, {"passed", 1}},
+        {"CMC read error", Raise<NXCMCFile>(NXCMCFile::kCannotRead), {"NXGetFile", 5}, {"NXGetFile", 3},
+         {"passed", 4}},
+        {"Doltrak not opened", Raise<NXDoltrakFile>(NXDoltrakFile::kCannotOpen), {"NXGetFile", 5},
+         {"NXGetFile", 3}, {"passed", 2}},
+        {"log file without message", Raise<NXVavUzodDataFile>(NXVavUzodDataFile::kNoMessage), {"NXGetFile", 5},
+         {"NXGetFile", 3}, {"passed", 300}},
+        {"U-file record", Raise<NXUFOFile>(NXUFOFile::kUnknownRecord), {"NXGetFile", 5}, {"NXGetFile", 3},
+         {"passed", 5}},
+        {"SP3 of an unknown kind", Raise<NXGetSP3File>(5), {"NXGetSP3File", 5}, {"NXGetSP3File", 5},
+         {"NXGetSP3File", 5}},
+        {"no position computed", Raise<NXVavUzodPosReader>(NXVavUzodPosReader::kNoPosition), {"passed", 3},
+         {"passed", 3}, {"null"}},
+        {"position read error", Raise<NXVavUzodPosReader>(NXVavUzodPosReader::kCannotRead), {"passed", 5},
+         {"passed", 5}, {"NXGetPos", 3}},
+        {"file layer", [] { throw NXFile(NXFile::kOpenFailed, "", -1, nullptr, nullptr); }, {"passed", 200}, {"passed", 200}, {"passed", 200}},
+        {"reader", Raise<NXReceiver>(NXReceiver::kCannotRead), {"passed", 4}, {"passed", 4}, {"passed", 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Through(receiver, c.raise), c.asReceiver);
+        EXPECT_EQ(Through(orbit, c.raise), c.asOrbitSource);
+        EXPECT_EQ(Through(position, c.raise), c.asPosition);
+    }
 }

@@ -10,6 +10,7 @@
 #include "classlib/io/native/nkvrcvr.h"
 #include "classlib/io/native/tests/kvfixture.h"
 #include "classlib/io/testing/refusedalloc.h"
+#include "classlib/log/obsnav/tests/msgbuild.h"
 #include "classlib/log/obsnav/tests/rinexoracle.h"
 #include "classlib/tools/rawdump/rawdump.h"
 #include "testsupport/realdata.h"
@@ -244,4 +245,117 @@ TEST(NKelvaneObsFile, TenBitSiteWeeksNearTheFilesWeek)
         EXPECT_EQ(sites.At(0)->start.Week(), c.want);
         EXPECT_EQ(sites.At(0)->end.Week(), c.want);
     }
+}
+
+namespace {
+
+struct KvRecord {
+    int sat;
+    double l1, l1Std, l2, l2Std;
+    unsigned char flags, l2Indicator;
+};
+
+// One full-record (id 20001) or L1-record (id 10001) KVOBS log; L1 records
+// keep the L1 range, phase (range / 10), Doppler (-5) and flags.
+Bytes kvobsLog(bool full, int32_t tow, const std::vector<KvRecord>& records)
+{
+    using namespace obsnavtest;
+    Bytes body;
+    if (full) {
+        body.assign(15, 0);
+        body[0] = static_cast<unsigned char>(records.size());
+        putU16(body, 1, 1526);
+        putI32(body, 3, tow);
+    } else {
+        body.assign(7, 0);
+        putU16(body, 0, 1526);
+        putI32(body, 2, tow);
+        body[6] = static_cast<unsigned char>(records.size());
+    }
+    for (const KvRecord& k : records) {
+        Bytes r(full ? 93 : 31, 0);
+        r[0] = static_cast<unsigned char>(k.sat);
+        putF64(r, 1, k.l1);
+        if (full) {
+            putF64(r, 9, k.l2);
+            putF64(r, 17, k.l1 / 10);
+            putF64(r, 25, k.l2 / 10);
+            putF64(r, 33, -5.0);
+            putF64(r, 41, -4.0);
+            r[49] = k.flags;
+            putF64(r, 50, k.l1Std);
+            putF64(r, 58, k.l2Std);
+            r[92] = k.l2Indicator;
+        } else {
+            putF64(r, 9, k.l1 / 10);
+            putF32(r, 17, -5.0f);
+            r[29] = k.flags;
+        }
+        body.insert(body.end(), r.begin(), r.end());
+    }
+    return oem3Message(full ? 20001 : 10001, body);
+}
+
+}  // namespace
+
+TEST(NKelvaneRcvr, KvobsRecordsByTheirLimitsL2IndicatorAndDopplerBits)
+{
+    const double ok = 2.2e7, top = 30000000.0;
+    const Bytes full = kvobsLog(true, 487400000,
+                                {
+                                    {1, ok, 199.9, ok + 1, 199.9, 0x0C, 2},   // everything
+                                    {2, top, 1, ok, 1, 0x0C, 2},              // L1 at the limit: L2 only
+                                    {3, ok, 200, ok, 1, 0x0C, 1},             // sigma at the limit, no L2
+                                    {4, ok, 1, ok, 1, 0x08, 1},               // L2 not tracked
+                                    {5, ok, 1, ok, 200, 0x04, 2},             // L2 sigma at the limit
+                                    {6, ok, 1, top, 1, 0x0C, 2},              // L2 at the limit
+                                    {0, ok, 1, ok, 1, 0x0C, 2},               // no satellite
+                                });
+    const Bytes l1 = kvobsLog(false, 487401000, {{10, ok, 0, 0, 0, 0x04, 0}, {11, top, 0, 0, 0, 0x04, 0},
+                                                 {12, ok, 0, 0, 0, 0x00, 0}});
+    Bytes payload = full;
+    payload.insert(payload.end(), l1.begin(), l1.end());
+    testsupport::TempDir dir;
+    NKelvaneRcvr rcv(write(dir / "kv.kv", nativeFile(payload)).c_str());
+
+    struct Want {
+        int sat;
+        unsigned flags;
+    };
+    constexpr unsigned kL1Set = NSatMeas::kC1 | NSatMeas::kL1 | NSatMeas::kL1Continuous;
+    constexpr unsigned kL2Set = NSatMeas::kL2Code | NSatMeas::kL2 | NSatMeas::kL2Continuous;
+    const std::vector<std::vector<Want>> wanted = {
+        {{1, kL1Set | NSatMeas::kD1 | kL2Set | NSatMeas::kD2},
+         {2, kL2Set | NSatMeas::kD2},
+         {4, kL1Set},
+         {5, kL1Set | NSatMeas::kD1},
+         {6, kL1Set | NSatMeas::kD1}},
+        {{10, kL1Set | NSatMeas::kD1}, {12, kL1Set}},
+    };
+    NReceiverEpoch e;
+    size_t n = 0;
+    for (int mode = kReadFirst; rcv.ReadEpoch(mode, e); mode = kReadNext, ++n) {
+        ASSERT_LT(n, wanted.size());
+        EXPECT_EQ(e.time, kestrova::NGPSTime(1526, n == 0 ? 487400.0 : 487401.0));
+        ASSERT_EQ(e.Count(), static_cast<int>(wanted[n].size())) << n;
+        for (size_t i = 0; i < wanted[n].size(); ++i) {
+            SCOPED_TRACE(wanted[n][i].sat);
+            NSatMeas m;
+            ASSERT_TRUE(e.GetSatMeasAt(static_cast<int>(i), m));
+            EXPECT_EQ(m.satellite, wanted[n][i].sat);
+            EXPECT_EQ(m.flags, wanted[n][i].flags);
+            if (m.flags & NSatMeas::kC1) {
+                EXPECT_DOUBLE_EQ(m.C1, ok);
+                EXPECT_DOUBLE_EQ(m.L1, -ok / 10);  // the sign turned
+            }
+            if (m.flags & NSatMeas::kD1) {
+                EXPECT_FLOAT_EQ(m.D1, -5.0f);
+            }
+            if (m.flags & NSatMeas::kL2Code) {
+                EXPECT_DOUBLE_EQ(m.L2Code, wanted[n][i].sat == 1 ? ok + 1 : ok);
+                EXPECT_FLOAT_EQ(m.D2, -4.0f);
+            }
+        }
+    }
+    EXPECT_EQ(n, wanted.size());
 }

@@ -186,12 +186,16 @@ TEST_F(QNTTest, OrbitsWeeksAndModels)
     ASSERT_TRUE(l->GetIonoModel(&iono));
     EXPECT_DOUBLE_EQ(iono.alpha[0], 5 * std::ldexp(1.0, -30));
 
-    // Refused records: unhealthy, no orbit size.
+    // An unhealthy record is kept with its health; one without an orbit
+    // size gives no orbit.
     Eph sick, flat;
     sick.health = 1;
     flat.sqrtA = 0;
-    std::unique_ptr<NOrbitLoader> none(GetQNTOrbitLoader(write({ephemeris(sick), ephemeris(flat), phase(1500, 1), sessionList(false)}, "n")));
-    EXPECT_EQ(none->GetGPSOrbit(kReadFirst), nullptr);
+    std::unique_ptr<NOrbitLoader> one(GetQNTOrbitLoader(write({ephemeris(flat), ephemeris(sick), phase(1500, 1), sessionList(false)}, "n")));
+    std::unique_ptr<NGPSOrbit> kept(one->GetGPSOrbit(kReadFirst));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->Ephemeris().health, 1);
+    EXPECT_EQ(one->GetGPSOrbit(kReadNext), nullptr);
 }
 
 TEST_F(QNTTest, TornFilesNeverCrashOrLoop)

@@ -175,6 +175,11 @@ TEST_F(TrimbleTest, OrbitsAndModels)
     std::unique_ptr<NGPSOrbit> a(l->GetGPSOrbit(kReadFirst));
     ASSERT_TRUE(a);
     EXPECT_EQ(a->referenceTime, NGPSTime(1501, 7200));
+    EXPECT_EQ(a->Ephemeris().health, 0);
+    // The unhealthy record is kept with its health.
+    std::unique_ptr<NGPSOrbit> s(l->GetGPSOrbit(kReadNext));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->Ephemeris().health, 1);
     std::unique_ptr<NGPSOrbit> b(l->GetGPSOrbit(kReadNext));
     ASSERT_TRUE(b);
     EXPECT_EQ(b->referenceTime, NGPSTime(1499, 597600));
