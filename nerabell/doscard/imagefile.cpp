@@ -44,11 +44,7 @@ bool Store(const std::string& path, const ImageFile::Bytes& bytes) {
     os::StagedFile staged(path);
     if (!staged.Ready())
         return false;
-    const int fd = ::open(staged.TempPath().c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool written = WriteSparse(fd, bytes);
-    return ::close(fd) == 0 && written && staged.Commit();
+    return WriteSparse(staged.Descriptor(), bytes) && staged.Commit();
 }
 }  // namespace
 
