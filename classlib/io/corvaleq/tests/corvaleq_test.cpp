@@ -24,6 +24,7 @@
 
 using namespace kestrova;
 using readertext::Epochs;
+using readertext::Foreign;
 using readertext::Orbits;
 using readertext::Write;
 using namespace cqfixture;
@@ -453,17 +454,6 @@ TEST_F(CorvaleQTest, FilesThatAreNotCorvaleQ)
     }
     NCorvaleQFile f(Write(dir_ / "y.cq", corvaleq(real_, fullLayout())).c_str());
     EXPECT_THROW(f.Open(NCFile::ModeOf(std::ios::out), 0666), NXCorvaleQFile);
-}
-
-// The lines of a reader's text that are not among the whole file's.
-std::string Foreign(const std::string& text, const std::string& whole)
-{
-    std::string foreign;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (whole.find(line + "\n") == std::string::npos)
-            foreign += line + "\n";
-    return foreign;
 }
 
 // Every reader of the family on a file that may be damaged; errors of the

@@ -24,6 +24,7 @@
 
 using namespace kestrova;
 using readertext::Epochs;
+using readertext::Foreign;
 using readertext::Orbits;
 using readertext::Write;
 using namespace qbfixture;
@@ -415,17 +416,6 @@ TEST_F(QuintabeTest, DamagedHeaderLogsMakeAnotherKindOfFile)
             EXPECT_EQ(e.Code(), 3);
         }
     }
-}
-
-// The lines of a reader's text that are not among the whole file's.
-std::string Foreign(const std::string& text, const std::string& whole)
-{
-    std::string foreign;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (whole.find(line + "\n") == std::string::npos)
-            foreign += line + "\n";
-    return foreign;
 }
 
 // Every cut of a file ends with an error or fewer epochs, never a crash.
