@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <fstream>
 
 #include "classlib/base/clocale.h"
 #include "platform/com/ptr.h"
@@ -334,8 +333,9 @@ u16 Header(IPellionJob* job)
 
 class FileSink final : public XmlSink {
 public:
-    explicit FileSink(const std::string& path) : out_(path, std::ios::binary) {}
-    bool Open() const { return out_.is_open(); }
+    explicit FileSink(std::FILE* out) : out_(out) {}
+    ~FileSink() { Close(); }
+    bool Open() const { return out_ != nullptr; }
     HRESULT Write(std::u16string_view chars) override
     {
         std::string bytes(2 * chars.size(), '\0');
@@ -343,17 +343,17 @@ public:
             bytes[2 * i] = static_cast<char>(chars[i] & 0xFF);
             bytes[2 * i + 1] = static_cast<char>(chars[i] >> 8);
         }
-        out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return out_ ? S_OK : E_FAIL;
+        return out_ && std::fwrite(bytes.data(), 1, bytes.size(), out_) == bytes.size() ? S_OK : E_FAIL;
     }
     bool Close()
     {
-        out_.close();
-        return !out_.fail();
+        const bool closed = out_ && std::fclose(out_) == 0;
+        out_ = nullptr;
+        return closed;
     }
 
 private:
-    std::ofstream out_;
+    std::FILE* out_;
 };
 
 }  // namespace
@@ -427,7 +427,7 @@ HRESULT WriteJobXmlFile(IPellionJob* job, const char* fileName)
     os::StagedFile staged(fileName);
     if (!staged.Ready())
         return E_FAIL;
-    FileSink sink(staged.TempPath());
+    FileSink sink(staged.OpenStream());
     if (!sink.Open())
         return E_FAIL;
     const HRESULT hr = WriteJobXml(job, sink);

@@ -148,7 +148,7 @@ private:
         if (in == INVALID_HANDLE_VALUE)
             return E_FAIL;
         os::StagedFile staged(com::WideToUtf8(destination));
-        std::FILE* out = staged.Ready() ? std::fopen(staged.TempPath().c_str(), "wb") : nullptr;
+        std::FILE* out = staged.OpenStream();
         HRESULT hr = out ? S_OK : E_FAIL;
         char buffer[kChunk];
         while (SUCCEEDED(hr)) {

@@ -50,17 +50,23 @@ void RemoveFile(const std::string& path)
     fs::remove(path, ec);
 }
 
-// Whether the output can be written, without touching a file that exists.
-bool CanWrite(const std::string& path)
+// An output that exists is replaced only when the user may write to it.
+bool MayReplace(const std::string& path)
 {
     std::error_code ec;
-    if (fs::exists(path, ec))
-        return ::access(path.c_str(), W_OK) == 0;
-    RinexTextFile probe;
-    if (!probe.Create(path))
-        return false;
-    probe.Close();
-    RemoveFile(path);
+    const fs::file_status s = fs::status(path, ec);
+    if (!fs::exists(s))
+        return true;
+    return !fs::is_directory(s) && ::access(path.c_str(), W_OK) == 0;
+}
+
+// Puts a finished output in place; one the conversion did not make
+// (`made` false) is removed instead, as a conversion from scratch leaves none.
+bool Place(RinexTextFile& file, bool made)
+{
+    if (made)
+        return file.Commit();
+    RemoveFile(file.Path());
     return true;
 }
 
@@ -133,9 +139,18 @@ bool PRinexConverter::CheckDiskSpace(const std::string& path)
     struct statvfs s {};
     if (statvfs(folder.c_str(), &s) != 0 || s.f_bavail == 0) {
         status_ = kDiskFull;
+        failedOutput_ = path;
+        writeError_ = ENOSPC;
         return false;
     }
     return true;
+}
+
+ConvertResult PRinexConverter::WriteFailure(const RinexTextFile& file)
+{
+    failedOutput_ = file.Path();
+    writeError_ = file.Error() != 0 ? file.Error() : EIO;
+    return status_ = writeError_ == ENOSPC || writeError_ == EDQUOT ? kDiskFull : kWriteFailed;
 }
 
 void PRinexConverter::FindApproxPosition(const PKestrovaOptions& opt, const ConversionFileNames& files,
@@ -186,33 +201,44 @@ ConvertResult PRinexConverter::ConvertNamesChecked(const PKestrovaOptions& opt, 
     status_ = kConverted;
     orbitKind_ = OrbitSourceKind();
     counts = ConversionCounts();
-    // Asked now, written after the observation file: a conversion that
-    // fails leaves no empty navigation file, nor empties an earlier one.
-    if (!CanWrite(files.gpsNavOutput) || (!opt.gpsOnly && !CanWrite(files.gloNavOutput)))
+    failedOutput_.clear();
+    writeError_ = 0;
+    // Every output is started before anything is read: one that cannot be
+    // made stops the conversion with nothing touched.
+    RinexTextFile obs, gpsNav, gloNav;
+    if (!MayReplace(files.obsOutput) || !MayReplace(files.gpsNavOutput) ||
+        (!opt.gpsOnly && !MayReplace(files.gloNavOutput)) || !obs.Create(files.obsOutput) ||
+        !gpsNav.Create(files.gpsNavOutput) || (!opt.gpsOnly && !gloNav.Create(files.gloNavOutput)))
         return Fail(kCannotCreateOutput);
     RinexHeaderInfo info;
-    const ConvertResult r = ConvertObservations(opt, files, info, counts, progress, std::move(receiver));
+    const ConvertResult r = ConvertObservations(opt, files, info, counts, progress, std::move(receiver), obs);
     if (r != kConverted)
         return Fail(r);
+    // Without GPS orbits the GLONASS file is not written: an earlier one stays.
     gpsOrbitsLeftOut_ = 0;
-    const bool gpsWritten = ConvertGPSNav(files, info, counts.gpsOrbits);
+    const bool gps = ConvertGPSNav(files, info, counts.gpsOrbits, gpsNav);
     counts.gpsOrbitsLeftOut = gpsOrbitsLeftOut_;
-    if (!gpsWritten)
+    if (!gps && status_ != kNoGpsOrbits)
         return status_;
-    if (!opt.gpsOnly && !ConvertGLONASSNav(files, info, counts.gloOrbits))
+    const bool glo = gps && !opt.gpsOnly && ConvertGLONASSNav(files, info, counts.gloOrbits, gloNav);
+    if (gps && !opt.gpsOnly && !glo && status_ != kNoGloOrbits)
         return status_;
-    return kConverted;
+    const ConvertResult outcome = status_;
+    if (!Place(gpsNav, gps && counts.gpsOrbits > 0))
+        return WriteFailure(gpsNav);
+    if (gps && !opt.gpsOnly && !Place(gloNav, glo))
+        return WriteFailure(gloNav);
+    if (!Place(obs, counts.observations > 0))
+        return WriteFailure(obs);
+    return outcome;
 }
 
 ConvertResult PRinexConverter::ConvertObservations(const PKestrovaOptions& opt,
                                                    const ConversionFileNames& files,
                                                    RinexHeaderInfo& info, ConversionCounts& counts,
                                                    PProgressBarAbstract* progress,
-                                                   std::unique_ptr<NReceiver> receiver)
+                                                   std::unique_ptr<NReceiver> receiver, RinexTextFile& obs)
 {
-    RinexTextFile obs;
-    if (!obs.Create(files.obsOutput))
-        return kCannotCreateOutput;
     RinexObsStats stats;
     FindApproxPosition(opt, files, stats.approxPosition);
 
@@ -298,10 +324,8 @@ ConvertResult PRinexConverter::ConvertObservations(const PKestrovaOptions& opt,
         }
         uint64_t checkedAt = 0;
         for (int mode = kReadFirst; receiver->ReadEpoch(mode, epoch); mode = kReadNext) {
-            if (progress && !progress->SetPosition(receiver->GetFilePosition() + size)) {
-                obs.Append(out);
+            if (progress && !progress->SetPosition(receiver->GetFilePosition() + size))
                 return kCancelled;
-            }
             const NGPSTime& t = epoch.time;
             if (t.IsZero() || (search.Found() && t < firstT))
                 continue;
@@ -337,21 +361,18 @@ ConvertResult PRinexConverter::ConvertObservations(const PKestrovaOptions& opt,
                     if (!CheckDiskSpace(files.obsOutput))
                         return kDiskFull;
                 }
-                if (obs.Error() == ENOSPC)
-                    return kDiskFull;
+                if (obs.Error() != 0)
+                    return WriteFailure(obs);
             }
         }
     } catch (const OrbelleException&) {
-        // A reader that fails in the middle of its file: what was written stays.
-        obs.Append(out);
-        obs.Close();
+        // A reader that fails in the middle of its file: the conversion
+        // failed, and a file cut there takes no earlier output's place.
         return kInvalidInput;
     }
     obs.Append(out);
     if (!obs.Close())
-        return obs.Error() == ENOSPC ? kDiskFull : kCannotCreateOutput;
-    if (counts.observations == 0)
-        RemoveFile(files.obsOutput);
+        return WriteFailure(obs);
     return kConverted;
 }
 
@@ -360,15 +381,13 @@ NOrbitLoader* PRinexConverter::OrbitLoader(const ConversionFileNames& files)
     return Quietly([&] { return GetOrbitLoader(NString(files.ephInput.c_str()), orbitKind_); });
 }
 
-bool PRinexConverter::ConvertGPSNav(const ConversionFileNames& files, RinexHeaderInfo& info, long& count)
+bool PRinexConverter::ConvertGPSNav(const ConversionFileNames& files, RinexHeaderInfo& info, long& count,
+                                   RinexTextFile& nav)
 {
     count = 0;
     std::unique_ptr<NOrbitLoader> loader(OrbitLoader(files));
-    RinexTextFile nav;
-    if (!loader || !nav.Create(files.gpsNavOutput)) {
-        nav.Close();
-        RemoveFile(files.gpsNavOutput);
-        status_ = loader ? kCannotCreateOutput : kNoGpsOrbits;
+    if (!loader) {
+        status_ = kNoGpsOrbits;
         return false;
     }
     std::string out;
@@ -396,27 +415,25 @@ bool PRinexConverter::ConvertGPSNav(const ConversionFileNames& files, RinexHeade
         // The orbits read so far are written.
     }
     nav.Append(out);
-    if (!nav.Close() || !CheckDiskSpace(files.gpsNavOutput)) {
+    if (!nav.Close()) {
         count = 0;
-        RemoveFile(files.gpsNavOutput);
-        status_ = kDiskFull;
+        WriteFailure(nav);
         return false;
     }
-    if (count == 0)
-        RemoveFile(files.gpsNavOutput);
+    if (!CheckDiskSpace(files.gpsNavOutput)) {
+        count = 0;
+        return false;
+    }
     return true;
 }
 
 bool PRinexConverter::ConvertGLONASSNav(const ConversionFileNames& files, RinexHeaderInfo& info,
-                                        long& count)
+                                        long& count, RinexTextFile& nav)
 {
     count = 0;
     std::unique_ptr<NOrbitLoader> loader(OrbitLoader(files));
-    RinexTextFile nav;
-    if (!loader || !nav.Create(files.gloNavOutput)) {
-        nav.Close();
-        RemoveFile(files.gloNavOutput);
-        status_ = loader ? kCannotCreateOutput : kNoGloOrbits;
+    if (!loader) {
+        status_ = kNoGloOrbits;
         return false;
     }
     std::string out;
@@ -437,10 +454,13 @@ bool PRinexConverter::ConvertGLONASSNav(const ConversionFileNames& files, RinexH
     }
     nav.Append(out);
     // A GLONASS file without records keeps its header.
-    if (!nav.Close() || !CheckDiskSpace(files.gloNavOutput)) {
+    if (!nav.Close()) {
         count = 0;
-        RemoveFile(files.gloNavOutput);
-        status_ = kDiskFull;
+        WriteFailure(nav);
+        return false;
+    }
+    if (!CheckDiskSpace(files.gloNavOutput)) {
+        count = 0;
         return false;
     }
     return true;

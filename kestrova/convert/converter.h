@@ -3,6 +3,11 @@
 // and GLONASS navigation files. The input is read twice: the first pass
 // gathers what the observation header needs, the second writes the epochs
 // with event records where the antenna starts or ends a site occupation.
+//
+// Every output is written beside its name. Only when the whole conversion
+// went through are they put in place, one rename each, the observation file
+// last: a failure, a cancel or a kill before that leaves every earlier output
+// as it was. Each output is always one whole file, old or new.
 
 #include <memory>
 #include <string>
@@ -11,6 +16,7 @@
 #include "kestrova/convert/obsheader.h"
 #include "kestrova/convert/progress.h"
 #include "kestrova/convert/records.h"
+#include "kestrova/convert/rinextext.h"
 
 namespace kestrova {
 
@@ -39,6 +45,10 @@ public:
                                       ConversionCounts& counts, PProgressBarAbstract* progress,
                                       std::unique_ptr<NReceiver> receiver = nullptr);
     ConvertResult Status() const { return status_; }
+    // After kDiskFull or kWriteFailed: the output that could not be written
+    // and errno of the failure.
+    const std::string& FailedOutput() const { return failedOutput_; }
+    int WriteError() const { return writeError_; }
 
     // The first occupation's position, else the first fix of the input's
     // position source; earth-centred metres, all zero when none.
@@ -51,15 +61,21 @@ public:
 private:
     ConvertResult ConvertObservations(const PKestrovaOptions& opt, const ConversionFileNames& files,
                                       RinexHeaderInfo& info, ConversionCounts& counts,
-                                      PProgressBarAbstract* progress, std::unique_ptr<NReceiver> receiver);
+                                      PProgressBarAbstract* progress, std::unique_ptr<NReceiver> receiver,
+                                      RinexTextFile& obs);
     NOrbitLoader* OrbitLoader(const ConversionFileNames& files);
-    bool ConvertGPSNav(const ConversionFileNames& files, RinexHeaderInfo& info, long& count);
-    bool ConvertGLONASSNav(const ConversionFileNames& files, RinexHeaderInfo& info, long& count);
+    bool ConvertGPSNav(const ConversionFileNames& files, RinexHeaderInfo& info, long& count, RinexTextFile& nav);
+    bool ConvertGLONASSNav(const ConversionFileNames& files, RinexHeaderInfo& info, long& count,
+                           RinexTextFile& nav);
+    // kDiskFull or kWriteFailed for a file that lost a write.
+    ConvertResult WriteFailure(const RinexTextFile& file);
     ConvertResult Fail(ConvertResult r) { return status_ = r; }
 
     PKestrovaProgramID programId_;
     ConvertResult status_ = kConverted;
     long gpsOrbitsLeftOut_ = 0;
+    std::string failedOutput_;
+    int writeError_ = 0;
     // The GPS and GLONASS passes read one input: its type tests run once.
     OrbitSourceKind orbitKind_;
 };

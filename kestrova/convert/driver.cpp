@@ -161,9 +161,41 @@ bool ConversionDriver::Prepare(const ConversionFileNames& f, const InputBytes& i
     return true;
 }
 
-void ConversionDriver::Report(const ConversionFileNames& f, ConvertResult result,
+std::string ConversionDriver::FailureText(const ConversionFileNames& f, const PRinexConverter& converter)
+{
+    if (converter.FailedOutput().empty())
+        return f.obsInput;
+    char text[4096];
+    std::snprintf(text, sizeof text, messages::kWriteFailedText, converter.FailedOutput().c_str(),
+                  std::strerror(converter.WriteError()));
+    return f.obsInput + "\n\n" + text;
+}
+
+const char* ConversionDriver::FailureCaption(ConvertResult result)
+{
+    switch (result) {
+    case kCannotCreateOutput:
+        return messages::kCannotOpenOutput;
+    case kInvalidInput:
+        return messages::kInvalidInput;
+    case kCancelled:
+        return messages::kCancelled;
+    case kDiskFull:
+        return messages::kDiskFull;
+    case kWriteFailed:
+        return messages::kWriteFailed;
+    case kConverted:
+    case kNoGpsOrbits:
+    case kNoGloOrbits:
+        break;
+    }
+    return nullptr;
+}
+
+void ConversionDriver::Report(const ConversionFileNames& f, const PRinexConverter& converter,
                               const ConversionCounts& counts)
 {
+    const ConvertResult result = converter.Status();
     switch (result) {
     case kConverted:
         ui_.ShowInfo(BaseName(f.obsInput), ResultText(counts));
@@ -174,17 +206,8 @@ void ConversionDriver::Report(const ConversionFileNames& f, ConvertResult result
     case kNoGloOrbits:
         ui_.ShowInfo(BaseName(f.obsInput), ResultText(counts) + "\n" + messages::kNoGloOrbits);
         break;
-    case kCannotCreateOutput:
-        ui_.ShowError(messages::kCannotOpenOutput, f.obsInput);
-        break;
-    case kInvalidInput:
-        ui_.ShowError(messages::kInvalidInput, f.obsInput);
-        break;
-    case kCancelled:
-        ui_.ShowError(messages::kCancelled, f.obsInput);
-        break;
-    case kDiskFull:
-        ui_.ShowError(messages::kDiskFull, f.obsInput);
+    default:
+        ui_.ShowError(FailureCaption(result), FailureText(f, converter));
         break;
     }
 }
@@ -239,14 +262,12 @@ bool ConversionDriver::Run(const std::vector<ConversionFileNames>& files, bool o
             receivers[i].reset();
             inputs[i] = ReadInput(files[i].obsInput);
         }
-        ConvertResult r;
         {
             const InputHold hold(inputs[i], files[i].obsInput);
-            r = converter.ConvertNamesChecked(options[i], files[i], counts, progress.get(),
-                                              std::move(receivers[i]));
+            converter.ConvertNamesChecked(options[i], files[i], counts, progress.get(), std::move(receivers[i]));
         }
         inputs[i].reset();
-        Report(files[i], r, counts);
+        Report(files[i], converter, counts);
     }
     return true;
 }

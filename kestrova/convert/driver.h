@@ -67,6 +67,11 @@ public:
 
     // What a finished conversion says: the caption is the input's name.
     static std::string ResultText(const ConversionCounts& counts);
+    // What a failed conversion says: the input's name, and for an output
+    // that could not be written its name, why and what to do.
+    static std::string FailureText(const ConversionFileNames& f, const PRinexConverter& converter);
+    // The caption of a result that failed; null for one that went through.
+    static const char* FailureCaption(ConvertResult result);
 
 private:
     // `input` is the input's bytes as read for the run, null when not read.
@@ -74,7 +79,7 @@ private:
                  size_t index, const ConversionSwitches& switches, PKestrovaOptions& options,
                  std::unique_ptr<NReceiver>& receiver);
     bool ConfirmOverwrite(const std::string& path);
-    void Report(const ConversionFileNames& f, ConvertResult result, const ConversionCounts& counts);
+    void Report(const ConversionFileNames& f, const PRinexConverter& converter, const ConversionCounts& counts);
 
     PKestrovaProgramID id_;
     ConversionUi& ui_;

@@ -50,8 +50,13 @@ static int RunProgram(int argc, char** argv)
     PRinexConverter converter(MakeProgramId("kestrova", 1, 0));
     ConversionCounts counts;
     const ConvertResult r = converter.Convert(options, files, counts, nullptr, std::move(receiver));
+    if (const char* failed = ConversionDriver::FailureCaption(r)) {
+        std::fprintf(stderr, "%s\n%s\n", failed, ConversionDriver::FailureText(files, converter).c_str());
+        std::printf("result %d\n", static_cast<int>(r));
+        return 1;
+    }
     std::printf("%s\nresult %d\n", ConversionDriver::ResultText(counts).c_str(), static_cast<int>(r));
-    return r == kConverted || r == kNoGpsOrbits || r == kNoGloOrbits ? 0 : 1;
+    return 0;
 }
 
 int main(int argc, char** argv)

@@ -16,6 +16,12 @@ inline constexpr const char* kCannotOpenOutput = "Error Opening Output File(s)";
 inline constexpr const char* kInvalidInput = "Invalid Input File";
 inline constexpr const char* kCancelled = "Conversion Cancelled";
 inline constexpr const char* kDiskFull = "Not Enough Disk Space";
+inline constexpr const char* kWriteFailed = "Error Writing Output File";
+// The file and the system's reason are filled in.
+inline constexpr const char* kWriteFailedText =
+    "%s could not be written: %s. No output of this conversion was put in place; the earlier files of "
+    "these names, if any, are unchanged. Free disk space, raise the file size limit or choose another "
+    "folder, then convert again.";
 inline constexpr const char* kComplete = "RINEX conversion complete: ";
 inline constexpr const char* kObservations = "Observations: ";
 inline constexpr const char* kGpsOrbits = "GPS Orbits: ";

@@ -103,6 +103,7 @@ enum ConvertResult : int {
     kCancelled = 4,
     kDiskFull = 5,
     kNoGloOrbits = 6,
+    kWriteFailed = 7,  // an output could not be written whole (a file size limit, an I/O error)
 };
 
 }  // namespace kestrova

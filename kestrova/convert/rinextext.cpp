@@ -9,37 +9,28 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "classlib/base/calendar.h"
+#include "platform/os/stagedfile.h"
 
 namespace kestrova {
 
-RinexTextFile::~RinexTextFile()
-{
-    // What is still buffered is dropped, as on any failure that leaves early.
-    if (fd_ >= 0) {
-        CutStaleTail();
-        ::close(fd_);
-    }
-}
+RinexTextFile::RinexTextFile() = default;
+
+// What is still buffered is dropped and the staged file removed, as on any
+// failure that leaves early.
+RinexTextFile::~RinexTextFile() = default;
 
 bool RinexTextFile::Create(const std::string& path)
 {
-    if (fd_ >= 0)
-        Close();
-    // No O_TRUNC: converting again into the same names then reuses the
-    // file's blocks instead of freeing them and having them written back at
-    // close, which costs more than a small conversion itself.
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    struct stat st {};
-    foundSize_ = fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+    path_ = path;
+    staged_ = std::make_unique<os::StagedFile>(path);
+    fd_ = staged_->Descriptor();
     // The buffer grows with what is written: a short file never takes kBufferSize.
     buffer_.clear();
     written_ = 0;
-    error_ = fd_ >= 0 ? 0 : errno;
+    error_ = fd_ >= 0 ? 0 : errno != 0 ? errno : EIO;
     return fd_ >= 0;
 }
 
@@ -104,23 +95,25 @@ void RinexTextFile::Write(std::string_view text)
     }
 }
 
-void RinexTextFile::CutStaleTail()
-{
-    if (foundSize_ > written_ && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0 && error_ == 0)
-        error_ = errno;
-    foundSize_ = 0;
-}
-
 bool RinexTextFile::Close()
 {
     if (fd_ < 0)
         return error_ == 0;
     Flush();
-    CutStaleTail();
-    if (::close(fd_) != 0 && error_ == 0)
-        error_ = errno;
     fd_ = -1;
     return error_ == 0;
+}
+
+bool RinexTextFile::Commit()
+{
+    if (!staged_ || !Close())
+        return false;
+    if (!staged_->Commit()) {
+        error_ = errno != 0 ? errno : EIO;
+        return false;
+    }
+    staged_.reset();
+    return true;
 }
 
 EpochCalendar CalendarOf(const NGPSTime& time)

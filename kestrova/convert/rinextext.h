@@ -4,26 +4,34 @@
 // in columns 61 to 80, COMMENT lines and FORTRAN D-format numbers.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "classlib/gnss/ngpstime.h"
 
+namespace os {
+class StagedFile;
+}
+
 namespace kestrova {
 
-// A text file written through a buffer. Write failures are kept and reported
-// by Flush and Close, so a truncated file never counts as written.
+// A text file written through a buffer beside its name and put in place
+// only by Commit: until then a file of that name stays as it was, and one
+// dropped uncommitted leaves nothing behind. Write failures are kept and
+// reported by Flush, Close and Commit, so a truncated file never counts as
+// written.
 class RinexTextFile {
 public:
-    RinexTextFile() = default;
+    RinexTextFile();
     ~RinexTextFile();
     RinexTextFile(const RinexTextFile&) = delete;
     RinexTextFile& operator=(const RinexTextFile&) = delete;
 
-    // Creates the file, or rewrites one that exists in place: the file ends
-    // where the writing ends. False when it cannot.
+    // Starts the file beside `path`. False when it cannot (Error says why).
     bool Create(const std::string& path);
     bool IsOpen() const { return fd_ >= 0; }
+    const std::string& Path() const { return path_; }
 
     void Append(std::string_view text);
     void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -33,22 +41,25 @@ public:
 
     // Writes the buffer out; false once any write has failed.
     bool Flush();
-    // Flushes and closes; false when anything was lost.
+    // Writes out what is buffered; false when anything was lost. The file
+    // is whole but not yet in place.
     bool Close();
-    // errno of the first failed write (ENOSPC for a full disk), else 0.
+    // Closes and puts the whole file in place of `path`, flushed to disk;
+    // false when anything was lost (nothing is replaced then).
+    bool Commit();
+    // errno of the first failed write (ENOSPC for a full disk, EFBIG past
+    // the file size limit), else 0.
     int Error() const { return error_; }
     // Bytes handed to the file so far (flushed or buffered).
     uint64_t Written() const { return written_ + buffer_.size(); }
 
 private:
     void Write(std::string_view text);
-    // Cuts what is left of an earlier file's content past our writing.
-    void CutStaleTail();
 
     static constexpr size_t kBufferSize = 1 << 16;
-    int fd_ = -1;
-    // The size of the file as found, when it is a regular file.
-    uint64_t foundSize_ = 0;
+    std::unique_ptr<os::StagedFile> staged_;
+    std::string path_;
+    int fd_ = -1;  // the staged file's, while it is written
     std::string buffer_;
     uint64_t written_ = 0;
     int error_ = 0;

@@ -47,17 +47,13 @@ std::string FormatText(uint32_t id, const std::string& value) {
 // The local file being written: a staged file and its descriptor.
 class LocalFile {
 public:
-    explicit LocalFile(const std::string& path) : staged_(path) {
-        if (staged_.Ready())
-            fd_ = ::open(staged_.TempPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    }
-    ~LocalFile() { CloseFd(); }
-    bool Ready() const { return fd_ >= 0; }
+    explicit LocalFile(const std::string& path) : staged_(path) {}
+    bool Ready() const { return staged_.Ready(); }
     // Writes all n bytes; false with errno kept and *wrote set otherwise.
     bool Write(const uint8_t* data, size_t n, size_t* wrote) {
         *wrote = 0;
         while (*wrote < n) {
-            ssize_t w = ::write(fd_, data + *wrote, n - *wrote);
+            ssize_t w = ::write(staged_.Descriptor(), data + *wrote, n - *wrote);
             if (w < 0 && errno == EINTR)
                 continue;
             if (w <= 0)
@@ -66,21 +62,10 @@ public:
         }
         return true;
     }
-    bool Commit() {
-        const bool closed = CloseFd();
-        return closed && staged_.Commit();
-    }
+    bool Commit() { return staged_.Commit(); }
 
 private:
-    bool CloseFd() {
-        if (fd_ < 0)
-            return true;
-        const int rc = ::close(fd_);
-        fd_ = -1;
-        return rc == 0;
-    }
     os::StagedFile staged_;
-    int fd_ = -1;
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "nerabell/corvaleq/object.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -127,7 +129,8 @@ HRESULT CorvaleQObject::CopyToEx(LPCOLESTR path, IProgress* progress) {
             if (result = model_->RequestDump(); FAILED(result))
                 break;
             // A series asked for again starts the file afresh.
-            std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(staged.TempPath().c_str(), "wb"), &std::fclose);
+            const bool emptied = ::ftruncate(staged.Descriptor(), 0) == 0 && ::lseek(staged.Descriptor(), 0, SEEK_SET) == 0;
+            std::unique_ptr<FILE, int (*)(FILE*)> out(emptied ? staged.OpenStream() : nullptr, &std::fclose);
             result = out ? DumpSeries(out.get(), progress, &written, &broken) : E_FAIL;
             if (out && std::fclose(out.release()) != 0)
                 result = E_FAIL;

@@ -685,7 +685,7 @@ bool DOSCardManager::CopyToPC(DeviceFileEntry* record, IProgress* progress) {
         return false;
     }
     os::StagedFile staged(record->localPath);
-    std::FILE* out = staged.OpenForWriting();
+    std::FILE* out = staged.OpenStream();
     if (!out) {
         ReportError(nerabell::LoadText(kTextOutputFile).c_str(), kErrOutputFile);
         CloseFile(std::move(h));
@@ -713,7 +713,7 @@ bool DOSCardManager::CopyToPC(DeviceFileEntry* record, IProgress* progress) {
     ok = std::fclose(out) == 0 && ok;
     // Not synced: the file stays on the card, and a program that dies
     // leaves the PC's file whole, old or new.
-    if (ok && !staged.Commit(false)) {
+    if (ok && !staged.CommitWithoutSyncLosableOnPowerCut()) {
         ReportError(nerabell::LoadText(kTextOutputFile).c_str(), kErrOutputFile);
         ok = false;
     }

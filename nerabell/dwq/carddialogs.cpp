@@ -329,7 +329,7 @@ void DWQRecvDlg::Start() {
     if (!Running())
         return;
     staged_ = std::make_unique<os::StagedFile>(path_);
-    file_ = staged_->OpenForWriting();
+    file_ = staged_->OpenStream();
     if (!file_)
         Fail(Text(kTextFileError), staged_->Ready() ? std::strerror(errno) : staged_->Error());
 }

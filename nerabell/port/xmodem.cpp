@@ -379,7 +379,7 @@ int XModem::Receive(const Sink& sink) {
 int XModem::ReceiveFile(const std::filesystem::path& target) {
     os::StagedFile staged(target.string());
     if (!staged.Ready()) return kLocalFailed;
-    File f(staged.OpenForWriting());
+    File f(staged.OpenStream());
     if (!f) return kLocalFailed;
     int r = Receive([&f](const uint8_t* data, size_t n) { return std::fwrite(data, 1, n, f.get()) == n; });
     std::FILE* raw = f.release();

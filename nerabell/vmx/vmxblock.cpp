@@ -171,7 +171,7 @@ bool VmxJobWriter::StartJob(std::string_view line) {
         error_ = staged->Error();
         return false;
     }
-    file_ = std::fopen(staged->TempPath().c_str(), "wb");
+    file_ = staged->OpenStream();
     if (!file_) {
         error_ = SystemError();
         return false;

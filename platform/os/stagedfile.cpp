@@ -1,10 +1,14 @@
 #include "platform/os/stagedfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -12,61 +16,127 @@
 
 namespace os {
 
-StagedFile::StagedFile(std::string destination) : destination_(std::move(destination)) {
+namespace {
+
+constexpr char kPartMark[] = ".part-";
+constexpr size_t kRandomLength = 6;  // mkostemp's XXXXXX
+
+// The file a symbolic link leads to, so that the link stays a link and the
+// file it names gets the new content; the name itself otherwise.
+std::string Resolved(const std::string& destination) {
+    struct stat st {};
+    if (::lstat(destination.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return destination;
+    char target[PATH_MAX];
+    return ::realpath(destination.c_str(), target) ? std::string(target) : destination;
+}
+
+// Temporary files of this destination whose writer died hold no lock:
+// removed, so that a killed run leaves nothing behind for long.
+void RemoveStale(const std::string& folder, const std::string& prefix) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name(e->d_name);
+        if (name.size() != prefix.size() + kRandomLength || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string path = folder + "/" + e->d_name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return folder.empty() ? "." : folder;
+}
+
+}  // namespace
+
+StagedFile::StagedFile(std::string destination) : destination_(Resolved(destination)) {
     const std::filesystem::path dest(destination_);
     // The temporary name must fit where the destination's name fits.
-    constexpr size_t kNameMax = 255, kDecoration = 1 + 12;  // "." and ".part-XXXXXX"
+    constexpr size_t kNameMax = 255, kDecoration = 1 + sizeof kPartMark - 1 + kRandomLength;
     std::string base = dest.filename().string();
     if (base.size() > kNameMax - kDecoration)
         base.resize(kNameMax - kDecoration);
-    std::string pattern = (dest.parent_path() / ("." + base + ".part-XXXXXX")).string();
+    const std::string folder = FolderOf(destination_);
+    const std::string prefix = "." + base + kPartMark;
+    RemoveStale(folder, prefix);
+    std::string pattern = folder + "/" + prefix + "XXXXXX";
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
         error_ = std::strerror(errno);
         return;
     }
-    ::fchmod(fd, 0644);  // as an ordinary new file, not mkstemp's 0600
+    // Held while the file is ours: the lock tells a later writer that this
+    // file is no leftover of a killed run.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    // A replaced file keeps its permissions; a new one is an ordinary file,
+    // not mkstemp's 0600.
+    struct stat st {};
+    ::fchmod(fd, ::stat(destination_.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
     fd_ = fd;
     temp_ = pattern;
 }
 
-std::FILE* StagedFile::OpenForWriting() {
-    // The file as it was made, new and empty: not opened again, nor
-    // truncated (ext4 writes out a file truncated to nothing on close).
-    if (fd_ < 0)
-        return temp_.empty() ? nullptr : std::fopen(temp_.c_str(), "r+b");
-    std::FILE* file = ::fdopen(fd_, "r+b");
-    if (file)
-        fd_ = -1;
+std::FILE* StagedFile::OpenStream() {
+    if (fd_ < 0) {
+        errno = EBADF;
+        return nullptr;
+    }
+    const int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(copy, "r+b");
+    if (!file)
+        ::close(copy);
     return file;
 }
 
-void StagedFile::closeMade() {
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
-}
-
 StagedFile::~StagedFile() {
-    closeMade();
+    // Removed before the lock goes, so no other writer takes it for stale
+    // while it is still named.
     if (!committed_ && !temp_.empty())
         ::unlink(temp_.c_str());
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
-bool StagedFile::Commit(bool sync) {
-    if (temp_.empty())
+bool StagedFile::Commit() { return commit(true); }
+
+bool StagedFile::CommitWithoutSyncLosableOnPowerCut() { return commit(false); }
+
+bool StagedFile::commit(bool sync) {
+    if (fd_ < 0 || committed_)
         return false;
-    // Whatever wrote the file, the descriptor that made it syncs it as well.
-    const int fd = fd_ >= 0 ? fd_ : sync ? ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-    fd_ = -1;
-    const bool synced = !sync || (fd >= 0 && ::fsync(fd) == 0);
-    if (fd >= 0)
-        ::close(fd);
-    if (!synced || ::rename(temp_.c_str(), destination_.c_str()) != 0) {
+    if (sync && ::fsync(fd_) != 0) {
+        error_ = std::strerror(errno);
+        return false;
+    }
+    if (::rename(temp_.c_str(), destination_.c_str()) != 0) {
         error_ = std::strerror(errno);
         return false;
     }
     committed_ = true;
+    ::close(fd_);
+    fd_ = -1;
+    if (sync)
+        SyncFolder(FolderOf(destination_));
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A file written under a temporary name beside its destination and renamed
-// over it only when complete: a failed or cancelled copy never truncates or
-// deletes the file the user already has.
+// over it only when complete: a failed, cancelled or killed copy never
+// truncates or deletes the file the user already has, nor mixes old and new.
 
 #include <cstdio>
 #include <string>
@@ -10,30 +10,42 @@ namespace os {
 
 class StagedFile {
 public:
-    // Makes the empty temporary file beside `destination` (a full path).
+    // Makes the empty temporary file beside `destination` (a full path; a
+    // symbolic link stands for the file it leads to). Temporary files that a
+    // killed writer left for the same destination are removed first.
     explicit StagedFile(std::string destination);
-    ~StagedFile();  // removes the temporary file unless committed
+    ~StagedFile();  // closes and removes the temporary file unless committed
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
 
     // False when the temporary file could not be made (Error says why).
-    bool Ready() const { return !temp_.empty(); }
+    bool Ready() const { return fd_ >= 0; }
+    // For a writer that only takes a name (a transfer protocol's own file
+    // code); whoever can write to a descriptor uses Descriptor.
     const std::string& TempPath() const { return temp_; }
     const std::string& Error() const { return error_; }
-    // The temporary file opened for writing from its start; null on failure
+    // The temporary file, open for reading and writing at its start; owned
+    // here and closed by Commit or the destructor. -1 when not Ready.
+    int Descriptor() const { return fd_; }
+    // A stdio stream over a duplicate of the descriptor, for writers that
+    // use stdio; the caller closes it (before Commit). Null on failure
     // (errno says why).
-    std::FILE* OpenForWriting();
-    // Flushes the written file to disk and renames it over the destination.
-    // Without `sync` it is only renamed: should the program die, the
-    // destination is still the old file or the whole new one, but a power
-    // cut may lose it (for copies whose source stays where it was).
-    bool Commit(bool sync = true);
+    std::FILE* OpenStream();
+
+    // Flushes the written file to disk, renames it over the destination and
+    // flushes the folder: after a power cut the destination is the old file
+    // or the whole new one.
+    bool Commit();
+    // Only renames: should the program die, the destination is still the old
+    // file or the whole new one, but a power cut may leave it empty or lose
+    // it. For copies whose source stays where it was.
+    bool CommitWithoutSyncLosableOnPowerCut();
 
 private:
-    void closeMade();
+    bool commit(bool sync);
 
     std::string destination_, temp_, error_;
-    int fd_ = -1;  // the temporary file as made, until it is opened for writing
+    int fd_ = -1;
     bool committed_ = false;
 };
 

@@ -115,8 +115,8 @@ TEST(Converter, RefusesAnInputNoReaderRecognises)
     opt.gpsOnly = false;
     EXPECT_EQ(c.Convert(opt, out.Names(input), counts, nullptr), kInvalidInput);
     EXPECT_EQ(c.Status(), kInvalidInput);
-    EXPECT_EQ(fs::file_size(out.dir / "ours.09O"), 0u);
-    // No empty navigation files are left behind.
+    // No empty files are left behind.
+    EXPECT_FALSE(fs::exists(out.dir / "ours.09O"));
     EXPECT_FALSE(fs::exists(out.dir / "ours.09N"));
     EXPECT_FALSE(fs::exists(out.dir / "ours.09G"));
     EXPECT_EQ(counts.observations, 0);
@@ -183,7 +183,7 @@ TEST(Converter, NamesOfFilesNotMadeYetConflictByWhereTheyLead)
     }
 }
 
-TEST(Converter, CancelInTheFirstPassLeavesAnEmptyObservationFile)
+TEST(Converter, CancelInTheFirstPassLeavesTheEarlierFiles)
 {
     ORBELLE_REAL_DATA(input, "rcvraw/oemv_200911218.gps");
     Outputs out;
@@ -193,7 +193,7 @@ TEST(Converter, CancelInTheFirstPassLeavesAnEmptyObservationFile)
     // A navigation file of an earlier run stays as it was.
     std::ofstream(out.dir / "ours.09N") << "earlier\n";
     EXPECT_EQ(c.Convert(OptionsFor(input), out.Names(input), counts, &progress), kCancelled);
-    EXPECT_EQ(fs::file_size(out.dir / "ours.09O"), 0u);
+    EXPECT_FALSE(fs::exists(out.dir / "ours.09O"));
     EXPECT_EQ(Slurp(out.dir / "ours.09N"), "earlier\n");
     EXPECT_FALSE(fs::exists(out.dir / "ours.09G"));
     EXPECT_EQ(progress.title, "OEMV_200911218.GPS -> OURS.09O");

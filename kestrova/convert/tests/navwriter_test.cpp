@@ -118,8 +118,8 @@ TEST(NavHeaders, WriteTheLoadersModels)
     ASSERT_TRUE(glo.Create((dir / "g").string()));
     WriteGPSNavHeader(gps, info, MakeProgramId("orbelle", 3, 1));
     WriteGLONASSNavHeader(glo, info, MakeProgramId("orbelle", 3, 1));
-    ASSERT_TRUE(gps.Close());
-    ASSERT_TRUE(glo.Close());
+    ASSERT_TRUE(gps.Commit());
+    ASSERT_TRUE(glo.Commit());
     const auto n = rinexcheck::ReadLines(dir / "n");
     ASSERT_EQ(n.size(), 7u);
     EXPECT_EQ(n[0], "     2.10           N: GPS NAV DATA                         RINEX VERSION / TYPE");

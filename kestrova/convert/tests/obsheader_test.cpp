@@ -35,7 +35,7 @@ Header Write(const RinexObsStats& stats, const ObsHeaderContent& content,
     RinexTextFile f;
     EXPECT_TRUE(f.Create((dir / "h.09O").string()));
     WriteObsHeader(f, info, stats, id, content);
-    EXPECT_TRUE(f.Close());
+    EXPECT_TRUE(f.Commit());
     return Header{rinexcheck::ReadLines(dir / "h.09O")};
 }
 

@@ -1,8 +1,14 @@
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -157,7 +163,7 @@ TEST(CommentLines, BreakAtSixtyAndAtCarriageReturns)
         RinexTextFile f;
         ASSERT_TRUE(f.Create((dir / "h").string()));
         WriteCommentLines(f, c.text);
-        ASSERT_TRUE(f.Close());
+        ASSERT_TRUE(f.Commit());
         const auto lines = rinexcheck::ReadLines(dir / "h");
         ASSERT_EQ(lines.size(), c.lines.size()) << c.text;
         for (size_t i = 0; i < lines.size(); ++i) {
@@ -170,59 +176,81 @@ TEST(CommentLines, BreakAtSixtyAndAtCarriageReturns)
     }
 }
 
+// Past a file size limit (its signal ignored) a write fails with EFBIG: the
+// loss is reported, small or large pieces alike, and the file is not put in
+// place. A file that cannot be started is refused.
 TEST(RinexTextFile, ReportsLostWrites)
 {
-    RinexTextFile full;
-    ASSERT_TRUE(full.Create("/dev/full"));
-    full.Append(std::string(100, 'x'));
-    EXPECT_FALSE(full.Close());
-    EXPECT_EQ(full.Error(), ENOSPC);
+    testsupport::TempDir dir;
+    const std::string path = (dir / "lost.09O").string();
+    for (const size_t piece : {size_t{100}, size_t{100000}}) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{50, 50};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            int code = 2;
+            {
+                RinexTextFile file;
+                if (file.Create(path)) {
+                    file.Append(std::string(10, 'x'));
+                    file.Append(std::string(piece, 'y'));
+                    code = !file.Commit() && file.Error() == EFBIG ? 0 : 3;
+                }
+            }
+            ::_exit(code);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << piece << ": status " << status;
+        EXPECT_FALSE(std::filesystem::exists(path)) << piece;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << piece;
+    }
 
     RinexTextFile missing;
     EXPECT_FALSE(missing.Create("/nonexistent-folder/out.09O"));
+    EXPECT_NE(missing.Error(), 0);
 }
 
-// Converting again into the names of earlier outputs rewrites them in place:
-// whatever they held before, longer or shorter, none of it may remain, also
-// when the writing stops early and the file is dropped unclosed.
-TEST(RinexTextFile, RewritesAnEarlierFileWhole)
+// Converting again into the names of earlier outputs: the earlier file stays
+// whole until the new one is committed, and then none of it remains; a
+// file dropped uncommitted leaves nothing behind.
+TEST(RinexTextFile, ReplacesAnEarlierFileOnlyWhenCommitted)
 {
     const auto slurp = [](const std::string& path) {
         std::ifstream in(path, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), {});
+        return in ? std::string((std::istreambuf_iterator<char>(in)), {}) : std::string("(none)");
     };
     const struct {
         size_t before;  // bytes of the earlier file; none when 0
         size_t now;
-        bool closed;
-        size_t kept;  // bytes the file holds at the end
+        bool committed;
     } cases[] = {
-        {0, 10, true, 10},
-        {100000, 10, true, 10},
-        {11, 10, true, 10},
-        {10, 100000, true, 100000},
-        {100000, 70000, true, 70000},
-        {100000, 100000, true, 100000},
-        {100000, 10, false, 0},          // still buffered: dropped
-        {100000, 70000, false, 70000},   // written out directly
+        {0, 10, true},          {100000, 10, true},     {11, 10, true},         {10, 100000, true},
+        {100000, 70000, true},  {100000, 10, false},    {100000, 70000, false}, {0, 70000, false},
     };
     for (const auto& c : cases) {
         testsupport::TempDir dir;
         const std::string path = (dir / "again.09O").string();
+        const std::string earlier = c.before > 0 ? std::string(c.before, 'o') : "(none)";
         if (c.before > 0)
-            std::ofstream(path, std::ios::binary) << std::string(c.before, 'o');
+            std::ofstream(path, std::ios::binary) << earlier;
         const std::string now(c.now, 'n');
         {
             RinexTextFile file;
             ASSERT_TRUE(file.Create(path));
             file.Append(now);
-            if (c.closed) {
-                ASSERT_TRUE(file.Close());
+            ASSERT_TRUE(file.Close());
+            EXPECT_TRUE(slurp(path) == earlier) << c.before << " then " << c.now << ", closed";
+            if (c.committed) {
+                ASSERT_TRUE(file.Commit());
             }
         }
-        const std::string kept = slurp(path);
-        EXPECT_EQ(kept.size(), c.kept) << c.before << " then " << c.now;
-        EXPECT_TRUE(kept == now.substr(0, c.kept)) << c.before << " then " << c.now;
+        EXPECT_TRUE(slurp(path) == (c.committed ? now : earlier)) << c.before << " then " << c.now;
+        size_t files = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
+            ++files;
+        EXPECT_EQ(files, c.committed || c.before > 0 ? 1u : 0u) << c.before << " then " << c.now;
     }
 }
 
@@ -242,15 +270,8 @@ TEST(RinexTextFile, KeepsSmallAndLargePiecesInOrder)
         expected += piece;
         EXPECT_EQ(file.Written(), expected.size());
     }
-    ASSERT_TRUE(file.Close());
+    ASSERT_TRUE(file.Commit());
     std::ifstream in(path, std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(in)), {});
     EXPECT_TRUE(written == expected) << written.size() << " bytes for " << expected.size();
-
-    RinexTextFile full;
-    ASSERT_TRUE(full.Create("/dev/full"));
-    full.Append(std::string(10, 'x'));
-    full.Append(std::string(100000, 'y'));
-    EXPECT_FALSE(full.Close());
-    EXPECT_EQ(full.Error(), ENOSPC);
 }

@@ -2,6 +2,7 @@
 // recognition and search, orbits and the GPS-UTC model, epochs forward and
 // backward, measurement choice, companions, sites, and damaged files.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -415,8 +416,20 @@ TEST(AshtechDamagedFiles, NeverCrashOrLoop)
     std::ifstream in(s.bfile, std::ios::binary);
     const Bytes good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const Bytes efile = concat({GpsRecord(5, Ephemeris()), GlonassRecord({}), GpsRecord(6, Ephemeris())});
+    // The whole file's epochs, as times of week.
+    std::vector<double> whole;
+    {
+        std::unique_ptr<NAshtechReceiver> r(GetAshtechReceiver(s.name()));
+        ASSERT_TRUE(r);
+        NReceiverEpoch out;
+        for (int mode = kReadFirst; r->ReadEpoch(mode, out); mode = kReadNext)
+            whole.push_back(out.time.Seconds());
+        ASSERT_EQ(whole.size(), 3u);
+    }
     std::mt19937 random(20);
-    auto exercise = [&](const Bytes& b, const Bytes& e) {
+    // A cut file reads fewer epochs, each one of the whole file's in its
+    // order; a damaged one never more epochs than the whole file has.
+    auto exercise = [&](const Bytes& b, const Bytes& e, bool cut) {
         WriteFile(s.bfile, b);
         WriteFile(s.dir / "E0123A.DAT", e);
         try {
@@ -426,6 +439,13 @@ TEST(AshtechDamagedFiles, NeverCrashOrLoop)
                 for (int mode : {kReadFirst, kReadNext, kReadNext, kReadLast, kReadPrevious, kReadPrevious})
                     r->ReadEpoch(mode, out);
                 r->GetSiteObsList();
+                std::vector<double> read;
+                for (int mode = kReadFirst; r->ReadEpoch(mode, out) && read.size() <= whole.size(); mode = kReadNext)
+                    read.push_back(out.time.Seconds());
+                EXPECT_LE(read.size(), whole.size()) << b.size() << " bytes";
+                if (cut) {
+                    EXPECT_TRUE(std::equal(read.begin(), read.end(), whole.begin())) << b.size() << " bytes";
+                }
             }
         } catch (const NCException&) {
         }
@@ -439,7 +459,7 @@ TEST(AshtechDamagedFiles, NeverCrashOrLoop)
     };
     for (size_t n = 0; n <= good.size(); n += 7)
         exercise(Bytes(good.begin(), good.begin() + static_cast<long>(n)),
-                 Bytes(efile.begin(), efile.begin() + static_cast<long>(std::min(n, efile.size()))));
+                 Bytes(efile.begin(), efile.begin() + static_cast<long>(std::min(n, efile.size()))), true);
     for (int round = 0; round < 200; ++round) {
         Bytes b = good, e = efile;
         for (int i = 0; i < 8; ++i) {
@@ -448,7 +468,7 @@ TEST(AshtechDamagedFiles, NeverCrashOrLoop)
         }
         // Counts that lie: a satellite count byte of an epoch made large.
         b[90 + 66] = static_cast<unsigned char>(random());
-        exercise(b, e);
+        exercise(b, e, false);
     }
 }
 

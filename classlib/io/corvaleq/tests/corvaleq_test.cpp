@@ -24,6 +24,7 @@
 
 using namespace kestrova;
 using readertext::Epochs;
+using readertext::Foreign;
 using readertext::Orbits;
 using readertext::Write;
 using namespace cqfixture;
@@ -453,12 +454,16 @@ TEST_F(CorvaleQTest, FilesThatAreNotCorvaleQ)
 }
 
 // Every reader of the family on a file that may be damaged; errors of the
-// class library are answers, anything else fails the test.
-void readEverything(const std::string& name)
+// class library are answers, anything else fails the test. What the
+// receiver reads is part of `wholeEpochs`, the epochs of the undamaged file:
+// fewer epochs, each one of the whole file's.
+void readEverything(const std::string& name, const std::string& wholeEpochs)
 {
     try {
         NCorvaleQRcvr r(name.c_str(), 1, 1);
-        Epochs(r);
+        const std::string epochs = Epochs(r);
+        EXPECT_LE(epochs.size(), wholeEpochs.size());
+        EXPECT_EQ(Foreign(epochs, wholeEpochs), "");
         EXPECT_LE(r.GetSiteObsList().Count(), 3);
     } catch (const NCException&) {
     }
@@ -476,8 +481,13 @@ TEST_F(CorvaleQTest, EveryTruncationEndsCleanly)
 {
     Bytes few(real_.begin(), real_.begin() + static_cast<long>(logStartFrom(real_, 12000)));
     const Bytes b = corvaleq(few, fullLayout());
-    for (size_t n = 0; n <= b.size(); n += (n < 2000 ? 1 : 7))
-        readEverything(Write(dir_ / "cut.cq", b, n));
+    NCorvaleQRcvr whole(Write(dir_ / "whole.cq", b).c_str(), 1, 1);
+    const std::string epochs = Epochs(whole);
+    ASSERT_FALSE(epochs.empty());
+    for (size_t n = 0; n <= b.size(); n += (n < 2000 ? 1 : 7)) {
+        SCOPED_TRACE(n);
+        readEverything(Write(dir_ / "cut.cq", b, n), epochs);
+    }
 }
 
 // FILEHDR offsets and site links that point anywhere: past the end, into
@@ -485,14 +495,17 @@ TEST_F(CorvaleQTest, EveryTruncationEndsCleanly)
 TEST_F(CorvaleQTest, LyingOffsetsEndCleanly)
 {
     Bytes few(real_.begin(), real_.begin() + static_cast<long>(logStartFrom(real_, 12000)));
+    NCorvaleQRcvr whole(Write(dir_ / "whole.cq", corvaleq(few, fullLayout())).c_str(), 1, 1);
+    const std::string epochs = Epochs(whole);
+    ASSERT_FALSE(epochs.empty());
     for (uint32_t offset : {1u, 100u, 129u, 300u, 5001u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
         SCOPED_TRACE(offset);
         Layout l = fullLayout();
         l.offsets = {offset, offset, offset, offset};
-        readEverything(Write(dir_ / "lying.cq", corvaleq(few, l)));
+        readEverything(Write(dir_ / "lying.cq", corvaleq(few, l)), epochs);
         Layout links = fullLayout();
         links.oldestLink = static_cast<int32_t>(offset);
-        readEverything(Write(dir_ / "links.cq", corvaleq(few, links)));
+        readEverything(Write(dir_ / "links.cq", corvaleq(few, links)), epochs);
     }
 }
 

@@ -24,6 +24,7 @@
 
 using namespace kestrova;
 using readertext::Epochs;
+using readertext::Foreign;
 using readertext::Orbits;
 using readertext::Write;
 using namespace qbfixture;
@@ -418,12 +419,15 @@ TEST_F(QuintabeTest, DamagedHeaderLogsMakeAnotherKindOfFile)
 
 // Every cut of a file ends with an error or fewer epochs, never a crash.
 // Every reader of the family on a file that may be damaged; errors of the
-// class library are answers, anything else fails the test.
-void readEverything(const std::string& name)
+// class library are answers, anything else fails the test. What the
+// receiver reads is part of `wholeEpochs`, the undamaged file's epochs.
+void readEverything(const std::string& name, const std::string& wholeEpochs)
 {
     try {
         NQuintabeRcvr r(name.c_str(), 1, 1);
-        Epochs(r);
+        const std::string epochs = Epochs(r);
+        EXPECT_LE(epochs.size(), wholeEpochs.size());
+        EXPECT_EQ(Foreign(epochs, wholeEpochs), "");
         EXPECT_LE(r.GetSiteObsList().Count(), 2);
     } catch (const NCException&) {
     }
@@ -443,9 +447,14 @@ void readEverything(const std::string& name)
 TEST_F(QuintabeTest, EveryTruncationEndsCleanly)
 {
     const Bytes b = quintabe(real_, layout({1, 2}));
+    NQuintabeRcvr whole(Write(dir_ / "whole.qb", b).c_str(), 1, 1);
+    const std::string epochs = Epochs(whole);
+    ASSERT_FALSE(epochs.empty());
     const size_t headerEnd = 128 + 232 + 400 + 124 + 200;
-    for (size_t n = 0; n <= b.size(); n += (n < headerEnd ? 1 : 97))
-        readEverything(Write(dir_ / "cut.qb", b, n));
+    for (size_t n = 0; n <= b.size(); n += (n < headerEnd ? 1 : 97)) {
+        SCOPED_TRACE(n);
+        readEverything(Write(dir_ / "cut.qb", b, n), epochs);
+    }
 }
 
 // Every byte of the header logs and the first site record flipped in turn,
@@ -453,15 +462,20 @@ TEST_F(QuintabeTest, EveryTruncationEndsCleanly)
 TEST_F(QuintabeTest, FlippedBytesAndLyingRevisionsEndCleanly)
 {
     const Bytes b = quintabe(real_, layout({1, 2}));
+    NQuintabeRcvr whole(Write(dir_ / "whole.qb", b).c_str(), 1, 1);
+    const std::string epochs = Epochs(whole);
+    ASSERT_FALSE(epochs.empty());
     for (size_t at = 0; at < 128 + 232 + 400 + 124; ++at) {
+        SCOPED_TRACE(at);
         Bytes damaged = b;
         damaged[at] ^= 0xFF;
-        readEverything(Write(dir_ / "flip.qb", damaged));
+        readEverything(Write(dir_ / "flip.qb", damaged), epochs);
     }
     for (int minor : {0, 1, 4, 9}) {
+        SCOPED_TRACE(minor);
         Bytes lying = b;
         lying[70] = static_cast<unsigned char>(minor);
-        readEverything(Write(dir_ / "lying.qb", lying));
+        readEverything(Write(dir_ / "lying.qb", lying), epochs);
     }
 }
 

@@ -28,8 +28,8 @@ void writeAll(const std::filesystem::path& p, const char* data, size_t n)
     std::ofstream(p, std::ios::binary).write(data, static_cast<std::streamsize>(n));
 }
 
-// Every reader of the family over the file; the number of epoch lines.
-int dumpEpochs(const std::filesystem::path& p)
+// Every reader of the family over the file; its observation lines.
+std::string dumpObs(const std::filesystem::path& p)
 {
     const rawdump::Family family = {
         "vavuzod", GetVavUzodReceiverType, GetVavUzodOrbitType, GetVavUzodPosType,
@@ -39,11 +39,22 @@ int dumpEpochs(const std::filesystem::path& p)
         GetVavUzodPosReader};
     std::ostringstream out, err;
     rawdump::Dump(out, err, p.string(), rawdump::kAll, {&family, 1});
-    int epochs = 0;
+    std::string obs;
     std::istringstream lines(out.str());
-    long long last = -1;
     for (std::string l; std::getline(lines, l);)
-        if (l.rfind("obs ", 0) == 0) {
+        if (l.rfind("obs ", 0) == 0)
+            obs += l + "\n";
+    return obs;
+}
+
+// The number of epochs among observation lines.
+int epochsOf(const std::string& obs)
+{
+    int epochs = 0;
+    std::istringstream lines(obs);
+    long long last = -1;
+    for (std::string l; std::getline(lines, l);) {
+        {
             std::istringstream f(l.substr(4));
             long long week;
             double sow;
@@ -52,7 +63,23 @@ int dumpEpochs(const std::filesystem::path& p)
             epochs += t != last;
             last = t;
         }
+    }
     return epochs;
+}
+
+int dumpEpochs(const std::filesystem::path& p) { return epochsOf(dumpObs(p)); }
+
+// The epoch times of `obs` ("obs WEEK SECONDS") that are not among the whole file's.
+std::string foreignEpochs(const std::string& obs, const std::string& whole)
+{
+    std::string out;
+    std::istringstream lines(obs);
+    for (std::string l; std::getline(lines, l);) {
+        const std::string time = l.substr(0, l.find(' ', l.find(' ', 4) + 1) + 1);
+        if (whole.find(time) == std::string::npos && out.find(time) == std::string::npos)
+            out += time + "\n";
+    }
+    return out;
 }
 
 class Damage : public ::testing::TestWithParam<const char*> {};
@@ -81,6 +108,9 @@ TEST_P(Damage, FlippedBytesNeverCrash)
     std::vector<char> bytes = readAll(path);
     testsupport::TempDir dir;
     const auto bad = dir / "bad.gps";
+    writeAll(bad, bytes.data(), bytes.size());
+    const std::string whole = dumpObs(bad);
+    ASSERT_GT(epochsOf(whole), 5);
     std::mt19937 random(20240601);
     for (int round = 0; round < 40; ++round) {
         std::vector<char> copy = bytes;
@@ -89,7 +119,10 @@ TEST_P(Damage, FlippedBytesNeverCrash)
         for (int k = 0; k < 8; ++k)
             copy[random() % copy.size()] ^= static_cast<char>(1 << (random() % 8));
         writeAll(bad, copy.data(), copy.size());
-        dumpEpochs(bad);
+        // Fewer epochs, none at a time the whole file has none.
+        const std::string obs = dumpObs(bad);
+        EXPECT_LE(epochsOf(obs), epochsOf(whole)) << "round " << round;
+        EXPECT_EQ(foreignEpochs(obs, whole), "") << "round " << round;
     }
 }
 

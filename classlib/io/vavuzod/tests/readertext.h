@@ -46,4 +46,16 @@ inline std::string Orbits(kestrova::NOrbitLoader& l)
     }
 }
 
+// The lines of a reader's text that are not among the whole file's (the
+// whole file's text ends its lines with a line feed).
+inline std::string Foreign(const std::string& text, const std::string& whole)
+{
+    std::string foreign;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (whole.find(line + "\n") == std::string::npos)
+            foreign += line + "\n";
+    return foreign;
+}
+
 }  // namespace readertext
