@@ -165,6 +165,56 @@ bool NReceiver::FindEpoch(const NGPSTime&, const NGPSTime&, NReceiverEpoch&)
     return false;
 }
 
+bool NReceiver::SearchEpochByInterpolation(const NGPSTime& wanted, const NGPSTime& limit, int64_t size,
+                                           const std::function<void(int64_t)>& seek, NReceiverEpoch& epoch)
+{
+    const NGPSTime first = header.firstEpoch;
+    const double span = header.lastEpoch - first;
+    if (wanted == first || span == 0.0)
+        return true;
+    NReceiverEpoch scratch;
+    NGPSTime cur = first;
+    int64_t offset = 0;
+    bool landed = false;
+    for (int step = 0; step < 5 && !(cur == wanted); ++step) {
+        const double d = wanted - cur;
+        if (!(d >= 0.0))
+            break;
+        offset += static_cast<int64_t>(static_cast<double>(size) * d / span);
+        seek(std::min(offset, size));
+        // Past the last epoch: the last one is the nearest.
+        if (!ReadEpoch(kReadNext, scratch) && !ReadEpoch(kReadLast, scratch))
+            return false;
+        cur = scratch.time;
+        landed = true;
+    }
+    // Wanted before the first epoch: the search starts there.
+    if (!landed && !ReadEpoch(kReadFirst, scratch))
+        return false;
+    if (scratch.time < wanted) {
+        while (scratch.time < wanted)
+            if (!ReadEpoch(kReadNext, scratch))
+                return false;
+    } else {
+        while (wanted < scratch.time) {
+            NReceiverEpoch earlier;
+            if (!ReadEpoch(kReadPrevious, earlier))
+                break;
+            if (earlier.time < wanted) {
+                // Read forward once, so reading goes on behind the epoch found.
+                if (!ReadEpoch(kReadNext, scratch))
+                    return false;
+                break;
+            }
+            scratch = earlier;
+        }
+    }
+    if (limit < scratch.time)
+        return false;
+    epoch = scratch;
+    return true;
+}
+
 bool NPosReader::Read(int, NEpochPosition&)
 {
     return false;

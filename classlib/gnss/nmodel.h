@@ -5,6 +5,7 @@
 // reader family implements.
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <memory>
 
@@ -203,6 +204,14 @@ public:
     int32_t typeCode = 0;
     NGPSTime referenceTime;
     NNoiseModel l1Phase, l2Phase, l1Code, l2Code;
+
+protected:
+    // The search a file reader's FindEpoch makes: a few interpolation steps
+    // over the file's `size` bytes (`seek` moves to an offset) land near the
+    // wanted time, then a walk reaches the first epoch not before it, and
+    // reading goes on behind that epoch.
+    bool SearchEpochByInterpolation(const NGPSTime& wanted, const NGPSTime& limit, int64_t size,
+                                    const std::function<void(int64_t)>& seek, NReceiverEpoch& epoch);
 };
 
 struct NEpochPosition {

@@ -280,56 +280,9 @@ NReceiverHeader& NCMCReceiver::GetHeader()
 
 bool NCMCReceiver::FindEpoch(const NGPSTime& wanted, const NGPSTime& limit, NReceiverEpoch& epoch)
 {
-    const NGPSTime first = header.firstEpoch;
-    const double span = header.lastEpoch - first;
-    if (wanted == first || span == 0.0)
-        return true;
     try {
-        const int64_t size = file_.GetSize();
-        // A few interpolation steps over the file's size land near it.
-        NReceiverEpoch scratch;
-        NGPSTime cur = first;
-        int64_t offset = 0;
-        bool landed = false;
-        for (int step = 0; step < 5 && !(cur == wanted); ++step) {
-            const double d = wanted - cur;
-            if (!(d >= 0.0))
-                break;
-            offset += static_cast<int64_t>(static_cast<double>(size) * d / span);
-            file_.Seek(std::min(offset, size));
-            // Past the last observation: the last epoch is the nearest.
-            if (!ReadEpoch(kReadNext, scratch) && !ReadEpoch(kReadLast, scratch))
-                return false;
-            cur = scratch.time;
-            landed = true;
-        }
-        // Wanted before the first epoch: the search starts there.
-        if (!landed && !ReadEpoch(kReadFirst, scratch))
-            return false;
-        // Then the walk to the first epoch not before it.
-        if (scratch.time < wanted) {
-            while (scratch.time < wanted)
-                if (!ReadEpoch(kReadNext, scratch))
-                    return false;
-        } else {
-            while (wanted < scratch.time) {
-                NReceiverEpoch earlier;
-                if (!ReadEpoch(kReadPrevious, earlier))
-                    break;
-                if (earlier.time < wanted) {
-                    // Read forward once, so reading goes on behind the
-                    // epoch found.
-                    if (!ReadEpoch(kReadNext, scratch))
-                        return false;
-                    break;
-                }
-                scratch = earlier;
-            }
-        }
-        if (limit < scratch.time)
-            return false;
-        epoch = scratch;
-        return true;
+        return SearchEpochByInterpolation(wanted, limit, file_.GetSize(),
+                                          [this](int64_t offset) { file_.Seek(offset); }, epoch);
     } catch (const NXCMCFile&) {
         throw NXReceiver(NXReceiver::kCannotRead);
     }

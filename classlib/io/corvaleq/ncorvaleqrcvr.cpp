@@ -111,10 +111,6 @@ void NCorvaleQPosReader::Open(const NString& name)
 
 bool NCorvaleQRcvr::FindEpoch(const NGPSTime& wanted, const NGPSTime& limit, NReceiverEpoch& epoch)
 {
-    const NGPSTime first = header.firstEpoch;
-    const double span = header.lastEpoch - first;
-    if (wanted == first || span == 0.0)
-        return true;
     NVavUzodDataFile& file = *DataFile();
     file.clear();
     const auto here = file.tellg();
@@ -122,41 +118,7 @@ bool NCorvaleQRcvr::FindEpoch(const NGPSTime& wanted, const NGPSTime& limit, NRe
     const int64_t size = static_cast<int64_t>(file.tellg());
     file.clear();
     file.seekg(here);
-
-    // A few interpolation steps land near the wanted time.
-    NReceiverEpoch scratch;
-    NGPSTime cur = first;
-    int64_t offset = 0;
-    for (int step = 0; step < 5 && !(cur == wanted); ++step) {
-        const double d = wanted - cur;
-        if (!(d >= 0.0))
-            break;
-        offset += static_cast<int64_t>(static_cast<double>(size) * d / span);
-        file.SeekTo(std::min(offset, size));
-        // Past the last epoch's log: the last epoch is the nearest.
-        if (!ReadEpoch(kReadNext, scratch) && !ReadEpoch(kReadLast, scratch))
-            return false;
-        cur = scratch.time;
-    }
-    // Then walk to the first epoch not before it.
-    if (scratch.time < wanted) {
-        while (scratch.time < wanted)
-            if (!ReadEpoch(kReadNext, scratch))
-                return false;
-    } else {
-        while (wanted < scratch.time) {
-            NReceiverEpoch earlier;
-            if (!ReadEpoch(kReadPrevious, earlier))
-                break;
-            if (earlier.time < wanted)
-                break;
-            scratch = earlier;
-        }
-    }
-    if (limit < scratch.time)
-        return false;
-    epoch = scratch;
-    return true;
+    return SearchEpochByInterpolation(wanted, limit, size, [&file](int64_t offset) { file.SeekTo(offset); }, epoch);
 }
 
 }  // namespace kestrova

@@ -583,6 +583,13 @@ TEST_F(CorvaleQTest, FindEpochGivesTheFirstEpochNotBeforeTheWantedTime)
         between += (times[i] - times[i - 1]) / 2;
         ASSERT_TRUE(r.FindEpoch(between, last, found));
         EXPECT_EQ(found.time, times[i]);
+        // Reading goes on behind the epoch found, whichever way the search
+        // last walked.
+        NReceiverEpoch next;
+        if (i + 1 < times.size()) {
+            ASSERT_TRUE(r.ReadEpoch(kReadNext, next));
+            EXPECT_EQ(next.time, times[i + 1]);
+        }
         // The limit holds: nothing at or after the wanted time before it.
         EXPECT_FALSE(r.FindEpoch(between, times[i - 1], found));
     }
