@@ -1521,7 +1521,9 @@ TEST_F(Shell, LongComputationShowsProgressAndCancelLeavesNoEpochs) {
     std::string caption;
     int gauge = -1;
     bool frameEnabled = true;
-    // Runs in the first message pump of the computation, which is the wait window's.
+    // Runs in the first message pump of the computation, which is the wait
+    // window's; a pump before the window would try a bounded number of times.
+    int tries = 0;
     std::function<void()> cancel = [&] {
         for (wxWindow* top : wxTopLevelWindows) {
             auto* wait = dynamic_cast<VWaitDlg*>(TWindow::GetWindowPtr(top));
@@ -1536,7 +1538,7 @@ TEST_F(Shell, LongComputationShowsProgressAndCancelLeavesNoEpochs) {
             button->GetEventHandler()->AddPendingEvent(click);
             return;
         }
-        wxTheApp->CallAfter(cancel);
+        if (++tries < 20) wxTheApp->CallAfter(cancel);
     };
     wxTheApp->CallAfter(cancel);
     EXPECT_FALSE(Project().Epochs().ComputeEpoch());
