@@ -28,7 +28,11 @@ public:
         : scale_(range / std::numeric_limits<int32_t>::max() + 1),
           master_(&owner, text.c_str(), static_cast<int32_t>(std::max<int64_t>(range / scale_, 1)), true,
                   VWaitMaster::kProgress) {}
-    bool Begin() override { return master_.Begin(0) && !master_.HasFailed(); }
+    // A Cancel seen while the window comes up is answered by the first report.
+    bool Begin() override {
+        master_.Begin(0);
+        return !master_.HasFailed();
+    }
     bool Progress(int64_t value) override { return master_.Progress(static_cast<int32_t>(value / scale_), 0); }
     void End() override { master_.End(0); }
 
