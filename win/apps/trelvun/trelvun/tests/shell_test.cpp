@@ -1363,7 +1363,8 @@ TEST_F(Shell, ProjectViewClosesTheProjectsWindows) {
     ASSERT_GE(client.GetMDIChildren().size(), 3u) << "the plan view, the table and the plot";
     auto view = std::make_unique<VSkyvaneProjectView>(Project(), client);
     EXPECT_STREQ(view->GetViewName(), "MDI Client Project View");
-    EXPECT_EQ(view->GetWindow(), nullptr);
+    ASSERT_NE(view->GetWindow(), nullptr) << "the window the project's notifications reach";
+    EXPECT_EQ(view->GetWindow()->GetHandle(), nullptr) << "never shown";
     EXPECT_TRUE(view->VnIsWindow(reinterpret_cast<TParam2>(client.GetHandle())));
     EXPECT_FALSE(view->VnIsWindow(reinterpret_cast<TParam2>(client.GetActiveMDIChild()->GetHandle())));
     EXPECT_FALSE(view->VnIsWindow(0));
@@ -1669,7 +1670,8 @@ TEST_F(Shell, SelectedSiteIsNamedInTheStatusBar) {
     frame.HandleMessage(WM_GADGETTEXT, IDW_STATUSBAR, reinterpret_cast<TParam2>(&cleared));
     ASSERT_EQ(siteText(), "");
     Project().Sites().SelectionChanged(selected);
-    EXPECT_EQ(siteText(), name);
+    // The table's selection names it: its one site, or "Multiple Points".
+    EXPECT_EQ(siteText(), std::string(selected.GetName()));
     Command(CM_PROJECTCLOSE);
     EXPECT_EQ(siteText(), "");
 }
