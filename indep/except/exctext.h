@@ -4,9 +4,9 @@
 
 #include <string>
 
-// Where exception texts are copied for the user. Without the window layer
-// there is no clipboard, so by default nothing is copied; the window layer
-// installs its own.
+// Where exception texts are copied. No program installs one: a failure must
+// not overwrite what the user put on the clipboard (docs/foundation.md), so
+// by default nothing is copied; tests install one to see the texts.
 class VXClipboardSink {
 public:
     virtual ~VXClipboardSink() = default;

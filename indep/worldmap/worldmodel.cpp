@@ -95,8 +95,11 @@ void N3DWorldModel::LoadTileData(double zoom) {
                     w->SetDecimation(FarDecimationStep(zoom));
             } else if (type == kTiledLabels) {
                 m.SetColor(Colour(0x459000));
-                if (auto* labels = dynamic_cast<N3DOSPtSeriesModel*>(&m))
+                if (auto* labels = dynamic_cast<N3DOSPtSeriesModel*>(&m)) {
+                    labels->SetLabelBold(1);
+                    labels->SetLabelFontSize(12);
                     labels->SetSymbol(-1);
+                }
             }
         });
     }
@@ -189,6 +192,56 @@ void N3DWorldModel::DrawLines(NGraphSys& s, const N3DView& view) {
     closeRun();
 }
 
+void N3DWorldModel::DrawFaces(NGraphSys& s, const N3DView& view) {
+    s.SetPenColor(areaColor);
+    s.SetFillColor(areaColor);
+    ComputeScreenRadius(view);
+    const auto radius = static_cast<int32_t>(screenRadius);
+    const int32_t cx = view.GetCenterX(), cy = view.GetCenterY();
+    auto away = [radius](int32_t d) { return d > 0 ? d + radius : d < 0 ? d - radius : 0; };
+    std::vector<NPoint> run;
+    bool runVisible = false;
+    auto fill = [&] {
+        if (runVisible && run.size() > 2)
+            s.Polygon(run.data(), static_cast<int32_t>(run.size()) - 1);
+        run.clear();
+        runVisible = false;
+    };
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        if (!IsRetained(i))
+            continue;
+        if (vertices[i].penDown == 0)
+            fill();
+        NPoint p = ScreenAt(i);
+        if (vertices[i].visible) {
+            runVisible = true;
+        } else {
+            p.x = cx + away(p.x - cx);
+            p.y = cy - away(cy - p.y);
+        }
+        run.push_back(p);
+    }
+    fill();
+}
+
+void N3DWorldModel::DrawLabels(NGraphSys& s) {
+    constexpr NColor kWhite{255, 255, 255}, kLightRed{255, 128, 128};
+    s.SetFillStyle(NGraphSys::kHollow);
+    auto number = [&](size_t i, NColor colour) {
+        const NPoint p = ScreenAt(i);
+        s.SetTextColor(colour);
+        s.TextOut(p.x, p.y, std::to_string(i));
+    };
+    for (size_t i = 0; i < vertices.size(); ++i)
+        if (IsRetained(i) && vertices[i].visible)
+            number(i, vertices[i].penDown ? kWhite : kLightRed);
+    // Starts again on top, so a run's first number is never hidden by its neighbours'.
+    for (size_t i = 0; i < vertices.size(); ++i)
+        if (IsRetained(i) && vertices[i].visible && vertices[i].penDown == 0)
+            number(i, kLightRed);
+    s.SetFillStyle(NGraphSys::kSolid);
+}
+
 std::unique_ptr<N3DModel> MakeWorldModel(const GobModel& record) {
     const auto count = static_cast<int32_t>(record.points.size());
     std::unique_ptr<N3DModel> model;
@@ -198,6 +251,7 @@ std::unique_ptr<N3DModel> MakeWorldModel(const GobModel& record) {
             const GobPoint& p = record.points[i];
             series->AddPoint(p.x, p.y, p.z, i < record.labels.size() ? record.labels[i] : std::string());
         }
+        series->SetSymbol(8);
         model = std::move(series);
     } else {
         auto world = std::make_unique<N3DWorldModel>(std::max(count, 1), 0, 0, record.name);

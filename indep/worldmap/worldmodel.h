@@ -25,6 +25,11 @@ public:
     void Transform(const N3DView& view) override;
     void DrawVertices(NGraphSys& s, const N3DView& view) override;
     void DrawLines(NGraphSys& s, const N3DView& view) override;
+    // Each polyline run as a filled polygon; the far side's vertices are
+    // pushed out beyond the globe's disc so the fill stops at its edge.
+    void DrawFaces(NGraphSys& s, const N3DView& view) override;
+    // The 0-based numbers of the visible retained vertices.
+    void DrawLabels(NGraphSys& s) override;
 
     // The reader tiles load their data from (not owned; null: none).
     static void SetTileSource(N3DGobFile* reader);

@@ -240,6 +240,11 @@ public:
     void ClearVertices() override;
     void SetSymbol(int32_t kind) { symbolKind = kind; }
     void SetSymbolSize(int32_t pixels) { symbolSize = pixels; }
+    void SetLabelBold(uint8_t on) { labelBold = on; }
+    void SetLabelFontSize(int32_t height) { labelHeight = height; }
+    int32_t GetSymbol() const { return symbolKind; }
+    bool IsLabelBold() const { return labelBold != 0; }
+    int32_t GetLabelFontSize() const { return labelHeight; }
     const std::string& GetLabel(size_t i) const { return labels.at(i); }
 
 private:

@@ -33,13 +33,12 @@ VSplashScreen::VSplashScreen(TWindow* parent, TModule* module, const char* text,
     : TDialog(parent, IDD_SPLASH, &WithResource(module)),
       text_(std::string(VXCheckPtr(text, "win/owlext/applicat/applicat", __LINE__, kXKindNullPointer)).substr(0, 127)),
       textRect_(textRect) {
-    const std::string* picture = GetModule()->FindBitmap(IDB_SPLASH);
     wxLogNull quiet;
-    wxImage image;
-    if (!picture || !image.LoadFile(wxString::FromUTF8(*picture), wxBITMAP_TYPE_PNG))
+    const std::unique_ptr<TDib> picture = GetModule()->LoadBitmap(IDB_SPLASH);
+    if (!picture || !picture->IsOK())
         throw std::runtime_error("the splash picture is missing");
-    picture_ = *picture;
-    pictureSize_ = {image.GetWidth(), image.GetHeight()};
+    picture_ = std::make_unique<TBitmap>(*picture);
+    pictureSize_ = {picture->Width(), picture->Height()};
     Attr.ExStyle |= WS_EX_TOPMOST;
     SetFlag(wfDeleteOnClose);
 }
@@ -72,7 +71,7 @@ void VSplashScreen::CleanupWindow() {
 }
 
 void VSplashScreen::Paint(TDC& dc, bool, const TRect&) {
-    dc.DrawPicture(picture_, 1, 2);
+    dc.GetWxDC().DrawBitmap(picture_->GetWxBitmap(), 1, 2);
     dc.SelectObject(TFont("DejaVu Sans", 9));
     int oldMode = dc.SetBkMode(TRANSPARENT);
     TRect r = textRect_;

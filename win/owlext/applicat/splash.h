@@ -3,8 +3,10 @@
 // screen, that closes itself after 5 seconds, at the first key, or when the
 // user turns to another program.
 
+#include <memory>
 #include <string>
 
+#include "platform/ui/bitmap.h"
 #include "platform/ui/dialog.h"
 
 inline constexpr int IDD_SPLASH = 32500;
@@ -24,12 +26,14 @@ public:
     void EvKillFocus(owl::HWND gettingFocus) override;
     void EvClose() override;
 
+    const std::string& GetText() const { return text_; }
+
 protected:
     bool PaintsItself() const override { return true; }
 
 private:
     void Place();
-    std::string picture_;
+    std::unique_ptr<owl::TBitmap> picture_;
     std::string text_;
     owl::TRect textRect_;
     owl::TSize pictureSize_;

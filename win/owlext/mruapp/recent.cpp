@@ -5,6 +5,25 @@
 
 #include "platform/os/registry.h"
 
+std::string sShortenRecentPath(const std::string& path) {
+    constexpr size_t kShown = 50;
+    std::string text = path;
+    const size_t first = text.find('/');
+    if (first == std::string::npos) return text;
+    while (text.size() > kShown) {
+        // The next separator more than six places on that is not two before a dot.
+        size_t next = std::string::npos;
+        for (size_t b = first + 7; b < text.size(); ++b)
+            if (text[b] == '/' && (b + 2 >= text.size() || text[b + 2] != '.')) {
+                next = b;
+                break;
+            }
+        if (next == std::string::npos) break;
+        text.replace(first + 1, next - first - 1, "...");
+    }
+    return text;
+}
+
 TRecentFiles::TRecentFiles(std::string key, int maxFiles) : key_(std::move(key)), maxFiles_(maxFiles) {}
 
 std::vector<std::string> TRecentFiles::GetFiles() const {
@@ -68,7 +87,7 @@ void TRecentFiles::AddToMenu(owl::TMenuRes& menu) const {
     auto at = items.empty() ? items.end() : items.end() - 1;
     std::vector<owl::TMenuItemRes> entries;
     for (size_t i = 0; i < files.size(); ++i)
-        entries.push_back({"&" + std::to_string(i + 1) + " " + files[i], CM_MRU_FIRST + static_cast<unsigned>(i), {}});
+        entries.push_back({"&" + std::to_string(i + 1) + " " + sShortenRecentPath(files[i]), CM_MRU_FIRST + static_cast<unsigned>(i), {}});
     entries.push_back({"", 0, {}});
     items.insert(at, entries.begin(), entries.end());
 }

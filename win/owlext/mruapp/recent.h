@@ -9,6 +9,10 @@
 
 inline constexpr unsigned CM_MRU_FIRST = 0x7F00;
 
+// A path as the File menu shows it: over 50 characters, the folders after
+// the first '/' give way to "..." one stretch at a time until it fits.
+std::string sShortenRecentPath(const std::string& path);
+
 class TRecentFiles {
 public:
     // key: the registry key of the list, e.g. "Software\Travek\Orbelle\RFHList".

@@ -100,8 +100,8 @@ int VUtilityApplicationHelper::GetSpeed() {
     char text[26];
     double speed = 0;
     if (!cfg->GetString("Speed", text, sizeof text) || !ScanDouble(text, &speed)) return 38400;
-    // A rate with a fraction is no rate the port can run at.
-    if (!(speed >= 9600 && speed <= 115200) || speed != std::floor(speed)) return 38400;
+    // A stored fraction is cut off: "19200.5" still means 19200.
+    if (!(speed >= 9600 && speed <= 115200)) return 38400;
     return OneOf(static_cast<int>(speed), {9600, 19200, 38400}, 38400);
 }
 

@@ -1,6 +1,12 @@
 #include "win/apps/trelvun/project/dlgparam.h"
 
+#include <wx/settings.h>
+#include <wx/window.h>
+
 #include "indep/convert/dtserv.h"
+#include "indep/orlatec/singletn.h"
+#include "indep/orlatec/srvdir.h"
+#include "platform/ui/help.h"
 #include "platform/ui/messagebox.h"
 #include "win/apps/trelvun/project/paramsdoc.h"
 #include "win/apps/trelvun/project/projtexts.h"
@@ -48,6 +54,7 @@ TDialogRes ParametersResource() {
     c.push_back({TControlKind::CheckBox, IDC_PARAM_HEALTHY, "Use &Healthy Satellites Only", 8, 194, 140, 10});
     c.push_back({TControlKind::DefButton, IDOK, "OK", 180, 214, 50, 14});
     c.push_back({TControlKind::Button, IDCANCEL, "Cancel", 236, 214, 50, 14});
+    c.push_back({TControlKind::Button, IDHELP, "Help", 292, 214, 50, 14});
     return res;
 }
 
@@ -77,6 +84,7 @@ VSkyvaneParametersDlg::~VSkyvaneParametersDlg() = default;
 bool VSkyvaneParametersDlg::Find(TEventInfo& info) {
     static const TResponseTable table{
         OnChildNotify(IDC_PARAM_HEALTHY, BN_CLICKED, &VSkyvaneParametersDlg::CmHealthyOnly),
+        OnCommand(IDHELP, &VSkyvaneParametersDlg::CmHelp),
     };
     return table.Find(*this, info) || TDialog::Find(info);
 }
@@ -95,6 +103,27 @@ void VSkyvaneParametersDlg::SetupWindow() {
                                                                             : TCheckBox::BF_UNCHECKED);
     healthy_->SetCheck(form.healthyOnly ? TCheckBox::BF_CHECKED : TCheckBox::BF_UNCHECKED);
     EnableSlots();
+    ColourUnhealthySlots();
+}
+
+TColor VSkyvaneParametersDlg::WarningColour(TColor face) {
+    return face == TColor::LtRed ? TColor::LtBlue : TColor::LtRed;
+}
+
+void VSkyvaneParametersDlg::ColourUnhealthySlots() {
+    const wxColour face = GetHandle()->GetBackgroundColour();
+    const TColor warning = WarningColour(TColor(face.Red(), face.Green(), face.Blue()));
+    for (int slot = 1; slot <= VParametersForm::kBoxes; ++slot) {
+        const auto n = static_cast<unsigned short>(slot);
+        if (almanac_.IsValid(n) && !almanac_.IsHealthy(n))
+            SlotBox(slot).GetHandle()->SetForegroundColour(wxColour(warning.Red(), warning.Green(), warning.Blue()));
+    }
+}
+
+void VSkyvaneParametersDlg::CmHelp() {
+    std::string file = VSingletonServerT<VDirectoryServer>()->GetProgramDirectory();
+    if (!file.empty() && file.back() != '/') file += '/';
+    WinHelp(this, file + "trelvun.hlp>second", HELP_CONTEXT, kParametersHelpContext);
 }
 
 void VSkyvaneParametersDlg::EnableSlots() {

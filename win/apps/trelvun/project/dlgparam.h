@@ -8,6 +8,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/gdiobjects.h"
 #include "win/apps/trelvun/project/paramform.h"
 
 class VAlmanac;
@@ -25,6 +26,8 @@ inline constexpr int IDC_PARAM_END_TIME = 3007;
 inline constexpr int IDC_PARAM_HEALTHY = 3009;
 // The box of slot n is IDC_PARAM_SLOT + n (n = 1..61).
 inline constexpr int IDC_PARAM_SLOT = 3010;
+// The help context of the dialog in the program's help file.
+inline constexpr unsigned long kParametersHelpContext = 60;
 
 class VSkyvaneParametersDlg : public owl::TDialog {
 public:
@@ -39,12 +42,16 @@ public:
     void CmOk() override;
 
     owl::TCheckBox& SlotBox(int slot) { return *slots_[static_cast<size_t>(slot - 1)]; }
+    // The labels of unhealthy satellites: red, or blue where the dialog's face is red itself.
+    static owl::TColor WarningColour(owl::TColor face);
     // What the controls hold now.
     VParametersForm ReadForm();
 
 private:
     void CmHealthyOnly();
+    void CmHelp();
     void EnableSlots();
+    void ColourUnhealthySlots();
 
     VSkyvaneParametersDocument& document_;
     const VAlmanac& almanac_;

@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
         [&] {
             VSkyvaneDecoratedFrame::SetWelcome(
                 [](owl::TWindow& owner, const std::string& last) { return iRunWelcomeDialog(&owner, last); });
+            VSkyvaneApplication::SetSplash(true);
             VSkyvaneApplication app(argc > 1 ? argv[1] : "");
             return app.Run();
         });

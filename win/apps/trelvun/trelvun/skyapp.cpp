@@ -7,13 +7,28 @@
 #include "win/apps/trelvun/project/projtexts.h"
 #include "win/apps/trelvun/trelvun/about/about.h"
 #include "win/apps/trelvun/trelvun/paintprobe.h"
+#include "win/apps/trelvun/trelvun/pictures/pictures.h"
 #include "win/apps/trelvun/trelvun/skyframe.h"
 #include "win/apps/trelvun/trelvun/skystrings.h"
 #include "win/apps/trelvun/trelvun/skytexts.h"
 #include "win/apps/trelvun/trelvun/skyviews.h"
 #include "win/owlext/validatr/dtvalsrv.h"
+#include "win/owlext/validatr/valtexts.h"
 
 using namespace owl;
+
+namespace {
+
+constexpr unsigned kTextVersion = 221;
+
+bool& SplashOn() {
+    static bool on = false;
+    return on;
+}
+
+}  // namespace
+
+void VSkyvaneApplication::SetSplash(bool on) { SplashOn() = on; }
 
 VSkyvaneApplication::VSkyvaneApplication(std::string firstArgument)
     : VMRUApplication(lpszProjectText(kTextCaption), 1, nullptr, kRecentKey), firstArgument_(std::move(firstArgument)) {
@@ -51,6 +66,12 @@ bool VSkyvaneApplication::Find(TEventInfo& info) {
 void VSkyvaneApplication::InitMainWindow() { SetMainWindow(new VSkyvaneDecoratedFrame(*this, firstArgument_)); }
 
 void VSkyvaneApplication::InitInstance() {
+    if (SplashOn()) {
+        vAddProgramPictures(*this, {IDB_SPLASH_PICTURE});
+        std::string version;
+        BuildCaption(sModuleText({}, kTextVersion).substr(0, 31).c_str(), version);
+        ShowSplashScreen(version.c_str(), TRect(400, 250, 500, 275));
+    }
     VMRUApplication::InitInstance();
     if (VSkyvaneDecoratedFrame* frame = GetFrame()) probe_ = VFirstPaintProbe::FromEnvironment(*frame);
 }

@@ -17,6 +17,11 @@ public:
     explicit VSkyvaneApplication(std::string firstArgument = {});
     ~VSkyvaneApplication() override;
 
+    // Whether the start shows the splash screen ("Version ..." for 5 seconds
+    // beside the main window); the program turns it on, tests leave it off
+    // unless they look at it.
+    static void SetSplash(bool on);
+
     bool Find(owl::TEventInfo& info) override;
     void InitMainWindow() override;
     void InitInstance() override;

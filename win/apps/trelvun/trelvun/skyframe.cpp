@@ -86,8 +86,14 @@ TMenuRes FrameMenu(bool project) {
                                {"Polar S&ky Plot", CM_POLARPLOT, {}},
                                {"N&umber SVs Plot", CM_NUMSVPLOT, {}},
                                {"Visi&ble SVs Plot", CM_VISIBLESVPLOT, {}},
-                               {"&Rectangular Sky Plot", CM_RECTPLOT, {}}}});
+                               {"&Rectangular Sky Plot", CM_RECTPLOT, {}},
+                               kSeparator,
+                               // Every letter of these is taken by the views' items.
+                               {"Toolbar", IDW_TOOLBAR, {}},
+                               {"Status Bar", IDW_STATUSBAR, {}}}});
         menu.Items.push_back({"&Window", 0, {{"&Close Window", CM_CLOSEWINDOW, {}}}});
+    } else {
+        menu.Items.push_back({"&View", 0, {{"&Toolbar", IDW_TOOLBAR, {}}, {"Status &Bar", IDW_STATUSBAR, {}}}});
     }
     menu.Items.push_back({"&Tools",
                           0,
@@ -181,6 +187,19 @@ bool VSkyvaneDecoratedFrame::Find(TEventInfo& info) {
     return table.Find(*this, info) || TOrlatecDecMDIFrame::Find(info);
 }
 
+TResult VSkyvaneDecoratedFrame::EvCommand(unsigned id, HWND control, unsigned notifyCode) {
+    const TResult result = TOrlatecDecMDIFrame::EvCommand(id, control, notifyCode);
+    if ((id == IDW_STATUSBAR || id == IDW_TOOLBAR) && notifyCode == 0 && !control) {
+        if (TWindow* bar = ChildWithId(static_cast<int>(id))) {
+            THelper helper;
+            std::string ini;
+            const bool visible = bar->IsWindowVisible();
+            VOptionsHelper(helper->GetIniFileName(ini), this).IsBarVisible(static_cast<int>(id), nullptr, nullptr, &visible);
+        }
+    }
+    return result;
+}
+
 void VSkyvaneDecoratedFrame::CeProjectOpen(TCommandEnabler& ce) { ce.Enable(project_ != nullptr); }
 
 void VSkyvaneDecoratedFrame::SetupWindow() {
@@ -213,7 +232,7 @@ void VSkyvaneDecoratedFrame::RebuildMenu() {
     // File; Project; View; Window; Tools and Help. A view's menu joins the
     // View and Window groups.
     const int g = project ? 1 : 0;
-    SetMenuDescr(TMenuDescr(menu, 1, 0, g, g, g, 2));
+    SetMenuDescr(TMenuDescr(menu, 1, 0, g, 1, g, 2));
 }
 
 void VSkyvaneDecoratedFrame::StoreLastProject() {
@@ -232,7 +251,11 @@ void VSkyvaneDecoratedFrame::ShowProject() {
         HandleMessage(WM_GADGETTEXT, IDW_STATUSBAR, reinterpret_cast<TParam2>(&info));
     }
     if (project_) {
-        if (!projectView_) projectView_ = std::make_unique<VSkyvaneProjectView>(*project_, *client_);
+        if (!projectView_)
+            projectView_ = std::make_unique<VSkyvaneProjectView>(*project_, *client_, [this](const std::string& name) {
+                TGadgetTextInfo info{static_cast<uint16_t>(IDG_SITE), name.c_str()};
+                HandleMessage(WM_GADGETTEXT, IDW_STATUSBAR, reinterpret_cast<TParam2>(&info));
+            });
         host_.SetDocumentTitle(project_->IsWritable() ? project_->GetTitle()
                                                       : sProjectText(kTextReadOnly, project_->GetTitle()));
         project_->Parameters().ShowAlmanacPane(VSkyvaneParametersDocument::PaneMode::kFile);

@@ -29,6 +29,8 @@ public:
     ~VSkyvaneDecoratedFrame() override;
 
     bool Find(owl::TEventInfo& info) override;
+    // The status bar's and tool bar's commands also keep their new state in the settings.
+    owl::TResult EvCommand(unsigned id, owl::HWND control, unsigned notifyCode) override;
     void SetupWindow() override;
     bool CanClose() override;
 

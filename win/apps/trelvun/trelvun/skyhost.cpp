@@ -1,5 +1,8 @@
 #include "win/apps/trelvun/trelvun/skyhost.h"
 
+#include <algorithm>
+#include <limits>
+
 #include <wx/utils.h>
 
 #include "indep/convert/dtserv.h"
@@ -9,27 +12,41 @@
 #include "platform/ui/window.h"
 #include "win/apps/trelvun/project/projtexts.h"
 #include "win/apps/trelvun/project/settings.h"
+#include "win/owlext/wait/waitowl.h"
 #include "win/owlext/winbar/msgvbar.h"
 
 using namespace owl;
 
 namespace {
 
-// The computation runs inside the command; the frame stays as it is until
-// it ends.
-class VQuietProgress : public VEpochProgressAbstract {
+// The computation's progress in the toolkit's wait window with Cancel; the
+// window pumps the program's messages at each report, so the frames repaint
+// and the Cancel button is seen while the computation runs.
+class VWindowProgress : public VEpochProgressAbstract {
 public:
-    bool Begin() override { return true; }
-    bool Progress(int64_t) override { return true; }
-    void End() override {}
+    VWindowProgress(TWindow& owner, const std::string& text, int64_t range)
+        : scale_(range / std::numeric_limits<int32_t>::max() + 1),
+          master_(&owner, text.c_str(), static_cast<int32_t>(std::max<int64_t>(range / scale_, 1)), true,
+                  VWaitMaster::kProgress) {}
+    // A Cancel seen while the window comes up is answered by the first report.
+    bool Begin() override {
+        master_.Begin(0);
+        return !master_.HasFailed();
+    }
+    bool Progress(int64_t value) override { return master_.Progress(static_cast<int32_t>(value / scale_), 0); }
+    void End() override { master_.End(0); }
+
+private:
+    int64_t scale_;  // spans longer than the gauge's range are reported in larger units
+    VWaitMaster master_;
 };
 
 constexpr uint16_t kAlmanacPane = 110;
 
 }  // namespace
 
-std::unique_ptr<VEpochProgressAbstract> VSkyvaneProjectHost::CreateProgress(const std::string&, int64_t) {
-    return std::make_unique<VQuietProgress>();
+std::unique_ptr<VEpochProgressAbstract> VSkyvaneProjectHost::CreateProgress(const std::string& text, int64_t range) {
+    return std::make_unique<VWindowProgress>(frame_, text, range);
 }
 
 void VSkyvaneProjectHost::SetWaitCursor(bool on) {

@@ -151,3 +151,31 @@ TEST_F(RecentFiles, TheListIsSavedInOneGo) {
 }
 
 }  // namespace
+
+// Over 50 characters, folders after the first '/' give way to "..." until
+// the path fits or no folder more is left; a '/' two before a dot is passed by.
+TEST_F(RecentFiles, LongPathsAreShortenedInTheMenu) {
+    const std::string fifty = "/" + std::string(49, 'x');
+    const struct {
+        std::string path, shown;
+    } cases[] = {
+        {fifty, fifty},
+        {"/home/surveyor/Orbelle Projects/Lake Zurich/quay.ovb", "/.../Orbelle Projects/Lake Zurich/quay.ovb"},
+        {"/home/a/b/Orbelle Projects/x/Lake Zurich quay survey 2026 north.ovb",
+         "/.../x/Lake Zurich quay survey 2026 north.ovb"},
+        {"/surveyor/x.y/Orbelle Projects/Lake Zurich quay/q.ovb", "/.../Orbelle Projects/Lake Zurich quay/q.ovb"},
+        {"/home/surveyor/Lake-Zurich-quay-survey-of-2026-north-shore.ovb",
+         "/.../Lake-Zurich-quay-survey-of-2026-north-shore.ovb"},
+        {"no-separator-" + std::string(50, 'n'), "no-separator-" + std::string(50, 'n')},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sShortenRecentPath(c.path), c.shown) << c.path;
+
+    TRecentFiles list("Software\\Travek\\Test\\Long");
+    list.SaveMenuChoice(cases[1].path);
+    owl::TMenuRes menu{{{"&File", 0, {{"E&xit", 24310, {}}}}}};
+    list.AddToMenu(menu);
+    EXPECT_EQ(menu.Items[0].Popup[0].Text, "&1 " + cases[1].shown);
+    std::string path;
+    ASSERT_TRUE(list.GetMenuText(CM_MRU_FIRST, path));
+    EXPECT_EQ(path, cases[1].path) << "the entry opens the whole path";
+}

@@ -80,7 +80,7 @@ TEST_F(UtilitySettingsTest, SpeedReadsOnlyTheThreeRates) {
         int speed;
     } cases[] = {{"9600", 9600},   {"19200.0", 19200}, {" 38400", 38400}, {"57600", 38400},
                  {"115200", 38400}, {"4800", 38400},   {"fast", 38400},   {"nan", 38400},
-                 {"1e300", 38400}, {"19200.5", 38400}};
+                 {"1e300", 38400}, {"19200.5", 19200}, {"9600.99", 9600}};
     for (const auto& c : cases) {
         WriteIni(std::string("[COMMUNICATION]\nSpeed=") + c.stored + "\n");
         EXPECT_EQ(helper_.GetSpeed(), c.speed) << c.stored;

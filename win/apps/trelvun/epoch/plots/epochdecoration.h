@@ -88,6 +88,7 @@ public:
     VGraphDecorationHCaption* GetMaskCaption() const { return maskCaption_; }
     VGraphDecorationHCaption* GetCoordinateCaption() const { return coordCaption_; }
     VGraphDecorationHCaption* GetSiteCaption() const { return siteCaption_; }
+    VGraphDecorationHCaption* GetProgramCaption() const { return programCaption_; }
     VGraphDecorationLineLegBox* GetLegend() const { return legendBox_; }
     VGraphDecorationHScale* GetHScale() const { return hScale_; }
     VGraphDecorationVScale* GetVScale() const { return vScale_; }

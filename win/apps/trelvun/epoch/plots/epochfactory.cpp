@@ -1,6 +1,7 @@
 #include "win/apps/trelvun/epoch/plots/epochfactory.h"
 
 #include "indep/except/vxbase.h"
+#include "win/winext/verinfo/verinfo.h"
 #include "win/apps/trelvun/epoch/epochtexts.h"
 #include "win/apps/trelvun/epoch/plots/epochdcm.h"
 #include "win/apps/trelvun/epoch/plots/graphavailsvview.h"
@@ -9,6 +10,13 @@
 namespace {
 
 constexpr const char* kProgramVersion = "4.21";
+
+// " (Build n)" from the program's version record; nothing when it has no build number.
+std::string buildSuffix() {
+    std::string build;
+    if (!ProgramVersion()->GetBuildNumber(build)) return "";
+    return std::string(" (") + lpszPlotText(kPlotTextBuild) + build + ")";
+}
 
 VEpochPlotTextId curveText(int curve) {
     constexpr VEpochPlotTextId texts[] = {kPlotTextGdop, kPlotTextPdop, kPlotTextHdop, kPlotTextVdop, kPlotTextTdop};
@@ -56,7 +64,7 @@ void VEpochGraphFactory::Build(VEpochGraphDecoration& view, VEpochPlotKind kind)
     if (view.graphArea_ == nullptr) return;
     const bool sky = kind == VEpochPlotKind::kRectangular || kind == VEpochPlotKind::kPolar;
     view.titleCaption_ = caption(0, view.GetCaption(), owl::TA_CENTER);
-    view.programCaption_ = caption(1, sProgramName() + " " + kProgramVersion, owl::TA_LEFT);
+    view.programCaption_ = caption(1, sProgramName() + " " + kProgramVersion + buildSuffix(), owl::TA_LEFT);
     view.fileCaption_ = caption(1, "", owl::TA_RIGHT);
     if (sky) view.timeCaption_ = caption(1, "", owl::TA_CENTER);
     view.coordCaption_ = caption(1, "", owl::TA_CENTER);

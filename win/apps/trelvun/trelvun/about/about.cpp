@@ -1,15 +1,22 @@
 #include "win/apps/trelvun/trelvun/about/about.h"
 
+#include <cstdlib>
 #include <optional>
 
 #include "indep/orlatec/singletn.h"
 #include "indep/orlatec/srvdir.h"
 #include "platform/os/atomicfile.h"
+#include <wx/dcclient.h>
+#include <wx/font.h>
+#include <wx/window.h>
+
 #include "platform/ui/controls.h"
+#include "platform/ui/dc.h"
 #include "platform/ui/messagebox.h"
 #include "win/owlext/applicat/applicat.h"
 #include "win/owlext/centrdlg/centrdlg.h"
 #include "win/owlext/validatr/valtexts.h"
+#include "win/apps/trelvun/trelvun/pictures/pictures.h"
 
 using namespace owl;
 
@@ -54,9 +61,36 @@ void TDialogAbout::SetupWindow() {
         version_->GetPrivateBuild(privateBuild);
         SetDlgItemText(IDC_ABOUT_VERSION, sAboutVersionText(GetDlgItemText(IDC_ABOUT_VERSION), product, privateBuild));
     }
-    if (version_->GetBuildNumber(build))
+    // A module without version data keeps the template as it is.
+    TFixedVersionInfo fixed;
+    if (!version_->GetFixedFileInfo(fixed)) return;
+    // B: the dialog's font at normal weight; C: bold and 9 points of height larger.
+    const wxFont dialogFont = GetHandle()->GetFont();
+    wxFont normal = dialogFont;
+    normal.SetWeight(wxFONTWEIGHT_NORMAL);
+    wxFont title = dialogFont;
+    title.SetWeight(wxFONTWEIGHT_BOLD);
+    title.SetPixelSize(wxSize(0, std::abs(dialogFont.GetPixelSize().GetHeight()) + 9));
+    if (version_->GetBuildNumber(build)) {
         SetDlgItemText(IDC_ABOUT_BUILD, sFillText(GetDlgItemText(IDC_ABOUT_BUILD), {build}));
+        GetDlgItem(IDC_ABOUT_BUILD)->SetFont(normal);
+    }
     SetDlgItemText(IDC_ABOUT_BLANK, " ");
+    if (HWND label = GetDlgItem(IDC_ABOUT_TITLE)) {
+        label->SetFont(title);
+        label->SetForegroundColour(wxColour(0, 0, 255));
+    }
+    TModule& module = GetModule() ? *GetModule() : ProgramModule();
+    vAddProgramPictures(module, {IDB_ABOUT_LOGO, IDB_ABOUT_LOGO_FLAT, IDB_ABOUT_MAKER});
+    logos_[0] = module.LoadBitmap(wxDisplayDepth() > 8 ? IDB_ABOUT_LOGO : IDB_ABOUT_LOGO_FLAT);
+    logos_[1] = module.LoadBitmap(IDB_ABOUT_MAKER);
+    Invalidate();
+}
+
+void TDialogAbout::Paint(TDC& dc, bool, const TRect&) {
+    for (int i = 0; i < 2; ++i)
+        if (const TDib* logo = GetLogo(i))
+            dc.GetWxDC().DrawBitmap(TBitmap(*logo).GetWxBitmap(), LogoPlace(i).x, LogoPlace(i).y);
 }
 
 TResult TDialogAbout::EvCommand(unsigned id, HWND control, unsigned notifyCode) {
@@ -97,14 +131,15 @@ int iExecuteLicenseDialog(TWindow* parent, const std::string& path) {
 }
 
 void vAddAboutDialogResources(TModule& module) {
-    module.AddDialog(IDD_ABOUT, TDialogRes{"About", 220, 110, false, {
-        {TControlKind::Static, IDC_ABOUT_TITLE, "Orbelle", 10, 10, 200, 14},
-        {TControlKind::Static, -1, "GNSS survey preparation", 10, 28, 200, 10},
-        {TControlKind::Static, IDC_ABOUT_VERSION, "Version", 10, 44, 200, 10},
-        {TControlKind::Static, IDC_ABOUT_BUILD, "Build %s", 10, 56, 200, 10},
-        {TControlKind::Static, IDC_ABOUT_BLANK, "", 10, 68, 200, 10},
-        {TControlKind::DefButton, IDOK, "OK", 50, 88, 50, 14},
-        {TControlKind::Button, IDC_ABOUT_LICENSE, "&License...", 120, 88, 50, 14},
+    // The texts stand right of the logo and below the maker's plate, which the box paints.
+    module.AddDialog(IDD_ABOUT, TDialogRes{"About", 240, 124, false, {
+        {TControlKind::Static, IDC_ABOUT_TITLE, "Orbelle", 64, 30, 170, 16},
+        {TControlKind::Static, -1, "GNSS survey preparation", 64, 50, 170, 10},
+        {TControlKind::Static, IDC_ABOUT_VERSION, "Version", 64, 62, 170, 10},
+        {TControlKind::Static, IDC_ABOUT_BUILD, "Build %s", 64, 74, 170, 10},
+        {TControlKind::Static, IDC_ABOUT_BLANK, "", 64, 86, 170, 10},
+        {TControlKind::DefButton, IDOK, "OK", 60, 102, 50, 14},
+        {TControlKind::Button, IDC_ABOUT_LICENSE, "&License...", 130, 102, 50, 14},
     }});
     AddLicenseDialog(module);
 }

@@ -2,9 +2,11 @@
 // The About box: the program's name, its version from the build (with the
 // private build when there is one) and its build number.
 
+#include <array>
 #include <memory>
 #include <string>
 
+#include "platform/ui/bitmap.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "win/winext/verinfo/verinfo.h"
@@ -23,10 +25,19 @@ public:
 
     void SetupWindow() override;
     owl::TResult EvCommand(unsigned id, owl::HWND control, unsigned notifyCode) override;
+    void Paint(owl::TDC& dc, bool erase, const owl::TRect& rect) override;
+
+    // The logos shown (null until set-up has loaded them), and where.
+    const owl::TDib* GetLogo(int index) const { return logos_[static_cast<size_t>(index)].get(); }
+    static owl::TPoint LogoPlace(int index) { return index == 0 ? owl::TPoint(21, 30) : owl::TPoint(195, 17); }
+
+protected:
+    bool PaintsItself() const override { return true; }
 
 private:
     std::string title_;
     std::unique_ptr<TProjectRCVersion> version_;
+    std::array<std::unique_ptr<owl::TDib>, 2> logos_;
 };
 
 // The licence agreement: the whole file in a read-only text box.

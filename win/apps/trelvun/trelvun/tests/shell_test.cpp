@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -49,6 +50,10 @@
 #include "win/apps/trelvun/trelvun/about/about.h"
 #include "win/owlext/dlgtype/dlgtype.h"
 #include "win/owlext/mruapp/recent.h"
+#include "platform/ui/gadget.h"
+#include "win/owlext/applicat/splash.h"
+#include "win/owlext/winbar/msgvbar.h"
+#include "win/owlext/wait/dlgwait.h"
 #include "win/apps/trelvun/site/dialogs/sitedlg.h"
 #include "win/apps/trelvun/site/dialogs/tests/sitesteps.h"
 #include "indep/convert/dtserv.h"
@@ -1357,7 +1362,8 @@ TEST_F(Shell, ProjectViewClosesTheProjectsWindows) {
     ASSERT_GE(client.GetMDIChildren().size(), 3u) << "the plan view, the table and the plot";
     auto view = std::make_unique<VSkyvaneProjectView>(Project(), client);
     EXPECT_STREQ(view->GetViewName(), "MDI Client Project View");
-    EXPECT_EQ(view->GetWindow(), nullptr);
+    ASSERT_NE(view->GetWindow(), nullptr) << "the window the project's notifications reach";
+    EXPECT_EQ(view->GetWindow()->GetHandle(), nullptr) << "never shown";
     EXPECT_TRUE(view->VnIsWindow(reinterpret_cast<TParam2>(client.GetHandle())));
     EXPECT_FALSE(view->VnIsWindow(reinterpret_cast<TParam2>(client.GetActiveMDIChild()->GetHandle())));
     EXPECT_FALSE(view->VnIsWindow(0));
@@ -1455,7 +1461,8 @@ TEST_F(Shell, EachActiveWindowGivesTheFrameItsMenus) {
         "Exit]\n"
         "Project[Almanac...,Points...,Point Selection...,Parameters...]\n";
     const std::string views =
-        "View[Plan View,-,Az./El. Table,DOPs Plot,Polar Sky Plot,Number SVs Plot,Visible SVs Plot,Rectangular Sky Plot";
+        "View[Plan View,-,Az./El. Table,DOPs Plot,Polar Sky Plot,Number SVs Plot,Visible SVs Plot,Rectangular Sky Plot,"
+        "-,Toolbar,Status Bar";
     const std::string toolsAndHelp =
         "Tools[Download/Upload...,Convert Files to RINEX...,HLQ Series Bluetooth Download...,-,"
         "HalvorK Series Configuration...,HalvorE Series Configuration...,Binary Receiver Configuration (Brand 0)...,"
@@ -1499,5 +1506,171 @@ TEST_F(Shell, EachActiveWindowGivesTheFrameItsMenus) {
     EXPECT_EQ(MnemonicClashes(frame), "") << "no project";
     const std::string noProject = MenuBarDump(frame);
     EXPECT_EQ(std::regex_replace(noProject, std::regex("1 [^,]*sample.ovb"), "1 sample.ovb"),
-              "File[New Project,Open Project...,-,1 sample.ovb,-,Exit]\n" + toolsAndHelp);
+              "File[New Project,Open Project...,-,1 sample.ovb,-,Exit]\nView[Toolbar,Status Bar]\n" + toolsAndHelp);
+}
+
+// A long computation shows its progress in a window with Cancel; the frame
+// stays alive under it, and Cancel ends the computation without a word and
+// without epochs.
+TEST_F(Shell, LongComputationShowsProgressAndCancelLeavesNoEpochs) {
+    StartOnSample();
+    VSkyvaneParameters p = Project().Parameters().GetParameters();
+    p.end = p.begin + 7 * kTicksPerDay;
+    p.interval = 1;
+    ASSERT_TRUE(Project().Parameters().SetProperty(VSkyvaneParametersDocument::ComputationParametersProperty, &p));
+    std::string caption;
+    int gauge = -1;
+    bool frameEnabled = true;
+    // Runs in the first message pump of the computation, which is the wait
+    // window's; a pump before the window would try a bounded number of times.
+    int tries = 0;
+    std::function<void()> cancel = [&] {
+        for (wxWindow* top : wxTopLevelWindows) {
+            auto* wait = dynamic_cast<VWaitDlg*>(TWindow::GetWindowPtr(top));
+            if (!wait || wait->IsCancelled()) continue;
+            caption = wait->GetWindowText();
+            gauge = wait->GetGauge()->GetValue();
+            frameEnabled = app->GetFrame()->IsWindowEnabled();
+            EXPECT_TRUE(uitest::ScreenshotOfScreen(uitest::ScreenshotPath("progress-running.png")));
+            HWND button = wait->GetDlgItem(IDCANCEL);
+            wxCommandEvent click(wxEVT_BUTTON, IDCANCEL);
+            click.SetEventObject(button);
+            button->GetEventHandler()->AddPendingEvent(click);
+            return;
+        }
+        if (++tries < 20) wxTheApp->CallAfter(cancel);
+    };
+    wxTheApp->CallAfter(cancel);
+    EXPECT_FALSE(Project().Epochs().ComputeEpoch());
+    EXPECT_EQ(caption, "Computing Epochs and DOPs...");
+    EXPECT_GE(gauge, 0);
+    EXPECT_FALSE(frameEnabled) << "the other windows wait with the computation";
+    EXPECT_EQ(Project().Epochs().GetEpochCount(), 0);
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore) << "Cancel shows nothing";
+    EXPECT_TRUE(app->GetFrame()->IsWindowEnabled());
+    uitest::Drain();
+    for (wxWindow* top : wxTopLevelWindows)
+        EXPECT_EQ(dynamic_cast<VWaitDlg*>(TWindow::GetWindowPtr(top)), nullptr) << "the wait window is gone";
+    EXPECT_TRUE(uitest::ScreenshotOfScreen(uitest::ScreenshotPath("progress-cancelled.png")));
+}
+
+// The View menu's bar commands show or hide their bar and keep the choice for
+// the next start.
+TEST_F(Shell, ViewMenuBarCommandsAreKeptInTheSettings) {
+    VSingletonFlexServerT<VApplicationHelperAbstract, VApplicationHelperCreator> helper;
+    std::string ini;
+    helper->GetIniFileName(ini);
+    auto& frame = Start(4);
+    const struct {
+        int bar;
+        const char* key;
+    } bars[] = {{IDW_STATUSBAR, "STATUSBAR"}, {IDW_TOOLBAR, "TOOLBAR"}};
+    for (const auto& b : bars) {
+        SCOPED_TRACE(b.key);
+        TWindow* bar = frame.ChildWithId(b.bar);
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(bar->IsWindowVisible());
+        Command(b.bar);
+        EXPECT_FALSE(bar->IsWindowVisible());
+        EXPECT_EQ(sCrudiniGet(ini, "GENERAL", b.key), "0");
+        Command(b.bar);
+        EXPECT_TRUE(bar->IsWindowVisible());
+        EXPECT_EQ(sCrudiniGet(ini, "GENERAL", b.key), "1");
+    }
+    Command(IDW_STATUSBAR);
+    app.reset();
+    auto& again = Start(4);
+    EXPECT_FALSE(again.ChildWithId(IDW_STATUSBAR)->IsWindowVisible()) << "the next start shows no status bar";
+    EXPECT_TRUE(again.ChildWithId(IDW_TOOLBAR)->IsWindowVisible());
+    Command(IDW_STATUSBAR);
+    EXPECT_EQ(sCrudiniGet(ini, "GENERAL", "STATUSBAR"), "1");
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+// The parameters dialog marks the labels of unhealthy satellites and opens
+// its page of the program's help.
+TEST_F(Shell, ParametersMarkUnhealthySatellitesAndOpenTheirHelp) {
+    StartOnSample();
+    VAlmanac almanac = *Project().Parameters().GetAlmanac();
+    unsigned short sick = 0;
+    for (unsigned short n = 1; n <= 32 && !sick; ++n)
+        if (almanac.IsValid(n) && almanac.IsHealthy(n)) sick = n;
+    ASSERT_NE(sick, 0);
+    almanac.GetStruct(sick)->health = 63;
+    ASSERT_TRUE(Project().Parameters().SetProperty(VSkyvaneParametersDocument::AlmanacProperty, &almanac));
+    std::vector<unsigned short> marked;
+    std::vector<std::pair<std::string, unsigned long>> helped;
+    THelpEngine old = SetHelpEngine([&](TWindow*, const std::string& file, unsigned command, unsigned long data) {
+        if (command == HELP_CONTEXT) helped.emplace_back(fs::path(file).filename().string(), data);
+        return true;
+    });
+    const wxColour red(255, 0, 0);
+    PushModalStep([&](TWindow& w) {
+        auto& dialog = dynamic_cast<VSkyvaneParametersDlg&>(w);
+        for (unsigned short n = 1; n <= 61; ++n)
+            if (dialog.SlotBox(n).GetHandle()->GetForegroundColour() == red) marked.push_back(n);
+        EXPECT_TRUE(uitest::Screenshot(dialog, uitest::ScreenshotPath("parameters-unhealthy")));
+        dialog.PressButton(IDHELP);
+        dialog.CloseWindow(IDCANCEL);
+    });
+    app->GetFrame()->GetClient().CmParameters();
+    SetHelpEngine(old);
+    std::vector<unsigned short> unhealthy;
+    for (unsigned short n = 1; n <= 61; ++n)
+        if (almanac.IsValid(n) && !almanac.IsHealthy(n)) unhealthy.push_back(n);
+    EXPECT_NE(std::find(unhealthy.begin(), unhealthy.end(), sick), unhealthy.end());
+    EXPECT_EQ(marked, unhealthy);
+    EXPECT_EQ(helped, (std::vector<std::pair<std::string, unsigned long>>{{"trelvun.hlp>second", 60}}));
+    EXPECT_EQ(VSkyvaneParametersDlg::WarningColour(TColor::LtRed), TColor::LtBlue) << "readable on a red face";
+    EXPECT_EQ(VSkyvaneParametersDlg::WarningColour(TColor::LtBlue), TColor::LtRed);
+    EXPECT_EQ(VSkyvaneParametersDlg::WarningColour(TColor(236, 236, 236)), TColor::LtRed);
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+// The splash shows the version beside the main window, which comes up and
+// paints without waiting for it; a key closes it.
+TEST_F(Shell, SplashShowsTheVersionBesideTheMainWindow) {
+    auto findSplash = [] {
+        VSplashScreen* found = nullptr;
+        EnumThreadWindows([&](HWND h) {
+            found = dynamic_cast<VSplashScreen*>(TWindow::GetWindowPtr(h));
+            return !found;
+        });
+        return found;
+    };
+    VSkyvaneApplication::SetSplash(true);
+    auto& frame = Start(4);
+    VSkyvaneApplication::SetSplash(false);
+    VSplashScreen* splash = findSplash();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(splash->GetText(), "Version 4.21");
+    EXPECT_TRUE(frame.IsWindowVisible()) << "the frame is up and painted while the splash shows";
+    EXPECT_TRUE(uitest::ScreenshotOfScreen(uitest::ScreenshotPath("splash.png")));
+    splash->HandleMessage(WM_KEYDOWN, 'A');
+    EXPECT_TRUE(uitest::WaitUntil([&] { return findSplash() == nullptr; }, "the splash to close after a key"));
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+// Each new selection of the project's site table names its site in the
+// status bar; closing the project clears the name.
+TEST_F(Shell, SelectedSiteIsNamedInTheStatusBar) {
+    auto& frame = StartOnSample();
+    auto* status = dynamic_cast<TGadgetWindow*>(frame.ChildWithId(IDW_STATUSBAR));
+    ASSERT_NE(status, nullptr);
+    auto siteText = [&] {
+        auto* pane = dynamic_cast<TTextGadget*>(status->GadgetWithId(IDG_SITE));
+        return pane ? pane->GetText() : std::string("(no pane)");
+    };
+    VSite selected;
+    ASSERT_TRUE(Project().Sites().SelectedSite(selected));
+    const std::string name = selected.GetName();
+    ASSERT_FALSE(name.empty());
+    TGadgetTextInfo cleared{static_cast<uint16_t>(IDG_SITE), ""};
+    frame.HandleMessage(WM_GADGETTEXT, IDW_STATUSBAR, reinterpret_cast<TParam2>(&cleared));
+    ASSERT_EQ(siteText(), "");
+    Project().Sites().SelectionChanged(selected);
+    // The table's selection names it: its one site, or "Multiple Points".
+    EXPECT_EQ(siteText(), std::string(selected.GetName()));
+    Command(CM_PROJECTCLOSE);
+    EXPECT_EQ(siteText(), "");
 }

@@ -42,6 +42,7 @@
 #include "win/apps/trelvun/trelvun/skyframe.h"
 #include "win/apps/trelvun/trelvun/welcome/welcome.h"
 #include "win/owlext/dlgtype/dlgtype.h"
+#include "win/owlext/mruapp/recent.h"
 #include "win/options/tbbuild.h"
 #include "win/owlext/winbar/msgvbar.h"
 
@@ -383,6 +384,46 @@ TEST_F(Walk, ToolBarAndStatusBarFollowTheWindowAndTheProject) {
             EXPECT_TRUE(state.first) << "button " << id << " lies outside the bar";
         Shot("toolbar-" + std::to_string(width));
     }
+}
+
+// A recent project of a long path shows in the File menu shortened, and the
+// menu is seen open with it.
+TEST_F(Walk, FileMenuShowsALongRecentPathShortened) {
+    const fs::path folder = work / "Surveys of the north shore" / "Lake Zurich quay 2026";
+    fs::create_directories(folder);
+    for (const char* name : {"sample.ovb", "sample.DBF", "sample.FPT", "sample.OIX"})
+        fs::copy_file(testsupport::testdataRoot() / "sample" / name, folder / name);
+    const std::string path = (folder / "sample.ovb").string();
+    ASSERT_GT(path.size(), 50u);
+    auto& frame = Start(0);
+    app->SaveMenuChoice(path);
+    frame.RebuildMenu();
+    wxMenuBar* bar = dynamic_cast<wxFrame&>(*frame.GetHandle()).GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    std::string shown;
+    for (const wxMenuItem* item : bar->GetMenu(0)->GetMenuItems())
+        if (item->GetId() == static_cast<int>(CM_MRU_FIRST)) shown = item->GetItemLabel().ToStdString();
+    EXPECT_EQ(shown, "&1 /.../Lake Zurich quay 2026/sample.ovb");
+
+    // The File menu open, as a click on it opens it.
+    auto* menuBar = static_cast<GtkWidget*>(bar->GetHandle());
+    if (!GTK_IS_MENU_BAR(menuBar) && GTK_IS_CONTAINER(menuBar)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(menuBar));
+        for (GList* c = children; c; c = c->next)
+            if (GTK_IS_MENU_BAR(c->data)) menuBar = static_cast<GtkWidget*>(c->data);
+        g_list_free(children);
+    }
+    ASSERT_TRUE(GTK_IS_MENU_BAR(menuBar));
+    GList* items = gtk_container_get_children(GTK_CONTAINER(menuBar));
+    ASSERT_NE(items, nullptr);
+    GtkWidget* fileItem = static_cast<GtkWidget*>(items->data);
+    g_list_free(items);
+    GtkWidget* file = gtk_menu_item_get_submenu(GTK_MENU_ITEM(fileItem));
+    ASSERT_NE(file, nullptr);
+    gtk_menu_popup_at_widget(GTK_MENU(file), fileItem, GDK_GRAVITY_SOUTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+    EXPECT_TRUE(uitest::WaitUntil([&] { return gtk_widget_get_mapped(file) != 0; }, "the File menu to open"));
+    Shot("file-menu-recent");
+    gtk_menu_popdown(GTK_MENU(file));
 }
 
 }  // namespace

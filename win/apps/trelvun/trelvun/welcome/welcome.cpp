@@ -1,6 +1,11 @@
 #include "win/apps/trelvun/trelvun/welcome/welcome.h"
 
+#include <wx/button.h>
+
+#include "platform/ui/bitmap.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/module.h"
+#include "win/apps/trelvun/trelvun/pictures/pictures.h"
 #include "win/owlext/centrdlg/centrdlg.h"
 #include "win/owlext/validatr/valtexts.h"
 
@@ -12,6 +17,16 @@ constexpr std::size_t kMaxProjectName = 299;
 constexpr unsigned kTextReopen = 32111;
 constexpr os::StringEntry kEntries[] = {{kTextReopen, "Re-open project <%s>"}};
 static_assert(os::IdsAscend(kEntries), "the texts' numbers must ascend: lookups search the table");
+
+// A picture of the module on a button; the disabled one too when given.
+void Picture(TWindow& dialog, int button, int picture, int disabled = 0) {
+    TModule& module = dialog.GetModule() ? *dialog.GetModule() : ProgramModule();
+    auto* control = dynamic_cast<wxButton*>(dialog.GetDlgItem(button));
+    if (!control) return;
+    if (auto dib = module.LoadBitmap(picture)) control->SetBitmap(TBitmap(*dib).GetWxBitmap());
+    if (disabled)
+        if (auto dib = module.LoadBitmap(disabled)) control->SetBitmapDisabled(TBitmap(*dib).GetWxBitmap());
+}
 
 }  // namespace
 
@@ -41,6 +56,12 @@ bool PWelcomeDlg::Find(TEventInfo& info) {
 
 void PWelcomeDlg::SetupWindow() {
     TDialog::SetupWindow();
+    vAddProgramPictures(GetModule() ? *GetModule() : ProgramModule(),
+                        {IDB_WELCOME_NEW, IDB_WELCOME_OPEN, IDB_WELCOME_NONE, IDB_WELCOME_REOPEN, IDB_WELCOME_REOPEN_OFF});
+    Picture(*this, IDC_WELCOME_NEW, IDB_WELCOME_NEW);
+    Picture(*this, IDC_WELCOME_OPEN, IDB_WELCOME_OPEN);
+    Picture(*this, IDC_WELCOME_NONE, IDB_WELCOME_NONE);
+    Picture(*this, IDC_WELCOME_REOPEN, IDB_WELCOME_REOPEN, IDB_WELCOME_REOPEN_OFF);
     shown_ = true;
     show_ = flags_.ShowWelcome();
     showBox_->SetCheck(show_ ? TCheckBox::BF_CHECKED : TCheckBox::BF_UNCHECKED);
@@ -65,17 +86,18 @@ void PWelcomeDlg::Choose(int choice) {
 }
 
 void vAddWelcomeDialogResources(TModule& module) {
-    module.AddDialog(IDD_WELCOME, TDialogRes{"Welcome to Orbelle", 200, 130, false, {
-        {TControlKind::Static, -1, "Please select one of the following options :", 10, 8, 180, 10},
-        {TControlKind::Button, IDC_WELCOME_NEW, "&N", 14, 24, 20, 16},
-        {TControlKind::Static, -1, "Create a new project", 40, 28, 150, 10},
-        {TControlKind::Button, IDC_WELCOME_OPEN, "&O", 14, 44, 20, 16},
-        {TControlKind::Static, -1, "Open an existing project", 40, 48, 150, 10},
-        {TControlKind::Button, IDC_WELCOME_REOPEN, "&R", 14, 64, 20, 16},
-        {TControlKind::Static, IDC_WELCOME_REOPEN_LABEL, "", 40, 68, 150, 10},
-        {TControlKind::Button, IDC_WELCOME_NONE, "&W", 14, 84, 20, 16},
-        {TControlKind::Static, -1, "Open without a project", 40, 88, 150, 10},
-        {TControlKind::CheckBox, IDC_WELCOME_SHOW, "&Show welcome at startup", 14, 108, 170, 12},
+    // The buttons are wide enough for their picture beside their letter.
+    module.AddDialog(IDD_WELCOME, TDialogRes{"Welcome to Orbelle", 214, 140, false, {
+        {TControlKind::Static, -1, "Please select one of the following options :", 10, 8, 190, 10},
+        {TControlKind::Button, IDC_WELCOME_NEW, "&N", 14, 24, 34, 18},
+        {TControlKind::Static, -1, "Create a new project", 56, 28, 150, 10},
+        {TControlKind::Button, IDC_WELCOME_OPEN, "&O", 14, 46, 34, 18},
+        {TControlKind::Static, -1, "Open an existing project", 56, 50, 150, 10},
+        {TControlKind::Button, IDC_WELCOME_REOPEN, "&R", 14, 68, 34, 18},
+        {TControlKind::Static, IDC_WELCOME_REOPEN_LABEL, "", 56, 72, 150, 10},
+        {TControlKind::Button, IDC_WELCOME_NONE, "&W", 14, 90, 34, 18},
+        {TControlKind::Static, -1, "Open without a project", 56, 94, 150, 10},
+        {TControlKind::CheckBox, IDC_WELCOME_SHOW, "&Show welcome at startup", 14, 118, 180, 12},
     }});
 }
 

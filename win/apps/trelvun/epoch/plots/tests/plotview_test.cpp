@@ -27,6 +27,7 @@
 #include "testsupport/command.h"
 #include "win/kelvane/printer.h"
 #include "win/owlext/winbar/msgvbar.h"
+#include "win/winext/verinfo/verinfo.h"
 
 namespace {
 
@@ -273,6 +274,13 @@ TEST_F(PlotViews, StatusPanesFollowTheProject) {
 // settings (here a UTM zone in US survey feet) exactly as the projection
 // engine converts it, and PROJ agrees; a projection that cannot convert the
 // site is told once and the caption stays in WGS84.
+TEST_F(PlotViews, ProgramCaptionNamesTheBuild) {
+    std::string build;
+    ASSERT_TRUE(ProgramVersion()->GetBuildNumber(build));
+    VEpochGraphDecoration& dop = Open(VEpochPlotKind::kDop);
+    EXPECT_EQ(dop.GetProgramCaption()->GetText(), "Orbelle 4.21 (Build " + build + ")");
+}
+
 TEST_F(PlotViews, CoordinateCaptionIsInTheDisplayProjection) {
     displayprojection::Folder folder;
     VEpochGraphDecoration& dop = Open(VEpochPlotKind::kDop);

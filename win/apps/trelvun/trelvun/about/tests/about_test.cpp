@@ -92,3 +92,36 @@ TEST_F(AboutBox, LicenseShowsTheWholeFileOrSaysItIsMissing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The box paints its two logos where they belong, its title in a larger bold
+// blue and the build line at normal weight.
+TEST_F(AboutBox, PaintsItsLogosAndTitleFonts) {
+    TDialogAbout about(nullptr, 0, "Orbelle");
+    ASSERT_TRUE(about.Create());
+    about.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(uitest::WaitUntilPainted(about));
+    const wxFont dialogFont = about.GetHandle()->GetFont();
+    const wxWindow* title = about.GetDlgItem(IDC_ABOUT_TITLE);
+    EXPECT_EQ(title->GetForegroundColour(), wxColour(0, 0, 255));
+    EXPECT_EQ(title->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
+    EXPECT_EQ(title->GetFont().GetPixelSize().GetHeight(), std::abs(dialogFont.GetPixelSize().GetHeight()) + 9);
+    EXPECT_EQ(about.GetDlgItem(IDC_ABOUT_BUILD)->GetFont().GetWeight(), wxFONTWEIGHT_NORMAL);
+    const std::string shot = uitest::ScreenshotPath("about-logos.png");
+    ASSERT_TRUE(uitest::Screenshot(about, shot));
+    std::unique_ptr<TDib> image = TDib::Load(shot);
+    ASSERT_TRUE(image);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const TDib* logo = about.GetLogo(i);
+        ASSERT_NE(logo, nullptr);
+        const TPoint at = TDialogAbout::LogoPlace(i);
+        // The middle of each logo on the screen is the logo's own middle pixel.
+        const int x = logo->Width() / 2, y = logo->Height() / 2;
+        EXPECT_EQ(image->GetPixel(at.x + x, at.y + y), logo->GetPixel(x, y));
+    }
+    about.Destroy(IDCANCEL);
+}
+
+}  // namespace

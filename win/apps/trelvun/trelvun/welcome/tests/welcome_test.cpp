@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/os/tests/scoped_env.h"
+#include <wx/button.h>
+#include <wx/image.h>
+
+#include "platform/ui/bitmap.h"
 #include "platform/ui/controls.h"
+#include "win/apps/trelvun/trelvun/pictures/pictures.h"
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
 #include "testsupport/realdata.h"
@@ -96,6 +101,44 @@ TEST_F(Welcome, TheRecentProjectNameIsShownAndBounded) {
     dialog.Execute();
     EXPECT_EQ(label, "Re-open project <Alps 2026>");
     EXPECT_EQ(dialog.GetChoice(), PWelcomeDlg::kReopenProject);
+}
+
+}  // namespace
+
+namespace {
+
+bool SamePicture(const wxBitmap& shown, int id) {
+    std::unique_ptr<TDib> want = ProgramPicture(id);
+    if (!shown.IsOk() || !want) return false;
+    const wxImage got = shown.ConvertToImage();
+    if (got.GetWidth() != want->Width() || got.GetHeight() != want->Height()) return false;
+    for (int y = 0; y < got.GetHeight(); ++y)
+        for (int x = 0; x < got.GetWidth(); ++x)
+            if (TColor(got.GetRed(x, y), got.GetGreen(x, y), got.GetBlue(x, y)) != want->GetPixel(x, y)) return false;
+    return true;
+}
+
+// Each choice's button shows its picture; re-open has its own for when it is off.
+TEST_F(Welcome, ButtonsShowTheirPictures) {
+    std::vector<std::string> wrong;
+    PushModalStep([&](TWindow& modal) {
+        const struct {
+            int button, picture;
+        } buttons[] = {{IDC_WELCOME_NEW, IDB_WELCOME_NEW},
+                       {IDC_WELCOME_OPEN, IDB_WELCOME_OPEN},
+                       {IDC_WELCOME_REOPEN, IDB_WELCOME_REOPEN},
+                       {IDC_WELCOME_NONE, IDB_WELCOME_NONE}};
+        for (const auto& b : buttons) {
+            auto* button = dynamic_cast<wxButton*>(modal.GetDlgItem(b.button));
+            if (!button || !SamePicture(button->GetBitmap(), b.picture)) wrong.push_back(std::to_string(b.button));
+        }
+        auto* reopen = dynamic_cast<wxButton*>(modal.GetDlgItem(IDC_WELCOME_REOPEN));
+        if (!reopen || !SamePicture(reopen->GetBitmapDisabled(), IDB_WELCOME_REOPEN_OFF)) wrong.push_back("disabled");
+        EXPECT_TRUE(uitest::Screenshot(modal, uitest::ScreenshotPath("welcome-pictures.png")));
+        Click(modal, IDC_WELCOME_NONE);
+    });
+    EXPECT_EQ(iRunWelcomeDialog(nullptr, "survey"), PWelcomeDlg::kNoProject);
+    EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
 }  // namespace

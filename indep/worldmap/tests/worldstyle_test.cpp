@@ -1,0 +1,144 @@
+// What a world data file's flags make of its models: filled polyline runs,
+// vertex numbers, the symbols of point series and the label layer's text,
+// over a small generated file.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "indep/worldmap/worldmap.h"
+#include "indep/worldmap/worldmodel.h"
+#include "testsupport/realdata.h"
+
+namespace worldmap {
+namespace {
+
+N3DViewport Viewport(int w, int h) { return {{0, 0, w, h}, {0, 0, w, h}}; }
+
+GobPoint At(double lat, double lon, bool starts) {
+    double x, y, z;
+    GeodeticToWorld(lat, lon, 0, x, y, z);
+    return {float(x), float(y), float(z), uint8_t(starts ? 0 : 1), 0};
+}
+
+// Records the polygons and texts a model draws.
+class Recorder : public NBitmap {
+public:
+    Recorder() : NBitmap(400, 400) {}
+    struct Text {
+        std::string text;
+        NColor colour;
+    };
+    void Polygon(const NPoint* points, int32_t last) override {
+        polygons.emplace_back(points, points + last + 1);
+        fills.push_back(fillColor);
+    }
+    void TextOut(int32_t, int32_t, const std::string& text) override { texts.push_back({text, textColor}); }
+    std::vector<std::vector<NPoint>> polygons;
+    std::vector<NColor> fills;
+    std::vector<Text> texts;
+};
+
+constexpr NColor kWhite{255, 255, 255}, kLightRed{255, 128, 128};
+
+TEST(WorldStyle, FacesAndVertexNumbersOfAFilesPolylines) {
+    testsupport::TempDir dir;
+    GobModel land;
+    land.name = "Land";
+    land.flags = kDrawFaces | kDrawLabels | kPolylineMode;
+    land.faceColour = 0x00306090;  // COLORREF: red 0x90, green 0x60, blue 0x30
+    // Run 0-3 faces the home view (0N 90W) but for vertex 3 on the far side;
+    // run 4-6 lies wholly on the far side; run 7-8 has too few points.
+    land.points = {At(0, -90, true),  At(10, -90, false), At(10, -80, false), At(20, 100, false),
+                   At(0, 80, true),   At(10, 80, false),  At(10, 90, false),  At(-5, -95, true),
+                   At(-5, -100, false)};
+    GobModel cities;
+    cities.typeCode = 2;
+    cities.name = "Cities";
+    cities.points = {At(0, -90, true)};
+    cities.labels = {"Alpha"};
+    GobWriter w;
+    w.Add(kRoughCoastlines, "Land", land);
+    w.Add(kRoughMajorCities, "Cities", cities);
+    ASSERT_TRUE(w.Write(dir / "DATA.GOB"));
+
+    N3DGobFile file;
+    ASSERT_EQ(file.Open(dir / "DATA.GOB"), kGobOk);
+    std::vector<GobModel> records;
+    ASSERT_EQ(file.LoadType(kRoughMajorCities, records), kGobOk);
+    N3DModelGroup group("g");
+    vAddWorldModels(group, records);
+    auto* series = dynamic_cast<N3DOSPtSeriesModel*>(group.GetFirst());
+    ASSERT_NE(series, nullptr);
+    EXPECT_EQ(series->GetSymbol(), 8) << "a file's point series is drawn with symbol 8";
+
+    records.clear();
+    ASSERT_EQ(file.LoadType(kRoughCoastlines, records), kGobOk);
+    group.Clear();
+    vAddWorldModels(group, records);
+    N3DModel& model = *group.GetFirst();
+    N3DView view(N3DPoint(0, 0, -75), N3DPoint(0, 0, 0), 0, 75.0, 1.0, 12.0, Viewport(400, 400));
+    view.SetOrientation({-M_PI / 2, 0, 0});
+    view.UpdateRotation();
+    model.Transform(view);
+    Recorder surface;
+    model.Draw(surface, view);
+
+    ASSERT_EQ(surface.polygons.size(), 1u) << "only the run seen somewhere, with more than two points";
+    EXPECT_EQ(surface.fills[0], (NColor{0x90, 0x60, 0x30}));
+    const std::vector<NPoint>& run = surface.polygons[0];
+    ASSERT_EQ(run.size(), 4u);
+    EXPECT_EQ(run[0].x, 200);
+    EXPECT_EQ(run[0].y, 200);
+    const double radius = 6.378137 * 12.0;
+    EXPECT_GT(std::hypot(run[3].x - 200, run[3].y - 200), radius) << "the far vertex is pushed off the disc";
+
+    std::vector<std::pair<std::string, bool>> numbers;
+    for (const auto& t : surface.texts) {
+        ASSERT_TRUE(t.colour == kWhite || t.colour == kLightRed) << t.text;
+        numbers.emplace_back(t.text, t.colour == kLightRed);
+    }
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {"0", true}, {"1", false}, {"2", false}, {"7", true}, {"8", false}, {"0", true}, {"7", true}};
+    EXPECT_EQ(numbers, expected) << "visible vertices from 0, starts in light red and again on top";
+}
+
+// A tile's label layer, loaded when the zoom passes its threshold, is written
+// in bold 12-point text without symbols.
+TEST(WorldStyle, TheLabelLayerIsBoldTwelvePointText) {
+    testsupport::TempDir dir;
+    GobModel labels;
+    labels.typeCode = 2;
+    labels.name = "N0W90";
+    labels.flags = kDrawPoints;
+    labels.points = {At(5, -85, true)};
+    labels.labels = {"Ocean"};
+    GobModel tile;
+    tile.typeCode = 1;
+    tile.name = "N0W90";
+    tile.children.push_back({TypeName(kTiledLabels), {labels}});
+    GobWriter w;
+    w.Add(kTiledLabels, "N0W90", tile);
+    ASSERT_TRUE(w.Write(dir / "DATA.GOB"));
+
+    NWorldMap map(Viewport(400, 400), dir / "DATA.GOB");
+    map.SetZoomLevel(4000);
+    map.GetView().SetZoom(4000);
+    Recorder surface;
+    map.Draw(surface);
+    N3DModelGroup* layer = map.GetScene().FindGroup(kTiledLayer2Group);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->GetFirst(), nullptr);
+    N3DModelGroup* group = layer->GetFirst()->FindGroup(TypeName(kTiledLabels));
+    ASSERT_NE(group, nullptr);
+    auto* series = dynamic_cast<N3DOSPtSeriesModel*>(group->GetFirst());
+    ASSERT_NE(series, nullptr) << "the labels were loaded";
+    EXPECT_TRUE(series->IsLabelBold());
+    EXPECT_EQ(series->GetLabelFontSize(), 12);
+    EXPECT_EQ(series->GetSymbol(), -1);
+}
+
+}  // namespace
+}  // namespace worldmap
