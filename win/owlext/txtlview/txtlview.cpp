@@ -8,6 +8,7 @@
 #include "indep/orlatec/srvdir.h"
 #include "indep/orlatec/singletn.h"
 #include "platform/os/atomicfile.h"
+#include "platform/os/stringtable.h"
 #include "platform/ui/application.h"
 #include "win/winext/msgboxr.h"
 #include "win/winext/vloadsz.h"
@@ -18,6 +19,18 @@ namespace {
 
 const char* const kSource = "win/owlext/txtlview/txtlview";
 constexpr int kLineChars = 1024;
+
+// The view's own texts, as a library carries its resources: the program's
+// table need not repeat them, and may still override one by its number.
+constexpr os::StringEntry kViewTexts[] = {
+    {2101, "Save As"},
+    {2106, ".TXT"},
+    {2107, "*.txt"},
+    {2111, "Could not write the file.  No save has been done."},
+    {2116, "Save problem."},
+};
+static_assert(os::IdsAscend(kViewTexts), "the texts' numbers must ascend: lookups search the table");
+const os::ResourceModule kViewModule{"txtlview", kViewTexts};
 
 void CheckBuffer(char* buffer, int size, int line) {
     if (!buffer || size < 1)
@@ -64,6 +77,8 @@ void VTextListView::LoadText(unsigned id, char* buffer, int size) {
     std::string text;
     if (GetModule() && GetModule()->LoadString(id, text))
         CopyCut(buffer, size, text);
+    else if (kViewModule.FindString(id))
+        iLoadSz(buffer, size, id, &kViewModule);
     else
         iLoadSz(buffer, size, id, GetModule() ? GetModule()->GetInstance() : nullptr);
 }

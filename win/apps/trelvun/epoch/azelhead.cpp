@@ -59,7 +59,7 @@ bool VAzElViewHeader::BuildLines(VTextLines& lines, const VAzElHeaderData& data)
     lines.emplace_back();
     lines.push_back(CoordinateSystemLine());
     lines.push_back(DatumLine());
-    lines.push_back(PositionLine(data.site));
+    lines.push_back(PositionLine(data.site, data.siteName));
     lines.emplace_back();
     VSatelliteSet disabled;
     for (uint8_t slot = 1; slot <= 61; ++slot)
@@ -115,7 +115,7 @@ std::string VAzElViewHeader::DatumLine() const {
     return cut(text(kTextDatumLabel) + projection_.GetDatumName(datum, sizeof datum) + " " + text(unit));
 }
 
-std::string VAzElViewHeader::PositionLine(const VSitePosition& site) const {
+std::string VAzElViewHeader::PositionLine(const VSitePosition& site, const std::string& name) const {
     const VCoordinate wgs84(site.longitude, site.latitude, site.height);
     std::string position;
     if (projection_.IsGeographic()) {
@@ -133,5 +133,8 @@ std::string VAzElViewHeader::PositionLine(const VSitePosition& site) const {
         projection_.ConvertToProjection(&wgs84, &grid);
         position = text(kTextEastingLabel) + fixed3(grid.x) + ", " + text(kTextNorthingLabel) + fixed3(grid.y);
     }
+    // A saved or printed table must say which point it is for, and that a
+    // position of two selected points is their mean.
+    if (!name.empty()) position += "  (" + name + ")";
     return cut(text(kTextPositionLabel) + position);
 }

@@ -18,6 +18,7 @@ struct VAzElHeaderData {
     std::string almanacIssue;  // when it applies (sAlmanacIssueText); may be empty
     VSkyvaneParameters parameters;
     VSitePosition site;  // WGS84, radians and metres
+    std::string siteName;  // the point, or "Multiple Points" for a mean; empty for none
 };
 
 class VAzElViewHeader {
@@ -37,7 +38,7 @@ public:
 private:
     std::string CoordinateSystemLine() const;
     std::string DatumLine() const;
-    std::string PositionLine(const VSitePosition& site) const;
+    std::string PositionLine(const VSitePosition& site, const std::string& name) const;
 
     const VAzElRiseSetManager& manager_;
     bool showObstructions_;

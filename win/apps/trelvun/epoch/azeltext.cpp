@@ -16,6 +16,7 @@ VAzElHeaderData vAzElHeaderData(const VEpochProjectAbstract& project, const VEpo
     }
     data.parameters = project.GetComputationParameters();
     data.site = document.GetSite();
+    data.siteName = document.SelectSite().name;
     return data;
 }
 

@@ -46,11 +46,6 @@ protected:
         GuiTest::SetUp();
         app = std::make_unique<TApplication>("trelvun32");
         vInstallWindowMessageBoxes();
-        app->AddString(2101, "Save As");
-        app->AddString(2106, ".TXT");
-        app->AddString(2107, "*.txt");
-        app->AddString(2111, "Could not write the file.  No save has been done.");
-        app->AddString(2116, "Save problem.");
         manager = new VDocManager(dmSDI, app.get(), false);
         app->SetDocManager(manager);
         doc.SetDocManager(manager);

@@ -59,6 +59,10 @@ void VAzElPrintout::PrintPage(int page, owl::TRect&, unsigned) {
     const size_t first = static_cast<size_t>(page - 1) * static_cast<size_t>(linesPerPage_);
     for (size_t j = 0; j < static_cast<size_t>(linesPerPage_) && first + j < lines_.size(); ++j)
         dc.TextOut(margin_, margin_ + static_cast<int>(j) * lineHeight_, lines_[first + j]);
+    // A loose page of a long table must say where it belongs.
+    const std::string number = std::to_string(page) + " / " + std::to_string(GetPageCount());
+    const owl::TSize paper = GetPageSize();
+    dc.TextOut(paper.cx - margin_ - dc.GetTextExtent(number).cx, paper.cy - margin_ + lineHeight_ / 2, number);
     dc.RestoreFont();
 }
 

@@ -21,7 +21,7 @@ protected:
     void TearDown() override { os::SetProgramModule(saved); }
 
     VTextLines Header(const char* projectionId, const VSitePosition& site, const VSatelliteSet& satellites,
-                      uint8_t skipUnhealthy = 1) {
+                      uint8_t skipUnhealthy = 1, const std::string& siteName = "") {
         const VProjectionConversionHelper projection = folder.Helper(projectionId);
         VAzElHeaderData data;
         data.almanacName = "/data/current.alm";
@@ -30,6 +30,7 @@ protected:
         data.parameters.satellites = satellites;
         data.parameters.skipUnhealthy = skipUnhealthy;
         data.site = site;
+        data.siteName = siteName;
         auto list = std::make_shared<VEpochList>();
         VEpochIterator it(list);
         const VAzElRiseSetManager manager(data.parameters, VAlmanac(), it);
@@ -70,6 +71,14 @@ TEST_F(AzElHeader, GeographicLinesOfANewProject) {
     EXPECT_EQ(lines[13], "Healthy Sat.:      Using both healthy and unhealthy satellites");
     EXPECT_EQ(lines[15], "Mask Angle:        15 degree");
     EXPECT_EQ(lines[16], "Obstructions Used: No");
+}
+
+TEST_F(AzElHeader, ThePositionLineNamesItsPoint) {
+    const double deg = M_PI / 180;
+    const VTextLines mean = Header("1", {45.5 * deg, -73.5 * deg, 35}, All(), 1, "Multiple Points");
+    EXPECT_EQ(mean[9], "Position:          N 45 30 00.00000, W 73 30 00.00000, 35.000  (Multiple Points)");
+    const VTextLines none = Header("1", {45.5 * deg, -73.5 * deg, 35}, All());
+    EXPECT_EQ(none[9], "Position:          N 45 30 00.00000, W 73 30 00.00000, 35.000");
 }
 
 TEST_F(AzElHeader, GridPositionInUsFeet) {

@@ -42,6 +42,11 @@ TEST_F(AzElPrint, PageCountIsLinesOverLinesPerPageRoundedUp) {
         const std::string pdf = (plotfixture::outDir() / ("azel-" + std::to_string(lines) + ".pdf")).string();
         ASSERT_TRUE(bPrintAzElText(many, "Az./El. Table", pdf, error)) << error;
         EXPECT_EQ(printedPages(pdf), lines == static_cast<size_t>(2 * perPage) ? 2 : 3) << lines;
+        if (lines % 2) {
+            const std::string pages = testsupport::commandOutput("pdftotext -layout '" + pdf + "' -");
+            for (const char* number : {"1 / 3", "2 / 3", "3 / 3"})
+                EXPECT_NE(pages.find(number), std::string::npos) << number;
+        }
     }
     EXPECT_FALSE(bPrintAzElText(folded, "Az./El. Table", "/nonexistent-folder/azel.pdf", error));
     EXPECT_NE(error.find("cannot be written"), std::string::npos) << error;
