@@ -356,7 +356,7 @@ struct VGraphAreaAbstract::Kept {
                             },
                             [&]() -> owl::TDC& {
                                 if (recording && !played) {
-                                    recording->Render(shapes->GetRowWork());
+                                    Play(*recording, shapes->GetRowWork());
                                     played = true;
                                     direct.TakeSettings(recorded->DC());
                                 }
@@ -376,13 +376,22 @@ struct VGraphAreaAbstract::Kept {
         if (!recording || played) return;
         // The bands still drawing go on while the owner does (see Finish).
         if (recording->IsStreaming()) unfinished = std::move(recording);
-        else recording->Render(rowWork);
+        else Play(*recording, rowWork);
     }
     // The bands' drawing ended and put on the image.
     void Finish() {
         if (!unfinished) return;
-        unfinished->Render();
-        unfinished.reset();
+        std::unique_ptr<VBandRecording> ending = std::move(unfinished);
+        Play(*ending, {});
+    }
+    // A band whose drawing failed leaves its rows unfinished: the owner
+    // draws the picture again the plain way, where a failure is its own.
+    void Play(VBandRecording& recording, const std::vector<size_t>& work) {
+        try {
+            recording.Render(work);
+        } catch (...) {
+            bandsFailed = true;
+        }
     }
     void ShowOn(cairo_t* shown, owl::TSize size) {
         cairo_surface_flush(surface);
@@ -395,6 +404,7 @@ struct VGraphAreaAbstract::Kept {
     KeptKey key;
     cairo_surface_t* surface;
     std::unique_ptr<VBandRecording> unfinished;
+    bool bandsFailed = false;
     // Left for the host to show after the decorations painted after the
     // area (see VGraphHost::ShowLater), with the shown DC's mapping then;
     // forgotten once shown.
@@ -417,6 +427,13 @@ bool VGraphAreaAbstract::HasKeptPaint() const { return kept != nullptr && !kept-
 void VGraphAreaAbstract::ShowKeptPaint(owl::TDC& dc, const std::vector<owl::TRect>& covered) {
     if (!kept || !kept->late) return;
     kept->Finish();
+    if (kept->bandsFailed) {
+        std::unique_ptr<Kept> plain = DrawKept(kept->key, false);
+        plain->late = true;
+        plain->forget = kept->forget;
+        plain->shownMatrix = kept->shownMatrix;
+        kept = std::move(plain);
+    }
     const owl::TSize size = kept->key.size;
     const owl::TPoint at = HostOffset();
     const cairo_rectangle_int_t whole{0, 0, size.cx, size.cy};
@@ -478,6 +495,12 @@ std::vector<size_t> stretchedRows(const std::vector<size_t>& rows, int height) {
     return stretched;
 }
 
+// How far a line drawn on pixels may pass from a pixel it went through: a
+// pen a pixel wide still reaches into every pixel it did (0.4 from its
+// centre), and the staircase that whole pixels make of a slanting line is
+// taken in.
+constexpr double kPixelTolerance = 0.9;
+
 // Whether a bitmap copied onto the DC keeps its pixels: a screen or bitmap DC drawn through cairo, no scaling.
 bool copiesPixels(owl::TDC& dc) {
     if (dynamic_cast<owl::TPrintDC*>(&dc) != nullptr || cairoOf(dc) == nullptr) return false;
@@ -504,18 +527,9 @@ void VGraphAreaAbstract::Paint(owl::TDC& dc, bool, const owl::TRect&) {
     const KeptKey key = CurrentKeptKey(dc);
     if (!kept || !(kept->key == key)) {
         kept.reset();
-        auto fresh = std::make_unique<Kept>(key, size);
-        const bool bands = GetHost().DrawsDataInBands(*this);
         // Lines cross the rows much as they did in the last paint, at its height.
         rowWork = stretchedRows(rowWork, size.cy);
-        fresh->Draw(
-            size,
-            [&](owl::TDC& drawn, KeptDrawing& drawing) {
-                drawn.FillRect({0, 0, size.cx, size.cy}, owl::TBrush(dcManager->GetBackgroundColor()));
-                PaintDrawn(drawn, bands ? &drawing : nullptr);
-            },
-            rowWork);
-        kept = std::move(fresh);
+        kept = DrawKept(key, GetHost().DrawsDataInBands(*this));
         if (kept->unfinished && GetHost().ShowLater(*this)) {
             kept->late = true;
             cairo_get_matrix(cairoOf(dc), &kept->shownMatrix);
@@ -523,7 +537,21 @@ void VGraphAreaAbstract::Paint(owl::TDC& dc, bool, const owl::TRect&) {
         }
     }
     kept->Finish();
+    if (kept->bandsFailed) kept = DrawKept(key, false);
     kept->ShowOn(cairoOf(dc), size);
+}
+
+std::unique_ptr<VGraphAreaAbstract::Kept> VGraphAreaAbstract::DrawKept(const KeptKey& key, bool bands) {
+    const owl::TSize size = key.size;
+    auto fresh = std::make_unique<Kept>(key, size);
+    fresh->Draw(
+        size,
+        [&](owl::TDC& drawn, KeptDrawing& drawing) {
+            drawn.FillRect({0, 0, size.cx, size.cy}, owl::TBrush(dcManager->GetBackgroundColor()));
+            PaintDrawn(drawn, bands ? &drawing : nullptr);
+        },
+        rowWork);
+    return fresh;
 }
 
 void VGraphAreaAbstract::PaintDrawn(owl::TDC& dc, KeptDrawing* drawing) {
@@ -569,7 +597,11 @@ void VGraphAreaAbstract::DrawPolyline(const TDPointArray& points, uint8_t series
     if (pixels.size() < 2) return;
     dcManager->Select(dc, series);
     const std::optional<owl::TPen>& pen = dcManager->GetSelectedPen();
-    pixels = vMergePixelRuns(pixels, pen && pen->Style == owl::PS_SOLID);
+    const bool solid = pen && pen->Style == owl::PS_SOLID;
+    pixels = vMergePixelRuns(pixels, solid);
+    // On a device of pixels a solid line needs no leg shorter than what it
+    // shows; a printout keeps every point, and dashes their layout.
+    if (solid && copiesPixels(dc)) pixels = vSimplifyPixels(pixels, kPixelTolerance);
     // A line that stays on one pixel is still drawn, as a point.
     if (pixels.size() == 1) pixels.push_back(pixels.front());
     if (keptDrawing == nullptr || !keptDrawing->polyline(pixels))

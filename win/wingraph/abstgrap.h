@@ -105,6 +105,8 @@ private:
     // The background and the data drawn on the DC (the host's data paint).
     void PaintDrawn(owl::TDC& dc, KeptDrawing* drawing = nullptr);
     KeptKey CurrentKeptKey(owl::TDC& dc) const;
+    // A kept bitmap of the background and the data, the data in bands or not.
+    std::unique_ptr<Kept> DrawKept(const KeptKey& key, bool bands);
 
     std::unique_ptr<Kept> kept;
     // What the lines of the last kept paint drawn in bands crossed of each row.

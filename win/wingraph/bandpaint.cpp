@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include <cairo-tee.h>
+#include <sched.h>
 
 namespace {
 
@@ -13,8 +14,15 @@ constexpr int kMostThreads = 8;
 
 }  // namespace
 
+int vProcessorsAllowed() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(CPU_COUNT(&set), 1);
+    return std::max(static_cast<int>(std::thread::hardware_concurrency()), 1);
+}
+
 VBandPool& VBandPool::Get() {
-    static VBandPool pool(std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMostThreads));
+    static VBandPool pool(std::clamp(vProcessorsAllowed(), 1, kMostThreads));
     return pool;
 }
 
@@ -44,13 +52,28 @@ void VBandPool::Launch(int tasks, std::function<void(int)> work) {
 }
 
 void VBandPool::Join() {
+    std::exception_ptr failed;
     {
         std::unique_lock<std::mutex> hold(lock);
         ended.wait(hold, [&] { return done == count; });
         count = 0;
+        failed = std::exchange(failure, nullptr);
     }
     task = nullptr;
     running.unlock();
+    if (failed) std::rethrow_exception(failed);
+}
+
+void VBandPool::RunTask(int i, const std::function<void(int)>& work, std::unique_lock<std::mutex>& hold) {
+    hold.unlock();
+    std::exception_ptr failed;
+    try {
+        work(i);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    hold.lock();
+    if (failed && !failure) failure = failed;
 }
 
 void VBandPool::Run(int tasks, const std::function<void(int)>& work) {
@@ -58,9 +81,7 @@ void VBandPool::Run(int tasks, const std::function<void(int)>& work) {
     {
         std::unique_lock<std::mutex> hold(lock);
         for (int i; (i = Take()) >= 0;) {
-            hold.unlock();
-            work(i);
-            hold.lock();
+            RunTask(i, work, hold);
             ++done;
         }
     }
@@ -75,10 +96,7 @@ void VBandPool::Work() {
         if (stopping) return;
         seen = job;
         for (int i; (i = Take()) >= 0;) {
-            const std::function<void(int)>& work = task;
-            hold.unlock();
-            work(i);
-            hold.lock();
+            RunTask(i, task, hold);
             if (++done == count) ended.notify_all();
         }
     }
@@ -235,12 +253,14 @@ struct VBandRecording::Stream {
         cairo_t* context = nullptr;
         size_t done = 0;  // of the items
         bool held = false;
+        bool failed = false;  // its drawing threw: it draws no more
     };
     std::mutex lock;
     std::condition_variable more;
     std::deque<Deferred> items;  // kept where they are as more come
     std::vector<Lane> lanes;
     bool ending = false;
+    std::exception_ptr failure;  // the first of the items'
     int sleeping = 0;
     size_t woken = 0;  // items there were when the sleepers were last woken
     size_t turn = 0;
@@ -268,8 +288,18 @@ struct VBandRecording::Stream {
             std::vector<const Deferred*> batch;
             for (size_t i = l.done; i < to; ++i) batch.push_back(&items[i]);
             hold.unlock();
-            for (const Deferred* d : batch) (*d)(static_cast<int>(lane), l.context);
+            std::exception_ptr failed;
+            try {
+                if (!l.failed)
+                    for (const Deferred* d : batch) (*d)(static_cast<int>(lane), l.context);
+            } catch (...) {
+                failed = std::current_exception();
+            }
             hold.lock();
+            if (failed) {
+                l.failed = true;
+                if (!failure) failure = failed;
+            }
             l.done = to;
             l.held = false;
             if (sleeping > 0 && l.done < items.size()) more.notify_one();
@@ -331,7 +361,12 @@ void VBandRecording::EndStream() {
     }
     stream->more.notify_all();
     stream->Draw();
-    VBandPool::Get().Join();
+    try {
+        VBandPool::Get().Join();
+    } catch (...) {
+        Keep(std::current_exception());
+    }
+    Keep(stream->failure);
     for (Stream::Lane& lane : stream->lanes) {
         cairo_destroy(lane.context);
         cairo_surface_finish(lane.rows);
@@ -340,6 +375,10 @@ void VBandRecording::EndStream() {
     stream.reset();
     streaming = nullptr;
     cairo_surface_mark_dirty(image);
+}
+
+void VBandRecording::Keep(std::exception_ptr failed) {
+    if (failed && !failure) failure = std::move(failed);
 }
 
 void VBandRecording::DrawDeferred(int i, cairo_t* on) const {
@@ -357,11 +396,14 @@ void VBandRecording::BeforeDrawing(cairo_surface_t*, cairo_surface_t*, void* sel
     }
     if (recording.deferred.empty()) return;
     recording.TakePool();
-    VBandPool::Get().Run(static_cast<int>(recording.bands.size()), [&](int i) {
-        cairo_t* cr = cairo_create(recording.bands[i].tee);
-        recording.DrawDeferred(i, cr);
-        cairo_destroy(cr);
-    });
+    try {
+        VBandPool::Get().Run(static_cast<int>(recording.bands.size()), [&](int i) {
+            std::unique_ptr<cairo_t, void (*)(cairo_t*)> cr(cairo_create(recording.bands[i].tee), cairo_destroy);
+            recording.DrawDeferred(i, cr.get());
+        });
+    } catch (...) {
+        recording.Keep(std::current_exception());
+    }
     recording.deferred.clear();
 }
 
@@ -370,6 +412,11 @@ std::pair<int, int> VBandRecording::GetSize() const {
 }
 
 void VBandRecording::Render(const std::vector<size_t>& rowWork) {
+    Play(rowWork);
+    if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
+}
+
+void VBandRecording::Play(const std::vector<size_t>& rowWork) {
     cairo_surface_flush(tee);
     // Nothing drawn on the context: the rows hold what the recordings would play back.
     if (stream) {
@@ -385,24 +432,29 @@ void VBandRecording::Render(const std::vector<size_t>& rowWork) {
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return work[a] > work[b]; });
     }
     TakePool();
-    VBandPool::Get().Run(static_cast<int>(bands.size()), [&](int i) {
-        const Band& band = bands[order[i]];
-        cairo_surface_t* rows = rowsOf(image, band.top, band.height);
-        cairo_t* cr = cairo_create(rows);
-        cairo_set_source_surface(cr, band.recording, 0, -band.top);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        // What the band was left after the last drawing, straight on its rows.
-        if (!deferred.empty()) {
-            cairo_surface_set_device_offset(rows, 0, -band.top);
-            cr = cairo_create(rows);
-            DrawDeferred(static_cast<int>(order[i]), cr);
+    try {
+        VBandPool::Get().Run(static_cast<int>(bands.size()), [&](int i) {
+            const Band& band = bands[order[i]];
+            std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> rows(
+                rowsOf(image, band.top, band.height), [](cairo_surface_t* s) {
+                    cairo_surface_finish(s);
+                    cairo_surface_destroy(s);
+                });
+            cairo_t* cr = cairo_create(rows.get());
+            cairo_set_source_surface(cr, band.recording, 0, -band.top);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_paint(cr);
             cairo_destroy(cr);
-        }
-        cairo_surface_finish(rows);
-        cairo_surface_destroy(rows);
-    });
+            // What the band was left after the last drawing, straight on its rows.
+            if (!deferred.empty()) {
+                cairo_surface_set_device_offset(rows.get(), 0, -band.top);
+                std::unique_ptr<cairo_t, void (*)(cairo_t*)> on(cairo_create(rows.get()), cairo_destroy);
+                DrawDeferred(static_cast<int>(order[i]), on.get());
+            }
+        });
+    } catch (...) {
+        Keep(std::current_exception());
+    }
     deferred.clear();
     cairo_surface_mark_dirty(image);
 }

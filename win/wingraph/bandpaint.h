@@ -12,6 +12,7 @@
 #include <cairo.h>
 
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,8 +20,13 @@
 #include <utility>
 #include <vector>
 
-// Threads kept for the whole run, sized from the cores; the caller's thread
-// takes a share of the work too.
+// The processors this process may run on (its affinity), at least one.
+int vProcessorsAllowed();
+
+// Threads kept for the whole run, sized from the processors the process may
+// use; the caller's thread takes a share of the work too. A task that throws
+// ends only itself: the job's other tasks run, and the first exception is
+// thrown again on the thread that waits for the job (Run or Join).
 class VBandPool {
 public:
     static VBandPool& Get();
@@ -42,6 +48,8 @@ private:
     void Work();
     // The next task of the job under way, or -1; called with `lock` held.
     int Take();
+    // Runs task i, keeping its exception for the waiter; `hold` held around it.
+    void RunTask(int i, const std::function<void(int)>& work, std::unique_lock<std::mutex>& hold);
 
     std::mutex lock;
     std::condition_variable started, ended;
@@ -50,6 +58,7 @@ private:
     int count = 0, next = 0, done = 0;
     unsigned job = 0;
     bool stopping = false;
+    std::exception_ptr failure;  // the job's first
     std::vector<std::thread> workers;
 };
 
@@ -98,7 +107,8 @@ public:
     // Puts the drawing on the image: the pool finishes what it draws as it
     // comes, or plays the bands back, those with the most work first (one
     // figure a row, as the drawer reckons it; none keeps them in order), so
-    // that a heavy band taken last does not hold up the end.
+    // that a heavy band taken last does not hold up the end. The first
+    // exception of a band's drawing is thrown here, once every band has ended.
     void Render(const std::vector<size_t>& rowWork = {});
 
     // Whether the pool draws what the bands were left as it comes (nothing
@@ -139,4 +149,9 @@ private:
     std::vector<Deferred> deferred;
     std::unique_ptr<Stream> stream;
     bool drawnOn = false;  // something drawn on Context() reached the bands
+    // The first exception of a band's drawing, kept for Render: it cannot
+    // pass through cairo, which calls BeforeDrawing.
+    std::exception_ptr failure;
+    void Keep(std::exception_ptr failed);
+    void Play(const std::vector<size_t>& rowWork);
 };

@@ -15,6 +15,13 @@
 // is solid (dashes would be laid out along a shorter path).
 std::vector<owl::TPoint> vMergePixelRuns(const std::vector<owl::TPoint>& pixels, bool byColumn);
 
+// The polyline through fewer of its pixels: a leg goes straight from one
+// kept pixel to a later one as long as no pixel between strays more than
+// `tolerance` pixels from it. The first and last pixels stay; at device
+// resolution a stroke of the result covers what the whole line's does, give
+// or take the shading of a pixel at its edge, for a fraction of the legs.
+std::vector<owl::TPoint> vSimplifyPixels(const std::vector<owl::TPoint>& pixels, double tolerance);
+
 // The runs of a polyline's legs that come within `margin` pixels of the rows
 // `top` to `bottom` (a band of the picture), each given to `run` as the
 // indices of its first and last pixel, in order. A stroke of the runs covers

@@ -3,6 +3,8 @@
 // polyline into the runs each band of rows needs.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "win/wingraph/pixelrun.h"
 
 namespace {
@@ -86,6 +88,51 @@ TEST(PixelRuns, EachBandGetsTheRunsThatComeNearIt) {
         EXPECT_EQ(out, c.out);
     }
     EXPECT_TRUE(runsNearRows({{0, 5}, {1, 5}}, 5, 5, 0).empty());
+}
+
+// The simplified line keeps its ends and its turns, and passes within the
+// tolerance of every pixel, never beyond a leg's end.
+TEST(PixelRuns, SimplifyingKeepsTheEndsTurnsAndEveryPixelNear) {
+    struct Case {
+        const char* name;
+        Pixels in, out;
+    } const cases[] = {
+        {"two pixels", {{0, 0}, {7, 3}}, {{0, 0}, {7, 3}}},
+        {"a straight row", {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}, {{0, 0}, {4, 0}}},
+        {"a staircase of one row in two", {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}, {6, 3}}, {{0, 0}, {6, 3}}},
+        {"a corner", {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3}}, {{0, 0}, {3, 0}, {3, 3}}},
+        {"back over itself", {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {2, 0}, {1, 0}}, {{0, 0}, {3, 0}, {1, 0}}},
+        {"a step too far from the chord", {{0, 0}, {1, 0}, {2, 0}, {3, 1}}, {{0, 0}, {2, 0}, {3, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(vSimplifyPixels(c.in, 0.5), c.out);
+    }
+
+    // A quarter circle's pixels, as a plot maps a track.
+    Pixels arc;
+    for (int i = 0; i <= 2000; ++i) {
+        const double a = M_PI / 2 * i / 2000;
+        arc.push_back({static_cast<int>(300 * std::cos(a)), static_cast<int>(300 * std::sin(a))});
+    }
+    arc = vMergePixelRuns(arc, true);
+    constexpr double kTolerance = 0.9;
+    const Pixels kept = vSimplifyPixels(arc, kTolerance);
+    ASSERT_GE(kept.size(), 2U);
+    EXPECT_EQ(kept.front(), arc.front());
+    EXPECT_EQ(kept.back(), arc.back());
+    EXPECT_LT(kept.size() * 4, arc.size());
+    // Each pixel beside the leg that passes it, the legs in the pixels' order.
+    size_t leg = 0;
+    for (const owl::TPoint& p : arc) {
+        auto distance = [&](size_t k) {
+            const double ax = kept[k].x, ay = kept[k].y, bx = kept[k + 1].x - ax, by = kept[k + 1].y - ay;
+            const double t = std::clamp(((p.x - ax) * bx + (p.y - ay) * by) / (bx * bx + by * by), 0.0, 1.0);
+            return std::hypot(p.x - ax - t * bx, p.y - ay - t * by);
+        };
+        while (leg + 2 < kept.size() && distance(leg) > kTolerance) ++leg;
+        EXPECT_LE(distance(leg), kTolerance) << p.x << "," << p.y;
+    }
 }
 
 }  // namespace
