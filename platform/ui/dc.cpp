@@ -1,14 +1,19 @@
 #include "platform/ui/dc.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <sstream>
+#include <unistd.h>
 
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
+#include <wx/wfstream.h>
 
+#include "platform/os/stagedfile.h"
 #include "platform/ui/dcdraw.h"
 #include "platform/ui/window.h"
 #include "platform/ui/wxhost.h"
@@ -384,7 +389,17 @@ TSize TMemoryDC::GetSize() const {
 bool TMemoryDC::SaveAsPng(const std::string& path) {
     Impl->Dc.SelectObject(wxNullBitmap);
     wxLogNull quiet;  // the caller reports a failure
-    bool ok = Impl->Selected->GetWxBitmap().ConvertToImage().SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+    // Beside its name first: a failed or killed save leaves the earlier picture.
+    os::StagedFile staged(path);
+    bool ok = false;
+    if (std::FILE* out = staged.Ready() ? staged.OpenStream() : nullptr) {
+        {
+            wxFFileOutputStream stream(out);
+            ok = Impl->Selected->GetWxBitmap().ConvertToImage().SaveFile(stream, wxBITMAP_TYPE_PNG) &&
+                 stream.Close();
+        }
+        ok = ok && staged.Commit();
+    }
     Impl->Dc.SelectObject(Impl->Selected->GetWxBitmap());
     return ok;
 }
@@ -420,16 +435,36 @@ void TDibDC::Flush() {
 // --- printer (PDF) ---
 
 struct TPrintDC::TImpl {
+    explicit TImpl(const std::string& path) : Staged(path) {}
+    // The document is written beside its name and put in place by EndDoc:
+    // a printout that fails or is never finished leaves the earlier file.
+    os::StagedFile Staged;
     cairo_surface_t* Surface = nullptr;
     cairo_t* Cairo = nullptr;
     std::unique_ptr<wxGCDC> Dc;
+    int Fd = -1;
     bool PageOpen = false;
     bool Finished = false;
+    bool Written = false;
 };
 
 TPrintDC::TPrintDC(const std::string& pdfPath, TSize paperPoints, int dpi)
-    : Impl(std::make_unique<TImpl>()), Paper(paperPoints), Dpi(dpi > 0 ? dpi : 300) {
-    Impl->Surface = cairo_pdf_surface_create(pdfPath.c_str(), Paper.cx, Paper.cy);
+    : Impl(std::make_unique<TImpl>(pdfPath)), Paper(paperPoints), Dpi(dpi > 0 ? dpi : 300) {
+    auto write = [](void* fdp, const unsigned char* data, unsigned int length) {
+        const int fd = *static_cast<const int*>(fdp);
+        while (length > 0) {
+            const ssize_t n = fd < 0 ? -1 : ::write(fd, data, length);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return CAIRO_STATUS_WRITE_ERROR;
+            data += n;
+            length -= static_cast<unsigned int>(n);
+        }
+        return CAIRO_STATUS_SUCCESS;
+    };
+    Impl->Fd = Impl->Staged.Descriptor();
+    Impl->Surface = cairo_pdf_surface_create_for_stream(write, &Impl->Fd, Paper.cx, Paper.cy);
     Impl->Cairo = cairo_create(Impl->Surface);
     wxGraphicsContext* gc = wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(Impl->Cairo);
     Impl->Dc = std::make_unique<wxGCDC>(gc);
@@ -439,13 +474,18 @@ TPrintDC::TPrintDC(const std::string& pdfPath, TSize paperPoints, int dpi)
 }
 
 TPrintDC::~TPrintDC() {
-    EndDoc();
+    if (!Impl->Finished) {
+        Impl->Dc->GetGraphicsContext()->Flush();
+        cairo_surface_finish(Impl->Surface);
+    }
     Impl->Dc.reset();
     cairo_destroy(Impl->Cairo);
     cairo_surface_destroy(Impl->Surface);
 }
 
-bool TPrintDC::IsOk() const { return cairo_surface_status(Impl->Surface) == CAIRO_STATUS_SUCCESS; }
+bool TPrintDC::IsOk() const {
+    return Impl->Fd >= 0 && cairo_surface_status(Impl->Surface) == CAIRO_STATUS_SUCCESS;
+}
 
 bool TPrintDC::StartDoc(const std::string& title) {
     cairo_pdf_surface_set_metadata(Impl->Surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
@@ -468,13 +508,14 @@ bool TPrintDC::EndPage() {
 
 bool TPrintDC::EndDoc() {
     if (Impl->Finished)
-        return IsOk();
+        return Impl->Written;
     if (Impl->PageOpen)
         EndPage();
     Impl->Dc->GetGraphicsContext()->Flush();
     cairo_surface_finish(Impl->Surface);
     Impl->Finished = true;
-    return cairo_surface_status(Impl->Surface) == CAIRO_STATUS_SUCCESS;
+    Impl->Written = IsOk() && Impl->Staged.Commit();
+    return Impl->Written;
 }
 
 int TPrintDC::GetDeviceCaps(int index) const {

@@ -1,6 +1,8 @@
 #include "platform/ui/dc.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -155,6 +157,38 @@ TEST_F(DcTest, TwoPagePrintoutBecomesATwoPagePdf) {
     std::string text = Shell("pdftotext '" + printer.GetSetup().OutputFile + "' - 2>&1");
     EXPECT_NE(text.find("Page 1"), std::string::npos) << text;
     EXPECT_NE(text.find("Page 2"), std::string::npos) << text;
+}
+
+// The earlier printout stays until the new one is whole: one never ended
+// leaves it, and the folder holds nothing else afterwards.
+TEST_F(DcTest, APrintoutReplacesTheEarlierFileOnlyWhenItEnds) {
+    testsupport::TempDir dir;
+    const std::string path = (dir / "printout.pdf").string();
+    auto contents = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::ofstream(path) << "earlier";
+    {
+        TPrintDC dc(path);
+        ASSERT_TRUE(dc.IsOk());
+        dc.StartDoc("Never ended");
+        dc.StartPage();
+        dc.TextOut(300, 300, "Page 1");
+        dc.EndPage();
+        EXPECT_EQ(contents(), "earlier");
+    }
+    EXPECT_EQ(contents(), "earlier");
+    {
+        TPrintDC dc(path);
+        dc.StartDoc("Ended");
+        dc.StartPage();
+        dc.TextOut(300, 300, "Page 1");
+        EXPECT_EQ(contents(), "earlier");
+        ASSERT_TRUE(dc.EndDoc());
+    }
+    EXPECT_EQ(contents().substr(0, 5), "%PDF-");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST_F(DcTest, PrintingToAnUnwritableFileFailsWithAMessage) {
