@@ -15,7 +15,7 @@
 namespace worldmap {
 namespace {
 
-N3DViewport Viewport(int w, int h) { return {{0, 0, w, h}, {0, 0, w, h}}; }
+N3DViewport StyleViewport(int w, int h) { return {{0, 0, w, h}, {0, 0, w, h}}; }
 
 GobPoint At(double lat, double lon, bool starts) {
     double x, y, z;
@@ -79,7 +79,7 @@ TEST(WorldStyle, FacesAndVertexNumbersOfAFilesPolylines) {
     group.Clear();
     vAddWorldModels(group, records);
     N3DModel& model = *group.GetFirst();
-    N3DView view(N3DPoint(0, 0, -75), N3DPoint(0, 0, 0), 0, 75.0, 1.0, 12.0, Viewport(400, 400));
+    N3DView view(N3DPoint(0, 0, -75), N3DPoint(0, 0, 0), 0, 75.0, 1.0, 12.0, StyleViewport(400, 400));
     view.SetOrientation({-M_PI / 2, 0, 0});
     view.UpdateRotation();
     model.Transform(view);
@@ -123,7 +123,7 @@ TEST(WorldStyle, TheLabelLayerIsBoldTwelvePointText) {
     w.Add(kTiledLabels, "N0W90", tile);
     ASSERT_TRUE(w.Write(dir / "DATA.GOB"));
 
-    NWorldMap map(Viewport(400, 400), dir / "DATA.GOB");
+    NWorldMap map(StyleViewport(400, 400), dir / "DATA.GOB");
     map.SetZoomLevel(4000);
     map.GetView().SetZoom(4000);
     Recorder surface;
