@@ -49,4 +49,9 @@ void PostMessageWhenOnScreen(TWindow& topLevel, TMsgId msg, TParam1 p1, TParam2 
         [](gpointer data, GClosure*) { delete static_cast<Pending*>(data); }, GConnectFlags{});
 }
 
+bool CanGrabPointer(wxWindow& window) {
+    GtkWidget* widget = window.m_wxwindow ? window.m_wxwindow : window.GetConnectWidget();
+    return widget && gtk_widget_get_window(widget);
+}
+
 }  // namespace owl

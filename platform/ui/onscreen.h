@@ -12,4 +12,8 @@ namespace owl {
 // that never gets it.
 void PostMessageWhenOnScreen(TWindow& topLevel, TMsgId msg, TParam1 p1 = 0, TParam2 p2 = 0);
 
+// Whether the display has made the window GTK would grab the pointer for:
+// a window shown moments ago under a window manager may not have one yet.
+bool CanGrabPointer(wxWindow& window);
+
 }  // namespace owl

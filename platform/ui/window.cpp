@@ -13,6 +13,7 @@
 #include "platform/ui/eventtrace.h"
 #include "platform/ui/wxhost.h"
 #include "platform/ui/module.h"
+#include "platform/ui/onscreen.h"
 
 namespace owl {
 
@@ -610,8 +611,9 @@ void TWindow::UpdateWindow() {
 }
 
 void TWindow::SetCapture() {
-    // GTK can only capture for a window on the screen.
-    if (Handle && Handle->IsShownOnScreen() && !Handle->HasCapture())
+    // GTK can only capture for a window on the screen, once the display has
+    // made it; wx takes a refused grab for a fault of the program.
+    if (Handle && Handle->IsShownOnScreen() && CanGrabPointer(*Handle) && !Handle->HasCapture())
         Handle->CaptureMouse();
 }
 

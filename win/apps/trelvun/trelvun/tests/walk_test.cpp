@@ -27,6 +27,7 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
+#include "win/owlext/applicat/splash.h"
 #include "testsupport/realdata.h"
 #include "win/apps/trelvun/epoch/plots/azelview.h"
 #include "win/apps/trelvun/epoch/plots/graphprintviews.h"
@@ -388,6 +389,29 @@ TEST_F(Walk, ToolBarAndStatusBarFollowTheWindowAndTheProject) {
 
 // A recent project of a long path shows in the File menu shortened, and the
 // menu is seen open with it.
+// At start under a window manager the splash comes up over the main window,
+// its pointer grab taken or not, and a key closes it; the program goes on.
+TEST_F(Walk, TheSplashStandsOverTheMainWindowAtStart) {
+    auto findSplash = [] {
+        VSplashScreen* found = nullptr;
+        EnumThreadWindows([&](HWND h) {
+            found = dynamic_cast<VSplashScreen*>(TWindow::GetWindowPtr(h));
+            return !found;
+        });
+        return found;
+    };
+    VSkyvaneApplication::SetSplash(true);
+    auto& frame = Start(0);
+    VSkyvaneApplication::SetSplash(false);
+    VSplashScreen* splash = findSplash();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(splash->IsWindowVisible());
+    EXPECT_TRUE(frame.IsWindowVisible());
+    EXPECT_TRUE(uitest::ScreenshotOfScreen(uitest::ScreenshotPath("walk-splash.png")));
+    splash->HandleMessage(WM_KEYDOWN, 'A');
+    EXPECT_TRUE(uitest::WaitUntil([&] { return findSplash() == nullptr; }, "the splash to close after a key"));
+}
+
 TEST_F(Walk, FileMenuShowsALongRecentPathShortened) {
     const fs::path folder = work / "Surveys of the north shore" / "Lake Zurich quay 2026";
     fs::create_directories(folder);
