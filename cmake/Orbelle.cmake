@@ -29,6 +29,25 @@ if(ORBELLE_SANITIZE)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
+if(ORBELLE_TSAN)
+  if(ORBELLE_SANITIZE)
+    message(FATAL_ERROR "ORBELLE_TSAN and ORBELLE_SANITIZE cannot be combined: build two trees")
+  endif()
+  # -O1: ThreadSanitizer's own advice, and about twice as fast as -O0 under it.
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1 -g1)
+  # The same false overflow reports as an optimised build (above).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    add_compile_options(-Wno-error=restrict -Wno-error=stringop-overflow -Wno-error=array-bounds)
+  endif()
+  add_link_options(-fsanitize=thread)
+endif()
+
+# The tests of code that runs threads (label "threads") are also run under
+# ThreadSanitizer; this target builds just them.
+if(ORBELLE_TESTS)
+  add_custom_target(orbelle_thread_tests)
+endif()
+
 # The fuzz tree: every module instrumented for libFuzzer and the sanitizers;
 # only the orbelle_fuzz targets link the fuzzer's main.
 if(ORBELLE_FUZZ)
@@ -143,6 +162,9 @@ function(orbelle_test name)
     ENVIRONMENT "ORBELLE_SHARED_DATA=${ORBELLE_SHARED_DATA};ORBELLE_TESTDATA=${PROJECT_SOURCE_DIR}/testdata;ORBELLE_BUILD_DIR=${PROJECT_BINARY_DIR}"
     LABELS "${A_LABELS}")
   orbelle_test_home(${name})
+  if("threads" IN_LIST A_LABELS)
+    add_dependencies(orbelle_thread_tests ${name})
+  endif()
 endfunction()
 
 # The targets whose compile settings a target takes: itself and, followed

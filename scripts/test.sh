@@ -21,8 +21,21 @@ export NO_AT_BRIDGE=1
 # Two more tests than processors: the link tests spend most of their time
 # waiting out a peer's time-outs, and a small machine would otherwise sit idle.
 run=(ctest --test-dir "$build" --output-on-failure -j "$(( $(nproc) + 2 ))" --timeout 900)
-if command -v xvfb-run >/dev/null && [ -z "${DISPLAY:-}" ]; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}"
-else
-  "${run[@]}"
-fi
+on_display() {
+  if command -v xvfb-run >/dev/null && [ -z "${DISPLAY:-}" ]; then
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+  else
+    "$@"
+  fi
+}
+on_display "${run[@]}"
+
+# The tests of the threaded code (the port layer, the transports, the infrared
+# worker, the Bluetooth download, the plot band pool) once more under
+# ThreadSanitizer, which cannot share a build with the sanitizers above.
+tsan=build/tsan
+cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DORBELLE_TSAN=ON -DORBELLE_WERROR=ON -DORBELLE_BENCH=OFF -DORBELLE_UNITY=ON
+cmake --build "$tsan" -j "$(nproc)" --target orbelle_thread_tests
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/scripts/tsan.supp"
+on_display ctest --test-dir "$tsan" --output-on-failure -L threads -j "$(( $(nproc) + 2 ))" --timeout 900
