@@ -11,6 +11,7 @@
 #include "kestrova/convert/driver.h"
 #include "kestrova/convert/heldinput.h"
 #include "kestrova/convert/inputheader.h"
+#include "kestrova/convert/messages.h"
 
 using namespace kestrova;
 
@@ -42,7 +43,7 @@ static int RunProgram(int argc, char** argv)
     // would read the file's opening and end again.
     std::unique_ptr<NReceiver> receiver;
     if (!ReadInputHeader(options, files.obsInput.c_str(), &why, &receiver)) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], why.empty() ? "no reader recognises this file" : why.c_str());
+        std::fprintf(stderr, "%s\n%s\n\n%s\n", messages::kInvalidInputHeader, argv[1], why.c_str());
         return 1;
     }
     options.gpsOnly = gpsOnly;
