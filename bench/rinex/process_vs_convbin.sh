@@ -4,7 +4,9 @@
 # a seeded random order, each run writing outputs of fresh names (a user
 # converting a new recording). For each file: wall and CPU seconds (median),
 # convbin's median over ours with a bootstrap 95% interval (above 1: ours is
-# faster), and the peak resident memory of each. Run on an optimised build,
+# faster), the peak resident memory of each, and the floor: the same
+# measure of a program that does nothing (/bin/true), what starting any
+# process costs on this machine, in both programs' figures. Run on an optimised build,
 # pinned to the processors given (one processor: both programs see the same):
 #   bench/rinex/process_vs_convbin.sh build/rel/bin/kestrova-convert [PAIRS] [CPUS]
 set -euo pipefail
@@ -69,6 +71,8 @@ def command(who, path, fmt, week):
     o, n, g = fresh()
     if who == "ours":
         return [ours, path, o, n, g]
+    if who == "floor":
+        return ["/bin/true"]
     return ["convbin", "-r", fmt, "-tr", week, "00:00:00", "-v", "2.11", "-od", "-os", "-oi",
             "-ot", "-ol", "-o", o, "-n", n, "-g", g, path]
 
@@ -86,11 +90,11 @@ def interval(a, b, rng):
 rng = random.Random(20261218)
 print(f"processors: {cpus or 'any'} of {os.cpu_count()}; load average at start {os.getloadavg()}")
 print(f"{'file':22} {'pairs':>5} {'ours wall':>10} {'convbin':>10} {'ratio [95%]':>20} "
-      f"{'ours CPU':>9} {'convbin':>9} {'ratio [95%]':>20} {'ours KB':>8} {'convbin KB':>10}")
+      f"{'ours CPU':>9} {'convbin':>9} {'ratio [95%]':>20} {'ours KB':>8} {'convbin KB':>10} {'floor wall':>10} {'CPU':>7}")
 for path, fmt, week in files:
-    got = {"ours": [], "convbin": []}
+    got = {"ours": [], "convbin": [], "floor": []}
     for _ in range(pairs):
-        order = ["ours", "convbin"]
+        order = ["ours", "convbin", "floor"]
         rng.shuffle(order)
         for who in order:
             got[who].append(run(command(who, path, fmt, week)))
@@ -103,6 +107,7 @@ for path, fmt, week in files:
         ratio = statistics.median(b) / statistics.median(a)
         line += f" {statistics.median(a):10.4f} {statistics.median(b):10.4f} {ratio:6.2f} [{lo:5.2f}, {hi:5.2f}]"
     line += f" {peak(command('ours', path, fmt, week)):8} {peak(command('convbin', path, fmt, week)):10}"
+    line += f" {statistics.median(r[0] for r in got['floor']):10.4f} {statistics.median(r[1] for r in got['floor']):7.4f}"
     clean()
     print(line, flush=True)
 print(f"load average at end {os.getloadavg()}")
