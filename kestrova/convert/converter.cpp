@@ -60,14 +60,15 @@ bool MayReplace(const std::string& path)
     return !fs::is_directory(s) && ::access(path.c_str(), W_OK) == 0;
 }
 
-// Puts a finished output in place; one the conversion did not make
-// (`made` false) is removed instead, as a conversion from scratch leaves none.
-bool Place(RinexTextFile& file, bool made)
+// A finished output goes in place with the others; one the conversion did
+// not make (`made` false) is removed instead, as a conversion from scratch
+// leaves none.
+void Settle(RinexTextFile& file, bool made, std::vector<RinexTextFile*>& outputs)
 {
     if (made)
-        return file.Commit();
-    RemoveFile(file.Path());
-    return true;
+        outputs.push_back(&file);
+    else
+        RemoveFile(file.Path());
 }
 
 template <class Make>
@@ -224,12 +225,13 @@ ConvertResult PRinexConverter::ConvertNamesChecked(const PKestrovaOptions& opt, 
     if (gps && !opt.gpsOnly && !glo && status_ != kNoGloOrbits)
         return status_;
     const ConvertResult outcome = status_;
-    if (!Place(gpsNav, gps && counts.gpsOrbits > 0))
-        return WriteFailure(gpsNav);
-    if (gps && !opt.gpsOnly && !Place(gloNav, glo))
-        return WriteFailure(gloNav);
-    if (!Place(obs, counts.observations > 0))
-        return WriteFailure(obs);
+    std::vector<RinexTextFile*> made;
+    Settle(gpsNav, gps && counts.gpsOrbits > 0, made);
+    if (gps && !opt.gpsOnly)
+        Settle(gloNav, glo, made);
+    Settle(obs, counts.observations > 0, made);
+    if (RinexTextFile* failed = RinexTextFile::CommitTogether(made))
+        return WriteFailure(*failed);
     return outcome;
 }
 

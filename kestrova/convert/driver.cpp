@@ -13,6 +13,7 @@
 #include "kestrova/convert/heldinput.h"
 #include "kestrova/convert/inputheader.h"
 #include "kestrova/convert/messages.h"
+#include "kestrova/convert/whyunreadable.h"
 
 namespace kestrova {
 
@@ -163,6 +164,8 @@ bool ConversionDriver::Prepare(const ConversionFileNames& f, const InputBytes& i
 
 std::string ConversionDriver::FailureText(const ConversionFileNames& f, const PRinexConverter& converter)
 {
+    if (converter.Status() == kInvalidInput)
+        return f.obsInput + "\n\n" + WhyNoReaderTakes(f.obsInput);
     if (converter.FailedOutput().empty())
         return f.obsInput;
     char text[4096];

@@ -4,15 +4,9 @@ namespace kestrova {
 
 namespace {
 constexpr size_t kHeldInputLimit = size_t{1} << 20;
-constexpr size_t kWholeInputLimit = size_t{512} << 20;
 }  // namespace
 
 InputBytes ReadInput(const std::string& input) { return NCFileHold::Read(NString(input.c_str()), kHeldInputLimit); }
-
-InputBytes ReadWholeInput(const std::string& input)
-{
-    return NCFileHold::Read(NString(input.c_str()), kWholeInputLimit);
-}
 
 InputHold::InputHold(const InputBytes& bytes, const std::string& input)
 {

@@ -17,9 +17,6 @@ using InputBytes = std::shared_ptr<const std::vector<unsigned char>>;
 // run holds each header's input until it converts, so a batch of large files
 // must not all sit in memory) and for one that cannot be read.
 InputBytes ReadInput(const std::string& input);
-// The input up to 512 MB, for a process that converts it alone: read from
-// disk once instead of once by every pass. Null as for ReadInput.
-InputBytes ReadWholeInput(const std::string& input);
 
 // The input's bytes stand for it while the hold lives; without bytes the
 // readers open the file as ever (with its errors).

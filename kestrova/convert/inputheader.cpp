@@ -11,6 +11,7 @@
 #include "classlib/io/rinex/getrfile.h"
 #include "kestrova/convert/joboccupations.h"
 #include "kestrova/convert/messages.h"
+#include "kestrova/convert/whyunreadable.h"
 
 namespace kestrova {
 
@@ -51,13 +52,6 @@ bool TakeJobOccupations(NReceiver& receiver, const char* path, NCPTList<NSiteObs
     return true;
 }
 
-// The conversion reads receiver data files, not RINEX of any version.
-bool IsRinex(const char* path)
-{
-    NCFile file(NString(path), NCFile::ModeOf(std::ios::in | std::ios::binary));
-    return PeekRinexHeader(file, nullptr);
-}
-
 }  // namespace
 
 bool ReadInputHeader(PKestrovaOptions& options, const char* path, std::string* why,
@@ -68,8 +62,8 @@ bool ReadInputHeader(PKestrovaOptions& options, const char* path, std::string* w
     try {
         std::unique_ptr<NReceiver> receiver(GetReceiver(NString(path), 1, 1, 0));
         if (!receiver) {
-            if (why && IsRinex(path))
-                *why = messages::kRinexIsNoInput;
+            if (why)
+                *why = WhyNoReaderTakes(path);
             return false;
         }
         const NReceiverHeader header = receiver->GetHeader();
@@ -102,12 +96,12 @@ bool ReadInputHeader(PKestrovaOptions& options, const char* path, std::string* w
     } catch (const NCException& e) {
         if (why)
             *why = e.Message();
-        return false;
     } catch (const OrbelleException&) {
-        return false;
     } catch (const std::exception&) {
-        return false;
     }
+    if (why && why->empty())
+        *why = WhyNoReaderTakes(path);
+    return false;
 }
 
 }  // namespace kestrova

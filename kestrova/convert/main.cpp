@@ -11,6 +11,7 @@
 #include "kestrova/convert/driver.h"
 #include "kestrova/convert/heldinput.h"
 #include "kestrova/convert/inputheader.h"
+#include "kestrova/convert/messages.h"
 
 using namespace kestrova;
 
@@ -33,15 +34,16 @@ static int RunProgram(int argc, char** argv)
     }
     const bool gpsOnly = options.gpsOnly, aligned = options.alignedOnly, noC2 = options.noC2;
     // The type tests, the header and every pass of the conversion read the
-    // input; held, it is read from disk once. The process converts this one
-    // file, so a large one is held too.
-    const InputHold hold(ReadWholeInput(files.obsInput), files.obsInput);
+    // input; a small one is held and read from disk once. A large one is
+    // read anew by each pass, from the page cache, so memory stays flat
+    // whatever the input's size (held whole it cost more time than it saved).
+    const InputHold hold(ReadInput(files.obsInput), files.obsInput);
     std::string why;
     // The receiver that read the header converts the file: built again, it
     // would read the file's opening and end again.
     std::unique_ptr<NReceiver> receiver;
     if (!ReadInputHeader(options, files.obsInput.c_str(), &why, &receiver)) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], why.empty() ? "no reader recognises this file" : why.c_str());
+        std::fprintf(stderr, "%s\n%s\n\n%s\n", messages::kInvalidInputHeader, argv[1], why.c_str());
         return 1;
     }
     options.gpsOnly = gpsOnly;

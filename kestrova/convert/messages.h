@@ -11,6 +11,25 @@ inline constexpr const char* kInvalidInputHeader = "Invalid Input File";
 inline constexpr const char* kRinexIsNoInput =
     "This is a RINEX file: the conversion makes RINEX from a receiver's own data files and does not read "
     "RINEX. Choose the receiver's data file instead (for example a .gps, .pdc, .plq, .dlk, .hlq or .qnt file).";
+// Why no reader takes an input.
+inline constexpr const char* kInputUnreadable = "The file cannot be read: ";
+inline constexpr const char* kInputNotAFile = "This is not a file. Choose the data file the receiver recorded.";
+inline constexpr const char* kInputEmpty =
+    "The file is empty. Copy the data file from the receiver again, then convert it.";
+inline constexpr const char* kInputIsText =
+    "The file holds text, not a receiver's raw data. Choose the data file the receiver recorded (for "
+    "example a .gps, .pdc, .plq, .dlk, .hlq or .qnt file).";
+inline constexpr const char* kInputNoReceiverData =
+    "No receiver data this program reads was found in the file: it is not a raw data file of a receiver "
+    "kind the conversion knows. Choose the data file the receiver recorded.";
+// The file's size and the whole messages before the cut are filled in.
+inline constexpr const char* kInputCut =
+    "The file was cut short: it ends after %lld bytes inside a receiver message, with %lld whole messages "
+    "before and no observation epoch a reader could take. Copy the whole file from the receiver again.";
+// The number of receiver messages is filled in.
+inline constexpr const char* kInputNoEpochs =
+    "The file holds %lld receiver messages but no observation epochs: there is nothing to convert. Choose "
+    "a file recorded while the receiver tracked satellites.";
 inline constexpr const char* kNameConflict = "Input/Output File Conflict";
 inline constexpr const char* kCannotOpenOutput = "Error Opening Output File(s)";
 inline constexpr const char* kInvalidInput = "Invalid Input File";

@@ -116,6 +116,25 @@ bool RinexTextFile::Commit()
     return true;
 }
 
+RinexTextFile* RinexTextFile::CommitTogether(const std::vector<RinexTextFile*>& files)
+{
+    std::vector<os::StagedFile*> staged;
+    for (RinexTextFile* f : files) {
+        if (!f->staged_ || !f->Close())
+            return f;
+        staged.push_back(f->staged_.get());
+    }
+    errno = 0;
+    if (os::StagedFile* failed = os::StagedFile::CommitTogether(staged)) {
+        RinexTextFile* f = files[static_cast<size_t>(std::find(staged.begin(), staged.end(), failed) - staged.begin())];
+        f->error_ = errno != 0 ? errno : EIO;
+        return f;
+    }
+    for (RinexTextFile* f : files)
+        f->staged_.reset();
+    return nullptr;
+}
+
 EpochCalendar CalendarOf(const NGPSTime& time)
 {
     constexpr int64_t kTicksPerSecond = 10000000;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "classlib/gnss/ngpstime.h"
 
@@ -47,6 +48,9 @@ public:
     // Closes and puts the whole file in place of `path`, flushed to disk;
     // false when anything was lost (nothing is replaced then).
     bool Commit();
+    // Commits the files as one, each flushed to disk before any is put in
+    // place (os::StagedFile::CommitTogether); the one that failed, else null.
+    static RinexTextFile* CommitTogether(const std::vector<RinexTextFile*>& files);
     // errno of the first failed write (ENOSPC for a full disk, EFBIG past
     // the file size limit), else 0.
     int Error() const { return error_; }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace os {
 
@@ -128,6 +130,14 @@ bool StagedFile::commit(bool sync) {
         error_ = std::strerror(errno);
         return false;
     }
+    if (!rename())
+        return false;
+    if (sync)
+        SyncFolder(FolderOf(destination_));
+    return true;
+}
+
+bool StagedFile::rename() {
     if (::rename(temp_.c_str(), destination_.c_str()) != 0) {
         error_ = std::strerror(errno);
         return false;
@@ -135,9 +145,33 @@ bool StagedFile::commit(bool sync) {
     committed_ = true;
     ::close(fd_);
     fd_ = -1;
-    if (sync)
-        SyncFolder(FolderOf(destination_));
     return true;
+}
+
+StagedFile* StagedFile::CommitTogether(const std::vector<StagedFile*>& files) {
+    for (StagedFile* f : files)
+        if (f->fd_ < 0 || f->committed_)
+            return f;
+    // Every file's write-back starts before the first wait, so the first
+    // flush's journal commit carries them all and the others find it done.
+    for (StagedFile* f : files)
+        ::sync_file_range(f->fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    for (StagedFile* f : files)
+        if (::fsync(f->fd_) != 0) {
+            f->error_ = std::strerror(errno);
+            return f;
+        }
+    std::vector<std::string> folders;
+    for (StagedFile* f : files) {
+        if (!f->rename())
+            return f;
+        std::string folder = FolderOf(f->destination_);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(std::move(folder));
+    }
+    for (const std::string& folder : folders)
+        SyncFolder(folder);
+    return nullptr;
 }
 
 }  // namespace os

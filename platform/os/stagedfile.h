@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace os {
 
@@ -40,9 +41,16 @@ public:
     // file or the whole new one, but a power cut may leave it empty or lose
     // it. For copies whose source stays where it was.
     bool CommitWithoutSyncLosableOnPowerCut();
+    // Commits the files as Commit does each, paying the disk's flush once
+    // rather than twice a file: all are written to disk before any is
+    // renamed, and each folder is flushed once after the renames. A failed
+    // flush renames none; a failed rename stops there (files before it are in
+    // place). The file that failed (its Error says why), else null.
+    static StagedFile* CommitTogether(const std::vector<StagedFile*>& files);
 
 private:
     bool commit(bool sync);
+    bool rename();
 
     std::string destination_, temp_, error_;
     int fd_ = -1;

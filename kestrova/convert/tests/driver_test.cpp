@@ -1,8 +1,10 @@
 // The conversion run behind OK, with a user interface that answers from a
 // script and records what it was shown.
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -215,7 +217,7 @@ TEST(Driver, ReportsConflictsAndBadInputs)
     EXPECT_FALSE(refused.Run(t.files, true, kMixed));
     ASSERT_EQ(bad.shown.size(), 1u);
     EXPECT_EQ(bad.shown[0].caption, messages::kInvalidInputHeader);
-    EXPECT_EQ(bad.shown[0].text, text.string());
+    EXPECT_EQ(bad.shown[0].text, text.string() + "\n\n" + messages::kInputIsText);
 }
 
 // The header's reader converts its file too, but an input that an earlier
@@ -238,7 +240,7 @@ TEST(Driver, AnInputWrittenOverEarlierInTheRunIsReadAgain)
     EXPECT_FALSE(ui.shown[0].error);
     EXPECT_TRUE(ui.shown[1].error);
     EXPECT_EQ(ui.shown[1].caption, messages::kInvalidInput);
-    EXPECT_EQ(ui.shown[1].text, second.string());
+    EXPECT_EQ(ui.shown[1].text, second.string() + "\n\n" + messages::kRinexIsNoInput);
 }
 
 // A RINEX file of any version is no input of the conversion, and says so
@@ -269,6 +271,44 @@ TEST(Driver, ARinexInputIsRefusedWithWhatToChooseInstead)
         EXPECT_EQ(ui.shown[0].caption, messages::kInvalidInputHeader);
         EXPECT_EQ(ui.shown[0].text, rinex.string() + "\n\n" + messages::kRinexIsNoInput);
         EXPECT_TRUE(ui.captions.empty());
+    }
+}
+
+// An input no reader takes is refused with its name first, then why: what
+// the user has to do differs for each.
+TEST(Driver, AnInputNoReaderTakesIsRefusedWithTheReason)
+{
+    ORBELLE_REAL_DATA(oemv, "rcvraw/oemv_200911218.gps");
+    std::ifstream in(oemv, std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    const auto said = [](const char* format, long long a, long long b = 0) {
+        char text[512];
+        std::snprintf(text, sizeof text, format, a, b);
+        return std::string(text);
+    };
+    testsupport::TempDir dir;
+    const struct {
+        const char* name;
+        std::string bytes, why;
+    } cases[] = {
+        {"notes.gps", "Station 4 set up at 09:12\r\nheight 1.532 m\r\n", messages::kInputIsText},
+        {"empty.gps", "", messages::kInputEmpty},
+        // Cut inside the fourth message, before the first epoch.
+        {"cut.gps", log.substr(0, 3000), said(messages::kInputCut, 3000, 3)},
+        // Three whole messages, none an epoch.
+        {"noepochs.gps", log.substr(0, 2396), said(messages::kInputNoEpochs, 3)},
+        {"zeros.gps", std::string(5000, '\0'), messages::kInputNoReceiverData},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path input = dir / c.name;
+        std::ofstream(input, std::ios::binary) << c.bytes;
+        ScriptedUi ui;
+        ConversionDriver driver(MakeProgramId("orbelle", 3, 1), ui);
+        EXPECT_FALSE(driver.Run({DefaultFileNames(input.string())}, true, kMixed));
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_EQ(ui.shown[0].caption, messages::kInvalidInputHeader);
+        EXPECT_EQ(ui.shown[0].text, input.string() + "\n\n" + c.why);
     }
 }
 

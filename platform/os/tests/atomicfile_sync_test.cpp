@@ -2,6 +2,8 @@
 // its folder, so that the renamed file survives a crash; a scratch copy is
 // not. Both replace the file the same way. The program has a test of its
 // own: it stands in for fsync to see every call.
+// Files committed together wait for the disk once: every file is synced
+// before any is renamed, then each folder once.
 
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/os/atomicfile.h"
+#include "platform/os/stagedfile.h"
 #include "testsupport/realdata.h"
 
 namespace {
@@ -21,8 +24,10 @@ namespace {
 struct Synced {
     std::filesystem::path path;
     bool folder;
+    int placed;  // of `destinations`, how many were in place at the call
 };
 std::vector<Synced> synced;
+std::vector<std::filesystem::path> destinations;
 
 }  // namespace
 
@@ -30,7 +35,11 @@ extern "C" int fsync(int fd) {
     struct stat st {};
     ::fstat(fd, &st);
     std::error_code ec;
-    synced.push_back({std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec), S_ISDIR(st.st_mode)});
+    int placed = 0;
+    for (const auto& d : destinations)
+        placed += std::filesystem::exists(d, ec);
+    synced.push_back({std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec), S_ISDIR(st.st_mode),
+                      placed});
     return static_cast<int>(::syscall(SYS_fsync, fd));
 }
 
@@ -74,6 +83,32 @@ TEST(Sync, TheUsersFileAndItsFolderAreSyncedAScratchCopyIsNot) {
                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
     }
+}
+
+TEST(Sync, FilesCommittedTogetherAreSyncedBeforeAnyRenameAndEachFolderOnce) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directory(dir / "sub");
+    destinations = {dir / "SITE.09O", dir / "SITE.09N", dir / "sub" / "SITE.09G"};
+    os::StagedFile obs(destinations[0].string()), nav(destinations[1].string()), glo(destinations[2].string());
+    for (os::StagedFile* f : {&obs, &nav, &glo})
+        ASSERT_EQ(::write(f->Descriptor(), "x", 1), 1);
+
+    synced.clear();
+    EXPECT_EQ(os::StagedFile::CommitTogether({&obs, &nav, &glo}), nullptr);
+    std::vector<std::string> files, folders;
+    for (const Synced& s : synced) {
+        if (s.folder) {
+            EXPECT_EQ(s.placed, 3) << s.path << " synced before every rename";
+            folders.push_back(s.path.string());
+        } else {
+            EXPECT_EQ(s.placed, 0) << s.path << " synced after a rename";
+            EXPECT_TRUE(folders.empty()) << s.path << " synced after a folder";
+            files.push_back(s.path.filename().string());
+        }
+    }
+    EXPECT_EQ(files.size(), 3u);
+    EXPECT_EQ(folders, (std::vector<std::string>{dir.path().string(), (dir / "sub").string()}));
+    destinations.clear();
 }
 
 }  // namespace

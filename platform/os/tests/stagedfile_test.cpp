@@ -107,3 +107,46 @@ TEST(StagedFile, WritesThroughItsDescriptorAndKeepsALinkAndTheMode) {
     EXPECT_EQ(os::ReadWholeFile(target), "new image");
     EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"card-link.img", "card.img"}));
 }
+
+// Files committed together: all in place, or, when one cannot be, none after
+// a failed check and only those before a failed rename.
+TEST(StagedFile, FilesCommittedTogetherGoInPlaceAllOrUpToTheOneThatFailed) {
+    enum Spoil { kNone, kOneAlreadyInPlace, kSecondsTemporaryGone };
+    const struct {
+        Spoil spoil;
+        int failed;  // index of the file reported, -1 for none
+        std::vector<std::string> after;
+    } cases[] = {
+        {kNone, -1, {"new a", "new b", "new c"}},
+        {kOneAlreadyInPlace, 2, {"old a", "old b", "new c"}},
+        {kSecondsTemporaryGone, 1, {"new a", "old b", "(none)"}},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempDir dir;
+        fs::create_directory(dir / "sub");
+        const fs::path paths[] = {dir / "a.txt", dir / "sub" / "b.txt", dir / "c.txt"};
+        ASSERT_TRUE(os::SaveFileAtomically(paths[0], "old a"));
+        ASSERT_TRUE(os::SaveFileAtomically(paths[1], "old b"));
+        os::StagedFile a(paths[0].string()), b(paths[1].string()), cc(paths[2].string());
+        ASSERT_TRUE(WriteAll(a.Descriptor(), "new a") && WriteAll(b.Descriptor(), "new b") &&
+                    WriteAll(cc.Descriptor(), "new c"));
+        if (c.spoil == kOneAlreadyInPlace) {
+            ASSERT_TRUE(cc.Commit());
+        }
+        if (c.spoil == kSecondsTemporaryGone) {
+            ASSERT_EQ(::unlink(b.TempPath().c_str()), 0);
+        }
+
+        const std::vector<os::StagedFile*> files = {&a, &b, &cc};
+        os::StagedFile* failed = os::StagedFile::CommitTogether(files);
+        EXPECT_EQ(failed, c.failed < 0 ? nullptr : files[static_cast<size_t>(c.failed)]) << c.spoil;
+        std::vector<std::string> now;
+        for (const fs::path& p : paths)
+            now.push_back(os::ReadWholeFile(p).value_or("(none)"));
+        EXPECT_EQ(now, c.after) << c.spoil;
+        if (c.spoil == kNone) {
+            EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.txt", "c.txt", "sub"}));
+            EXPECT_EQ(Names(dir / "sub"), (std::vector<std::string>{"b.txt"}));
+        }
+    }
+}

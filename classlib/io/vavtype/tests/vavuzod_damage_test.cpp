@@ -2,6 +2,7 @@
 // Every reader ends with an error code or with fewer epochs, never a crash.
 
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -82,6 +83,33 @@ std::string foreignEpochs(const std::string& obs, const std::string& whole)
     return out;
 }
 
+// The observation lines of `obs` whose values the whole file does not have
+// for that satellite and time. Every record is checksummed, so a flipped byte
+// cannot change a value; only the continuity flags may fall, when an epoch
+// before was lost.
+std::string foreignLines(const std::string& obs, const std::string& whole)
+{
+    constexpr unsigned kContinuity = 0x0c0;
+    const auto split = [](const std::string& l) {
+        const size_t at = l.rfind(" flags ");
+        return std::make_pair(l.substr(0, at), std::stoul(l.substr(at + 7), nullptr, 16));
+    };
+    std::map<std::string, unsigned long> flagsOf;
+    std::istringstream wholeLines(whole);
+    for (std::string l; std::getline(wholeLines, l);)
+        flagsOf.insert(split(l));
+    std::string out;
+    std::istringstream lines(obs);
+    for (std::string l; std::getline(lines, l);) {
+        const auto [values, flags] = split(l);
+        const auto it = flagsOf.find(values);
+        if (it == flagsOf.end() || (flags & ~kContinuity) != (it->second & ~kContinuity) ||
+            (flags & ~it->second) != 0)
+            out += l + "\n";
+    }
+    return out;
+}
+
 class Damage : public ::testing::TestWithParam<const char*> {};
 
 }  // namespace
@@ -115,14 +143,18 @@ TEST_P(Damage, FlippedBytesNeverCrash)
     for (int round = 0; round < 40; ++round) {
         std::vector<char> copy = bytes;
         // Counts and lengths sit in the first bytes of each message: flips
-        // there make messages announce more than they hold.
+        // there make messages announce more than they hold. Each flip takes
+        // a bit of its own: two flips of one bit in one message cancel in an
+        // XOR checksum, and no reader could see them.
         for (int k = 0; k < 8; ++k)
-            copy[random() % copy.size()] ^= static_cast<char>(1 << (random() % 8));
+            copy[random() % copy.size()] ^= static_cast<char>(1 << k);
         writeAll(bad, copy.data(), copy.size());
-        // Fewer epochs, none at a time the whole file has none.
+        // Fewer epochs, none at a time the whole file has none, and every
+        // value one the whole file has.
         const std::string obs = dumpObs(bad);
         EXPECT_LE(epochsOf(obs), epochsOf(whole)) << "round " << round;
         EXPECT_EQ(foreignEpochs(obs, whole), "") << "round " << round;
+        EXPECT_EQ(foreignLines(obs, whole), "") << "round " << round;
     }
 }
 
