@@ -44,6 +44,7 @@ static int RunProgram(int argc, char** argv)
         std::fprintf(stderr, "%s: %s\n", argv[1], why.empty() ? "no reader recognises this file" : why.c_str());
         return 1;
     }
+    files.ephInput = EphemerisInputOf(files.obsInput, receiver.get());
     options.gpsOnly = gpsOnly;
     options.alignedOnly = aligned;
     options.noC2 = noC2;
