@@ -3,9 +3,11 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -296,6 +298,10 @@ ConvertResult PRinexConverter::ConvertObservations(const PKestrovaOptions& opt,
                     content.dualFrequency = true;
             }
         }
+        // A type no record has a value for is not announced (a CMC
+        // recording has no Doppler).
+        content.doppler = std::any_of(std::begin(stats.satValues), std::end(stats.satValues),
+                                      [](const int32_t* v) { return v[kValueD1] + v[kValueD2] > 0; });
         stats.interval = search.Interval();
         stats.firstEpoch = search.FirstEpoch();
         stats.lastEpoch = search.LastEpoch();
@@ -311,7 +317,7 @@ ConvertResult PRinexConverter::ConvertObservations(const PKestrovaOptions& opt,
         WriteObsHeader(obs, info, stats, programId_, content);
 
         // Second pass.
-        const ObsEpochLayout layout{content.dualFrequency, opt.gpsOnly, opt.noC2};
+        const ObsEpochLayout layout{content.dualFrequency, opt.gpsOnly, opt.noC2, content.doppler};
         bool kinematic = false, isStatic = false;
         if (!noEvents) {
             if (segStart > firstT) {

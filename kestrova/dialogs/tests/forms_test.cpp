@@ -55,6 +55,9 @@ TEST_F(ConversionForm, ConvertsTwoFilesWithPromptsAndResults)
     for (int i = 0; i < 2; ++i)
         owl::PushModalStep([&](owl::TWindow& w) {
             headers.push_back(w.GetCaption());
+            // The agency creating the file, and the observer's own.
+            w.SetDlgItemText(301, "ORBELLE SURVEY");  // Agency Creating RINEX File
+            w.SetDlgItemText(303, "FIELD CREW AGENCY");  // Organization
             AsDialog(w).PressButton(owl::IDOK);
         });
     for (int i = 0; i < 2; ++i)
@@ -72,6 +75,18 @@ TEST_F(ConversionForm, ConvertsTwoFilesWithPromptsAndResults)
     EXPECT_GT(fs::file_size(dir / "oemv.09O"), 1000u);
     EXPECT_TRUE(fs::exists(dir / "oem3.09N"));
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+    // RINEX's "agency creating current file" is RUN BY; OBSERVER / AGENCY
+    // names the observer's agency.
+    std::ifstream obs(dir / "oemv.09O");
+    std::string runBy, observer;
+    for (std::string line; std::getline(obs, line) && line.find("END OF HEADER") == std::string::npos;) {
+        if (line.find("PGM / RUN BY / DATE") == 60)
+            runBy = line.substr(20, 20);
+        if (line.find("OBSERVER / AGENCY") == 60)
+            observer = line.substr(20, 40);
+    }
+    EXPECT_EQ(runBy, "ORBELLE SURVEY      ");
+    EXPECT_EQ(observer, "FIELD CREW AGENCY" + std::string(23, ' '));
 }
 
 // Three files chosen at once in the input chooser are all converted.
