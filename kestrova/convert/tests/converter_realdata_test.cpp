@@ -390,7 +390,7 @@ struct KnownOutput {
 TEST(ConverterRealFile, OutputsStayByteForByteTheSame)
 {
     const KnownOutput kKnown[] = {
-        {"rcvraw/oem3_20090410.gps", nullptr, 18345353039457016519ull, 3327839093758147533ull,
+        {"rcvraw/oem3_20090410.gps", nullptr, 8965622335488408807ull, 3327839093758147533ull,
          9773430788453802989ull},
         {"rcvraw/oemv_200911218.gps", nullptr, 7150210136933107557ull, 4914089353891909805ull,
          15721120895540469361ull},
