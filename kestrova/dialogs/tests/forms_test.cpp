@@ -172,6 +172,55 @@ TEST_F(ConversionForm, OkWithoutAnInputAsksForOneOnlyWhenAnOutputIsTyped)
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);
 }
 
+// Choosing one output moves the selected file's other two to its folder and
+// name, each keeping its extension; typing changes the selected file only;
+// "Export GPS Only" disables the GLONASS output.
+TEST_F(ConversionForm, OutputChoiceTypingAndGpsOnlyChangeTheSelectedFile)
+{
+    ORBELLE_REAL_DATA(oemv, "rcvraw/oemv_200911218.gps");
+    testsupport::TempDir dir;
+    fs::copy_file(oemv, dir / "a.gps");
+    fs::copy_file(oemv, dir / "b.gps");
+    fs::create_directory(dir / "out");
+    vcl::TFormRinexConvert form(kestrova::MakeProgramId("orbelle", 3, 1), 0, "");
+    std::vector<kestrova::ConversionFileNames> chosen, typed;
+    bool gloEnabled = true, gloButtonEnabled = true, enabledAgain = false;
+    owl::PushModalStep([&](owl::TWindow& w) {
+        auto& f = dynamic_cast<vcl::TFormRinexConvert&>(w);
+        f.SelectInputs({(dir / "a.gps").string(), (dir / "b.gps").string()});
+        f.PressButton(209);  // the GPS navigation output's "..."
+        chosen = f.Files();
+        f.SetDlgItemText(205, (dir / "typed.09O").string());
+        owl::NotifyParent(f.GetDlgItem(205), owl::EN_CHANGE);
+        typed = f.Files();
+        f.CheckDlgButton(212, true);  // Export GPS Only
+        f.PressButton(212);
+        gloEnabled = owl::IsWindowEnabled(f.GetDlgItem(207));
+        gloButtonEnabled = owl::IsWindowEnabled(f.GetDlgItem(210));
+        f.CheckDlgButton(212, false);
+        f.PressButton(212);
+        enabledAgain = owl::IsWindowEnabled(f.GetDlgItem(207)) && owl::IsWindowEnabled(f.GetDlgItem(210));
+        f.PressButton(owl::IDCANCEL);
+    });
+    owl::PushModalStep([&](owl::TWindow& w) {
+        dynamic_cast<owl::TOpenSaveDialog&>(w).Choose((dir / "out" / "x.09N").string());
+    });
+    form.Execute();
+    ASSERT_EQ(chosen.size(), 2u);
+    EXPECT_EQ(chosen[0].gpsNavOutput, (dir / "out" / "x.09N").string());
+    EXPECT_EQ(chosen[0].obsOutput, (dir / "out" / "x.09O").string());
+    EXPECT_EQ(chosen[0].gloNavOutput, (dir / "out" / "x.09G").string());
+    EXPECT_EQ(chosen[1].obsOutput, (dir / "b.09O").string());
+    ASSERT_EQ(typed.size(), 2u);
+    EXPECT_EQ(typed[0].obsOutput, (dir / "typed.09O").string());
+    EXPECT_EQ(typed[0].gpsNavOutput, (dir / "out" / "x.09N").string());
+    EXPECT_EQ(typed[1].obsOutput, (dir / "b.09O").string());
+    EXPECT_FALSE(gloEnabled);
+    EXPECT_FALSE(gloButtonEnabled);
+    EXPECT_TRUE(enabledAgain);
+    EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+}
+
 // The input chooser opens on a filter that shows the raw logs it converts.
 TEST_F(ConversionForm, InputChooserShowsRawLogs)
 {
