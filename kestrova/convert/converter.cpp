@@ -3,9 +3,11 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -117,12 +119,13 @@ void IntervalSearch::Add(const NGPSTime& t)
     if (count_ == 1)
         first_ = t;
     const double dt = t - previous_;
-    if (count_ >= 2 && dt > 0.0005 && dt < interval_) {
-        const double d = std::floor(dt * 1000.0 + 0.5) * 0.001;
+    if (count_ >= 2 && dt > 0.0005) {
+        const double ms = std::floor(dt * 1000.0 + 0.5);
+        const double d = ms * 0.001;
         const double r = std::fmod(t.Seconds(), d);
         const double whole = std::fmod(dt, 1.0);
         if ((r < 0.001 || d - r < 0.001) && (dt <= 1.0 || whole <= 0.001 || 1.0 - whole <= 0.001)) {
-            interval_ = d;
+            ++intervals_[static_cast<int64_t>(ms)];
             if (!found_) {
                 gridStart_ = previous_;
                 found_ = true;
@@ -130,6 +133,18 @@ void IntervalSearch::Add(const NGPSTime& t)
         }
     }
     previous_ = t;
+}
+
+double IntervalSearch::Interval() const
+{
+    int64_t best = 0;
+    long times = 0;
+    for (const auto& [ms, n] : intervals_)
+        if (n >= times) {
+            best = ms;
+            times = n;
+        }
+    return static_cast<double>(best) * 0.001;
 }
 
 bool PRinexConverter::CheckDiskSpace(const std::string& path)
@@ -298,6 +313,10 @@ ConvertResult PRinexConverter::ConvertObservations(const PKestrovaOptions& opt,
                     content.dualFrequency = true;
             }
         }
+        // A type no record has a value for is not announced (a CMC
+        // recording has no Doppler).
+        content.doppler = std::any_of(std::begin(stats.satValues), std::end(stats.satValues),
+                                      [](const int32_t* v) { return v[kValueD1] + v[kValueD2] > 0; });
         stats.interval = search.Interval();
         stats.firstEpoch = search.FirstEpoch();
         stats.lastEpoch = search.LastEpoch();
@@ -313,7 +332,7 @@ ConvertResult PRinexConverter::ConvertObservations(const PKestrovaOptions& opt,
         WriteObsHeader(obs, info, stats, programId_, content);
 
         // Second pass.
-        const ObsEpochLayout layout{content.dualFrequency, opt.gpsOnly, opt.noC2};
+        const ObsEpochLayout layout{content.dualFrequency, opt.gpsOnly, opt.noC2, content.doppler};
         bool kinematic = false, isStatic = false;
         if (!noEvents) {
             if (segStart > firstT) {
@@ -333,8 +352,8 @@ ConvertResult PRinexConverter::ConvertObservations(const PKestrovaOptions& opt,
                 continue;
             // Only on a grid that was found: without one every epoch stays.
             if (opt.alignedOnly && search.Found()) {
-                const double r = std::fmod(t.Seconds(), search.Interval());
-                if (r > 0.0001 && search.Interval() - r > 0.0001)
+                const double r = std::fmod(t.Seconds(), stats.interval);
+                if (r > 0.0001 && stats.interval - r > 0.0001)
                     continue;
             }
             if (!noEvents && cur < occupations.size()) {

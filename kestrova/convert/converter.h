@@ -9,6 +9,7 @@
 // last: a failure, a cancel or a kill before that leaves every earlier output
 // as it was. Each output is always one whole file, old or new.
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -80,21 +81,24 @@ private:
     OrbitSourceKind orbitKind_;
 };
 
-// The epoch search of the first pass: the smallest interval between epochs
-// that lies on a grid of itself and is at most a second or a whole number of
-// seconds, and the epoch where that grid starts.
+// The epoch search of the first pass: the interval between epochs that lies
+// on a grid of itself and is at most a second or a whole number of seconds,
+// the most common such one (the longer of two as common), and the epoch
+// where the first such grid starts. One odd epoch at x.5 s in a 1 Hz file
+// leaves the interval at 1 s.
 class IntervalSearch {
 public:
     void Add(const NGPSTime& t);
     bool Found() const { return found_; }
-    double Interval() const { return found_ ? interval_ : 0.0; }
+    double Interval() const;
     // The first epoch on the grid, else the first epoch read.
     const NGPSTime& FirstEpoch() const { return found_ ? gridStart_ : first_; }
     const NGPSTime& LastEpoch() const { return previous_; }
     long Count() const { return count_; }
 
 private:
-    double interval_ = 1e300;
+    // How often each interval was met, by milliseconds.
+    std::map<int64_t, long> intervals_;
     bool found_ = false;
     long count_ = 0;
     NGPSTime first_;

@@ -43,6 +43,13 @@ bool WrittenBefore(const std::vector<ConversionFileNames>& files, size_t i)
 
 }  // namespace
 
+std::string EphemerisInputOf(const std::string& input, const NReceiver* receiver)
+{
+    if (dynamic_cast<const NAshtechReceiver*>(receiver))
+        return NAshtechBFile::CompanionName(input, 'E');
+    return input;
+}
+
 ConversionFileNames DefaultFileNames(const std::string& input)
 {
     int year = 0;
@@ -51,9 +58,7 @@ ConversionFileNames DefaultFileNames(const std::string& input)
         std::unique_ptr<NReceiver> r(GetReceiver(NString(input.c_str()), 1, 1, 0));
         if (r && !r->GetHeader().firstEpoch.IsZero())
             year = CalendarOf(r->GetHeader().firstEpoch).year;
-        // An Ashtech B-file's orbits are in its E-file beside it.
-        if (dynamic_cast<const NAshtechReceiver*>(r.get()))
-            ephemerides = NAshtechBFile::CompanionName(input, 'E');
+        ephemerides = EphemerisInputOf(input, r.get());
     } catch (const OrbelleException&) {
         // Not readable now: the driver reports it when converting.
     }

@@ -92,6 +92,10 @@ private:
 // first epoch (the current year when the file tells none).
 ConversionFileNames DefaultFileNames(const std::string& input);
 
+// Where the orbits of `input`, read by `receiver`, are: an Ashtech B-file's
+// in the E-file beside it, every other file's in itself.
+std::string EphemerisInputOf(const std::string& input, const NReceiver* receiver);
+
 // Copies the header dialog's texts into the options, each cut to its field.
 void CopyHeaderForm(const HeaderForm& form, PKestrovaOptions& options);
 

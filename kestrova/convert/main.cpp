@@ -46,6 +46,7 @@ static int RunProgram(int argc, char** argv)
         std::fprintf(stderr, "%s\n%s\n\n%s\n", messages::kInvalidInputHeader, argv[1], why.c_str());
         return 1;
     }
+    files.ephInput = EphemerisInputOf(files.obsInput, receiver.get());
     options.gpsOnly = gpsOnly;
     options.alignedOnly = aligned;
     options.noC2 = noC2;

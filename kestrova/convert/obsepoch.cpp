@@ -228,8 +228,9 @@ void FormatObsEpoch(std::string& out, const NReceiverEpoch& epoch, const ObsEpoc
         const bool lli2 = (m.flags & NSatMeas::kL2Continuous) != 0;
         p = PutLli(PutFixed14_3(p, m.L1), lli1);
         if (!layout.dualFrequency) {
-            p = PutBlanks(PutFixed14_3(p, m.C1), 2);
-            p = PutFixed14_3(p, m.D1);
+            p = PutFixed14_3(p, m.C1);
+            if (layout.doppler)
+                p = PutFixed14_3(PutBlanks(p, 2), m.D1);
             *p++ = '\n';
             continue;
         }
@@ -237,10 +238,12 @@ void FormatObsEpoch(std::string& out, const NReceiverEpoch& epoch, const ObsEpoc
         p = PutBlanks(PutFixed14_3(p, m.C1), 2);
         if (layout.noC2) {
             // L1 L2 C1 P2 D1 / D2
-            p = PutBlanks(PutFixed14_3(p, m.L2Code), 2);
-            p = PutFixed14_3(p, m.D1);
-            *p++ = '\n';
-            p = PutFixed14_3(p, m.D2);
+            p = PutFixed14_3(p, m.L2Code);
+            if (layout.doppler) {
+                p = PutFixed14_3(PutBlanks(p, 2), m.D1);
+                *p++ = '\n';
+                p = PutFixed14_3(p, m.D2);
+            }
             *p++ = '\n';
             continue;
         }
@@ -249,9 +252,11 @@ void FormatObsEpoch(std::string& out, const NReceiverEpoch& epoch, const ObsEpoc
         p = PutBlanks(PutFixed14_3(p, civil ? m.L2Code : 0.0), 2);
         p = PutFixed14_3(p, civil ? 0.0 : m.L2Code);
         *p++ = '\n';
-        p = PutBlanks(PutFixed14_3(p, m.D1), 2);
-        p = PutFixed14_3(p, m.D2);
-        *p++ = '\n';
+        if (layout.doppler) {
+            p = PutBlanks(PutFixed14_3(p, m.D1), 2);
+            p = PutFixed14_3(p, m.D2);
+            *p++ = '\n';
+        }
     }
     out.resize(at + static_cast<size_t>(p - begin));
 }

@@ -14,6 +14,8 @@ struct ObsEpochLayout {
     bool dualFrequency = false;
     bool gpsOnly = false;
     bool noC2 = false;
+    // Whether D1 (and D2) are among the types.
+    bool doppler = true;
 };
 
 // Whether a satellite's records belong in the file.

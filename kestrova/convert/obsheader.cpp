@@ -5,6 +5,8 @@
 #include <ctime>
 #include <iterator>
 #include <locale.h>
+#include <string>
+#include <vector>
 
 #include "classlib/base/numparse.h"
 #include "kestrova/convert/obsepoch.h"
@@ -90,11 +92,6 @@ std::string MakePgmRunByDate(const PKestrovaProgramID& id, const std::string& ru
     return line;
 }
 
-int ObservationTypeCount(bool dualFrequency, bool noC2)
-{
-    return dualFrequency ? (noC2 ? 6 : 7) : 3;
-}
-
 void WriteObsHeader(RinexTextFile& file, const RinexHeaderInfo& info, const RinexObsStats& stats,
                     const PKestrovaProgramID& id, const ObsHeaderContent& content)
 {
@@ -144,14 +141,30 @@ void WriteObsHeader(RinexTextFile& file, const RinexHeaderInfo& info, const Rine
         at += k;
     } while (at < count);
 
-    const int types = ObservationTypeCount(content.dualFrequency, content.noC2);
-    if (types == 6)
-        std::snprintf(buf, sizeof buf, "%6d    L1    L2    C1    P2    D1    D2", 6);
-    else if (types == 7)
-        std::snprintf(buf, sizeof buf, "%6d    L1    L2    C1    C2    P2    D1    D2", 7);
-    else
-        std::snprintf(buf, sizeof buf, "%6d    L1    C1    D1", 3);
-    file.HeaderLine(buf, "# / TYPES OF OBSERV");
+    // The types in the order of the records, each with the kinds of value
+    // counted for it.
+    struct ObsType {
+        const char* name;
+        ObsValueKind kind, alsoKind;
+    };
+    std::vector<ObsType> types = {{"L1", kValueL1, kValueL1}};
+    if (content.dualFrequency)
+        types.push_back({"L2", kValueL2, kValueL2});
+    types.push_back({"C1", kValueC1, kValueC1});
+    if (content.dualFrequency && content.noC2)
+        types.push_back({"P2", kValueC2, kValueP2});
+    else if (content.dualFrequency)
+        types.insert(types.end(), {{"C2", kValueC2, kValueC2}, {"P2", kValueP2, kValueP2}});
+    if (content.doppler)
+        types.push_back({"D1", kValueD1, kValueD1});
+    if (content.doppler && content.dualFrequency)
+        types.push_back({"D2", kValueD2, kValueD2});
+    std::string typesLine;
+    std::snprintf(buf, sizeof buf, "%6d", static_cast<int>(types.size()));
+    typesLine = buf;
+    for (const ObsType& t : types)
+        typesLine = typesLine + "    " + t.name;
+    file.HeaderLine(typesLine, "# / TYPES OF OBSERV");
 
     // Without an interval the optional INTERVAL line is left out.
     if (stats.interval > 0 && stats.interval < 1e6) {
@@ -167,19 +180,12 @@ void WriteObsHeader(RinexTextFile& file, const RinexHeaderInfo& info, const Rine
     for (int j = 0; j < count; ++j) {
         const int n = listed[j];
         const int32_t* v = stats.satValues[n - 1];
-        int32_t perType[7] = {v[kValueL1], v[kValueC1], v[kValueD1]};
-        if (types == 6) {
-            const int32_t six[6] = {v[kValueL1], v[kValueL2], v[kValueC1], v[kValueC2] + v[kValueP2],
-                                    v[kValueD1], v[kValueD2]};
-            std::copy(std::begin(six), std::end(six), perType);
-        } else if (types == 7) {
-            std::copy(v, v + 7, perType);
-        }
         std::string line;
         std::snprintf(buf, sizeof buf, "   %c%2d", SatelliteSystem(n), SatelliteLabelNumber(n));
         line = buf;
-        for (int t = 0; t < types; ++t) {
-            std::snprintf(buf, sizeof buf, "%6d", std::min(perType[t], 999999));
+        for (const ObsType& t : types) {
+            const int32_t values = v[t.kind] + (t.alsoKind != t.kind ? v[t.alsoKind] : 0);
+            std::snprintf(buf, sizeof buf, "%6d", std::min(values, 999999));
             line += buf;
         }
         file.HeaderLine(line, "PRN / # OF OBS");

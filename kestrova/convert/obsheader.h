@@ -46,6 +46,8 @@ struct ObsHeaderContent {
     bool hasGLONASS = false;
     bool gpsOnly = false;
     bool noC2 = false;
+    // False when no record holds a Doppler value: D1 and D2 are then no types.
+    bool doppler = true;
 };
 
 void WriteObsHeader(RinexTextFile& file, const RinexHeaderInfo& info, const RinexObsStats& stats,
@@ -53,9 +55,6 @@ void WriteObsHeader(RinexTextFile& file, const RinexHeaderInfo& info, const Rine
 
 // The first 60 characters of the "PGM / RUN BY / DATE" line, dated now.
 std::string MakePgmRunByDate(const PKestrovaProgramID& id, const std::string& runBy);
-
-// Number of observation types the header announces.
-int ObservationTypeCount(bool dualFrequency, bool noC2);
 
 // A decimal text read in the C locale; text that is no number reads as 0.
 double DecimalOrZero(const std::string& text);

@@ -340,16 +340,24 @@ NGPSOrbit* NCMCOrbitLoader::GetGPSOrbit(int mode)
 {
     try {
         unsigned char p[NCMCFile::kMaxPayload];
+        // Read in any other direction, the last observation is not known.
+        if (mode != kReadNext)
+            receivedAt_ = -1;
         for (bool more = file_.ReadMessage(mode); more; more = file_.ReadMessage(kReadNext)) {
             if (file_.Id() == 75) {
                 if (file_.ReadBody(p, sizeof p) && file_.Length() >= kIonoUtcLength)
                     DecodeIonoUtc(p);
+            } else if (file_.Id() == 23) {
+                if (file_.ReadBody(p, sizeof p) && file_.Length() >= 11)
+                    receivedAt_ = nLeF64(p + 3);
             } else if (file_.Id() == 22) {
                 if (!file_.ReadBody(p, sizeof p))
                     continue;
                 auto orbit = std::make_unique<NGPSOrbit>();
-                if (ConvertEphemeris(p, file_.Length(), *orbit))
+                if (ConvertEphemeris(p, file_.Length(), *orbit)) {
+                    SetReceiveTime(*orbit, receivedAt_);
                     return orbit.release();
+                }
             }
         }
         return nullptr;
@@ -365,12 +373,14 @@ bool NCMCOrbitLoader::FindModel(const int32_t& flag)
     if (flag)
         return true;
     const int64_t here = file_.Tell();
+    const double receivedAt = receivedAt_;
     while (!flag) {
         std::unique_ptr<NGPSOrbit> o(GetGPSOrbit(kReadNext));
         if (!o)
             break;
     }
     file_.Seek(here);
+    receivedAt_ = receivedAt;
     return flag != 0;
 }
 

@@ -105,6 +105,9 @@ private:
     bool FindModel(const int32_t& flag);
 
     int referenceWeek_ = 0;  // of the first ephemeris, for 8-bit weeks
+    // The receive time of the last observation message read forwards (s of
+    // week), which dates the ephemerides after it; below 0 when none.
+    double receivedAt_ = -1;
 };
 
 NReceiver* GetCMCReceiver(const NString& name, int unused);

@@ -64,7 +64,11 @@ const ReaderFamily kFamilies[] = {
     {"zeiss", nullptr, GetZeissOrbitType, nullptr, nullptr, GetZeissOrbitLoader, nullptr, nullptr, nullptr,
      [](const NString& f, int) { return MakeZeissOrbitLoader(f); }},
     {"sp3", nullptr, GetSP3Type, nullptr, nullptr, [](const NString& f) -> NOrbitLoader* { return GetSP3OrbitLoader(f); },
-     nullptr},
+     nullptr, nullptr, nullptr, nullptr,
+     [](const NOrbitLoader& l) {
+         const auto* sp3 = dynamic_cast<const NSP3PreciseOrbitLoader*>(&l);
+         return sp3 ? sp3->UnnumberedMessage() : std::string();
+     }},
     // Before CMC: a Pellion file holds CMC frames behind its header.
     {"pellion", GetPellionReceiverType, GetPellionOrbitType, nullptr, GetPellionReceiver, GetPellionOrbitLoader,
      nullptr},

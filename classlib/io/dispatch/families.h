@@ -6,6 +6,7 @@
 // row here.
 
 #include <span>
+#include <string>
 
 #include "classlib/bufstr/nstring.h"
 #include "classlib/gnss/nmodel.h"
@@ -30,6 +31,9 @@ struct ReaderFamily {
     // factories' second test; null where the family has none.
     NReceiver* (*receiverOfType)(const NString& file, int type, int gpsOption, int gloOption) = nullptr;
     NOrbitLoader* (*orbitLoaderOfType)(const NString& file, int type) = nullptr;
+    // What the family's loader, read through, left out, for the user; empty
+    // when nothing. Null where the family's loaders leave nothing out.
+    std::string (*orbitsLeftOut)(const NOrbitLoader& loader) = nullptr;
 };
 
 std::span<const ReaderFamily> ReaderFamilies();

@@ -192,9 +192,17 @@ void NDoltrakOrbitLoader::DecodeIonoUtc(const unsigned char* b)
 NGPSOrbit* NDoltrakOrbitLoader::GetGPSOrbit(int mode)
 {
     try {
+        using L = DoltrakObservationLayout;
         unsigned char body[kEphemerisLength];
+        unsigned char observation[L::kEntries + L::kMaxEntries * L::kEntrySize];
+        // Read in any other direction, the last observation is not known.
+        if (mode != kReadNext)
+            receivedAt_ = -1;
         for (bool more = file_.FindMessage(mode); more; more = file_.FindMessage(kReadNext)) {
-            if (file_.Id() == 94) {
+            if (file_.Id() == 96) {
+                if (file_.ReadBody(observation, sizeof observation) && file_.Length() >= L::kEntries)
+                    receivedAt_ = nLeF64(observation + L::kTime);
+            } else if (file_.Id() == 94) {
                 if (!file_.ReadBody(body, kIonoUtcLength))
                     continue;
                 if (file_.Length() >= kIonoUtcLength)
@@ -204,8 +212,10 @@ NGPSOrbit* NDoltrakOrbitLoader::GetGPSOrbit(int mode)
                     continue;
                 DoltrakEphemeris_t e;
                 auto orbit = std::make_unique<NGPSOrbit>();
-                if (DecodeDoltrakEphemeris(body, file_.Length(), e) && BroadcastToOrbit(e, *orbit))
+                if (DecodeDoltrakEphemeris(body, file_.Length(), e) && BroadcastToOrbit(e, *orbit)) {
+                    SetReceiveTime(*orbit, receivedAt_);
                     return orbit.release();
+                }
             }
         }
         return nullptr;

@@ -62,6 +62,9 @@ private:
     void DecodeIonoUtc(const unsigned char* body);
 
     NDoltrakFile file_;
+    // The time of the last observation message read forwards (s of week),
+    // which dates the ephemerides after it; below 0 when none.
+    double receivedAt_ = -1;
 };
 
 NDoltrakReceiver* GetDoltrakReceiver(const NString& name);

@@ -134,6 +134,20 @@ bool BroadcastToOrbit(const NBroadcastEphemeris& e, NGPSOrbit& orbit)
     return true;
 }
 
+void SetReceiveTime(NGPSOrbit& orbit, double received)
+{
+    if (!(received >= 0 && received < NGPSTime::kSecondsPerWeek))
+        return;
+    NGPSEphemeris k = orbit.Ephemeris();
+    const double toe = orbit.referenceTime.Seconds();
+    if (received - toe > NGPSTime::kSecondsPerWeek / 2)
+        received -= NGPSTime::kSecondsPerWeek;
+    else if (toe - received > NGPSTime::kSecondsPerWeek / 2)
+        received += NGPSTime::kSecondsPerWeek;
+    k.transmissionTime = received;
+    orbit.AssignEphemeris(k);
+}
+
 int NearestWeek8(int week8, int reference)
 {
     if (reference <= 0)

@@ -42,6 +42,11 @@ void DecodeSubframes(const NSubframes& sf, NBroadcastEphemeris& eph, const NGPST
 // or toc. Unhealthy ephemerides are kept with their health.
 bool BroadcastToOrbit(const NBroadcastEphemeris& eph, NGPSOrbit& orbit);
 
+// Dates the orbit's transmission by the time its message was received
+// (seconds of a week), as seconds of the week of toe (RINEX's transmission
+// time); a receive time outside the week leaves it unknown.
+void SetReceiveTime(NGPSOrbit& orbit, double receivedSecondsOfWeek);
+
 // The full week of an 8-bit broadcast week (the UTC reference week WNt):
 // the one of its 256-week period nearest the reference week; the 8-bit
 // value itself without a reference (reference <= 0).

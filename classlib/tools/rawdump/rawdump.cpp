@@ -5,6 +5,7 @@
 #include <cxxabi.h>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <typeinfo>
 
 #include "classlib/base/ncexception.h"
@@ -276,6 +277,10 @@ int Dump(std::ostream& out, std::ostream& err, const std::string& file, unsigned
                             break;
                         PrintOrbit(out, *o);
                     }
+                    // Orbits the reader could not give are said, not lost.
+                    const std::string leftOut = of->orbitsLeftOut ? of->orbitsLeftOut(*loader) : "";
+                    if (!leftOut.empty())
+                        err << file << ": " << leftOut << '\n';
                 });
         }
     }

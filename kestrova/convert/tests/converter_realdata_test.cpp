@@ -40,13 +40,20 @@ struct RealFile {
     // RTKLIB's loss-of-lock rule is the receiver's lock counter (compared
     // where a satellite continues from the previous epoch, and at the first).
     bool compareLli;
+    // How the transmission times of the navigation records compare with
+    // RTKLIB's: not (it dates them by the end of the subframe, the log by
+    // its own time), equal (both take the receive time of the observation
+    // before the ephemeris), or ours within the recording (RTKLIB's Crescent
+    // decoder keeps an older time).
+    enum { kTtmOwn, kTtmEqual, kTtmInRecording } transmission;
 };
 
 const RealFile kFiles[] = {
-    {"rcvraw/oem3_20090410.gps", "oem3", "2009-04-11 00:00:00", false, false, 0.0015, false},
-    {"rcvraw/oemv_200911218.gps", "nov", "2009-12-19 00:00:00", true, false, 0.0015, false},
-    {"rcvraw/ss2_20080517.log", "ss2", "2008-05-20 00:00:00", false, true, 0.0015, false},
-    {"rcvraw/cres_20080526.bin", "hemis", "2008-05-28 00:00:00", false, false, 0.003, true},
+    {"rcvraw/oem3_20090410.gps", "oem3", "2009-04-11 00:00:00", false, false, 0.0015, false, RealFile::kTtmOwn},
+    {"rcvraw/oemv_200911218.gps", "nov", "2009-12-19 00:00:00", true, false, 0.0015, false, RealFile::kTtmOwn},
+    {"rcvraw/ss2_20080517.log", "ss2", "2008-05-20 00:00:00", false, true, 0.0015, false, RealFile::kTtmEqual},
+    {"rcvraw/cres_20080526.bin", "hemis", "2008-05-28 00:00:00", false, false, 0.003, true,
+     RealFile::kTtmInRecording},
 };
 
 struct Converted {
@@ -206,9 +213,17 @@ TEST_P(ConverterRealFile, RtklibReadsBackWhatConvbinMakesOfTheRawFile)
         mine[{r.prn, r.tocOfWeek}] = r.v;
     // v: af0 af1 af2 IODE Crs dn M0 Cuc e Cus sqrtA toe Cic OMEGA0 Cis i0 Crc
     // omega OMEGADOT IDOT L2codes week L2P URA health TGD IODC ttm fit
-    // RTKLIB dates the transmission by the end of the subframe. The codes
-    // on L2 and the L2 P flag are broadcast in subframe 1: both compared.
-    const std::set<int> conventions = {27};
+    // The codes on L2 and the L2 P flag are broadcast in subframe 1: both
+    // compared.
+    const int kTransmission = 27;
+    const std::set<int> conventions =
+        f.transmission == RealFile::kTtmEqual ? std::set<int>{} : std::set<int>{kTransmission};
+    for (const NavRecord& r : backNav)
+        if (f.transmission != RealFile::kTtmOwn) {
+            // Received while the recording ran, never dated toe.
+            EXPECT_GE(r.v.at(kTransmission) * 1000.0, *ourEpochs.begin()) << "G" << r.prn;
+            EXPECT_LE(r.v.at(kTransmission) * 1000.0, *ourEpochs.rbegin()) << "G" << r.prn;
+        }
     for (const NavRecord& r : theirNav) {
         SCOPED_TRACE("G" + std::to_string(r.prn) + " toc " + std::to_string(r.tocOfWeek));
         auto it = mine.find({r.prn, r.tocOfWeek});
@@ -390,13 +405,13 @@ struct KnownOutput {
 TEST(ConverterRealFile, OutputsStayByteForByteTheSame)
 {
     const KnownOutput kKnown[] = {
-        {"rcvraw/oem3_20090410.gps", nullptr, 18345353039457016519ull, 3327839093758147533ull,
+        {"rcvraw/oem3_20090410.gps", nullptr, 8965622335488408807ull, 3327839093758147533ull,
          9773430788453802989ull},
         {"rcvraw/oemv_200911218.gps", nullptr, 7150210136933107557ull, 4914089353891909805ull,
          15721120895540469361ull},
-        {"rcvraw/ss2_20080517.log", nullptr, 16381446335412596616ull, 14403497214244849154ull,
+        {"rcvraw/ss2_20080517.log", nullptr, 17127516338831188310ull, 7669341556129451366ull,
          9773430788453802989ull},
-        {"rcvraw/cres_20080526.bin", nullptr, 5931063650678140870ull, 3909852907133636931ull,
+        {"rcvraw/cres_20080526.bin", nullptr, 5931063650678140870ull, 10029184107772128331ull,
          9773430788453802989ull},
         {"ashtech/blt03a97.149", "ashtech/elt03a97.149", 4038094904114698725ull, 10526567741448485676ull,
          9773430788453802989ull},

@@ -88,6 +88,10 @@ TEST(IntervalSearch, FindsTheGridOfAnySpan)
         {"15 min", {900, 1800, 2700}, 900.0, 900},
         {"20 min, past 16-bit hundredths", {1200, 2400}, 1200.0, 1200},
         {"5 Hz", {10.0, 10.2, 10.4, 10.6}, 0.2, 10.0},
+        // The most common grid, not one odd epoch's.
+        {"1 Hz, one epoch at x.5", {100, 101, 102, 102.5, 103, 104, 105}, 1.0, 100},
+        {"1 Hz then 5 Hz", {100, 101, 102, 102.2, 102.4, 102.6, 102.8, 103}, 0.2, 100},
+        {"1 Hz after an epoch at x.5", {11.5, 12, 13, 14, 15}, 1.0, 11.5},
     };
     for (const auto& c : cases) {
         IntervalSearch s;

@@ -14,6 +14,7 @@
 #include "kestrova/convert/driver.h"
 #include "kestrova/convert/inputheader.h"
 #include "kestrova/convert/messages.h"
+#include "testsupport/command.h"
 #include "testsupport/realdata.h"
 
 using namespace kestrova;
@@ -324,7 +325,8 @@ TEST(Driver, OutputNamesTakeTheYearOfTheData)
     EXPECT_EQ(f.ephInput, oemv.string());
 }
 
-// An Ashtech B-file takes its orbits from the E-file beside it.
+// An Ashtech B-file takes its orbits from the E-file beside it, in the dialog and
+// from the command line.
 TEST(Driver, AshtechBFileTakesTheOrbitsOfItsEFile)
 {
     ORBELLE_REAL_DATA(bfile, "ashtech/blt03a97.149");
@@ -342,4 +344,10 @@ TEST(Driver, AshtechBFileTakesTheOrbitsOfItsEFile)
     ASSERT_EQ(c.Convert(opt, f, counts, nullptr), kConverted);
     EXPECT_GT(counts.observations, 1000);
     EXPECT_GT(counts.gpsOrbits, 10);
+    // The command line finds the E-file as the dialog does.
+    const std::string printed = testsupport::commandOutput(
+        "'" KESTROVA_CONVERT_PROGRAM "' '" + f.obsInput + "' '" + (dir / "cli.97O").string() + "' '" +
+        (dir / "cli.97N").string() + "' '" + (dir / "cli.97G").string() + "' --gps-only 2>&1");
+    EXPECT_NE(printed.find(messages::kGpsOrbits + std::to_string(counts.gpsOrbits) + "\n"), std::string::npos)
+        << printed;
 }

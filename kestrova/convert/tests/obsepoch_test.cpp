@@ -105,6 +105,12 @@ TEST(ObsEpoch, RecordsFollowTheAnnouncedTypes)
         {"cycle slips", {true, false, true}, 0,
          {" 100000000.1251   80000000.2501   20000000.500    20000001.750       -1000.500",
           "      -800.250"}},
+        // A recording without Doppler: D1 and D2 are no types.
+        {"L1 C1", {false, false, true, false}, continuous, {" 100000000.1250   20000000.500"}},
+        {"L1 L2 C1 P2", {true, false, true, false}, continuous,
+         {" 100000000.1250   80000000.2500   20000000.500    20000001.750"}},
+        {"L1 L2 C1 C2 P2", {true, false, false, false}, continuous,
+         {" 100000000.1250   80000000.2500   20000000.500           0.000    20000001.750"}},
     };
     for (const auto& c : cases) {
         NReceiverEpoch e;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -128,6 +129,32 @@ TEST(ObsHeader, CountsAreTheValuesOfEachType)
     EXPECT_EQ(prn[1], "   R 3   140   130   140   123   110   100                  ");
     EXPECT_EQ(h.With("# / TYPES OF OBSERV").at(0).substr(0, 42),
               "     6    L1    L2    C1    P2    D1    D2");
+}
+
+// Without a Doppler value in the file D1 and D2 are not announced, and the
+// counts follow the types that are.
+TEST(ObsHeader, TypesWithoutValuesAreNotAnnounced)
+{
+    const struct {
+        bool dual, noC2, doppler;
+        const char* types;
+        const char* counts;
+    } cases[] = {
+        {false, true, true, "     3    L1    C1    D1", "   G 5   105   105    75"},
+        {false, true, false, "     2    L1    C1", "   G 5   105   105"},
+        {true, true, false, "     4    L1    L2    C1    P2", "   G 5   105    95   105    88"},
+        {true, false, true, "     7    L1    L2    C1    C2    P2    D1    D2",
+         "   G 5   105    95   105     3    85    75    65"},
+        {true, false, false, "     5    L1    L2    C1    C2    P2", "   G 5   105    95   105     3    85"},
+    };
+    for (const auto& c : cases) {
+        ObsHeaderContent content{c.dual, true, false, false, c.noC2, c.doppler};
+        const Header h = Write(Seen({5}), content);
+        const std::string types = h.With("# / TYPES OF OBSERV").at(0);
+        EXPECT_EQ(types, c.types + std::string(60 - std::strlen(c.types), ' ')) << c.types;
+        const std::string counts = h.With("PRN / # OF OBS").at(0);
+        EXPECT_EQ(counts, c.counts + std::string(60 - std::strlen(c.counts), ' ')) << c.types;
+    }
 }
 
 TEST(ObsHeader, IntervalAndTimesFollowTheStatistics)

@@ -1,5 +1,6 @@
 #include "kestrova/convert/tests/rinexcheck.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -87,6 +88,7 @@ std::string Check(const std::string& path, Kind kind)
     size_t i = 0;
     bool end = false;
     int types = 0;
+    std::vector<long> valuesOfType;
     for (; i < lines.size() && !end; ++i) {
         const std::string& l = lines[i];
         if (l.size() != 80)
@@ -102,12 +104,21 @@ std::string Check(const std::string& path, Kind kind)
             if (l.substr(0, 9) != version || l[20] != type)
                 return At(1, "wrong version or file type");
         }
-        if (label == "# / TYPES OF OBSERV")
+        if (label == "# / TYPES OF OBSERV") {
             types = std::atoi(l.substr(0, 6).c_str());
+            valuesOfType.assign(static_cast<size_t>(std::max(types, 0)), 0);
+        }
+        if (label == "PRN / # OF OBS")
+            for (size_t t = 0; t < valuesOfType.size() && 6 + 6 * t + 6 <= 60; ++t)
+                valuesOfType[t] += std::atol(l.substr(6 + 6 * t, 6).c_str());
         end = label == "END OF HEADER";
     }
     if (!end)
         return "no END OF HEADER";
+    // A type is announced only when some record holds a value of it.
+    for (size_t t = 0; t < valuesOfType.size(); ++t)
+        if (valuesOfType[t] == 0)
+            return "observation type " + std::to_string(t + 1) + " has no value in the file";
 
     for (; i < lines.size(); ++i) {
         const std::string& l = lines[i];

@@ -55,6 +55,9 @@ TEST_F(ConversionForm, ConvertsTwoFilesWithPromptsAndResults)
     for (int i = 0; i < 2; ++i)
         owl::PushModalStep([&](owl::TWindow& w) {
             headers.push_back(w.GetCaption());
+            // The agency creating the file, and the observer's own.
+            w.SetDlgItemText(301, "ORBELLE SURVEY");  // Agency Creating RINEX File
+            w.SetDlgItemText(303, "FIELD CREW AGENCY");  // Organization
             AsDialog(w).PressButton(owl::IDOK);
         });
     for (int i = 0; i < 2; ++i)
@@ -72,6 +75,18 @@ TEST_F(ConversionForm, ConvertsTwoFilesWithPromptsAndResults)
     EXPECT_GT(fs::file_size(dir / "oemv.09O"), 1000u);
     EXPECT_TRUE(fs::exists(dir / "oem3.09N"));
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+    // RINEX's "agency creating current file" is RUN BY; OBSERVER / AGENCY
+    // names the observer's agency.
+    std::ifstream obs(dir / "oemv.09O");
+    std::string runBy, observer;
+    for (std::string line; std::getline(obs, line) && line.find("END OF HEADER") == std::string::npos;) {
+        if (line.find("PGM / RUN BY / DATE") == 60)
+            runBy = line.substr(20, 20);
+        if (line.find("OBSERVER / AGENCY") == 60)
+            observer = line.substr(20, 40);
+    }
+    EXPECT_EQ(runBy, "ORBELLE SURVEY      ");
+    EXPECT_EQ(observer, "FIELD CREW AGENCY" + std::string(23, ' '));
 }
 
 // Three files chosen at once in the input chooser are all converted.
@@ -154,6 +169,55 @@ TEST_F(ConversionForm, OkWithoutAnInputAsksForOneOnlyWhenAnOutputIsTyped)
     vcl::TFormRinexConvert empty(kestrova::MakeProgramId("orbelle", 3, 1), 0, "");
     owl::PushModalStep([&](owl::TWindow& w) { dynamic_cast<vcl::TFormRinexConvert&>(w).PressButton(owl::IDOK); });
     EXPECT_EQ(empty.Execute(), owl::IDOK);
+    EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+}
+
+// Choosing one output moves the selected file's other two to its folder and
+// name, each keeping its extension; typing changes the selected file only;
+// "Export GPS Only" disables the GLONASS output.
+TEST_F(ConversionForm, OutputChoiceTypingAndGpsOnlyChangeTheSelectedFile)
+{
+    ORBELLE_REAL_DATA(oemv, "rcvraw/oemv_200911218.gps");
+    testsupport::TempDir dir;
+    fs::copy_file(oemv, dir / "a.gps");
+    fs::copy_file(oemv, dir / "b.gps");
+    fs::create_directory(dir / "out");
+    vcl::TFormRinexConvert form(kestrova::MakeProgramId("orbelle", 3, 1), 0, "");
+    std::vector<kestrova::ConversionFileNames> chosen, typed;
+    bool gloEnabled = true, gloButtonEnabled = true, enabledAgain = false;
+    owl::PushModalStep([&](owl::TWindow& w) {
+        auto& f = dynamic_cast<vcl::TFormRinexConvert&>(w);
+        f.SelectInputs({(dir / "a.gps").string(), (dir / "b.gps").string()});
+        f.PressButton(209);  // the GPS navigation output's "..."
+        chosen = f.Files();
+        f.SetDlgItemText(205, (dir / "typed.09O").string());
+        owl::NotifyParent(f.GetDlgItem(205), owl::EN_CHANGE);
+        typed = f.Files();
+        f.CheckDlgButton(212, true);  // Export GPS Only
+        f.PressButton(212);
+        gloEnabled = owl::IsWindowEnabled(f.GetDlgItem(207));
+        gloButtonEnabled = owl::IsWindowEnabled(f.GetDlgItem(210));
+        f.CheckDlgButton(212, false);
+        f.PressButton(212);
+        enabledAgain = owl::IsWindowEnabled(f.GetDlgItem(207)) && owl::IsWindowEnabled(f.GetDlgItem(210));
+        f.PressButton(owl::IDCANCEL);
+    });
+    owl::PushModalStep([&](owl::TWindow& w) {
+        dynamic_cast<owl::TOpenSaveDialog&>(w).Choose((dir / "out" / "x.09N").string());
+    });
+    form.Execute();
+    ASSERT_EQ(chosen.size(), 2u);
+    EXPECT_EQ(chosen[0].gpsNavOutput, (dir / "out" / "x.09N").string());
+    EXPECT_EQ(chosen[0].obsOutput, (dir / "out" / "x.09O").string());
+    EXPECT_EQ(chosen[0].gloNavOutput, (dir / "out" / "x.09G").string());
+    EXPECT_EQ(chosen[1].obsOutput, (dir / "b.09O").string());
+    ASSERT_EQ(typed.size(), 2u);
+    EXPECT_EQ(typed[0].obsOutput, (dir / "typed.09O").string());
+    EXPECT_EQ(typed[0].gpsNavOutput, (dir / "out" / "x.09N").string());
+    EXPECT_EQ(typed[1].obsOutput, (dir / "b.09O").string());
+    EXPECT_FALSE(gloEnabled);
+    EXPECT_FALSE(gloButtonEnabled);
+    EXPECT_TRUE(enabledAgain);
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);
 }
 

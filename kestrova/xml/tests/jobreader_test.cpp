@@ -283,6 +283,40 @@ TEST_F(JobReader, ReferencesToPointsReadAsReferencesToNoRecord)
     EXPECT_EQ(sound.Entries()[0].siteObs.size(), 2u);
 }
 
+// An antenna's make and model hold at most 16 characters: a longer one
+// makes the antenna record invalid, and the point referring to it has no
+// site observation.
+TEST_F(JobReader, AnAntennaMakeOrModelPastSixteenCharactersIsInvalid)
+{
+    const auto job = [](const std::string& make, const std::string& model) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<!DOCTYPE Job SYSTEM \"PellionJob.1.dtd\">\n"
+               "<Job Created=\"2009-7-3 12:00:00\" AutoPtId=\"1\"><Chronology>\n"
+               "<GpsSettings Sequence=\"2\" TimeStamp=\"2009-7-3 11:00:00\" Receiver=\"1\">"
+               "<FileName>SITE0101</FileName><FileSize>1024</FileSize></GpsSettings>\n"
+               "<GpsAntenna Sequence=\"4\" TimeStamp=\"2009-7-3 11:00:00\"><Make>" +
+               make + "</Make><Model>" + model +
+               "</Model><Radius>0.1</Radius><SlantOffset>0</SlantOffset>"
+               "<VerticalOffset>0</VerticalOffset></GpsAntenna>\n"
+               "<GpsPointObservation Sequence=\"7\" TimeStamp=\"2009-7-3 11:05:00\" Receiver=\"3\" "
+               "AntennaHeight=\"4\" Settings=\"2\"><PointId>MARK7</PointId>"
+               "<StartTime>1538:86400.5</StartTime></GpsPointObservation>\n"
+               "</Chronology></Job>\n";
+    };
+    const struct {
+        size_t make, model;
+        size_t sites;
+    } cases[] = {{16, 16, 1}, {17, 16, 0}, {16, 17, 0}};
+    for (const auto& c : cases) {
+        PellionXMLReader reader;
+        ASSERT_TRUE(reader.ParseText(job(std::string(c.make, 'M'), std::string(c.model, 'N')))) << c.make;
+        size_t sites = 0;
+        for (const auto& entry : reader.Entries())
+            sites += entry.siteObs.size();
+        EXPECT_EQ(sites, c.sites) << c.make << " " << c.model;
+    }
+}
+
 // Names and messages reach the reader as UTF-8 whatever the document's
 // encoding; ASCII text takes a shorter way than the rest and must read alike.
 TEST_F(JobReader, NamesInMessagesAreUtf8)

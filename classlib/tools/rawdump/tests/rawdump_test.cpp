@@ -150,6 +150,28 @@ TEST(RawDump, SectionsChooseWhatIsPrinted)
     EXPECT_EQ(text, "types receiver 99 orbit 98 position 0\n");
 }
 
+// The conversion numbers GLONASS slots 1 to 24 only: the positions of a
+// higher slot in an SP3 file are named on the error stream.
+TEST(RawDump, OrbitsTheReaderLeavesOutAreSaid)
+{
+    testsupport::TempDir dir;
+    std::ofstream(dir / "orbit.sp3", std::ios::binary)
+        << "#cP2009  4  1  0  0  0.00000000       1 ORBIT IGS05 BHN ESOC\n"
+           "## 1525 259200.00000000   900.00000000 54922 0.0000000000000\n"
+           "+    2   R24R25  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0\n"
+           "%c M  cc GPS ccc cccc\n"
+           "*  2009  4  1  0  0  0.00000000\n"
+           "PR24  20000.000000  10000.000000   5000.000000      1.000000\n"
+           "PR25  20000.000000  10000.000000   5000.000000      1.000000\n"
+           "EOF\n";
+    std::ostringstream out, err;
+    ASSERT_EQ(rawdump::Dump(out, err, (dir / "orbit.sp3").string(), rawdump::kOrbits, rawdump::Families()), 0);
+    EXPECT_NE(out.str().find("orbit R24 "), std::string::npos) << out.str();
+    EXPECT_EQ(err.str(), (dir / "orbit.sp3").string() +
+                             ": 1 positions of GLONASS slots R25 were not read: satellites are numbered "
+                             "for GLONASS slots 1 to 24 only.\n");
+}
+
 TEST(RawDump, MissingFileIsReported)
 {
     std::ostringstream out, err;
