@@ -9,10 +9,12 @@
 // The first paints are timed on the clock, and their CPU is the whole
 // process's: the bands' threads draw most of them.
 // With ORBELLE_PLOT_PICTURES set to a folder, each kind's first paint is saved
-// there as a PNG and its printout as a PDF, to compare the pictures of two builds.
+// there as a PNG and its printout as a PDF, to compare the pictures of two builds;
+// ORBELLE_PLOT_SIZE ("800x600") paints at another size than 1280 x 1024.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -57,11 +59,19 @@ void savePictures(VEpochPlotKind kind, owl::TMemoryDC& dc) {
         throw std::runtime_error("cannot write the pictures to " + base + ": " + error);
 }
 
+owl::TSize pictureSize() {
+    int cx = 1280, cy = 1024;
+    if (const char* size = std::getenv("ORBELLE_PLOT_SIZE"))
+        if (std::sscanf(size, "%dx%d", &cx, &cy) != 2 || cx < 2 || cy < 2)
+            throw std::runtime_error(std::string("ORBELLE_PLOT_SIZE is not a size like 800x600: ") + size);
+    return {cx, cy};
+}
+
 // The plot of one kind painted once, and the figures every case reports.
 struct Page {
     Computed& c = computed();
     VEpochPlotKind kind;
-    owl::TMemoryDC dc{1280, 1024};
+    owl::TMemoryDC dc{pictureSize().cx, pictureSize().cy};
     VEpochPlotPage page;
     explicit Page(const benchmark::State& state)
         : kind(static_cast<VEpochPlotKind>(state.range(0))), page(kind, c.project, c.document, 1, dc.GetSize(), true) {
@@ -103,7 +113,8 @@ void BM_PaintAfterNewData(benchmark::State& state) {
 
 void BM_PaintAfterResize(benchmark::State& state) {
     Page p(state);
-    const owl::TSize sizes[] = {{1279, 1023}, p.dc.GetSize()};
+    const owl::TSize full = p.dc.GetSize();
+    const owl::TSize sizes[] = {{full.cx - 1, full.cy - 1}, full};
     int turn = 1;  // the first paint is at the other size
     for (auto _ : state) {
         const owl::TSize size = sizes[turn ^= 1];

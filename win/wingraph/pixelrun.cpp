@@ -27,40 +27,53 @@ std::vector<owl::TPoint> vMergePixelRuns(const std::vector<owl::TPoint>& pixels,
 
 // Each leg is grown a pixel at a time while its direction stays in every
 // pixel's cone, the directions from the leg's start that pass within the
-// tolerance of that pixel: one pass, whatever the length of the legs. A
-// pixel that falls back toward the start (the line turned) ends the leg, so
-// that every pixel lies beside the leg and not beyond its end.
+// tolerance of that pixel: one pass, whatever the length of the legs. The
+// cone is kept as its two edges, turned from the pixels' offsets, so that a
+// pixel costs a square root and a few products rather than angles. A pixel
+// that falls back toward the start (the line turned) ends the leg, so that
+// every pixel lies beside the leg and not beyond its end.
 std::vector<owl::TPoint> vSimplifyPixels(const std::vector<owl::TPoint>& pixels, double tolerance) {
     if (pixels.size() < 3) return pixels;
+    struct Offset {
+        double x, y;
+    };
+    // Above zero where `a` turns to `b` the way +x turns to +y, by less than half a turn.
+    auto beyond = [](const Offset& a, const Offset& b) { return a.x * b.y - a.y * b.x; };
     std::vector<owl::TPoint> out{pixels.front()};
+    out.reserve(pixels.size() / 4 + 2);
+    const double tolerance2 = tolerance * tolerance;
     size_t start = 0;
     while (start + 1 < pixels.size()) {
         const owl::TPoint& from = pixels[start];
-        double base = 0, low = 0, high = 0, reach = 0;
+        Offset low{0, 0}, high{0, 0};  // the cone's edges, once aimed
+        double reach = 0;
         bool aimed = false;
         size_t end = start + 1;
         for (size_t k = start + 1; k < pixels.size(); ++k) {
             const double dx = pixels[k].x - from.x, dy = pixels[k].y - from.y;
-            const double distance = std::hypot(dx, dy);
+            const double distance2 = dx * dx + dy * dy;
+            const double distance = std::sqrt(distance2);
             if (distance < reach - tolerance) break;
             reach = std::max(reach, distance);
-            if (distance <= tolerance) {
+            if (distance2 <= tolerance2) {
                 end = k;
                 continue;
             }
-            const double half = std::asin(tolerance / distance);
+            // The offset turned either way by the angle whose sine is tolerance / distance.
+            const double along = std::sqrt(distance2 - tolerance2);
+            const Offset right{dx * along + dy * tolerance, dy * along - dx * tolerance};
+            const Offset left{dx * along - dy * tolerance, dy * along + dx * tolerance};
             if (!aimed) {
-                base = std::atan2(dy, dx);
-                low = -half;
-                high = half;
+                low = right;
+                high = left;
                 aimed = true;
                 end = k;
                 continue;
             }
-            const double angle = std::remainder(std::atan2(dy, dx) - base, 2 * M_PI);
-            if (angle < low || angle > high) break;
-            low = std::max(low, angle - half);
-            high = std::min(high, angle + half);
+            const Offset at{dx, dy};
+            if (beyond(low, at) < 0 || beyond(at, high) < 0) break;
+            if (beyond(low, right) > 0) low = right;
+            if (beyond(left, high) > 0) high = left;
             end = k;
         }
         out.push_back(pixels[end]);
