@@ -109,6 +109,10 @@ void TamselSim::ReceiveFileFrom(const std::string& name, long size) {
         std::lock_guard lock(StateMutex());
         announced_.emplace_back(name, size);
     }
+    if (setup_.refuseBlocks) {
+        RefuseBlocks();
+        return;
+    }
     port::XModem::Options o;
     o.check = setup_.askSum ? port::XModem::Check::Sum8 : port::XModem::Check::Crc16;
     o.size = size;
@@ -121,6 +125,21 @@ void TamselSim::ReceiveFileFrom(const std::string& name, long size) {
             return true;
         }) == port::XModem::kDone)
         AddFile(name, bytes);
+}
+
+void TamselSim::RefuseBlocks() {
+    Write("C");
+    for (int quiet = 0; !Stopping() && quiet * kWaitMs < kTransferWaitMs;) {
+        std::string block;
+        while (auto b = ReadByte(kWaitMs)) block += static_cast<char>(*b);
+        if (!block.empty() && block[0] == '\x18') return;  // the PC gave up
+        if (block.empty()) {
+            ++quiet;
+            continue;
+        }
+        quiet = 0;
+        Write("\x15");
+    }
 }
 
 void TamselSim::Serve() {
