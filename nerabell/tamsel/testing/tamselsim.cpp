@@ -128,16 +128,15 @@ void TamselSim::ReceiveFileFrom(const std::string& name, long size) {
 }
 
 void TamselSim::RefuseBlocks() {
+    // Asked with 'C': SOH, number, complement, 1024 bytes and the CRC.
+    constexpr size_t kBlock = 3 + 1024 + 2;
     Write("C");
-    for (int quiet = 0; !Stopping() && quiet * kWaitMs < kTransferWaitMs;) {
-        std::string block;
-        while (auto b = ReadByte(kWaitMs)) block += static_cast<char>(*b);
-        if (!block.empty() && block[0] == '\x18') return;  // the PC gave up
-        if (block.empty()) {
-            ++quiet;
-            continue;
+    while (!Stopping()) {
+        size_t got = 0;
+        for (; got < kBlock; ++got) {
+            auto b = ReadByte(kTransferWaitMs);
+            if (!b || (got == 0 && *b != 0x01)) return;  // the PC gave up (CAN) or fell quiet
         }
-        quiet = 0;
         Write("\x15");
     }
 }
