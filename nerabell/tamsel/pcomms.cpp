@@ -249,7 +249,8 @@ int32_t PComms::SendFile(const char* path) {
     x.SetCancel(&CancelFlag());
     x.SetProgress([&](int64_t sent) { ReportProgress(size ? static_cast<int32_t>(sent * 100 / size) : 100); });
     if (int r = x.SendFile(path); r != port::XModem::kDone) {
-        StoreTransferError(r);
+        // Sent blocks the collector never took: it did not answer as it should.
+        StoreTransferError(r == port::XModem::kFailed ? port::XModem::kTimedOut : r);
         return 0;
     }
     return 1;

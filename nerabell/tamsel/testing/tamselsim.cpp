@@ -109,6 +109,10 @@ void TamselSim::ReceiveFileFrom(const std::string& name, long size) {
         std::lock_guard lock(StateMutex());
         announced_.emplace_back(name, size);
     }
+    if (setup_.refuseBlocks) {
+        RefuseBlocks();
+        return;
+    }
     port::XModem::Options o;
     o.check = setup_.askSum ? port::XModem::Check::Sum8 : port::XModem::Check::Crc16;
     o.size = size;
@@ -121,6 +125,20 @@ void TamselSim::ReceiveFileFrom(const std::string& name, long size) {
             return true;
         }) == port::XModem::kDone)
         AddFile(name, bytes);
+}
+
+void TamselSim::RefuseBlocks() {
+    // Asked with 'C': SOH, number, complement, 1024 bytes and the CRC.
+    constexpr size_t kBlock = 3 + 1024 + 2;
+    Write("C");
+    while (!Stopping()) {
+        size_t got = 0;
+        for (; got < kBlock; ++got) {
+            auto b = ReadByte(kTransferWaitMs);
+            if (!b || (got == 0 && *b != 0x01)) return;  // the PC gave up (CAN) or fell quiet
+        }
+        Write("\x15");
+    }
 }
 
 void TamselSim::Serve() {

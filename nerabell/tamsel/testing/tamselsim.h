@@ -20,6 +20,8 @@ public:
         bool standardBlocks = false;
         // Ask for the 8-bit sum instead of the CRC when receiving.
         bool askSum = false;
+        // Refuse every block a PC sends (NAK) until it gives up.
+        bool refuseBlocks = false;
     };
     explicit TamselSim(Setup setup);
     ~TamselSim() override;
@@ -38,6 +40,8 @@ private:
     void Listing(const std::string& mask);
     void SendFileTo(const std::string& name);
     void ReceiveFileFrom(const std::string& name, long size);
+    // Answers each block with NAK until the PC cancels or falls quiet.
+    void RefuseBlocks();
 
     Setup setup_;
     std::map<std::string, std::pair<std::string, std::string>> rawInfo_;

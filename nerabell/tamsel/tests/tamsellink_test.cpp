@@ -277,6 +277,22 @@ TEST_F(TamselLink, FailuresAreReportedNeverSuccess) {
         EXPECT_EQ(p.ErrorText(), "Comms data error");
         protocol_.reset();
     }
+    {
+        SCOPED_TRACE("the collector refuses every block of an upload");
+        TamselSim::Setup setup;
+        setup.refuseBlocks = true;
+        TamselSim& sim = Start(setup);
+        PComms& p = Protocol();
+        EXPECT_EQ(p.SendFile(Put("R.XFM", std::string(3000, 'x')).c_str()), 0);
+        EXPECT_EQ(p.ErrorText(), "Error getting response") << "the collector never took the block";
+        sim.WaitQuiet();
+        const std::string heard = sim.Heard();
+        size_t sends = 0;
+        for (size_t at = heard.find("\x01\x01\xFE"); at != std::string::npos; at = heard.find("\x01\x01\xFE", at + 1))
+            ++sends;
+        EXPECT_EQ(sends, 4u) << "the first block and three repeats";
+        protocol_.reset();
+    }
 }
 
 TEST_F(TamselLink, TheCancelFlagStopsBothDirectionsWithCan) {
