@@ -143,12 +143,13 @@ void ZModem::End() {
     // Let the last bytes leave before the caller goes on (bounded); a cancel
     // that comes meanwhile drops them.
     const bool cancelled = Cancelled();
-    ComPortDrain(port_, [&] { return !cancelled && Cancelled(); });
+    auto stop = [&] { return !cancelled && Cancelled(); };
+    ComPortDrain(port_, stop);
     PortSettings s;
     if (PortGetConfig(port_, &s)) {
         s.readTimeout = saved_.readTimeout;
         s.writeTimeout = saved_.writeTimeout;
-        PortSetConfig(port_, s);
+        PortSetConfig(port_, s, stop);
     }
 }
 
