@@ -359,7 +359,9 @@ nerabell::port::PortHandle OpenLibraryPort(const Relay& relay) {
 
 void BM_LibraryToRz(benchmark::State& state, const Batch& (*batch)()) {
     ToRz(state, batch(), [](Relay& relay) {
-        std::shared_ptr<void> port(OpenLibraryPort(relay), nerabell::port::PortClose);
+        std::shared_ptr<void> port(OpenLibraryPort(relay), [](void* h) {
+            nerabell::port::PortClose(static_cast<nerabell::port::PortHandle>(h));
+        });
         return [port](const std::vector<fs::path>& paths) {
             nerabell::port::ZModem z;
             z.Begin(static_cast<nerabell::port::PortHandle>(port.get()), {});

@@ -328,8 +328,11 @@ int Receiver::ReceiveFile(const std::vector<uint8_t>& info) {
             break;
         }
         case ZDATA:
-            if (s_.lastValue > s_.filePosition) {
-                // Data beyond what we hold would leave a gap in the file.
+            if (s_.lastValue != s_.filePosition) {
+                // Data beyond what we hold would leave a gap in the file;
+                // data we hold already would be answered twice, and sz,
+                // which takes the first answer, waits silent after the
+                // second: either way the sender hears where we are.
                 r = Reposition(true);
                 break;
             }

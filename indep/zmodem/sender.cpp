@@ -20,7 +20,6 @@ using std::chrono::milliseconds;
 
 constexpr uint32_t kWindow = 32000;     // the most sent beyond what is confirmed
 constexpr int kFileInfoTries = 20;      // file information is not resent for ever
-constexpr std::chrono::milliseconds kErrorWait{100};
 
 // The file being sent, read through a cache.
 class Source {
@@ -250,10 +249,11 @@ int Sender::SendData(uint32_t start) {
         limit = std::max<uint32_t>(limit, 32);
         bool waiting = eofSent || awaitAck || pos - s_.filePosition >= kWindow ||
                        (rxBuffer_ && pos + limit > windowBase + rxBuffer_);
-        // After an error a short look for more answers is enough: a receiver
+        // After an error only a look at what has come, no wait: a receiver
         // that asked for a position says nothing more until data comes, and
-        // a long wait here stalled every recovery.
-        milliseconds wait = waiting ? s_.Scaled(s_.timeoutSeconds) : error ? kErrorWait : milliseconds(0);
+        // the first subpacket after it asks for an answer (as sz's does), so
+        // a recovery costs one round trip and never a pause.
+        milliseconds wait = waiting ? s_.Scaled(s_.timeoutSeconds) : milliseconds(0);
         s_.TakeActivity();
         r = s_.ReadHeaderMs(wait);
         if (r == kBadData || (r == kTimeout && waiting)) {

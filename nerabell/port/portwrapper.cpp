@@ -163,9 +163,9 @@ int32_t PortGetConfig(PortHandle handle, PortSettings* settings) {
     return 1;
 }
 
-int32_t PortSetConfig(PortHandle handle, const PortSettings& settings) {
+int32_t PortSetConfig(PortHandle handle, const PortSettings& settings, const std::function<bool()>& stop) {
     ComPortConfig c = ToConfig(settings, handle);
-    ComPortDrain(handle);
+    ComPortDrain(handle, stop);
     return Bool(ComPortSetConfig(handle, c));
 }
 
@@ -177,8 +177,8 @@ int32_t PortSetHandshake(PortHandle handle, int32_t on) {
     return Bool(ComPortSetConfig(handle, c));
 }
 
-int32_t PortClose(PortHandle handle) {
-    ComPortDrain(handle);
+int32_t PortClose(PortHandle handle, const std::function<bool()>& stop) {
+    ComPortDrain(handle, stop);
     int32_t code = ComPortClose(handle);
     if (code == kComOk) {
         std::lock_guard lock(g_extraMutex);

@@ -56,10 +56,12 @@ int32_t PortIndexValid(int32_t portIndex);
 // The handle, or null on any failure.
 PortHandle PortOpen(PortSettings* settings);
 int32_t PortGetConfig(PortHandle handle, PortSettings* settings);
-int32_t PortSetConfig(PortHandle handle, const PortSettings& settings);
+// Both let what is queued leave first (bounded); a `stop` that says so ends
+// that wait and drops the queue, as a cancel does.
+int32_t PortSetConfig(PortHandle handle, const PortSettings& settings, const std::function<bool()>& stop = {});
 int32_t PortSetHandshake(PortHandle handle, int32_t on);
 // The layer's code (0 on success).
-int32_t PortClose(PortHandle handle);
+int32_t PortClose(PortHandle handle, const std::function<bool()>& stop = {});
 int32_t PortFlushTx(PortHandle handle);
 int32_t PortFlushRx(PortHandle handle);
 int32_t PortTxFree(PortHandle handle);

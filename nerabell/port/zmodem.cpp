@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <system_error>
 
 #include "indep/zmodem/receiver.h"
 #include "indep/zmodem/sender.h"
+#include "indep/zmodem/transportchannel.h"
 #include "nerabell/port/clockwait.h"
 #include "platform/os/clock.h"
 #include "platform/protocol/checksum.h"
@@ -26,52 +28,46 @@ constexpr int kInvitations = 16;
 // Read time-outs in a row with nothing at all received that end a transfer
 // whose peer has gone.
 constexpr int kSilentTimeouts = 3;
-// The most a device keeps queued without saying so.
-constexpr size_t kUnreportedQueue = 16 * 1024;
 // A purge takes no more than this from a peer that keeps sending.
 constexpr size_t kPurgeLimit = 64 * 1024;
 
 }  // namespace
 
-// The engine's byte channel on the object's link.
-class ZModem::Line final : public zmodem::Channel {
+// The object's link (the port, or what a derived class puts in its place)
+// as a byte transport for the engine's channel. A wait for input is the
+// link's own read with a time-out; what it brings is kept for the next
+// read.
+class ZModem::LinkTransport final : public transport::ByteTransport {
 public:
-    explicit Line(ZModem& z) : z_(z) {}
+    explicit LinkTransport(ZModem& z) : z_(z) {}
 
-    zmodem::IoStatus Read(uint8_t* buffer, size_t max, size_t* got, std::chrono::milliseconds wait) override {
-        const int32_t n = z_.LinkRead(buffer, static_cast<int32_t>(std::min<size_t>(max, 1 << 20)),
-                                      static_cast<int>(wait.count()));
-        *got = n > 0 ? static_cast<size_t>(n) : 0;
-        return n < 0 ? zmodem::IoStatus::Failed : zmodem::IoStatus::Ok;
+    long ReadNow(void* buffer, size_t max) override {
+        if (ahead_ < got_) {
+            const size_t n = std::min(max, got_ - ahead_);
+            std::memcpy(buffer, look_ + ahead_, n);
+            ahead_ += n;
+            return static_cast<long>(n);
+        }
+        const int32_t n = z_.LinkRead(static_cast<uint8_t*>(buffer), Clamped(max), 0);
+        return n < 0 ? -1 : n;
     }
-    zmodem::IoStatus Write(const uint8_t* data, size_t length) override {
-        // After a cancel only the abort is written: what was still queued
-        // goes unsent, so the peer hears it now and not after a ring of data.
-        if (z_.Cancelled() && z_.port_) ComPortFlushTx(z_.port_);
-        const auto n = static_cast<int32_t>(length);
-        const int32_t put = z_.LinkWrite(data, n);
-        Sent(put);
-        if (put == n) return zmodem::IoStatus::Ok;
-        // Cut short by the cancel: the engine asks for it next and tells the
-        // peer to stop, where a failed line would end it without a word.
-        return z_.Cancelled() ? zmodem::IoStatus::Ok : zmodem::IoStatus::Failed;
+    long WriteNow(const void* data, size_t length) override {
+        const int32_t n = z_.LinkWrite(static_cast<const uint8_t*>(data), Clamped(length));
+        return n < 0 ? -1 : n;
     }
-    // The port's write thread sends what was queued; End waits for it.
-    zmodem::IoStatus Drain() override { return zmodem::IoStatus::Ok; }
-    // An answer is awaited from when what it answers has left the port:
-    // what the port reports, or what the line cannot have sent yet at its
-    // speed, whichever is more, since a device need not report all its
-    // queue (a pseudo-terminal reports none of its 12 KiB, an adapter not
-    // its own buffer). Never more than such a queue holds: a line faster
-    // than its set speed would otherwise stretch every wait.
-    std::optional<size_t> Unsent() override {
-        const int32_t n = z_.port_ ? ComPortTxUnsent(z_.port_) : -1;
-        if (n < 0) return std::nullopt;
-        const auto left = std::chrono::duration_cast<Millis>(lineFreeAt_ - os::CurrentClock().Monotonic());
-        const auto onLine = static_cast<size_t>(std::max<int64_t>(0, left.count()) * Baud() / 10'000);
-        return std::max(static_cast<size_t>(n), std::min(onLine, kUnreportedQueue));
+    bool PollReady(transport::Direction direction, transport::Millis wait) override {
+        if (direction == transport::Direction::Out || ahead_ < got_)
+            return true;
+        const int32_t n = z_.LinkRead(look_, sizeof look_, static_cast<int>(std::max<int64_t>(0, wait.count())));
+        ahead_ = 0;
+        got_ = n > 0 ? static_cast<size_t>(n) : 0;
+        return n != 0;  // a failed link is ready: the read says so
     }
+    int InputCount() override { return static_cast<int>(got_ - ahead_) + (z_.LinkInputWaiting() ? 1 : 0); }
+    // What the port reports; a link without a port has nothing queued.
+    int OutputCount() override { return z_.port_ ? ComPortTxUnsent(z_.port_) : 0; }
     void PurgeInput() override {
+        ahead_ = got_ = 0;
         uint8_t scrap[1024];
         for (size_t dropped = 0; dropped < kPurgeLimit && z_.LinkInputWaiting();) {
             const int32_t n = z_.LinkRead(scrap, sizeof scrap, 0);
@@ -79,43 +75,53 @@ public:
             dropped += static_cast<size_t>(n);
         }
     }
+    void PurgeOutput() override {
+        if (z_.port_) ComPortFlushTx(z_.port_);
+    }
     uint32_t Baud() const override { return static_cast<uint32_t>(std::max(z_.saved_.baud, 0)); }
 
 private:
-    // The line sends ten bits a byte at its speed, one write after another.
-    void Sent(int32_t n) {
-        const uint32_t baud = Baud();
-        if (n <= 0 || baud == 0) return;
-        const auto now = os::CurrentClock().Monotonic();
-        lineFreeAt_ = std::max(lineFreeAt_, now) + Millis(int64_t{n} * 10'000 / baud);
-    }
+    static int32_t Clamped(size_t n) { return static_cast<int32_t>(std::min<size_t>(n, 1 << 20)); }
 
     ZModem& z_;
-    std::chrono::steady_clock::time_point lineFreeAt_{};
+    uint8_t look_[kComRingSize];
+    size_t ahead_ = 0, got_ = 0;
 };
 
 class ZModem::Watch final : public zmodem::ZmodemObserver {
 public:
-    explicit Watch(const ZModem& z) : z_(z) {}
+    Watch(const ZModem& z, transport::WaitContext& waits) : z_(z), waits_(waits) {}
     void Notify(int, const zmodem::ZmodemStatus&) override {}
     // Asked after every wait slice of the engine: the library's message pump
     // has its turn there too.
     bool CancelRequested() override {
         PumpMessages();
-        return z_.Cancelled();
+        return Cancelled();
+    }
+    // The object's cancel, passed on to the waits of the channel.
+    bool Cancelled() {
+        if (z_.Cancelled()) waits_.Cancel();
+        return waits_.Cancelled();
     }
 
 private:
     const ZModem& z_;
+    transport::WaitContext& waits_;
 };
 
 struct ZModem::Session {
-    explicit Session(ZModem& z) : reads(z.port_, z.reads_), line(z), watch(z), engine(line, &watch) {
+    explicit Session(ZModem& z)
+        : reads(z.port_, z.reads_), link(z), waits(z.clock_), watch(z, waits), line(link, waits),
+          engine(line, &watch) {
+        // A write that waits for room ends at the cancel too.
+        waits.SetIdle([this] { return watch.Cancelled() ? transport::WaitContext::kCancelled : 0; });
         z.Configure(engine);
     }
     PortReads reads;
-    Line line;
+    LinkTransport link;
+    transport::WaitContext waits;
     Watch watch;
+    zmodem::TransportChannel line;
     zmodem::ZmodemSession engine;
 };
 
@@ -143,12 +149,13 @@ void ZModem::End() {
     // Let the last bytes leave before the caller goes on (bounded); a cancel
     // that comes meanwhile drops them.
     const bool cancelled = Cancelled();
-    ComPortDrain(port_, [&] { return !cancelled && Cancelled(); });
+    auto stop = [&] { return !cancelled && Cancelled(); };
+    ComPortDrain(port_, stop);
     PortSettings s;
     if (PortGetConfig(port_, &s)) {
         s.readTimeout = saved_.readTimeout;
         s.writeTimeout = saved_.writeTimeout;
-        PortSetConfig(port_, s);
+        PortSetConfig(port_, s, stop);
     }
 }
 
@@ -203,9 +210,8 @@ bool ZModem::LinkInputWaiting() { return ComPortRxCount(port_) > 0; }
 
 int ZModem::ReadByte() {
     uint8_t byte = 0;
-    size_t got = 0;
-    const auto status = Line(*this).Read(&byte, 1, &got, std::chrono::milliseconds(kTransferTimeout));
-    return status == zmodem::IoStatus::Ok && got == 1 ? byte : kTimeout;
+    const int32_t n = LinkRead(&byte, 1, kTransferTimeout);
+    return n == 1 ? byte : kTimeout;
 }
 
 void ZModem::WriteByte(uint8_t byte) { LinkWrite(&byte, 1); }

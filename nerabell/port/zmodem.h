@@ -19,6 +19,7 @@
 #include "indep/zmodem/session.h"
 #include "nerabell/port/clockwait.h"
 #include "nerabell/port/portwrapper.h"
+#include "platform/os/clock.h"
 
 namespace nerabell::port {
 
@@ -76,8 +77,11 @@ protected:
     virtual int32_t LinkWrite(const uint8_t* data, int32_t length);
     virtual bool LinkInputWaiting();
 
+    // The clock the transfer's waits run on (the process clock when none).
+    void UseClock(os::Clock* clock) { clock_ = clock; }
+
 private:
-    class Line;
+    class LinkTransport;
     class Watch;
     // A session of the engine on this object's link and cancel.
     struct Session;
@@ -91,6 +95,7 @@ private:
     std::vector<std::filesystem::path> written_;
     bool streaming_ = false;  // the last read took a good part of a ring
     PortReads* reads_ = nullptr;  // the running transfer's hold on the port's reads
+    os::Clock* clock_ = nullptr;
 };
 
 // The protocol's frame types.

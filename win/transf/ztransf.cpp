@@ -2,6 +2,7 @@
 
 #include "indep/zmodem/receiver.h"
 #include "indep/zmodem/sender.h"
+#include "indep/zmodem/transportchannel.h"
 #include "platform/serial/port.h"
 #include "win/transf/commsetup.h"
 
@@ -46,7 +47,10 @@ void TTransferZModem::Execute() {
         ui_.ShowMessage(IDS_TRANSF_NOPROGRESS, "Unable to setup progress dialog.  Aborting transfer.");
         return;
     }
-    TCommunicationZmodemChannel channel(*comm);
+    // A write that waits for room on the line ends at the user's cancel too.
+    comm->Waits().SetIdle(
+        [progress] { return progress->CancelRequested() ? transport::WaitContext::kCancelled : 0; });
+    zmodem::TransportChannel channel(*comm->Link(), comm->Waits());
     zmodem::ZmodemSession session(channel, progress);
     session.carrierTolerant = tolerant;
     progress->Notify(zmodem::kCodeCreated, session.Status());

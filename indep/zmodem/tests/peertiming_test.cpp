@@ -207,6 +207,11 @@ public:
     int damageOffer = -1;  // this file's first offer arrives damaged
     bool inData = false;   // in its file information, not in its header
     bool finished = false;
+    // The first position asked for is sent from twice, as sz does when it
+    // heard the same ZRPOS twice: each time a subpacket that asks for an
+    // answer first, the rest of the file once that one is acknowledged.
+    bool restartTwice = false;
+    int acksOfOneSubpacket = 0;  // acknowledgements of the subpacket sent twice
 
     void Start() {
         Say("rz\r");
@@ -235,8 +240,16 @@ protected:
                 }
                 break;
             case ZRPOS:
-                if (state_ == State::Offered || state_ == State::Sent)
+                if (restartTwice && state_ == State::Offered) {
+                    RestartTwice(peer_.lastValue);
+                    break;
+                }
+                if (state_ == State::Offered || state_ == State::Sent || state_ == State::AwaitingAck)
                     SendFrom(peer_.lastValue);
+                break;
+            case ZACK:
+                if (restartTwice && peer_.lastValue == answered_ && ++acksOfOneSubpacket == 1)
+                    SendFrom(answered_);
                 break;
             case ZNAK:
                 if (state_ == State::Offered)
@@ -260,7 +273,15 @@ protected:
     void Speak() override { Offer(false); }
 
 private:
-    enum class State { Idle, Offered, Sent, Closing };
+    enum class State { Idle, Offered, AwaitingAck, Sent, Closing };
+
+    void RestartTwice(uint32_t at) {
+        const std::string piece = files[next_].second.substr(at, 1024);
+        answered_ = at + static_cast<uint32_t>(piece.size());
+        for (int i = 0; i < 2; ++i)
+            Say(Binary(ZDATA, at, piece, ZCRCW));
+        state_ = State::AwaitingAck;
+    }
 
     std::string Binary(int type, uint32_t value, const std::string& data, uint8_t end, bool damaged = false) {
         peer_.useCrc32 = true;
@@ -301,6 +322,7 @@ private:
 
     State state_ = State::Idle;
     size_t next_ = 0;
+    uint32_t answered_ = 0;  // where the subpacket sent twice ends
 };
 
 std::string Pattern(size_t n, int salt) {
@@ -378,6 +400,42 @@ TEST(ZmodemPeerTiming, ADamagedFileOfferInABatchIsOfferedAgain) {
         }
         EXPECT_LT(sz.Elapsed(), c.within);
     }
+}
+
+// A subpacket damaged in a stream costs the sender one round trip: it
+// sends again from the position asked for at once, never after a pause.
+TEST(ZmodemPeerTiming, ARepositionedSendGoesOnWithoutAPause) {
+    testsupport::TempDir dir;
+    const std::string bytes = Pattern(20'000, 5);
+    std::ofstream(dir.path() / "out.bin", std::ios::binary) << bytes;
+    RzLike rz;
+    rz.spoilSubpacket = 3;
+    ZmodemSession session(rz);
+    EXPECT_EQ(ZmodemSendFiles(session, {dir.path() / "out.bin"}), 0);
+    EXPECT_TRUE(rz.file == bytes);
+    EXPECT_TRUE(rz.finished);
+    EXPECT_EQ(rz.Elapsed(), std::chrono::steady_clock::duration::zero());
+}
+
+// Data from a position the receiver holds already (sz sending again from a
+// position it heard twice) is answered with the receiver's own position,
+// never acknowledged a second time: after a second answer to one subpacket
+// sz was seen to wait silent until the receiver's time-out. The program's
+// own settings.
+TEST(ZmodemPeerTiming, DataAlreadyHeldIsAnsweredWithThePositionNotASecondAcknowledgement) {
+    testsupport::TempDir dir;
+    SzLike sz;
+    sz.files = {{"a.bin", Pattern(5000, 6)}};
+    sz.restartTwice = true;
+    sz.Start();
+    ZmodemSession session(sz);
+    std::vector<fs::path> received;
+    EXPECT_EQ(ZmodemReceive(session, dir.path(), &received), 0);
+    EXPECT_TRUE(sz.finished);
+    EXPECT_EQ(sz.acksOfOneSubpacket, 1);
+    ASSERT_EQ(received.size(), 1u);
+    std::ifstream in(dir.path() / "a.bin", std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == sz.files[0].second);
 }
 
 }  // namespace

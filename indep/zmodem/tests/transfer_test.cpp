@@ -1,4 +1,6 @@
 // Transfers against lrzsz's sz and rz over pseudo-terminals.
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <string>
@@ -91,7 +93,7 @@ protected:
         Run run;
         auto port = transport::SerialTransport::Open(relay.PathA());
         EXPECT_TRUE(port);
-        port->Device().Configure({115200, 8, serial::Parity::None, 1, serial::FlowControl::None});
+        port->Device().Configure({baud_, 8, serial::Parity::None, 1, serial::FlowControl::None});
         std::vector<std::string> argv = {"sz", "-q"};
         argv.insert(argv.end(), options.begin(), options.end());
         argv.insert(argv.end(), files.begin(), files.end());
@@ -101,7 +103,8 @@ protected:
         transport::WaitContext waits;
         zmodem::TransportChannel channel(*port, waits);
         ZmodemSession session(channel, observer);
-        session.timeoutSeconds = timeoutSeconds;
+        if (timeoutSeconds > 0)  // else the program's own
+            session.timeoutSeconds = timeoutSeconds;
         run.result = ZmodemReceive(session, Dst(), &run.received);
         if (childOut) {
             *childOut = nullptr;
@@ -116,7 +119,7 @@ protected:
         Run run;
         auto port = transport::SerialTransport::Open(relay.PathA());
         EXPECT_TRUE(port);
-        port->Device().Configure({115200, 8, serial::Parity::None, 1, serial::FlowControl::None});
+        port->Device().Configure({baud_, 8, serial::Parity::None, 1, serial::FlowControl::None});
         ChildOnTty rz({"rz", "-q"}, relay.SlaveB(), Dst().string());
         WaitForPeer(relay);
         transport::WaitContext waits;
@@ -137,6 +140,7 @@ protected:
 
     std::unique_ptr<testsupport::TempDir> src_ = std::make_unique<testsupport::TempDir>();
     std::unique_ptr<testsupport::TempDir> dst_ = std::make_unique<testsupport::TempDir>();
+    uint32_t baud_ = 115200;  // our side's line speed, which a pacing relay keeps to
 };
 
 TEST_F(ZmodemLrzsz, ReceivesFromSzByteForByte) {
@@ -313,6 +317,37 @@ TEST_F(ZmodemLrzsz, PeerThatStopsMidTransferEndsInFailureWithoutTheFile) {
     EXPECT_EQ(run.result, 1);
     EXPECT_FALSE(fs::exists(Dst() / "long.bin"));
     EXPECT_TRUE(Listing(Dst()).empty());  // the partial file is gone too
+}
+
+// Not run in CI (bench/port/linespeed.sh runs it): minutes of line time.
+// The program's own engine with its own settings through a relay that
+// keeps to the line's speed: each row's file arrives whole; the figure is
+// the file's bytes a second over what the line carries (ten bits a byte).
+TEST_F(ZmodemLrzsz, DISABLED_LineSpeedTable) {
+    const struct {
+        uint32_t baud;
+        size_t size;
+    } rows[] = {{9600, 100'000}, {2400, 8'000}, {19200, 100'000}};
+    for (const auto& r : rows) {
+        baud_ = r.baud;
+        for (bool send : {true, false}) {
+            SCOPED_TRACE(std::to_string(r.baud) + (send ? " send" : " receive"));
+            Fresh();
+            const std::string bytes = RandomBytes(r.size, r.baud);
+            Write(Src() / "table.bin", bytes);
+            Relay relay({.throttle = true});
+            const auto start = std::chrono::steady_clock::now();
+            const Run run = send ? SendToRz(relay, {Src() / "table.bin"})
+                                 : ReceiveFromSz(relay, {"table.bin"}, {}, nullptr, 0);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const bool whole = run.result == 0 && Slurp(Dst() / "table.bin") == bytes;
+            EXPECT_TRUE(whole);
+            std::printf("ZMODEM program %-7s %6u baud %7zu bytes %6.1f s efficiency %.2f %s\n",
+                        send ? "send" : "receive", r.baud, r.size, seconds, r.size / seconds / (r.baud / 10.0),
+                        whole ? "whole" : "FAILED");
+            std::fflush(stdout);
+        }
+    }
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 #pragma once
-// A ZModem on a link in memory (MemoryPeer), and the frames of a scripted
-// peer.
+// A ZModem on a link in memory (MemoryPeer) and a manual clock, and the
+// frames of a scripted peer.
 
 #include <string>
 
 #include "nerabell/port/testing/memorypeer.h"
 #include "nerabell/port/zmodem.h"
+#include "platform/os/clock.h"
 #include "platform/protocol/checksum.h"
 
 namespace nerabell::port::testing {
@@ -14,6 +15,10 @@ class MemoryZModem : public ZModem {
 public:
     MemoryPeer peer;
     std::string& output = peer.output;
+    // The transfer's waits pass on it at once.
+    os::ManualClock clock;
+
+    MemoryZModem() { UseClock(&clock); }
 
     void Feed(const std::string& bytes) { peer.Feed(bytes); }
     void FeedAfter(const std::string& trigger, const std::string& bytes) { peer.FeedAfter(trigger, bytes); }

@@ -19,6 +19,7 @@
 #include "nerabell/port/zmodem.h"
 #include "platform/os/clock.h"
 #include "platform/serial/port.h"
+#include "platform/serial/testing/fakelines.h"
 
 namespace nerabell::port {
 namespace {
@@ -183,6 +184,43 @@ TEST_F(Wrapper, BlocksMoveWholeAndAFullRingStopsAWrite) {
 // run on the process clock: with a manual clock installed they pass at once,
 // each counted in full and once, while every byte the device sent before
 // still arrives.
+// A settings change or a close waits for the queue to leave, unless the
+// caller's stop says so: then the queue is dropped, never sent later.
+TEST_F(Wrapper, AStopEndsTheDrainOfASettingsChangeOrCloseAndDropsTheQueue) {
+    const struct {
+        const char* what;
+        bool close;
+    } cases[] = {{"settings change", false}, {"close", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PortHandle h = Open();
+        ASSERT_NE(h, nullptr);
+        ComPortConfig held;
+        ASSERT_EQ(ComPortGetConfig(h, &held), kComOk);
+        held.ctsHandshake = 1;
+        ASSERT_EQ(ComPortSetConfig(h, held), kComOk);
+        serial::testing::FakeLines::State lines;
+        lines.status = serial::kDsr;  // CTS off holds the output
+        ComPortDevice(h)->UseLineControl(std::make_unique<serial::testing::FakeLines>(&lines));
+        for (char ch : std::string("held")) ASSERT_EQ(ComPortWriteByte(h, static_cast<uint8_t>(ch)), kComOk);
+        int asked = 0;
+        auto stop = [&] { return ++asked > 2; };
+        if (c.close) {
+            EXPECT_EQ(PortClose(h, stop), 0);
+            EXPECT_GT(asked, 2);
+            continue;
+        }
+        PortSettings s;
+        ASSERT_EQ(PortGetConfig(h, &s), 1);
+        ASSERT_EQ(PortSetConfig(h, s, stop), 1);  // also lifts the handshake
+        EXPECT_EQ(ComPortTxUnsent(h), 0);
+        lines.status = serial::kCts | serial::kDsr;
+        ASSERT_EQ(ComPortWriteByte(h, '!'), kComOk);
+        EXPECT_EQ(Take(1), "!") << "nothing dropped was sent";
+        EXPECT_EQ(PortClose(h), 0);
+    }
+}
+
 class ManualClockPort : public Wrapper {
 protected:
     void SetUp() override {

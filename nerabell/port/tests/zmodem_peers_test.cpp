@@ -36,7 +36,11 @@ public:
     // An engine that reads until the line falls silent stops here.
     static constexpr size_t kChatterCap = 16u << 20;
 
-    LoosePeer() { SetCancel(&cancel); }
+    LoosePeer() {
+        SetCancel(&cancel);
+        UseClock(&clock);
+    }
+    os::ManualClock clock;
 
 protected:
     int32_t LinkRead(uint8_t* buffer, int32_t max, int timeoutMs) override {
@@ -55,7 +59,8 @@ protected:
             chattered += n;
             return static_cast<int32_t>(n);
         }
-        waitedMs += timeoutMs;
+        (void)timeoutMs;  // the waits run on the manual clock
+        waitedMs = std::chrono::duration_cast<std::chrono::milliseconds>(clock.Monotonic() - start_).count();
         return 0;
     }
     int32_t LinkWrite(const uint8_t* data, int32_t length) override {
@@ -66,6 +71,7 @@ protected:
 
 private:
     size_t pos_ = 0;
+    const std::chrono::steady_clock::time_point start_ = clock.Monotonic();
 };
 
 class ZModemPeers : public ::testing::Test {

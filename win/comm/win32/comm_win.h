@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "indep/zmodem/channel.h"
 #include "platform/transport/fdtransport.h"
 
 // Error words.
@@ -174,20 +173,4 @@ protected:
 private:
     std::unique_ptr<transport::SerialTransport> link_;
     std::string lastError_;
-};
-
-// The ZMODEM engine's view of a channel.
-class TCommunicationZmodemChannel final : public zmodem::Channel {
-public:
-    explicit TCommunicationZmodemChannel(TCommunicationComWindows& comm) : comm_(comm) {}
-    zmodem::IoStatus Read(uint8_t* buffer, size_t max, size_t* got, std::chrono::milliseconds wait) override;
-    zmodem::IoStatus Write(const uint8_t* data, size_t length) override;
-    zmodem::IoStatus Drain() override;
-    void PurgeInput() override { comm_.PurgeInput(); }
-    uint32_t Baud() const override { return comm_.Settings().baud; }
-    os::Clock& Clock() const override { return comm_.Waits().Clock(); }
-
-private:
-    zmodem::IoStatus Map(unsigned short word) const;
-    TCommunicationComWindows& comm_;
 };

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "indep/zmodem/receiver.h"
+#include "indep/zmodem/transportchannel.h"
 #include "platform/os/registry.h"
 #include "platform/os/tests/scoped_env.h"
 #include "platform/serial/testing/fakelines.h"
@@ -197,7 +198,7 @@ TEST_F(CommWin, CarriesAZmodemReceiveFromSz) {
     TCommunicationComWindows comm(Settings(38400), 4096, 4096);
     ASSERT_EQ(comm.Open(), 0);
     serial::testing::ChildOnTty sz({"sz", "-q", "ALMANAC.TXT"}, relay_.SlaveB(), src.path().string());
-    TCommunicationZmodemChannel channel(comm);
+    zmodem::TransportChannel channel(*comm.Link(), comm.Waits());
     zmodem::ZmodemSession session(channel);
     session.timeoutSeconds = 2;
     std::vector<std::filesystem::path> received;
