@@ -426,7 +426,7 @@ TEST_F(Walk, FileMenuShowsALongRecentPathShortened) {
     ASSERT_NE(bar, nullptr);
     std::string shown;
     for (const wxMenuItem* item : bar->GetMenu(0)->GetMenuItems())
-        if (item->GetId() == static_cast<int>(CM_MRU_FIRST)) shown = item->GetItemLabel().ToStdString();
+        if (item->GetId() == static_cast<int>(CM_RECENTPROJECT_FIRST)) shown = item->GetItemLabel().ToStdString();
     EXPECT_EQ(shown, "&1 /.../Lake Zurich quay 2026/sample.ovb");
 
     // The File menu open, as a click on it opens it.
