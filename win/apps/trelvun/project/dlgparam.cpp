@@ -18,7 +18,8 @@ using namespace owl;
 namespace {
 
 constexpr int kGpsColumns = 10;
-constexpr int kBoxWidth = 32;
+// Ten columns of boxes with their labels inside the group boxes.
+constexpr int kBoxWidth = 30;
 constexpr int kBoxHeight = 11;
 
 TDialogRes ParametersResource() {
