@@ -3,8 +3,9 @@
 #include "platform/ui/docview.h"
 
 VMRUApplication::VMRUApplication(const char* name, int32_t maxApplications, owl::TModule* module,
-                                 const std::string& registryKey)
-    : VApplication(name, maxApplications, module), TRecentFiles(registryKey, 5) {}
+                                 const std::string& registryKey, unsigned firstCommand,
+                                 const std::string& valuePrefix)
+    : VApplication(name, maxApplications, module), TRecentFiles(registryKey, 5, firstCommand, valuePrefix) {}
 
 owl::TMsgId VMRUApplication::MruFileMessage() {
     static const owl::TMsgId message = owl::RegisterWindowMessage("MRUFILEMESSAGE");
@@ -13,8 +14,7 @@ owl::TMsgId VMRUApplication::MruFileMessage() {
 
 bool VMRUApplication::Find(owl::TEventInfo& info) {
     // A command of the list becomes the list's message, as the menu sends it.
-    if (info.Msg == owl::WM_COMMAND && info.Id >= CM_MRU_FIRST &&
-        info.Id < CM_MRU_FIRST + static_cast<unsigned>(GetMaxFiles())) {
+    if (info.Msg == owl::WM_COMMAND && IsRecentCommand(info.Id)) {
         static const owl::THandlerFn command = [](owl::TEventHandler& h, owl::TParam1 p1, owl::TParam2) {
             auto& app = dynamic_cast<VMRUApplication&>(h);
             return app.EvRecentFileSelected(owl::LoWord(p1), 0);

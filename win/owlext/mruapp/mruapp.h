@@ -10,7 +10,8 @@ inline constexpr const char* kRecentFilesKey = "Software\\Travek\\Orbelle\\RFHLi
 class VMRUApplication : public VApplication, public TRecentFiles {
 public:
     VMRUApplication(const char* name, int32_t maxApplications, owl::TModule* module = nullptr,
-                    const std::string& registryKey = kRecentFilesKey);
+                    const std::string& registryKey = kRecentFilesKey, unsigned firstCommand = CM_MRU_FIRST,
+                    const std::string& valuePrefix = "File");
 
     bool Find(owl::TEventInfo& info) override;
     // The registered message "MRUFILEMESSAGE" with the menu command in p1.

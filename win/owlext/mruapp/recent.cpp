@@ -24,13 +24,14 @@ std::string sShortenRecentPath(const std::string& path) {
     return text;
 }
 
-TRecentFiles::TRecentFiles(std::string key, int maxFiles) : key_(std::move(key)), maxFiles_(maxFiles) {}
+TRecentFiles::TRecentFiles(std::string key, int maxFiles, unsigned firstCommand, std::string valuePrefix)
+    : key_(std::move(key)), maxFiles_(maxFiles), firstCommand_(firstCommand), valuePrefix_(std::move(valuePrefix)) {}
 
 std::vector<std::string> TRecentFiles::GetFiles() const {
     std::vector<std::string> files;
     const os::RegistryStore store = os::UserRegistry();
     for (int i = 1; i <= maxFiles_; ++i) {
-        auto value = store.GetValue(key_, "File" + std::to_string(i));
+        auto value = store.GetValue(key_, valuePrefix_ + std::to_string(i));
         if (value && value->type == os::RegType::String && !value->data.empty())
             files.push_back(value->data);
     }
@@ -44,7 +45,7 @@ void TRecentFiles::Store(const std::vector<std::string>& files) {
         std::optional<os::RegValue> value;
         if (static_cast<size_t>(i) <= files.size())
             value = os::RegValue::Text(files[static_cast<size_t>(i - 1)]);
-        changes.emplace_back("File" + std::to_string(i), std::move(value));
+        changes.emplace_back(valuePrefix_ + std::to_string(i), std::move(value));
     }
     error_.clear();
     os::UserRegistry().WriteValues(key_, changes, &error_);
@@ -66,10 +67,10 @@ void TRecentFiles::RemoveMenuChoice(const std::string& path) {
 }
 
 bool TRecentFiles::GetMenuText(unsigned commandId, std::string& path) const {
-    if (commandId < CM_MRU_FIRST || commandId >= CM_MRU_FIRST + static_cast<unsigned>(maxFiles_))
+    if (!IsRecentCommand(commandId))
         return false;
     const std::vector<std::string> files = GetFiles();
-    const size_t index = commandId - CM_MRU_FIRST;
+    const size_t index = commandId - firstCommand_;
     if (index >= files.size())
         return false;
     path = files[index];
@@ -87,7 +88,7 @@ void TRecentFiles::AddToMenu(owl::TMenuRes& menu) const {
     auto at = items.empty() ? items.end() : items.end() - 1;
     std::vector<owl::TMenuItemRes> entries;
     for (size_t i = 0; i < files.size(); ++i)
-        entries.push_back({"&" + std::to_string(i + 1) + " " + sShortenRecentPath(files[i]), CM_MRU_FIRST + static_cast<unsigned>(i), {}});
+        entries.push_back({"&" + std::to_string(i + 1) + " " + sShortenRecentPath(files[i]), firstCommand_ + static_cast<unsigned>(i), {}});
     entries.push_back({"", 0, {}});
     items.insert(at, entries.begin(), entries.end());
 }

@@ -15,8 +15,11 @@ std::string sShortenRecentPath(const std::string& path);
 
 class TRecentFiles {
 public:
-    // key: the registry key of the list, e.g. "Software\Travek\Orbelle\RFHList".
-    explicit TRecentFiles(std::string key, int maxFiles = 5);
+    // key: the registry key of the list, e.g. "Software\Travek\Orbelle\RFHList";
+    // the entries are its values valuePrefix1, valuePrefix2, ... and their menu
+    // commands firstCommand, firstCommand + 1, ...
+    explicit TRecentFiles(std::string key, int maxFiles = 5, unsigned firstCommand = CM_MRU_FIRST,
+                          std::string valuePrefix = "File");
     virtual ~TRecentFiles() = default;
 
     // The file goes to the top of the list (once); the oldest falls off.
@@ -30,6 +33,10 @@ public:
     // of the first pop-up of menu (the File menu, before Exit).
     void AddToMenu(owl::TMenuRes& menu) const;
     int GetMaxFiles() const { return maxFiles_; }
+    unsigned GetFirstCommand() const { return firstCommand_; }
+    bool IsRecentCommand(unsigned commandId) const {
+        return commandId >= firstCommand_ && commandId < firstCommand_ + static_cast<unsigned>(maxFiles_);
+    }
     // Why the last change could not be saved; empty when it was.
     const std::string& GetError() const { return error_; }
 
@@ -38,5 +45,7 @@ private:
 
     std::string key_;
     int maxFiles_;
+    unsigned firstCommand_;
+    std::string valuePrefix_;
     std::string error_;
 };

@@ -18,7 +18,8 @@ using namespace owl;
 namespace {
 
 constexpr int kGpsColumns = 10;
-constexpr int kBoxWidth = 32;
+// Ten columns of boxes with their labels inside the group boxes.
+constexpr int kBoxWidth = 30;
 constexpr int kBoxHeight = 11;
 
 TDialogRes ParametersResource() {
@@ -103,8 +104,14 @@ void VSkyvaneParametersDlg::SetupWindow() {
                                                                             : TCheckBox::BF_UNCHECKED);
     healthy_->SetCheck(form.healthyOnly ? TCheckBox::BF_CHECKED : TCheckBox::BF_UNCHECKED);
     EnableSlots();
-    ColourUnhealthySlots();
+    // The face can change with the desktop's colours: the warning colour follows.
+    GetHandle()->Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
+        EvSysColorChange();
+        event.Skip();
+    });
 }
+
+void VSkyvaneParametersDlg::EvSysColorChange() { ColourUnhealthySlots(); }
 
 TColor VSkyvaneParametersDlg::WarningColour(TColor face) {
     return face == TColor::LtRed ? TColor::LtBlue : TColor::LtRed;
@@ -114,9 +121,11 @@ void VSkyvaneParametersDlg::ColourUnhealthySlots() {
     const wxColour face = GetHandle()->GetBackgroundColour();
     const TColor warning = WarningColour(TColor(face.Red(), face.Green(), face.Blue()));
     for (int slot = 1; slot <= VParametersForm::kBoxes; ++slot) {
-        const auto n = static_cast<unsigned short>(slot);
-        if (almanac_.IsValid(n) && !almanac_.IsHealthy(n))
-            SlotBox(slot).GetHandle()->SetForegroundColour(wxColour(warning.Red(), warning.Green(), warning.Blue()));
+        if (!VParametersForm::IsUnhealthy(almanac_, slot)) continue;
+        // A disabled box reads as disabled: the toolkit's greyed label, not the warning.
+        wxWindow* box = SlotBox(slot).GetHandle();
+        box->SetForegroundColour(box->IsEnabled() ? wxColour(warning.Red(), warning.Green(), warning.Blue())
+                                                  : wxNullColour);
     }
 }
 
@@ -130,6 +139,7 @@ void VSkyvaneParametersDlg::EnableSlots() {
     const bool healthyOnly = healthy_->GetCheck() == TCheckBox::BF_CHECKED;
     for (int slot = 1; slot <= VParametersForm::kBoxes; ++slot)
         SlotBox(slot).EnableWindow(VParametersForm::IsBoxEnabled(almanac_, slot, healthyOnly));
+    ColourUnhealthySlots();
 }
 
 void VSkyvaneParametersDlg::CmHealthyOnly() { EnableSlots(); }

@@ -51,6 +51,8 @@ private:
     void CmHealthyOnly();
     void CmHelp();
     void EnableSlots();
+    // The warning colour chosen again for the face the system now has.
+    void EvSysColorChange();
     void ColourUnhealthySlots();
 
     VSkyvaneParametersDocument& document_;

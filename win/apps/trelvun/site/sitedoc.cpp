@@ -135,6 +135,21 @@ void VLocationFileLayerDocument::Report(const std::string& text) {
     if (ui_) ui_->Report(text, 220);
 }
 
+// The table is opened through a working copy, so a table that cannot be read
+// is left as it was: the user can put a good copy in its place.
+void VLocationFileLayerDocument::ReportTableOpenError(const VOpenParameters& params, int result,
+                                                      const std::string& path) {
+    if (result != kOpenTableCorrupted) {
+        ReportOpenError(params, result, path);
+        return;
+    }
+    std::filesystem::path name = path;
+    const std::string stem = name.stem().string();
+    Report("Unable to open database table " + path + ".\n\n" + OpenTableReason(result) +
+           "\n\nIts files have not been changed. Put a good copy of " + stem + ".DBF, " + stem + ".FPT and " +
+           stem + ".OIX from your backup in their place, then open the project again.");
+}
+
 VOpenParameters VLocationFileLayerDocument::GetOpenParameters() {
     VOpenParameters p;
     p.code = &code_;
@@ -182,7 +197,7 @@ bool VLocationFileLayerDocument::Open(int mode, MemoryTable& files) {
         bool repaired = false;
         const int rc = OpenTable(params, GetDocPath(), working_, table_, repaired);
         if (rc >= kOpenTableMissing) {
-            ReportOpenError(params, rc, GetDocPath());
+            ReportTableOpenError(params, rc, GetDocPath());
             userFiles_ = nullptr;
             working_ = MemoryTable();
             return false;
@@ -227,7 +242,7 @@ bool VLocationFileLayerDocument::Open(int mode, const char* path) {
         int rc = OpenTable(params, docPath, table_, repaired, true, working);
         if (rc >= kOpenTableMissing) {
             watch_.Close();
-            ReportOpenError(params, rc, docPath);
+            ReportTableOpenError(params, rc, docPath);
             return false;
         }
         if (rc == kOpenTableReadOnly) openMode_ &= ~kDocModeWrite;

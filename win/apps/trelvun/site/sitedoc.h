@@ -97,6 +97,8 @@ protected:
     void FinishOpen();
     VOpenParameters GetOpenParameters();
     void Report(const std::string& text);
+    // A table open's failure, with what to do when the table is damaged.
+    void ReportTableOpenError(const VOpenParameters& params, int result, const std::string& path);
     // The table positioned on the record of that name (full name compared,
     // letter case ignored); deleted records only when asked.
     bool FindRecord(const char* name, bool includeDeleted);

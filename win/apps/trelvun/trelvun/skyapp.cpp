@@ -8,6 +8,7 @@
 #include "win/apps/trelvun/trelvun/about/about.h"
 #include "win/apps/trelvun/trelvun/paintprobe.h"
 #include "win/apps/trelvun/trelvun/pictures/pictures.h"
+#include "win/apps/trelvun/trelvun/skycmds.h"
 #include "win/apps/trelvun/trelvun/skyframe.h"
 #include "win/apps/trelvun/trelvun/skystrings.h"
 #include "win/apps/trelvun/trelvun/skytexts.h"
@@ -31,7 +32,7 @@ bool& SplashOn() {
 void VSkyvaneApplication::SetSplash(bool on) { SplashOn() = on; }
 
 VSkyvaneApplication::VSkyvaneApplication(std::string firstArgument)
-    : VMRUApplication(lpszProjectText(kTextCaption), 1, nullptr, kRecentKey), firstArgument_(std::move(firstArgument)) {
+    : VMRUApplication(lpszProjectText(kTextCaption), 1, nullptr, kRecentKey, CM_RECENTPROJECT_FIRST, kRecentValuePrefix), firstArgument_(std::move(firstArgument)) {
     vInstallProgramVersionReader();
     // Every date and time the user types is checked in the format shown.
     vInstallDateTimeValidators();
@@ -49,7 +50,7 @@ VSkyvaneApplication::~VSkyvaneApplication() { os::SetProgramModule(previousStrin
 
 bool VSkyvaneApplication::Find(TEventInfo& info) {
     // A recent project opens through the frame, which closes the open one first.
-    if (info.Msg == WM_COMMAND && info.Id >= CM_MRU_FIRST && info.Id < CM_MRU_FIRST + unsigned(GetMaxFiles())) {
+    if (info.Msg == WM_COMMAND && IsRecentCommand(info.Id)) {
         static const THandlerFn open = [](TEventHandler& h, TParam1 p1, TParam2) {
             auto& app = HandlerObject<VSkyvaneApplication>(h);
             std::string path;

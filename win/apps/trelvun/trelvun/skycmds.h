@@ -17,5 +17,8 @@ inline constexpr int IDG_MASK = 603;
 inline constexpr int IDG_SITE = 601;
 inline constexpr int IDG_ALMANAC = 110;
 
+// The File menu's recent projects, most recent first (five at most).
+inline constexpr unsigned CM_RECENTPROJECT_FIRST = 2700;
+
 inline constexpr int IDM_NOPROJECT = 101;
 inline constexpr int IDM_PROJECT = 102;

@@ -1,5 +1,7 @@
 #include "win/apps/trelvun/trelvun/skyframe.h"
 
+#include <wx/icon.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 #include <fcntl.h>
@@ -16,6 +18,7 @@
 #include "platform/os/registry.h"
 #include "platform/os/textcase.h"
 #include "platform/ui/application.h"
+#include "platform/ui/bitmap.h"
 #include "platform/ui/commondialog.h"
 #include "platform/ui/menures.h"
 #include "platform/ui/commandenabler.h"
@@ -34,6 +37,7 @@
 #include "win/owlext/gadgets/gadgcmd.h"
 #include "win/options/startflags.h"
 #include "win/owlext/mruapp/recent.h"
+#include "win/apps/trelvun/trelvun/pictures/pictures.h"
 #include "win/apps/trelvun/trelvun/plugins/plugins.h"
 #include "win/options/hlpopdis.h"
 #include "win/options/tbbuild.h"
@@ -204,6 +208,13 @@ void VSkyvaneDecoratedFrame::CeProjectOpen(TCommandEnabler& ce) { ce.Enable(proj
 
 void VSkyvaneDecoratedFrame::SetupWindow() {
     TOrlatecDecMDIFrame::SetupWindow();
+    // One picture serves as the large and the small icon.
+    if (auto* window = dynamic_cast<wxTopLevelWindow*>(GetHandle()))
+        if (std::unique_ptr<TDib> picture = ProgramPicture(IDI_PROGRAM)) {
+            wxIcon icon;
+            icon.CopyFromBitmap(TBitmap(*picture).GetWxBitmap());
+            window->SetIcon(icon);
+        }
     RebuildMenu();
     std::error_code ec;
     // Both wait until the frame is on the screen: a window manager stacks their

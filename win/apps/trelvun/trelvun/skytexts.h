@@ -26,3 +26,5 @@ inline constexpr const char* kTextNoPoints = "There are no points in the current
 // Per-user store.
 inline constexpr const char* kProgramKey = "Software\\Travek\\Orbelle";
 inline constexpr const char* kRecentKey = "Software\\Travek\\Orbelle\\RFHList";
+// The recent projects are its values RFHL1 to RFHL5.
+inline constexpr const char* kRecentValuePrefix = "RFHL";

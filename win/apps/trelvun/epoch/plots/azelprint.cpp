@@ -11,6 +11,28 @@ constexpr int kLinesPerPageAtMost = 66;
 constexpr int kLargestPoints = 12;
 constexpr int kSmallestPoints = 4;
 constexpr int kMarginPoints = 36;
+
+bool bAzElRuleLine(const std::string& line) {
+    return !line.empty() && line.find_first_not_of("-+") == std::string::npos;
+}
+
+bool bAzElBlankLine(const std::string& line) { return line.find_first_not_of(' ') == std::string::npos; }
+
+// For each line, the head of the table block it lies in (npos outside one):
+// a block starts after a blank line with a head underlined by a rule and
+// runs to the next blank line.
+std::vector<size_t> AzElBlockHeads(const VTextLines& lines) {
+    std::vector<size_t> heads(lines.size(), std::string::npos);
+    size_t current = std::string::npos;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (bAzElBlankLine(lines[i]))
+            current = std::string::npos;
+        else if ((i == 0 || bAzElBlankLine(lines[i - 1])) && i + 1 < lines.size() && bAzElRuleLine(lines[i + 1]))
+            current = i;
+        heads[i] = current;
+    }
+    return heads;
+}
 }  // namespace
 
 VAzElPrintout::VAzElPrintout(const std::string& title, const VTextLines& lines)
@@ -47,18 +69,45 @@ void VAzElPrintout::BeginPrinting() {
     lineHeight_ = dc.GetTextMetrics(tm) ? tm.tmHeight + tm.tmExternalLeading : 10;
     dc.RestoreFont();
     linesPerPage_ = lineHeight_ > 0 ? room.cy / lineHeight_ : 0;
+    Paginate();
 }
 
-int VAzElPrintout::GetPageCount() const { return linesPerPage_ > 0 ? iPageCount(lines_.size(), linesPerPage_) : 0; }
+// A page that starts inside a table repeats the table's head and rule, so a
+// loose page still says which column is which satellite.
+void VAzElPrintout::Paginate() {
+    pages_.clear();
+    if (linesPerPage_ <= 0) return;
+    const std::vector<size_t> heads = AzElBlockHeads(lines_);
+    const auto perPage = static_cast<size_t>(linesPerPage_);
+    for (size_t i = 0; i < lines_.size();) {
+        Page page;
+        page.first = i;
+        if (heads[i] != std::string::npos && i > heads[i] + 1 && perPage > 2) page.head = heads[i];
+        const size_t room = page.head == std::string::npos ? perPage : perPage - 2;
+        page.count = std::min(room, lines_.size() - i);
+        pages_.push_back(page);
+        i += page.count;
+    }
+}
+
+int VAzElPrintout::GetPageCount() const { return static_cast<int>(pages_.size()); }
 
 bool VAzElPrintout::HasPage(int page) { return page >= 1 && page <= GetPageCount(); }
 
 void VAzElPrintout::PrintPage(int page, owl::TRect&, unsigned) {
     owl::TPrintDC& dc = *GetPrintDC();
     dc.SelectObject(font_);
-    const size_t first = static_cast<size_t>(page - 1) * static_cast<size_t>(linesPerPage_);
-    for (size_t j = 0; j < static_cast<size_t>(linesPerPage_) && first + j < lines_.size(); ++j)
-        dc.TextOut(margin_, margin_ + static_cast<int>(j) * lineHeight_, lines_[first + j]);
+    const Page& lines = pages_[static_cast<size_t>(page - 1)];
+    int y = margin_;
+    auto print = [&](const std::string& line) {
+        dc.TextOut(margin_, y, line);
+        y += lineHeight_;
+    };
+    if (lines.head != std::string::npos) {
+        print(lines_[lines.head]);
+        print(lines_[lines.head + 1]);
+    }
+    for (size_t j = 0; j < lines.count; ++j) print(lines_[lines.first + j]);
     // A loose page of a long table must say where it belongs.
     const std::string number = std::to_string(page) + " / " + std::to_string(GetPageCount());
     const owl::TSize paper = GetPageSize();

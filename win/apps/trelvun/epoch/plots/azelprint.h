@@ -22,7 +22,16 @@ public:
     int GetPageCount() const;
 
 private:
+    // A page's lines [first, first + count), under the repeated heads of the
+    // table it continues (head and its rule) when head is not npos.
+    struct Page {
+        size_t first = 0, count = 0;
+        size_t head = std::string::npos;
+    };
+    void Paginate();
+
     const VTextLines& lines_;
+    std::vector<Page> pages_;
     owl::TFont font_;
     int lineHeight_ = 10;
     int linesPerPage_ = 0;

@@ -323,6 +323,12 @@ TEST(SiteDocumentInMemory, OpensRepairsAndSavesAsTheTableOnFilesDoes) {
         EXPECT_EQ(inMemory.messages, onFiles.messages);
         if (!c.opens) {
             EXPECT_EQ(user.table, given.table);
+            // What went wrong, then what to do about it.
+            ASSERT_EQ(onFiles.messages.size(), 1u);
+            EXPECT_NE(onFiles.messages[0].find("Database table is corrupted.\n\nIts files have not been changed. "
+                                               "Put a good copy of SITES.DBF, SITES.FPT and SITES.OIX"),
+                      std::string::npos)
+                << onFiles.messages[0];
             continue;
         }
         EXPECT_EQ(memoryDoc.IsDirty(), fileDoc.IsDirty());

@@ -54,7 +54,7 @@ void TDialogAbout::SetupWindow() {
     TDialog::SetupWindow();
     if (!title_.empty())
         SetDlgItemText(IDC_ABOUT_TITLE, title_);
-    VCentreDialog(this).Centre();
+    PlaceOverMainWindow();
 
     std::string product, privateBuild, build;
     if (version_->GetProductName(product) && version_->GetProductVersion(product)) {
@@ -85,6 +85,28 @@ void TDialogAbout::SetupWindow() {
     logos_[0] = module.LoadBitmap(wxDisplayDepth() > 8 ? IDB_ABOUT_LOGO : IDB_ABOUT_LOGO_FLAT);
     logos_[1] = module.LoadBitmap(IDB_ABOUT_MAKER);
     Invalidate();
+}
+
+TPoint TDialogAbout::Place(const TRect& own, const TRect& within, int captionHeight) {
+    const int w = own.Width(), h = own.Height();
+    int x = within.left + (within.Width() - w) / 2;
+    int y = within.top + (within.Height() - h) / 2 + 2 * captionHeight;
+    if (x + w > within.right) x = within.right - w;
+    if (y + h > within.bottom) y = within.bottom - h;
+    // A box larger than the rectangle keeps its top left corner inside.
+    if (x < within.left) x = within.left;
+    if (y < within.top) y = within.top;
+    return {x, y};
+}
+
+void TDialogAbout::PlaceOverMainWindow() {
+    TApplication* app = GetApplication();
+    TWindow* main = app ? app->GetMainWindow() : nullptr;
+    const TRect within = main && main->IsWindow()
+                             ? main->GetWindowRect()
+                             : TRect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    const TPoint at = Place(GetWindowRect(), within, GetSystemMetrics(SM_CYCAPTION));
+    SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
 void TDialogAbout::Paint(TDC& dc, bool, const TRect&) {

@@ -30,11 +30,17 @@ public:
     // The logos shown (null until set-up has loaded them), and where.
     const owl::TDib* GetLogo(int index) const { return logos_[static_cast<size_t>(index)].get(); }
     static owl::TPoint LogoPlace(int index) { return index == 0 ? owl::TPoint(21, 30) : owl::TPoint(195, 17); }
+    // Where a box of rectangle own goes: centred over within, lowered by two
+    // caption heights, then moved back inside within where it sticks out.
+    static owl::TPoint Place(const owl::TRect& own, const owl::TRect& within, int captionHeight);
 
 protected:
     bool PaintsItself() const override { return true; }
 
 private:
+    // Over the main window, or the screen without one.
+    void PlaceOverMainWindow();
+
     std::string title_;
     std::unique_ptr<TProjectRCVersion> version_;
     std::array<std::unique_ptr<owl::TDib>, 2> logos_;

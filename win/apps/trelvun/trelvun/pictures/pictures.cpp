@@ -126,6 +126,8 @@ std::unique_ptr<TDib> ProgramPicture(int id) {
             Text(dc, 282, 160, "GNSS survey preparation", kInk, -16, 400);
             Text(dc, 282, 190, "Satellites, sites and schedules", kInk, -12, 400);
         });
+    case IDI_PROGRAM:
+        return Drawn(32, 32, kPaper, [](TDC& dc) { Globe(dc, 2, 2, 28, true); });
     case IDB_ABOUT_LOGO:
     case IDB_ABOUT_LOGO_FLAT:
         return Drawn(64, 64, kFace, [id](TDC& dc) { Globe(dc, 8, 8, 46, id == IDB_ABOUT_LOGO_FLAT); });

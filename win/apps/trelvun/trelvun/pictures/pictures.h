@@ -21,6 +21,7 @@ inline constexpr int IDB_WELCOME_NEW = 32107;
 inline constexpr int IDB_WELCOME_OPEN = 32108;
 inline constexpr int IDB_WELCOME_NONE = 32110;
 inline constexpr int IDB_SPLASH_PICTURE = 32501;
+inline constexpr int IDI_PROGRAM = 1001;           // the main window's icon
 
 // The picture of one of the ids above; null for any other id.
 std::unique_ptr<owl::TDib> ProgramPicture(int id);

@@ -291,7 +291,7 @@ TEST_F(Shell, UserPathFromNewProjectToReopeningIt) {
     ASSERT_FALSE(app->GetFiles().empty());
     EXPECT_EQ(app->GetFiles().front(), path);
     TResult r = 0;
-    ASSERT_TRUE(app->Dispatch(WM_COMMAND, CM_MRU_FIRST, 0, MakeParam1(CM_MRU_FIRST, 0), 0, r));
+    ASSERT_TRUE(app->Dispatch(WM_COMMAND, CM_RECENTPROJECT_FIRST, 0, MakeParam1(CM_RECENTPROJECT_FIRST, 0), 0, r));
     ASSERT_NE(frame.GetProject(), nullptr);
     EXPECT_EQ(Project().GetDocPath(), path);
     const VSkyvaneParameters reopened = Project().Parameters().GetParameters();
@@ -1330,6 +1330,34 @@ TEST_F(Shell, WalkOfTheMendedWindows) {
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
 }
 
+// The recent projects are the File menu's commands 2700 on, kept as RFHL1...
+// in the store; picking the second entry, as the menu does, opens that project.
+TEST_F(Shell, SecondRecentProjectEntryOpensTheSecondProject) {
+    std::vector<std::string> paths;
+    for (const char* folder : {"first", "second"}) {
+        fs::create_directories(work / folder);
+        for (const char* name : {"sample.ovb", "sample.DBF", "sample.FPT", "sample.OIX"})
+            fs::copy_file(testsupport::testdataRoot() / "sample" / name, work / folder / name);
+        paths.push_back((work / folder / "sample.ovb").string());
+    }
+    auto& frame = Start(0);
+    app->SaveMenuChoice(paths[1]);
+    app->SaveMenuChoice(paths[0]);
+    frame.RebuildMenu();
+    EXPECT_EQ(os::UserRegistry().GetValue(kRecentKey, "RFHL2").value_or(os::RegValue{}).data, paths[1]);
+    wxMenu* file = dynamic_cast<wxFrame&>(*frame.GetHandle()).GetMenuBar()->GetMenu(0);
+    UpdateMenuItems(*file, frame);
+    wxMenuItem* second = file->FindItem(2701);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->IsEnabled());
+    EXPECT_TRUE(second->GetItemLabelText().EndsWith("second/sample.ovb")) << second->GetItemLabelText();
+    wxCommandEvent pick(wxEVT_MENU, 2701);
+    frame.GetHandle()->GetEventHandler()->ProcessEvent(pick);
+    ASSERT_TRUE(uitest::WaitUntil([&] { return frame.GetProject() != nullptr; }, "the picked project"));
+    EXPECT_EQ(Project().GetDocPath(), paths[1]);
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
 // A right click on the client offers the project's commands, or New and Open
 // without one; each is one the program answers now.
 TEST_F(Shell, ClientSpeedMenuFollowsTheProject) {
@@ -1587,8 +1615,9 @@ TEST_F(Shell, ViewMenuBarCommandsAreKeptInTheSettings) {
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
 }
 
-// The parameters dialog marks the labels of unhealthy satellites and opens
-// its page of the program's help.
+// The parameters dialog marks the labels of unhealthy satellites (and
+// follows a change of the desktop's colours), greys them with their boxes
+// under "healthy only", and opens its page of the program's help.
 TEST_F(Shell, ParametersMarkUnhealthySatellitesAndOpenTheirHelp) {
     StartOnSample();
     VAlmanac almanac = *Project().Parameters().GetAlmanac();
@@ -1605,16 +1634,42 @@ TEST_F(Shell, ParametersMarkUnhealthySatellitesAndOpenTheirHelp) {
         return true;
     });
     const wxColour red(255, 0, 0);
+    std::pair<bool, bool> disabledLook, enabledLook;  // enabled, red
+    wxColour afterChange;
     PushModalStep([&](TWindow& w) {
         auto& dialog = dynamic_cast<VSkyvaneParametersDlg&>(w);
+        wxWindow* box = dialog.SlotBox(sick).GetHandle();
+        auto clickHealthy = [&](bool on) {
+            wxWindow* healthy = dialog.ChildWithId(IDC_PARAM_HEALTHY)->GetHandle();
+            dynamic_cast<TCheckBox&>(*dialog.ChildWithId(IDC_PARAM_HEALTHY)).SetCheck(on);
+            wxCommandEvent click(wxEVT_CHECKBOX, IDC_PARAM_HEALTHY);
+            click.SetEventObject(healthy);
+            healthy->GetEventHandler()->ProcessEvent(click);
+        };
+        // Healthy satellites only: the unhealthy box is disabled and reads so,
+        // without the warning colour; unticked, it is red and enabled again.
+        clickHealthy(true);
+        disabledLook = {box->IsEnabled(), box->GetForegroundColour() == red};
+        EXPECT_TRUE(uitest::Screenshot(dialog, uitest::ScreenshotPath("parameters-healthy-only.png")));
+        clickHealthy(false);
+        enabledLook = {box->IsEnabled(), box->GetForegroundColour() == red};
         for (unsigned short n = 1; n <= 61; ++n)
             if (dialog.SlotBox(n).GetHandle()->GetForegroundColour() == red) marked.push_back(n);
-        EXPECT_TRUE(uitest::Screenshot(dialog, uitest::ScreenshotPath("parameters-unhealthy")));
+        EXPECT_TRUE(uitest::Screenshot(dialog, uitest::ScreenshotPath("parameters-unhealthy.png")));
         dialog.PressButton(IDHELP);
+        // A desktop whose face turns light red: the warning turns light blue.
+        dialog.GetHandle()->SetBackgroundColour(red);
+        wxSysColourChangedEvent change;
+        change.SetEventObject(dialog.GetHandle());
+        dialog.GetHandle()->GetEventHandler()->ProcessEvent(change);
+        afterChange = box->GetForegroundColour();
         dialog.CloseWindow(IDCANCEL);
     });
     app->GetFrame()->GetClient().CmParameters();
     SetHelpEngine(old);
+    EXPECT_EQ(disabledLook, std::make_pair(false, false));
+    EXPECT_EQ(enabledLook, std::make_pair(true, true));
+    EXPECT_EQ(afterChange, wxColour(0, 0, 255));
     std::vector<unsigned short> unhealthy;
     for (unsigned short n = 1; n <= 61; ++n)
         if (almanac.IsValid(n) && !almanac.IsHealthy(n)) unhealthy.push_back(n);
@@ -1625,6 +1680,14 @@ TEST_F(Shell, ParametersMarkUnhealthySatellitesAndOpenTheirHelp) {
     EXPECT_EQ(VSkyvaneParametersDlg::WarningColour(TColor::LtBlue), TColor::LtRed);
     EXPECT_EQ(VSkyvaneParametersDlg::WarningColour(TColor(236, 236, 236)), TColor::LtRed);
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+// The main window carries the program's picture as its icon.
+TEST_F(Shell, MainWindowHasTheProgramIcon) {
+    auto& frame = Start(0);
+    const wxIconBundle icons = dynamic_cast<wxTopLevelWindow&>(*frame.GetHandle()).GetIcons();
+    ASSERT_FALSE(icons.IsEmpty());
+    EXPECT_EQ(icons.GetIconByIndex(0).GetWidth(), 32);
 }
 
 // The splash shows the version beside the main window, which comes up and

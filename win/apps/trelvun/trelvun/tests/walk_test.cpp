@@ -426,7 +426,7 @@ TEST_F(Walk, FileMenuShowsALongRecentPathShortened) {
     ASSERT_NE(bar, nullptr);
     std::string shown;
     for (const wxMenuItem* item : bar->GetMenu(0)->GetMenuItems())
-        if (item->GetId() == static_cast<int>(CM_MRU_FIRST)) shown = item->GetItemLabel().ToStdString();
+        if (item->GetId() == static_cast<int>(CM_RECENTPROJECT_FIRST)) shown = item->GetItemLabel().ToStdString();
     EXPECT_EQ(shown, "&1 /.../Lake Zurich quay 2026/sample.ovb");
 
     // The File menu open, as a click on it opens it.
@@ -444,8 +444,17 @@ TEST_F(Walk, FileMenuShowsALongRecentPathShortened) {
     g_list_free(items);
     GtkWidget* file = gtk_menu_item_get_submenu(GTK_MENU_ITEM(fileItem));
     ASSERT_NE(file, nullptr);
+    // The picture waits for the menu's first paint, not only for its window.
+    bool drawn = false;
+    const gulong handler = g_signal_connect_after(
+        file, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer flag) {
+            *static_cast<bool*>(flag) = true;
+            return FALSE;
+        }),
+        &drawn);
     gtk_menu_popup_at_widget(GTK_MENU(file), fileItem, GDK_GRAVITY_SOUTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
-    EXPECT_TRUE(uitest::WaitUntil([&] { return gtk_widget_get_mapped(file) != 0; }, "the File menu to open"));
+    EXPECT_TRUE(uitest::WaitUntil([&] { return drawn; }, "the File menu to open and paint"));
+    g_signal_handler_disconnect(file, handler);
     Shot("file-menu-recent");
     gtk_menu_popdown(GTK_MENU(file));
 }

@@ -47,6 +47,28 @@ TEST_F(AboutBox, ShowsTheVersionOfTheBuild) {
     EXPECT_EQ(build, "Build " + number);
 }
 
+// Centred, two captions lower, then pushed back inside where it sticks out.
+TEST(AboutBoxPlace, CentredLoweredByTwoCaptionsAndKeptInside) {
+    struct Case {
+        TRect own, within;
+        TPoint at;
+    } cases[] = {
+        {TRect(0, 0, 200, 100), TRect(100, 50, 900, 650), TPoint(400, 300 + 2 * 20)},
+        {TRect(0, 0, 200, 560), TRect(100, 50, 900, 650), TPoint(400, 90)},    // bottom edge on the main window's
+        {TRect(0, 0, 1000, 700), TRect(100, 50, 900, 650), TPoint(100, 50)},  // larger: top left inside
+    };
+    for (const Case& c : cases) EXPECT_EQ(TDialogAbout::Place(c.own, c.within, 20), c.at);
+}
+
+TEST_F(AboutBox, OpensWhereItsRuleSays) {
+    TDialogAbout about(nullptr, 0, "Orbelle");
+    ASSERT_TRUE(about.Create());
+    const TRect screen(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    const TRect own = about.GetWindowRect();
+    EXPECT_EQ(own.TopLeft(), TDialogAbout::Place(own, screen, GetSystemMetrics(SM_CYCAPTION)));
+    about.Destroy(IDCANCEL);
+}
+
 TEST_F(AboutBox, AModuleWithoutVersionKeepsTheTemplateTexts) {
     TDialogAbout about(nullptr, 0, "Other", std::make_unique<TProjectRCVersion>(nullptr));
     ASSERT_TRUE(about.Create());
