@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 
+#include <gtk/gtk.h>
 #include <wx/wx.h>
 
 #include <gtest/gtest.h>
@@ -119,6 +120,10 @@ TEST_F(DownloadUpload, ShowsBothTreesFiltersAndDownloadsFromTheInstrument)
         filteredRows = win.LocalPane().RowNames();
         std::vector<std::string> refusal;
         owl::PushModalStep([&](owl::TWindow& w2) {
+            // The warning stands over this window, so a click here cannot hide it.
+            EXPECT_EQ(w2.GetHandle()->GetParent(), win.GetHandle());
+            EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(w2.GetHandle()->GetHandle())),
+                      GTK_WINDOW(win.GetHandle()->GetHandle()));
             refusal = dynamic_cast<nerabell::CPrompt&>(w2).Lines();
             dynamic_cast<nerabell::CPrompt&>(w2).Press("&Ok");
         });
