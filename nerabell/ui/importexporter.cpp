@@ -241,7 +241,7 @@ void ImportExporter::SetupWindow()
     fileTypesBox_->Create();
     deviceTypesBox_->Create();
     for (auto& c : GetChildren())
-        if (c != local_ && c != device_ && c->GetHandle())
+        if (c != local_ && c != device_ && c != prompt_ && c->GetHandle())
             c->EnableWindow(false);
     local_->SetDirectoryPath(localObject_.Get(), localPath_);
     device_->SetDirectoryPath(deviceObject_.Get(), devicePath_);

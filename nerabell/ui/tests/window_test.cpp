@@ -20,6 +20,7 @@
 #include "nerabell/ui/importexporter.h"
 #include "nerabell/ui/pane.h"
 #include "nerabell/ui/prompt.h"
+#include "nerabell/ui/tests/pumpwatch.h"
 #include "platform/os/registry.h"
 #include "platform/os/tests/scoped_env.h"
 #include "nerabell/ui/commscfgdlg.h"
@@ -251,24 +252,7 @@ TEST_F(DownloadUpload, DownloadBrokenOffMidwayLeavesNoPartialFile)
 
 namespace {
 
-// Watches a copy from inside it: the port's waits run the window's pump and
-// then `watch`, so a test sees the prompt while the copy is under way.
-class CopyWatch {
-public:
-    explicit CopyWatch(std::function<void()> watch)
-    {
-        windowPump_ = nerabell::port::SetMessagePump(nullptr);
-        nerabell::port::SetMessagePump([this, watch = std::move(watch)] {
-            if (windowPump_)
-                windowPump_();
-            watch();
-        });
-    }
-    ~CopyWatch() { nerabell::port::SetMessagePump(windowPump_); }
-
-private:
-    std::function<void()> windowPump_;
-};
+using CopyWatch = nerabelltest::PumpWatch;
 
 int Percent(const std::vector<std::string>& bars)
 {
