@@ -1,6 +1,7 @@
 #include "lissomar/core/comport.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/serial/port.h"
 #include "platform/serial/portlist.h"
@@ -9,6 +10,7 @@ namespace lissomar {
 
 namespace {
 constexpr uint32_t kSearchRates[] = {9600, 115200, 38400, 4800, 19200, 57600, 9600};
+static_assert(std::size(kSearchRates) == CComPort::kSearchRateCount);
 constexpr uint32_t kFastRate = 115200;
 constexpr const char* kPortNames[] = {"USB", "XCOM2", "XCOM3", "COM1", "COM2", "COM3"};
 constexpr int kMaxPorts = 100;
@@ -78,10 +80,16 @@ void CComPort::Flush() {
     link_->PurgeInput();
 }
 
-CComPort::Search CComPort::DetectBaudRate(const std::string& portName) {
+CComPort::Search CComPort::DetectBaudRate(const std::string& portName, const std::function<void(uint32_t)>& trying) {
     Close();
     tried_.clear();
     for (uint32_t rate : kSearchRates) {
+        if (trying)
+            trying(rate);
+        if (waits_.Cancelled()) {
+            Close();
+            return Search::Cancelled;
+        }
         tried_.push_back(rate);
         if (!Open(portName, rate))
             return Search::PortFailed;

@@ -3,6 +3,7 @@
 // speed, and the search for a receiver over the speeds it may run at.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,10 +42,13 @@ public:
     int EnumeratePorts();
     const std::vector<std::string>& PortNames() const { return names_; }
 
-    enum class Search { Found, PortFailed, NoAnswer, NoPortName };
+    enum class Search { Found, PortFailed, NoAnswer, NoPortName, Cancelled };
+    static constexpr int kSearchRateCount = 7;
     // DetectBaudRate: tries 9600, 115200, 38400, 4800, 19200, 57600, 9600;
     // on an answer reads the receiver's port name. The port is closed after.
-    Search DetectBaudRate(const std::string& portName);
+    // `trying` hears each rate before it is tried; a cancel of the waits
+    // ends the search before the next rate.
+    Search DetectBaudRate(const std::string& portName, const std::function<void(uint32_t)>& trying = {});
     uint32_t DetectedBaud() const { return detectedBaud_; }
     const std::string& ReceiverPortName() const { return receiverPort_; }
     // The rates tried by the last search, in order.

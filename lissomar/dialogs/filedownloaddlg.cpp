@@ -292,9 +292,33 @@ void CFileDownloadDlg::ConnectSerial() {
     if (connected_)
         return Disconnect();
     const std::string portName = receiver_->GetText();
-    const auto cursor = SetCursorShape(WaitCursor);
-    const CComPort::Search found = port_.DetectBaudRate(portName);
-    SetCursorShape(cursor);
+    // The search may take half a minute for a silent receiver: a wait
+    // window says where it looks at which speed, and its Cancel ends the
+    // search at the next slice of its waits, the windows answering meanwhile.
+    CComPort::Search found = CComPort::Search::NoAnswer;
+    {
+        VWaitMaster wait(this, Text(kTextBluetoothDownload).c_str(), CComPort::kSearchRateCount, true, VWaitMaster::kProgress);
+        waits_.ClearCancel();
+        waits_.SetIdle([this, &wait] {
+            owl::PumpWaitingMessages();
+            const VWaitDlg* dialog = wait.GetDialog();
+            if (dialog && dialog->IsCancelled())
+                waits_.Cancel();
+            return 0;
+        });
+        wait.Begin(0);
+        int tried = 0;
+        found = port_.DetectBaudRate(portName, [&](uint32_t rate) {
+            wait.SetPartText(("Searching on " + portName + " at " + std::to_string(rate) + " baud").c_str(), 0);
+            wait.Progress(tried++, 0);
+            waits_.Idle();
+        });
+        wait.End(0);
+        waits_.SetIdle({});
+        waits_.ClearCancel();
+    }
+    if (found == CComPort::Search::Cancelled)
+        return;  // the user's own choice, without a box
     if (found == CComPort::Search::PortFailed) {
         owl::MessageBox(this, port_.LastError(), Text(kTextConnectionError), owl::MB_OK | owl::MB_ICONERROR);
         return;
@@ -308,7 +332,7 @@ void CFileDownloadDlg::ConnectSerial() {
     connected_ = true;
     connectedType_ = kSerialPort;
     connect_->SetWindowText(Text(kTextDisconnect));
-    SetCursorShape(WaitCursor);
+    const auto cursor = SetCursorShape(WaitCursor);
     ShowDirectory(ListDirectory(*port_.Link()));
     SetConnectedControls(true);
     SetCursorShape(cursor);

@@ -24,6 +24,8 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
+#include "win/owlext/wait/dlgwait.h"
+#include "win/owlext/wait/waitres.h"
 #include "testsupport/realdata.h"
 
 namespace lissomar {
@@ -279,6 +281,45 @@ TEST_F(DownloadWindow, SerialPortsShowTheirDevicesAndTheChosenOneIsReached) {
     EXPECT_NE(std::find(items.begin(), items.end(), usb), items.end()) << ::testing::PrintToString(items);
     EXPECT_EQ(items.back(), label) << "COM14 weighs most";
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+}
+
+// A serial search for a receiver that never answers shows where it looks at
+// which speed in a wait window whose Cancel ends it quietly; the download
+// window answers meanwhile.
+TEST_F(DownloadWindow, CancelEndsTheSerialSearchForASilentReceiver) {
+    testsupport::TempDir cfg;
+    ostest::ScopedEnv env;
+    env.Set("XDG_CONFIG_HOME", cfg.path().c_str());
+    serial::testing::PtyPair silent;
+    ASSERT_TRUE(os::UserRegistry().SetValue("Software\\Travek\\Orbelle\\Ports", "COM14",
+                                            os::RegValue::Text(silent.SlavePath())));
+    ASSERT_TRUE(Settings(store_).WriteConnectMode(CFileDownloadDlg::kSerialPort));
+    const std::string label = "COM14 (" + silent.SlavePath() + ")";
+    std::string shown;
+    bool cancelled = false;
+    Run([&](CFileDownloadDlg& d) {
+        auto& ports = dynamic_cast<owl::TComboBox&>(*d.ChildWithId(IDC_RECEIVER));
+        ports.SetSelIndex(ports.FindExactString(label));
+        // Pressed while the search waits for the second speed's answer.
+        clock_.SetSettle([&] {
+            for (wxWindow* top : wxTopLevelWindows) {
+                auto* wait = dynamic_cast<VWaitDlg*>(owl::TWindow::GetWindowPtr(top));
+                if (!wait || cancelled)
+                    continue;
+                shown = wait->GetDlgItemText(IDC_WAIT_TEXT0);
+                if (shown.find("115200") != std::string::npos) {
+                    cancelled = true;
+                    owl::uitest::Screenshot(*wait, owl::uitest::ScreenshotPath("lissomar-serial-search.png"));
+                    wait->PressButton(owl::IDCANCEL);
+                }
+            }
+        });
+        d.OnBnClickedConnect();
+        EXPECT_FALSE(d.Connected());
+    });
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(shown, "Searching on " + label + " at 115200 baud");
+    EXPECT_EQ(owl::UnscriptedModalCount(), 0) << "no box after the user's own Cancel";
 }
 
 }  // namespace

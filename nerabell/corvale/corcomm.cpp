@@ -10,6 +10,7 @@
 #include "nerabell/core/strings.h"
 #include "nerabell/corvale/oem3.h"
 #include "nerabell/objects/cancelflag.h"
+#include "nerabell/objects/instrumentwait.h"
 #include "nerabell/objects/texts.h"
 #include "nerabell/port/clockwait.h"
 #include "platform/com/bstr.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr uint32_t kRates[] = {9600, 115200, 57600, 38400, 19200, 4800, 2400, 1200, 300};
 constexpr auto kSearchLimit = std::chrono::seconds(13);
-constexpr int32_t kTextConnecting = 250;
 constexpr size_t kMaxListingLine = 4300;
 constexpr size_t kStatusBlock = 84;
 constexpr int kChannels = 12;
@@ -37,47 +37,6 @@ bool SameNoCase(const std::string& a, const char* b) {
 }
 
 }  // namespace
-
-// The prompt group of a speed search: what is looked for where, the rate
-// tried, the time used of the search's limit and a Cancel button; popped
-// however the search ends.
-class CorComm::SearchGroup {
-public:
-    SearchGroup(IPrompt* prompt, const std::string& what, IResponse* cancel) : prompt_(prompt) {
-        if (!prompt_)
-            return;
-        prompt_->AddRef();
-        prompt_->PushPlace();
-        prompt_->Clear();
-        prompt_->SetTitle(com::Bstr(LoadBstr(kTextConnecting)).Get());
-        const std::string line = "Searching for " + (what.empty() ? std::string("the receiver") : what);
-        prompt_->AddText(com::Utf8ToWide(line).c_str());
-        prompt_->AddTextItem(u"", &rateLine_);
-        prompt_->AddProgressItem(static_cast<int32_t>(kSearchLimit.count()), &bar_);
-        if (cancel)
-            prompt_->AddButton(com::Bstr(LoadBstr(kTextCancel)).Get(), cancel, prompt::kRespondCancel);
-    }
-    ~SearchGroup() {
-        if (!prompt_)
-            return;
-        prompt_->PopPlace();
-        prompt_->Release();
-    }
-    SearchGroup(const SearchGroup&) = delete;
-    SearchGroup& operator=(const SearchGroup&) = delete;
-
-    void Trying(uint32_t rate, std::chrono::seconds used) {
-        if (!prompt_)
-            return;
-        const auto seconds = used.count();
-        prompt_->SetItemText(com::Utf8ToWide("Trying " + std::to_string(rate) + " baud").c_str(), rateLine_);
-        prompt_->SetItemProgress(static_cast<int32_t>(std::min<int64_t>(seconds, kSearchLimit.count())), bar_);
-    }
-
-private:
-    IPrompt* prompt_;
-    PromptItem rateLine_ = 0, bar_ = 0;
-};
 
 CorComm::CorComm(const SerialSettings* settings, int32_t iconOffset, int32_t readTimeoutMs)
     : CommBase(settings), iconOffset_(iconOffset) {
@@ -210,13 +169,10 @@ int32_t CorComm::ProbeBaud(uint32_t rate) {
     return ReadPrompt(true);
 }
 
-int32_t CorComm::FindBaud(uint32_t* rate, SearchGroup* shown) {
+int32_t CorComm::FindBaud(uint32_t* rate, InstrumentWait* shown) {
     auto probe = [&](uint32_t r) {
-        if (shown) {
-            const auto used = os::CurrentClock().Monotonic() - searchStart_;
-            shown->Trying(r, std::chrono::duration_cast<std::chrono::seconds>(used));
-            port::PumpMessages();  // a Cancel pressed meanwhile is seen before the probe
-        }
+        if (shown)
+            shown->Trying(r);  // a Cancel pressed meanwhile is seen before the probe
         return ProbeBaud(r) != 0;
     };
     const uint32_t configured = Settings()->baud;
@@ -249,10 +205,9 @@ int32_t CorComm::PrepareLink() {
         return 1;
     if (!Port() && !OpenPort())
         return 0;
-    SearchGroup shown(Prompt(), searchWhat_, searchCancel_);
-    searchStart_ = os::CurrentClock().Monotonic();
+    InstrumentWait shown(Prompt(), SearchWhat(), SearchCancel(), kSearchLimit);
+    const auto t0 = os::CurrentClock().Monotonic();
     Drain();
-    const auto t0 = searchStart_;
     uint32_t found = 0;
     while (!FindBaud(&found, &shown)) {
         if (CancelSet()) {

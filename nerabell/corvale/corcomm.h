@@ -8,6 +8,7 @@
 #include <string>
 
 #include "nerabell/objects/commbase.h"
+#include "nerabell/objects/instrumentwait.h"
 #include "platform/transport/transport.h"
 
 namespace nerabell::corvale {
@@ -42,12 +43,6 @@ public:
     int PortDigit() const { return portDigit_; }
     // The speed the receiver answered at in the last search.
     uint32_t FoundBaud() const { return foundBaud_; }
-    // What the search shows while it runs ("Corvale on COM3 (/dev/ttyUSB0)")
-    // and who answers its Cancel button.
-    void SetSearchShown(std::string what, IResponse* cancel) {
-        searchWhat_ = std::move(what);
-        searchCancel_ = cancel;
-    }
 
 private:
     int32_t SendCommand(const std::string& text);
@@ -61,8 +56,7 @@ private:
     int32_t ReadPrompt(bool silenceAnswers = false);
     int32_t SetPortBaud(uint32_t rate);
     int32_t ProbeBaud(uint32_t rate);
-    class SearchGroup;
-    int32_t FindBaud(uint32_t* rate, SearchGroup* shown = nullptr);
+    int32_t FindBaud(uint32_t* rate, InstrumentWait* shown = nullptr);
     // Drops what the port holds; gives up when the line never falls quiet.
     void Drain();
     int32_t ResetReceiver();
@@ -74,9 +68,6 @@ private:
     bool listingIncomplete_ = false;
     int32_t iconOffset_;
     uint32_t foundBaud_ = 0;
-    std::string searchWhat_;
-    IResponse* searchCancel_ = nullptr;
-    transport::TimePoint searchStart_{};
 };
 
 }  // namespace nerabell::corvale

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "nerabell/objects/cancelflag.h"
+#include "nerabell/objects/instrumentwait.h"
 #include "nerabell/objects/texts.h"
 #include "platform/com/bstr.h"
 #include "platform/serial/portlist.h"
@@ -48,12 +49,7 @@ HRESULT CorvaleDevice::Connect() {
     }
     auto link = std::make_unique<CorComm>(&Serial(), IconOffset(), readTimeoutMs_);
     link->SetPrompt(Prompt());
-    com::Bstr name;
-    int32_t port = 0;
-    std::string what = SUCCEEDED(GetName(name.Out())) ? com::WideToUtf8(name.View()) : std::string("the receiver");
-    if (SUCCEEDED(GetPort(&port)) && port > 0)
-        what += " on " + serial::PortLabel(port);
-    link->SetSearchShown(what, ResponseFace());
+    link->SetSearchShown(WaitTarget(*this), ResponseFace());
     CorComm* raw = link.get();
     SetProtocol(std::move(link));
     ClearCancel();

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "nerabell/objects/cancelflag.h"
+#include "nerabell/objects/instrumentwait.h"
 #include "nerabell/objects/texts.h"
 #include "platform/com/ptr.h"
 #include "platform/os/clock.h"
@@ -23,10 +24,8 @@ constexpr auto kMatchLimit = std::chrono::seconds(10);
 constexpr int kTries = 3;
 constexpr int kProbeDepthLimit = 4;
 
-constexpr int32_t kTextConnecting = 250;
 constexpr int32_t kTextOperationFailed = 255;
 constexpr int32_t kTextWarning = 1003;
-constexpr int32_t kTextCancelButton = 4217;
 
 std::chrono::steady_clock::time_point Now() { return os::CurrentClock().Monotonic(); }
 
@@ -207,13 +206,9 @@ void CorvaleQDevice::BreakReceiverPort() {
 
 HRESULT CorvaleQDevice::FindReceiver() {
     searching_ = true;
-    com::Ptr<IPrompt> prompt = com::Ptr<IPrompt>::Share(Prompt());
-    if (prompt) {
-        prompt->PushPlace();
-        prompt->Clear();
-        prompt->SetTitle(Text(kTextConnecting).Get());
-        prompt->AddButton(Text(kTextCancelButton).Get(), ResponseFace(), prompt::kRespondCancel);
-    }
+    InstrumentWait shown(*this, std::chrono::duration_cast<std::chrono::seconds>(kSearchLimit));
+    SerialSettings powerUp;
+    const uint32_t searchBaud = DecodeSettingsWord(kDefaultSettingsWord, &powerUp) ? powerUp.baud : 0;
     ClosePort();
     atPowerUpSettings_ = true;
     HRESULT result = OpenPort();
@@ -223,11 +218,17 @@ HRESULT CorvaleQDevice::FindReceiver() {
         Write(kUnlog, sizeof kUnlog);
         const auto t0 = Now();
         for (;;) {
+            shown.Trying(searchBaud);
+            if (CancelSet()) {
+                // The user stopped the search: the window asks nothing more.
+                result = E_ABORT;
+                break;
+            }
             BreakReceiverPort();
             if (Now() - t0 > kSearchLimit || CancelSet()) {
                 // Later exchanges of this operation stop at once.
+                result = CancelSet() ? E_ABORT : E_FAIL;
                 SetCancel();
-                result = E_FAIL;
                 break;
             }
             if (SUCCEEDED(ProbeReceiver(0, &status)) && status.auxStatus2 != 0)
@@ -238,8 +239,6 @@ HRESULT CorvaleQDevice::FindReceiver() {
     if (SUCCEEDED(result) && status.port != kPortUsb)
         result = MatchReceiverPort();
     searching_ = false;
-    if (prompt)
-        prompt->PopPlace();
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "nerabell/hlq/microzcomm.h"
 #include "nerabell/hlq/z12comm.h"
 #include "nerabell/objects/cancelflag.h"
+#include "nerabell/objects/instrumentwait.h"
 #include "platform/com/bstr.h"
 
 namespace nerabell::hlq {
@@ -50,6 +51,7 @@ HRESULT HLQDevice::Connect() {
                                              std::make_unique<MicroZComm>(&Serial(), timeout)};
     for (std::unique_ptr<Z12Comm>& comm : candidates) {
         comm->SetPrompt(Prompt());
+        comm->SetSearchShown(WaitTarget(*this), ResponseFace());
         ClearCancel();
         if (!comm->OpenPort()) {
             connectError_ = comm->ErrorText();
@@ -63,7 +65,7 @@ HRESULT HLQDevice::Connect() {
         raw->EndOperation();
         SetProtocol(nullptr);
         if (CancelSet())
-            break;
+            return E_ABORT;  // the user stopped the search: no failure to report
     }
     return E_FAIL;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "nerabell/objects/cancelflag.h"
+#include "nerabell/objects/instrumentwait.h"
 #include "nerabell/objects/texts.h"
 #include "nerabell/port/clockwait.h"
 #include "platform/com/bstr.h"
@@ -43,35 +44,6 @@ void PutLe(std::string* out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i)
         out->push_back(static_cast<char>(value >> (8 * i)));
 }
-
-// A prompt group for the link set-up, popped however it ends.
-class ConnectingGroup {
-public:
-    explicit ConnectingGroup(IPrompt* prompt) : prompt_(prompt) {
-        if (!prompt_)
-            return;
-        prompt_->AddRef();
-        prompt_->PushPlace();
-        const com::Bstr title(LoadBstr(kTextConnecting));
-        prompt_->AddText(title.Get());
-        prompt_->AddProgress(10);
-    }
-    ~ConnectingGroup() {
-        if (!prompt_)
-            return;
-        prompt_->PopPlace();
-        prompt_->Release();
-    }
-    ConnectingGroup(const ConnectingGroup&) = delete;
-    ConnectingGroup& operator=(const ConnectingGroup&) = delete;
-    void Step(int value) {
-        if (prompt_)
-            prompt_->SetProgress(value);
-    }
-
-private:
-    IPrompt* prompt_;
-};
 
 // Leaves host mode however a listing or download ends.
 class HostMode {
@@ -238,15 +210,15 @@ std::optional<char> Z12Comm::ProbeBaud(uint32_t rate) {
     return (*reply)[11];
 }
 
-std::optional<std::pair<uint32_t, char>> Z12Comm::FindBaud() {
+std::optional<std::pair<uint32_t, char>> Z12Comm::FindBaud(InstrumentWait* shown) {
     const uint32_t configured = Settings()->baud;
+    if (shown)
+        shown->Trying(configured);
     if (std::optional<char> letter = ProbeBaud(configured))
         return std::pair{configured, *letter};
-    int position = 0;
     for (uint32_t rate : kSearchRates) {
-        if (IPrompt* prompt = Prompt())
-            prompt->SetProgress(position);
-        ++position;
+        if (shown)
+            shown->Trying(rate);
         if (CancelSet())
             return std::nullopt;
         if (std::optional<char> letter = ProbeBaud(rate))
@@ -260,11 +232,11 @@ int32_t Z12Comm::PrepareLink() {
         return 1;
     if (!EnsurePort())
         return 0;
-    ConnectingGroup group(Prompt());
+    InstrumentWait shown(Prompt(), SearchWhat(), SearchCancel(), kSearchLimit);
     os::Clock& clock = os::CurrentClock();
     const auto start = clock.Monotonic();
     std::optional<std::pair<uint32_t, char>> found;
-    while (!(found = FindBaud())) {
+    while (!(found = FindBaud(&shown))) {
         if (CancelSet()) {
             ErrorFromCode(kErrAborted);
             return 0;

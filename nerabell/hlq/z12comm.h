@@ -18,6 +18,10 @@
 #include "nerabell/hlq/pash.h"
 #include "nerabell/objects/commbase.h"
 
+namespace nerabell {
+class InstrumentWait;
+}
+
 namespace nerabell::hlq {
 
 // String numbers of the texts the $PASH protocol objects report.
@@ -84,7 +88,7 @@ protected:
 
 private:
     std::optional<char> ProbeBaud(uint32_t rate);
-    std::optional<std::pair<uint32_t, char>> FindBaud();
+    std::optional<std::pair<uint32_t, char>> FindBaud(InstrumentWait* shown = nullptr);
     // Waits for `count` pending bytes in polls that honour the cancel flag.
     bool AwaitPending(int32_t count);
     template <class Fetch>

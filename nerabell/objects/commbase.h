@@ -104,6 +104,14 @@ public:
     // NAK. 1 when the block arrived sound and the ACK was queued.
     int32_t ReceiveBlock(uint8_t* buffer, int32_t count, const BlockCheck& check = {});
     void SetPrompt(IPrompt* prompt);
+    // What a search for the instrument shows while it runs ("Corvale on
+    // COM3 (/dev/ttyUSB0)") and who answers its Cancel button.
+    void SetSearchShown(std::string what, IResponse* cancel) {
+        searchWhat_ = std::move(what);
+        searchCancel_ = cancel;
+    }
+    const std::string& SearchWhat() const { return searchWhat_; }
+    IResponse* SearchCancel() const { return searchCancel_; }
 
     void SetStatusCallback(StatusCallback callback) { status_ = std::move(callback); }
     void SetProgressCallback(ProgressCallback callback) { progress_ = std::move(callback); }
@@ -163,6 +171,8 @@ private:
     int32_t errorId_ = 0;
     int32_t readTimeoutMs_ = kReadTimeoutMs;
     com::Ptr<IPrompt> prompt_;
+    std::string searchWhat_;
+    IResponse* searchCancel_ = nullptr;
 };
 
 }  // namespace nerabell

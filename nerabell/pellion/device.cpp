@@ -1,11 +1,13 @@
 #include "nerabell/pellion/device.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string_view>
 
 #include "nerabell/core/strings.h"
 #include "nerabell/objects/cancelflag.h"
+#include "nerabell/objects/instrumentwait.h"
 #include "nerabell/objects/texts.h"
 #include "nerabell/pellion/download.h"
 #include "platform/os/clock.h"
@@ -19,7 +21,9 @@ constexpr uint32_t kDefaultWord = 0x42A10;
 constexpr size_t kIrdaNameBytes = 22;
 constexpr auto kEraseBound = std::chrono::seconds(85);
 
-constexpr int32_t kTextConnecting = 250;
+// The longest a silent receiver is searched for: two identifications with
+// the wake-up between them.
+constexpr std::chrono::seconds kConnectLimit{41};
 constexpr int32_t kTextStopping = 251;
 constexpr int32_t kTextLoading = 361;
 
@@ -232,15 +236,11 @@ HRESULT PellionDevice::ConnectLink()
     busy_ = true;
     HRESULT hr = E_FAIL;
     {
-        PromptGroup group(Prompt());
-        if (group) {
-            group->Clear();
-            group->SetTitle(com::Bstr(LoadBstr(kTextConnecting)).Get());
-            group->AddButton(com::Bstr(LoadBstr(kTextCancel)).Get(), ResponseFace(), prompt::kRespondCancel);
-        }
+        InstrumentWait shown(*this, kConnectLimit);
         const LinkSettings settings = CurrentSettings();
         const auto kind = LinkKindOf(settings.word);
         if (kind == LinkKind::kSerial) {
+            shown.Trying(9600);
             hr = link_.Open(settings, 9600);
             if (SUCCEEDED(hr))
                 hr = link_.ConnectSerial(true);
@@ -251,7 +251,8 @@ HRESULT PellionDevice::ConnectLink()
         }
     }
     busy_ = false;
-    return hr;
+    // A search the user stopped is no failed connection.
+    return FAILED(hr) && CancelSet() ? E_ABORT : hr;
 }
 
 HRESULT PellionDevice::BeginEnum()

@@ -136,14 +136,15 @@ ImportExporter::ImportExporter(owl::TWindow* parent, IDirectoryInfo* localRoot, 
     device_ = new ImportExporterInsert(*this, ImportExporterInsert::kDevice);
     local_->SetFlag(wfNoAutoCreate);
     device_->SetFlag(wfNoAutoCreate);
-    prompt_ = new CPrompt(parent, this);
+    // The prompt belongs to this window, not to its owner: a click here must
+    // not cover the prompt and its Cancel. Its window is made with this one.
+    prompt_ = new CPrompt(this, this);
+    prompt_->SetFlag(wfNoAutoCreate);
     prompt_->AddRef();
-    prompt_->Create();
     for (IDirectoryInfo* root : {localRoot, deviceRoot})
         if (auto advise = com::QueryOf<IPromptAdvise>(root, IID_IPromptAdvise))
             advise->Advise(prompt_);
     prompt_->PushPlace();
-    prompt_->SetTitle(u"Loading...");
     // Transfers wait on the port on this thread; the pump keeps the prompt's
     // Cancel and the host's windows answering meanwhile.
     previousPump_ = port::SetMessagePump([] {
@@ -157,8 +158,14 @@ ImportExporter::~ImportExporter()
     port::SetMessagePump(previousPump_);
     delete local_;
     delete device_;
-    if (prompt_)
+    if (prompt_) {
+        // The roots may keep the prompt after this window: it leaves the
+        // window's children, so that only its count ends it.
+        if (prompt_->GetHandle())
+            prompt_->Destroy(owl::IDCANCEL);
+        prompt_->SetParent(nullptr);
         prompt_->Release();
+    }
 }
 
 IPrompt* ImportExporter::Prompt() { return prompt_; }
@@ -220,6 +227,8 @@ void ImportExporter::EvSize(unsigned sizeType, const owl::TSize& size)
 void ImportExporter::SetupWindow()
 {
     SDialog::SetupWindow();
+    prompt_->Create();
+    prompt_->SetTitle(u"Loading...");
     owl::HWND window = GetHandle();
     // At least the designed size; larger when the user drags the border, so
     // that long paths and names show whole.
@@ -232,7 +241,7 @@ void ImportExporter::SetupWindow()
     fileTypesBox_->Create();
     deviceTypesBox_->Create();
     for (auto& c : GetChildren())
-        if (c != local_ && c != device_ && c->GetHandle())
+        if (c != local_ && c != device_ && c != prompt_ && c->GetHandle())
             c->EnableWindow(false);
     local_->SetDirectoryPath(localObject_.Get(), localPath_);
     device_->SetDirectoryPath(deviceObject_.Get(), devicePath_);

@@ -538,6 +538,7 @@ HRESULT ImportExporterInsert::RefreshList()
 
 HRESULT ImportExporterInsert::ConnectDevice()
 {
+    ClearCancel();  // a Cancel of the operation before must not stop this one
     connected_ = true;
     auto device = com::QueryOf<IDeviceInfo>(stack_.Top(), IID_IDeviceInfo);
     HRESULT hr = device ? device->Connect() : S_OK;

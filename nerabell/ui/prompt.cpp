@@ -590,7 +590,8 @@ void CPrompt::Layout()
 
     const int left = iconW + mg, barsTop = gp + n * (lineH + gp);
     for (int i = 0; i < n; ++i) {
-        g.lines[i]->MoveWindow(left, gp + i * (lineH + gp), content, lineH);
+        // To the window's right edge: a label takes a pixel or two beyond its text.
+        g.lines[i]->MoveWindow(left, gp + i * (lineH + gp), clientW - left, lineH);
         g.lines[i]->ShowWindow(owl::SW_SHOW);
     }
     for (int i = 0; i < bars; ++i) {

@@ -96,7 +96,7 @@ TEST_F(CorvaleQTest, CancelEndsTheSearchAtTheNextCycle) {
         sim.WaitHeard(sim.Heard().size() + 1);
     prompt_.Press(prompt::kRespondCancel);
     connect.join();
-    EXPECT_EQ(result, E_FAIL);
+    EXPECT_EQ(result, E_ABORT) << "a search the user stopped is not a failed connection";
     EXPECT_LT(Elapsed(), std::chrono::seconds(40));
     EXPECT_LE(Count(sim.Commands(), "LOG 93"), 4);
 }

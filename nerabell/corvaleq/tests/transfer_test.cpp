@@ -102,8 +102,10 @@ TEST_F(CorvaleQTest, ListingShowsProgressEmptyCardsAndMissingFlashDisks) {
         model.GetFlags(&flags);
         EXPECT_EQ(flags, c.flags);
         if (c.files == 3) {
-            EXPECT_EQ(prompt_.Lines("AddProgress"), std::vector<std::string>{"AddProgress 3"});
-            EXPECT_EQ(prompt_.ProgressValues(), (std::vector<int32_t>{1, 2, 3}));
+            // The listing's own bar, beside the connect's bar of the time used.
+            EXPECT_EQ(prompt_.Lines("AddProgress "), std::vector<std::string>{"AddProgress 3"});
+            EXPECT_EQ(prompt_.Lines("SetProgress "),
+                      (std::vector<std::string>{"SetProgress 1", "SetProgress 2", "SetProgress 3"}));
         }
         model.Terminate();
         model_.reset();

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 
+#include <gtk/gtk.h>
 #include <wx/wx.h>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "nerabell/ui/importexporter.h"
 #include "nerabell/ui/pane.h"
 #include "nerabell/ui/prompt.h"
+#include "nerabell/ui/tests/pumpwatch.h"
 #include "platform/os/registry.h"
 #include "platform/os/tests/scoped_env.h"
 #include "nerabell/ui/commscfgdlg.h"
@@ -119,6 +121,10 @@ TEST_F(DownloadUpload, ShowsBothTreesFiltersAndDownloadsFromTheInstrument)
         filteredRows = win.LocalPane().RowNames();
         std::vector<std::string> refusal;
         owl::PushModalStep([&](owl::TWindow& w2) {
+            // The warning stands over this window, so a click here cannot hide it.
+            EXPECT_EQ(w2.GetHandle()->GetParent(), win.GetHandle());
+            EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(w2.GetHandle()->GetHandle())),
+                      GTK_WINDOW(win.GetHandle()->GetHandle()));
             refusal = dynamic_cast<nerabell::CPrompt&>(w2).Lines();
             dynamic_cast<nerabell::CPrompt&>(w2).Press("&Ok");
         });
@@ -246,24 +252,7 @@ TEST_F(DownloadUpload, DownloadBrokenOffMidwayLeavesNoPartialFile)
 
 namespace {
 
-// Watches a copy from inside it: the port's waits run the window's pump and
-// then `watch`, so a test sees the prompt while the copy is under way.
-class CopyWatch {
-public:
-    explicit CopyWatch(std::function<void()> watch)
-    {
-        windowPump_ = nerabell::port::SetMessagePump(nullptr);
-        nerabell::port::SetMessagePump([this, watch = std::move(watch)] {
-            if (windowPump_)
-                windowPump_();
-            watch();
-        });
-    }
-    ~CopyWatch() { nerabell::port::SetMessagePump(windowPump_); }
-
-private:
-    std::function<void()> windowPump_;
-};
+using CopyWatch = nerabelltest::PumpWatch;
 
 int Percent(const std::vector<std::string>& bars)
 {

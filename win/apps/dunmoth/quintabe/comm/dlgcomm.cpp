@@ -3,8 +3,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include <wx/settings.h>
+
 #include "indep/strutil/strutil.h"
 #include "platform/os/registry.h"
+#include "platform/transport/transport.h"
 #include "platform/ui/application.h"
 #include "platform/ui/commondialog.h"
 #include "platform/ui/messagebox.h"
@@ -315,7 +318,22 @@ void TDialogQuintabeComm::CmClose() {
     CloseWindow(IDCANCEL);
 }
 
-void TDialogQuintabeComm::CmConnect() { session_->CmConnect(); }
+void TDialogQuintabeComm::CmConnect() {
+    if (session_->Connected() || session_->Busy())
+        return session_->CmConnect();
+    // A silent receiver is searched for at every speed: a wait window says
+    // on which port, and its Cancel ends each wait of the search at once.
+    VWaitMaster wait(this, ("Searching for the receiver on " + session_->NextPortLabel()).c_str(), 0, true,
+                     VWaitMaster::kSmall);
+    wait.Begin(0);
+    search_ = &wait;
+    session_->CmConnect();
+    search_ = nullptr;
+    const bool cancelled = wait.GetDialog() && wait.GetDialog()->IsCancelled();
+    wait.End(0);
+    if (cancelled && !session_->Connected())
+        AppendStatus("Connecting cancelled.");
+}
 
 void TDialogQuintabeComm::CmSetup() { VCommDialog(this, settings_).Execute(); }
 
@@ -543,14 +561,42 @@ void TDialogQuintabeComm::CmResetReceiver() { session_->CmResetReceiver(); }
 // --- the session's side ----------------------------------------------------
 
 void TDialogQuintabeComm::AppendStatus(const std::string& line) {
-    int at = status_->AddString(line);
+    // A status wider than the list goes on in the rows below it, broken
+    // between words, so that none is cut at the list's edge.
+    std::vector<std::string> rows{line};
+    if (HWND list = status_->GetHandle()) {
+        const int width = list->GetClientSize().x - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X) - 8;
+        auto fits = [&](const std::string& text) { return list->GetTextExtent(wxString::FromUTF8(text)).x <= width; };
+        rows.clear();
+        std::string rest = line;
+        while (!rest.empty() && !fits(rest)) {
+            size_t cut = rest.rfind(' ');
+            while (cut != std::string::npos && cut > 0 && !fits(rest.substr(0, cut)))
+                cut = rest.rfind(' ', cut - 1);
+            if (cut == std::string::npos || cut == 0)
+                break;  // one word wider than the list: shown as it is
+            rows.push_back(rest.substr(0, cut));
+            const size_t next = rest.find_first_not_of(' ', cut);
+            rest.erase(0, next == std::string::npos ? rest.size() : next);
+        }
+        if (!rest.empty() || rows.empty())
+            rows.push_back(rest);
+    }
+    int at = -1;
+    for (const std::string& row : rows)
+        at = status_->AddString(row);
+    statusRows_.push_back(static_cast<int>(rows.size()));
     status_->SetSelIndex(at);
 }
 
 void TDialogQuintabeComm::RemoveLastStatus() {
-    int count = status_->GetCount();
-    if (count > 0)
-        status_->DeleteString(count - 1);
+    int rows = 1;
+    if (!statusRows_.empty()) {
+        rows = statusRows_.back();
+        statusRows_.pop_back();
+    }
+    for (; rows > 0 && status_->GetCount() > 0; --rows)
+        status_->DeleteString(status_->GetCount() - 1);
 }
 
 SinkAnswer TDialogQuintabeComm::Message(const std::string& text, const std::string& caption, SinkButtons buttons,
@@ -607,7 +653,8 @@ void TDialogQuintabeComm::ConfigurationReceived(const std::string&) { local_->Re
 
 int TDialogQuintabeComm::Idle() {
     PumpWaitingMessages();
-    return 0;
+    const VWaitDlg* dialog = search_ ? search_->GetDialog() : nullptr;
+    return dialog && dialog->IsCancelled() ? transport::WaitContext::kCancelled : 0;
 }
 
 int iRunReceiverCommDialog(TWindow* parent, int mode) {

@@ -13,6 +13,7 @@
 #include "win/apps/dunmoth/quintabe/grouphlp.h"
 #include "win/apps/dunmoth/quintabe/session/receiversession.h"
 #include "win/owlext/centrdlg/vdialog.h"
+#include "win/owlext/wait/waitowl.h"
 
 inline constexpr int IDD_QUINTABE_COMM = 1500;
 inline constexpr int IDD_SMALL_EDIT = 17000;
@@ -159,6 +160,10 @@ private:
     std::unique_ptr<ReceiverSession> session_;
     std::vector<std::string> folders_;
     int waits_ = 0;
+    // The wait window of a search for the receiver, while one runs.
+    VWaitMaster* search_ = nullptr;
+    // How many rows of the status list each status took, oldest first.
+    std::vector<int> statusRows_;
 
     owl::TComboBox* folderList_;
     owl::TComboBox* filter_;

@@ -128,6 +128,11 @@ void ReceiverSession::ClearItems() {
 
 std::string ReceiverSession::Com() const { return "COM" + std::to_string(settings_.pcPort + 1); }
 
+std::string ReceiverSession::NextPortLabel() const {
+    const int port = settingsSource_().pcPort;
+    return "COM" + std::to_string(port + 1) + " (" + serial::DevicePathOfIndex(port) + ")";
+}
+
 // ---- connect ----
 
 long ReceiverSession::NextBaudRate(long configured) {

@@ -50,6 +50,8 @@ struct ReceiverSessionTiming {
 
 class ReceiverSession {
 public:
+    // The port the next connect will search: "COM5 (/dev/ttyUSB0)".
+    std::string NextPortLabel() const;
     using SettingsSource = std::function<ReceiverSerialSettings()>;
 
     ReceiverSession(ReceiverSessionSink& sink, SettingsSource settings);

@@ -4,9 +4,12 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/toplevel.h>
 
 #include "platform/os/registry.h"
 #include "platform/os/tests/scoped_env.h"
+#include "platform/serial/testing/pty.h"
 #include "platform/ui/commondialog.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/help.h"
@@ -17,6 +20,7 @@
 #include "win/apps/dunmoth/quintabe/comm/commrules.h"
 #include "win/apps/dunmoth/quintabe/comm/tests/commfixture.h"
 #include "win/apps/dunmoth/quintabe/session/testing/simreceiver.h"
+#include "win/owlext/wait/dlgwait.h"
 
 namespace {
 
@@ -161,6 +165,50 @@ TEST_F(ReceiverCommDialog, ConnectsSendsFetchesAndDeletesOnTheReceiverAndRenames
     EXPECT_FALSE(stillConnected);
     // Disconnecting puts the receiver to sleep; the simulator hears it on its own thread.
     EXPECT_TRUE(uitest::WaitUntil([&] { return sim_->Asleep(); }, "the receiver asleep"));
+}
+
+// A search for a receiver that never answers runs under a wait window that
+// names the port; its Cancel ends the search quietly, and every status shows
+// whole within the list.
+TEST_F(ReceiverCommDialog, CancelEndsTheSearchForASilentReceiver) {
+    serial::testing::PtyPair silent;
+    ASSERT_TRUE(os::UserRegistry().SetValue("Software\\Travek\\Orbelle\\Ports", "COM5",
+                                            os::RegValue::Text(silent.SlavePath())));
+    ASSERT_TRUE(os::UserRegistry().SetValue("Software\\Travek\\Orbelle", "ConfigType", os::RegValue::DWord(0)));
+    std::string caption;
+    bool connected = true;
+    std::vector<std::string> status, cut;
+    PushModalStep([&](TWindow& w) {
+        auto& dlg = dynamic_cast<TDialogQuintabeComm&>(w);
+        // Pressed at the search's first turn of the window's messages.
+        wxTheApp->CallAfter([&] {
+            for (wxWindow* top : wxTopLevelWindows)
+                if (auto* wait = dynamic_cast<VWaitDlg*>(TWindow::GetWindowPtr(top))) {
+                    caption = top->GetLabel().utf8_string();
+                    wait->PressButton(IDCANCEL);
+                }
+        });
+        Press(w, IDC_QCOMM_CONNECT);
+        connected = dlg.Session().Connected();
+        auto& list = dynamic_cast<TListBox&>(*dlg.ChildWithId(IDC_QCOMM_STATUS));
+        for (int i = 0; i < list.GetCount(); ++i) {
+            status.push_back(list.GetString(i));
+            if (list.GetHandle()->GetTextExtent(wxString::FromUTF8(status.back())).x > list.GetHandle()->GetClientSize().x)
+                cut.push_back(status.back());
+        }
+        EXPECT_TRUE(uitest::Screenshot(w, uitest::ScreenshotPath("receiver-communication-cancelled.png")));
+        Press(w, IDC_QCOMM_CLOSE);
+    });
+    TDialogQuintabeComm dlg(parent_.get(), TDialogQuintabeComm::kConfigurations, *store_, settings_,
+                            root_.string());
+    dlg.SetSessionTiming(Quick());
+    dlg.Execute();
+    EXPECT_EQ(caption, "Searching for the receiver on COM5 (" + silent.SlavePath() + ")");
+    EXPECT_FALSE(connected);
+    ASSERT_FALSE(status.empty());
+    EXPECT_EQ(status.back(), "Connecting cancelled.");
+    EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
+    EXPECT_EQ(UnscriptedModalCount(), 0) << "no box after the user's own Cancel";
 }
 
 TEST_F(ReceiverCommDialog, FilterShowsSchedulesConfigurationsOrBoth) {
