@@ -2,6 +2,7 @@
 
 #include "indep/except/vxbase.h"
 #include "platform/ui/application.h"
+#include "platform/ui/onscreen.h"
 
 using namespace owl;
 
@@ -13,7 +14,8 @@ VCentreDialog::VCentreDialog(TWindow* window) : window_(window) {
 void VCentreDialog::Centre() {
     TApplication* app = window_->GetApplication();
     TWindow* main = app ? app->GetMainWindow() : nullptr;
-    if (main && !main->IsWindow())
+    // A main window not on the screen yet (at start) has no place to centre on.
+    if (main && (!main->IsWindow() || !IsOnScreen(*main->GetHandle())))
         main = nullptr;
     TRect screen(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     TRect ref = main ? main->GetWindowRect() : screen;
