@@ -195,6 +195,7 @@ TEST_F(Editor, PickOnlyListsChooseWhatIsTypedAndOkKeepsIt)
         }
         EXPECT_NE(editor.ListViewFileDataLogs().Cell(0, 1), triggerBefore) << "the typed rate rebuilt the logs";
         EXPECT_NE(editor.ListViewFileDataLogs().Cell(0, 1).find("0.5"), std::string::npos);
+        EXPECT_TRUE(owl::uitest::Screenshot(editor, owl::uitest::ScreenshotPath("halvork-editor-typed.png")));
         editor.ButtonOK().Click();
     });
     EXPECT_EQ(editor.ShowModal(), vcl::mrOk);
