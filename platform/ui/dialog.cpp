@@ -104,7 +104,11 @@ HWND TDialog::CreateHandle(HWND parentHandle) {
         else
             e.Skip();
     });
-    CentreOverOwner(*dlg);
+    // A pop-up (a splash, a drop-down list) is placed by its caller.
+    if (!res->Popup)
+        CentreOverOwner(*dlg);
+    else if (owner)
+        dlg->CentreOnParent();
     return dlg;
 }
 
