@@ -127,11 +127,16 @@ void TFormSelectConfiguration::FormCreate()
 // However the window closes: the groups, then the port.
 void TFormSelectConfiguration::FormDestroy()
 {
+    KeepGroupsOnDisk();
+    SavePortSetting();
+    owl::WinHelp(this, HelpFile(), owl::HELP_QUIT, 0);
+}
+
+void TFormSelectConfiguration::KeepGroupsOnDisk()
+{
     vcl::TBusyCursor busy;
     if (!groups_->SaveGroups())
         vcl::ShowMessageDlg(this, groups_->SaveError(), vcl::TMsgDlgType::Error);
-    SavePortSetting();
-    owl::WinHelp(this, HelpFile(), owl::HELP_QUIT, 0);
 }
 
 bool TFormSelectConfiguration::BluetoothMode() const
@@ -300,6 +305,7 @@ void TFormSelectConfiguration::ButtonConfigurationAddClick()
     SetGroupName(group, MakeDefaultName());
     TFormEditConfiguration editor(false, names, group);
     if (editor.ShowModal() == vcl::mrOk) {
+        KeepGroupsOnDisk();
         FillConfigurationList();
         SelectEntryWithTag(index);
     } else {
@@ -316,6 +322,7 @@ void TFormSelectConfiguration::EditConfiguration()
     ISGroup& group = groups_->GetGroup(static_cast<unsigned>(index));
     TFormEditConfiguration editor(true, OtherNames(index), group);
     if (editor.ShowModal() == vcl::mrOk) {
+        KeepGroupsOnDisk();
         listBoxConfigurations_->SetItem(entry, GroupName(group));
         ListBoxConfigurationsClick();
     }
@@ -328,6 +335,7 @@ void TFormSelectConfiguration::ButtonConfigurationDeleteClick()
         owl::MessageBox(this, "The selected configuration will be permanently deleted. Continue?", "Confirm",
                         owl::MB_OKCANCEL | owl::MB_ICONQUESTION) == owl::IDOK) {
         groups_->DeleteGroup(SelectedGroup());
+        KeepGroupsOnDisk();
         FillConfigurationList();
         const int count = listBoxConfigurations_->ItemCount();
         listBoxConfigurations_->SetItemIndex(count == 0 ? -1 : std::min(entry, count - 1));
@@ -390,6 +398,7 @@ void TFormSelectConfiguration::ButtonReceiveConfigurationClick()
         return;
     SetGroupName(*downloaded, name);
     groups_->AddGroup() = *downloaded;
+    KeepGroupsOnDisk();
     FillConfigurationList();
     SelectEntryWithTag(groups_->GetGroupCount() - 1);
 }

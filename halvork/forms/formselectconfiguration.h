@@ -88,6 +88,9 @@ private:
     std::filesystem::path SettingsFile() const;
     void SelectEntryWithTag(int tag);
     std::string RefuseName(const std::string& name) const;
+    // Writes the list to the groups file as soon as the user has changed it,
+    // so that a change is kept whatever becomes of the window afterwards.
+    void KeepGroupsOnDisk();
 
     std::unique_ptr<ISGroupManager> groups_;
     std::filesystem::path programFolder_;

@@ -6,6 +6,7 @@
 #include <wx/wx.h>
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/typeahead.h"
 #include "platform/ui/wxhost.h"
 
 namespace owl {
@@ -393,8 +394,11 @@ TComboBox::TComboBox(TWindow* parent, int id, int x, int y, int w, int h, bool e
 HWND TComboBox::CreateHandle(HWND parentHandle) {
     wxSize size = Extent();
     size.y = ComboBoxFieldHeight(size.y);
-    return new wxComboBox(parentHandle, WxId(Attr.Id), wxString(), Position(), size, 0, nullptr,
-                          Editable ? wxCB_DROPDOWN : wxCB_READONLY);
+    auto* combo = new wxComboBox(parentHandle, WxId(Attr.Id), wxString(), Position(), size, 0, nullptr,
+                                 Editable ? wxCB_DROPDOWN : wxCB_READONLY);
+    if (!Editable)
+        ChooseItemsByTyping(*combo);
+    return combo;
 }
 
 void TComboBox::SetupWindow() {

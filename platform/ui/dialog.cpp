@@ -5,7 +5,10 @@
 #include <wx/wx.h>
 
 #include "platform/ui/controls.h"
+#include "platform/ui/fittext.h"
 #include "platform/ui/modalscript.h"
+#include "platform/ui/onscreen.h"
+#include "platform/ui/typeahead.h"
 #include "platform/ui/wxhost.h"
 
 namespace owl {
@@ -15,6 +18,18 @@ namespace {
 int MulDiv(int a, int b, int c) {
     long long p = static_cast<long long>(a) * b;
     return static_cast<int>((p >= 0 ? p + c / 2 : p - c / 2) / c);
+}
+
+// Escape gives the dialog the Cancel command, from its Cancel button when
+// it has one, and nothing while that button is disabled. A dialog without
+// Cancel gets the command all the same and decides: a dialog's own Cancel
+// closes it, an OK-only message box ends with OK.
+void PressEscapeIn(TWindow& dialog) {
+    HWND cancel = dialog.GetDlgItem(IDCANCEL);
+    if (cancel && !cancel->IsEnabled())
+        return;
+    dialog.HandleMessage(WM_COMMAND, MakeParam1(static_cast<unsigned>(IDCANCEL), BN_CLICKED),
+                         reinterpret_cast<TParam2>(cancel));
 }
 
 }  // namespace
@@ -79,11 +94,20 @@ HWND TDialog::CreateHandle(HWND parentHandle) {
     dlg->SetFont(DefaultFont());
     dlg->SetClientSize(DialogUnitsToPixelsX(res->Cx), DialogUnitsToPixelsY(res->Cy));
     CreateControls(dlg, *res);
-    // Escape presses the template's Cancel button, as Enter its default one.
-    if (dlg->FindWindow(IDCANCEL))
-        dlg->SetEscapeId(IDCANCEL);
-    // Over the middle of its owner, not where the window manager happens to put it.
-    if (owner)
+    // The hook below gives Escape its meaning; the platform's own would
+    // look for a Cancel button by the platform's id.
+    dlg->SetEscapeId(wxID_NONE);
+    dlg->Bind(wxEVT_CHAR_HOOK, [dlg](wxKeyEvent& e) {
+        TWindow* self = GetWindowPtr(dlg);
+        if (self && e.GetKeyCode() == WXK_ESCAPE && !e.HasAnyModifiers())
+            PressEscapeIn(*self);
+        else
+            e.Skip();
+    });
+    // A pop-up (a splash, a drop-down list) is placed by its caller.
+    if (!res->Popup)
+        CentreOverOwner(*dlg);
+    else if (owner)
         dlg->CentreOnParent();
     return dlg;
 }
@@ -134,6 +158,8 @@ void TDialog::CreateControls(HWND dlg, const TDialogRes& res) {
             size.y = ComboBoxFieldHeight(size.y);
             w = new wxComboBox(dlg, id, text, pos, size, 0, nullptr,
                                c.Kind == TControlKind::ComboList ? wxCB_READONLY : wxCB_DROPDOWN);
+            if (c.Kind == TControlKind::ComboList)
+                ChooseItemsByTyping(*static_cast<wxComboBox*>(w));
             break;
         }
         w->SetFont(DefaultFont());
@@ -170,6 +196,7 @@ bool TDialog::Create() {
 bool TDialog::DoCreate() {
     if (!TWindow::Create())
         return false;
+    FitControlsToText(*GetHandle());
     if (Attr.Style & WS_VISIBLE)
         GetHandle()->Show();
     return true;
@@ -185,6 +212,7 @@ int TDialog::DoExecute() {
     Attr.Style = style;
     if (!made)
         return -1;
+    FitControlsToText(*GetHandle());
     auto* dlg = dynamic_cast<wxDialog*>(GetHandle());
     if (!dlg)
         return -1;

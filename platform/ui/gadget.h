@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/ui/bitmap.h"
 #include "platform/ui/geometry.h"
@@ -29,6 +30,9 @@ public:
     const TRect& GetBounds() const { return Bounds; }
     TBorderStyle GetBorderStyle() const { return BorderStyle; }
     bool GetEnabled() const { return Enabled; }
+    // The short text the bar shows beside the mouse over the gadget; none when empty.
+    const std::string& GetToolTip() const { return ToolTip; }
+    void SetToolTip(std::string text) { ToolTip = std::move(text); }
     void SetShrinkWrap(bool width, bool height);
     void SetSize(const TSize& size);
     void Invalidate();
@@ -66,6 +70,7 @@ protected:
     bool ShrinkWrapWidth = true;
     bool ShrinkWrapHeight = true;
     bool Pressed = false;
+    std::string ToolTip;
     TGadgetWindow* Window = nullptr;
 };
 

@@ -220,7 +220,16 @@ void TGadgetWindow::EvRButtonDown(unsigned modKeys, const TPoint& point) {
 }
 
 void TGadgetWindow::EvMouseMove(unsigned modKeys, const TPoint& point) {
-    if (TGadget* g = GadgetFromPoint(point)) {
+    TGadget* under = GadgetFromPoint(point);
+    // The window has one tip; it changes as the mouse goes from gadget to gadget.
+    const wxString tip = ToWx(under ? under->GetToolTip() : std::string());
+    if (HWND h = GetHandle(); h && h->GetToolTipText() != tip) {
+        if (tip.empty())
+            h->UnsetToolTip();
+        else
+            h->SetToolTip(tip);
+    }
+    if (TGadget* g = under) {
         TPoint rel{point.x - g->GetBounds().left, point.y - g->GetBounds().top};
         g->MouseMove(modKeys, rel);
     }

@@ -7,6 +7,7 @@
 #include <wx/wx.h>
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/onscreen.h"
 #include "platform/ui/wxhost.h"
 
 namespace owl {
@@ -72,7 +73,7 @@ public:
         TDialog::SetupWindow();
         if (auto* bmp = dynamic_cast<wxStaticBitmap*>(GetDlgItem(IDC_MESSAGEBOX_ICON)))
             bmp->SetBitmap(StockIcon(Icon));
-        GetHandle()->CentreOnParent();
+        CentreOverOwner(*GetHandle());
     }
 
     TResult EvCommand(unsigned id, HWND control, unsigned notifyCode) override {

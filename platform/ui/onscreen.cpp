@@ -49,6 +49,19 @@ void PostMessageWhenOnScreen(TWindow& topLevel, TMsgId msg, TParam1 p1, TParam2 
         [](gpointer data, GClosure*) { delete static_cast<Pending*>(data); }, GConnectFlags{});
 }
 
+bool IsOnScreen(wxWindow& w) {
+    wxWindow* top = wxGetTopLevelParent(&w);
+    auto* widget = top ? static_cast<GtkWidget*>(top->GetHandle()) : nullptr;
+    return widget && top->IsShown() && OnScreen(widget);
+}
+
+void CentreOverOwner(wxWindow& topLevel) {
+    if (topLevel.GetParent() && IsOnScreen(*topLevel.GetParent()))
+        topLevel.CentreOnParent();
+    else
+        topLevel.Centre(wxBOTH | wxCENTRE_ON_SCREEN);
+}
+
 bool CanGrabPointer(wxWindow& window) {
     GtkWidget* widget = window.m_wxwindow ? window.m_wxwindow : window.GetConnectWidget();
     return widget && gtk_widget_get_window(widget);

@@ -12,6 +12,14 @@ namespace owl {
 // that never gets it.
 void PostMessageWhenOnScreen(TWindow& topLevel, TMsgId msg, TParam1 p1 = 0, TParam2 p2 = 0);
 
+// Whether the display has mapped the top-level window holding w.
+bool IsOnScreen(wxWindow& w);
+
+// Centres a top-level window over its owner once the owner is on the screen,
+// over the screen otherwise: an owner not mapped yet (the main window at
+// start) has no place of its own, and a window put over it lands in a corner.
+void CentreOverOwner(wxWindow& topLevel);
+
 // Whether the display has made the window GTK would grab the pointer for:
 // a window shown moments ago under a window manager may not have one yet.
 bool CanGrabPointer(wxWindow& window);

@@ -502,7 +502,9 @@ TRect TWindow::GetClientRect() const {
 TRect TWindow::GetWindowRect() const {
     if (!Handle)
         return {};
-    wxRect r = Handle->GetScreenRect();
+    // A top-level window's own place is on the screen already; asking the
+    // platform to map it fails (and says so) while the window is not shown.
+    wxRect r = Handle->IsTopLevel() ? Handle->GetRect() : Handle->GetScreenRect();
     return {r.x, r.y, r.x + r.width, r.y + r.height};
 }
 
@@ -544,8 +546,6 @@ bool TWindow::SetWindowPos(HWND insertAfter, int x, int y, int w, int h, unsigne
     if (!Handle)
         return false;
     wxRect r = Handle->GetRect();
-    if (Handle->IsTopLevel())
-        r.SetPosition(Handle->GetScreenPosition());
     if (!(flags & SWP_NOMOVE))
         r.SetPosition(wxPoint(x, y));
     if (!(flags & SWP_NOSIZE))

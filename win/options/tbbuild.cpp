@@ -65,7 +65,11 @@ TControlBar* VToolbarBuilder::Build(TWindow* frame) {
         if (command == kToolbarSeparator) {
             bar->Insert(*new TSeparatorGadget(kSeparatorWidth));
         } else if (const VToolbarCommand* c = FindToolbarCommand(table, command)) {
-            bar->Insert(*new TButtonGadget(c->bitmap, c->command));
+            auto* button = new TButtonGadget(c->bitmap, c->command);
+            // The command's name, as the Toolbar page lists it, beside the mouse.
+            if (hintMode_ != 0)
+                button->SetToolTip(sToolbarText(c->description));
+            bar->Insert(*button);
         }
     }
     bool anyButton = false;

@@ -5,11 +5,16 @@
 #include <algorithm>
 #include <string>
 
+#include <chrono>
+
 #include <gtest/gtest.h>
+#include <wx/uiaction.h>
+#include <wx/window.h>
 
 #include "halvork/forms/formeditconfiguration.h"
 #include "halvork/forms/groupaccess.h"
 #include "halvork/forms/numberfields.h"
+#include "platform/os/clock.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalscript.h"
@@ -141,6 +146,63 @@ TEST_F(Editor, ModeChangeKeepsTheTypedNameAndCancelUndoesIt)
     });
     editor.ShowModal();
     EXPECT_EQ(halvork::GroupName(*group_), "Start") << "Cancel writes nothing back";
+}
+
+// The pick-only lists take what is typed on the keyboard as a choice of
+// the user's: the elevation mask and the data rate land in the group, and a
+// rate typed rebuilds the file's logs. Letters after a pause start anew.
+TEST_F(Editor, PickOnlyListsChooseWhatIsTypedAndOkKeepsIt)
+{
+    os::ManualClock clock;
+    os::Clock* before = os::SetClock(&clock);
+    halvork::SetGroupName(*group_, "Typed");
+    TFormEditConfiguration editor(true, {}, *group_);
+    owl::PushModalStep([&](owl::TWindow& modal) {
+        ASSERT_TRUE(owl::uitest::WaitUntilPainted(editor));
+        modal.GetHandle()->Raise();
+        const std::string triggerBefore = editor.ListViewFileDataLogs().Cell(0, 1);
+        // One key a step; the list shows its choice before the next key.
+        const struct {
+            vcl::TComboBox* list;
+            char key;
+            bool pauseBefore;
+            const char* shown;
+        } steps[] = {
+            {&editor.ComboElevMask(), '1', false, "10"},
+            {&editor.ComboElevMask(), '5', false, "15"},
+            {&editor.ComboElevMask(), '2', false, "20"},  // "152" begins nothing: "2" alone
+            {&editor.ComboElevMask(), '5', true, "5"},    // without the pause "25"
+            {&editor.ComboElevMask(), '1', true, "10"},
+            {&editor.ComboElevMask(), '5', false, "15"},
+            {&editor.ComboBoxFileLogRate(), '0', true, "0.1"},
+            {&editor.ComboBoxFileLogRate(), '.', false, "0.1"},
+            {&editor.ComboBoxFileLogRate(), '5', false, "0.5"},
+        };
+        wxUIActionSimulator keys;
+        for (const auto& step : steps) {
+            SCOPED_TRACE(std::string(1, step.key) + " -> " + step.shown);
+            wxWindow* box = step.list->GetHandle();
+            if (wxWindow::FindFocus() != box) {
+                box->SetFocus();
+                ASSERT_TRUE(owl::uitest::WaitUntil([&] { return wxWindow::FindFocus() == box; }, "the focus in the list"));
+            }
+            if (step.pauseBefore)
+                clock.Advance(std::chrono::seconds(2));
+            keys.Char(step.key);
+            EXPECT_TRUE(owl::uitest::WaitUntil([&] { return step.list->Text() == step.shown; },
+                                               std::string("the list to show ") + step.shown))
+                << step.list->Text();
+        }
+        EXPECT_NE(editor.ListViewFileDataLogs().Cell(0, 1), triggerBefore) << "the typed rate rebuilt the logs";
+        EXPECT_NE(editor.ListViewFileDataLogs().Cell(0, 1).find("0.5"), std::string::npos);
+        EXPECT_TRUE(owl::uitest::Screenshot(editor, owl::uitest::ScreenshotPath("halvork-editor-typed.png")));
+        editor.ButtonOK().Click();
+    });
+    EXPECT_EQ(editor.ShowModal(), vcl::mrOk);
+    os::SetClock(before);
+    EXPECT_EQ(group_->ElevationMask, 15);
+    EXPECT_DOUBLE_EQ(group_->File.DataRate, halvork::TextToNumber("0.5"));
+    EXPECT_EQ(owl::UnscriptedModalCount(), 0);
 }
 
 TEST_F(Editor, AntennaHeightIsLimited)

@@ -407,12 +407,14 @@ TEST_F(Manager, DiscoveryRebuildsTheKnownReceivers)
 }
 
 
-// Editing a stored configuration in the editor and closing the window
-// gives the groups file with the edited fields (and nothing before close).
-TEST_F(Manager, EditedConfigurationReachesTheGroupsFileAtClose)
+// Each change the user commits (OK in the editor, Add, Delete) is in the
+// groups file at once, not only when the window closes; closing writes the
+// same again.
+TEST_F(Manager, EachCommittedChangeReachesTheGroupsFileAtOnce)
 {
-    Spit(settings_ / "HvEgroups.ini", "[GroupStats]\r\nNumGroups=1\r\nGroup0=Old\r\n[Old]\r\nDesc=\"first\"\r\n"
-                                    "ElevationMask=5\r\nGroupType=0\r\n");
+    const std::filesystem::path groupsFile = settings_ / "HvEgroups.ini";
+    Spit(groupsFile, "[GroupStats]\r\nNumGroups=1\r\nGroup0=Old\r\n[Old]\r\nDesc=\"first\"\r\n"
+                     "ElevationMask=5\r\nGroupType=0\r\n");
     auto w = Open(1);
     EXPECT_EQ(Entries(*w), std::vector<std::string>{"Old"});
     owl::PushModalStep([](owl::TWindow& m) {
@@ -428,14 +430,24 @@ TEST_F(Manager, EditedConfigurationReachesTheGroupsFileAtClose)
     });
     w->ButtonConfigurationEdit().Click();
     EXPECT_EQ(Entries(*w), std::vector<std::string>{"Site7"});
-    EXPECT_NE(Slurp(settings_ / "HvEgroups.ini").find("[Old]"), std::string::npos) << "saved only at close";
-    w->Destroy();
-    const std::string file = Slurp(settings_ / "HvEgroups.ini");
+    std::string file = Slurp(groupsFile);
     for (const char* line : {"[GroupStats]\r\nNumGroups=1\r\nGroup0=Site7\r\n[Site7]\r\n", "Desc=\"North pier\"\r\n",
                              "ElevationMask=15\r\n", "GroupType=0\r\n", "FileLogEnabled=1\r\n",
                              "FileLogPtOnStartup=1\r\n", "FileLogPtName=P7\r\n", "Log0Message="})
         EXPECT_NE(file.find(line), std::string::npos) << line << "\n" << file;
     EXPECT_EQ(file.find("[Old]"), std::string::npos);
+
+    AddNamed(*w, "Second");
+    EXPECT_NE(Slurp(groupsFile).find("NumGroups=2\r\nGroup0=Site7\r\nGroup1=Second\r\n"), std::string::npos)
+        << "an added configuration is kept at once";
+    w->ListBoxConfigurations().SetItemIndex(0);
+    AnswerBox(owl::IDOK);
+    w->ButtonConfigurationDelete().Click();
+    file = Slurp(groupsFile);
+    EXPECT_NE(file.find("NumGroups=1\r\nGroup0=Site7\r\n"), std::string::npos) << file;
+    EXPECT_EQ(file.find("[Second]"), std::string::npos) << "a deletion is kept at once";
+    w->Destroy();
+    EXPECT_EQ(Slurp(groupsFile), file);
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);
 }
 

@@ -2,10 +2,14 @@
 
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/window.h>
 
 #include "platform/ui/decoratedframe.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/gadgetwindow.h"
 #include "platform/ui/testing/guitest.h"
 #include "testsupport/realdata.h"
@@ -92,6 +96,38 @@ TEST_F(ToolbarBuild, ButtonsShowThePictureOfTheirCommand) {
         EXPECT_GE(size.cy, kToolbarPictureSize + 2);
     }
     EXPECT_EQ(buttons, 4);
+}
+
+// Each button names its command beside the mouse, as the Toolbar page names
+// it; HINTMODE 0 asks for no hints.
+TEST_F(ToolbarBuild, ButtonsNameTheirCommandBesideTheMouse) {
+    struct Case {
+        const char* ini;
+        std::vector<std::string> tips;
+    } cases[] = {
+        {"[TOOLBAR]\nMAIN=24331,1,194,170,0\n", {"New project", "", "Bluetooth download", "Setup options"}},
+        {"[TOOLBAR]\nHINTMODE=1\nMAIN=24331,0\n", {"New project"}},
+        {"[TOOLBAR]\nHINTMODE=0\nMAIN=24331,194,0\n", {"", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        ASSERT_TRUE(Build(c.ini));
+        TFrameWindow frame(nullptr, "Bar");
+        ASSERT_TRUE(frame.Create());
+        TControlBar* bar = Build(c.ini).release();  // the frame's from here on
+        bar->SetParent(&frame);
+        bar->Attr.Style |= WS_CHILD;
+        ASSERT_TRUE(bar->Create());
+        std::vector<std::string> tips;
+        for (TGadget* g = bar->FirstGadget(); g; g = bar->NextGadget(*g)) {
+            tips.push_back(g->GetToolTip());
+            // The mouse over the gadget gives the bar's window that tip.
+            const TRect& r = g->GetBounds();
+            bar->EvMouseMove(0, TPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+            EXPECT_EQ(bar->GetHandle()->GetToolTipText().utf8_string(), g->GetToolTip());
+        }
+        EXPECT_EQ(tips, c.tips);
+    }
 }
 
 TEST_F(ToolbarBuild, WithoutTheCommandsTableThereIsNoBarAndAMessage) {

@@ -2,6 +2,7 @@
 
 #include "indep/except/vxbase.h"
 #include "platform/ui/application.h"
+#include "platform/ui/onscreen.h"
 
 using namespace owl;
 
@@ -13,11 +14,16 @@ VCentreDialog::VCentreDialog(TWindow* window) : window_(window) {
 void VCentreDialog::Centre() {
     TApplication* app = window_->GetApplication();
     TWindow* main = app ? app->GetMainWindow() : nullptr;
-    if (main && !main->IsWindow())
+    // A main window not on the screen yet (at start) has no place to centre on.
+    if (main && (!main->IsWindow() || !IsOnScreen(*main->GetHandle())))
         main = nullptr;
     TRect screen(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-    TRect ref = main ? main->GetWindowRect() : screen;
     TRect own = window_->GetWindowRect();
+    TRect ref = main ? main->GetWindowRect() : screen;
+    // A main window smaller than the dialog is one the window manager has
+    // not given its size yet (at start): the screen is the better middle.
+    if (ref.Width() < own.Width() || ref.Height() < own.Height())
+        ref = screen;
     int cy = 2 * GetSystemMetrics(SM_CYCAPTION);
     int w = own.Width(), h = own.Height();
     int x = ref.left + (ref.Width() - w) / 2;

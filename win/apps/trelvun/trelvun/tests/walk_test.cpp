@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <wx/uiaction.h>
 #include <wx/wx.h>
 
 #include "platform/ui/commondialog.h"
@@ -35,6 +36,7 @@
 #include "win/apps/trelvun/project/dlgparam.h"
 #include "win/apps/trelvun/project/paramsdoc.h"
 #include "win/apps/trelvun/project/projdoc.h"
+#include "win/apps/trelvun/site/dialogs/obsdlg.h"
 #include "win/apps/trelvun/site/dialogs/sitedlg.h"
 #include "win/apps/trelvun/site/dialogs/tests/sitesteps.h"
 #include "win/apps/trelvun/trelvun/skyapp.h"
@@ -457,6 +459,92 @@ TEST_F(Walk, FileMenuShowsALongRecentPathShortened) {
     g_signal_handler_disconnect(file, handler);
     Shot("file-menu-recent");
     gtk_menu_popdown(GTK_MENU(file));
+}
+
+// What GTK and wx say on stderr while a test runs: their warnings and
+// criticals, and wx's own reports.
+class TPlatformComplaints : public wxLog {
+public:
+    TPlatformComplaints() {
+        for (const char* domain : {"Gtk", "Gdk", "GLib-GObject", "GLib"})
+            handlers_.push_back({domain, g_log_set_handler(domain,
+                                                           static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL |
+                                                                                       G_LOG_LEVEL_WARNING),
+                                                           &TPlatformComplaints::OnGLog, this)});
+        previous_ = wxLog::SetActiveTarget(this);
+    }
+    ~TPlatformComplaints() override {
+        wxLog::SetActiveTarget(previous_);
+        for (auto& [domain, id] : handlers_)
+            g_log_remove_handler(domain, id);
+    }
+    const std::vector<std::string>& Said() const { return said_; }
+    void Forget() { said_.clear(); }
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& text) override { said_.push_back("wx: " + text.utf8_string()); }
+
+private:
+    static void OnGLog(const gchar* domain, GLogLevelFlags, const gchar* text, gpointer self) {
+        static_cast<TPlatformComplaints*>(self)->said_.push_back(std::string(domain ? domain : "") + ": " + text);
+    }
+    std::vector<std::pair<const char*, guint>> handlers_;
+    wxLog* previous_ = nullptr;
+    std::vector<std::string> said_;
+};
+
+// The windows a surveyor meets first, under the window manager: each over
+// the middle of the screen or of the main window, its texts whole, Escape
+// closing it, and a picture of each in <build>/screenshots/shots-*.
+TEST_F(Walk, FirstWindowsAreCentredWholeAndCloseWithEscape) {
+    auto centreOf = [](const wxRect& r) { return wxPoint(r.x + r.width / 2, r.y + r.height / 2); };
+    auto look = [&](TWindow& w, const std::string& name, bool escapeCloses, bool centred = true) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(uitest::WaitUntilPainted(w));
+        auto* window = dynamic_cast<wxDialog*>(w.GetHandle());
+        ASSERT_TRUE(window);
+        const wxPoint centre = centreOf(window->GetScreenRect());
+        const wxPoint middle = centreOf(wxGetClientDisplayRect());
+        if (centred) {
+            EXPECT_LT(std::abs(centre.x - middle.x), 80) << "left " << window->GetScreenRect().x;
+            EXPECT_LT(std::abs(centre.y - middle.y), 120) << "top " << window->GetScreenRect().y;
+        }
+        EXPECT_EQ(uitest::CutLabels(w), std::vector<std::string>{});
+        EXPECT_TRUE(uitest::ScreenshotOfScreen(uitest::ScreenshotPath("shots-" + name + ".png")));
+        if (!escapeCloses) {
+            dynamic_cast<TDialog&>(w).CloseWindow(IDCANCEL);
+            return;
+        }
+        window->Raise();
+        ASSERT_TRUE(uitest::WaitUntil([&] { return window->IsActive(); }, "the window to be active"));
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+        if (!uitest::WaitUntil([&] { return !window->IsModal(); }, "Escape to close the window"))
+            dynamic_cast<TDialog&>(w).CloseWindow(IDCANCEL);
+    };
+    TPlatformComplaints complaints;
+    // The welcome window at start still lands in the screen's corner under
+    // the window manager: its place is not checked yet.
+    PushModalStep([&](TWindow& w) { look(w, "welcome", true, false); });
+    VSkyvaneDecoratedFrame::SetWelcome([](TWindow& owner, const std::string& last) {
+        return iRunWelcomeDialog(&owner, last);
+    });
+    app = std::make_unique<VSkyvaneApplication>("");
+    app->InitInstance();
+    ASSERT_TRUE(uitest::WaitUntilPainted(*app->GetFrame()));
+    complaints.Forget();
+    PushModalStep([&](TWindow& w) { look(w, "options", false); });
+    Command(CM_OPTIONS);
+    PushModalStep([&](TWindow& w) { look(w, "about", true); });
+    Command(CM_ABOUT);
+    PushModalStep([&](TWindow& w) { look(w, "obstructions", true); });
+    iExecuteObstructionDialog(app->GetFrame(), VObstructionListPtr(new VObstructionDataManager(true)), "Pier 1");
+    // GTK's complaints of controls given less room than they need.
+    std::vector<std::string> gtk;
+    for (const std::string& said : complaints.Said())
+        if (said.rfind("Gtk:", 0) == 0)
+            gtk.push_back(said);
+    EXPECT_EQ(gtk, std::vector<std::string>{}) << "the windows after start";
+    EXPECT_EQ(UnscriptedModalCount(), 0);
 }
 
 }  // namespace
