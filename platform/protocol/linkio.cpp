@@ -55,6 +55,40 @@ Io ReadLine(ByteTransport& link, WaitContext& waits, int terminator, size_t room
     return ReadLineBy(link, waits, terminator, room, [&] { return waits.After(gap); }, line, full);
 }
 
+Io AwaitMark(ByteTransport& link, WaitContext& waits, const std::string& mark, size_t noise, const Deadline& deadline,
+             const std::string& skip) {
+    std::string tail;
+    for (size_t passed = 0; passed <= noise + mark.size();) {
+        unsigned char c = 0;
+        size_t got = 0;
+        if (Io io = transport::Read(link, waits, &c, 1, &got, deadline); io != Io::Ok)
+            return io;
+        if (skip.find(static_cast<char>(c)) != std::string::npos)
+            continue;
+        ++passed;
+        tail.push_back(static_cast<char>(c));
+        if (tail.size() > mark.size())
+            tail.erase(0, 1);
+        if (tail == mark)
+            return Io::Ok;
+    }
+    return Io::Timeout;
+}
+
+Io ReadCount(ByteTransport& link, WaitContext& waits, size_t count, transport::Millis gap, std::string* bytes) {
+    bytes->clear();
+    while (bytes->size() < count) {
+        char chunk[256];
+        size_t got = 0;
+        const Io io = transport::Read(link, waits, chunk, std::min(sizeof chunk, count - bytes->size()), &got,
+                                      waits.After(gap));
+        bytes->append(chunk, got);
+        if (io != Io::Ok)
+            return io;
+    }
+    return Io::Ok;
+}
+
 Exchange AwaitReply(ByteTransport& link, WaitContext& waits, const ExchangeRules& rules, uint8_t* reply) {
     const Replies& r = rules.replies;
     const Deadline whole = waits.After(rules.replyWait);

@@ -12,6 +12,7 @@
 #include "platform/protocol/checksum.h"
 #include "platform/serial/testing/pty.h"
 #include "platform/transport/fdtransport.h"
+#include "testsupport/pieceslink.h"
 
 namespace {
 
@@ -333,3 +334,45 @@ TEST_F(LinkIo, FixedBlocksWithoutSyncAreReadExactlyAndDamageIsDropped) {
 }
 
 }  // namespace
+
+// The mark rule finds a reply split anywhere and after any noise, and a
+// counted read takes exactly its bytes; a cancel ends either at once.
+TEST(LinkIoMark, ReplyIsFoundWhereverTheLineSplitsItAndAfterNoise) {
+    os::ManualClock clock;
+    const std::string reply = "$PASHR,PRT,A,9\r\n";
+    for (const std::string& before : {""s, "\x7f\xff$PAS$"s, "\x06$PASHQ\x15"s}) {
+        const std::string bytes = before + reply + "NEXT";
+        for (size_t at = 0; at <= bytes.size(); ++at) {
+            SCOPED_TRACE(testing::Message() << "noise " << before.size() << " split " << at);
+            transport::WaitContext waits(&clock);
+            auto link = testsupport::PiecesLink::SplitAt(bytes, at);
+            ASSERT_EQ(protocol::AwaitMark(link, waits, "$PASHR", 64, waits.After(1s), "\x06\x15"), Io::Ok);
+            std::string rest;
+            ASSERT_EQ(protocol::ReadCount(link, waits, 10, 1s, &rest), Io::Ok);
+            EXPECT_EQ(rest, ",PRT,A,9\r\n");
+            EXPECT_EQ(link.Left(), 4u);
+        }
+    }
+    struct Case {
+        const char* what;
+        std::string bytes;
+        size_t noise;
+        bool cancel;
+        Io io;
+        Io count;  // of a counted read after it
+    } cases[] = {
+        {"too much noise", std::string(20, 'x') + reply, 8, false, Io::Timeout, Io::Ok},
+        {"silence", "", 64, false, Io::Timeout, Io::Timeout},
+        {"cancelled", "$PA", 64, true, Io::Stopped, Io::Stopped},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        transport::WaitContext waits(&clock);
+        if (c.cancel)
+            waits.Cancel();
+        testsupport::PiecesLink link({c.bytes});
+        EXPECT_EQ(protocol::AwaitMark(link, waits, "$PASHR", c.noise, waits.After(1s)), c.io);
+        std::string rest;
+        EXPECT_EQ(protocol::ReadCount(link, waits, 4, 1s, &rest), c.count);
+    }
+}
