@@ -15,6 +15,7 @@ for t in zbin/nerabell_zbin_link_tests corvaleq/nerabell_corvaleq_link_tests hlq
          qnt/nerabell_qnt_link_tests dwq/nerabell_dwq_link_tests; do
     tests="$build/nerabell/$t"
     [ -x "$tests" ] || { echo "build $(basename "$t") in $build first" >&2; exit 1; }
-    "$tests" --gtest_also_run_disabled_tests --gtest_filter='*.DISABLED_LineSpeedTable' | grep ' baud ' || status=1
+    out=$("$tests" --gtest_also_run_disabled_tests --gtest_filter='*.DISABLED_LineSpeedTable') || status=1
+    printf '%s\n' "$out" | grep ' baud ' || status=1
 done
 exit $status
