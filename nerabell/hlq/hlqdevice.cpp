@@ -65,7 +65,8 @@ HRESULT HLQDevice::Connect() {
         if (CancelSet())
             break;
     }
-    return E_FAIL;
+    // A cancel is no failure the user must be told of.
+    return CancelSet() ? E_ABORT : E_FAIL;
 }
 
 HRESULT HLQDevice::Disconnect() {

@@ -14,6 +14,7 @@
 #include "nerabell/objects/cancelflag.h"
 #include "nerabell/objects/pcobjects.h"
 #include "nerabell/objects/promptgroup.h"
+#include "nerabell/objects/texts.h"
 #include "nerabell/objects/testing/fakeprompt.h"
 #include "nerabell/objects/tests/simport.h"
 #include "nerabell/qnt/qnt2comm.h"
@@ -350,4 +351,20 @@ TEST_F(QntLinkTest, DISABLED_LineSpeedTable) {
                                         std::tuple{9600u, settings::kBaud9600, size_t{16000}},
                                         std::tuple{19200u, settings::kBaud19200, size_t{32000}}})
             CopyAtLineSpeed(*dialect, baud, bit, bytes);
+}
+
+// A Cancel while the receiver's answer is awaited ends the connect as a
+// cancel, not as a failed connection.
+TEST_F(QntLinkTest, CancelWhileAnAnswerIsAwaitedEndsTheConnectAsACancel) {
+    for (const Dialect* dialect : {&Qntvx(), &Qnt2()}) {
+        SCOPED_TRACE(dialect->name);
+        Start(*dialect);
+        sim_->FallSilentAfter(0);
+        const auto previous = port::SetMessagePump([] { SetCancel(); });
+        EXPECT_EQ(model_->Connect(), E_ABORT);
+        port::SetMessagePump(previous);
+        EXPECT_EQ(ErrorText(), LoadText(kErrAborted));
+        model_->Terminate();
+        model_.reset();
+    }
 }
