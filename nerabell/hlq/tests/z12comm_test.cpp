@@ -61,7 +61,9 @@ protected:
         sim.SetIonosphere(session.iono);
         sim.SetMemory(session.memory);
         sim.AddHostFile(session.header, session.words);
-        Comm();
+        // The receiver's own reply time-out: a busy machine may pause the line.
+        comm_ = std::make_unique<Z12Comm>(&settings_);
+        ASSERT_TRUE(comm_->OpenPort()) << comm_->ErrorText();
         const serial::testing::LineSpeedRow row;
         const bool whole = Download(0, Path("line.hlq")) && Read(Path("line.hlq")) == session.file;
         EXPECT_TRUE(whole) << comm_->ErrorText();
