@@ -9,9 +9,17 @@ namespace {
 // A read outcome as the outcome of a whole exchange.
 Exchange Ended(Io io) { return io == Io::Stopped ? Exchange::Stopped : Exchange::Failed; }
 
+// How long `bytes` take on the line at its speed (ten bits a byte; none
+// for a link without a speed).
+transport::Millis LineTimeOf(ByteTransport& link, size_t bytes) {
+    const uint32_t baud = link.Baud();
+    return transport::Millis(baud ? (uint64_t{bytes} * 10 * 1000 + baud - 1) / baud : 0);
+}
+
 Io WriteAll(ByteTransport& link, WaitContext& waits, const std::string& bytes, const ExchangeRules& rules) {
     size_t written = 0;
-    Io io = transport::Write(link, waits, bytes.data(), bytes.size(), &written, waits.After(rules.replyWait));
+    Io io = transport::Write(link, waits, bytes.data(), bytes.size(), &written,
+                             waits.After(rules.replyWait + LineTimeOf(link, bytes.size())));
     return io == Io::Timeout ? Io::Failed : io;  // a line that takes nothing for so long is stuck
 }
 
@@ -128,9 +136,11 @@ Exchange SendBlock(ByteTransport& link, WaitContext& waits, const std::string& b
             return Exchange::Stopped;
         if (Io io = WriteAll(link, waits, block, rules); io != Io::Ok)
             return Ended(io);
-        // The answer is waited for once the block has left (a line that
-        // holds it longer leaves the rest to the answer's wait).
-        if (Io io = transport::Drain(link, waits, waits.After(rules.replyWait)); io != Io::Ok && io != Io::Timeout)
+        // The answer is waited for once the block has left, which on a slow
+        // line takes the block's line time (a line that holds it longer
+        // leaves the rest to the answer's wait).
+        if (Io io = transport::Drain(link, waits, waits.After(rules.replyWait + LineTimeOf(link, block.size())));
+            io != Io::Ok && io != Io::Timeout)
             return Ended(io);
         if (stopped())
             return Exchange::Stopped;

@@ -376,3 +376,59 @@ TEST(LinkIoMark, ReplyIsFoundWhereverTheLineSplitsItAndAfterNoise) {
         EXPECT_EQ(protocol::ReadCount(link, waits, 4, 1s, &rest), c.count);
     }
 }
+
+// A line at 2400 baud on the session's manual clock: what is written
+// leaves at the line's rate, and the peer acknowledges a block once it has
+// come whole.
+class SlowLine final : public transport::ByteTransport {
+public:
+    explicit SlowLine(os::ManualClock& clock) : clock_(clock) {}
+    long ReadNow(void* buffer, size_t max) override {
+        if (max == 0 || !Answered())
+            return 0;
+        *static_cast<uint8_t*>(buffer) = protocol::kAck;
+        ++acks_;
+        return 1;
+    }
+    long WriteNow(const void*, size_t length) override {
+        written_ = static_cast<size_t>(OutputCount()) + length;
+        since_ = clock_.Monotonic();
+        return static_cast<long>(length);
+    }
+    bool PollReady(transport::Direction direction, transport::Millis) override {
+        return direction == transport::Direction::Out || Answered();
+    }
+    int InputCount() override { return Answered() ? 1 : 0; }
+    int OutputCount() override {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Monotonic() - since_).count();
+        const auto gone = static_cast<size_t>(ms) * 240 / 1000;
+        return gone >= written_ ? 0 : static_cast<int>(written_ - gone);
+    }
+    void PurgeInput() override {}
+    void PurgeOutput() override {}
+    uint32_t Baud() const override { return 2400; }
+
+    int acks_ = 0;
+
+private:
+    bool Answered() { return written_ > 0 && OutputCount() == 0 && acks_ == 0; }
+
+    os::ManualClock& clock_;
+    size_t written_ = 0;
+    std::chrono::steady_clock::time_point since_;
+};
+
+// A block whose line time is longer than the answer's whole wait is
+// answered once it has left, not sent again while it still goes out.
+TEST(LinkIoSlowLine, ABlockLongerThanTheAnswersWaitIsAwaitedWhole) {
+    os::ManualClock clock;
+    transport::WaitContext waits(&clock);
+    SlowLine line(clock);
+    protocol::ExchangeRules rules;
+    rules.tries = 1;
+    rules.replyWait = 2s;
+    rules.perByte = true;
+    rules.answerReads = 3;
+    EXPECT_EQ(protocol::SendBlock(line, waits, std::string(2048, 'z'), rules), Exchange::Done);
+    EXPECT_EQ(line.acks_, 1);
+}
