@@ -382,7 +382,8 @@ TEST(LinkIoMark, ReplyIsFoundWhereverTheLineSplitsItAndAfterNoise) {
 // come whole.
 class SlowLine final : public transport::ByteTransport {
 public:
-    explicit SlowLine(os::ManualClock& clock) : clock_(clock) {}
+    // `counted`: whether the queue is reported (a USB adapter may hide it).
+    SlowLine(os::ManualClock& clock, bool counted) : clock_(clock), counted_(counted) {}
     long ReadNow(void* buffer, size_t max) override {
         if (max == 0 || !Answered())
             return 0;
@@ -391,7 +392,7 @@ public:
         return 1;
     }
     long WriteNow(const void*, size_t length) override {
-        written_ = static_cast<size_t>(OutputCount()) + length;
+        written_ = static_cast<size_t>(Unsent()) + length;
         since_ = clock_.Monotonic();
         return static_cast<long>(length);
     }
@@ -399,7 +400,8 @@ public:
         return direction == transport::Direction::Out || Answered();
     }
     int InputCount() override { return Answered() ? 1 : 0; }
-    int OutputCount() override {
+    int OutputCount() override { return counted_ ? Unsent() : 0; }
+    int Unsent() {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Monotonic() - since_).count();
         const auto gone = static_cast<size_t>(ms) * 240 / 1000;
         return gone >= written_ ? 0 : static_cast<int>(written_ - gone);
@@ -411,9 +413,10 @@ public:
     int acks_ = 0;
 
 private:
-    bool Answered() { return written_ > 0 && OutputCount() == 0 && acks_ == 0; }
+    bool Answered() { return written_ > 0 && Unsent() == 0 && acks_ == 0; }
 
     os::ManualClock& clock_;
+    bool counted_;
     size_t written_ = 0;
     std::chrono::steady_clock::time_point since_;
 };
@@ -421,14 +424,17 @@ private:
 // A block whose line time is longer than the answer's whole wait is
 // answered once it has left, not sent again while it still goes out.
 TEST(LinkIoSlowLine, ABlockLongerThanTheAnswersWaitIsAwaitedWhole) {
-    os::ManualClock clock;
-    transport::WaitContext waits(&clock);
-    SlowLine line(clock);
-    protocol::ExchangeRules rules;
-    rules.tries = 1;
-    rules.replyWait = 2s;
-    rules.perByte = true;
-    rules.answerReads = 3;
-    EXPECT_EQ(protocol::SendBlock(line, waits, std::string(2048, 'z'), rules), Exchange::Done);
-    EXPECT_EQ(line.acks_, 1);
+    for (bool counted : {true, false}) {
+        SCOPED_TRACE(counted ? "queue counted" : "queue hidden");
+        os::ManualClock clock;
+        transport::WaitContext waits(&clock);
+        SlowLine line(clock, counted);
+        protocol::ExchangeRules rules;
+        rules.tries = 1;
+        rules.replyWait = 2s;
+        rules.perByte = true;
+        rules.answerReads = 3;
+        EXPECT_EQ(protocol::SendBlock(line, waits, std::string(2048, 'z'), rules), Exchange::Done);
+        EXPECT_EQ(line.acks_, 1);
+    }
 }
