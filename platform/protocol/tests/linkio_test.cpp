@@ -333,7 +333,6 @@ TEST_F(LinkIo, FixedBlocksWithoutSyncAreReadExactlyAndDamageIsDropped) {
     }
 }
 
-}  // namespace
 
 // The mark rule finds a reply split anywhere and after any noise, and a
 // counted read takes exactly its bytes; a cancel ends either at once.
@@ -438,3 +437,5 @@ TEST(LinkIoSlowLine, ABlockLongerThanTheAnswersWaitIsAwaitedWhole) {
         EXPECT_EQ(line.acks_, 1);
     }
 }
+
+}  // namespace
