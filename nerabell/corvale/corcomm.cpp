@@ -128,13 +128,20 @@ int32_t CorComm::ReadBlock(std::string* into, FILE* out, uint32_t n, IProgress* 
 }
 
 int32_t CorComm::ReadPrompt(bool silenceAnswers) {
-    uint8_t prompt[7];
-    if (port::PortRead(Port(), prompt, 7) != 7)
-        return silenceAnswers ? 1 : 0;
-    const std::string head(reinterpret_cast<char*>(prompt), 3);
-    if (!SameNoCase(head, "COM") || !std::isdigit(prompt[3]))
+    // "COMn>" and its line end; what comes before it is passed over.
+    std::string rest;
+    transport::Io io = protocol::AwaitMark(Link(), Waits(), "COM", kMaxListingLine, Waits().After(ReadWait()));
+    if (io == transport::Io::Ok)
+        io = protocol::ReadCount(Link(), Waits(), 4, ReadWait(), &rest);
+    if (io == transport::Io::Stopped) {
+        StoreError(kErrAbortedByUser);
         return 0;
-    portDigit_ = prompt[3] - '0';
+    }
+    if (io != transport::Io::Ok)
+        return silenceAnswers ? 1 : 0;
+    if (!std::isdigit(static_cast<unsigned char>(rest[0])))
+        return 0;
+    portDigit_ = rest[0] - '0';
     return 1;
 }
 
@@ -150,21 +157,13 @@ int32_t CorComm::ProbeBaud(uint32_t rate) {
     port::PortFlushRx(Port());
     if (!SetPortBaud(rate) || !SendCommand("version"))
         return 0;
-    port::PortWaitMs(Port(), 130000 / rate + 140);
-    // The answer is on the line by now; what of it the port's reader has not
-    // handed over yet is waited for, however busy the machine.
-    if (!port::PortAwaitRx(Port(), 3, 0))
+    // The answer has the time it takes on the line at this rate; what comes
+    // at another rate is noise, passed over until the "OEM" line.
+    const transport::Deadline answer = Waits().After(transport::Millis(130000 / rate + 140));
+    std::string line;
+    if (protocol::AwaitMark(Link(), Waits(), "OEM", 256, answer) != transport::Io::Ok ||
+        protocol::ReadLine(Link(), Waits(), '\n', 256, ReadWait(), &line) != transport::Io::Ok)
         return 0;
-    uint8_t oem[3];
-    if (port::PortRead(Port(), oem, 3) != 3 || !SameNoCase(std::string(reinterpret_cast<char*>(oem), 3), "OEM"))
-        return 0;
-    for (int i = 0;; ++i) {
-        uint8_t b = 0;
-        if (i > 256 || !port::PortReadByte(Port(), &b))
-            return 0;
-        if (b == '\n')
-            break;
-    }
     // The "OEM" line is the answer; some firmware sends no prompt after it.
     return ReadPrompt(true);
 }

@@ -6,6 +6,8 @@
 #include "nerabell/dwq/cardframe.h"
 #include "nerabell/objects/warning.h"
 #include "nerabell/objects/cancelflag.h"
+#include "nerabell/objects/cancelwaits.h"
+#include "nerabell/port/porttransport.h"
 #include "platform/os/hexdigits.h"
 #include "platform/protocol/checksum.h"
 
@@ -98,16 +100,31 @@ int32_t CardSendFrame(CardBase* card, const uint8_t* bytes, size_t length) {
     return 0;
 }
 
+transport::Io CardReadReply(transport::ByteTransport& link, transport::WaitContext& waits, transport::Millis gap,
+                            ReplyReader* reader) {
+    while (reader->state() == ReplyReader::State::More) {
+        uint8_t byte = 0;
+        size_t got = 0;
+        if (const transport::Io io = transport::Read(link, waits, &byte, 1, &got, waits.After(gap));
+            io != transport::Io::Ok)
+            return io;
+        reader->Feed(byte);
+    }
+    return transport::Io::Ok;
+}
+
 int32_t CardReceiveReply(CardBase* card, const std::string& command, char* reply, size_t capacity,
                          int32_t* count) {
     ReplyReader reader(command, capacity, reply != nullptr);
     card->replyIntact = false;
-    while (reader.state() == ReplyReader::State::More) {
-        uint8_t byte = 0;
-        if (!port::PortReadByte(card->port, &byte))
-            return kCommFailure;
-        reader.Feed(byte);
-    }
+    port::PortSettings settings;
+    if (!port::PortGetConfig(card->port, &settings))
+        return kCommFailure;
+    port::PortTransport link(card->port);
+    transport::WaitContext waits;
+    nerabell::WatchCancel(waits);
+    if (CardReadReply(link, waits, transport::Millis(settings.readTimeout), &reader) != transport::Io::Ok)
+        return kCommFailure;
     if (reader.state() == ReplyReader::State::Failed)
         return reader.Result();
     card->replyIntact = true;

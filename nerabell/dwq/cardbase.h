@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "nerabell/core/interfaces.h"
+#include "nerabell/dwq/cardframe.h"
 #include "nerabell/port/portwrapper.h"
+#include "platform/transport/transport.h"
 
 namespace dwq {
 
@@ -92,6 +94,10 @@ struct CardInfo {
 // Frame level.
 void CardInit(CardBase* card, nerabell::port::PortHandle port, IPrompt* prompt);
 int32_t CardSendFrame(CardBase* card, const uint8_t* bytes, size_t length);
+// Feeds the reader the reply's bytes as they come, each waited for `gap`:
+// Ok once it has done (or failed), Timeout, or Stopped by a cancel.
+transport::Io CardReadReply(transport::ByteTransport& link, transport::WaitContext& waits, transport::Millis gap,
+                            ReplyReader* reader);
 // The reader's status or a local code; `reply` (of `capacity` bytes, then
 // NUL-terminated) and `count` get the data when given.
 int32_t CardReceiveReply(CardBase* card, const std::string& command, char* reply, size_t capacity,

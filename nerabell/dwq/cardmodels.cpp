@@ -100,10 +100,10 @@ HRESULT DWQ1Device::ShowStatus() { return RunUtility(kOpStatus); }
 HRESULT DWQ1Device::Connect() {
     nerabell::ClearCancel();
     DWQUtilDlg probe(Prompt(), &Serial(), 0);
-    if (!probe.OpenCard())
-        return E_FAIL;
     int16_t format = 0;
-    return probe.Card() && CardGetFormat(probe.Card(), &format) == 0 ? S_OK : E_FAIL;
+    if (probe.OpenCard() && probe.Card() && CardGetFormat(probe.Card(), &format) == 0)
+        return S_OK;
+    return nerabell::CancelSet() ? E_ABORT : E_FAIL;
 }
 
 HRESULT DWQ1Device::Disconnect() { return S_OK; }

@@ -67,7 +67,8 @@ HRESULT HLQDevice::Connect() {
         if (CancelSet())
             return E_ABORT;  // the user stopped the search: no failure to report
     }
-    return E_FAIL;
+    // A cancel is no failure the user must be told of.
+    return CancelSet() ? E_ABORT : E_FAIL;
 }
 
 HRESULT HLQDevice::Disconnect() {

@@ -14,6 +14,7 @@
 #include "nerabell/port/clockwait.h"
 #include "platform/com/bstr.h"
 #include "platform/os/clock.h"
+#include "platform/protocol/linkio.h"
 
 namespace nerabell::hlq {
 
@@ -29,7 +30,7 @@ constexpr int kReadTries = 6;
 // goes on sending is waited for this long at most.
 constexpr int32_t kQuietMs = 100;
 constexpr int32_t kQuietLimitMs = 30000;
-// Polls of the pending count while a host-mode answer arrives.
+// How long leaving host mode waits for the receiver's last byte.
 constexpr int32_t kPollMs = 20;
 // The search for the receiver's rate gives up after this long.
 constexpr auto kSearchLimit = std::chrono::seconds(13);
@@ -128,41 +129,55 @@ int32_t Z12Comm::SendCommand(const std::string& text) {
     return 1;
 }
 
-std::optional<std::string> Z12Comm::ReadReply(size_t max, bool binary) {
-    std::string reply;
-    while (reply.size() < max) {
-        uint8_t byte = 0;
-        if (!Port() || !port::PortReadByteWithin(Port(), &byte, replyTimeoutMs_)) {
-            ErrorFromCode(kErrNoResponse);
-            return std::nullopt;
-        }
-        if ((byte == kAck || byte == kNak) && (!binary || reply.empty()))
-            continue;
-        if (!binary && byte == '\n')
-            break;
-        reply.push_back(static_cast<char>(byte));
-    }
-    if (!binary && !reply.empty() && reply.back() == '\r')
-        reply.pop_back();
-    if (reply.rfind(kReply, 0) != 0) {
-        port::PortDiscardInput(Port());
+std::optional<std::string> ReadPashReply(transport::ByteTransport& link, transport::WaitContext& waits, size_t max,
+                                         bool binary, transport::Millis wait, transport::Io* io) {
+    const std::string mark = kReply;
+    const std::string control{char(kAck), char(kNak)};
+    std::string rest;
+    *io = protocol::AwaitMark(link, waits, mark, max, waits.After(wait), control);
+    if (*io != transport::Io::Ok)
         return std::nullopt;
+    if (binary) {
+        *io = protocol::ReadCount(link, waits, max > mark.size() ? max - mark.size() : 0, wait, &rest);
+        if (*io != transport::Io::Ok)
+            return std::nullopt;
+        return mark + rest;
     }
+    // A line cut by its room is taken as it stands, as the receiver's
+    // longest replies fill it.
+    bool full = false;
+    *io = protocol::ReadLine(link, waits, '\n', max + control.size(), wait, &rest, &full);
+    if (*io != transport::Io::Ok)
+        return std::nullopt;
+    std::string reply = mark;
+    for (char c : rest)
+        if (control.find(c) == std::string::npos)
+            reply.push_back(c);
+    if (reply.size() > max)
+        reply.resize(max);
+    if (!reply.empty() && reply.back() == '\r')
+        reply.pop_back();
+    return reply;
+}
+
+std::optional<std::string> Z12Comm::ReadReply(size_t max, bool binary) {
+    transport::Io io = transport::Io::Failed;
+    std::optional<std::string> reply;
+    if (Port())
+        reply = ReadPashReply(Link(), Waits(), max, binary, transport::Millis(replyTimeoutMs_), &io);
+    if (!reply)
+        ErrorFromCode(io == transport::Io::Stopped ? kErrAborted : kErrNoResponse);
     return reply;
 }
 
 int32_t Z12Comm::SendCommandByte(uint8_t byte) {
     if (!Port() || !port::PortPutByte(Port(), byte))
         return 0;
-    // The echo is waited for one reply time-out, in polls that see a cancel.
-    for (int tries = 0; tries <= replyTimeoutMs_ / kPollMs; ++tries) {
-        uint8_t echo = 0;
-        if (port::PortReadByteWithin(Port(), &echo, kPollMs))
-            return echo == byte ? 1 : 0;
-        if (CancelSet())
-            return 0;
-    }
-    return 0;
+    uint8_t echo = 0;
+    size_t got = 0;
+    const transport::Io io =
+        transport::Read(Link(), Waits(), &echo, 1, &got, Waits().After(transport::Millis(replyTimeoutMs_)));
+    return io == transport::Io::Ok && echo == byte ? 1 : 0;
 }
 
 int32_t Z12Comm::SetPortBaud(uint32_t rate) {
@@ -275,25 +290,15 @@ int32_t Z12Comm::PrepareLink() {
     return 1;
 }
 
-bool Z12Comm::AwaitPending(int32_t count) {
-    os::Clock& clock = os::CurrentClock();
-    int32_t seen = -1;
-    auto quietSince = clock.Monotonic();
-    for (;;) {
-        if (CancelSet())
-            return false;
-        if (port::PortAwaitRx(Port(), count, kPollMs))
-            return true;
-        // Waits as long as the answer keeps coming, and no longer than one
-        // reply time-out once it has stopped.
-        const int32_t pending = port::PortRxPending(Port());
-        if (pending != seen) {
-            seen = pending;
-            quietSince = clock.Monotonic();
-        } else if (clock.Monotonic() - quietSince > std::chrono::milliseconds(replyTimeoutMs_)) {
-            return false;
-        }
-    }
+std::optional<std::string> Z12Comm::ReadAnswer(size_t count) {
+    // Waits as long as the answer keeps coming, and no longer than one
+    // reply time-out once it has stopped; more than was asked for is a
+    // wrong answer.
+    std::string answer;
+    if (protocol::ReadCount(Link(), Waits(), count, transport::Millis(replyTimeoutMs_), &answer) != transport::Io::Ok ||
+        Link().InputCount() != 0)
+        return std::nullopt;
+    return answer;
 }
 
 // Fetches until two answers agree (a line that damages bytes rarely damages
@@ -333,13 +338,7 @@ std::optional<std::string> Z12Comm::ReadHeader(uint8_t index) {
         if (!SendCommandByte(kHostHeader) || !port::PortPutByte(Port(), index))
             return std::nullopt;
         PortPause(200);
-        std::string header(HostFileHeader::kSize, '\0');
-        if (!AwaitPending(HostFileHeader::kSize) ||
-            port::PortRead(Port(), reinterpret_cast<uint8_t*>(header.data()), HostFileHeader::kSize) !=
-                HostFileHeader::kSize ||
-            port::PortRxPending(Port()) != 0)
-            return std::nullopt;
-        return header;
+        return ReadAnswer(HostFileHeader::kSize);
     });
 }
 
@@ -349,15 +348,10 @@ std::optional<std::string> Z12Comm::ReadWords(uint32_t address, uint16_t count) 
         std::string request;
         PutLe(&request, address, 4);
         PutLe(&request, count, 2);
-        const auto bytes = static_cast<int32_t>(count) * 2;
-        std::string words(static_cast<size_t>(bytes), '\0');
         if (!SendCommandByte(kHostMemory) ||
-            port::PortWrite(Port(), reinterpret_cast<const uint8_t*>(request.data()), 6) != 6 ||
-            !AwaitPending(bytes) ||
-            port::PortRead(Port(), reinterpret_cast<uint8_t*>(words.data()), bytes) != bytes ||
-            port::PortRxPending(Port()) != 0)
+            port::PortWrite(Port(), reinterpret_cast<const uint8_t*>(request.data()), 6) != 6)
             return std::nullopt;
-        return words;
+        return ReadAnswer(size_t{count} * 2);
     });
 }
 

@@ -31,6 +31,14 @@ inline constexpr int32_t kErrSend = 3051;
 inline constexpr int32_t kErrNoEphemeris = 4180;
 inline constexpr int32_t kTextConnecting = 250;
 
+// A reply that begins with "$PASHR": whatever comes before it is passed
+// over, ACK and NAK bytes are dropped (in a binary reply only before it
+// begins, as they may be data inside it). Text: up to LF, at most `max`
+// bytes, CR LF taken off; binary: exactly `max` bytes. Each byte waits
+// `wait`; *io says why a reply was not read (Stopped: cancelled).
+std::optional<std::string> ReadPashReply(transport::ByteTransport& link, transport::WaitContext& waits, size_t max,
+                                         bool binary, transport::Millis wait, transport::Io* io);
+
 class Z12Comm : public CommBase {
 public:
     // `replyTimeoutMs`: how long a reply byte is waited for.
@@ -54,9 +62,7 @@ public:
 
     // The $PASH building blocks.
     int32_t SendCommand(const std::string& text);
-    // A reply line (text: up to LF) or exactly `max` bytes (binary); it must
-    // begin with "$PASHR". ACK and NAK bytes are dropped (in a binary reply
-    // only before it begins, as they may be data inside it).
+    // ReadPashReply on the port; a cancel is kept as the error.
     std::optional<std::string> ReadReply(size_t max, bool binary = false);
     int32_t SendCommandByte(uint8_t byte);
     int32_t SetPortBaud(uint32_t rate);
@@ -89,8 +95,8 @@ protected:
 private:
     std::optional<char> ProbeBaud(uint32_t rate);
     std::optional<std::pair<uint32_t, char>> FindBaud(InstrumentWait* shown = nullptr);
-    // Waits for `count` pending bytes in polls that honour the cancel flag.
-    bool AwaitPending(int32_t count);
+    // A host-mode answer of exactly `count` bytes.
+    std::optional<std::string> ReadAnswer(size_t count);
     template <class Fetch>
     std::optional<std::string> Agreed(Fetch fetch);
     // Discards input until none has come for a moment.

@@ -4,16 +4,14 @@
 #include <string>
 
 #include "nerabell/objects/cancelflag.h"
+#include "nerabell/objects/cancelwaits.h"
 #include "nerabell/objects/texts.h"
 #include "platform/protocol/linkio.h"
 
 namespace nerabell {
 
 CommBase::CommBase(const SerialSettings* settings) : settings_(settings) {
-    waits_.SetIdle([] {
-        port::PumpMessages();
-        return CancelSet() ? transport::WaitContext::kCancelled : 0;
-    });
+    WatchCancel(waits_);
     blockWaits_.SetIdle([] {
         port::PumpMessages();
         return 0;

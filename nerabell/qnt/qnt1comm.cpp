@@ -9,6 +9,7 @@
 #include "nerabell/objects/texts.h"
 #include "nerabell/qnt/qntrecordparser.h"
 #include "platform/os/hexdigits.h"
+#include "platform/protocol/linkio.h"
 
 namespace nerabell {
 
@@ -43,6 +44,22 @@ HexReply DecodeHexReply(std::string_view chars, size_t maximum, std::vector<uint
         bytes->push_back(static_cast<uint8_t>(byte));
     }
     return HexReply::Ok;
+}
+
+HexReply ReadHexReply(transport::ByteTransport& link, transport::WaitContext& waits, size_t maximum,
+                      transport::Millis wait, std::vector<uint8_t>* bytes, transport::Io* io) {
+    bytes->clear();
+    std::string chars;
+    bool full = false;
+    // Two characters a byte; a reply longer than its buffer is refused
+    // rather than cut, so a status is never taken from data.
+    *io = protocol::ReadLine(link, waits, '\r', 2 * maximum + 4, wait, &chars, &full);
+    if (*io != transport::Io::Ok)
+        return HexReply::Missing;
+    if (full)
+        return HexReply::TooLong;
+    chars.erase(0, std::min(chars.size(), chars.find_first_of("0123456789ABCDEFabcdef")));
+    return DecodeHexReply(chars, maximum, bytes);
 }
 
 bool ParseQntDirectory(const std::vector<uint8_t>& reply, int32_t* kind, DeviceFileEntry*** tail) {
@@ -107,28 +124,18 @@ int32_t QNT1Comm::SendDotCommand(const std::string& text, std::vector<uint8_t>* 
     port::PortWaitMs(Port(), 200);
     if (!reply)
         return 1;
-    // Two characters a byte; a reply longer than its buffer is refused
-    // rather than cut, so a status is never taken from data.
-    std::string chars;
-    const size_t limit = 2 * maximum + 2;
-    for (;;) {
-        uint8_t c = 0;
-        if (!port::PortReadByte(Port(), &c)) {
-            StoreErrorCode(kErrNoResponse);
-            return 0;
-        }
-        if (c == '\r' && chars.size() % 2 == 0)
-            break;
-        chars.push_back(static_cast<char>(c));
-        if (chars.size() > limit)
-            break;
-    }
-    if (DecodeHexReply(chars, maximum, reply) != HexReply::Ok) {
+    transport::Io io = transport::Io::Failed;
+    switch (ReadHexReply(Link(), Waits(), maximum, ReadWait(), reply, &io)) {
+    case HexReply::Ok:
+        return 1;
+    case HexReply::Missing:
+        StoreErrorCode(io == transport::Io::Stopped ? kErrAborted : kErrNoResponse);
+        return 0;
+    default:
         port::PortFlushRx(Port());
         StoreErrorCode(kErrCommsData);
         return 0;
     }
-    return 1;
 }
 
 int32_t QNT1Comm::Open() {
@@ -137,8 +144,7 @@ int32_t QNT1Comm::Open() {
     std::vector<uint8_t> reply;
     if (!OpenPort() || !SendDotCommand(".CMD", nullptr, 0) || !SendDotCommand(".DRDY", &reply, kReadyReply)) {
         ClosePort();
-        if (!CancelSet())
-            StoreErrorCode(kErrConnect);
+        StoreErrorCode(CancelSet() ? kErrAborted : kErrConnect);
         return 0;
     }
     if (!reply.empty() && reply[0] == 1) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "nerabell/qnt/qntcard.h"
+#include "platform/transport/transport.h"
 
 namespace nerabell {
 
@@ -21,11 +22,19 @@ inline constexpr size_t kQntDirMoreFlag = 208;
 // Bytes the download asks for with each ".UPLD".
 inline constexpr int32_t kQntUploadBlock = 1000;
 
-enum class HexReply { Ok, TooLong, NotHex };
+enum class HexReply { Ok, TooLong, NotHex, Missing };
 // Decodes reply characters (without the ending CR) into at most `maximum`
 // bytes: TooLong when more pairs came, NotHex for a pair that is not two
 // hexadecimal digits or an odd count.
 HexReply DecodeHexReply(std::string_view chars, size_t maximum, std::vector<uint8_t>* bytes);
+
+// Reads one reply up to its CR and decodes it: bytes before its first
+// hexadecimal digit are noise and passed over; a reply longer than
+// `maximum` bytes is TooLong, read up to its room only. Each byte waits
+// `wait`; Missing when none came whole (*io: Timeout, or Stopped by a
+// cancel).
+HexReply ReadHexReply(transport::ByteTransport& link, transport::WaitContext& waits, size_t maximum,
+                      transport::Millis wait, std::vector<uint8_t>* bytes, transport::Io* io);
 
 // The entries of one ".DIR" reply, appended to `tail` (kinds from the type
 // letters, carried over from `*kind` for an unknown letter). True when the

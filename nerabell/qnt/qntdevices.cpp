@@ -112,7 +112,7 @@ HRESULT QNTVXDevice::Connect() {
         SetProtocol(std::move(comm));
     }
     ClearCancel();
-    return Comm()->Open() ? S_OK : E_FAIL;
+    return Comm()->Open() ? S_OK : CancelSet() ? E_ABORT : E_FAIL;
 }
 
 QNT2Device::~QNT2Device() { SetProtocol(nullptr); }
@@ -137,7 +137,7 @@ HRESULT QNT2Device::Connect() {
     ClearCancel();
     if (!Comm()->Port() && !Comm()->OpenPort())
         return E_FAIL;
-    return Comm()->Open() ? S_OK : E_FAIL;
+    return Comm()->Open() ? S_OK : CancelSet() ? E_ABORT : E_FAIL;
 }
 
 }  // namespace nerabell

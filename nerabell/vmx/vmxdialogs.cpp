@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "nerabell/objects/cancelflag.h"
+#include "nerabell/objects/cancelwaits.h"
 #include "nerabell/objects/commbase.h"
 #include "nerabell/objects/promptgroup.h"
 #include "nerabell/objects/texts.h"
+#include "platform/protocol/linkio.h"
 
 namespace nerabell {
 
@@ -56,6 +58,7 @@ std::string Join(uint32_t label, const std::string& value) { return LoadText(lab
 }  // namespace
 
 VMXCommBaseDlg::~VMXCommBaseDlg() {
+    link_.reset();
     if (port_)
         port::PortClose(port_);
 }
@@ -75,6 +78,11 @@ void VMXCommBaseDlg::Start() {
     port_ = port::PortIndexValid(record.portIndex) ? port::PortOpen(&record) : nullptr;
     if (port_) {
         port::PortSetHandshake(port_, 1);
+        port::PortSettings open;
+        if (port::PortGetConfig(port_, &open) && open.readTimeout > 0)
+            readWait_ = transport::Millis(open.readTimeout);
+        link_ = std::make_unique<port::PortTransport>(port_);
+        WatchCancel(waits_);
         return;
     }
     port::PortSettings back;
@@ -226,25 +234,28 @@ void VMXRecvDlg::Start() {
 void VMXRecvDlg::Step() {
     if (Cancelled())
         return;
-    uint8_t byte = 0;
     if (!started_) {
-        if (!port::PortReadByte(port_, &byte) || byte != kVmxStx)
+        // Whatever comes before the block's STX is passed over.
+        std::string lineEnd;
+        if (protocol::AwaitMark(*link_, waits_, std::string(1, static_cast<char>(kVmxStx)), kVmxLineBuffer,
+                                waits_.After(readWait_)) != transport::Io::Ok)
             return;
-        uint8_t lineEnd[2];
-        port::PortRead(port_, lineEnd, 2);
+        protocol::ReadCount(*link_, waits_, 2, readWait_, &lineEnd);
         started_ = true;
         Item(111).SetText(LoadText(kTextReceiving).c_str());
         return;
     }
-    while (line_.empty() || line_.back() != '\n') {
-        if (!port::PortReadByte(port_, &byte))
-            return;  // the partial line waits for the rest
-        line_ += static_cast<char>(byte);
-        if (line_.size() > kVmxLineBuffer) {
-            Fail(LoadText(kTextCommsData));
-            return;
-        }
+    std::string part;
+    bool full = false;
+    const transport::Io io = protocol::ReadLine(*link_, waits_, '\n', kVmxLineBuffer - line_.size(), readWait_, &part, &full);
+    line_ += part;
+    if (full) {
+        Fail(LoadText(kTextCommsData));
+        return;
     }
+    if (io != transport::Io::Ok)
+        return;  // the partial line waits for the rest
+    line_ += '\n';
     const std::string line = std::move(line_);
     line_.clear();
     const VmxJobWriter::Result result = writer_.Line(line);
@@ -280,7 +291,8 @@ void VMXRecvDlg::Step() {
 
 uint8_t KORBSendDlg::Answer() {
     uint8_t byte = 0;
-    return port::PortReadByte(port_, &byte) ? byte : 0;
+    size_t got = 0;
+    return transport::Read(*link_, waits_, &byte, 1, &got, waits_.After(readWait_)) == transport::Io::Ok ? byte : 0;
 }
 
 int32_t KORBSendDlg::Command(const char* text, uint8_t expected) {
@@ -307,10 +319,13 @@ int32_t KORBSendDlg::CheckInstrument() {
     const int32_t a = Command("A\r\n", 'A');
     if (a != 'A')
         return a == kNak ? kNak : -1;
-    char line[kKorAnswerLine] = {};
-    if (port::PortReadLine(port_, line, kKorAnswerLine) < 5)
+    std::string line;
+    bool full = false;
+    if (protocol::ReadLine(*link_, waits_, protocol::LineAssembler::kCrLf, kKorAnswerLine - 1, readWait_, &line,
+                           &full) != transport::Io::Ok ||
+        full || line.size() < 5)
         return 0;
-    return std::string_view(line + 2, 3) == "KOR" ? kAck : 0;
+    return line.compare(2, 3, "KOR") == 0 ? kAck : 0;
 }
 
 void KORBSendDlg::Start() {

@@ -14,7 +14,9 @@
 
 #include "nerabell/objects/commbasedlg.h"
 #include "nerabell/objects/devicefileentry.h"
+#include "nerabell/port/porttransport.h"
 #include "nerabell/port/portwrapper.h"
+#include "platform/transport/transport.h"
 #include "nerabell/vmx/vmxblock.h"
 
 namespace nerabell {
@@ -38,6 +40,11 @@ protected:
     bool Cancelled();
 
     port::PortHandle port_ = nullptr;
+    // The open port for the protocol reads, on waits a Cancel ends; each
+    // byte is waited for the port's read time-out.
+    std::unique_ptr<port::PortTransport> link_;
+    transport::WaitContext waits_;
+    transport::Millis readWait_{3000};
     uint16_t checksum_ = 0;
 
 private:

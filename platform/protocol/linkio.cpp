@@ -9,9 +9,17 @@ namespace {
 // A read outcome as the outcome of a whole exchange.
 Exchange Ended(Io io) { return io == Io::Stopped ? Exchange::Stopped : Exchange::Failed; }
 
+// How long `bytes` take on the line at its speed (ten bits a byte; none
+// for a link without a speed).
+transport::Millis LineTimeOf(ByteTransport& link, size_t bytes) {
+    const uint32_t baud = link.Baud();
+    return transport::Millis(baud ? uint64_t{bytes} * 10 * 1000 / baud : 0);
+}
+
 Io WriteAll(ByteTransport& link, WaitContext& waits, const std::string& bytes, const ExchangeRules& rules) {
     size_t written = 0;
-    Io io = transport::Write(link, waits, bytes.data(), bytes.size(), &written, waits.After(rules.replyWait));
+    Io io = transport::Write(link, waits, bytes.data(), bytes.size(), &written,
+                             waits.After(rules.replyWait + LineTimeOf(link, bytes.size())));
     return io == Io::Timeout ? Io::Failed : io;  // a line that takes nothing for so long is stuck
 }
 
@@ -55,15 +63,56 @@ Io ReadLine(ByteTransport& link, WaitContext& waits, int terminator, size_t room
     return ReadLineBy(link, waits, terminator, room, [&] { return waits.After(gap); }, line, full);
 }
 
-Exchange AwaitReply(ByteTransport& link, WaitContext& waits, const ExchangeRules& rules, uint8_t* reply) {
+Io AwaitMark(ByteTransport& link, WaitContext& waits, const std::string& mark, size_t noise, const Deadline& deadline,
+             const std::string& skip) {
+    std::string tail;
+    for (size_t passed = 0; passed <= noise + mark.size();) {
+        unsigned char c = 0;
+        size_t got = 0;
+        if (Io io = transport::Read(link, waits, &c, 1, &got, deadline); io != Io::Ok)
+            return io;
+        if (skip.find(static_cast<char>(c)) != std::string::npos)
+            continue;
+        ++passed;
+        tail.push_back(static_cast<char>(c));
+        if (tail.size() > mark.size())
+            tail.erase(0, 1);
+        if (tail == mark)
+            return Io::Ok;
+    }
+    return Io::Timeout;
+}
+
+Io ReadCount(ByteTransport& link, WaitContext& waits, size_t count, transport::Millis gap, std::string* bytes) {
+    bytes->clear();
+    while (bytes->size() < count) {
+        char chunk[256];
+        size_t got = 0;
+        const Io io = transport::Read(link, waits, chunk, std::min(sizeof chunk, count - bytes->size()), &got,
+                                      waits.After(gap));
+        bytes->append(chunk, got);
+        if (io != Io::Ok)
+            return io;
+    }
+    return Io::Ok;
+}
+
+namespace {
+
+// AwaitReply with the first wait longer by `before`: the time the block
+// may still take to reach the peer.
+Exchange AwaitReplyAfter(ByteTransport& link, WaitContext& waits, const ExchangeRules& rules, transport::Millis before,
+                         uint8_t* reply) {
     const Replies& r = rules.replies;
-    const Deadline whole = waits.After(rules.replyWait);
+    const Deadline whole = waits.After(rules.replyWait + before);
     uint8_t last = 0;
     Exchange outcome = Exchange::NoAnswer;
     for (int reads = 0; !rules.perByte || reads < rules.answerReads; ++reads) {
         uint8_t c = 0;
         size_t got = 0;
-        const Io io = transport::Read(link, waits, &c, 1, &got, rules.perByte ? waits.After(rules.replyWait) : whole);
+        const Io io = transport::Read(link, waits, &c, 1, &got,
+                                      rules.perByte ? waits.After(rules.replyWait + (reads == 0 ? before : transport::Millis(0)))
+                                                    : whole);
         if (io == Io::Timeout) {
             if (!rules.perByte)
                 break;
@@ -85,22 +134,37 @@ Exchange AwaitReply(ByteTransport& link, WaitContext& waits, const ExchangeRules
     return outcome;
 }
 
+}  // namespace
+
+Exchange AwaitReply(ByteTransport& link, WaitContext& waits, const ExchangeRules& rules, uint8_t* reply) {
+    return AwaitReplyAfter(link, waits, rules, transport::Millis(0), reply);
+}
+
 Exchange SendBlock(ByteTransport& link, WaitContext& waits, const std::string& block, const ExchangeRules& rules,
                    uint8_t* reply) {
     const auto stopped = [&] { return rules.stop && rules.stop(); };
     Exchange outcome = Exchange::NoAnswer;
+    const transport::Millis lineTime = LineTimeOf(link, block.size());
     for (int tries = 0; tries < rules.tries; ++tries) {
         if (stopped())
             return Exchange::Stopped;
+        const auto started = waits.Clock().Monotonic();
         if (Io io = WriteAll(link, waits, block, rules); io != Io::Ok)
             return Ended(io);
-        // The answer is waited for once the block has left (a line that
-        // holds it longer leaves the rest to the answer's wait).
-        if (Io io = transport::Drain(link, waits, waits.After(rules.replyWait)); io != Io::Ok && io != Io::Timeout)
+        // The answer is waited for once the block has left, which on a slow
+        // line takes the block's line time (a line that holds it longer
+        // leaves the rest to the answer's wait).
+        if (Io io = transport::Drain(link, waits, waits.After(rules.replyWait + lineTime));
+            io != Io::Ok && io != Io::Timeout)
             return Ended(io);
         if (stopped())
             return Exchange::Stopped;
-        outcome = AwaitReply(link, waits, rules, reply);
+        // A device that takes the block into a queue it does not count (a
+        // USB adapter's) has not sent it yet: the block still takes its
+        // line time.
+        const auto spent =
+            std::chrono::duration_cast<transport::Millis>(waits.Clock().Monotonic() - started);
+        outcome = AwaitReplyAfter(link, waits, rules, std::max(transport::Millis(0), lineTime - spent), reply);
         if (outcome != Exchange::Refused && outcome != Exchange::NoAnswer)
             return outcome;
     }

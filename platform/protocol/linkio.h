@@ -29,6 +29,18 @@ Io ReadLine(ByteTransport& link, WaitContext& waits, int terminator, size_t room
 Io ReadLine(ByteTransport& link, WaitContext& waits, int terminator, size_t room, transport::Millis gap,
             std::string* line, bool* full = nullptr);
 
+// The resync rule of replies that begin with a mark ("$PASHR", "OEM"):
+// reads until the bytes just read are `mark`, passing over whatever came
+// before it (noise, the tail of an earlier answer, a speed's garbage).
+// Bytes in `skip` are never part of a mark (control bytes a receiver puts
+// anywhere). Ok once the mark is read; Timeout when the deadline passes or
+// `noise` bytes went by without it.
+Io AwaitMark(ByteTransport& link, WaitContext& waits, const std::string& mark, size_t noise, const Deadline& deadline,
+             const std::string& skip = {});
+// Reads exactly `count` bytes, each waited for `gap` at most: an answer that
+// keeps coming is read however long it takes. Nothing past them is read.
+Io ReadCount(ByteTransport& link, WaitContext& waits, size_t count, transport::Millis gap, std::string* bytes);
+
 inline constexpr uint8_t kAck = 0x06;
 inline constexpr uint8_t kNak = 0x15;
 

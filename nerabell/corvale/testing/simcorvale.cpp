@@ -46,7 +46,8 @@ void SimCorvale::Serve() {
 
 void SimCorvale::Handle(const std::string& line) {
     if (line == "version") {
-        Write("OEM3 CORVALE 3.49\r\n" + (setup_.promptAfterVersion ? Prompt() : std::string()));
+        const std::string& noise = setup_.beforeVersion;
+        Write(noise + "OEM3 CORVALE 3.49\r\n" + (setup_.promptAfterVersion ? noise + Prompt() : std::string()));
         return;
     }
     if (line.rfind("COM", 0) == 0 && line.size() > 5) {

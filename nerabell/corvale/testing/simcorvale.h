@@ -24,6 +24,7 @@ public:
         std::string logging;       // the file being logged to, if any
         bool promptAfterDump = true;
         bool promptAfterVersion = true;
+        std::string beforeVersion;  // noise sent before the version's answer and before its prompt
         size_t dumpCut = std::string::npos;  // bytes of a file sent before falling silent
         size_t listingCut = std::string::npos;  // bytes of the DIR reply sent before falling silent
         int portDigit = 1;

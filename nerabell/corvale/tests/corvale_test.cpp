@@ -173,8 +173,11 @@ TEST_F(CorvaleTest, SpeedSearchFindsTheReceiverAndSwitchesIt) {
         uint32_t receiverAt;
         const char* portCommand;  // null: none
         bool promptAfterVersion = true;
+        const char* beforeVersion = "";
     };
     const Case cases[] = {
+        {"at 9600, noise before its answer and prompt", 9600, nullptr, true, "\xfe\x7f\r\nOE"},
+        {"at 2400, noise before its answer", 2400, "COM1 9600,n,8,1,n,off,on", false, "CO\x80"},
         {"already at 9600", 9600, nullptr},
         {"at 115200", 115200, "COM1 9600,n,8,1,n,off,on"},
         {"at 2400", 2400, "COM1 9600,n,8,1,n,off,on"},
@@ -186,6 +189,7 @@ TEST_F(CorvaleTest, SpeedSearchFindsTheReceiverAndSwitchesIt) {
         SimCorvale::Setup setup;
         setup.options = SimCorvale::AtSpeed(c.receiverAt);
         setup.promptAfterVersion = c.promptAfterVersion;
+        setup.beforeVersion = c.beforeVersion;
         SimCorvale& sim = StartSim(setup);
         sim.AddFile("A.PDC", "abc");
         CorvaleDevice& model = Model();

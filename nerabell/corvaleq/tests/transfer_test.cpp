@@ -5,11 +5,53 @@
 
 #include "nerabell/corvaleq/object.h"
 #include "nerabell/corvaleq/tests/fixture.h"
+#include "platform/serial/testing/linespeed.h"
 
 namespace nerabell::corvaleq::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A file copied through a line that keeps to `baud` (the settings word's
+// `rateBit`), on the real clock and the model's own timings: whole, and its
+// row of the table.
+class CorvaleQLineSpeed : public CorvaleQTest {
+protected:
+    void CopyAtLineSpeed(uint32_t baud, uint32_t rateBit, size_t bytes) {
+        SCOPED_TRACE(baud);
+        os::SetClock(previous_);
+        SimCorvaleQ::Setup setup;
+        // Found at its power-up speed, then told to move to the model's.
+        setup.options = SimCorvaleQ::AtSpeed(9600);
+        setup.options.relay = true;
+        setup.options.relayOptions.throttle = true;
+        SimCorvaleQ& sim = StartSim(setup);
+        clock_.SetSettle({});
+        const std::string survey = Pattern(bytes);
+        sim.AddFile("LINE.PDC", survey);
+        CorvaleQDevice& model = Model(2, (kWord9600 & ~0x13007Fu) | rateBit);
+        model.SetTimings({});
+        auto file = Child("LINE.PDC");
+        ASSERT_TRUE(file);
+        const serial::testing::LineSpeedRow row;
+        const fs::path local = Local("line.pdc");
+        const bool whole = file->CopyTo(com::Bstr::Copy(local.u16string()).Get()) == S_OK && ReadAll(local) == survey;
+        EXPECT_TRUE(whole);
+        row.Print("Corvale Q", baud, bytes, whole);
+        model_->Terminate();
+        model_.reset();
+        sim_.reset();
+    }
+};
+
+TEST_F(CorvaleQLineSpeed, AtTheReceiversLineSpeedTheCopyIsWhole) { CopyAtLineSpeed(19200, 0x20, 3000); }
+
+// bench/port/blockspeed.sh
+TEST_F(CorvaleQLineSpeed, DISABLED_LineSpeedTable) {
+    for (auto [baud, bit, bytes] : {std::tuple{2400u, 0x4u, size_t{4000}}, std::tuple{9600u, 0x10u, size_t{16000}},
+                                    std::tuple{19200u, 0x20u, size_t{32000}}})
+        CopyAtLineSpeed(baud, bit, bytes);
+}
 
 TEST_F(CorvaleQTest, EveryModelListsDownloadsUploadsRenamesAndDeletes) {
     const ModelRow rows[] = {ModelRows()[2], ModelRows()[3], ModelRows()[4], ModelRows()[5], ModelRows()[6],

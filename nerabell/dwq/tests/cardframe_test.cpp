@@ -4,6 +4,10 @@
 
 #include <string>
 
+#include "nerabell/dwq/cardbase.h"
+#include "platform/os/clock.h"
+#include "testsupport/pieceslink.h"
+
 namespace {
 
 using dwq::ReplyReader;
@@ -123,3 +127,31 @@ TEST(CardFrame, ARunawayReplyEndsWithinItsBounds) {
 }
 
 }  // namespace
+
+// A reply as a line delivers it: split anywhere, after noise, with the
+// next one left queued; a wait a cancel ends, and silence.
+TEST(CardFrame, RepliesAreReadWhereverTheLineSplitsThem) {
+    using transport::Io;
+    const std::string sme = "0100MR,SME,00000000";
+    const std::string bytes = "zz\r\n\x03" + MakeReply(sme, 0, "00FE0A00") + "NEXT";
+    os::ManualClock clock;
+    for (size_t at = 0; at <= bytes.size(); ++at) {
+        SCOPED_TRACE(testing::Message() << "split at " << at);
+        transport::WaitContext waits(&clock);
+        auto link = testsupport::PiecesLink::SplitAt(bytes, at);
+        ReplyReader reader(sme, 256, true);
+        EXPECT_EQ(dwq::CardReadReply(link, waits, std::chrono::milliseconds(500), &reader), Io::Ok);
+        EXPECT_EQ(reader.state(), ReplyReader::State::Done);
+        EXPECT_EQ(reader.Data(), "00FE0A00");
+        EXPECT_EQ(link.Left(), 4u);
+    }
+    for (bool cancel : {false, true}) {
+        transport::WaitContext waits(&clock);
+        if (cancel)
+            waits.Cancel();
+        testsupport::PiecesLink link({MakeReply(sme, 0, "00FE0A00").substr(0, 10)});
+        ReplyReader reader(sme, 256, true);
+        EXPECT_EQ(dwq::CardReadReply(link, waits, std::chrono::milliseconds(500), &reader),
+                  cancel ? Io::Stopped : Io::Timeout);
+    }
+}

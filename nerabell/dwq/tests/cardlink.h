@@ -15,16 +15,17 @@ namespace dwqtest {
 class CardLinkTest : public simdev::testing::SimPortTest {
 protected:
     void StartReader(dwqsim::SimReader::Card card, serial::testing::SimInstrument::Options options = {}) {
-        options.baud = 9600;
+        if (options.baud == 0)
+            options.baud = 9600;
         sim_ = std::make_unique<dwqsim::SimReader>(options, std::move(card));
         MapPort(sim_->PortPath());
         nerabell::ClearCancel();
     }
     // A port on the reader with a short read time-out (the reader answers at once).
-    nerabell::port::PortHandle OpenPort(int32_t readTimeoutMs = 3000) {
+    nerabell::port::PortHandle OpenPort(int32_t readTimeoutMs = 3000, int32_t baud = 9600) {
         nerabell::port::PortSettings settings;
         settings.portIndex = kCom - 1;
-        settings.baud = 9600;
+        settings.baud = baud;
         settings.dataBits = 8;
         settings.parity = nerabell::port::kParityNone;
         settings.stopBits = nerabell::port::kStopOne;

@@ -8,13 +8,54 @@
 
 #include "nerabell/dwq/cardbase.h"
 #include "nerabell/dwq/tests/cardlink.h"
+#include "platform/serial/testing/linespeed.h"
 
 namespace {
 
 using dwqsim::SimReader;
 using dwqtest::Records;
 
-class CardLink : public dwqtest::CardLinkTest {};
+class CardLink : public dwqtest::CardLinkTest {
+protected:
+    // A card file of `bytes` read through a line that keeps to `baud`, on
+    // the real clock: whole, and its row of the table.
+    void ReadAtLineSpeed(uint32_t baud, size_t bytes) {
+        SCOPED_TRACE(baud);
+        serial::testing::SimInstrument::Options options;
+        options.baud = baud;
+        options.relay = true;
+        options.relayOptions.throttle = true;
+        SimReader::Card big;
+        big.sizeK = 256;
+        StartReader(big, options);
+        std::string contents(bytes, '\0');
+        for (size_t i = 0; i < bytes; ++i)
+            contents[i] = static_cast<char>((i * 131 + baud) & 0xFF);
+        sim_->AddFile("SITE***Z", contents);
+        ASSERT_TRUE(OpenPort(3000, static_cast<int32_t>(baud)));
+        dwq::CardBase card = Card();
+        const serial::testing::LineSpeedRow row;
+        std::string block, all;
+        int32_t status = dwq::CardOpen(&card, 'R', "site", dwq::kKindQnt);
+        while (status == 0 && (status = dwq::CardReadBlock(&card, &block)) <= 1)
+            all += block;
+        const bool whole = all == contents;
+        EXPECT_TRUE(whole) << status;
+        row.Print("DWQ card reader", baud, bytes, whole);
+        nerabell::port::PortClose(port_);
+        port_ = nullptr;
+        sim_.reset();
+    }
+};
+
+TEST_F(CardLink, AtTheReadersLineSpeedAFileIsReadWhole) { ReadAtLineSpeed(19200, 2000); }
+
+// bench/port/blockspeed.sh
+TEST_F(CardLink, DISABLED_LineSpeedTable) {
+    for (auto [baud, bytes] : {std::pair{2400u, size_t{4000}}, std::pair{9600u, size_t{16000}},
+                               std::pair{19200u, size_t{32000}}})
+        ReadAtLineSpeed(baud, bytes);
+}
 
 TEST_F(CardLink, FileCardOperations) {
     StartReader(SimReader::Card{});

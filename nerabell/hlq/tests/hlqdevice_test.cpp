@@ -174,6 +174,16 @@ TEST_F(HLQDeviceTest, FailedCopyLeavesNothingUnderTheFinalName) {
     EXPECT_FALSE(model.Comm()->ErrorText().empty());
 }
 
+TEST_F(HLQDeviceTest, CancelWhileTheReceiverIsSoughtEndsAsACancel) {
+    SimHlq& sim = StartSim(Kind::Host, 9600, 9600);
+    sim.FallSilentAfter(0);
+    UseManualClock();
+    HLQDevice& model = Model();
+    prompt_.OnProgress([](int32_t) { SetCancel(); });
+    EXPECT_EQ(model.Connect(), E_ABORT);
+    EXPECT_FALSE(model.Comm());
+}
+
 TEST_F(HLQDeviceTest, NoReceiverFailsTheListingWithAReason) {
     SimHlq& sim = StartSim(Kind::Host, 9600, 9600);
     sim.FallSilentAfter(0);

@@ -35,13 +35,16 @@ protected:
     }
 
     // A receiver at `baud` (on a relay that damages `errorRate` of the bytes
-    // when above 0); the PC's settings at `configured`.
-    SimHlq& StartSim(SimHlq::Kind kind, uint32_t baud, uint32_t configured, double errorRate = 0) {
+    // when above 0, or keeps to the line's rate with `throttle`); the PC's
+    // settings at `configured`.
+    SimHlq& StartSim(SimHlq::Kind kind, uint32_t baud, uint32_t configured, double errorRate = 0,
+                     bool throttle = false) {
         serial::testing::SimInstrument::Options options;
         options.baud = baud;
-        if (errorRate > 0) {
+        if (errorRate > 0 || throttle) {
             options.relay = true;
             options.relayOptions.errorRate = errorRate;
+            options.relayOptions.throttle = throttle;
         }
         sim_ = std::make_unique<SimHlq>(kind, options);
         MapPort(sim_->PortPath());

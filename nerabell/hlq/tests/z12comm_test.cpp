@@ -10,6 +10,7 @@
 
 #include "nerabell/hlq/tests/hlqsim.h"
 #include "nerabell/hlq/z12comm.h"
+#include "platform/serial/testing/linespeed.h"
 
 namespace nerabell::hlq::testing {
 namespace {
@@ -50,6 +51,24 @@ protected:
         FreeDeviceFileList(list);
         SetEntryText(entry.localPath, path.c_str());
         return comm_->ReceiveFile(&entry);
+    }
+    // A copy of `epochs` epochs through a line that keeps to `baud`, on
+    // the real clock: whole, and its row of the table.
+    void CopyAtLineSpeed(uint32_t baud, int epochs) {
+        SCOPED_TRACE(baud);
+        SimHlq& sim = StartSim(Kind::Host, baud, baud, 0, true);
+        const HostSession session = MakeHostSession(epochs);
+        sim.SetIonosphere(session.iono);
+        sim.SetMemory(session.memory);
+        sim.AddHostFile(session.header, session.words);
+        // The receiver's own reply time-out: a busy machine may pause the line.
+        comm_ = std::make_unique<Z12Comm>(&settings_);
+        ASSERT_TRUE(comm_->OpenPort()) << comm_->ErrorText();
+        const serial::testing::LineSpeedRow row;
+        const bool whole = Download(0, Path("line.hlq")) && Read(Path("line.hlq")) == session.file;
+        EXPECT_TRUE(whole) << comm_->ErrorText();
+        row.Print("HLQ host mode", baud, session.file.size(), whole);
+        comm_.reset();
     }
 };
 
@@ -282,6 +301,14 @@ TEST_F(Z12CommTest, ReceiverFallingSilentMidwayFailsTheDownload) {
     sim.FallSilentAfter(12);
     EXPECT_FALSE(comm_->ReceiveFile(&entry));
     EXPECT_FALSE(comm_->ErrorText().empty());
+}
+
+TEST_F(Z12CommTest, AtTheReceiversLineSpeedTheCopyIsWhole) { CopyAtLineSpeed(19200, 3); }
+
+// bench/port/blockspeed.sh
+TEST_F(Z12CommTest, DISABLED_LineSpeedTable) {
+    for (uint32_t baud : {2400u, 9600u, 19200u})
+        CopyAtLineSpeed(baud, 60);
 }
 
 TEST_F(Z12CommTest, DamagedLineGivesTheWholeFileOrAFailure) {

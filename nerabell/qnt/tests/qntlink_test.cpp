@@ -14,6 +14,7 @@
 #include "nerabell/objects/cancelflag.h"
 #include "nerabell/objects/pcobjects.h"
 #include "nerabell/objects/promptgroup.h"
+#include "nerabell/objects/texts.h"
 #include "nerabell/objects/testing/fakeprompt.h"
 #include "nerabell/objects/tests/simport.h"
 #include "nerabell/qnt/qnt2comm.h"
@@ -21,6 +22,8 @@
 #include "nerabell/qnt/qntrecordparser.h"
 #include "nerabell/qnt/testing/qntsim.h"
 #include "platform/os/atomicfile.h"
+#include "platform/serial/testing/linespeed.h"
+#include "nerabell/core/settingsword.h"
 
 using namespace nerabell;
 using qntsim::Qnt2Sim;
@@ -125,6 +128,28 @@ protected:
         return file->CopyToEx(com::Bstr::Copy(com::Utf8ToWide(dest)).Get(), progress);
     }
     std::string Dest(const std::string& name) { return (folder_ / name).string(); }
+    // A file of `bytes` copied through a line that keeps to `baud` (the
+    // settings word's `rateBit`), on the real clock: whole, and its row of
+    // the table.
+    void CopyAtLineSpeed(const Dialect& dialect, uint32_t baud, uint32_t rateBit, size_t bytes) {
+        SCOPED_TRACE(testing::Message() << dialect.name << " " << baud);
+        serial::testing::SimInstrument::Options options;
+        options.baud = baud;
+        options.relay = true;
+        options.relayOptions.throttle = true;
+        Start(dialect, options);
+        ASSERT_EQ(model_->SetCommSettings(static_cast<int32_t>((kDefaultSettingsWord & ~settings::kBaudMask) | rateBit)),
+                  S_OK);
+        const std::string contents = Bytes(bytes, baud);
+        sim_->AddFile(dialect.plain, contents);
+        const serial::testing::LineSpeedRow row;
+        const bool whole = Download(dialect.plain, Dest("line")) == S_OK && os::ReadWholeFile(Dest("line")) == contents;
+        EXPECT_TRUE(whole) << ErrorText();
+        row.Print(dialect.name, baud, bytes, whole);
+        model_->Terminate();
+        model_.reset();
+        sim_.reset();
+    }
     std::string ErrorText() { return model_->Protocol() ? model_->Protocol()->ErrorText() : "(no protocol)"; }
 
     std::unique_ptr<serial::testing::SimInstrument> sim_;
@@ -312,4 +337,34 @@ TEST_F(QntLinkTest, ALineThatDamagesOneByteInAThousandGivesIntactFilesOrReported
     }
     EXPECT_GT(intact, 0);
     EXPECT_GT(sim_->Damaged(), 0u);
+}
+
+TEST_F(QntLinkTest, AtTheReceiversLineSpeedTheCopyIsWhole) {
+    for (const Dialect* dialect : {&Qntvx(), &Qnt2()})
+        CopyAtLineSpeed(*dialect, 19200, settings::kBaud19200, 1500);
+}
+
+// bench/port/blockspeed.sh
+TEST_F(QntLinkTest, DISABLED_LineSpeedTable) {
+    for (const Dialect* dialect : {&Qntvx(), &Qnt2()})
+        for (auto [baud, bit, bytes] : {std::tuple{2400u, settings::kBaud2400, size_t{4000}},
+                                        std::tuple{9600u, settings::kBaud9600, size_t{16000}},
+                                        std::tuple{19200u, settings::kBaud19200, size_t{32000}}})
+            CopyAtLineSpeed(*dialect, baud, bit, bytes);
+}
+
+// A Cancel while the receiver's answer is awaited ends the connect as a
+// cancel, not as a failed connection.
+TEST_F(QntLinkTest, CancelWhileAnAnswerIsAwaitedEndsTheConnectAsACancel) {
+    for (const Dialect* dialect : {&Qntvx(), &Qnt2()}) {
+        SCOPED_TRACE(dialect->name);
+        Start(*dialect);
+        sim_->FallSilentAfter(0);
+        const auto previous = port::SetMessagePump([] { SetCancel(); });
+        EXPECT_EQ(model_->Connect(), E_ABORT);
+        port::SetMessagePump(previous);
+        EXPECT_EQ(ErrorText(), LoadText(kErrAborted));
+        model_->Terminate();
+        model_.reset();
+    }
 }

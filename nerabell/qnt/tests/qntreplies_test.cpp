@@ -9,6 +9,8 @@
 #include "classlib/base/bytefield.h"
 #include "nerabell/qnt/qnt1comm.h"
 #include "nerabell/qnt/qnt2comm.h"
+#include "platform/os/clock.h"
+#include "testsupport/pieceslink.h"
 
 using namespace nerabell;
 
@@ -252,4 +254,43 @@ TEST(QntReplies, Qnt2DirectoryPagesOfBothAreas) {
     ASSERT_TRUE(list);
     EXPECT_EQ(list->modelData2[0], 1);
     EXPECT_EQ(Names(list), (std::vector<std::string>{"COBS1.QNT 300 17", "COBS2.QNT 1 17"}));
+}
+
+// Replies as a line delivers them: split anywhere, after noise, too long,
+// and a wait that a cancel ends.
+TEST(QntReplies, HexRepliesAreReadWhereverTheLineSplitsThem) {
+    using transport::Io;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        HexReply result;
+        std::vector<uint8_t> reply;
+        size_t left;  // bytes after the reply, for the next read
+    } cases[] = {
+        {"reply", "01fF\r02\r", HexReply::Ok, {1, 0xFF}, 3},
+        {"after noise", "\xff\x80\x11:01\r", HexReply::Ok, {1}, 0},
+        {"too long", "0102030405\rX", HexReply::TooLong, {}, 4},
+        {"no reply end", "0102", HexReply::Missing, {}, 0},
+    };
+    os::ManualClock clock;
+    for (const Case& c : cases) {
+        for (size_t at = 0; at <= c.bytes.size(); ++at) {
+            SCOPED_TRACE(testing::Message() << c.what << " split at " << at);
+            transport::WaitContext waits(&clock);
+            auto link = testsupport::PiecesLink::SplitAt(c.bytes, at);
+            std::vector<uint8_t> reply;
+            Io io = Io::Failed;
+            EXPECT_EQ(ReadHexReply(link, waits, 2, std::chrono::milliseconds(500), &reply, &io), c.result);
+            EXPECT_EQ(reply, c.reply);
+            EXPECT_EQ(io, c.result == HexReply::Missing ? Io::Timeout : Io::Ok);
+            EXPECT_EQ(link.Left(), c.left);
+        }
+    }
+    transport::WaitContext waits(&clock);
+    waits.Cancel();
+    testsupport::PiecesLink link({"01"});
+    std::vector<uint8_t> reply;
+    Io io = Io::Ok;
+    EXPECT_EQ(ReadHexReply(link, waits, 2, std::chrono::milliseconds(500), &reply, &io), HexReply::Missing);
+    EXPECT_EQ(io, Io::Stopped);
 }

@@ -14,6 +14,7 @@
 #include "nerabell/objects/tests/simport.h"
 #include "nerabell/zbin/fcomms.h"
 #include "nerabell/zbin/testing/featuresim.h"
+#include "platform/serial/testing/linespeed.h"
 
 namespace nerabell::zbin {
 namespace {
@@ -30,13 +31,47 @@ protected:
         SimPortTest::SetUp();
         ClearCancel();
     }
-    FeatureSim& Start(serial::testing::SimInstrument::Options options = {}) {
-        options.baud = 9600;
+    FeatureSim& Start(serial::testing::SimInstrument::Options options = {}, uint32_t baud = 9600) {
+        options.baud = baud;
         sim_ = std::make_unique<FeatureSim>(options);
         MapPort(sim_->PortPath());
         settings_.port = kCom;
-        settings_.baud = 9600;
+        settings_.baud = baud;
         return *sim_;
+    }
+    // A file downloaded and one uploaded through a line that keeps to
+    // `baud`, on the real clock: whole, and their rows of the table.
+    void CopyAtLineSpeed(uint32_t baud, size_t bytes) {
+        SCOPED_TRACE(baud);
+        serial::testing::SimInstrument::Options options;
+        options.relay = true;
+        options.relayOptions.throttle = true;
+        FeatureSim& sim = Start(options, baud);
+        const std::string down = testsupport::RandomBytes(bytes, baud);
+        sim.AddFile("codes", down);
+        {
+            FComms f(&settings_);
+            const serial::testing::LineSpeedRow row;
+            const bool whole = Download(f, 0, dir_.path() / "line.fcs") == 1 &&
+                               testsupport::FileBytes(dir_.path() / "line.fcs") == down;
+            EXPECT_TRUE(whole) << f.ErrorText();
+            row.Print("Z-Bin feature codes, down", baud, bytes, whole);
+        }
+        const std::string up = StackFile("ROADS", bytes);
+        const fs::path local = dir_.path() / "up.fcs";
+        std::ofstream(local, std::ios::binary) << up;
+        {
+            FComms f(&settings_);
+            LocalFileRecord record;
+            local.string().copy(record.path, local.string().size());
+            const serial::testing::LineSpeedRow row;
+            bool whole = f.SendFiles(&record) == 1;
+            sim.WaitQuiet();
+            whole = whole && sim.FindFile("ROADS.FCS") && sim.FindFile("ROADS.FCS")->bytes == up;
+            EXPECT_TRUE(whole) << f.ErrorText();
+            row.Print("Z-Bin feature codes, up", baud, up.size(), whole);
+        }
+        sim_.reset();
     }
     // Lists and downloads the listed file `index` to `local`.
     int32_t Download(FComms& f, size_t index, const fs::path& local) {
@@ -90,6 +125,15 @@ TEST_F(FCommsTest, DownloadsWriteOnlyBlocksWhoseCrcMatches) {
         EXPECT_EQ(Download(f, 0, dir_.path() / "codes.fcs"), 1) << f.ErrorText();
         EXPECT_TRUE(testsupport::FileBytes(dir_.path() / "codes.fcs") == bytes);
     }
+}
+
+TEST_F(FCommsTest, AtTheCollectorsLineSpeedFilesArriveWholeBothWays) { CopyAtLineSpeed(19200, 3000); }
+
+// bench/port/blockspeed.sh
+TEST_F(FCommsTest, DISABLED_LineSpeedTable) {
+    for (auto [baud, bytes] : {std::pair{2400u, size_t{6000}}, std::pair{9600u, size_t{16000}},
+                               std::pair{19200u, size_t{32000}}})
+        CopyAtLineSpeed(baud, bytes);
 }
 
 TEST_F(FCommsTest, UploadsUnderTheNameOfTheFirstRecord) {

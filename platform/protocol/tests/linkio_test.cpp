@@ -12,6 +12,7 @@
 #include "platform/protocol/checksum.h"
 #include "platform/serial/testing/pty.h"
 #include "platform/transport/fdtransport.h"
+#include "testsupport/pieceslink.h"
 
 namespace {
 
@@ -329,6 +330,111 @@ TEST_F(LinkIo, FixedBlocksWithoutSyncAreReadExactlyAndDamageIsDropped) {
         if (c.outcome == Exchange::Done) {
             EXPECT_EQ(std::string(got.begin(), got.end()), "ab\x01\xC4");
         }
+    }
+}
+
+
+// The mark rule finds a reply split anywhere and after any noise, and a
+// counted read takes exactly its bytes; a cancel ends either at once.
+TEST(LinkIoMark, ReplyIsFoundWhereverTheLineSplitsItAndAfterNoise) {
+    os::ManualClock clock;
+    const std::string reply = "$PASHR,PRT,A,9\r\n";
+    for (const std::string& before : {""s, "\x7f\xff$PAS$"s, "\x06$PASHQ\x15"s}) {
+        const std::string bytes = before + reply + "NEXT";
+        for (size_t at = 0; at <= bytes.size(); ++at) {
+            SCOPED_TRACE(testing::Message() << "noise " << before.size() << " split " << at);
+            transport::WaitContext waits(&clock);
+            auto link = testsupport::PiecesLink::SplitAt(bytes, at);
+            ASSERT_EQ(protocol::AwaitMark(link, waits, "$PASHR", 64, waits.After(1s), "\x06\x15"), Io::Ok);
+            std::string rest;
+            ASSERT_EQ(protocol::ReadCount(link, waits, 10, 1s, &rest), Io::Ok);
+            EXPECT_EQ(rest, ",PRT,A,9\r\n");
+            EXPECT_EQ(link.Left(), 4u);
+        }
+    }
+    struct Case {
+        const char* what;
+        std::string bytes;
+        size_t noise;
+        bool cancel;
+        Io io;
+        Io count;  // of a counted read after it
+    } cases[] = {
+        {"too much noise", std::string(20, 'x') + reply, 8, false, Io::Timeout, Io::Ok},
+        {"silence", "", 64, false, Io::Timeout, Io::Timeout},
+        {"cancelled", "$PA", 64, true, Io::Stopped, Io::Stopped},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        transport::WaitContext waits(&clock);
+        if (c.cancel)
+            waits.Cancel();
+        testsupport::PiecesLink link({c.bytes});
+        EXPECT_EQ(protocol::AwaitMark(link, waits, "$PASHR", c.noise, waits.After(1s)), c.io);
+        std::string rest;
+        EXPECT_EQ(protocol::ReadCount(link, waits, 4, 1s, &rest), c.count);
+    }
+}
+
+// A line at 2400 baud on the session's manual clock: what is written
+// leaves at the line's rate, and the peer acknowledges a block once it has
+// come whole.
+class SlowLine final : public transport::ByteTransport {
+public:
+    // `counted`: whether the queue is reported (a USB adapter may hide it).
+    SlowLine(os::ManualClock& clock, bool counted) : clock_(clock), counted_(counted) {}
+    long ReadNow(void* buffer, size_t max) override {
+        if (max == 0 || !Answered())
+            return 0;
+        *static_cast<uint8_t*>(buffer) = protocol::kAck;
+        ++acks_;
+        return 1;
+    }
+    long WriteNow(const void*, size_t length) override {
+        written_ = static_cast<size_t>(Unsent()) + length;
+        since_ = clock_.Monotonic();
+        return static_cast<long>(length);
+    }
+    bool PollReady(transport::Direction direction, transport::Millis) override {
+        return direction == transport::Direction::Out || Answered();
+    }
+    int InputCount() override { return Answered() ? 1 : 0; }
+    int OutputCount() override { return counted_ ? Unsent() : 0; }
+    int Unsent() {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Monotonic() - since_).count();
+        const auto gone = static_cast<size_t>(ms) * 240 / 1000;
+        return gone >= written_ ? 0 : static_cast<int>(written_ - gone);
+    }
+    void PurgeInput() override {}
+    void PurgeOutput() override {}
+    uint32_t Baud() const override { return 2400; }
+
+    int acks_ = 0;
+
+private:
+    bool Answered() { return written_ > 0 && Unsent() == 0 && acks_ == 0; }
+
+    os::ManualClock& clock_;
+    bool counted_;
+    size_t written_ = 0;
+    std::chrono::steady_clock::time_point since_;
+};
+
+// A block whose line time is longer than the answer's whole wait is
+// answered once it has left, not sent again while it still goes out.
+TEST(LinkIoSlowLine, ABlockLongerThanTheAnswersWaitIsAwaitedWhole) {
+    for (bool counted : {true, false}) {
+        SCOPED_TRACE(counted ? "queue counted" : "queue hidden");
+        os::ManualClock clock;
+        transport::WaitContext waits(&clock);
+        SlowLine line(clock, counted);
+        protocol::ExchangeRules rules;
+        rules.tries = 1;
+        rules.replyWait = 2s;
+        rules.perByte = true;
+        rules.answerReads = 3;
+        EXPECT_EQ(protocol::SendBlock(line, waits, std::string(2048, 'z'), rules), Exchange::Done);
+        EXPECT_EQ(line.acks_, 1);
     }
 }
 
