@@ -80,7 +80,7 @@ bool vFormatFittedPath(const VTextMeasure& window, char* out, int outSize, const
     int room = kFormattedPathChars - static_cast<int>(std::strlen(prefix) + std::strlen(suffix));
     int k = std::max(std::min(n, room), 1);
     std::string form = prefix + Shortened(path, k) + suffix;
-    while (k > 12 && Width(window, form) > maxPixels) {
+    while (k > kLeastPathChars && Width(window, form) > maxPixels) {
         --k;
         form = prefix + Shortened(path, k) + suffix;
     }

@@ -70,6 +70,7 @@ TEST(TextFitting, FormattedPaths) {
     EXPECT_TRUE(vFormatFittedPath(window, out, sizeof out, "Receiving ", " ...", kPath, 41, 300));
     EXPECT_STREQ(out, "Receiving /.../site/file.txt ...");
     EXPECT_FALSE(vFormatFittedPath(window, out, sizeof out, "", "", kPath, 41, 10));
+    EXPECT_STREQ(out, "/.../file.txt");  // nothing fits: the shortest form, as a list shows it
     EXPECT_TRUE(vFormatFittedPathInWindow(window, out, sizeof out, "", "", kPath));
     EXPECT_STREQ(out, "/.../orbelle/site/file.txt");
     char small[8];
