@@ -225,7 +225,7 @@ void N3DWorldModel::DrawFaces(NGraphSys& s, const N3DView& view) {
 }
 
 void N3DWorldModel::DrawLabels(NGraphSys& s) {
-    constexpr NColor kWhite{255, 255, 255}, kLightRed{255, 128, 128};
+    constexpr NColor kWhite{255, 255, 255}, kLightRed{255, 0, 0};
     s.SetFillStyle(NGraphSys::kHollow);
     auto number = [&](size_t i, NColor colour) {
         const NPoint p = ScreenAt(i);

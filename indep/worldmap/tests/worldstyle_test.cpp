@@ -41,7 +41,7 @@ public:
     std::vector<Text> texts;
 };
 
-constexpr NColor kWhite{255, 255, 255}, kLightRed{255, 128, 128};
+constexpr NColor kWhite{255, 255, 255}, kLightRed{255, 0, 0};
 
 TEST(WorldStyle, FacesAndVertexNumbersOfAFilesPolylines) {
     testsupport::TempDir dir;
