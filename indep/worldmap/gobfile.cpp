@@ -5,6 +5,7 @@
 
 #include "classlib/base/bytefield.h"
 #include "platform/os/atomicfile.h"
+#include "win/winext/msgboxr.h"
 
 namespace worldmap {
 
@@ -80,6 +81,8 @@ GobError N3DGobFile::Open(const std::filesystem::path& path) {
     if (in_.read(head, kHeaderSize) && std::memcmp(head + 61, kTag, 7) == 0) {
         hadTag_ = true;
         at = kHeaderSize;
+    } else {
+        iMessageBox(nullptr, "Not a VavUzod file.", "ERROR:", os::MB_OK | os::MB_ICONERROR, nullptr);
     }
     in_.clear();
     in_.seekg(at);

@@ -9,6 +9,7 @@
 
 #include "indep/worldmap/gobfile.h"
 #include "testsupport/realdata.h"
+#include "win/winext/msgboxr.h"
 
 using namespace worldmap;
 
@@ -95,11 +96,18 @@ TEST(WorldFile, DamagedFilesGiveErrorsAndSkippedEntries) {
     ASSERT_EQ(f.LoadType(kRoughCoastlines, models), kGobOk);
     ASSERT_EQ(models.size(), 1u);
     EXPECT_EQ(models[0].name, "B");
-    // Without the header the index starts at offset 0.
+    // Without the header the index starts at offset 0, after one error box.
     std::ofstream(dir / "bare.gob", std::ios::binary) << bytes.substr(128);
     N3DGobFile bare;
+    VRecordingMessageBoxPresenter boxes;
+    VMessageBoxPresenter* const previous = vSetMessageBoxPresenter(&boxes);
     ASSERT_EQ(bare.Open(dir / "bare.gob"), kGobOk);
+    vSetMessageBoxPresenter(previous);
     EXPECT_FALSE(bare.HadTag());
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Not a VavUzod file.");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "ERROR:");
+    EXPECT_EQ(boxes.Boxes()[0].style & os::MB_ICONMASK, os::MB_ICONERROR);
     EXPECT_TRUE(bare.HasEntry(kRoughCoastlines, "B"));
     // Counts beyond the file and truncated models.
     std::string huge = bytes;
