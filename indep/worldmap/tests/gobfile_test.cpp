@@ -120,6 +120,26 @@ TEST(WorldFile, DamagedFilesGiveErrorsAndSkippedEntries) {
     models.clear();
     EXPECT_EQ(cut.LoadType(kRoughCoastlines, models), kGobBadFile);
     EXPECT_EQ(N3DGobFile().Open(dir / "none.gob"), kGobMissing);
+    // A child model of an unknown type code: an error box, then the load fails.
+    GobWriter odd;
+    GobModel parent = Line("P", 2);
+    GobModel child = Line("P", 2);
+    child.typeCode = 7;
+    parent.children.push_back({"Kids", {child}});
+    odd.Add(kRoughCoastlines, "P", parent);
+    ASSERT_TRUE(odd.Write(dir / "odd.gob"));
+    N3DGobFile oddFile;
+    ASSERT_EQ(oddFile.Open(dir / "odd.gob"), kGobOk);
+    boxes = VRecordingMessageBoxPresenter();
+    VMessageBoxPresenter* const before = vSetMessageBoxPresenter(&boxes);
+    models.clear();
+    EXPECT_EQ(oddFile.LoadType(kRoughCoastlines, models), kGobBadModel);
+    vSetMessageBoxPresenter(before);
+    EXPECT_TRUE(models.empty());
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Default case reached: 7");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Error:");
+    EXPECT_EQ(boxes.Boxes()[0].style & os::MB_ICONMASK, os::MB_ICONERROR);
 }
 
 // Natural Earth's 1:110m coastline vertices (lon, lat).
