@@ -226,7 +226,10 @@ GobError N3DGobFile::LoadTileType(int type, const std::string& tile, std::option
         if (groups < 1) return kGobBadFile;
         std::vector<GobGroup> first;
         if (GobError err = ReadGroups(1, first, false); err != kGobOk) return err;
-        if (first[0].name != TypeName(type)) return kGobBadFile;
+        if (first[0].name != TypeName(type)) {
+            iMessageBox(nullptr, "This is a bad thing", "Note:", os::MB_OK, nullptr);
+            return kGobBadFile;
+        }
         models = std::move(first[0].models);
         return kGobOk;
     }

@@ -72,7 +72,14 @@ TEST(WorldFile, WhatIsWrittenReadsBack) {
     EXPECT_EQ((*tile)[0].points.size(), 4u);
     EXPECT_EQ(f.LoadTileType(kTiledCoastlines, "N30E0", tile), kGobOk);
     EXPECT_FALSE(tile);
+    VRecordingMessageBoxPresenter boxes;
+    VMessageBoxPresenter* const previous = vSetMessageBoxPresenter(&boxes);
     EXPECT_EQ(f.LoadTileType(kTiledPolitical, "N0E0", tile), kGobBadFile);
+    vSetMessageBoxPresenter(previous);
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << "a note for the tile holding another type's group";
+    EXPECT_EQ(boxes.Boxes()[0].text, "This is a bad thing");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Note:");
+    EXPECT_EQ(boxes.Boxes()[0].style & os::MB_ICONMASK, 0u);
     EXPECT_EQ(f.LoadTileType(kTiledMajorCities, "N0E0", tile), kGobOk) << "a type beyond the file's";
     EXPECT_FALSE(tile);
     EXPECT_TRUE(f.HasEntry(kTiledCoastlines, "N0E0"));
