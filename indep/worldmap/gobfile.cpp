@@ -5,7 +5,8 @@
 
 #include "classlib/base/bytefield.h"
 #include "platform/os/atomicfile.h"
-#include "win/winext/msgboxr.h"
+#include "indep/worldmap/worldmessage.h"
+#include "platform/os/winuser.h"
 
 namespace worldmap {
 
@@ -82,7 +83,7 @@ GobError N3DGobFile::Open(const std::filesystem::path& path) {
         hadTag_ = true;
         at = kHeaderSize;
     } else {
-        iMessageBox(nullptr, "Not a VavUzod file.", "ERROR:", os::MB_OK | os::MB_ICONERROR, nullptr);
+        vWorldMapMessage("Not a VavUzod file.", "ERROR:", os::MB_OK | os::MB_ICONERROR);
     }
     in_.clear();
     in_.seekg(at);
@@ -177,8 +178,8 @@ GobError N3DGobFile::ReadGroups(int32_t count, std::vector<GobGroup>& groups, bo
             int32_t ignored = 0;
             if (GobError e = ReadModel(model, ignored); e != kGobOk) {
                 if (reportUnknownType && e == kGobBadModel && (model.typeCode < 0 || model.typeCode > 2))
-                    iMessageBoxF(nullptr, "Default case reached: %d", "Error:", os::MB_OK | os::MB_ICONERROR,
-                                 nullptr, model.typeCode);
+                    vWorldMapMessage("Default case reached: " + std::to_string(model.typeCode), "Error:",
+                                     os::MB_OK | os::MB_ICONERROR);
                 return e;
             }
             group.models.push_back(std::move(model));
@@ -227,7 +228,7 @@ GobError N3DGobFile::LoadTileType(int type, const std::string& tile, std::option
         std::vector<GobGroup> first;
         if (GobError err = ReadGroups(1, first, false); err != kGobOk) return err;
         if (first[0].name != TypeName(type)) {
-            iMessageBox(nullptr, "This is a bad thing", "Note:", os::MB_OK, nullptr);
+            vWorldMapMessage("This is a bad thing", "Note:", os::MB_OK);
             return kGobBadFile;
         }
         models = std::move(first[0].models);

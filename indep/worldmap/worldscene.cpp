@@ -6,7 +6,8 @@
 #include "classlib/graphics/3d/n3dutil.h"
 #include "indep/worldmap/worldmodel.h"
 #include "indep/worldmap/worldview.h"
-#include "win/winext/msgboxr.h"
+#include "indep/worldmap/worldmessage.h"
+#include "platform/os/winuser.h"
 
 namespace worldmap {
 
@@ -39,10 +40,10 @@ N3DWorldScene::N3DWorldScene(const std::string& name, const std::filesystem::pat
 void vShowExceptionBox(const NCException& e) {
     constexpr unsigned kStyle = os::MB_OK | os::MB_ICONERROR;
     if (e.Message()[0] != '\0')
-        iMessageBoxF(nullptr, "Error Message:\t%s\nException Code:\t%d", "Program Exception:", kStyle, nullptr,
-                     e.Message(), e.Code());
+        vWorldMapMessage(std::string("Error Message:\t") + e.Message() + "\nException Code:\t" + std::to_string(e.Code()),
+                         "Program Exception:", kStyle);
     else
-        iMessageBoxF(nullptr, "Exception Code:\t%d", "Program Exception:", kStyle, nullptr, e.Code());
+        vWorldMapMessage("Exception Code:\t" + std::to_string(e.Code()), "Program Exception:", kStyle);
 }
 
 void vAddPointGrid(N3DModelGroup& group, int32_t majorInterval, int32_t growth, int32_t minorStep,

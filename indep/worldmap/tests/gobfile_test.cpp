@@ -8,12 +8,18 @@
 #include <gtest/gtest.h>
 
 #include "indep/worldmap/gobfile.h"
+#include "indep/worldmap/worldmessage.h"
 #include "testsupport/realdata.h"
 #include "win/winext/msgboxr.h"
 
 using namespace worldmap;
 
 namespace {
+
+// The program shows the world map's messages in its message boxes; so do the tests.
+void ShowGobFileMessage(const std::string& text, const char* caption, unsigned style) {
+    iMessageBox(nullptr, text.c_str(), caption, style, nullptr);
+}
 
 GobModel Line(const std::string& name, int points) {
     GobModel m;
@@ -74,6 +80,7 @@ TEST(WorldFile, WhatIsWrittenReadsBack) {
     EXPECT_FALSE(tile);
     VRecordingMessageBoxPresenter boxes;
     VMessageBoxPresenter* const previous = vSetMessageBoxPresenter(&boxes);
+    vSetWorldMapMessageBox(ShowGobFileMessage);
     EXPECT_EQ(f.LoadTileType(kTiledPolitical, "N0E0", tile), kGobBadFile);
     vSetMessageBoxPresenter(previous);
     ASSERT_EQ(boxes.Boxes().size(), 1u) << "a note for the tile holding another type's group";
@@ -108,6 +115,7 @@ TEST(WorldFile, DamagedFilesGiveErrorsAndSkippedEntries) {
     N3DGobFile bare;
     VRecordingMessageBoxPresenter boxes;
     VMessageBoxPresenter* const previous = vSetMessageBoxPresenter(&boxes);
+    vSetWorldMapMessageBox(ShowGobFileMessage);
     ASSERT_EQ(bare.Open(dir / "bare.gob"), kGobOk);
     vSetMessageBoxPresenter(previous);
     EXPECT_FALSE(bare.HadTag());
@@ -139,6 +147,7 @@ TEST(WorldFile, DamagedFilesGiveErrorsAndSkippedEntries) {
     ASSERT_EQ(oddFile.Open(dir / "odd.gob"), kGobOk);
     boxes = VRecordingMessageBoxPresenter();
     VMessageBoxPresenter* const before = vSetMessageBoxPresenter(&boxes);
+    vSetWorldMapMessageBox(ShowGobFileMessage);
     models.clear();
     EXPECT_EQ(oddFile.LoadType(kRoughCoastlines, models), kGobBadModel);
     vSetMessageBoxPresenter(before);

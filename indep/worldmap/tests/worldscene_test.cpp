@@ -11,11 +11,17 @@
 #include <gtest/gtest.h>
 
 #include "indep/worldmap/worldmodel.h"
+#include "indep/worldmap/worldmessage.h"
 #include "indep/worldmap/worldview.h"
 #include "win/winext/msgboxr.h"
 
 namespace worldmap {
 namespace {
+
+// The program shows the world map's messages in its message boxes; so do the tests.
+void ShowSceneMessage(const std::string& text, const char* caption, unsigned style) {
+    iMessageBox(nullptr, text.c_str(), caption, style, nullptr);
+}
 
 N3DViewport Viewport(int w, int h) { return {{0, 0, w, h}, {0, 0, w, h}}; }
 
@@ -189,6 +195,7 @@ TEST(WorldMapError, IsAClassLibraryExceptionWithTheTextOfItsCode) {
 TEST(WorldMapError, AGridThatCannotBeBuiltShowsTheExceptionBox) {
     VRecordingMessageBoxPresenter boxes;
     VMessageBoxPresenter* const previous = vSetMessageBoxPresenter(&boxes);
+    vSetWorldMapMessageBox(ShowSceneMessage);
     N3DModelGroup refused(kGridGroup), built(kGridGroup);
     EXPECT_NO_THROW(vAddPointGrid(refused, 0, 2, 15, 2));
     vAddPointGrid(built, 15, 2, 15, 2);
