@@ -5,6 +5,8 @@
 
 #include "classlib/base/bytefield.h"
 #include "platform/os/atomicfile.h"
+#include "indep/worldmap/worldmessage.h"
+#include "platform/os/winuser.h"
 
 namespace worldmap {
 
@@ -80,6 +82,8 @@ GobError N3DGobFile::Open(const std::filesystem::path& path) {
     if (in_.read(head, kHeaderSize) && std::memcmp(head + 61, kTag, 7) == 0) {
         hadTag_ = true;
         at = kHeaderSize;
+    } else {
+        vWorldMapMessage("Not a VavUzod file.", "ERROR:", os::MB_OK | os::MB_ICONERROR);
     }
     in_.clear();
     in_.seekg(at);
@@ -159,7 +163,7 @@ GobError N3DGobFile::ReadModel(GobModel& model, int32_t& childGroups) {
     return kGobOk;
 }
 
-GobError N3DGobFile::ReadGroups(int32_t count, std::vector<GobGroup>& groups) {
+GobError N3DGobFile::ReadGroups(int32_t count, std::vector<GobGroup>& groups, bool reportUnknownType) {
     for (int32_t g = 0; g < count; ++g) {
         char rec[kGroupRecordSize];
         if (!in_.read(rec, kGroupRecordSize)) return kGobBadSeek;
@@ -172,7 +176,12 @@ GobError N3DGobFile::ReadGroups(int32_t count, std::vector<GobGroup>& groups) {
         for (int32_t m = 0; m < models; ++m) {
             GobModel model;
             int32_t ignored = 0;
-            if (GobError e = ReadModel(model, ignored); e != kGobOk) return e;
+            if (GobError e = ReadModel(model, ignored); e != kGobOk) {
+                if (reportUnknownType && e == kGobBadModel && (model.typeCode < 0 || model.typeCode > 2))
+                    vWorldMapMessage("Default case reached: " + std::to_string(model.typeCode), "Error:",
+                                     os::MB_OK | os::MB_ICONERROR);
+                return e;
+            }
             group.models.push_back(std::move(model));
         }
         groups.push_back(std::move(group));
@@ -180,20 +189,24 @@ GobError N3DGobFile::ReadGroups(int32_t count, std::vector<GobGroup>& groups) {
     return kGobOk;
 }
 
-GobError N3DGobFile::ReadModelAt(int64_t offset, GobModel& model, bool withChildren) {
+GobError N3DGobFile::ReadModelAt(int64_t offset, GobModel& model, int32_t& childGroups) {
     if (offset < 0 || offset + kModelHeaderSize + kBodyHeaderSize > size_) return kGobBadSeek;
     in_.clear();
     in_.seekg(offset);
-    int32_t groups = 0;
-    if (GobError e = ReadModel(model, groups); e != kGobOk) return e;
-    return withChildren ? ReadGroups(groups, model.children) : kGobOk;
+    return ReadModel(model, childGroups);
 }
 
 GobError N3DGobFile::LoadType(int type, std::vector<GobModel>& models) {
     for (const auto& e : Entries(type)) {
         if (e.offset < 0) continue;
         GobModel model;
-        GobError err = ReadModelAt(e.offset, model, true);
+        int32_t groups = 0;
+        GobError err = ReadModelAt(e.offset, model, groups);
+        if (err == kGobOk) {
+            // A child model that cannot be made fails the whole load.
+            err = ReadGroups(groups, model.children, true);
+            if (err == kGobBadModel) return err;
+        }
         if (err == kGobBadModel || err == kGobBadSeek) continue;  // no model there
         if (err != kGobOk) return err;
         models.push_back(std::move(model));
@@ -213,8 +226,11 @@ GobError N3DGobFile::LoadTileType(int type, const std::string& tile, std::option
         if (ReadModel(container, groups) != kGobOk) return kGobOk;
         if (groups < 1) return kGobBadFile;
         std::vector<GobGroup> first;
-        if (GobError err = ReadGroups(1, first); err != kGobOk) return err;
-        if (first[0].name != TypeName(type)) return kGobBadFile;
+        if (GobError err = ReadGroups(1, first, false); err != kGobOk) return err;
+        if (first[0].name != TypeName(type)) {
+            vWorldMapMessage("This is a bad thing", "Note:", os::MB_OK);
+            return kGobBadFile;
+        }
         models = std::move(first[0].models);
         return kGobOk;
     }

@@ -95,7 +95,8 @@ public:
     int32_t TypeCount() const { return static_cast<int32_t>(counts_.size()); }
     bool HasEntry(int type, const std::string& name) const;
     // The models of every entry of the type, child groups included; entries
-    // with a negative offset or no model magic are skipped.
+    // with a negative offset or no model magic are skipped; kGobBadModel when
+    // a child model cannot be made.
     GobError LoadType(int type, std::vector<GobModel>& models);
     // The models of the tile's child group for the type; nullopt when the
     // type has no such tile; kGobBadFile when the tile holds another group.
@@ -106,9 +107,10 @@ private:
         std::string name;
         int32_t offset = -1;
     };
-    GobError ReadModelAt(int64_t offset, GobModel& model, bool withChildren);
+    GobError ReadModelAt(int64_t offset, GobModel& model, int32_t& childGroups);
     GobError ReadModel(GobModel& model, int32_t& childGroups);
-    GobError ReadGroups(int32_t count, std::vector<GobGroup>& groups);
+    // With reportUnknownType a model of an unknown type code shows an error box first.
+    GobError ReadGroups(int32_t count, std::vector<GobGroup>& groups, bool reportUnknownType);
     const std::vector<Entry>& Entries(int type) const;
 
     std::ifstream in_;

@@ -88,7 +88,13 @@ void N3DWorldModel::LoadTileData(double zoom) {
         std::optional<std::vector<GobModel>> records;
         if (g_tileSource->LoadTileType(type, name, records) != kGobOk || !records)
             continue;
-        vAddWorldModels(*g, *records);
+        // Boundaries are drawn whole: their polylines are not decimated.
+        const bool plain = type == kTiledPolitical || type == kTiledAdministrative;
+        for (const GobModel& record : *records) {
+            std::unique_ptr<N3DModel> model = MakeWorldModel(record, plain);
+            model->BuildBoundingModel(nullptr, true);
+            g->AddModel(std::move(model));
+        }
         g->ForEachModel([&](N3DModel& m) {
             if (type == kTiledCoastlines) {
                 if (auto* w = dynamic_cast<N3DWorldModel*>(&m))
@@ -225,7 +231,7 @@ void N3DWorldModel::DrawFaces(NGraphSys& s, const N3DView& view) {
 }
 
 void N3DWorldModel::DrawLabels(NGraphSys& s) {
-    constexpr NColor kWhite{255, 255, 255}, kLightRed{255, 128, 128};
+    constexpr NColor kWhite{255, 255, 255}, kLightRed{255, 0, 0};
     s.SetFillStyle(NGraphSys::kHollow);
     auto number = [&](size_t i, NColor colour) {
         const NPoint p = ScreenAt(i);
@@ -242,7 +248,7 @@ void N3DWorldModel::DrawLabels(NGraphSys& s) {
     s.SetFillStyle(NGraphSys::kSolid);
 }
 
-std::unique_ptr<N3DModel> MakeWorldModel(const GobModel& record) {
+std::unique_ptr<N3DModel> MakeWorldModel(const GobModel& record, bool plainPolylines) {
     const auto count = static_cast<int32_t>(record.points.size());
     std::unique_ptr<N3DModel> model;
     if (record.typeCode == 2) {
@@ -254,7 +260,11 @@ std::unique_ptr<N3DModel> MakeWorldModel(const GobModel& record) {
         series->SetSymbol(8);
         model = std::move(series);
     } else {
-        auto world = std::make_unique<N3DWorldModel>(std::max(count, 1), 0, 0, record.name);
+        std::unique_ptr<N3DOriginSphereModel> world;
+        if (plainPolylines && record.typeCode == 1)
+            world = std::make_unique<N3DOriginSphereModel>(std::max(count, 1), 0, 0, record.name);
+        else
+            world = std::make_unique<N3DWorldModel>(std::max(count, 1), 0, 0, record.name);
         for (const GobPoint& p : record.points)
             world->AddVertex(p.x, p.y, p.z, p.connect, p.kind);
         model = std::move(world);

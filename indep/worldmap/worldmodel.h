@@ -46,7 +46,8 @@ NColor Colour(uint32_t colorRef);
 
 // A model of the world data file as a 3-D model: point series for type code
 // 2, world models otherwise, with their colours, flags and child groups.
-std::unique_ptr<N3DModel> MakeWorldModel(const GobModel& record);
+// With plainPolylines type code 1 gives a plain sphere model (never decimated).
+std::unique_ptr<N3DModel> MakeWorldModel(const GobModel& record, bool plainPolylines = false);
 
 // The models of a data type's records appended to a group.
 void vAddWorldModels(N3DModelGroup& group, const std::vector<GobModel>& records);

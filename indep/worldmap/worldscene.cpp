@@ -6,6 +6,8 @@
 #include "classlib/graphics/3d/n3dutil.h"
 #include "indep/worldmap/worldmodel.h"
 #include "indep/worldmap/worldview.h"
+#include "indep/worldmap/worldmessage.h"
+#include "platform/os/winuser.h"
 
 namespace worldmap {
 
@@ -31,12 +33,32 @@ N3DWorldScene::N3DWorldScene(const std::string& name, const std::filesystem::pat
     auto ocean = std::make_unique<N3DFlatCircle>(0, 0, 0, 0, "Ocean Flat Circle");
     ocean->SetAreaColor({0x00, 0x40, 0x90});
     FindGroup(kOceanGroup)->AddModel(std::move(ocean));
-    std::unique_ptr<N3DOriginSphereModel> grid =
-        N3DLatLonGridBuilder().Build("Lat Lon Point Grid", 0, 0, 0, 15, 2, 15, 2);
+    vAddPointGrid(*FindGroup(kGridGroup), 15, 2, 15, 2);
+    AddTileBounds();
+}
+
+void vShowExceptionBox(const NCException& e) {
+    constexpr unsigned kStyle = os::MB_OK | os::MB_ICONERROR;
+    if (e.Message()[0] != '\0')
+        vWorldMapMessage(std::string("Error Message:\t") + e.Message() + "\nException Code:\t" + std::to_string(e.Code()),
+                         "Program Exception:", kStyle);
+    else
+        vWorldMapMessage("Exception Code:\t" + std::to_string(e.Code()), "Program Exception:", kStyle);
+}
+
+void vAddPointGrid(N3DModelGroup& group, int32_t majorInterval, int32_t growth, int32_t minorStep,
+                   int32_t minorInterval) {
+    std::unique_ptr<N3DOriginSphereModel> grid;
+    try {
+        grid = N3DLatLonGridBuilder().Build("Lat Lon Point Grid", 0, 0, 0, majorInterval, growth, minorStep,
+                                            minorInterval);
+    } catch (const NCException& e) {
+        vShowExceptionBox(e);  // the globe is drawn without its grid
+        return;
+    }
     grid->SetColor({0xD0, 0xD0, 0xD0});
     grid->SetShading(0);
-    FindGroup(kGridGroup)->AddModel(std::move(grid));
-    AddTileBounds();
+    group.AddModel(std::move(grid));
 }
 
 void N3DWorldScene::AddTileBounds() {

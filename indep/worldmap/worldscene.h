@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "classlib/base/ncexception.h"
 #include "classlib/graphics/3d/n3dview.h"
 #include "indep/worldmap/gobfile.h"
 
@@ -44,6 +45,14 @@ private:
 
     std::filesystem::path path_;
 };
+
+// A class library exception as an error box without owner: its message and code.
+void vShowExceptionBox(const NCException& e);
+
+// The latitude/longitude point grid added to the group; when it cannot be
+// built the exception box is shown and the group stays without it.
+void vAddPointGrid(N3DModelGroup& group, int32_t majorInterval, int32_t growth, int32_t minorStep,
+                   int32_t minorInterval);
 
 // Loads a data type into a group, each model with its bounding model.
 void vLoadWorldType(N3DGobFile& reader, int type, N3DModelGroup& group, bool boundsWithChildren);

@@ -8,11 +8,18 @@
 #include <gtest/gtest.h>
 
 #include "indep/worldmap/gobfile.h"
+#include "indep/worldmap/worldmessage.h"
 #include "testsupport/realdata.h"
+#include "win/winext/msgboxr.h"
 
 using namespace worldmap;
 
 namespace {
+
+// The program shows the world map's messages in its message boxes; so do the tests.
+void ShowGobFileMessage(const std::string& text, const char* caption, unsigned style) {
+    iMessageBox(nullptr, text.c_str(), caption, style, nullptr);
+}
 
 GobModel Line(const std::string& name, int points) {
     GobModel m;
@@ -71,7 +78,15 @@ TEST(WorldFile, WhatIsWrittenReadsBack) {
     EXPECT_EQ((*tile)[0].points.size(), 4u);
     EXPECT_EQ(f.LoadTileType(kTiledCoastlines, "N30E0", tile), kGobOk);
     EXPECT_FALSE(tile);
+    VRecordingMessageBoxPresenter boxes;
+    VMessageBoxPresenter* const previous = vSetMessageBoxPresenter(&boxes);
+    vSetWorldMapMessageBox(ShowGobFileMessage);
     EXPECT_EQ(f.LoadTileType(kTiledPolitical, "N0E0", tile), kGobBadFile);
+    vSetMessageBoxPresenter(previous);
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << "a note for the tile holding another type's group";
+    EXPECT_EQ(boxes.Boxes()[0].text, "This is a bad thing");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Note:");
+    EXPECT_EQ(boxes.Boxes()[0].style & os::MB_ICONMASK, 0u);
     EXPECT_EQ(f.LoadTileType(kTiledMajorCities, "N0E0", tile), kGobOk) << "a type beyond the file's";
     EXPECT_FALSE(tile);
     EXPECT_TRUE(f.HasEntry(kTiledCoastlines, "N0E0"));
@@ -95,11 +110,19 @@ TEST(WorldFile, DamagedFilesGiveErrorsAndSkippedEntries) {
     ASSERT_EQ(f.LoadType(kRoughCoastlines, models), kGobOk);
     ASSERT_EQ(models.size(), 1u);
     EXPECT_EQ(models[0].name, "B");
-    // Without the header the index starts at offset 0.
+    // Without the header the index starts at offset 0, after one error box.
     std::ofstream(dir / "bare.gob", std::ios::binary) << bytes.substr(128);
     N3DGobFile bare;
+    VRecordingMessageBoxPresenter boxes;
+    VMessageBoxPresenter* const previous = vSetMessageBoxPresenter(&boxes);
+    vSetWorldMapMessageBox(ShowGobFileMessage);
     ASSERT_EQ(bare.Open(dir / "bare.gob"), kGobOk);
+    vSetMessageBoxPresenter(previous);
     EXPECT_FALSE(bare.HadTag());
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Not a VavUzod file.");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "ERROR:");
+    EXPECT_EQ(boxes.Boxes()[0].style & os::MB_ICONMASK, os::MB_ICONERROR);
     EXPECT_TRUE(bare.HasEntry(kRoughCoastlines, "B"));
     // Counts beyond the file and truncated models.
     std::string huge = bytes;
@@ -112,6 +135,27 @@ TEST(WorldFile, DamagedFilesGiveErrorsAndSkippedEntries) {
     models.clear();
     EXPECT_EQ(cut.LoadType(kRoughCoastlines, models), kGobBadFile);
     EXPECT_EQ(N3DGobFile().Open(dir / "none.gob"), kGobMissing);
+    // A child model of an unknown type code: an error box, then the load fails.
+    GobWriter odd;
+    GobModel parent = Line("P", 2);
+    GobModel child = Line("P", 2);
+    child.typeCode = 7;
+    parent.children.push_back({"Kids", {child}});
+    odd.Add(kRoughCoastlines, "P", parent);
+    ASSERT_TRUE(odd.Write(dir / "odd.gob"));
+    N3DGobFile oddFile;
+    ASSERT_EQ(oddFile.Open(dir / "odd.gob"), kGobOk);
+    boxes = VRecordingMessageBoxPresenter();
+    VMessageBoxPresenter* const before = vSetMessageBoxPresenter(&boxes);
+    vSetWorldMapMessageBox(ShowGobFileMessage);
+    models.clear();
+    EXPECT_EQ(oddFile.LoadType(kRoughCoastlines, models), kGobBadModel);
+    vSetMessageBoxPresenter(before);
+    EXPECT_TRUE(models.empty());
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Default case reached: 7");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Error:");
+    EXPECT_EQ(boxes.Boxes()[0].style & os::MB_ICONMASK, os::MB_ICONERROR);
 }
 
 // Natural Earth's 1:110m coastline vertices (lon, lat).

@@ -11,10 +11,17 @@
 #include <gtest/gtest.h>
 
 #include "indep/worldmap/worldmodel.h"
+#include "indep/worldmap/worldmessage.h"
 #include "indep/worldmap/worldview.h"
+#include "win/winext/msgboxr.h"
 
 namespace worldmap {
 namespace {
+
+// The program shows the world map's messages in its message boxes; so do the tests.
+void ShowSceneMessage(const std::string& text, const char* caption, unsigned style) {
+    iMessageBox(nullptr, text.c_str(), caption, style, nullptr);
+}
 
 N3DViewport Viewport(int w, int h) { return {{0, 0, w, h}, {0, 0, w, h}}; }
 
@@ -181,6 +188,25 @@ TEST(WorldMapError, IsAClassLibraryExceptionWithTheTextOfItsCode) {
         }
     }
     EXPECT_EQ(NXWorldMap::Text(19503), nullptr);
+}
+
+// A point grid the builder refuses shows the exception box, and the scene
+// goes on with an empty grid group.
+TEST(WorldMapError, AGridThatCannotBeBuiltShowsTheExceptionBox) {
+    VRecordingMessageBoxPresenter boxes;
+    VMessageBoxPresenter* const previous = vSetMessageBoxPresenter(&boxes);
+    vSetWorldMapMessageBox(ShowSceneMessage);
+    N3DModelGroup refused(kGridGroup), built(kGridGroup);
+    EXPECT_NO_THROW(vAddPointGrid(refused, 0, 2, 15, 2));
+    vAddPointGrid(built, 15, 2, 15, 2);
+    vSetMessageBoxPresenter(previous);
+    EXPECT_EQ(refused.GetCount(), 0);
+    EXPECT_EQ(built.GetCount(), 1);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Error Message:\tN3DModel: General model error.\nException Code:\t19200");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Program Exception:");
+    EXPECT_EQ(boxes.Boxes()[0].owner, nullptr);
+    EXPECT_EQ(boxes.Boxes()[0].style & os::MB_ICONMASK, os::MB_ICONERROR);
 }
 
 }  // namespace worldmap

@@ -41,7 +41,7 @@ public:
     std::vector<Text> texts;
 };
 
-constexpr NColor kWhite{255, 255, 255}, kLightRed{255, 128, 128};
+constexpr NColor kWhite{255, 255, 255}, kLightRed{255, 0, 0};
 
 TEST(WorldStyle, FacesAndVertexNumbersOfAFilesPolylines) {
     testsupport::TempDir dir;
@@ -138,6 +138,49 @@ TEST(WorldStyle, TheLabelLayerIsBoldTwelvePointText) {
     EXPECT_TRUE(series->IsLabelBold());
     EXPECT_EQ(series->GetLabelFontSize(), 12);
     EXPECT_EQ(series->GetSymbol(), -1);
+}
+
+// A tile's boundaries of type code 1 load as plain sphere models, kept whole,
+// while other polylines stay world models; each loaded model has its box.
+TEST(WorldStyle, TileBoundariesAreNotDecimated) {
+    testsupport::TempDir dir;
+    GobModel line;
+    line.name = "N0W90";
+    line.flags = kDrawLines | kPolylineMode;
+    line.points = {At(5, -85, true), At(6, -84, false), At(7, -85, false)};
+    GobWriter w;
+    for (int type : {kTiledCoastlines, kTiledPolitical, kTiledAdministrative}) {
+        GobModel tile;
+        tile.typeCode = 1;
+        tile.name = "N0W90";
+        GobModel typed = line, zero = line;
+        typed.typeCode = 1;
+        tile.children.push_back({TypeName(type), {typed, zero}});
+        w.Add(type, "N0W90", tile);
+    }
+    ASSERT_TRUE(w.Write(dir / "DATA.GOB"));
+
+    NWorldMap map(StyleViewport(400, 400), dir / "DATA.GOB");
+    map.SetZoomLevel(4000);
+    map.GetView().SetZoom(4000);
+    Recorder surface;
+    map.Draw(surface);
+    N3DModelGroup* layer = map.GetScene().FindGroup(kTiledLayer1Group);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->GetFirst(), nullptr);
+    for (int type : {kTiledCoastlines, kTiledPolitical, kTiledAdministrative}) {
+        N3DModelGroup* group = layer->GetFirst()->FindGroup(TypeName(type));
+        ASSERT_NE(group, nullptr);
+        ASSERT_EQ(group->GetCount(), 2) << TypeName(type);
+        N3DModel* typed = group->GetFirst();
+        N3DModel* zero = typed->GetNext();
+        const bool boundary = type != kTiledCoastlines;
+        EXPECT_NE(dynamic_cast<N3DOriginSphereModel*>(typed), nullptr);
+        EXPECT_EQ(dynamic_cast<N3DWorldModel*>(typed) == nullptr, boundary) << TypeName(type);
+        EXPECT_NE(dynamic_cast<N3DWorldModel*>(zero), nullptr) << TypeName(type);
+        EXPECT_NE(typed->GetBoundingModel(), nullptr) << TypeName(type);
+        EXPECT_NE(zero->GetBoundingModel(), nullptr) << TypeName(type);
+    }
 }
 
 }  // namespace

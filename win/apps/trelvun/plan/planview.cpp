@@ -11,6 +11,7 @@
 #include "classlib/base/numparse.h"
 #include "classlib/graphics/3d/n3dutil.h"
 #include "indep/convert/hlpangle.h"
+#include "indep/worldmap/worldmessage.h"
 #include "indep/worldmap/worldview.h"
 #include "platform/ui/commandenabler.h"
 #include "platform/ui/application.h"
@@ -27,6 +28,7 @@
 #include "win/owlext/config/cfgmng.h"
 #include "win/owlext/winbar/msgvbar.h"
 #include "win/project/hlpprojc.h"
+#include "win/winext/msgboxr.h"
 
 namespace {
 
@@ -35,6 +37,10 @@ constexpr unsigned kShiftKey = 0x4, kControlKey = 0x8;
 // cleared at every move.
 constexpr int kPaneSelection = 601, kPaneCursor = 602, kPaneCleared = 603;
 constexpr double kDeg = 180.0 / M_PI;
+
+void ShowWorldMapMessage(const std::string& text, const char* caption, unsigned style) {
+    iMessageBox(nullptr, text.c_str(), caption, style, nullptr);
+}
 
 struct ModelSpec {
     const char* name;
@@ -191,6 +197,7 @@ void NPlanView::SetupWindow() {
         error_ = "The file " + worldFile_.filename().string() + " is missing or corrupt.\nThe plan view is unavailable";
     } else {
         try {
+            vSetWorldMapMessageBox(ShowWorldMapMessage);
             map_ = std::make_unique<worldmap::NWorldMap>(N3DViewport{{0, 0, 300, 300}, {0, 0, 300, 300}}, worldFile_);
         } catch (const std::exception& e) {
             error_ = "The file " + worldFile_.filename().string() + " is missing or corrupt.\n" + e.what();
