@@ -12,6 +12,7 @@
 #include "indep/orlatec/singletn.h"
 #include "indep/strutil/strutil.h"
 #include "platform/ui/messagebox.h"
+#include "win/apps/trelvun/trelvun/skytexts.h"
 #include "win/owlext/config/cfgmng.h"
 #include "win/owlext/validatr/valtexts.h"
 #include "win/transf/dlgcset.h"
@@ -81,7 +82,8 @@ std::unique_ptr<VAlmanac> ImportChosenAlmanac(TWindow* parent, const TOpenSaveDi
 }
 
 VAlmanacOpenDialog::VAlmanacOpenDialog(TWindow* parent, TData& data)
-    : VFileOpenDialog(VXCheckPtr(parent, kSource, __LINE__, kXKindNullPointer), data, IDD_ALMANAC_OPEN) {
+    : VFileOpenDialog(VXCheckPtr(parent, kSource, __LINE__, kXKindNullPointer), data, IDD_ALMANAC_OPEN,
+                      kTextOpenAlmanac) {
     AddCommandButton(CM_ALMANAC_RECEIVE, "&Receive...");
 }
 

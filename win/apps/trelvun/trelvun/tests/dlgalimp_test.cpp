@@ -74,9 +74,14 @@ TEST_F(AlmanacDialogTest, LoadsARealYumaFileChosenWithItsFileType) {
                   "YUMA files|*.TXT;*.ALM|All files|*.*";
     data.DefExt = "ALM";
     data.InitialDir = yuma.parent_path().string();
-    PushModalStep([&](TWindow& w) { dynamic_cast<TOpenSaveDialog&>(w).Choose(yuma.string(), 5); });
+    std::string caption;
+    PushModalStep([&](TWindow& w) {
+        caption = w.GetCaption();
+        dynamic_cast<TOpenSaveDialog&>(w).Choose(yuma.string(), 5);
+    });
     VAlmanacOpenDialog dlg(parent.get(), data);
     ASSERT_EQ(dlg.Execute(), IDOK);
+    EXPECT_EQ(caption, "Open Almanac File");
     EXPECT_EQ(data.FileName, yuma.string());
     unsigned code = uAlmanacCodeOfFileType(data.FilterIndex);
     EXPECT_EQ(code, kAlmanacCodeYuma);
