@@ -76,7 +76,7 @@ std::unique_ptr<VAlmanac> ImportChosenAlmanac(TWindow* parent, const TOpenSaveDi
             MessageBox(parent, skipped, kCaption, MB_OK | MB_ICONWARNING);
         return almanac;
     } catch (const VAlmanacAbstractParser::VXAlmanacParser& e) {
-        MessageBox(parent, sAlmanacParserMessage(e), kCaption, MB_OK | MB_ICONERROR);
+        MessageBox(parent, sAlmanacParserMessage(e, data.FileName), kCaption, MB_OK | MB_ICONERROR);
         return nullptr;
     }
 }

@@ -177,7 +177,7 @@ bool VSkyvaneMDIClientProject::ImportAlmanac(const std::string& path, unsigned c
         Warn(kTextNotEnoughMemoryAlmanac);
         return false;
     } catch (const VAlmanacAbstractParser::VXAlmanacParser& e) {
-        Warn(sAlmanacParserMessage(e) + "\n\n" + path);
+        Warn(sAlmanacParserMessage(e, path));
         return false;
     }
     if (!almanac) return false;

@@ -108,7 +108,7 @@ TEST_F(AlmanacDialogTest, ImportTellsHowManyDamagedRecordsItSkipped) {
         {testsupport::testdataRoot() / "almanac/vavuzod_alma.log", 1, "3 damaged records were skipped", 7},
         {testsupport::testdataRoot() / "almanac/corvaleq_almanaca.log", 1, "1 damaged record was skipped", 31},
         {testsupport::testdataRoot() / "almanac/hlq_form1.alm", 5, "", 4},
-        {dir / "missing.alm", 5, "cannot be opened", 0},
+        {dir / "missing.alm", 5, "Unable to read almanac file", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.string());

@@ -468,6 +468,37 @@ TEST_F(Shell, AlmanacImportNamesTheRecordsItLeftOut) {
         << "told: " << ::testing::PrintToString(told);
 }
 
+// An almanac file that cannot be read is named in what the user is told, and
+// the project keeps its almanac.
+TEST_F(Shell, UnreadableAlmanacIsReportedWithItsPath) {
+    auto& frame = StartOnSample();
+    const std::string empty = (work / "empty.alm").string();
+    os::SaveFileAtomically(empty, "no orbits here\n");
+    const std::string missing = (work / "missing.alm").string();
+    const struct {
+        std::string path;
+        std::string opening;
+    } cases[] = {
+        {empty, "No almanac found in file " + empty + " "},
+        {missing, "Unable to read almanac file " + missing + ". "},
+    };
+    const VAlmanac* before = Project().Parameters().GetAlmanac();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string shown;
+        PushModalStep([&](TWindow& w) {
+            shown = w.GetDlgItemText(IDC_MESSAGEBOX_TEXT);
+            dynamic_cast<TDialog&>(w).CloseWindow(IDOK);
+        });
+        EXPECT_FALSE(frame.GetClient().ImportAlmanac(c.path, 0));
+        EXPECT_EQ(PendingModalSteps(), 0);
+        std::replace(shown.begin(), shown.end(), '\n', ' ');  // the box wraps long lines
+        EXPECT_EQ(shown.rfind(c.opening, 0), 0u) << shown;
+        EXPECT_EQ(Project().Parameters().GetAlmanac(), before);
+        ClearModalSteps();
+    }
+}
+
 TEST_F(Shell, FailedOpenIsReportedAndNotCountedAsOpened) {
     const std::string bad = (work / "Broken.OVB").string();
     os::SaveFileAtomically(bad, std::string(100, 'x'));
