@@ -1260,6 +1260,44 @@ TEST_F(Shell, StatusPanesOpenParametersAndPointSelection) {
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
 }
 
+// The mouse over the client empties the span and mask panes unless a plot or
+// the table is the active child, whose panes they are.
+TEST_F(Shell, MouseOverTheClientEmptiesTheSpanAndMaskPanes) {
+    auto& frame = StartOnSample();
+    auto* status = dynamic_cast<TGadgetWindow*>(frame.ChildWithId(IDW_STATUSBAR));
+    ASSERT_NE(status, nullptr);
+    auto panes = [&] {
+        std::string texts;
+        for (int id : {IDG_SPAN, IDG_MASK}) {
+            auto* pane = dynamic_cast<TTextGadget*>(status->GadgetWithId(id));
+            texts += (pane ? pane->GetText() : std::string("(no pane)")) + "|";
+        }
+        return texts;
+    };
+    TMDIClient& client = *frame.GetMDIClient();
+    auto moveAfterFilling = [&] {
+        for (int id : {IDG_SPAN, IDG_MASK}) {
+            TGadgetTextInfo filled{static_cast<uint16_t>(id), "x"};
+            frame.HandleMessage(WM_GADGETTEXT, IDW_STATUSBAR, reinterpret_cast<TParam2>(&filled));
+        }
+        wxMouseEvent move(wxEVT_MOTION);
+        move.SetEventObject(client.GetHandle());
+        client.GetHandle()->GetEventHandler()->ProcessEvent(move);
+        return panes();
+    };
+    TMDIChild* plan = client.GetActiveMDIChild();
+    ASSERT_NE(dynamic_cast<NPlanView*>(plan->GetClientWindow()), nullptr);
+    EXPECT_EQ(moveAfterFilling(), "||");
+    for (unsigned command : {CM_POLARPLOT, CM_AZELTABLE}) {
+        SCOPED_TRACE(command);
+        Command(command);
+        ASSERT_NE(client.GetActiveMDIChild(), plan);
+        EXPECT_EQ(moveAfterFilling(), "x|x|");
+    }
+    client.Activate(*plan);
+    EXPECT_EQ(moveAfterFilling(), "||");
+}
+
 // The windows a new user met broken, walked through on the sample project
 // with a picture of each: the parameters' combo boxes show their values and
 // 25:61 is refused; the print dialog's Paper shows; the DOP axis reaches to
