@@ -104,11 +104,13 @@ HWND TDialog::CreateHandle(HWND parentHandle) {
         else
             e.Skip();
     });
-    // A pop-up (a splash, a drop-down list) is placed by its caller.
-    if (!res->Popup)
-        CentreOverOwner(*dlg);
-    else if (owner)
+    // A pop-up (a splash, a drop-down list) is placed by its caller; so is a
+    // dialog without an owner, which stays where it is made: moved under the
+    // pointer of a display without a window manager it would take the focus.
+    if (owner && res->Popup)
         dlg->CentreOnParent();
+    else if (owner)
+        CentreOverOwner(*dlg);
     return dlg;
 }
 

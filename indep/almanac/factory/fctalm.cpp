@@ -44,8 +44,12 @@ const char* lpszAlmanacFamilyName(unsigned code) {
     return code <= kLastCode ? names[code] : "";
 }
 
-std::string sAlmanacParserMessage(const VAlmanacAbstractParser::VXAlmanacParser& error) {
-    return error.Describe();
+std::string sAlmanacParserMessage(const VAlmanacAbstractParser::VXAlmanacParser& error, const std::string& path) {
+    if (error.reason == VAlmanacAbstractParser::VXAlmanacParser::kCannotOpen)
+        return "Unable to read almanac file " + path + ".\n\nCheck that it exists and that you may read it.";
+    return "No almanac found in file " + path +
+           "\n\nIt holds no almanac of a supported kind (YUMA, HLQ, Ashtech U-File, VavUzod, Pellion or Corvale Q). "
+           "Choose another file or another file type.";
 }
 
 namespace {

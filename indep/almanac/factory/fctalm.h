@@ -31,8 +31,9 @@ enum : unsigned {
 // The family name shown for a code; "" for a code without one.
 const char* lpszAlmanacFamilyName(unsigned code);
 
-// What the user is told when an almanac file cannot be read.
-std::string sAlmanacParserMessage(const VAlmanacAbstractParser::VXAlmanacParser& error);
+// What the user is told when the almanac file at `path` cannot be read: what
+// went wrong, naming the file, then what to do.
+std::string sAlmanacParserMessage(const VAlmanacAbstractParser::VXAlmanacParser& error, const std::string& path);
 
 // What the user is told after an import that skipped damaged records; "" for
 // none.

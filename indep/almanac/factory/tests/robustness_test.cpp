@@ -149,14 +149,14 @@ TEST(AlmanacRobustness, ProbingOrderAndReasons) {
         ADD_FAILURE() << "code 10 tries no parser";
     } catch (const Reason& e) {
         EXPECT_EQ(e.reason, Reason::kNotRecognised);
-        EXPECT_NE(sAlmanacParserMessage(e).find("no almanac"), std::string::npos);
+        EXPECT_EQ(sAlmanacParserMessage(e, yuma.string()).rfind("No almanac found in file " + yuma.string() + "\n\n", 0), 0u);
     }
     try {
         VAlmanacFactory factory((dir / "missing.alm").c_str(), kAlmanacCodeYuma);
         ADD_FAILURE() << "a missing file opened";
     } catch (const Reason& e) {
         EXPECT_EQ(e.reason, Reason::kCannotOpen);
-        EXPECT_NE(sAlmanacParserMessage(e).find("cannot be opened"), std::string::npos);
+        EXPECT_EQ(sAlmanacParserMessage(e, "/x/missing.alm").rfind("Unable to read almanac file /x/missing.alm.\n\n", 0), 0u);
     }
     EXPECT_FALSE(LoadBytes(dir, "").almanac);
     EXPECT_FALSE(LoadBytes(dir, std::string(5000, '\0')).almanac);

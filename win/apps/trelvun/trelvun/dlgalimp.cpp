@@ -12,6 +12,7 @@
 #include "indep/orlatec/singletn.h"
 #include "indep/strutil/strutil.h"
 #include "platform/ui/messagebox.h"
+#include "win/apps/trelvun/trelvun/skytexts.h"
 #include "win/owlext/config/cfgmng.h"
 #include "win/owlext/validatr/valtexts.h"
 #include "win/transf/dlgcset.h"
@@ -75,13 +76,14 @@ std::unique_ptr<VAlmanac> ImportChosenAlmanac(TWindow* parent, const TOpenSaveDi
             MessageBox(parent, skipped, kCaption, MB_OK | MB_ICONWARNING);
         return almanac;
     } catch (const VAlmanacAbstractParser::VXAlmanacParser& e) {
-        MessageBox(parent, sAlmanacParserMessage(e), kCaption, MB_OK | MB_ICONERROR);
+        MessageBox(parent, sAlmanacParserMessage(e, data.FileName), kCaption, MB_OK | MB_ICONERROR);
         return nullptr;
     }
 }
 
 VAlmanacOpenDialog::VAlmanacOpenDialog(TWindow* parent, TData& data)
-    : VFileOpenDialog(VXCheckPtr(parent, kSource, __LINE__, kXKindNullPointer), data, IDD_ALMANAC_OPEN) {
+    : VFileOpenDialog(VXCheckPtr(parent, kSource, __LINE__, kXKindNullPointer), data, IDD_ALMANAC_OPEN,
+                      kTextOpenAlmanac) {
     AddCommandButton(CM_ALMANAC_RECEIVE, "&Receive...");
 }
 

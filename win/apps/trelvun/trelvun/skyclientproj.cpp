@@ -35,6 +35,7 @@
 #include "win/apps/trelvun/site/dialogs/siteseldlg.h"
 #include "win/options/hlpopdis.h"
 #include "win/owlext/print/prtsrv.h"
+#include "win/owlext/winbar/msgvbar.h"
 #include "win/owlext/config/cfgmng.h"
 #include "win/project/dialogs/prjsel.h"
 #include "win/project/hlpprojc.h"
@@ -134,10 +135,23 @@ void VSkyvaneMDIClientProject::CmGadgetPoints() {
     if (project && vQueryDocumentTree(*project, kViewPlanViewOpen, 0)) CmPointSelection();
 }
 
-void VSkyvaneMDIClientProject::CmGadgetParameters() {
+bool VSkyvaneMDIClientProject::ShowsEpochView() const {
     TMDIChild* child = GetActiveMDIChild();
     TWindow* view = child ? child->GetClientWindow() : nullptr;
-    if (dynamic_cast<VEpochGraphView*>(view) || dynamic_cast<VEpochAzElView*>(view)) CmParameters();
+    return dynamic_cast<VEpochGraphView*>(view) || dynamic_cast<VEpochAzElView*>(view);
+}
+
+void VSkyvaneMDIClientProject::CmGadgetParameters() {
+    if (ShowsEpochView()) CmParameters();
+}
+
+void VSkyvaneMDIClientProject::EvMouseMove(unsigned modKeys, const TPoint& point) {
+    VSkyvaneMDIClient::EvMouseMove(modKeys, point);
+    if (ShowsEpochView()) return;
+    for (int id : {IDG_SPAN, IDG_MASK}) {
+        TGadgetTextInfo info{static_cast<uint16_t>(id), ""};
+        frame_.HandleMessage(WM_GADGETTEXT, IDW_STATUSBAR, reinterpret_cast<TParam2>(&info));
+    }
 }
 
 void VSkyvaneMDIClientProject::CmAlmanac() {
@@ -177,7 +191,7 @@ bool VSkyvaneMDIClientProject::ImportAlmanac(const std::string& path, unsigned c
         Warn(kTextNotEnoughMemoryAlmanac);
         return false;
     } catch (const VAlmanacAbstractParser::VXAlmanacParser& e) {
-        Warn(sAlmanacParserMessage(e) + "\n\n" + path);
+        Warn(sAlmanacParserMessage(e, path));
         return false;
     }
     if (!almanac) return false;

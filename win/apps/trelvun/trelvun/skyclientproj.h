@@ -40,6 +40,9 @@ public:
     // the table is the active window.
     void CmGadgetPoints();
     void CmGadgetParameters();
+    // The span and mask panes describe the active plot or table: elsewhere
+    // the mouse empties them.
+    void EvMouseMove(unsigned modKeys, const owl::TPoint& point) override;
     // Sent by the frame after it opened or made a project: the project opens
     // with its plan view (or brings the open one forward).
     owl::TResult EvRefreshProject(owl::TParam1, owl::TParam2);
@@ -50,5 +53,7 @@ public:
 
 private:
     void CeProject(owl::TCommandEnabler& ce);
+    // Whether the active child shows one of the plots or the table.
+    bool ShowsEpochView() const;
     static std::map<unsigned, TViewMaker>& Views();
 };

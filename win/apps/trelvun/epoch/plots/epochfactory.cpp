@@ -77,20 +77,20 @@ void VEpochGraphFactory::Build(VEpochGraphDecoration& view, VEpochPlotKind kind)
         auto items = std::make_unique<VLegendBoxItems>();
         for (uint8_t curve = 0; curve < 5; ++curve) items->push_back({true, lpszPlotText(curveText(curve)), curve});
         view.legendBox_->SetItems(std::move(items));
-        view.hScale_ = MakeTimeScale(view);
         view.vScale_ = MakeVScale(view, std::make_unique<VConstScaleParameters>(area, VMinMax(0, 10), 0,
                                                                                 lpszPlotText(kPlotTextDopAxis), true,
                                                                                 false, 0, onScreen_));
+        view.hScale_ = MakeTimeScale(view);
         break;
     }
     case VEpochPlotKind::kRectangular:
         view.legendBox_ = legend(vSkyPlotManager());
         view.legendBox_->SetItems(std::make_unique<VLegendBoxItems>());  // filled by the view
-        view.hScale_ = MakeHScale(view, std::make_unique<VConstScaleParameters>(area, VMinMax(0, 360), 45,
-                                                                                lpszPlotText(kPlotTextAzimuthAxis),
-                                                                                false, false, 0, onScreen_));
         view.vScale_ = MakeVScale(view, std::make_unique<VConstScaleParameters>(area, VMinMax(0, 90), 15,
                                                                                 lpszPlotText(kPlotTextElevationAxis),
+                                                                                false, false, 0, onScreen_));
+        view.hScale_ = MakeHScale(view, std::make_unique<VConstScaleParameters>(area, VMinMax(0, 360), 45,
+                                                                                lpszPlotText(kPlotTextAzimuthAxis),
                                                                                 false, false, 0, onScreen_));
         break;
     case VEpochPlotKind::kPolar:
@@ -98,22 +98,22 @@ void VEpochGraphFactory::Build(VEpochGraphDecoration& view, VEpochPlotKind kind)
         view.legendBox_->SetItems(std::make_unique<VLegendBoxItems>());  // filled by the view
         break;
     case VEpochPlotKind::kCount:
-        view.hScale_ = MakeTimeScale(view);
         view.vScale_ = MakeVScale(view, std::make_unique<VConstScaleParameters>(area, VMinMax(0, 12), 2,
                                                                                 lpszPlotText(kPlotTextCountAxis), true,
                                                                                 false, 0, onScreen_));
+        view.hScale_ = MakeTimeScale(view);
         break;
     case VEpochPlotKind::kVisible: {
         auto* visible = dynamic_cast<VEpochGraphAvailSVView*>(&view);
         if (visible == nullptr) vThrowAssert(__FILE__, __LINE__);
         VUpdateData& rows = visible->GetRowData();
         rows.data = VRulerDiscreteHandle(new VRulerDiscreteItems);
-        view.hScale_ = MakeTimeScale(view);
         view.vScale_ = MakeVScale(view,
                                   std::make_unique<VDiscScaleParameters>(area, rows.range, rows.data,
                                                                          lpszPlotText(kPlotTextSatelliteAxis), false,
                                                                          false, 0, onScreen_),
                                   4);
+        view.hScale_ = MakeTimeScale(view);
         break;
     }
     }

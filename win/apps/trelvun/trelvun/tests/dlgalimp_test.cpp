@@ -74,9 +74,14 @@ TEST_F(AlmanacDialogTest, LoadsARealYumaFileChosenWithItsFileType) {
                   "YUMA files|*.TXT;*.ALM|All files|*.*";
     data.DefExt = "ALM";
     data.InitialDir = yuma.parent_path().string();
-    PushModalStep([&](TWindow& w) { dynamic_cast<TOpenSaveDialog&>(w).Choose(yuma.string(), 5); });
+    std::string caption;
+    PushModalStep([&](TWindow& w) {
+        caption = w.GetCaption();
+        dynamic_cast<TOpenSaveDialog&>(w).Choose(yuma.string(), 5);
+    });
     VAlmanacOpenDialog dlg(parent.get(), data);
     ASSERT_EQ(dlg.Execute(), IDOK);
+    EXPECT_EQ(caption, "Open Almanac File");
     EXPECT_EQ(data.FileName, yuma.string());
     unsigned code = uAlmanacCodeOfFileType(data.FilterIndex);
     EXPECT_EQ(code, kAlmanacCodeYuma);
@@ -103,7 +108,7 @@ TEST_F(AlmanacDialogTest, ImportTellsHowManyDamagedRecordsItSkipped) {
         {testsupport::testdataRoot() / "almanac/vavuzod_alma.log", 1, "3 damaged records were skipped", 7},
         {testsupport::testdataRoot() / "almanac/corvaleq_almanaca.log", 1, "1 damaged record was skipped", 31},
         {testsupport::testdataRoot() / "almanac/hlq_form1.alm", 5, "", 4},
-        {dir / "missing.alm", 5, "cannot be opened", 0},
+        {dir / "missing.alm", 5, "Unable to read almanac file", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.string());

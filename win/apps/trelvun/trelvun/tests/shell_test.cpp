@@ -468,6 +468,37 @@ TEST_F(Shell, AlmanacImportNamesTheRecordsItLeftOut) {
         << "told: " << ::testing::PrintToString(told);
 }
 
+// An almanac file that cannot be read is named in what the user is told, and
+// the project keeps its almanac.
+TEST_F(Shell, UnreadableAlmanacIsReportedWithItsPath) {
+    auto& frame = StartOnSample();
+    const std::string empty = (work / "empty.alm").string();
+    os::SaveFileAtomically(empty, "no orbits here\n");
+    const std::string missing = (work / "missing.alm").string();
+    const struct {
+        std::string path;
+        std::string opening;
+    } cases[] = {
+        {empty, "No almanac found in file " + empty + " "},
+        {missing, "Unable to read almanac file " + missing + ". "},
+    };
+    const VAlmanac* before = Project().Parameters().GetAlmanac();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string shown;
+        PushModalStep([&](TWindow& w) {
+            shown = w.GetDlgItemText(IDC_MESSAGEBOX_TEXT);
+            dynamic_cast<TDialog&>(w).CloseWindow(IDOK);
+        });
+        EXPECT_FALSE(frame.GetClient().ImportAlmanac(c.path, 0));
+        EXPECT_EQ(PendingModalSteps(), 0);
+        std::replace(shown.begin(), shown.end(), '\n', ' ');  // the box wraps long lines
+        EXPECT_EQ(shown.rfind(c.opening, 0), 0u) << shown;
+        EXPECT_EQ(Project().Parameters().GetAlmanac(), before);
+        ClearModalSteps();
+    }
+}
+
 TEST_F(Shell, FailedOpenIsReportedAndNotCountedAsOpened) {
     const std::string bad = (work / "Broken.OVB").string();
     os::SaveFileAtomically(bad, std::string(100, 'x'));
@@ -1227,6 +1258,44 @@ TEST_F(Shell, StatusPanesOpenParametersAndPointSelection) {
         if (dynamic_cast<NPlanView*>(c->GetClientWindow())) c->CloseWindow();
     Command(IDG_SITE);
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+// The mouse over the client empties the span and mask panes unless a plot or
+// the table is the active child, whose panes they are.
+TEST_F(Shell, MouseOverTheClientEmptiesTheSpanAndMaskPanes) {
+    auto& frame = StartOnSample();
+    auto* status = dynamic_cast<TGadgetWindow*>(frame.ChildWithId(IDW_STATUSBAR));
+    ASSERT_NE(status, nullptr);
+    auto panes = [&] {
+        std::string texts;
+        for (int id : {IDG_SPAN, IDG_MASK}) {
+            auto* pane = dynamic_cast<TTextGadget*>(status->GadgetWithId(id));
+            texts += (pane ? pane->GetText() : std::string("(no pane)")) + "|";
+        }
+        return texts;
+    };
+    TMDIClient& client = *frame.GetMDIClient();
+    auto moveAfterFilling = [&] {
+        for (int id : {IDG_SPAN, IDG_MASK}) {
+            TGadgetTextInfo filled{static_cast<uint16_t>(id), "x"};
+            frame.HandleMessage(WM_GADGETTEXT, IDW_STATUSBAR, reinterpret_cast<TParam2>(&filled));
+        }
+        wxMouseEvent move(wxEVT_MOTION);
+        move.SetEventObject(client.GetHandle());
+        client.GetHandle()->GetEventHandler()->ProcessEvent(move);
+        return panes();
+    };
+    TMDIChild* plan = client.GetActiveMDIChild();
+    ASSERT_NE(dynamic_cast<NPlanView*>(plan->GetClientWindow()), nullptr);
+    EXPECT_EQ(moveAfterFilling(), "||");
+    for (unsigned command : {CM_POLARPLOT, CM_AZELTABLE}) {
+        SCOPED_TRACE(command);
+        Command(command);
+        ASSERT_NE(client.GetActiveMDIChild(), plan);
+        EXPECT_EQ(moveAfterFilling(), "x|x|");
+    }
+    client.Activate(*plan);
+    EXPECT_EQ(moveAfterFilling(), "||");
 }
 
 // The windows a new user met broken, walked through on the sample project

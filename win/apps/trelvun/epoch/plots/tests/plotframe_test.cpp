@@ -6,6 +6,7 @@
 #include <wx/notebook.h>
 #include <wx/wx.h>
 
+#include <algorithm>
 #include <set>
 
 #include "platform/ui/application.h"
@@ -109,6 +110,15 @@ TEST_F(PlotFrames, EachKindHasItsCaptionIconAndMenu) {
         distinct.insert(std::string(reinterpret_cast<const char*>(picture.GetData()), 16 * 16 * 3));
         EXPECT_EQ(PopupText(*frame, "View"), c.view);
         EXPECT_EQ(PopupText(*frame, "File"), "Print Setup...") << "other pop-ups stay the frame's";
+        // The value scale is built, and so painted, before the one along the bottom.
+        if (view.GetVScale()) {
+            const auto& decorations = static_cast<const VGraphNode&>(view).GetChildren();
+            auto at = [&](const VGraphDecoration* d) {
+                return std::find_if(decorations.begin(), decorations.end(),
+                                    [&](const auto& owned) { return owned.get() == d; }) - decorations.begin();
+            };
+            EXPECT_LT(at(view.GetVScale()), at(view.GetHScale()));
+        }
     }
     EXPECT_EQ(distinct.size(), std::size(cases)) << "every kind has its own picture";
     const std::string shot = (plotfixture::outDir() / "plot-tabs.png").string();
