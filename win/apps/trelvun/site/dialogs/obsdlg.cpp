@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <wx/button.h>
+
 #include "platform/ui/controls.h"
 #include "win/apps/trelvun/site/dialogs/sitehelp.h"
 #include "platform/ui/module.h"
@@ -61,6 +63,9 @@ void VObstructionDlg::SetupWindow() {
         cancel_->ShowWindow(SW_HIDE);
         close_->ShowWindow(SW_SHOW);
         close_->SetFocus();
+        // Enter closes the viewer instead of pressing the hidden OK.
+        if (auto* button = dynamic_cast<wxButton*>(close_->GetHandle()))
+            button->SetDefault();
         SetCaption(sSiteText(kTextObstructionViewer));
     } else {
         char caption[128];

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/toplevel.h>
+
 #include "platform/ui/controls.h"
 #include "platform/ui/module.h"
 #include "platform/ui/testing/guitest.h"
@@ -148,6 +150,9 @@ TEST_F(ObstructionEditor, TheViewerOnlyShows) {
     EXPECT_EQ(dialog->GetWindowText(), "Obstructions Viewer");
     EXPECT_FALSE(dialog->ChildWithId(IDOK)->IsWindowVisible());
     EXPECT_TRUE(dialog->ChildWithId(IDC_OBS_CLOSE)->IsWindowVisible());
+    auto* frame = dynamic_cast<wxTopLevelWindow*>(dialog->GetHandle());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetDefaultItem(), dialog->GetDlgItem(IDC_OBS_CLOSE)) << "Enter closes the viewer";
     EXPECT_FALSE(Enabled(IDC_OBS_SNAP));
     Click(105, 10);
     EXPECT_EQ(dialog->Machine().GetState(), VObstructionStateMachine::kIdle);
