@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/settings.h>
 #include <wx/toplevel.h>
 
 #include "platform/ui/controls.h"
+#include "platform/ui/dc.h"
 #include "platform/ui/module.h"
 #include "platform/ui/testing/guitest.h"
 #include "win/winext/msgboxr.h"
@@ -157,6 +159,12 @@ TEST_F(ObstructionEditor, TheViewerOnlyShows) {
     Click(105, 10);
     EXPECT_EQ(dialog->Machine().GetState(), VObstructionStateMachine::kIdle);
     EXPECT_EQ(dialog->GetDlgItemText(IDC_OBS_AZIMUTH), "105") << "the pointer is still shown";
+    // Behind the frame and its labels, the face the desktop gives buttons.
+    const TRect area = dialog->Grid()->GetClientRect();
+    TMemoryDC dc(area.Width(), area.Height());
+    dialog->Grid()->Paint(dc, true, area);
+    const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    EXPECT_EQ(dc.GetPixel(0, 0), TColor(face.Red(), face.Green(), face.Blue()));
     dialog->PressButton(IDC_OBS_CLOSE);
     ASSERT_TRUE(Closed());
 }
