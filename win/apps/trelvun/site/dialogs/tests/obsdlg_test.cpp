@@ -159,6 +159,8 @@ TEST_F(ObstructionEditor, TheViewerOnlyShows) {
     Click(105, 10);
     EXPECT_EQ(dialog->Machine().GetState(), VObstructionStateMachine::kIdle);
     EXPECT_EQ(dialog->GetDlgItemText(IDC_OBS_AZIMUTH), "105") << "the pointer is still shown";
+    for (int id : {IDC_OBS_AZIMUTH, IDC_OBS_ELEVATION})
+        EXPECT_TRUE(dialog->GetDlgItem(id)->HasFlag(wxALIGN_RIGHT)) << id << " keeps its digits to the right";
     // Behind the frame and its labels, the face the desktop gives buttons.
     const TRect area = dialog->Grid()->GetClientRect();
     TMemoryDC dc(area.Width(), area.Height());
