@@ -89,6 +89,8 @@ inline constexpr uint32_t LBS_NOTIFY = 0x0001;
 inline constexpr uint32_t LBS_SORT = 0x0002;
 inline constexpr uint32_t LBS_NOINTEGRALHEIGHT = 0x0100;
 inline constexpr uint32_t LBS_EXTENDEDSEL = 0x0800;
+// A static text set against its right edge.
+inline constexpr uint32_t SS_RIGHT = 0x0002;
 
 // SetWindowPos flags.
 inline constexpr unsigned SWP_NOSIZE = 0x0001;

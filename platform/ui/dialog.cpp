@@ -123,7 +123,8 @@ void TDialog::CreateControls(HWND dlg, const TDialogRes& res) {
         wxWindow* w = nullptr;
         switch (c.Kind) {
         case TControlKind::Static:
-            w = new wxStaticText(dlg, id, text, pos, size, wxST_NO_AUTORESIZE);
+            w = new wxStaticText(dlg, id, text, pos, size,
+                                 wxST_NO_AUTORESIZE | (c.Style & SS_RIGHT ? wxALIGN_RIGHT : 0));
             break;
         case TControlKind::Frame:
             w = new wxWindow(dlg, id, pos, size, wxBORDER_SIMPLE);

@@ -45,7 +45,9 @@ std::filesystem::path WithExtensionOf(const std::filesystem::path& base, const s
 bool Ask(const VOpenParameters& params, const VOpenQuestion& q, const std::string& path) {
     if (q.stringId == 0) return true;
     if (!params.ui) return false;
-    return params.ui->Ask(q, path) && q.ask;
+    std::string text = q.text.empty() ? "%s" : q.text;
+    if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, path);
+    return params.ui->Ask(q, text) && q.ask;
 }
 
 bool FieldsMatch(Data4& table, const std::vector<Field4info>& wanted) {

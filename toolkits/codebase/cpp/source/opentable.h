@@ -35,6 +35,7 @@ struct VOpenQuestion {
     int stringId = 0;
     int style = 0;  // message box style
     bool ask = false;
+    std::string text;  // "%s" stands for the table's path
 };
 
 // What the procedure shows; the documents implement it with message boxes.

@@ -13,8 +13,10 @@
 #include "platform/os/atomicfile.h"
 #include "platform/os/tempfile.h"
 #include "platform/os/textcase.h"
+#include "platform/os/winuser.h"
 #include "toolkits/codebase/cpp/source/vxdatabase.h"
 #include "win/apps/trelvun/epoch/docepoch.h"
+#include "win/apps/trelvun/site/sitetexts.h"
 
 using namespace dbase;
 
@@ -157,8 +159,9 @@ VOpenParameters VLocationFileLayerDocument::GetOpenParameters() {
     p.captionId = 220;
     p.fields = SiteFieldList();
     p.tags = SiteTagList();
-    p.missingFields = {27016, 1, true};
-    p.damagedMemo = {3022, 1, true};
+    constexpr int okCancelWarning = static_cast<int>(os::MB_OKCANCEL | os::MB_ICONWARNING);
+    p.missingFields = {kTextConvertTable, okCancelWarning, true, sSiteText(kTextConvertTable)};
+    p.damagedMemo = {kTextObstructionFileDamaged, okCancelWarning, true, sSiteText(kTextObstructionFileDamaged)};
     return p;
 }
 

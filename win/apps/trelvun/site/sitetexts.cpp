@@ -30,9 +30,12 @@ constexpr os::StringEntry kEntries[] = {
     {kTextColumnX, "X"},
     {kTextColumnY, "Y"},
     {kTextColumnGridHeight, "Height"},
+    {kTextObstructionFileDamaged,
+     "The obstruction file for %s is corrupted or missing.\nCreate a new one and reset all obstructions?"},
     {kTextFilterPointsOnly, "Points Only"},
     {kTextFilterAll, "All"},
     {kTextCoordinatesTab, "Coordinates"},
+    {kTextConvertTable, "This software requires additional fields not found in %s.\n\nConvert table to new format?"},
 };
 static_assert(os::IdsAscend(kEntries), "the texts' numbers must ascend: lookups search the table");
 

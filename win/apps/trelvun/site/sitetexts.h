@@ -33,9 +33,11 @@ enum VSiteTextId : uint32_t {
     kTextColumnX = 3019,
     kTextColumnY = 3020,
     kTextColumnGridHeight = 3021,
+    kTextObstructionFileDamaged = 3022,
     kTextFilterPointsOnly = 3024,
     kTextFilterAll = 3025,
     kTextCoordinatesTab = 3030,
+    kTextConvertTable = 27016,
 };
 
 std::span<const os::StringEntry> SiteStringEntries();

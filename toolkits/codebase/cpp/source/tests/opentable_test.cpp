@@ -39,8 +39,8 @@ protected:
         params.ui = &ui;
         params.fields = SiteFields();
         params.tags = SiteTags();
-        params.damagedMemo = {3022, 1, true};
-        params.missingFields = {27016, 1, true};
+        params.damagedMemo = {3022, 1, true, {}};
+        params.missingFields = {27016, 1, true, {}};
     }
     int Open(bool workingCopy = true) {
         working.clear();
@@ -106,10 +106,11 @@ TEST_F(OpenTableCodes, MissingCorruptedAndNoWorkingCopy) {
 
 TEST_F(OpenTableCodes, DamagedMemoIsRepairedAfterTheQuestion) {
     BreakMemoBlockSize();
+    params.damagedMemo.text = "Memo of %s lost. Make a new one?";
     ASSERT_EQ(Open(), kOpenTableOk);
     EXPECT_TRUE(repaired);
     ASSERT_EQ(ui.asked.size(), 1u);
-    EXPECT_EQ(ui.asked[0], "3022 " + table.string());
+    EXPECT_EQ(ui.asked[0], "3022 Memo of " + table.string() + " lost. Make a new one?");
     ASSERT_EQ(opened->Top(), 0);
     EXPECT_EQ(Field4memo(*opened, "OBSTR").Len(), 0);
     EXPECT_EQ(opened->RecCount(), 1);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <wx/button.h>
+
 #include "platform/ui/controls.h"
 #include "win/apps/trelvun/site/dialogs/sitehelp.h"
 #include "platform/ui/module.h"
@@ -61,6 +63,9 @@ void VObstructionDlg::SetupWindow() {
         cancel_->ShowWindow(SW_HIDE);
         close_->ShowWindow(SW_SHOW);
         close_->SetFocus();
+        // Enter closes the viewer instead of pressing the hidden OK.
+        if (auto* button = dynamic_cast<wxButton*>(close_->GetHandle()))
+            button->SetDefault();
         SetCaption(sSiteText(kTextObstructionViewer));
     } else {
         char caption[128];
@@ -184,9 +189,9 @@ void vAddObstructionDialogResources(TModule& module) {
         {TControlKind::Frame, IDC_OBS_GRID, "", 9, 10, 280, 170},
         {TControlKind::GroupBox, 2104, "Coordinates", 4, 186, 150, 24},
         {TControlKind::Static, -1, "Az.", 10, 197, 14, 8},
-        {TControlKind::Static, IDC_OBS_AZIMUTH, "", 26, 197, 24, 8},
+        {TControlKind::Static, IDC_OBS_AZIMUTH, "", 26, 197, 24, 8, SS_RIGHT},
         {TControlKind::Static, -1, "El.", 80, 197, 14, 8},
-        {TControlKind::Static, IDC_OBS_ELEVATION, "", 96, 197, 24, 8},
+        {TControlKind::Static, IDC_OBS_ELEVATION, "", 96, 197, 24, 8, SS_RIGHT},
         {TControlKind::DefButton, IDOK, "OK", 300, 8, 55, 14},
         {TControlKind::Button, IDC_OBS_CLOSE, "Close", 300, 8, 55, 14, 0, true},
         {TControlKind::Button, IDCANCEL, "Cancel", 300, 26, 55, 14},

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include <wx/settings.h>
+
 #include "platform/ui/dc.h"
 #include "platform/ui/dcdraw.h"
 #include "win/apps/trelvun/site/dialogs/obsdlg.h"
@@ -12,7 +14,11 @@ using namespace owl;
 
 namespace {
 
-const TColor kFace(240, 240, 240);  // the dialog's background behind the labels
+// The desktop's button face, as the dialog behind the labels is painted.
+TColor ObstructionGridFace() {
+    const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    return TColor(face.Red(), face.Green(), face.Blue());
+}
 const TColor kLightGrey(192, 192, 192);
 const TColor kLightRed(255, 0, 0);
 constexpr int kTick = 6;
@@ -111,7 +117,7 @@ void VObstructionGridAbstract::DrawSegment(TDC& dc, const VPoint& a, const VPoin
 }
 
 void VObstructionGridAbstract::Paint(TDC& dc, bool, const TRect&) {
-    dc.FillRect(GetClientRect(), TBrush(kFace));
+    dc.FillRect(GetClientRect(), TBrush(ObstructionGridFace()));
     DrawFrame(dc);
     if (showGrid_)
         DrawGrid(dc);
@@ -248,7 +254,7 @@ TRect VObstructionPolarGrid::Circle(int e) const {
 }
 
 void VObstructionPolarGrid::DrawFrame(TDC& dc) const {
-    dc.SetBkColor(kFace);
+    dc.SetBkColor(ObstructionGridFace());
     dc.SetTextColor(TColor::Black);
     dc.SelectObject(TPen(TColor::Black));
     dc.SelectObject(TBrush(TColor::White));
@@ -339,7 +345,7 @@ bool VObstructionRectangularGrid::IsInside(const VPixel& pixel) const {
 }
 
 void VObstructionRectangularGrid::DrawFrame(TDC& dc) const {
-    dc.SetBkColor(kFace);
+    dc.SetBkColor(ObstructionGridFace());
     dc.SetTextColor(TColor::Black);
     dc.SelectObject(TPen(TColor::Black));
     dc.SelectObject(TBrush(TColor::White));

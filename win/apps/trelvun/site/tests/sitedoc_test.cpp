@@ -12,6 +12,7 @@
 #include "platform/dbase/tests/testtables.h"
 #include "platform/os/tests/child_process.h"
 #include "platform/os/tests/scoped_env.h"
+#include "platform/os/winuser.h"
 #include "testsupport/realdata.h"
 #include "toolkits/codebase/cpp/source/vxdatabase.h"
 #include "win/apps/trelvun/site/sitedoc.h"
@@ -22,8 +23,12 @@ namespace {
 
 class RecordingUi : public VOpenTableUi {
 public:
-    std::vector<std::string> messages;
-    bool Ask(const VOpenQuestion&, const std::string&) override { return true; }
+    std::vector<std::string> messages, asked;
+    bool Ask(const VOpenQuestion& q, const std::string& text) override {
+        const bool okCancelWarning = q.style == static_cast<int>(os::MB_OKCANCEL | os::MB_ICONWARNING);
+        asked.push_back(text + (okCancelWarning ? "" : " (not an OK/Cancel warning)"));
+        return true;
+    }
     void Report(const std::string& text, int) override { messages.push_back(text); }
 };
 
@@ -291,14 +296,17 @@ TEST(SiteDocumentInMemory, OpensRepairsAndSavesAsTheTableOnFilesDoes) {
         const char* what;
         std::function<void(const std::filesystem::path&)> make;
         bool opens;
+        const char* asked = nullptr;  // "%s" stands for the table
     };
     std::vector<Field4info> withoutSelected = SiteFields();
     withoutSelected.pop_back();
     const Case cases[] = {
         {"intact", [&](const auto& p) { sites(p, SiteFields()); }, true},
         {"no index", [&](const auto& p) { sites(p, SiteFields()); std::filesystem::remove(std::filesystem::path(p).replace_extension(".OIX")); }, true},
-        {"damaged memo file", [&](const auto& p) { sites(p, SiteFields()); with(p, ".FPT", std::string(512, '\0')); }, true},
-        {"a field missing", [&](const auto& p) { sites(p, withoutSelected); }, true},
+        {"damaged memo file", [&](const auto& p) { sites(p, SiteFields()); with(p, ".FPT", std::string(512, '\0')); }, true,
+         "The obstruction file for %s is corrupted or missing.\nCreate a new one and reset all obstructions?"},
+        {"a field missing", [&](const auto& p) { sites(p, withoutSelected); }, true,
+         "This software requires additional fields not found in %s.\n\nConvert table to new format?"},
         {"not a table", [&](const auto& p) { with(p, ".DBF", "not a table"); }, false},
     };
     for (const Case& c : cases) {
@@ -321,6 +329,13 @@ TEST(SiteDocumentInMemory, OpensRepairsAndSavesAsTheTableOnFilesDoes) {
         ASSERT_EQ(memoryDoc.Open(kDocModeWrite, user), c.opens);
         EXPECT_EQ(user.table, given.table) << "the user's bytes change only when saved";
         EXPECT_EQ(inMemory.messages, onFiles.messages);
+        std::vector<std::string> asked;
+        if (c.asked) {
+            std::string text = c.asked;
+            asked.push_back(text.replace(text.find("%s"), 2, path.string()));
+        }
+        EXPECT_EQ(onFiles.asked, asked);
+        EXPECT_EQ(inMemory.asked, asked);
         if (!c.opens) {
             EXPECT_EQ(user.table, given.table);
             // What went wrong, then what to do about it.

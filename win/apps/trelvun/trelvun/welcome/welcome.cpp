@@ -96,7 +96,7 @@ void vAddWelcomeDialogResources(TModule& module) {
         {TControlKind::Button, IDC_WELCOME_REOPEN, "&R", 14, 68, 34, 18},
         {TControlKind::Static, IDC_WELCOME_REOPEN_LABEL, "", 56, 72, 150, 10},
         {TControlKind::Button, IDC_WELCOME_NONE, "&W", 14, 90, 34, 18},
-        {TControlKind::Static, -1, "Open without a project", 56, 94, 150, 10},
+        {TControlKind::Static, -1, "Open &without a project", 56, 94, 150, 10},
         {TControlKind::CheckBox, IDC_WELCOME_SHOW, "&Show welcome at startup", 14, 118, 180, 12},
     }});
 }

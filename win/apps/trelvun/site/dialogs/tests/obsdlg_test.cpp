@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/settings.h>
+#include <wx/toplevel.h>
+
 #include "platform/ui/controls.h"
+#include "platform/ui/dc.h"
 #include "platform/ui/module.h"
 #include "platform/ui/testing/guitest.h"
 #include "win/winext/msgboxr.h"
@@ -148,10 +152,21 @@ TEST_F(ObstructionEditor, TheViewerOnlyShows) {
     EXPECT_EQ(dialog->GetWindowText(), "Obstructions Viewer");
     EXPECT_FALSE(dialog->ChildWithId(IDOK)->IsWindowVisible());
     EXPECT_TRUE(dialog->ChildWithId(IDC_OBS_CLOSE)->IsWindowVisible());
+    auto* frame = dynamic_cast<wxTopLevelWindow*>(dialog->GetHandle());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetDefaultItem(), dialog->GetDlgItem(IDC_OBS_CLOSE)) << "Enter closes the viewer";
     EXPECT_FALSE(Enabled(IDC_OBS_SNAP));
     Click(105, 10);
     EXPECT_EQ(dialog->Machine().GetState(), VObstructionStateMachine::kIdle);
     EXPECT_EQ(dialog->GetDlgItemText(IDC_OBS_AZIMUTH), "105") << "the pointer is still shown";
+    for (int id : {IDC_OBS_AZIMUTH, IDC_OBS_ELEVATION})
+        EXPECT_TRUE(dialog->GetDlgItem(id)->HasFlag(wxALIGN_RIGHT)) << id << " keeps its digits to the right";
+    // Behind the frame and its labels, the face the desktop gives buttons.
+    const TRect area = dialog->Grid()->GetClientRect();
+    TMemoryDC dc(area.Width(), area.Height());
+    dialog->Grid()->Paint(dc, true, area);
+    const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    EXPECT_EQ(dc.GetPixel(0, 0), TColor(face.Red(), face.Green(), face.Blue()));
     dialog->PressButton(IDC_OBS_CLOSE);
     ASSERT_TRUE(Closed());
 }

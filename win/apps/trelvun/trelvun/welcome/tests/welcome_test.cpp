@@ -8,6 +8,7 @@
 #include "platform/os/tests/scoped_env.h"
 #include <wx/button.h>
 #include <wx/image.h>
+#include <wx/stattext.h>
 
 #include "platform/ui/bitmap.h"
 #include "platform/ui/controls.h"
@@ -101,6 +102,21 @@ TEST_F(Welcome, TheRecentProjectNameIsShownAndBounded) {
     dialog.Execute();
     EXPECT_EQ(label, "Re-open project <Alps 2026>");
     EXPECT_EQ(dialog.GetChoice(), PWelcomeDlg::kReopenProject);
+}
+
+// The labels beside the buttons, with the letter the last one underlines.
+TEST_F(Welcome, LabelsShowTheirTexts) {
+    std::vector<std::string> labels;
+    PushModalStep([&](TWindow& modal) {
+        for (wxWindow* child : modal.GetHandle()->GetChildren())
+            if (auto* text = dynamic_cast<wxStaticText*>(child); text && !text->GetLabel().empty())
+                labels.push_back(text->GetLabel().utf8_string());
+        Click(modal, IDC_WELCOME_NONE);
+    });
+    EXPECT_EQ(iRunWelcomeDialog(nullptr, "survey"), PWelcomeDlg::kNoProject);
+    EXPECT_EQ(labels, (std::vector<std::string>{"Please select one of the following options :", "Create a new project",
+                                                "Open an existing project", "Re-open project <survey>",
+                                                "Open &without a project"}));
 }
 
 }  // namespace
