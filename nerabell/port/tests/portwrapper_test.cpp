@@ -117,6 +117,17 @@ bool WaitForRx(PortHandle h, size_t count) {
     return true;
 }
 
+// The writer thread frees the ring's room only after the device has taken
+// the bytes, a moment after the peer may already read them.
+bool WaitForTxRoom(PortHandle h, int32_t room) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (PortTxFree(h) < room) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 TEST_F(Wrapper, LinesEndAtCrLfAndALoneCrIsKept) {
     PortHandle h = Open(50);
     ASSERT_NE(h, nullptr);
@@ -176,6 +187,7 @@ TEST_F(Wrapper, BlocksMoveWholeAndAFullRingStopsAWrite) {
     EXPECT_EQ(PortWriteString(h, "more"), 0);
     ComPortResumeWriter(h);
     EXPECT_EQ(Take(4095).size(), 4095u);
+    ASSERT_TRUE(WaitForTxRoom(h, 4));
     EXPECT_EQ(PortWriteString(h, "tail"), 4);
     EXPECT_EQ(Take(4), "tail");
 }
