@@ -236,6 +236,7 @@ constexpr os::StringEntry kEntries[] = {
     {5013, "Device is not connected"},
     {5014, "Confirm File Replace"},
     {kTextModuleFailure, "Failure in the Communications module"},
+    {5021, "P&ath:"},
     {5026, "<Bad Name>"},
     {5028, "Device not found."},
     {5029, "Connection failed."},

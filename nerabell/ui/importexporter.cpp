@@ -8,6 +8,7 @@
 #include "nerabell/ui/commscfgdlg.h"
 #include "nerabell/ui/pane.h"
 #include "nerabell/ui/prompt.h"
+#include "nerabell/ui/transfericons.h"
 #include "nerabell/ui/windowplace.h"
 #include "platform/ui/application.h"
 #include "platform/ui/commandenabler.h"
@@ -64,9 +65,9 @@ constexpr std::pair<int, unsigned> kAccelerators[] = {
     {'O', kLocalItemMenu}, {'E', kDeviceItemMenu},  {'N', kConnect},
 };
 
-// Fixed client size and the pixel layout of the window's controls.
-constexpr int kWidth = 640, kHeight = 440, kMargin = 8, kControlGap = 6, kButtonW = 80, kButtonH = 26, kArrowW = 36,
-              kArrowH = 26, kComboH = 28, kLabelW = 76;
+// The window's size at least, in pixels.
+constexpr int kWidth = 640, kHeight = 440;
+constexpr int kButtonPadding = 20;
 
 owl::TDialogRes ImporterResource()
 {
@@ -170,44 +171,93 @@ ImportExporter::~ImportExporter()
 
 IPrompt* ImportExporter::Prompt() { return prompt_; }
 
+void ImportExporter::GetLayoutMetrics(owl::TSize* arrow, int* gap, int* labelOffset, int* comboHeight) const
+{
+    if (arrow)
+        *arrow = {metrics_.arrowW, metrics_.arrowH};
+    if (gap)
+        *gap = metrics_.gap;
+    if (labelOffset)
+        *labelOffset = metrics_.labelOffset;
+    if (comboHeight)
+        *comboHeight = metrics_.comboH;
+}
+
+void ImportExporter::MeasureControls()
+{
+    Metrics& m = metrics_;
+    auto best = [&](int id) {
+        owl::HWND c = GetDlgItem(id);
+        return c ? c->GetBestSize() : wxSize(0, 0);
+    };
+    // A button needs its words and some room either side (its best size
+    // holds the platform's standard width, wider than the row allows).
+    auto words = [&](int id) {
+        owl::HWND c = GetDlgItem(id);
+        return c ? c->GetTextExtent(wxStripMenuCodes(c->GetLabel())).x + kButtonPadding : 0;
+    };
+    // Every button of the row as wide as the widest one needs, so that none
+    // is cut; the row then sets the window's width.
+    for (int id : {kClose, kRefresh, kHelp, kConnect, kSettings, kStatus, kDiskMemory})
+        m.buttonW = std::max(m.buttonW, words(id));
+    m.buttonH = std::max(m.buttonH, best(kClose).y);
+    m.arrowW = std::max({m.arrowW, words(kDownload), words(kUpload)});
+    m.arrowH = std::max(m.arrowH, best(kDownload).y);
+    m.comboH = std::max({m.comboH, best(kFileTypes).y, best(kDeviceTypes).y});
+    const wxSize fileLabel = best(kFileTypesLabel), deviceLabel = best(kDeviceTypesLabel);
+    m.fileLabelW = fileLabel.x;
+    m.fileLabelH = fileLabel.y;
+    m.deviceLabelW = deviceLabel.x;
+    m.deviceLabelH = deviceLabel.y;
+    m.labelOffset = (m.comboH - m.fileLabelH) / 2;
+}
+
+owl::TSize ImportExporter::DesignSize() const
+{
+    const Metrics& m = metrics_;
+    return {std::max(kWidth, 7 * m.buttonW + 6 * m.gap + 2 * m.margin),
+            std::max(kHeight, 2 * m.margin + 4 * m.buttonH + 5 * m.gap + 3 * m.comboH + m.sideInset + m.arrowH +
+                                  m.topInset)};
+}
+
 void ImportExporter::Layout(int width, int height)
 {
     // The layout: buttons along the bottom, the panes' group boxes above
     // with the type lists under them, the copy buttons between.
-    const int rowTop = height - kMargin - kButtonH;
-    const int groupBottom = rowTop - 2 * kControlGap - kComboH;
-    const int split = (width - kArrowW) / 2 - kControlGap;
+    const Metrics& m = metrics_;
+    const int rowTop = height - m.margin - m.buttonH;
+    const int groupBottom = rowTop - 2 * m.gap - m.comboH;
+    const int split = (width - m.arrowW) / 2 - m.gap;
+    const int deviceLeft = split + m.arrowW + 2 * m.gap;
     auto move = [&](int id, int x, int y, int w, int h) {
         if (owl::HWND c = GetDlgItem(id))
             c->SetSize(x, y, w, h);
     };
-    move(kClose, kMargin, rowTop, kButtonW, kButtonH);
-    move(kRefresh, kMargin + kButtonW + kControlGap, rowTop, kButtonW, kButtonH);
-    move(kHelp, kMargin + 2 * (kButtonW + kControlGap), rowTop, kButtonW, kButtonH);
-    move(kDiskMemory, width - kMargin - kButtonW - 10, rowTop, kButtonW + 10, kButtonH);
-    move(kStatus, width - kMargin - 2 * kButtonW - kControlGap - 10, rowTop, kButtonW, kButtonH);
-    move(kSettings, width - kMargin - 3 * kButtonW - 2 * kControlGap - 10, rowTop, kButtonW, kButtonH);
-    const int helpRight = kMargin + 3 * kButtonW + 2 * kControlGap;
-    const int settingsLeft = width - kMargin - 3 * kButtonW - 2 * kControlGap - 10;
-    move(kConnect, (helpRight + settingsLeft - kButtonW) / 2, rowTop, kButtonW, kButtonH);
-    move(kLocalGroup, kMargin, kMargin, split - kMargin, groupBottom - kMargin);
-    move(kDeviceGroup, split + kArrowW + 2 * kControlGap, kMargin, width - kMargin - (split + kArrowW + 2 * kControlGap),
-         groupBottom - kMargin);
-    const int middle = (groupBottom - kMargin) / 2;
-    move(kDownload, split + kControlGap, middle - kControlGap - kArrowH, kArrowW, kArrowH);
-    move(kUpload, split + kControlGap, middle + kControlGap, kArrowW, kArrowH);
-    const int comboTop = groupBottom + kControlGap;
-    move(kFileTypesLabel, kMargin, comboTop + 6, kLabelW, kComboH - 6);
-    move(kFileTypes, kMargin + kLabelW + kControlGap, comboTop, split - kMargin - kLabelW - kControlGap, kComboH);
-    const int deviceLeft = split + kArrowW + 2 * kControlGap;
-    move(kDeviceTypesLabel, deviceLeft, comboTop + 6, kLabelW + 8, kComboH - 6);
-    move(kDeviceTypes, deviceLeft + kLabelW + 8 + kControlGap, comboTop, width - kMargin - deviceLeft - kLabelW - 8 - kControlGap,
-         kComboH);
-    const int inset = 8, topInset = 20;
-    move(kLocalPlace, kMargin + inset, kMargin + topInset, split - kMargin - 2 * inset,
-         groupBottom - kMargin - topInset - inset);
-    move(kDevicePlace, deviceLeft + inset, kMargin + topInset, width - kMargin - deviceLeft - 2 * inset,
-         groupBottom - kMargin - topInset - inset);
+    move(kClose, m.margin, rowTop, m.buttonW, m.buttonH);
+    move(kRefresh, m.margin + m.buttonW + m.gap, rowTop, m.buttonW, m.buttonH);
+    move(kHelp, m.margin + 2 * (m.buttonW + m.gap), rowTop, m.buttonW, m.buttonH);
+    move(kDiskMemory, width - m.margin - m.buttonW, rowTop, m.buttonW, m.buttonH);
+    move(kStatus, width - m.margin - 2 * m.buttonW - m.gap, rowTop, m.buttonW, m.buttonH);
+    const int settingsLeft = width - m.margin - 3 * m.buttonW - 2 * m.gap;
+    move(kSettings, settingsLeft, rowTop, m.buttonW, m.buttonH);
+    const int helpRight = m.margin + 3 * m.buttonW + 2 * m.gap;
+    move(kConnect, (helpRight + settingsLeft - m.buttonW) / 2, rowTop, m.buttonW, m.buttonH);
+    move(kLocalGroup, m.margin, m.margin, split - m.margin, groupBottom - m.margin);
+    move(kDeviceGroup, deviceLeft, m.margin, width - m.margin - deviceLeft, groupBottom - m.margin);
+    const int middle = (groupBottom - m.margin) / 2;
+    move(kDownload, split + m.gap, middle - m.gap - m.arrowH, m.arrowW, m.arrowH);
+    move(kUpload, split + m.gap, middle + m.gap, m.arrowW, m.arrowH);
+    const int comboTop = groupBottom + m.gap, comboBottom = comboTop + m.comboH;
+    move(kFileTypesLabel, m.margin, comboBottom - m.labelOffset - m.fileLabelH, m.fileLabelW, m.fileLabelH);
+    move(kFileTypes, m.margin + m.fileLabelW + m.gap, comboTop, split - m.margin - m.fileLabelW - m.gap, m.comboH);
+    move(kDeviceTypesLabel, deviceLeft, comboBottom - m.labelOffset - m.deviceLabelH, m.deviceLabelW,
+         m.deviceLabelH);
+    move(kDeviceTypes, deviceLeft + m.deviceLabelW + m.gap, comboTop,
+         width - m.margin - deviceLeft - m.deviceLabelW - m.gap, m.comboH);
+    const int paneHeight = groupBottom - m.margin - m.topInset - m.sideInset;
+    move(kLocalPlace, m.margin + m.sideInset, m.margin + m.topInset, split - m.margin - 2 * m.sideInset, paneHeight);
+    move(kDevicePlace, deviceLeft + m.sideInset, m.margin + m.topInset, width - m.margin - deviceLeft - 2 * m.sideInset,
+         paneHeight);
     for (auto [pane, place] : {std::pair{local_, kLocalPlace}, std::pair{device_, kDevicePlace}})
         if (pane && pane->GetHandle()) {
             const wxRect r = GetDlgItem(place)->GetRect();
@@ -220,7 +270,8 @@ void ImportExporter::EvSize(unsigned sizeType, const owl::TSize& size)
     SDialog::EvSize(sizeType, size);
     if (owl::HWND window = GetHandle()) {
         const wxSize client = window->GetClientSize();
-        Layout(std::max(client.x, kWidth), std::max(client.y, kHeight));
+        const owl::TSize least = DesignSize();
+        Layout(std::max(client.x, least.cx), std::max(client.y, least.cy));
     }
 }
 
@@ -233,9 +284,11 @@ void ImportExporter::SetupWindow()
     // At least the designed size; larger when the user drags the border, so
     // that long paths and names show whole.
     window->SetWindowStyleFlag(window->GetWindowStyleFlag() | wxRESIZE_BORDER);
-    window->SetClientSize(kWidth, kHeight);
-    window->SetMinClientSize({kWidth, kHeight});
-    Layout(kWidth, kHeight);
+    MeasureControls();
+    const owl::TSize size = DesignSize();
+    window->SetClientSize(size.cx, size.cy);
+    window->SetMinClientSize({size.cx, size.cy});
+    Layout(size.cx, size.cy);
     fileTypesBox_ = new owl::TComboBox(this, kFileTypes);
     deviceTypesBox_ = new owl::TComboBox(this, kDeviceTypes);
     fileTypesBox_->Create();
@@ -248,6 +301,8 @@ void ImportExporter::SetupWindow()
     FillDeviceTypes();
     InstallAccelerators();
     CentreWindow(window, GetParent() ? GetParent()->GetHandle() : nullptr);
+    if (auto* top = dynamic_cast<wxTopLevelWindow*>(window))
+        top->SetIcons(TransferIcons());
     SetTimer(kLoadTimer, 100);
 }
 
@@ -330,6 +385,8 @@ void ImportExporter::PaneShows(ImportExporterInsert& pane, IDirectoryInfo* direc
         localObject_ = com::Ptr<IDirectoryInfo>::Share(directory);
     } else {
         deviceObject_ = com::Ptr<IDirectoryInfo>::Share(directory);
+        // The device object is the model under the root, also while a folder
+        // of it is shown: Settings, Status and Disk/Memory work on the model.
         com::Ptr<IDirectoryInfo> model;
         device_->GetStackEntry(model.Out(), 1);
         SelectDeviceType(model.Get());
@@ -342,16 +399,30 @@ void ImportExporter::PaneShows(ImportExporterInsert& pane, IDirectoryInfo* direc
         EnableControls();
 }
 
-void ImportExporter::SelectDeviceType(IDirectoryInfo* model)
+HRESULT ImportExporter::SelectDeviceType(IDirectoryInfo* model)
 {
     if (!deviceTypesBox_)
-        return;
-    deviceTypesBox_->SetSelIndex(-1);
-    if (!model)
-        return;
-    for (int i = 0; i < deviceTypesBox_->GetCount(); ++i)
+        return S_OK;
+    Guard guard(*this, controlsEnabled_);
+    if (!model) {
+        if (deviceObject_) {
+            com::Ptr<IDirectoryInfo> root;
+            device_->GetStackEntry(root.Out(), 0);
+            deviceObject_ = root;
+        }
+        deviceTypesBox_->SetSelIndex(-1);
+        return S_OK;
+    }
+    com::Ptr<IDeviceInfo> device;
+    if (HRESULT hr = model->QueryInterface(IID_IDeviceInfo, device.OutVoid()); FAILED(hr))
+        return hr;
+    deviceObject_ = com::Ptr<IDirectoryInfo>::Share(model);
+    int selected = -1;
+    for (int i = 0; i < deviceTypesBox_->GetCount() && selected < 0; ++i)
         if (com::SameObject(reinterpret_cast<IDirectoryInfo*>(deviceTypesBox_->GetItemData(i)), model))
-            deviceTypesBox_->SetSelIndex(i);
+            selected = i;
+    deviceTypesBox_->SetSelIndex(selected);
+    return S_OK;
 }
 
 void ImportExporter::FillDeviceTypes()
@@ -372,9 +443,7 @@ void ImportExporter::FillDeviceTypes()
     std::sort(entries.begin(), entries.end());
     for (auto& [name, object] : entries)
         deviceTypesBox_->SetItemData(deviceTypesBox_->AddString(name), reinterpret_cast<uintptr_t>(object));
-    com::Ptr<IDirectoryInfo> model;
-    device_->GetStackEntry(model.Out(), 1);
-    SelectDeviceType(model.Get());
+    SelectDeviceType(deviceObject_.Get());
 }
 
 void ImportExporter::SetFileTypes(const std::string& filter)

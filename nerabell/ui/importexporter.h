@@ -28,6 +28,10 @@ public:
     ~ImportExporter() override;
 
     IPrompt* Prompt();
+    // The window's measures that the panes lay themselves out with: the
+    // copy buttons' size, the gap, the labels' offset above the type lists'
+    // bottom and the type lists' height. Each out may be null.
+    void GetLayoutMetrics(owl::TSize* arrow, int* gap, int* labelOffset, int* comboHeight) const;
     HRESULT GetPanePaths(BSTR* local, BSTR* device) const;
     void EnableControls();
     void DisableControls();
@@ -60,6 +64,9 @@ public:
     bool ChooseDeviceType(const std::string& name);
     std::string CurrentPattern() const { return pattern_; }
     std::string ButtonText(int id) const { return GetDlgItemText(id); }
+    // The instrument model (or the device root) that Settings, Status and
+    // Disk/Memory work on.
+    IDirectoryInfo* DeviceObject() const { return deviceObject_.Get(); }
 
 protected:
     void SetupWindow() override;
@@ -72,9 +79,13 @@ protected:
 private:
     // Places the controls over a client area of this size.
     void Layout(int width, int height);
+    // Measures the controls as the platform draws them.
+    void MeasureControls();
+    // The size the window keeps at least.
+    owl::TSize DesignSize() const;
     void LoadPanes();
     void FillDeviceTypes();
-    void SelectDeviceType(IDirectoryInfo* model);
+    HRESULT SelectDeviceType(IDirectoryInfo* model);
     void SetFileTypes(const std::string& filter);
     void ApplyPattern(const std::string& pattern);
     void Refresh();
@@ -83,6 +94,13 @@ private:
     // The device object as a device, null when it is not one.
     com::Ptr<IDeviceInfo> Device() const;
 
+    // In pixels; see MeasureControls.
+    struct Metrics {
+        int margin = 8, gap = 6, buttonW = 80, buttonH = 26, arrowW = 36, arrowH = 26;
+        int fileLabelW = 76, fileLabelH = 20, deviceLabelW = 84, deviceLabelH = 20;
+        int topInset = 20, sideInset = 8, comboH = 28, labelOffset = 4;
+    };
+    Metrics metrics_;
     com::Ptr<IDirectoryInfo> localObject_, deviceObject_;
     std::u16string localPath_, devicePath_;
     std::string filter_;

@@ -23,6 +23,8 @@ enum Command : unsigned {
     kCmNewFolder = 4707,
     kCmList = 4708,
     kCmDetails = 4709,
+    kCmLargeIcons = 4710,
+    kCmSmallIcons = 4711,
     kCmDelete = 4712,
     kCmRename = 4720,
     kCmOpen = 4721,
@@ -35,9 +37,10 @@ struct Tool {
 constexpr Tool kTools[] = {{kCmParent, "Up"}, {kCmNewFolder, "New"}, {kCmList, "List"},
                            {kCmDetails, "Details"}, {kCmDelete, "Delete"}};
 
-constexpr int kToolW = 50, kToolH = 26, kGap = 4, kPathH = 20;
-// The name column at least, and the room a vertical scroll bar takes.
-constexpr int kNameColumnW = 150, kScrollBarW = 24;
+constexpr int kToolW = 50, kToolPadding = 16;
+// The room a vertical scroll bar takes.
+constexpr int kScrollBarW = 24;
+constexpr uint32_t kTextDevicePathLabel = 5021;
 
 std::string Utf8(const com::Bstr& text) { return text.Utf8(); }
 
@@ -55,16 +58,11 @@ ImportExporterInsert::ImportExporterInsert(ImportExporter& window, Kind kind)
 {
     Attr.Style = owl::WS_CHILD | owl::WS_VISIBLE;
     for (const Tool& t : kTools)
-        tools_.push_back(new owl::TButton(this, static_cast<int>(t.id), t.label, 0, 0, kToolW, kToolH));
-    label_ = new owl::TStatic(this, 4715, "Path:", 0, 0, 40, kPathH);
-    path_ = new owl::TStatic(this, 4705, "", 0, 0, 100, kPathH);
+        tools_.push_back(new owl::TButton(this, static_cast<int>(t.id), t.label, 0, 0, kToolW, 26));
+    label_ = new owl::TStatic(this, 4715, "&Path:", 0, 0, 40, 20);
+    path_ = new owl::TEdit(this, 4705, "", 0, 0, 100, 20);
     list_ = new owl::TListView(this, 4703, 0, 0, 100, 100);
     list_->SetViewStyle(owl::TListView::List);
-    list_->InsertColumn(0, LoadText(3095), kNameColumnW);
-    list_->InsertColumn(1, LoadText(3096), 70, true);
-    list_->InsertColumn(2, LoadText(3097), 70);
-    list_->InsertColumn(3, LoadText(3098), 128);
-    list_->InsertColumn(4, LoadText(3099), 60);
     list_->OnOpen = [this](int) { OpenSelected(); };
     list_->OnColumnClick = [this](int column) { SortBy(column); };
     list_->OnDeleteKey = [this] { PostMessage(owl::WM_COMMAND, kCmDelete); };
@@ -91,6 +89,21 @@ void ImportExporterInsert::SetupWindow()
 {
     owl::TWindow::SetupWindow();
     GetHandle()->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
+    path_->SetReadOnly(true);  // scrolls to show a long path whole
+    if (kind_ == kDevice)  // its own key beside the local pane's
+        label_->GetHandle()->SetLabel(wxString::FromUTF8(LoadText(kTextDevicePathLabel)));
+    if (owl::HWND label = label_->GetHandle()) {
+        const wxSize best = label->GetBestSize();
+        labelSize_ = {best.x, best.y};
+    }
+    // The columns share the pane's width as it was made.
+    const int width = GetHandle()->GetSize().x;
+    nameColumnW_ = width / 2;
+    list_->InsertColumn(0, LoadText(3095), width / 2);
+    list_->InsertColumn(1, LoadText(3096), width / 4, true);
+    list_->InsertColumn(2, LoadText(3097), width / 4);
+    list_->InsertColumn(3, LoadText(3098), width / 3);
+    list_->InsertColumn(4, LoadText(3099), width / 4);
     for (size_t i = 0; i < tools_.size(); ++i)
         if (owl::HWND tool = tools_[i]->GetHandle())
             tool->SetToolTip(wxString::FromUTF8(LoadText(kTools[i].id)));
@@ -170,6 +183,8 @@ bool ImportExporterInsert::EvCommandEnable(owl::TCommandEnabler& ce)
             return true;
         case kCmList:
         case kCmDetails:
+        case kCmLargeIcons:
+        case kCmSmallIcons:
         case kCmOpen:
             ce.Enable(true);
             return true;
@@ -181,29 +196,73 @@ bool ImportExporterInsert::EvCommandEnable(owl::TCommandEnabler& ce)
 void ImportExporterInsert::EvSize(unsigned sizeType, const owl::TSize& size)
 {
     owl::TWindow::EvSize(sizeType, size);
+    // The window's own measures: the tools are as tall as its copy buttons,
+    // the path box as its type lists.
+    owl::TSize arrow;
+    int gap = 0, labelOffset = 0, editHeight = 0;
+    window_.GetLayoutMetrics(&arrow, &gap, &labelOffset, &editHeight);
+    const int toolH = arrow.cy;
     int x = 0;
     for (owl::TButton* b : tools_) {
-        b->MoveWindow(x, 0, kToolW, kToolH);
-        x += kToolW + (b == tools_[1] || b == tools_[3] ? 6 : 0);
+        // Wide enough for its word.
+        owl::HWND tool = b->GetHandle();
+        const int w =
+            std::max(kToolW, tool ? tool->GetTextExtent(wxStripMenuCodes(tool->GetLabel())).x + kToolPadding : 0);
+        b->MoveWindow(x, 0, w, toolH);
+        x += w + (b == tools_[1] || b == tools_[3] ? 6 : 0);
     }
-    int top = kToolH + kGap;
-    label_->MoveWindow(0, top + 2, 40, kPathH);
-    path_->MoveWindow(40 + kGap, top + 2, std::max(10, size.cx - 40 - kGap), kPathH);
-    top += kPathH + kGap;
+    label_->MoveWindow(0, toolH + gap + labelOffset, labelSize_.cx, labelSize_.cy);
+    path_->MoveWindow(labelSize_.cx + gap, toolH + gap, std::max(10, size.cx - labelSize_.cx - gap), editHeight);
+    const int top = toolH + gap + editHeight + gap;
     list_->MoveWindow(0, top, size.cx, std::max(10, size.cy - top));
     FitNameColumn(size.cx);
 }
 
-// The name column takes what the others leave, so that a wider window shows
-// long names (and the "not connected" line) whole.
+// The name column takes what the others leave when the pane grows, so that
+// a wider window shows long names (and the "not connected" line) whole.
 void ImportExporterInsert::FitNameColumn(int width)
 {
     if (auto* list = dynamic_cast<wxListCtrl*>(list_->GetHandle()); list && list->GetColumnCount() == 5) {
         int others = 0;
         for (int c = 1; c < 5; ++c)
             others += list->GetColumnWidth(c);
-        list->SetColumnWidth(0, std::max(kNameColumnW, width - others - kScrollBarW));
+        list->SetColumnWidth(0, std::max(nameColumnW_, width - others - kScrollBarW));
     }
+}
+
+void ImportExporterInsert::ShowView(unsigned command)
+{
+    const owl::TListView::TViewStyle styles[] = {owl::TListView::List, owl::TListView::Details,
+                                                 owl::TListView::LargeIcons, owl::TListView::SmallIcons};
+    // The list forgets its rows when its view changes: they are put back as
+    // they were, without asking the objects (and a device) again.
+    struct Shown {
+        uintptr_t data;
+        std::string texts[5];
+    };
+    std::vector<Shown> shown;
+    for (int i = 0; i < list_->GetItemCount(); ++i) {
+        Shown row{list_->GetItemData(i), {}};
+        for (int c = 0; c < 5; ++c)
+            row.texts[c] = list_->GetItemText(i, c);
+        shown.push_back(std::move(row));
+    }
+    list_->DeleteAllItems();
+    list_->SetViewStyle(styles[command - kCmList]);
+    for (const Shown& row : shown) {
+        auto icon = rowIcons_.find(row.data);
+        const int at = list_->AddItem(row.texts[0], row.data, icon == rowIcons_.end() ? std::string() : icon->second);
+        for (int c = 1; c < 5; ++c)
+            if (!row.texts[c].empty())
+                list_->SetItemText(at, c, row.texts[c]);
+    }
+    auto* list = dynamic_cast<wxListCtrl*>(list_->GetHandle());
+    if (!list)
+        return;
+    if (command == kCmDetails)
+        FitNameColumn(GetHandle()->GetClientSize().x);
+    list->Arrange(wxLIST_ALIGN_LEFT);
+    list->Refresh();
 }
 
 IPrompt* ImportExporterInsert::Prompt() { return window_.Prompt(); }
@@ -305,6 +364,7 @@ void ImportExporterInsert::AddRow(ISystemInfo* object)
         icon = SUCCEEDED(object->GetIcon(themed.Out())) ? Utf8(themed) : "text-x-generic";
     }
     rows_.push_back(com::Ptr<ISystemInfo>::Share(object));
+    rowIcons_[reinterpret_cast<uintptr_t>(object)] = icon;
     int row = list_->AddItem(com::WideToUtf8(shown), reinterpret_cast<uintptr_t>(object), icon);
     std::string letters;
     const std::pair<int32_t, char> kLetters[] = {{0x1, 'R'}, {0x2, 'H'}, {0x4, 'S'}, {0x8, 'L'}, {0x10, 'D'}, {0x20, 'A'}};
@@ -325,26 +385,42 @@ void ImportExporterInsert::AddRow(ISystemInfo* object)
     }
 }
 
-void ImportExporterInsert::FillList()
+HRESULT ImportExporterInsert::FillList()
 {
     list_->DeleteAllItems();
     rows_.clear();
+    rowIcons_.clear();
     IDirectoryInfo* top = stack_.Top();
     com::Bstr path;
     path_->SetText(!top ? std::string() : SUCCEEDED(top->GetPath(path.Out())) ? Utf8(path) : LoadText(5026));
     if (!connected_) {
         list_->AddItem(LoadText(5013), 0, {});
         window_.DevicesDisconnected();
-        return;
+        return S_OK;
     }
     int32_t flags = 0;
     if (top && SUCCEEDED(top->GetFlags(&flags)) && (flags & flags::kNoListing)) {
         list_->AddItem(LoadText(kTextNoDirectory), 0, {});
-        return;
+        return S_OK;
     }
     if (!top)
-        return;
-    if (SUCCEEDED(top->BeginEnum())) {
+        return S_OK;
+    // A device is talked to only once it answers; one that does not is let
+    // go at once and shown not connected.
+    auto device = com::QueryOf<IDeviceInfo>(top, IID_IDeviceInfo);
+    if (device) {
+        const HRESULT connect = device->Connect();
+        connected_ = SUCCEEDED(connect);
+        if (!connected_) {
+            device->Disconnect();
+            FillList();
+            return connect == E_ABORT ? E_ABORT : E_FAIL;  // a search the user stopped stays his choice
+        }
+    }
+    const HRESULT listed = top->BeginEnum();
+    if (FAILED(listed) && device)
+        device->Disconnect();
+    if (SUCCEEDED(listed)) {
         for (;;) {
             com::Ptr<ISystemInfo> child;
             if (top->Next(child.Out()) != S_OK || !child)
@@ -361,6 +437,7 @@ void ImportExporterInsert::FillList()
     }
     top->EndEnum();
     SortBy(-1);
+    return listed;
 }
 
 void ImportExporterInsert::SortBy(int32_t column)
@@ -426,26 +503,45 @@ HRESULT ImportExporterInsert::SetRoot(IDirectoryInfo* root)
     return hr;
 }
 
-HRESULT ImportExporterInsert::SelectDevice(IDirectoryInfo* device)
+HRESULT ImportExporterInsert::SelectDevice(ISystemInfo* device)
 {
     if (stack_.Count() > 1 && com::SameObject(stack_.At(1), device))
         return S_OK;
     if (HRESULT hr = DisconnectDevice(); FAILED(hr))
         return hr;
     transfer_.SaveDeviceSettings();
+    // The old entries above the root leave the idle ring while the new one
+    // loads; they come back when it cannot be shown.
+    std::vector<com::Ptr<IDirectoryInfo>> old;
     while (stack_.Count() > 1)
-        stack_.Pop();
-    if (FAILED(Push(device)))
-        return E_FAIL;
-    if (IsDeviceShown())
-        connected_ = false;
-    HRESULT hr = LoadDirectory();
-    if (FAILED(hr)) {
-        stack_.Pop();
-        LoadDirectory();
-    } else {
-        transfer_.LoadDeviceSettings();
+        old.push_back(stack_.Pop());
+    const bool wasConnected = connected_;
+    auto directory = com::QueryOf<IDirectoryInfo>(device, IID_IDirectoryInfo);
+    auto model = com::QueryOf<IDeviceInfo>(device, IID_IDeviceInfo);
+    HRESULT hr = E_FAIL;
+    if (directory && SUCCEEDED(Push(directory.Get()))) {
+        if (model)
+            connected_ = false;
+        hr = LoadDirectory();
+        if (FAILED(hr))
+            stack_.Pop();
     }
+    if (SUCCEEDED(hr)) {
+        // A device left below its top (a folder of it shown) still holds
+        // its link: it is let go with the rest.
+        for (const auto& entry : old)
+            if (auto left = com::QueryOf<IDeviceInfo>(entry.Get(), IID_IDeviceInfo))
+                left->Disconnect();
+        transfer_.LoadDeviceSettings();
+        return hr;
+    }
+    if (model)
+        model->Disconnect();
+    for (auto it = old.rbegin(); it != old.rend(); ++it)
+        Push(it->Get());
+    connected_ = wasConnected;
+    LoadDirectory();
+    RefreshList();
     return hr;
 }
 
@@ -531,19 +627,17 @@ HRESULT ImportExporterInsert::RefreshList()
             prompt->PopPlace();
             return hr;
         }
-    FillList();
+    const HRESULT listed = FillList();
     prompt->PopPlace();
-    return S_OK;
+    return listed;
 }
 
 HRESULT ImportExporterInsert::ConnectDevice()
 {
     ClearCancel();  // a Cancel of the operation before must not stop this one
     connected_ = true;
-    auto device = com::QueryOf<IDeviceInfo>(stack_.Top(), IID_IDeviceInfo);
-    HRESULT hr = device ? device->Connect() : S_OK;
-    if (SUCCEEDED(hr))
-        hr = RefreshList();
+    // The listing connects the device.
+    const HRESULT hr = RefreshList();
     connected_ = SUCCEEDED(hr);
     if (!connected_)
         FillList();
@@ -681,14 +775,10 @@ owl::TResult ImportExporterInsert::EvCommand(unsigned id, owl::HWND control, uns
             MakeFolder();
             return 0;
         case kCmList:
-            list_->SetViewStyle(owl::TListView::List);
-            FillList();
-            return 0;
         case kCmDetails:
-            list_->SetViewStyle(owl::TListView::Details);
-            if (GetHandle())
-                FitNameColumn(GetHandle()->GetClientSize().x);
-            FillList();
+        case kCmLargeIcons:
+        case kCmSmallIcons:
+            ShowView(id);
             return 0;
         case kCmDelete:
             DeleteSelected();

@@ -5,6 +5,8 @@
 // the destination of copies from the other pane.
 
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "nerabell/ui/panecopy.h"
@@ -25,7 +27,9 @@ public:
     ~ImportExporterInsert() override;
 
     HRESULT SetRoot(IDirectoryInfo* root);
-    HRESULT SelectDevice(IDirectoryInfo* device);
+    // Shows `device` as entry 1 under the root; the old stack comes back
+    // when it cannot be shown (an object that is no directory).
+    HRESULT SelectDevice(ISystemInfo* device);
     HRESULT SetDirectoryPath(IDirectoryInfo* root, std::u16string_view path);
     HRESULT GetDirectoryPath(BSTR* out) const { return stack_.Path(out); }
     // Entry `index` with a new reference; E_FAIL past the top.
@@ -57,6 +61,7 @@ public:
     // What the list shows (tests, and the window's own checks).
     owl::TListView& List() { return *list_; }
     std::string PathText() const { return path_->GetText(); }
+    std::string PathLabel() const { return label_->GetText(); }
     std::vector<std::string> RowNames() const;
     std::vector<std::string> ToolTips() const;
     // Selects the rows with these names.
@@ -69,7 +74,7 @@ public:
     bool IsLocal() override { return kind_ == kLocal; }
     void StartTimer(int id, uint32_t milliseconds) override { SetTimer(id, milliseconds); }
     void StopTimer(int id) override { KillTimer(id); }
-    void FillList() override;
+    HRESULT FillList() override;
     void BeginOperation() override;
     void EndOperation() override;
 
@@ -92,6 +97,8 @@ private:
     void ShowContextMenu(const owl::TPoint& screenPoint);
     bool TopAllows(int32_t flag) const;
     void FitNameColumn(int width);
+    // One of the list's views (command 4708 to 4711).
+    void ShowView(unsigned command);
 
     ImportExporter& window_;
     Kind kind_;
@@ -102,9 +109,12 @@ private:
     SortState sort_;
     PaneTransfer transfer_{*this};
     std::vector<com::Ptr<ISystemInfo>> rows_;  // the rows' objects, alive while listed
+    std::map<uintptr_t, std::string> rowIcons_;  // each row object's icon
     std::vector<owl::TButton*> tools_;
+    owl::TSize labelSize_;
+    int nameColumnW_ = 0;  // the name column's width when the pane was made
     owl::TStatic* label_ = nullptr;
-    owl::TStatic* path_ = nullptr;
+    owl::TEdit* path_ = nullptr;
     owl::TListView* list_ = nullptr;
 };
 

@@ -27,8 +27,9 @@ public:
     virtual bool IsLocal() = 0;
     virtual void StartTimer(int id, uint32_t milliseconds) = 0;
     virtual void StopTimer(int id) = 0;
-    // Lists the directory again.
-    virtual void FillList() = 0;
+    // Lists the directory again; a failure when the device shown could not
+    // be reached or listed.
+    virtual HRESULT FillList() = 0;
     // The operation guard: disables the window's controls and clears the
     // library's cancel flag; End enables them from the flags again.
     virtual void BeginOperation() = 0;

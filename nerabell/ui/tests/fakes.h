@@ -167,8 +167,10 @@ public:
     HRESULT SetPort(int32_t p) override { return port = p, S_OK; }
     HRESULT WriteProtect() override { return E_FAIL; }
     HRESULT WriteEnable() override { return E_FAIL; }
-    HRESULT Connect() override { return E_FAIL; }
-    HRESULT Disconnect() override { return E_FAIL; }
+    HRESULT GetPath(BSTR* p) override { return *p = com::AllocBstrUtf8("\\" + name), S_OK; }
+    HRESULT Connect() override { return ++connects, connectResult; }
+    HRESULT Disconnect() override { return ++disconnects, E_FAIL; }
+    HRESULT BeginEnum() override { return listResult; }
     HRESULT ShowStatus() override { return E_FAIL; }
     HRESULT Defragment() override { return E_NOTIMPL; }
     HRESULT GetSendTiming(int32_t, double*, double*) override { return E_NOTIMPL; }
@@ -191,6 +193,9 @@ public:
     bool timing = false;
     bool refuseSettings = false;
     std::string irdaName;
+    HRESULT connectResult = E_FAIL;
+    HRESULT listResult = S_OK;
+    int connects = 0, disconnects = 0;
 
 private:
     Irda irda_{*this};
@@ -264,7 +269,7 @@ public:
     bool IsLocal() override { return local_; }
     void StartTimer(int id, uint32_t ms) override { timers.push_back({id, int(ms)}); }
     void StopTimer(int id) override { timers.push_back({id, 0}); }
-    void FillList() override { ++refills; }
+    HRESULT FillList() override { return ++refills, S_OK; }
     void BeginOperation() override { ++operations; }
     void EndOperation() override { --operations; }
 

@@ -20,12 +20,14 @@
 #include "nerabell/ui/importexporter.h"
 #include "nerabell/ui/pane.h"
 #include "nerabell/ui/prompt.h"
+#include "nerabell/ui/tests/fakes.h"
 #include "nerabell/ui/tests/pumpwatch.h"
 #include "platform/os/registry.h"
 #include "platform/os/tests/scoped_env.h"
 #include "nerabell/ui/commscfgdlg.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/help.h"
+#include "platform/ui/commandenabler.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
@@ -499,6 +501,185 @@ TEST_F(DownloadUpload, CommandsOfTheWindow)
     ASSERT_EQ(itemMenu.size(), 7u);
     EXPECT_EQ(itemMenu[0].Text, "&Open");
     EXPECT_EQ(localPathAfterMenu, data_.path().string());
+}
+
+}  // namespace
+
+namespace {
+
+// The panes lay themselves out with the window's measures, and the device
+// pane's path label has its own key; no label or button is narrower than
+// its words at the window's own size; the details view's columns share the
+// pane's width; every view command is always there and keeps the rows; the
+// window carries its own icons, large and small.
+TEST_F(DownloadUpload, LayoutLabelsColumnsViewsAndIcons)
+{
+    devices_->AddRef();
+    desktop_->AddRef();
+    const std::u16string dataPath = com::Utf8ToWide((data_ / "data").string());
+    ImportExporter window(&frame_, desktop_, dataPath, devices_, u"\\Devices\\Corvale");
+    owl::PushModalStep([&](owl::TWindow& w) {
+        auto& win = dynamic_cast<ImportExporter&>(w);
+        ASSERT_TRUE(owl::uitest::WaitUntil([&] { return win.Loaded(); }, "the panes to be loaded"));
+        ASSERT_TRUE(owl::uitest::WaitUntilPainted(win));
+        owl::uitest::Screenshot(win, owl::uitest::ScreenshotPath("download-upload-default-size.png"));
+        EXPECT_EQ(owl::uitest::CutLabels(win), std::vector<std::string>{});
+
+        owl::TSize arrow;
+        int gap = 0, offset = 0, combo = 0;
+        win.GetLayoutMetrics(&arrow, &gap, &offset, &combo);
+        win.GetLayoutMetrics(nullptr, nullptr, nullptr, nullptr);
+        EXPECT_GT(arrow.cy, 0);
+        EXPECT_GT(combo, 0);
+        const struct {
+            nerabell::ImportExporterInsert* pane;
+            std::string label;
+        } panes[] = {{&win.LocalPane(), "&Path:"}, {&win.DevicePane(), "P&ath:"}};
+        for (const auto& c : panes) {
+            SCOPED_TRACE(c.label);
+            EXPECT_EQ(c.pane->PathLabel(), c.label);
+            wxWindow* pane = c.pane->GetHandle();
+            wxWindow* label = pane->FindWindow(4715);
+            wxWindow* path = pane->FindWindow(4705);
+            wxWindow* list = pane->FindWindow(4703);
+            ASSERT_TRUE(label && path && list);
+            EXPECT_EQ(label->GetPosition().y, arrow.cy + gap + offset);
+            EXPECT_EQ(path->GetPosition(), wxPoint(label->GetSize().x + gap, arrow.cy + gap));
+            EXPECT_EQ(path->GetSize().y, combo);
+            EXPECT_EQ(list->GetPosition().y, arrow.cy + gap + combo + gap);
+
+            const std::vector<std::string> rows = c.pane->RowNames();
+            const struct {
+                unsigned command;
+                owl::TListView::TViewStyle style;
+            } views[] = {{4710, owl::TListView::LargeIcons},
+                         {4711, owl::TListView::SmallIcons},
+                         {4708, owl::TListView::List},
+                         {4709, owl::TListView::Details}};
+            for (const auto& v : views) {
+                owl::TCommandEnabler ce(v.command);
+                EXPECT_TRUE(static_cast<owl::TWindow&>(*c.pane).EvCommandEnable(ce)) << v.command;
+                EXPECT_TRUE(ce.IsEnabled()) << v.command;
+                c.pane->SendMessage(owl::WM_COMMAND, v.command);
+                EXPECT_EQ(c.pane->List().GetViewStyle(), v.style) << v.command;
+                EXPECT_EQ(c.pane->RowNames(), rows) << v.command;
+            }
+            auto* report = dynamic_cast<wxListCtrl*>(list);
+            ASSERT_TRUE(report);
+            ASSERT_EQ(report->GetColumnCount(), 5);
+            const int width = pane->GetSize().x;
+            EXPECT_EQ((std::vector<int>{report->GetColumnWidth(0), report->GetColumnWidth(1), report->GetColumnWidth(2),
+                                        report->GetColumnWidth(3), report->GetColumnWidth(4)}),
+                      (std::vector<int>{width / 2, width / 4, width / 4, width / 3, width / 4}));
+        }
+        const wxIconBundle icons = dynamic_cast<wxTopLevelWindow&>(*win.GetHandle()).GetIcons();
+        std::vector<int> sizes;
+        for (size_t i = 0; i < icons.GetIconCount(); ++i)
+            sizes.push_back(icons.GetIconByIndex(i).GetWidth());
+        std::sort(sizes.begin(), sizes.end());
+        EXPECT_EQ(sizes, (std::vector<int>{16, 32}));
+        win.PressButton(1);
+    });
+    EXPECT_EQ(window.Execute(), 1);
+}
+
+// A model whose listing may hold folders (a memory card's directory); the
+// folder objects are the test's.
+class CardModelForPaneTest final : public simdev::SimModel {
+public:
+    explicit CardModelForPaneTest(fakes::Directory& card) : card_(card) {}
+    HRESULT CreateFileObject(const nerabell::DeviceFileEntry& entry, nerabell::NodeList* list) override
+    {
+        if (!(entry.attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return SimModel::CreateFileObject(entry, list);
+        card_.name = entry.name;
+        list->push_front(com::Ptr<ISystemInfo>::Share(&card_));
+        return S_OK;
+    }
+
+private:
+    fakes::Directory& card_;
+};
+
+// A folder of a connected model is shown: the window still works on the
+// model (Status reaches it). Choosing another device lets the model go,
+// although its folder was on top; an object that is no directory is refused
+// and the pane keeps what it showed. A device that does not answer when the
+// list is filled is let go and shown not connected.
+TEST_F(DownloadUpload, DeviceSelectionKeepsTheModelAndLetsItGo)
+{
+    sim_.AddFile("CARD", "", FILE_ATTRIBUTE_DIRECTORY);
+    sim_.AddFile("A.PDC", "a");
+    fakes::Directory card;
+    fakes::Device other;
+    other.name = "Other";
+    fakes::File notADirectory("LOOSE.TXT", 3);
+    CardModelForPaneTest cardModel(card);
+    nerabell::Devices* cardModels[1] = {&cardModel};
+    auto* cardDevices = new nerabell::DeviceDirectoryObject(cardModels);
+    ASSERT_EQ(cardDevices->Initialize(nullptr, nullptr, nullptr), S_OK);
+    cardDevices->AddRef();
+    devices_->AddRef();  // the fixture's root, unused here, is released at the end
+    desktop_->AddRef();
+    const std::u16string dataPath = com::Utf8ToWide((data_ / "data").string());
+    struct Seen {
+        bool deviceIsModel = false;
+        int status = -1;
+        bool linkAfterOther = true;
+        HRESULT refused = S_OK;
+        std::u16string pathAfterRefusal;
+        HRESULT unanswered = S_OK, unlisted = S_OK;
+        int disconnectsUnanswered = -1, disconnectsUnlisted = -1;
+        std::vector<std::string> rowsUnanswered;
+    } seen;
+    {
+        ImportExporter window(&frame_, desktop_, dataPath, cardDevices, u"\\Devices\\Corvale");
+        owl::PushModalStep([&](owl::TWindow& w) {
+            auto& win = dynamic_cast<ImportExporter&>(w);
+            ASSERT_TRUE(owl::uitest::WaitUntil([&] { return win.Loaded(); }, "the panes to be loaded"));
+            win.PressButton(4606);  // Connect
+            auto& pane = win.DevicePane();
+            ASSERT_TRUE(Has(pane.RowNames(), "CARD"));
+            pane.SelectNames({"CARD"});
+            ASSERT_EQ(pane.OpenSelected(), S_OK);
+            ASSERT_TRUE(cardModel.Protocol() != nullptr);
+            seen.deviceIsModel = com::SameObject(win.DeviceObject(), cardModel.DirectoryFace());
+            win.ShowStatus();
+            seen.status = cardModel.StatusShown();
+
+            ASSERT_EQ(pane.SelectDevice(&other), S_OK);
+            seen.linkAfterOther = cardModel.Protocol() != nullptr;
+
+            seen.refused = pane.SelectDevice(&notADirectory);
+            BSTR path = nullptr;
+            pane.GetDirectoryPath(&path);
+            seen.pathAfterRefusal = com::WideView(path);
+            SysFreeString(path);
+
+            seen.unanswered = pane.ConnectDevice();  // its Connect fails
+            seen.disconnectsUnanswered = other.disconnects;
+            seen.rowsUnanswered = pane.RowNames();
+            other.connectResult = S_OK;
+            other.listResult = E_FAIL;
+            seen.unlisted = pane.ConnectDevice();  // connected, but its listing fails
+            seen.disconnectsUnlisted = other.disconnects;
+            win.PressButton(1);
+        });
+        EXPECT_EQ(window.Execute(), 1);
+    }
+    cardModel.Disconnect();
+    cardModel.Advise(nullptr);
+    cardDevices->Release();
+    EXPECT_TRUE(seen.deviceIsModel);
+    EXPECT_EQ(seen.status, 1);
+    EXPECT_FALSE(seen.linkAfterOther);
+    EXPECT_TRUE(FAILED(seen.refused));
+    EXPECT_EQ(seen.pathAfterRefusal, u"\\Devices\\Other");
+    EXPECT_EQ(seen.unanswered, E_FAIL);
+    EXPECT_EQ(seen.disconnectsUnanswered, 1);
+    EXPECT_EQ(seen.rowsUnanswered, std::vector<std::string>{"Device is not connected"});
+    EXPECT_TRUE(FAILED(seen.unlisted));
+    EXPECT_EQ(seen.disconnectsUnlisted, 2);
 }
 
 }  // namespace
