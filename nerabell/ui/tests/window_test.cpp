@@ -572,6 +572,8 @@ TEST_F(DownloadUpload, LayoutLabelsColumnsViewsAndIcons)
                                         report->GetColumnWidth(3), report->GetColumnWidth(4)}),
                       (std::vector<int>{width / 2, width / 4, width / 4, width / 3, width / 4}));
         }
+        owl::uitest::Screenshot(win, owl::uitest::ScreenshotPath("download-upload-details.png"));
+        EXPECT_EQ(owl::uitest::CutLabels(win), std::vector<std::string>{});
         const wxIconBundle icons = dynamic_cast<wxTopLevelWindow&>(*win.GetHandle()).GetIcons();
         std::vector<int> sizes;
         for (size_t i = 0; i < icons.GetIconCount(); ++i)
