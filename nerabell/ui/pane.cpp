@@ -234,28 +234,21 @@ void ImportExporterInsert::ShowView(unsigned command)
 {
     const owl::TListView::TViewStyle styles[] = {owl::TListView::List, owl::TListView::Details,
                                                  owl::TListView::LargeIcons, owl::TListView::SmallIcons};
-    // The list forgets its rows when its view changes: they are put back as
-    // they were, without asking the objects (and a device) again.
-    struct Shown {
-        uintptr_t data;
-        std::string texts[5];
-    };
-    std::vector<Shown> shown;
-    for (int i = 0; i < list_->GetItemCount(); ++i) {
-        Shown row{list_->GetItemData(i), {}};
-        for (int c = 0; c < 5; ++c)
-            row.texts[c] = list_->GetItemText(i, c);
-        shown.push_back(std::move(row));
-    }
+    // The list forgets its rows when its view changes: they are made again
+    // from their objects, in the same order, without listing the directory
+    // (and talking to a device) again.
+    std::vector<std::pair<uintptr_t, std::string>> shown;
+    for (int i = 0; i < list_->GetItemCount(); ++i)
+        shown.emplace_back(list_->GetItemData(i), list_->GetItemText(i));
+    const std::vector<com::Ptr<ISystemInfo>> alive = std::move(rows_);
+    rows_.clear();
     list_->DeleteAllItems();
     list_->SetViewStyle(styles[command - kCmList]);
-    for (const Shown& row : shown) {
-        auto icon = rowIcons_.find(row.data);
-        const int at = list_->AddItem(row.texts[0], row.data, icon == rowIcons_.end() ? std::string() : icon->second);
-        for (int c = 1; c < 5; ++c)
-            if (!row.texts[c].empty())
-                list_->SetItemText(at, c, row.texts[c]);
-    }
+    for (const auto& [data, text] : shown)
+        if (data)
+            AddRow(reinterpret_cast<ISystemInfo*>(data));
+        else
+            list_->AddItem(text, 0, {});  // a line that says why nothing is listed
     auto* list = dynamic_cast<wxListCtrl*>(list_->GetHandle());
     if (!list)
         return;
@@ -364,7 +357,6 @@ void ImportExporterInsert::AddRow(ISystemInfo* object)
         icon = SUCCEEDED(object->GetIcon(themed.Out())) ? Utf8(themed) : "text-x-generic";
     }
     rows_.push_back(com::Ptr<ISystemInfo>::Share(object));
-    rowIcons_[reinterpret_cast<uintptr_t>(object)] = icon;
     int row = list_->AddItem(com::WideToUtf8(shown), reinterpret_cast<uintptr_t>(object), icon);
     std::string letters;
     const std::pair<int32_t, char> kLetters[] = {{0x1, 'R'}, {0x2, 'H'}, {0x4, 'S'}, {0x8, 'L'}, {0x10, 'D'}, {0x20, 'A'}};
@@ -389,7 +381,6 @@ HRESULT ImportExporterInsert::FillList()
 {
     list_->DeleteAllItems();
     rows_.clear();
-    rowIcons_.clear();
     IDirectoryInfo* top = stack_.Top();
     com::Bstr path;
     path_->SetText(!top ? std::string() : SUCCEEDED(top->GetPath(path.Out())) ? Utf8(path) : LoadText(5026));

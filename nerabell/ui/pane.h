@@ -5,7 +5,6 @@
 // the destination of copies from the other pane.
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -109,7 +108,6 @@ private:
     SortState sort_;
     PaneTransfer transfer_{*this};
     std::vector<com::Ptr<ISystemInfo>> rows_;  // the rows' objects, alive while listed
-    std::map<uintptr_t, std::string> rowIcons_;  // each row object's icon
     std::vector<owl::TButton*> tools_;
     owl::TSize labelSize_;
     int nameColumnW_ = 0;  // the name column's width when the pane was made

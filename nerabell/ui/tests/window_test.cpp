@@ -566,6 +566,11 @@ TEST_F(DownloadUpload, LayoutLabelsColumnsViewsAndIcons)
             }
             auto* report = dynamic_cast<wxListCtrl*>(list);
             ASSERT_TRUE(report);
+            if (c.pane == &win.LocalPane()) {  // the details of a row listed in another view
+                const long row = report->FindItem(-1, "JOB.PDC");
+                ASSERT_GE(row, 0);
+                EXPECT_EQ(report->GetItemText(row, 1).utf8_string(), "11");
+            }
             ASSERT_EQ(report->GetColumnCount(), 5);
             const int width = pane->GetSize().x;
             EXPECT_EQ((std::vector<int>{report->GetColumnWidth(0), report->GetColumnWidth(1), report->GetColumnWidth(2),
