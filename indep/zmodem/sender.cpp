@@ -259,9 +259,12 @@ int Sender::SendData(uint32_t start) {
         if (r == kBadData || (r == kTimeout && waiting)) {
             error = r == kBadData ? true : error;
             silent = (r == kTimeout && !s_.TakeActivity()) ? silent + 1 : 0;
-            if (waiting && (--retriesLeft <= 0 || silent >= s_.silentTimeoutLimit))
+            if (--retriesLeft <= 0 || silent >= s_.silentTimeoutLimit)
                 return kCancelled;
-            if (waiting && !(eofSent && s_.filePosition >= length)) {
+            // A damaged answer while streaming is as good as lost too: a
+            // position the receiver asked for, which it would ask for again
+            // only after its own long time-out.
+            if (!(eofSent && s_.filePosition >= length)) {
                 // The answer awaited came damaged or not at all (a position
                 // asked for, an acknowledgement): data from what the receiver
                 // confirmed, under a header of its own, makes it say where it

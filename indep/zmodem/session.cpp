@@ -414,13 +414,16 @@ int ZmodemSession::ReadHeaderMs(milliseconds wait) {
             cans = 0;
         }
     }
+    // A header begun and cut short by silence is a damaged one (its lead
+    // or its end hit), not silence: the caller acts on it at once.
+    const auto Cut = [](int c) { return c == -kTimeout ? kBadData : -c; };
     // Then '*', ZDLE and the format letter.
     int prev2 = -1, prev1 = ZPAD, format = 0;
     cans = 0;
     for (;;) {
         int c = ReadByte(kHeaderByteWait);
         if (c < 0)
-            return -c;
+            return Cut(c);
         if (++count > headerSearchLimit)
             return kBadData;
         if (c == kCan) {
@@ -446,7 +449,7 @@ int ZmodemSession::ReadHeaderMs(milliseconds wait) {
             for (int k = 0; k < 2;) {
                 int c = ReadByte(kHeaderByteWait);
                 if (c < 0)
-                    return -c;
+                    return Cut(c);
                 if (DroppedOnReceive(static_cast<uint8_t>(c)))
                     continue;
                 c &= 0x7F;
@@ -463,7 +466,7 @@ int ZmodemSession::ReadHeaderMs(milliseconds wait) {
         for (size_t i = 0; i < need; ++i) {
             int c = ReadEscaped(kHeaderByteWait);
             if (c < 0)
-                return -c;
+                return Cut(c);
             if (c & 0x100)
                 return kBadData;
             raw[i] = static_cast<uint8_t>(c);

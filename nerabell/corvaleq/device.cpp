@@ -7,10 +7,13 @@
 #include <memory>
 
 #include "nerabell/objects/cancelflag.h"
+#include "nerabell/objects/cancelwaits.h"
 #include "nerabell/objects/instrumentwait.h"
 #include "nerabell/objects/texts.h"
+#include "nerabell/port/porttransport.h"
 #include "platform/com/ptr.h"
 #include "platform/os/clock.h"
+#include "platform/protocol/linkio.h"
 
 namespace nerabell::corvaleq {
 
@@ -42,6 +45,8 @@ const ModelRow CorvaleQDevice::kTavarin61Q = {"CorvaleQDevice", 4520, 4521, 4831
                                               0x82A10};
 const ModelRow CorvaleQDevice::kTavarin62 = {"CorvaleQDevice", 4522, 4523, 4834, 0, kFlags, true, kCapabilities,
                                              0x82A10};
+
+CorvaleQDevice::CorvaleQDevice(const ModelRow& row) : row_(row) { WatchCancel(waits_); }
 
 CorvaleQDevice::~CorvaleQDevice() { ClosePort(); }
 
@@ -198,9 +203,9 @@ void CorvaleQDevice::BreakReceiverPort() {
     if (FAILED(OpenPort()))
         return;
     port::PortSendBreak(port_, timings_.breakMs);
-    port::PortWaitMs(port_, 1500);
+    port::PortWaitMs(port_, 1500, waits_);
     port::PortSendBreak(port_, timings_.breakMs);
-    port::PortWaitMs(port_, 250);
+    port::PortWaitMs(port_, 250, waits_);
     ClosePort();
 }
 
@@ -267,26 +272,42 @@ HRESULT CorvaleQDevice::MatchReceiverPort() {
     return Write("\r", 1) ? S_OK : E_FAIL;
 }
 
+HandshakeAnswer ReadHandshakeAnswer(transport::ByteTransport& link, transport::WaitContext& waits,
+                                    transport::Millis wait) {
+    using transport::Io;
+    constexpr size_t kNoiseBound = 4096;
+    std::string first, rest;
+    Io io = protocol::AwaitMark(link, waits, "\r\n<OK\r\n[", kNoiseBound, wait);
+    if (io == Io::Ok)
+        io = protocol::ReadCount(link, waits, 1, wait, &first);
+    const char* known = nullptr;
+    if (io == Io::Ok) {
+        known = first[0] == 'C' ? "OM" : first[0] == 'U' ? "SB" : first[0] == 'X' ? "COM" : nullptr;
+        if (!known)
+            return HandshakeAnswer::UnknownPrompt;
+        io = protocol::ReadCount(link, waits, std::strlen(known), wait, &rest);
+    }
+    if (io == Io::Stopped)
+        return HandshakeAnswer::Cancelled;
+    if (io != Io::Ok)
+        return HandshakeAnswer::Missing;
+    return rest == known ? HandshakeAnswer::Ok : HandshakeAnswer::UnknownPrompt;
+}
+
 HRESULT CorvaleQDevice::Handshake() {
     port::PortFlushRx(port_);
     static constexpr char kUnlog[] = "unlogall thisport\r";  // sent with its zero
     if (!Write(kUnlog, sizeof kUnlog))
         return E_FAIL;
-    const auto expect = [this](const char* bytes) {
-        for (; *bytes; ++bytes) {
-            uint8_t b = 0;
-            if (!port::PortReadByte(port_, &b) || b != static_cast<uint8_t>(*bytes))
-                return false;
-        }
-        return true;
-    };
-    if (!expect("\r\n<OK\r\n["))
+    port::PortTransport link(port_);
+    switch (ReadHandshakeAnswer(link, waits_, transport::Millis(timings_.readTimeoutMs))) {
+    case HandshakeAnswer::Ok:
+        return S_OK;
+    case HandshakeAnswer::Cancelled:
+        return E_ABORT;  // the user's cancel, not a failed connection
+    default:
         return E_FAIL;
-    uint8_t first = 0;
-    if (!port::PortReadByte(port_, &first))
-        return E_FAIL;
-    const char* rest = first == 'C' ? "OM" : first == 'U' ? "SB" : first == 'X' ? "COM" : nullptr;
-    return rest && expect(rest) ? S_OK : E_FAIL;
+    }
 }
 
 HRESULT CorvaleQDevice::Connect() {

@@ -14,8 +14,17 @@
 #include "nerabell/objects/devices.h"
 #include "nerabell/objects/modeltable.h"
 #include "nerabell/port/portwrapper.h"
+#include "platform/transport/transport.h"
 
 namespace nerabell::corvaleq {
+
+// The receiver's answer to the handshake: CR LF "<OK" CR LF "[" and a port
+// prompt it is known to give ("COM", "USB" or "XCOM"); whatever comes
+// before it (logs still on their way) is passed over, up to a bound. Each
+// byte is waited for `wait`.
+enum class HandshakeAnswer { Ok, UnknownPrompt, Missing, Cancelled };
+HandshakeAnswer ReadHandshakeAnswer(transport::ByteTransport& link, transport::WaitContext& waits,
+                                    transport::Millis wait);
 
 // The 8.3 name a PC file gets on the receiver: up to 8 characters before
 // the first dot, the dot, up to 3 after it ("README" becomes "README.").
@@ -29,7 +38,7 @@ public:
     static const ModelRow kTavarin61Q;
     static const ModelRow kTavarin62;
 
-    explicit CorvaleQDevice(const ModelRow& row) : row_(row) {}
+    explicit CorvaleQDevice(const ModelRow& row);
     ~CorvaleQDevice() override;
 
     // The link's waits; tests shorten the real-time ones.
@@ -97,6 +106,9 @@ private:
 
     const ModelRow& row_;
     Timings timings_;
+    // The waits of the search and the handshake: the owner's messages keep
+    // flowing and the cancel flag ends them.
+    transport::WaitContext waits_;
     port::PortHandle port_ = nullptr;
     bool connected_ = false;
     bool searching_ = false;

@@ -312,6 +312,31 @@ uint32_t PortWaitMs(PortHandle, uint32_t milliseconds) {
     return elapsed();
 }
 
+uint32_t PortWaitMs(PortHandle, uint32_t milliseconds, transport::WaitContext& waits) {
+    os::Clock& clock = waits.Clock();
+    const auto start = clock.Monotonic();
+    if (milliseconds == 0)
+        return 0;
+    const auto stop = [&waits] { return waits.Cancelled() || waits.Idle() < 0; };
+    // As above, one wait of the clock; a stop ends it. A manual clock asks
+    // before and after the peers settle, so a stop they cause ends the wait
+    // without moving the clock on.
+    clock.AwaitFor(std::chrono::milliseconds(milliseconds), [&stop](std::chrono::milliseconds real) {
+        using Steady = std::chrono::steady_clock;
+        const auto until = Steady::now() + real;
+        for (;;) {
+            if (stop())
+                return true;
+            const auto left = until - Steady::now();
+            if (left <= Steady::duration::zero())
+                return false;
+            std::this_thread::sleep_for(std::min<Steady::duration>(left, std::chrono::milliseconds(5)));
+        }
+    });
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock.Monotonic() - start).count());
+}
+
 int32_t PortSendBreak(PortHandle handle, int32_t milliseconds) {
     ComPortDrain(handle);
     if (ComPortSendBreak(handle, milliseconds, 0) != kComOk) return 0;

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "nerabell/port/comport.h"
+#include "platform/transport/transport.h"
 
 namespace nerabell::port {
 
@@ -85,6 +86,11 @@ int32_t PortWriteString(PortHandle handle, const char* text);
 int32_t PortReadLine(PortHandle handle, char* buffer, int32_t size);
 // Waits while pumping the owner's messages; the elapsed milliseconds.
 uint32_t PortWaitMs(PortHandle handle, uint32_t milliseconds);
+// The same on a session's waits: measured on their clock, their idle work
+// run in place of the pump (a protocol object's pumps the owner's messages
+// and looks at the cancel flag), and over as soon as that work or their
+// cancel says stop.
+uint32_t PortWaitMs(PortHandle handle, uint32_t milliseconds, transport::WaitContext& waits);
 int32_t PortSendBreak(PortHandle handle, int32_t milliseconds);
 // data: 16-bit elements of which the low byte counts.
 int32_t PortChecksum(int32_t type, uint32_t* value, const uint16_t* data, int32_t count);

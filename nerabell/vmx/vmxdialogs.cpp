@@ -234,30 +234,19 @@ void VMXRecvDlg::Start() {
 void VMXRecvDlg::Step() {
     if (Cancelled())
         return;
-    if (!started_) {
-        // Whatever comes before the block's STX is passed over.
-        std::string lineEnd;
-        if (protocol::AwaitMark(*link_, waits_, std::string(1, static_cast<char>(kVmxStx)), kVmxLineBuffer,
-                                waits_.After(readWait_)) != transport::Io::Ok)
+    std::string line;
+    switch (reader_.Next(*link_, waits_, readWait_, &line)) {
+        case VmxBlockReader::Got::Started:
+            Item(111).SetText(LoadText(kTextReceiving).c_str());
             return;
-        protocol::ReadCount(*link_, waits_, 2, readWait_, &lineEnd);
-        started_ = true;
-        Item(111).SetText(LoadText(kTextReceiving).c_str());
-        return;
+        case VmxBlockReader::Got::TooLong:
+            Fail(LoadText(kTextCommsData));
+            return;
+        case VmxBlockReader::Got::Line:
+            break;
+        default:
+            return;  // the next step goes on waiting, or sees the cancel
     }
-    std::string part;
-    bool full = false;
-    const transport::Io io = protocol::ReadLine(*link_, waits_, '\n', kVmxLineBuffer - line_.size(), readWait_, &part, &full);
-    line_ += part;
-    if (full) {
-        Fail(LoadText(kTextCommsData));
-        return;
-    }
-    if (io != transport::Io::Ok)
-        return;  // the partial line waits for the rest
-    line_ += '\n';
-    const std::string line = std::move(line_);
-    line_.clear();
     const VmxJobWriter::Result result = writer_.Line(line);
     Item(108).SetText(Join(kTextRecord, std::to_string(writer_.RecordCount())).c_str());
     if (IsVmxJobLine(line) && writer_.RecordCount() == 1)

@@ -17,6 +17,7 @@
 #include "nerabell/port/porttransport.h"
 #include "nerabell/port/portwrapper.h"
 #include "platform/transport/transport.h"
+#include "nerabell/vmx/blockreader.h"
 #include "nerabell/vmx/vmxblock.h"
 
 namespace nerabell {
@@ -80,8 +81,7 @@ private:
     bool ConfirmReplace(const std::string& path);
 
     VmxJobWriter writer_;
-    std::string line_;
-    bool started_ = false;
+    VmxBlockReader reader_;
 };
 
 class KORBSendDlg final : public VMXCommBaseDlg {

@@ -55,10 +55,10 @@ bool BComms::Negotiate() {
     for (int32_t attempt = 0; attempt < retryCount_; ++attempt) {
         const std::string block = NegotiationBlock(mine);
         if (!WriteAll(block)) return false;
-        std::string answer(kNegotiationSize, '\0');
-        if (port::PortRead(Port(), reinterpret_cast<uint8_t*>(answer.data()), static_cast<int32_t>(kNegotiationSize)) !=
-            static_cast<int32_t>(kNegotiationSize))
-            continue;
+        std::string answer;
+        const transport::Io io = ReadNegotiation(Link(), Waits(), ReadWait(), &answer);
+        if (io == transport::Io::Stopped) return false;
+        if (io != transport::Io::Ok) continue;
         const auto theirs = ParseNegotiation(answer);
         if (theirs->packetSize == mine.packetSize) {
             packetSize_ = mine.packetSize;
@@ -74,10 +74,7 @@ int32_t BComms::PrepareLink() {
     if (connected_) return 1;
     if (!Port() && !OpenPort()) return 0;
     port::PortFlushTx(Port());
-    connected_ = Synchronise() && Negotiate();
-    if (!connected_) StoreError(kBcommsTextConnectError);
-    SetLinkReady(connected_);
-    return connected_ ? 1 : 0;
+    return Connected(Synchronise() && Negotiate(), kBcommsTextConnectError) ? 1 : 0;
 }
 
 int32_t BComms::EndOperation() {
@@ -159,7 +156,12 @@ int32_t BComms::ReceiveFile(DeviceFileEntry* entry, IProgress* progress) {
         const std::string error = ErrorText();
         const int32_t id = ErrorId();
         EndOperation();
+        // Back to command mode also after a cancel: it is held back while
+        // connecting again.
+        const bool cancelled = CancelSet();
+        if (cancelled) ClearCancel();
         PrepareLink();
+        if (cancelled) SetCancel();
         StoreError(error.c_str());
         SetErrorId(id);
         return done;

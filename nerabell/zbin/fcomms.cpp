@@ -35,10 +35,10 @@ bool FComms::Negotiate() {
     Negotiation mine{size, kModelText};
     for (int32_t attempt = 0; attempt < retryCount_; ++attempt) {
         if (!WriteAll(NegotiationBlock(mine))) return false;
-        std::string answer(kNegotiationSize, '\0');
-        const int32_t n = port::PortRead(Port(), reinterpret_cast<uint8_t*>(answer.data()),
-                                         static_cast<int32_t>(kNegotiationSize));
-        if (n == static_cast<int32_t>(kNegotiationSize) && ParseNegotiation(answer)->packetSize == size) {
+        std::string answer;
+        const transport::Io io = ReadNegotiation(Link(), Waits(), ReadWait(), &answer);
+        if (io == transport::Io::Stopped) return false;
+        if (io == transport::Io::Ok && ParseNegotiation(answer)->packetSize == size) {
             blockSize_ = size;
             return true;
         }
@@ -51,10 +51,7 @@ int32_t FComms::PrepareLink() {
     if (connected_) return 1;
     if (!Port() && !OpenPort()) return 0;
     port::PortFlushTx(Port());
-    connected_ = Synchronise(200) && Negotiate();
-    if (!connected_) StoreError(kFcommsTextConnectError);
-    SetLinkReady(connected_);
-    return connected_ ? 1 : 0;
+    return Connected(Synchronise(200) && Negotiate(), kFcommsTextConnectError) ? 1 : 0;
 }
 
 int32_t FComms::EndOperation() {

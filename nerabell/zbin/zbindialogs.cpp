@@ -71,7 +71,8 @@ void ZBinDlg::Fail(const std::string& status) {
 
 bool ZBinDlg::Connect() {
     Item(kLineStatus).SetText(LoadText(kTextConnecting).c_str());
-    if (!protocol_->PrepareLink()) {
+    const bool made = protocol_->PrepareLink() != 0;
+    if (!made && !CancelSet()) {
         Fail(LoadText(kTextConnectError));
         return false;
     }

@@ -2,13 +2,32 @@
 
 #include "nerabell/objects/cancelflag.h"
 #include "nerabell/zbin/zbinblocks.h"
+#include "platform/protocol/linkio.h"
 
 namespace nerabell::zbin {
 
 namespace {
 // Bytes read past while looking for the collector's text in one attempt.
 constexpr size_t kSyncSearchLimit = 1024;
+constexpr size_t kNegotiationLead = 4;  // its two first fields, zero
 }  // namespace
+
+transport::Io ReadCollectorSync(transport::ByteTransport& link, transport::WaitContext& waits, transport::Millis gap) {
+    return protocol::AwaitMark(link, waits, std::string(kCollectorSync), kSyncSearchLimit, gap);
+}
+
+transport::Io ReadNegotiation(transport::ByteTransport& link, transport::WaitContext& waits, transport::Millis gap,
+                              std::string* block) {
+    block->clear();
+    const std::string lead(kNegotiationLead, '\0');
+    transport::Io io = protocol::AwaitMark(link, waits, lead, kSyncSearchLimit, gap);
+    std::string rest;
+    if (io == transport::Io::Ok)
+        io = protocol::ReadCount(link, waits, kNegotiationSize - kNegotiationLead, gap, &rest);
+    if (io == transport::Io::Ok)
+        *block = lead + rest;
+    return io;
+}
 
 ZBinLink::ZBinLink(const SerialSettings* settings) : CommBase(settings) { SetReadTimeout(kReadTimeoutMs); }
 
@@ -20,22 +39,25 @@ bool ZBinLink::WriteAll(const std::string& bytes) {
 bool ZBinLink::Synchronise(uint32_t pauseMs) {
     for (int32_t attempt = 0; attempt < retryCount_; ++attempt) {
         if (!WriteAll(std::string(kPcSync))) continue;
-        if (pauseMs) port::PortWaitMs(Port(), pauseMs);
-        if (AwaitCollectorSync()) return true;
-        if (CancelSet()) return false;
+        if (pauseMs) port::PortWaitMs(Port(), pauseMs, Waits());
+        const transport::Io io = AwaitCollectorSync();
+        if (io == transport::Io::Ok) return true;
+        if (io == transport::Io::Stopped || CancelSet()) return false;
     }
     return false;
 }
 
-bool ZBinLink::AwaitCollectorSync() {
-    std::string seen;
-    while (seen.size() < kSyncSearchLimit) {
-        uint8_t c;
-        if (port::PortRead(Port(), &c, 1) != 1) return false;
-        seen.push_back(static_cast<char>(c));
-        if (seen.ends_with(kCollectorSync)) return true;
-    }
-    return false;
+transport::Io ZBinLink::AwaitCollectorSync() { return ReadCollectorSync(Link(), Waits(), ReadWait()); }
+
+bool ZBinLink::Connected(bool made, int32_t failedText) {
+    connected_ = made;
+    SetLinkReady(made);
+    // A cancel while connecting is the user's, not a failed connection; a
+    // link made all the same (its answers were there before any wait) is
+    // ended again.
+    if (Aborted()) return false;
+    if (!made) StoreError(failedText);
+    return made;
 }
 
 bool ZBinLink::Command(uint16_t code, uint16_t parameter) {

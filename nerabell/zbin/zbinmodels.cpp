@@ -89,7 +89,7 @@ HRESULT VexmorZDevice::Connect() {
         connected = protocol->PrepareLink() != 0;
     }
     if (!connected)
-        return E_FAIL;
+        return CancelSet() ? E_ABORT : E_FAIL;  // a cancel is not a failed connection
     SetProtocol(std::move(protocol));
     return S_OK;
 }

@@ -63,13 +63,17 @@ Io ReadLine(ByteTransport& link, WaitContext& waits, int terminator, size_t room
     return ReadLineBy(link, waits, terminator, room, [&] { return waits.After(gap); }, line, full);
 }
 
-Io AwaitMark(ByteTransport& link, WaitContext& waits, const std::string& mark, size_t noise, const Deadline& deadline,
-             const std::string& skip) {
+namespace {
+
+// `deadline()` bounds the wait for each byte.
+template <typename NextDeadline>
+Io AwaitMarkBy(ByteTransport& link, WaitContext& waits, const std::string& mark, size_t noise, NextDeadline deadline,
+               const std::string& skip) {
     std::string tail;
     for (size_t passed = 0; passed <= noise + mark.size();) {
         unsigned char c = 0;
         size_t got = 0;
-        if (Io io = transport::Read(link, waits, &c, 1, &got, deadline); io != Io::Ok)
+        if (Io io = transport::Read(link, waits, &c, 1, &got, deadline()); io != Io::Ok)
             return io;
         if (skip.find(static_cast<char>(c)) != std::string::npos)
             continue;
@@ -81,6 +85,18 @@ Io AwaitMark(ByteTransport& link, WaitContext& waits, const std::string& mark, s
             return Io::Ok;
     }
     return Io::Timeout;
+}
+
+}  // namespace
+
+Io AwaitMark(ByteTransport& link, WaitContext& waits, const std::string& mark, size_t noise, const Deadline& deadline,
+             const std::string& skip) {
+    return AwaitMarkBy(link, waits, mark, noise, [&] { return deadline; }, skip);
+}
+
+Io AwaitMark(ByteTransport& link, WaitContext& waits, const std::string& mark, size_t noise, transport::Millis gap,
+             const std::string& skip) {
+    return AwaitMarkBy(link, waits, mark, noise, [&] { return waits.After(gap); }, skip);
 }
 
 Io ReadCount(ByteTransport& link, WaitContext& waits, size_t count, transport::Millis gap, std::string* bytes) {

@@ -37,6 +37,10 @@ Io ReadLine(ByteTransport& link, WaitContext& waits, int terminator, size_t room
 // `noise` bytes went by without it.
 Io AwaitMark(ByteTransport& link, WaitContext& waits, const std::string& mark, size_t noise, const Deadline& deadline,
              const std::string& skip = {});
+// The same with a wait that starts again at each byte: noise that keeps
+// coming is read past (up to `noise` bytes) however long it takes.
+Io AwaitMark(ByteTransport& link, WaitContext& waits, const std::string& mark, size_t noise, transport::Millis gap,
+             const std::string& skip = {});
 // Reads exactly `count` bytes, each waited for `gap` at most: an answer that
 // keeps coming is read however long it takes. Nothing past them is read.
 Io ReadCount(ByteTransport& link, WaitContext& waits, size_t count, transport::Millis gap, std::string* bytes);

@@ -114,6 +114,7 @@ class RzLike final : public ScriptedPeer {
 public:
     int spoilSubpacket = -1;   // this data subpacket (counted from 0) arrives damaged
     int damageAfterSpoil = -1;  // and the first answer of this type after it is damaged
+    bool damageLead = false;    // in its header's lead (its ZDLE) rather than in a digit
     std::string file;
     bool finished = false;
 
@@ -189,7 +190,10 @@ private:
         if (damage)
             damageAfterSpoil = -1;
         last_ = Hex(type, value);
-        Say(damage ? Hex(type, value, true) : last_);
+        std::string said = damage ? Hex(type, value, !damageLead) : last_;
+        if (damage && damageLead)
+            said[2] = 'X';
+        Say(said);
     }
 
     bool inData_ = false, inFile_ = false, spoiled_ = false;
@@ -364,6 +368,38 @@ TEST(ZmodemPeerTiming, ADamagedAnswerToOurDataDoesNotEndTheSend) {
         EXPECT_TRUE(rz.file == bytes);
         EXPECT_TRUE(rz.finished);
         EXPECT_LT(rz.Elapsed(), 20s);  // never left waiting for the peer to ask again
+    }
+}
+
+// While the sender streams, the position the receiver asked for after a
+// damaged subpacket comes damaged: the sender sends again from what was
+// confirmed at once, and the receiver says where it is, where waiting for
+// an answer to the next subpacket cost a time-out. A header whose lead was
+// hit is known as damaged once the rest of it fails to come.
+TEST(ZmodemPeerTiming, ADamagedPositionWhileStreamingIsAnsweredAtOnce) {
+    struct Case {
+        const char* what;
+        bool lead;
+        Millis within;
+    } cases[] = {
+        {"a digit of the position", false, 0ms},
+        {"the lead of its header", true, 2000ms},  // the wait for a header's next byte
+    };
+    testsupport::TempDir dir;
+    const std::string bytes = Pattern(20'000, 6);
+    std::ofstream(dir.path() / "out.bin", std::ios::binary) << bytes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RzLike rz;
+        rz.spoilSubpacket = 3;
+        rz.damageAfterSpoil = ZRPOS;
+        rz.damageLead = c.lead;
+        ZmodemSession session(rz);
+        LibrarySettings(session);
+        EXPECT_EQ(ZmodemSendFiles(session, {dir.path() / "out.bin"}), 0);
+        EXPECT_TRUE(rz.file == bytes);
+        EXPECT_TRUE(rz.finished);
+        EXPECT_LE(rz.Elapsed(), c.within);
     }
 }
 

@@ -67,8 +67,12 @@ void SimCorvaleQ::Serve() {
         if (line.empty())
             return;
         Note("TEXT " + line);
-        if (line == "unlogall thisport")
-            Write(std::string("\r\n<OK\r\n[") + setup_.prompt + "]");
+        if (line == "unlogall thisport") {
+            if (++unlogs_ == 2 && setup_.handshakeHeard)
+                setup_.handshakeHeard();
+            else
+                Write(setup_.beforeOk + "\r\n<OK\r\n[" + setup_.prompt + "]");
+        }
         return;
     }
     if (text_.size() < 256)

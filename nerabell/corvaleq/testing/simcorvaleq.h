@@ -5,6 +5,7 @@
 // in the base's file list. It hears at one speed only (9600 after power-up)
 // and switches when a COM command says so.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,12 @@ public:
         uint8_t portAddress = 0x20;  // 0xA0: answers on its USB port
         bool flashDisk = true;
         const char* prompt = "COM1";
+        // Sent before each answer to "unlogall thisport" (the search's and
+        // the handshake's).
+        std::string beforeOk;
+        // Runs in place of the handshake's answer: the second "unlogall
+        // thisport" of a connection (the search sends the first).
+        std::function<void()> handshakeHeard;
     };
     explicit SimCorvaleQ(Setup setup);
     ~SimCorvaleQ() override;
@@ -54,6 +61,7 @@ private:
     std::string selected_;
     std::vector<std::string> commands_;
     int dropIndex_ = -1;
+    int unlogs_ = 0;
     std::vector<uint16_t> refused_;
 };
 

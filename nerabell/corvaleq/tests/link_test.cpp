@@ -117,6 +117,38 @@ TEST_F(CorvaleQTest, HandshakeNeedsAKnownPortPrompt) {
     }
 }
 
+TEST_F(CorvaleQTest, HandshakePassesOverNoiseAndEndsAtACancelAsACancel) {
+    struct Case {
+        const char* what;
+        std::string beforeOk;
+        bool cancelWhileWaiting;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {"noise and a stale answer before it", "\x80\xff\r\n<OK\r\n", false, S_OK},
+        {"a cancel while it is awaited", "", true, E_ABORT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimCorvaleQ::Setup setup;
+        setup.beforeOk = c.beforeOk;
+        if (c.cancelWhileWaiting)
+            setup.handshakeHeard = [] { SetCancel(); };
+        SimCorvaleQ& sim = StartSim(setup);
+        sim.AddFile("A.PDC", "abc");
+        CorvaleQDevice& model = Model();
+        EXPECT_EQ(model.Connect(), c.expected);
+        EXPECT_EQ(model.Connected(), c.expected == S_OK);
+        EXPECT_EQ(Count(sim.Commands(), "TEXT unlogall thisport"), 2);
+        if (c.expected == S_OK) {
+            EXPECT_EQ(ChildNames(), std::vector<std::string>{"A.PDC"});
+        }
+        model.Terminate();
+        model_.reset();
+        ClearCancel();
+    }
+}
+
 TEST_F(CorvaleQTest, ACommandTheLiveReceiverRefusesFailsAfterOneTryAndAProbe) {
     SimCorvaleQ& sim = StartSim();
     sim.AddFile("A.PDC", "abc");

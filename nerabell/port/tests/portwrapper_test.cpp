@@ -426,5 +426,43 @@ TEST(PortWrapperMisc, IndexRangeWaitAndPump) {
     SetMessagePump(old);
 }
 
+// On a session's waits the wait keeps their clock and ends at their stop:
+// a cancel, or idle work that says so, also one a peer causes meanwhile.
+TEST(PortWrapperMisc, AWaitOnASessionsWaitsEndsAtItsStop) {
+    struct Case {
+        const char* what;
+        bool cancelBefore;
+        bool cancelBySettle;   // a peer cancels once the wait has begun
+        bool idleBySettle;     // the idle work says stop once a peer has run
+        uint32_t elapsed;
+    } cases[] = {
+        {"no stop", false, false, false, 1500},
+        {"cancelled before", true, false, false, 0},
+        {"cancelled while waiting", false, true, false, 0},
+        {"idle work says stop", false, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        os::ManualClock clock;
+        transport::WaitContext waits(&clock);
+        bool stopNow = false, idleRan = false;
+        waits.SetIdle([&] {
+            idleRan = true;
+            return stopNow ? transport::WaitContext::kCancelled : 0;
+        });
+        if (c.cancelBefore)
+            waits.Cancel();
+        clock.SetSettle([&] {
+            if (c.cancelBySettle)
+                waits.Cancel();
+            stopNow = c.idleBySettle;
+        });
+        const auto start = clock.Monotonic();
+        EXPECT_EQ(PortWaitMs(nullptr, 1500, waits), c.elapsed);
+        EXPECT_EQ(clock.Monotonic() - start, std::chrono::milliseconds(c.elapsed));
+        EXPECT_EQ(idleRan, !c.cancelBefore) << "the idle work stands for the pump";
+    }
+}
+
 }  // namespace
 }  // namespace nerabell::port

@@ -12,6 +12,7 @@
 
 #include "nerabell/objects/cancelflag.h"
 #include "nerabell/objects/tests/simport.h"
+#include "nerabell/zbin/bcomms.h"
 #include "nerabell/zbin/fcomms.h"
 #include "nerabell/zbin/testing/featuresim.h"
 #include "platform/serial/testing/linespeed.h"
@@ -124,6 +125,28 @@ TEST_F(FCommsTest, DownloadsWriteOnlyBlocksWhoseCrcMatches) {
         FComms f(&settings_);
         EXPECT_EQ(Download(f, 0, dir_.path() / "codes.fcs"), 1) << f.ErrorText();
         EXPECT_TRUE(testsupport::FileBytes(dir_.path() / "codes.fcs") == bytes);
+    }
+}
+
+// A cancel while connecting ends the connection as the user's cancel,
+// whether the collector answers or not, in both protocol objects.
+TEST_F(FCommsTest, ACancelWhileConnectingIsACancelNotAConnectionError) {
+    for (bool silent : {false, true}) {
+        for (bool feature : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << (silent ? "silent" : "answering") << (feature ? " FComms" : " BComms"));
+            FeatureSim& sim = Start();
+            if (silent) sim.FallSilentAfter(0);
+            std::unique_ptr<ZBinLink> link;
+            if (feature) link = std::make_unique<FComms>(&settings_);
+            else link = std::make_unique<BComms>(&settings_);
+            SetCancel();
+            EXPECT_EQ(link->PrepareLink(), 0);
+            EXPECT_EQ(link->ErrorId(), kErrAborted) << link->ErrorText();
+            EXPECT_FALSE(link->LinkReady());
+            link.reset();
+            ClearCancel();
+            sim_.reset();
+        }
     }
 }
 

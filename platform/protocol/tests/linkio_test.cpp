@@ -376,6 +376,60 @@ TEST(LinkIoMark, ReplyIsFoundWhereverTheLineSplitsItAndAfterNoise) {
     }
 }
 
+// Noise that keeps coming a byte at a time, slower than a whole deadline
+// allows: the wait per byte reads past it to the mark, a whole deadline and
+// a pause longer than the gap end the search.
+class MarkTrickleLink final : public transport::ByteTransport {
+public:
+    MarkTrickleLink(os::ManualClock& clock, std::string bytes, transport::Millis every)
+        : clock_(clock), bytes_(std::move(bytes)), every_(every), next_(clock.Monotonic() + every) {}
+    long ReadNow(void* buffer, size_t max) override {
+        if (max == 0 || at_ == bytes_.size() || clock_.Monotonic() < next_)
+            return 0;
+        *static_cast<char*>(buffer) = bytes_[at_++];
+        next_ = clock_.Monotonic() + every_;
+        return 1;
+    }
+    long WriteNow(const void*, size_t length) override { return static_cast<long>(length); }
+    bool PollReady(transport::Direction direction, transport::Millis) override {
+        return direction == transport::Direction::Out || (at_ < bytes_.size() && clock_.Monotonic() >= next_);
+    }
+    int InputCount() override { return PollReady(transport::Direction::In, 0ms) ? 1 : 0; }
+    int OutputCount() override { return 0; }
+    void PurgeInput() override {}
+    void PurgeOutput() override {}
+
+private:
+    os::ManualClock& clock_;
+    std::string bytes_;
+    transport::Millis every_;
+    size_t at_ = 0;
+    std::chrono::steady_clock::time_point next_;
+};
+
+TEST(LinkIoMark, AWaitPerByteReadsPastNoiseThatKeepsComing) {
+    const std::string bytes = std::string(40, '\xfe') + "<OK>";
+    struct Case {
+        const char* what;
+        bool perByte;
+        transport::Millis every;
+        Io io;
+    } cases[] = {
+        {"a byte each 300 ms, 1 s a byte", true, 300ms, Io::Ok},
+        {"a byte each 300 ms, 1 s in all", false, 300ms, Io::Timeout},
+        {"a pause longer than the wait per byte", true, 1500ms, Io::Timeout},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        os::ManualClock clock;
+        transport::WaitContext waits(&clock);
+        MarkTrickleLink link(clock, bytes, c.every);
+        const Io io = c.perByte ? protocol::AwaitMark(link, waits, "<OK>", 64, transport::Millis(1s))
+                                : protocol::AwaitMark(link, waits, "<OK>", 64, waits.After(1s));
+        EXPECT_EQ(io, c.io);
+    }
+}
+
 // A line at 2400 baud on the session's manual clock: what is written
 // leaves at the line's rate, and the peer acknowledges a block once it has
 // come whole.
