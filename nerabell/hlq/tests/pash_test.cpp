@@ -111,8 +111,13 @@ TEST(Pash, LettersPastZGoOnWithDigitsThenStop) {
 }
 
 TEST(Pash, SeriesNamesAndFlags) {
-    EXPECT_EQ(SeriesListedName("VSITEA98.123"), "SITE123A.HLQ");
-    EXPECT_EQ(SeriesListedName("VSITE"), std::nullopt);
+    const std::pair<const char*, const char*> listedNames[] = {
+        {"VSITEA98.123", "SITE123A.HLQ"}, {"VSITEA98.12", "SITE12A.HLQ"}, {"VSITEA98", "SITEA.HLQ"},
+        {"VSITE", "SITE.HLQ"},            {"VAB", "AB.HLQ"},              {"V", ".HLQ"},
+    };
+    for (const auto& [receiverName, listed] : listedNames)
+        EXPECT_EQ(SeriesListedName(receiverName, SeriesLetter(receiverName)), listed) << receiverName;
+    EXPECT_EQ(SeriesListedName("VSITEA98.123", 'C'), "SITE123C.HLQ");
     EXPECT_TRUE(IsPlainFileFlags("0000001"));
     EXPECT_TRUE(IsPlainFileFlags("1100001"));
     EXPECT_FALSE(IsPlainFileFlags("0000010"));
