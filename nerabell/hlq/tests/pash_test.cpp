@@ -144,6 +144,17 @@ TEST(Pash, SuffixedDirectoriesContinueTheLetters) {
     EXPECT_EQ(entries[2].suffix, 0);
 }
 
+// A name too short to hold a letter gives none to continue from.
+TEST(Pash, SeriesWithoutALetterAreNotContinued) {
+    std::vector<SeriesEntry> entries = {{"DAY126", '\0', 0}, {"DAY126_1", 'A', 1}, {"DAY127", '\0', 0},
+                                        {"DAY127", 'B', 0},  {"DAY127_1", '\0', 1}};
+    RenumberSeries(entries);
+    EXPECT_EQ(entries[1].letter, 'A');
+    EXPECT_EQ(entries[1].suffix, 1) << "nothing before it to continue";
+    EXPECT_EQ(entries[4].letter, 'C');
+    EXPECT_EQ(entries[4].suffix, 0);
+}
+
 TEST(Pash, OnlyPlainNamesGoIntoCommandLines) {
     for (const char* good : {"VSITEA98.123", "DAY123_1", "ALM98.123", "A$B-C"})
         EXPECT_TRUE(IsCommandSafeName(good)) << good;
