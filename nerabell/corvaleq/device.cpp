@@ -7,8 +7,10 @@
 #include <memory>
 
 #include "nerabell/objects/cancelflag.h"
+#include "nerabell/objects/cancelwaits.h"
 #include "nerabell/objects/instrumentwait.h"
 #include "nerabell/objects/texts.h"
+#include "nerabell/port/porttransport.h"
 #include "platform/com/ptr.h"
 #include "platform/os/clock.h"
 
@@ -42,6 +44,8 @@ const ModelRow CorvaleQDevice::kTavarin61Q = {"CorvaleQDevice", 4520, 4521, 4831
                                               0x82A10};
 const ModelRow CorvaleQDevice::kTavarin62 = {"CorvaleQDevice", 4522, 4523, 4834, 0, kFlags, true, kCapabilities,
                                              0x82A10};
+
+CorvaleQDevice::CorvaleQDevice(const ModelRow& row) : row_(row) { WatchCancel(waits_); }
 
 CorvaleQDevice::~CorvaleQDevice() { ClosePort(); }
 
@@ -113,6 +117,16 @@ bool CorvaleQDevice::Write(const void* data, size_t n) {
                         static_cast<int32_t>(n);
 }
 
+bool CorvaleQDevice::ReadByte(uint8_t* byte) {
+    if (!port_)
+        return false;
+    port::PortTransport link(port_);
+    size_t got = 0;
+    return transport::Read(link, waits_, byte, 1, &got, waits_.After(transport::Millis(timings_.readTimeoutMs))) ==
+               transport::Io::Ok &&
+           got == 1;
+}
+
 // --- link ---------------------------------------------------------------
 
 HRESULT CorvaleQDevice::ReadMessageFromPort(CorvaleQMessage* message) {
@@ -120,7 +134,7 @@ HRESULT CorvaleQDevice::ReadMessageFromPort(CorvaleQMessage* message) {
         return E_FAIL;
     const auto next = [this]() -> std::optional<uint8_t> {
         uint8_t b = 0;
-        if (!port::PortReadByte(port_, &b))
+        if (!ReadByte(&b))
             return std::nullopt;
         return b;
     };
@@ -197,10 +211,15 @@ HRESULT CorvaleQDevice::StatusExchange(int depth, RxStatus* status) {
 void CorvaleQDevice::BreakReceiverPort() {
     if (FAILED(OpenPort()))
         return;
-    port::PortSendBreak(port_, timings_.breakMs);
-    port::PortWaitMs(port_, 1500);
-    port::PortSendBreak(port_, timings_.breakMs);
-    port::PortWaitMs(port_, 250);
+    // The pauses end at a Cancel: the search looks at it right after.
+    const auto cancelled = [] { return CancelSet(); };
+    const int32_t pauses[] = {1500, 250};
+    for (int32_t pause : pauses) {
+        if (cancelled())
+            break;
+        port::PortSendBreak(port_, timings_.breakMs, cancelled);
+        port::PortWaitMs(port_, static_cast<uint32_t>(pause), cancelled);
+    }
     ClosePort();
 }
 
@@ -275,7 +294,7 @@ HRESULT CorvaleQDevice::Handshake() {
     const auto expect = [this](const char* bytes) {
         for (; *bytes; ++bytes) {
             uint8_t b = 0;
-            if (!port::PortReadByte(port_, &b) || b != static_cast<uint8_t>(*bytes))
+            if (!ReadByte(&b) || b != static_cast<uint8_t>(*bytes))
                 return false;
         }
         return true;
@@ -283,7 +302,7 @@ HRESULT CorvaleQDevice::Handshake() {
     if (!expect("\r\n<OK\r\n["))
         return E_FAIL;
     uint8_t first = 0;
-    if (!port::PortReadByte(port_, &first))
+    if (!ReadByte(&first))
         return E_FAIL;
     const char* rest = first == 'C' ? "OM" : first == 'U' ? "SB" : first == 'X' ? "COM" : nullptr;
     return rest && expect(rest) ? S_OK : E_FAIL;

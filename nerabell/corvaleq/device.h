@@ -14,6 +14,7 @@
 #include "nerabell/objects/devices.h"
 #include "nerabell/objects/modeltable.h"
 #include "nerabell/port/portwrapper.h"
+#include "platform/transport/transport.h"
 
 namespace nerabell::corvaleq {
 
@@ -29,7 +30,7 @@ public:
     static const ModelRow kTavarin61Q;
     static const ModelRow kTavarin62;
 
-    explicit CorvaleQDevice(const ModelRow& row) : row_(row) {}
+    explicit CorvaleQDevice(const ModelRow& row);
     ~CorvaleQDevice() override;
 
     // The link's waits; tests shorten the real-time ones.
@@ -84,6 +85,8 @@ private:
     HRESULT OpenPort();
     void ClosePort();
     bool Write(const void* data, size_t n);
+    // One byte within the read time-out; a Cancel ends the wait at once.
+    bool ReadByte(uint8_t* byte);
     HRESULT ReadReply(const CorvaleQMessage& sent);
     // Asks for the status log and reads it (`status` may be null).
     HRESULT StatusExchange(int depth, RxStatus* status);
@@ -98,6 +101,7 @@ private:
     const ModelRow& row_;
     Timings timings_;
     port::PortHandle port_ = nullptr;
+    transport::WaitContext waits_;  // the owner's messages flow, the cancel flag ends them
     bool connected_ = false;
     bool searching_ = false;
     bool atPowerUpSettings_ = false;  // the search opens the port at 9600

@@ -285,7 +285,7 @@ std::function<void()> SetMessagePump(std::function<void()> pump) {
     return pump;
 }
 
-uint32_t PortWaitMs(PortHandle, uint32_t milliseconds) {
+uint32_t PortWaitMs(PortHandle, uint32_t milliseconds, const std::function<bool()>& stop) {
     // By the current clock, so that a test's manual clock lets long waits pass at once.
     os::Clock& clock = os::CurrentClock();
     const auto start = clock.Monotonic();
@@ -295,27 +295,43 @@ uint32_t PortWaitMs(PortHandle, uint32_t milliseconds) {
     };
     if (milliseconds == 0)
         return 0;
-    // One wait of the clock: a manual clock passes it in one step, not in
-    // thousands for a receiver search; real time is pumped in short slices
-    // rather than spinning the processor.
-    clock.AwaitFor(std::chrono::milliseconds(milliseconds), [](std::chrono::milliseconds real) {
+    // Real time is pumped in short slices rather than spinning the
+    // processor, and the stop is looked at after each.
+    auto slices = [&stop](std::chrono::milliseconds real) {
         using Steady = std::chrono::steady_clock;
         const auto until = Steady::now() + real;
         for (;;) {
             PumpMessages();
+            if (stop && stop())
+                return true;
             const auto left = until - Steady::now();
             if (left <= Steady::duration::zero())
                 return false;
             std::this_thread::sleep_for(std::min<Steady::duration>(left, std::chrono::milliseconds(5)));
         }
-    });
+    };
+    if (!stop) {
+        // One wait of the clock: a manual clock passes it in one step, not
+        // in thousands for a receiver search.
+        clock.AwaitFor(std::chrono::milliseconds(milliseconds), slices);
+        return elapsed();
+    }
+    // A manual clock passes a whole wait at once: in steps short enough
+    // that a stop is seen as soon as in real time.
+    constexpr std::chrono::milliseconds kStopStep{50};
+    for (std::chrono::milliseconds left(milliseconds); left.count() > 0 && !stop();) {
+        const auto step = std::min(left, kStopStep);
+        if (clock.AwaitFor(step, slices))
+            break;
+        left = std::chrono::milliseconds(milliseconds) - std::chrono::milliseconds(elapsed());
+    }
     return elapsed();
 }
 
-int32_t PortSendBreak(PortHandle handle, int32_t milliseconds) {
+int32_t PortSendBreak(PortHandle handle, int32_t milliseconds, const std::function<bool()>& stop) {
     ComPortDrain(handle);
     if (ComPortSendBreak(handle, milliseconds, 0) != kComOk) return 0;
-    PortWaitMs(handle, static_cast<uint32_t>(std::max(0, milliseconds)));
+    PortWaitMs(handle, static_cast<uint32_t>(std::max(0, milliseconds)), stop);
     return 1;
 }
 
