@@ -88,7 +88,7 @@ int32_t CorComm::ReadCheckedLine(std::string* line, size_t max) {
     return 1;
 }
 
-int32_t CorComm::ReadBlock(std::string* into, FILE* out, uint32_t n, IProgress* progress) {
+int32_t CorComm::ReadBlock(std::string* into, FILE* out, uint32_t n, IProgress* progress, size_t keep) {
     uint32_t got = 0;
     uint8_t chunk[256];
     while (got < n) {
@@ -102,8 +102,8 @@ int32_t CorComm::ReadBlock(std::string* into, FILE* out, uint32_t n, IProgress* 
         size_t read = 0;
         const transport::Io io = transport::Read(Link(), Waits(), chunk, want, &read, Waits().After(ReadWait()));
         if (read > 0) {
-            if (into)
-                into->append(reinterpret_cast<const char*>(chunk), read);
+            if (into && into->size() < keep)
+                into->append(reinterpret_cast<const char*>(chunk), std::min(read, keep - into->size()));
             if (out && std::fwrite(chunk, 1, read, out) != read) {
                 StoreError(kErrFile);
                 return 0;
@@ -327,24 +327,12 @@ int32_t CorComm::ReceiveFile(DeviceFileEntry* entry, IProgress* progress) {
                 break;
         assigned = true;
         Drain();
-        if (entry->size == 0) {
-            StoreError(kErrFileReadLength);
-        } else if (SendCommand(std::string("DUMP ") + entry->name)) {
+        if (SendCommand(std::string("DUMP ") + entry->name)) {
             if (!ReadPrompt()) {
                 ResetReceiver();
                 StoreError(kErrNoAnswer);
-            } else if (std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(entry->localPath, "wb"), &std::fclose);
-                       !out) {
-                StoreError(kErrFile);
             } else {
-                // Written as it comes: the listed size is the receiver's word.
-                receiving_ = true;
-                result = ReadBlock(nullptr, out.get(), entry->size, progress);
-                receiving_ = false;
-                if (result && std::fclose(out.release()) != 0) {
-                    StoreError(kErrFile);
-                    result = 0;
-                }
+                result = ReceiveDump(*entry, progress);
             }
         }
     }
@@ -353,6 +341,36 @@ int32_t CorComm::ReceiveFile(DeviceFileEntry* entry, IProgress* progress) {
     if (assigned)
         SendCommand("UNASSIGNALL");
     return result;
+}
+
+int32_t CorComm::ReceiveDump(const DeviceFileEntry& entry, IProgress* progress) {
+    // Written as it comes: the listed size is the receiver's word. The path
+    // is the download's staged file, so what a failure leaves is dropped.
+    std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(entry.localPath, "wb"), &std::fclose);
+    if (!out) {
+        StoreError(kErrFile);
+        return 0;
+    }
+    std::string head;
+    receiving_ = true;
+    const int32_t read = ReadBlock(&head, out.get(), entry.size, progress, 1);
+    receiving_ = false;
+    if (!read)
+        return 0;
+    if (!head.empty() && head[0] == '\0') {
+        // What the receiver dumps when it cannot read its card.
+        StoreErrorCode(0);
+        return 0;
+    }
+    if (entry.size == 0) {
+        StoreError(kErrFileReadLength);
+        return 0;
+    }
+    if (std::fclose(out.release()) != 0) {
+        StoreError(kErrFile);
+        return 0;
+    }
+    return 1;
 }
 
 }  // namespace nerabell::corvale

@@ -5,6 +5,7 @@
 // dumps it and deletes files by their kind. It uploads nothing.
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "nerabell/objects/commbase.h"
@@ -49,8 +50,9 @@ private:
     // A line up to CR LF, without them; `max` bytes at most.
     int32_t ReadLine(std::string* line, size_t max);
     int32_t ReadCheckedLine(std::string* line, size_t max);
-    // `n` bytes, written to `out` when given.
-    int32_t ReadBlock(std::string* into, FILE* out, uint32_t n, IProgress* progress);
+    // `n` bytes, written to `out` when given; the first `keep` of them also
+    // go to `into` when given.
+    int32_t ReadBlock(std::string* into, FILE* out, uint32_t n, IProgress* progress, size_t keep = SIZE_MAX);
     // `silenceAnswers`: a prompt that never comes (the receiver has answered
     // already) is a success that leaves the port digit as it was.
     int32_t ReadPrompt(bool silenceAnswers = false);
@@ -61,6 +63,8 @@ private:
     void Drain();
     int32_t ResetReceiver();
     int32_t ListFiles(DeviceFileEntry** list);
+    // The file the receiver dumps after its prompt, onto the entry's path.
+    int32_t ReceiveDump(const DeviceFileEntry& entry, IProgress* progress);
 
     int portDigit_ = 1;
     bool receiving_ = false;

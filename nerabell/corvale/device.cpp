@@ -93,8 +93,8 @@ HRESULT CorvaleDevice::BeginEnum() {
         }
         SetDirectoryList(list);
     }
-    OldDevices::BeginEnum();
-    return result;
+    const HRESULT listed = OldDevices::BeginEnum();
+    return FAILED(result) ? result : listed;
 }
 
 HRESULT CorvaleDevice::DeleteChildren(ISystemInfo** children, int32_t count) {
@@ -119,13 +119,13 @@ HRESULT CorvaleDevice::DeleteAll() {
         FreeDeviceFileList(list);
         return E_FAIL;
     }
-    HRESULT result = S_OK;
+    // Files the receiver has no delete command for stay; the clear is still
+    // done as far as the receiver can do it.
     for (DeviceFileEntry* e = list; e; e = e->next)
-        if (!Link()->DeleteFile(e->name))
-            result = E_FAIL;
+        Link()->DeleteFile(e->name);
     FreeDeviceFileList(list);
     Refresh();
-    return result;
+    return S_OK;
 }
 
 }  // namespace nerabell::corvale

@@ -118,6 +118,16 @@ bool CorvaleQDevice::Write(const void* data, size_t n) {
                         static_cast<int32_t>(n);
 }
 
+bool CorvaleQDevice::ReadByte(uint8_t* byte) {
+    if (!port_)
+        return false;
+    port::PortTransport link(port_);
+    size_t got = 0;
+    return transport::Read(link, waits_, byte, 1, &got, waits_.After(transport::Millis(timings_.readTimeoutMs))) ==
+               transport::Io::Ok &&
+           got == 1;
+}
+
 // --- link ---------------------------------------------------------------
 
 HRESULT CorvaleQDevice::ReadMessageFromPort(CorvaleQMessage* message) {
@@ -125,7 +135,7 @@ HRESULT CorvaleQDevice::ReadMessageFromPort(CorvaleQMessage* message) {
         return E_FAIL;
     const auto next = [this]() -> std::optional<uint8_t> {
         uint8_t b = 0;
-        if (!port::PortReadByte(port_, &b))
+        if (!ReadByte(&b))
             return std::nullopt;
         return b;
     };
@@ -202,10 +212,15 @@ HRESULT CorvaleQDevice::StatusExchange(int depth, RxStatus* status) {
 void CorvaleQDevice::BreakReceiverPort() {
     if (FAILED(OpenPort()))
         return;
-    port::PortSendBreak(port_, timings_.breakMs);
-    port::PortWaitMs(port_, 1500, waits_);
-    port::PortSendBreak(port_, timings_.breakMs);
-    port::PortWaitMs(port_, 250, waits_);
+    // The pauses end at a Cancel: the search looks at it right after.
+    const auto cancelled = [] { return CancelSet(); };
+    const int32_t pauses[] = {1500, 250};
+    for (int32_t pause : pauses) {
+        if (cancelled())
+            break;
+        port::PortSendBreak(port_, timings_.breakMs, cancelled);
+        port::PortWaitMs(port_, static_cast<uint32_t>(pause), cancelled);
+    }
     ClosePort();
 }
 

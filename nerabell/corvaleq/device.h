@@ -93,6 +93,8 @@ private:
     HRESULT OpenPort();
     void ClosePort();
     bool Write(const void* data, size_t n);
+    // One byte within the read time-out; a Cancel ends the wait at once.
+    bool ReadByte(uint8_t* byte);
     HRESULT ReadReply(const CorvaleQMessage& sent);
     // Asks for the status log and reads it (`status` may be null).
     HRESULT StatusExchange(int depth, RxStatus* status);

@@ -373,9 +373,11 @@ int32_t MicroZComm::ListDayDirectories(DeviceFileEntry** list) {
             std::optional<uint32_t> size = sizeField ? FieldNumber(*sizeField) : std::nullopt;
             if (!status || status->rfind("NOMA", 0) == 0 || !name || !size)
                 break;
-            if (name->size() == 12 && IsCommandSafeName(*name) && *size <= UINT32_MAX - kSeriesExtra) {
+            // A name shorter than the receiver's usual twelve characters is
+            // listed with what it holds; one the entry cannot keep is not.
+            if (name->size() < kNameField && IsCommandSafeName(*name) && *size <= UINT32_MAX - kSeriesExtra) {
                 found.push_back({*name, *size + kSeriesExtra});
-                series.push_back({directory, (*name)[5], DirectorySuffix(directory)});
+                series.push_back({directory, SeriesLetter(*name), DirectorySuffix(directory)});
             }
             if (!(reply = Query("$PASHQ,FIL,NEXT\r\n", kMaxReply)))
                 break;
@@ -387,8 +389,7 @@ int32_t MicroZComm::ListDayDirectories(DeviceFileEntry** list) {
     DeviceFileEntry* head = nullptr;
     DeviceFileEntry** tail = &head;
     for (size_t i = 0; i < found.size(); ++i) {
-        std::string name = *SeriesListedName(found[i].receiverName);
-        name[7] = series[i].letter;
+        const std::string name = SeriesListedName(found[i].receiverName, series[i].letter);
         auto* entry = new DeviceFileEntry();
         SetEntryText(entry->name, name.c_str());
         SetEntryReceiverName(entry, found[i].receiverName);

@@ -88,12 +88,15 @@ std::optional<std::string> HostNamer::Next(const HostFileHeader& header) {
     return std::string(name, static_cast<size_t>(n));
 }
 
-std::optional<std::string> SeriesListedName(std::string_view v) {
-    if (v.size() < 12)
-        return std::nullopt;
-    std::string name(v.substr(1, 4));
-    name += v.substr(9, 3);
-    name += v[5];
+char SeriesLetter(std::string_view v) { return v.size() > 5 ? v[5] : '\0'; }
+
+std::string SeriesListedName(std::string_view v, char letter) {
+    // Each part is what its positions hold: a short name gives short parts.
+    auto part = [v](size_t from, size_t count) { return from < v.size() ? v.substr(from, count) : std::string_view(); };
+    std::string name(part(1, 4));
+    name += part(9, 3);
+    if (letter)
+        name += letter;
     name += ".HLQ";
     return name;
 }
@@ -116,7 +119,7 @@ void RenumberSeries(std::vector<SeriesEntry>& entries) {
     auto highest = [&](const std::string& directory) -> std::optional<char> {
         std::optional<char> top;
         for (const SeriesEntry& e : entries)
-            if (e.suffix == 0 && e.directory == directory && (!top || e.letter > *top))
+            if (e.suffix == 0 && e.letter && e.directory == directory && (!top || e.letter > *top))
                 top = e.letter;
         return top;
     };

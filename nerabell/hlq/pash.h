@@ -63,9 +63,13 @@ private:
     char letter_ = 0;
 };
 
-// A variant-2 receiver file name (VSITEA98.123) as listed: SITE123A.HLQ.
-// Nullopt for a name too short to hold the positions.
-std::optional<std::string> SeriesListedName(std::string_view receiverName);
+// The series letter of a variant-2 receiver file name (VSITEA98.123 gives
+// 'A'); '\0' for a name too short to hold one.
+char SeriesLetter(std::string_view receiverName);
+// The name listed for it with `letter` ('\0': none): VSITEA98.123 and 'A'
+// give SITE123A.HLQ. A name too short for some positions gives their parts
+// short or empty (VAB gives AB.HLQ).
+std::string SeriesListedName(std::string_view receiverName, char letter);
 
 // The flag row of a file-query reply (field 11) names a plain file when
 // its second to fifth characters from the right are all "0".
@@ -74,7 +78,7 @@ bool IsPlainFileFlags(std::string_view flags);
 // One series of a DAY-directory listing while its letters are settled.
 struct SeriesEntry {
     std::string directory;  // DAY123, DAY123_1, ...
-    char letter = 'A';
+    char letter = 'A';  // '\0': the name holds none
     int suffix = 0;  // the number after "_" in the directory's name, 0 once settled
 };
 // The number after "_" of a DAY directory's name ("DAY123_2" gives 2), else 0.

@@ -285,31 +285,58 @@ std::function<void()> SetMessagePump(std::function<void()> pump) {
     return pump;
 }
 
-uint32_t PortWaitMs(PortHandle, uint32_t milliseconds) {
+namespace {
+
+// Real time passed in short slices rather than spinning the processor; `stop`
+// is looked at after each and ends the wait.
+bool SleepInSlices(std::chrono::milliseconds real, const std::function<bool()>& stop) {
+    using Steady = std::chrono::steady_clock;
+    const auto until = Steady::now() + real;
+    for (;;) {
+        if (stop())
+            return true;
+        const auto left = until - Steady::now();
+        if (left <= Steady::duration::zero())
+            return false;
+        std::this_thread::sleep_for(std::min<Steady::duration>(left, std::chrono::milliseconds(5)));
+    }
+}
+
+uint32_t MillisSince(const os::Clock& clock, std::chrono::steady_clock::time_point start) {
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock.Monotonic() - start).count());
+}
+
+}  // namespace
+
+uint32_t PortWaitMs(PortHandle, uint32_t milliseconds, const std::function<bool()>& stop) {
     // By the current clock, so that a test's manual clock lets long waits pass at once.
     os::Clock& clock = os::CurrentClock();
     const auto start = clock.Monotonic();
-    auto elapsed = [&] {
-        return static_cast<uint32_t>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(clock.Monotonic() - start).count());
-    };
     if (milliseconds == 0)
         return 0;
-    // One wait of the clock: a manual clock passes it in one step, not in
-    // thousands for a receiver search; real time is pumped in short slices
-    // rather than spinning the processor.
-    clock.AwaitFor(std::chrono::milliseconds(milliseconds), [](std::chrono::milliseconds real) {
-        using Steady = std::chrono::steady_clock;
-        const auto until = Steady::now() + real;
-        for (;;) {
+    auto slices = [&stop](std::chrono::milliseconds real) {
+        return SleepInSlices(real, [&stop] {
             PumpMessages();
-            const auto left = until - Steady::now();
-            if (left <= Steady::duration::zero())
-                return false;
-            std::this_thread::sleep_for(std::min<Steady::duration>(left, std::chrono::milliseconds(5)));
-        }
-    });
-    return elapsed();
+            return stop && stop();
+        });
+    };
+    if (!stop) {
+        // One wait of the clock: a manual clock passes it in one step, not
+        // in thousands for a receiver search.
+        clock.AwaitFor(std::chrono::milliseconds(milliseconds), slices);
+        return MillisSince(clock, start);
+    }
+    // A manual clock passes a whole wait at once: in steps short enough
+    // that a stop is seen as soon as in real time.
+    constexpr std::chrono::milliseconds kStopStep{50};
+    for (std::chrono::milliseconds left(milliseconds); left.count() > 0 && !stop();) {
+        const auto step = std::min(left, kStopStep);
+        if (clock.AwaitFor(step, slices))
+            break;
+        left = std::chrono::milliseconds(milliseconds) - std::chrono::milliseconds(MillisSince(clock, start));
+    }
+    return MillisSince(clock, start);
 }
 
 uint32_t PortWaitMs(PortHandle, uint32_t milliseconds, transport::WaitContext& waits) {
@@ -317,30 +344,19 @@ uint32_t PortWaitMs(PortHandle, uint32_t milliseconds, transport::WaitContext& w
     const auto start = clock.Monotonic();
     if (milliseconds == 0)
         return 0;
-    const auto stop = [&waits] { return waits.Cancelled() || waits.Idle() < 0; };
-    // As above, one wait of the clock; a stop ends it. A manual clock asks
-    // before and after the peers settle, so a stop they cause ends the wait
-    // without moving the clock on.
-    clock.AwaitFor(std::chrono::milliseconds(milliseconds), [&stop](std::chrono::milliseconds real) {
-        using Steady = std::chrono::steady_clock;
-        const auto until = Steady::now() + real;
-        for (;;) {
-            if (stop())
-                return true;
-            const auto left = until - Steady::now();
-            if (left <= Steady::duration::zero())
-                return false;
-            std::this_thread::sleep_for(std::min<Steady::duration>(left, std::chrono::milliseconds(5)));
-        }
+    // The session's idle work runs in place of the pump. One wait of the
+    // clock: a manual clock asks before and after the peers settle, so a stop
+    // they cause ends the wait without moving the clock on.
+    clock.AwaitFor(std::chrono::milliseconds(milliseconds), [&waits](std::chrono::milliseconds real) {
+        return SleepInSlices(real, [&waits] { return waits.Cancelled() || waits.Idle() < 0; });
     });
-    return static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(clock.Monotonic() - start).count());
+    return MillisSince(clock, start);
 }
 
-int32_t PortSendBreak(PortHandle handle, int32_t milliseconds) {
+int32_t PortSendBreak(PortHandle handle, int32_t milliseconds, const std::function<bool()>& stop) {
     ComPortDrain(handle);
     if (ComPortSendBreak(handle, milliseconds, 0) != kComOk) return 0;
-    PortWaitMs(handle, static_cast<uint32_t>(std::max(0, milliseconds)));
+    PortWaitMs(handle, static_cast<uint32_t>(std::max(0, milliseconds)), stop);
     return 1;
 }
 

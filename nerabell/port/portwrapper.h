@@ -84,14 +84,17 @@ int32_t PortWriteString(PortHandle handle, const char* text);
 // One line ended by CR LF (neither stored; a CR not followed by LF is kept);
 // its length, or 0 on a time-out or when `size` - 1 bytes came without an end.
 int32_t PortReadLine(PortHandle handle, char* buffer, int32_t size);
-// Waits while pumping the owner's messages; the elapsed milliseconds.
-uint32_t PortWaitMs(PortHandle handle, uint32_t milliseconds);
+// Waits while pumping the owner's messages; the elapsed milliseconds. A
+// `stop` that says so ends the wait early (looked at every few milliseconds
+// of the clock), so that a Cancel is not held up by a pause.
+uint32_t PortWaitMs(PortHandle handle, uint32_t milliseconds, const std::function<bool()>& stop = {});
 // The same on a session's waits: measured on their clock, their idle work
 // run in place of the pump (a protocol object's pumps the owner's messages
 // and looks at the cancel flag), and over as soon as that work or their
 // cancel says stop.
 uint32_t PortWaitMs(PortHandle handle, uint32_t milliseconds, transport::WaitContext& waits);
-int32_t PortSendBreak(PortHandle handle, int32_t milliseconds);
+// The break and the wait for its end, which `stop` may cut short.
+int32_t PortSendBreak(PortHandle handle, int32_t milliseconds, const std::function<bool()>& stop = {});
 // data: 16-bit elements of which the low byte counts.
 int32_t PortChecksum(int32_t type, uint32_t* value, const uint16_t* data, int32_t count);
 // Dispatches the pending messages of the owner (the pump set below).

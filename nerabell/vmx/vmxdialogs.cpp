@@ -51,7 +51,6 @@ constexpr int32_t kMaxChunk = 2048;
 constexpr int kMaxCans = 5;
 // The longest KOR line the instrument's buffer takes.
 constexpr size_t kMaxKorLine = 2047;
-constexpr int32_t kKorAnswerLine = 127;
 
 std::string Join(uint32_t label, const std::string& value) { return LoadText(label) + " " + value; }
 
@@ -65,22 +64,8 @@ VMXCommBaseDlg::~VMXCommBaseDlg() {
 
 void VMXCommBaseDlg::Start() {
     CommBaseDlg::Start();
-    port::PortSettings record;
-    record.portIndex = static_cast<int32_t>(settings_ ? settings_->port : 0) - 1;
-    if (settings_) {
-        record.baud = static_cast<int32_t>(settings_->baud);
-        record.dataBits = settings_->dataBits;
-        record.parity = settings_->parity;
-        record.stopBits = settings_->stopBits;
-    }
-    record.receiveBufferSize = 2048;
-    record.sendBufferSize = 2048;
-    port_ = port::PortIndexValid(record.portIndex) ? port::PortOpen(&record) : nullptr;
+    port_ = OpenVmxPort(settings_, &readWait_);
     if (port_) {
-        port::PortSetHandshake(port_, 1);
-        port::PortSettings open;
-        if (port::PortGetConfig(port_, &open) && open.readTimeout > 0)
-            readWait_ = transport::Millis(open.readTimeout);
         link_ = std::make_unique<port::PortTransport>(port_);
         WatchCancel(waits_);
         return;
@@ -278,44 +263,12 @@ void VMXRecvDlg::Step() {
     }
 }
 
-uint8_t KORBSendDlg::Answer() {
-    uint8_t byte = 0;
-    size_t got = 0;
-    return transport::Read(*link_, waits_, &byte, 1, &got, waits_.After(readWait_)) == transport::Io::Ok ? byte : 0;
-}
+KorLine KORBSendDlg::Line() { return KorLine(port_, *link_, waits_, readWait_); }
 
-int32_t KORBSendDlg::Command(const char* text, uint8_t expected) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
-    const auto length = static_cast<int32_t>(std::strlen(text));
-    port::PortWrite(port_, bytes, length);
-    uint8_t answer = Answer();
-    if (answer == kNak) {
-        port::PortWrite(port_, bytes, length);
-        answer = Answer();
-    }
-    if (answer == kNak)
-        return kNak;
-    return answer == expected ? expected : -1;
-}
-
-int32_t KORBSendDlg::SendXf() { return Command("Xf\r\n", kAck); }
-int32_t KORBSendDlg::SendXt() { return Command("Xt\r\n", kAck); }
-
-int32_t KORBSendDlg::CheckInstrument() {
-    const int32_t xf = SendXf();
-    if (xf != kAck)
-        return xf == kNak ? kNak : -1;
-    const int32_t a = Command("A\r\n", 'A');
-    if (a != 'A')
-        return a == kNak ? kNak : -1;
-    std::string line;
-    bool full = false;
-    if (protocol::ReadLine(*link_, waits_, protocol::LineAssembler::kCrLf, kKorAnswerLine - 1, readWait_, &line,
-                           &full) != transport::Io::Ok ||
-        full || line.size() < 5)
-        return 0;
-    return line.compare(2, 3, "KOR") == 0 ? kAck : 0;
-}
+uint8_t KORBSendDlg::Answer() { return Line().Answer(); }
+int32_t KORBSendDlg::SendXf() { return Line().Command("Xf\r\n", kAck); }
+int32_t KORBSendDlg::SendXt() { return Line().Command("Xt\r\n", kAck); }
+int32_t KORBSendDlg::CheckInstrument() { return Line().CheckInstrument(); }
 
 void KORBSendDlg::Start() {
     VMXCommBaseDlg::Start();

@@ -18,7 +18,9 @@
 #include "nerabell/port/portwrapper.h"
 #include "platform/transport/transport.h"
 #include "nerabell/vmx/blockreader.h"
+#include "nerabell/vmx/korline.h"
 #include "nerabell/vmx/vmxblock.h"
+#include "nerabell/vmx/vmxport.h"
 
 namespace nerabell {
 
@@ -99,7 +101,7 @@ public:
     int32_t CheckInstrument();
 
 private:
-    int32_t Command(const char* text, uint8_t expected);
+    KorLine Line();
     uint8_t Answer();
 
     std::ifstream stream_;

@@ -1,10 +1,17 @@
 #include "nerabell/vmx/vmxmodels.h"
 
+#include "nerabell/objects/cancelflag.h"
+#include "nerabell/objects/cancelwaits.h"
+#include "nerabell/objects/commbase.h"
+#include "nerabell/objects/instrumentwait.h"
 #include "nerabell/objects/promptgroup.h"
 #include "nerabell/objects/texts.h"
+#include "nerabell/port/porttransport.h"
+#include "nerabell/vmx/korline.h"
 #include "nerabell/vmx/uploadsource.h"
 #include "nerabell/vmx/vmxdialogs.h"
 #include "nerabell/vmx/vmxobjects.h"
+#include "nerabell/vmx/vmxport.h"
 
 namespace nerabell {
 
@@ -121,6 +128,38 @@ HRESULT KorSendDevice::GetCommCapabilities(int32_t* capabilities) {
     return S_OK;
 }
 
+HRESULT KorSendDevice::Connect() {
+    connectError_.clear();
+    transport::Millis readWait{3000};
+    port::PortHandle port = OpenVmxPort(&Serial(), &readWait);
+    if (!port) {
+        connectError_ = "Cannot open the port of " + WaitTarget(*this) +
+                        ": check that it exists and that no other program uses it.";
+        return E_FAIL;
+    }
+    int32_t found = -1;
+    {
+        port::PortTransport link(port);
+        transport::WaitContext waits;
+        WatchCancel(waits);
+        found = KorLine(port, link, waits, readWait).CheckInstrument();
+    }
+    port::PortClose(port);
+    if (found == kAck)
+        return S_OK;
+    if (CancelSet())
+        return E_ABORT;
+    const std::string target = WaitTarget(*this);
+    if (found == kNak)
+        connectError_ = target + " answers that it is busy in a menu: leave the menu on the instrument and try again.";
+    else if (found == -1)
+        connectError_ = "No answer from " + target + ": check the cable and that the instrument is on.";
+    else
+        connectError_ = target + " answers, but not as a KOR total station: choose the model of the instrument on "
+                                 "that port.";
+    return E_FAIL;
+}
+
 HRESULT KorSendDevice::CopyEx(ISystemInfo* source, IProgress*) {
     std::string path;
     if (HRESULT hr = SourcePath(source, &path); FAILED(hr))
@@ -133,8 +172,7 @@ HRESULT KorSendDevice::CopyEx(ISystemInfo* source, IProgress*) {
 }
 
 HRESULT KorSendDevice::DeleteAll() {
-    if (HRESULT hr = Connect(); FAILED(hr))
-        return hr;
+    // The clear identifies the instrument itself before asking.
     if (!Prompt())
         return E_FAIL;
     KORBSendDlg dialog(Prompt(), &Serial());

@@ -7,6 +7,7 @@
 // have no listing.
 
 #include <cstdint>
+#include <string>
 
 #include "nerabell/objects/devices.h"
 #include "platform/com/ptr.h"
@@ -78,15 +79,21 @@ public:
     HRESULT Initialize(os::HWND owner, LPCOLESTR parentPath) override;
     HRESULT GetFlags(int32_t* flags) override;
     HRESULT GetCommCapabilities(int32_t* capabilities) override;
-    HRESULT Connect() override { return S_OK; }
+    // Asks the instrument who it is on its port, which is then closed again
+    // (every operation opens its own): S_OK only when a KOR station answers.
+    HRESULT Connect() override;
     HRESULT Disconnect() override { return S_OK; }
     // The upload (Copy calls it).
     HRESULT CopyEx(ISystemInfo* source, IProgress* progress) override;
     // Clears the instrument's memory after the user confirmed it.
     HRESULT DeleteAll() override;
 
+    // Why the last Connect failed, naming the model and its port.
+    const std::string& ConnectError() const { return connectError_; }
+
 private:
     const KorModelFigures& figures_;
+    std::string connectError_;
 };
 
 class KorBDevice final : public KorSendDevice {

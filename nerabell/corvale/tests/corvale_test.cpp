@@ -29,11 +29,15 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kWord9600 = 0x82A10;
 
+// Every byte value, zeros included, but not first: a dump whose first byte
+// is 0 is the receiver's card failing.
 std::string Pattern(size_t n) {
     std::string s(n, '\0');
     for (size_t i = 1; i < n; ++i)
         s[i] = static_cast<char>((i * 37 + i / 251) & 0xFF);
-    return s;  // begins with a zero byte, as binary logs may
+    if (n)
+        s[0] = 'C';
+    return s;
 }
 
 std::string ReadAll(const fs::path& p) {
@@ -150,7 +154,7 @@ TEST_F(CorvaleTest, EveryModelListsDownloadsAndDeletes) {
 
         const fs::path local = dir_.path() / "site0101.pdc";
         ASSERT_EQ(Download("SITE0101.PDC", local), S_OK);
-        EXPECT_EQ(ReadAll(local), site) << "a file that begins with a zero byte is a file like any other";
+        EXPECT_EQ(ReadAll(local), site);
 
         EXPECT_EQ(Delete("GRP1.grp"), S_OK);
         EXPECT_EQ(Delete("S1-MORNING.sch"), S_OK);
@@ -161,7 +165,8 @@ TEST_F(CorvaleTest, EveryModelListsDownloadsAndDeletes) {
             EXPECT_EQ(std::count(commands.begin(), commands.end(), line), 1) << line;
         EXPECT_EQ(ChildNames(), (std::vector<std::string>{"notes.txt"}));
 
-        EXPECT_EQ(model.DeleteAll(), E_FAIL) << "notes.txt stays";
+        EXPECT_EQ(model.DeleteAll(), S_OK) << "done as far as the receiver can: notes.txt stays";
+        EXPECT_EQ(ChildNames(), (std::vector<std::string>{"notes.txt"}));
         EXPECT_EQ(model.Copy(nullptr), E_FAIL) << "no upload";
         Drop();
     }
@@ -289,6 +294,44 @@ TEST_F(CorvaleTest, CancelWhileAListingLineIsAwaitedEndsIt) {
     EXPECT_EQ(names, std::vector<std::string>{"\x01Unknown Error reading Directory"});
 }
 
+// A listing or a clear that cannot reach the receiver gives Connect's
+// failure; a clear whose listing breaks off deletes nothing.
+TEST_F(CorvaleTest, ListingAndClearingAnswerForTheirConnectAndListing) {
+    struct Case {
+        const char* what;
+        bool silent;
+        size_t listingCut;
+        HRESULT listed, cleared;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"nothing answers", true, std::string::npos, E_FAIL, E_FAIL, {}},
+        {"listing breaks off", false, 7 + 10, S_OK, E_FAIL, {"\x01Unknown Error reading Directory"}},
+        {"all is well", false, std::string::npos, S_OK, S_OK, {"A.PDC"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimCorvale::Setup setup;
+        setup.listingCut = c.listingCut;
+        SimCorvale& sim = StartSim(setup);
+        sim.AddFile("A.PDC", "abc");
+        if (c.silent)
+            sim.FallSilentAfter(0);
+        CorvaleDevice& model = Model();
+        model.SetReadTimeout(20);
+        HRESULT listed = S_OK;
+        std::vector<std::string> names;
+        for (auto& child : Children(&listed))
+            names.push_back(nerabell::testing::NameOf(child.Get()));
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(model.DeleteAll(), c.cleared);
+        const auto commands = sim.Commands();
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), "DEL A.PDC"), c.cleared == S_OK ? 1 : 0);
+        Drop();
+    }
+}
+
 TEST_F(CorvaleTest, NoCardListsOnePseudoEntry) {
     SimCorvale::Setup setup;
     setup.card = false;
@@ -306,10 +349,21 @@ TEST_F(CorvaleTest, DownloadsThatGoWrongLeaveNoFile) {
         bool promptAfterDump;
         size_t cut;  // bytes of the file the receiver sends
         const char* error;
+        std::string content = Pattern(3000);
+        // A file the user already has under the destination's name.
+        const char* earlier = nullptr;
     };
     const Case cases[] = {
         {"no prompt after DUMP", false, std::string::npos, "Corvale didn't respond"},
         {"receiver stops midway", true, 1700, "Error getting response"},
+        {"receiver stops midway over an earlier download", true, 1700, "Error getting response", Pattern(3000),
+         "earlier download"},
+        {"first byte 0: the card failed", true, std::string::npos, "Card error", std::string(1, '\0') + "CARD"},
+        {"first byte 0 over an earlier download", true, std::string::npos, "Card error", std::string(2, '\0'),
+         "earlier download"},
+        {"empty file", true, std::string::npos, "File read length error", ""},
+        {"empty file over an earlier download", true, std::string::npos, "File read length error", "",
+         "earlier download"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -317,13 +371,19 @@ TEST_F(CorvaleTest, DownloadsThatGoWrongLeaveNoFile) {
         setup.promptAfterDump = c.promptAfterDump;
         setup.dumpCut = c.cut;
         SimCorvale& sim = StartSim(setup);
-        sim.AddFile("SITE0101.PDC", Pattern(3000));
+        sim.AddFile("SITE0101.PDC", c.content);
         CorvaleDevice& model = Model();
         auto child = Child("SITE0101.PDC");
         ASSERT_TRUE(child);
         auto file = child.Query<IFileInfoEx>(IID_IFileInfoEx);
         const fs::path local = dir_.path() / "site0101.pdc";
+        if (c.earlier)
+            std::ofstream(local, std::ios::binary) << c.earlier;
         EXPECT_EQ(file->CopyTo(com::Bstr::Copy(local.u16string()).Get()), E_FAIL);
+        if (c.earlier) {
+            EXPECT_EQ(ReadAll(local), c.earlier) << "the user's file is kept whole";
+            fs::remove(local);
+        }
         EXPECT_FALSE(fs::exists(local));
         EXPECT_TRUE(fs::is_empty(dir_.path())) << "no partial file left";
         EXPECT_EQ(model.Link()->ErrorText(), c.error);

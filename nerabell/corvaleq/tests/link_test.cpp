@@ -1,6 +1,7 @@
 // The connection search, the handshake and the command exchange against
 // the simulated receiver.
 
+#include <optional>
 #include <thread>
 
 #include "nerabell/corvaleq/tests/fixture.h"
@@ -99,6 +100,53 @@ TEST_F(CorvaleQTest, CancelEndsTheSearchAtTheNextCycle) {
     EXPECT_EQ(result, E_ABORT) << "a search the user stopped is not a failed connection";
     EXPECT_LT(Elapsed(), std::chrono::seconds(40));
     EXPECT_LE(Count(sim.Commands(), "LOG 93"), 4);
+}
+
+// With the receiver's own waits (2 s a byte, 250 ms breaks, the pauses
+// between them), a Cancel pressed while the search waits is seen within a
+// quarter second of the clock, whichever wait it falls in.
+TEST_F(CorvaleQTest, CancelEndsTheSearchWithinAQuarterSecondWhereverItWaits) {
+    // What the model has done so far: the commands the receiver heard and
+    // how much of the clock passed since the search first showed its speed.
+    using Since = std::optional<std::chrono::steady_clock::duration>;
+    struct Moment {
+        const char* name;
+        bool (*now)(const std::vector<std::string>& commands, Since sinceTrying);
+    };
+    const Moment moments[] = {
+        {"breaking and pausing before the probe",
+         [](const std::vector<std::string>& commands, Since sinceTrying) {
+             return sinceTrying && sinceTrying->count() > 0 && Count(commands, "LOG 93") == 0;
+         }},
+        {"waiting for the probe's answer",
+         [](const std::vector<std::string>& commands, Since) { return Count(commands, "LOG 93") >= 1; }},
+    };
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.name);
+        ClearCancel();
+        SimCorvaleQ& sim = StartSim();
+        sim.FallSilentAfter(0);
+        CorvaleQDevice& model = Model();
+        model.SetTimings({});
+        std::optional<std::chrono::steady_clock::time_point> tryingAt, cancelAt;
+        // The window's Cancel is answered from within the waits' message pump.
+        auto outer = port::SetMessagePump([&] {
+            if (!tryingAt && prompt_.Logged("Trying "))
+                tryingAt = clock_.Monotonic();
+            const Since since = tryingAt ? Since(clock_.Monotonic() - *tryingAt) : std::nullopt;
+            if (!cancelAt && moment.now(sim.Commands(), since)) {
+                prompt_.Press(prompt::kRespondCancel);
+                cancelAt = clock_.Monotonic();
+            }
+        });
+        const HRESULT result = model.Connect();
+        port::SetMessagePump(std::move(outer));
+        ASSERT_TRUE(cancelAt) << "the search never reached that wait";
+        EXPECT_EQ(result, E_ABORT);
+        EXPECT_LT(clock_.Monotonic() - *cancelAt, std::chrono::milliseconds(250));
+        model_->Terminate();
+        model_.reset();
+    }
 }
 
 TEST_F(CorvaleQTest, HandshakeNeedsAKnownPortPrompt) {

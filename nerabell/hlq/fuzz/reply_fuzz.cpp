@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FieldNumber(*field);
         IsPlainFileFlags(*field);
         DirectorySuffix(*field);
-        if (std::optional<std::string> name = SeriesListedName(*field); name && name->size() != 12)
+        if (SeriesListedName(*field, SeriesLetter(*field)).size() > 12)
             std::abort();
         if (IsCommandSafeName(*field) && field->find_first_of(",*\r\n\\") != std::string::npos)
             std::abort();

@@ -124,6 +124,11 @@ char SimHlq::LastRequest() const {
     return lastRequest_;
 }
 
+void SimHlq::SetLongBlocks(bool on) {
+    std::lock_guard lock(StateMutex());
+    longBlocks_ = on;
+}
+
 void SimHlq::SetSumOnCrcRequest(bool on) {
     std::lock_guard lock(StateMutex());
     sumOnCrc_ = on;
@@ -317,24 +322,26 @@ void SimHlq::SendXmodem(const std::string& bytes) {
     if (!request)
         return;
     bool crc = *request == 'C';
+    size_t size = 128;
     {
         std::lock_guard lock(StateMutex());
         lastRequest_ = static_cast<char>(*request);
         crc = crc && !sumOnCrc_;
+        size = longBlocks_ ? 1024 : 128;
     }
     uint8_t number = 1;
-    for (size_t at = 0; at < bytes.size(); at += 128, ++number) {
-        std::string data = bytes.substr(at, 128);
-        data.resize(128, '\x1A');
-        std::string block{'\x01', static_cast<char>(number), static_cast<char>(~number)};
+    for (size_t at = 0; at < bytes.size(); at += size, ++number) {
+        std::string data = bytes.substr(at, size);
+        data.resize(size, '\x1A');
+        std::string block{size == 1024 ? '\x02' : '\x01', static_cast<char>(number), static_cast<char>(~number)};
         block += data;
         const auto* d = reinterpret_cast<const uint8_t*>(data.data());
         if (crc) {
-            const uint16_t c = checksum::Crc16Xmodem(d, 128);
+            const uint16_t c = checksum::Crc16Xmodem(d, size);
             block.push_back(static_cast<char>(c >> 8));
             block.push_back(static_cast<char>(c));
         } else {
-            block.push_back(static_cast<char>(checksum::Sum8(d, 128)));
+            block.push_back(static_cast<char>(checksum::Sum8(d, size)));
         }
         int bad = 0;
         {

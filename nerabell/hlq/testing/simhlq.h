@@ -44,6 +44,8 @@ public:
     void SetBadChecks(int perBlock);
     // Answers a 'C' with blocks checked by the 8-bit sum, as the receiver does.
     void SetSumOnCrcRequest(bool on);
+    // Sends 1024-byte blocks under STX instead of 128-byte ones under SOH.
+    void SetLongBlocks(bool on);
     // Puts ACK and NAK bytes into every reply line (before and inside it).
     void SetControlBytesInReplies(bool on);
 
@@ -73,6 +75,7 @@ private:
     char lastRequest_ = 0;
     int badChecks_ = 0;
     bool sumOnCrc_ = false;
+    bool longBlocks_ = false;
     bool controlBytes_ = false;
     uint32_t nextAddress_ = 0x10000;
 };

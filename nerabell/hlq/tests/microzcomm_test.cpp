@@ -113,6 +113,29 @@ TEST_F(MicroZTest, DayDirectoriesAreListedWithContinuedLetters) {
     }
 }
 
+// A V name shorter than the positions the listed name is made of gives
+// what its positions hold; one without a letter takes none, and files of a
+// later directory still continue the letters of those that have one.
+TEST_F(MicroZTest, ShortSeriesNamesAreListedWithWhatTheyHold) {
+    SimHlq& sim = StartSim(Kind::Series, 9600, 9600);
+    UseManualClock();
+    const SeriesSession s = MakeSeriesSession(3);
+    AddSeries(sim, "DAY123", "VAB", s);
+    AddSeries(sim, "DAY123", "VSITEA98", s);
+    AddSeries(sim, "DAY123", "VSITE", s);
+    AddSeries(sim, "DAY123_1", "VSITEA98.123", s);
+    AddSeries(sim, "DAY123_1", "VQ", s);
+    Comm();
+    std::vector<std::pair<std::string, std::string>> listed;
+    for (const DeviceFileEntry& e : List())
+        listed.emplace_back(e.name, EntryReceiverName(e));
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"AB.HLQ", "VAB"}, {"SITE.HLQ", "VSITE"},         {"SITEA.HLQ", "VSITEA98"},
+        {"QB.HLQ", "VQ"},  {"SITE123C.HLQ", "VSITEA98.123"},
+    };
+    EXPECT_EQ(listed, expected);
+}
+
 TEST_F(MicroZTest, SeriesDownloadJoinsTheFilesThatTheReaderTakes) {
     SimHlq& sim = StartSim(Kind::Series, 9600, 9600);
     UseManualClock();
@@ -194,6 +217,10 @@ TEST_F(MicroZTest, BlocksCheckedBySumOrCrcAnswerTheCrcRequest) {
         ASSERT_TRUE(Download(list[0], Path("r"))) << comm_->ErrorText();
         EXPECT_EQ(sim.LastRequest(), 'C');
         EXPECT_EQ(Read(Path("r")), bytes);
+        // A block that STX starts carries 1024 bytes: taken whole, not as 128.
+        sim.SetLongBlocks(true);
+        ASSERT_TRUE(Download(list[0], Path("stx"))) << comm_->ErrorText();
+        EXPECT_EQ(Read(Path("stx")), bytes);
         comm_.reset();
         TearDown();
         SetUp();

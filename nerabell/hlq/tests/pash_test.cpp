@@ -111,8 +111,13 @@ TEST(Pash, LettersPastZGoOnWithDigitsThenStop) {
 }
 
 TEST(Pash, SeriesNamesAndFlags) {
-    EXPECT_EQ(SeriesListedName("VSITEA98.123"), "SITE123A.HLQ");
-    EXPECT_EQ(SeriesListedName("VSITE"), std::nullopt);
+    const std::pair<const char*, const char*> listedNames[] = {
+        {"VSITEA98.123", "SITE123A.HLQ"}, {"VSITEA98.12", "SITE12A.HLQ"}, {"VSITEA98", "SITEA.HLQ"},
+        {"VSITE", "SITE.HLQ"},            {"VAB", "AB.HLQ"},              {"V", ".HLQ"},
+    };
+    for (const auto& [receiverName, listed] : listedNames)
+        EXPECT_EQ(SeriesListedName(receiverName, SeriesLetter(receiverName)), listed) << receiverName;
+    EXPECT_EQ(SeriesListedName("VSITEA98.123", 'C'), "SITE123C.HLQ");
     EXPECT_TRUE(IsPlainFileFlags("0000001"));
     EXPECT_TRUE(IsPlainFileFlags("1100001"));
     EXPECT_FALSE(IsPlainFileFlags("0000010"));
@@ -137,6 +142,17 @@ TEST(Pash, SuffixedDirectoriesContinueTheLetters) {
     EXPECT_EQ(entries[5].suffix, 1);
     EXPECT_EQ(entries[6].suffix, 2);
     EXPECT_EQ(entries[2].suffix, 0);
+}
+
+// A name too short to hold a letter gives none to continue from.
+TEST(Pash, SeriesWithoutALetterAreNotContinued) {
+    std::vector<SeriesEntry> entries = {{"DAY126", '\0', 0}, {"DAY126_1", 'A', 1}, {"DAY127", '\0', 0},
+                                        {"DAY127", 'B', 0},  {"DAY127_1", '\0', 1}};
+    RenumberSeries(entries);
+    EXPECT_EQ(entries[1].letter, 'A');
+    EXPECT_EQ(entries[1].suffix, 1) << "nothing before it to continue";
+    EXPECT_EQ(entries[4].letter, 'C');
+    EXPECT_EQ(entries[4].suffix, 0);
 }
 
 TEST(Pash, OnlyPlainNamesGoIntoCommandLines) {

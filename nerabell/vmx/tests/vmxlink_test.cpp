@@ -21,6 +21,7 @@
 #include "nerabell/vmx/vmxmodels.h"
 #include "nerabell/vmx/vmxobjects.h"
 #include "platform/os/atomicfile.h"
+#include "platform/os/clock.h"
 
 using namespace nerabell;
 using vmxsim::KorStation;
@@ -356,4 +357,46 @@ TEST_F(VmxLinkTest, KorLinesLongerThanTheInstrumentTakesAreRefusedBeforeSending)
     sim->WaitQuiet();
     EXPECT_EQ(sim->Heard(), "");
     EXPECT_TRUE(prompt_.Logged("a line is longer than 2047 characters"));
+}
+
+// Connect asks the station who it is: with nothing answering it fails and
+// says which model on which port to check; a station that answers connects,
+// and the port is free again for the operations that follow.
+TEST_F(VmxLinkTest, KorConnectFindsTheStationOrNamesWhatToCheck) {
+    struct Case {
+        const char* name;
+        std::function<void(KorStation&)> setup;
+        HRESULT connected;
+        std::vector<std::string> said;  // parts of the failure text
+    };
+    const Case cases[] = {
+        {"station answers", [](KorStation&) {}, S_OK, {}},
+        {"nothing answers", [](KorStation& s) { s.FallSilentAfter(0); }, E_FAIL,
+         {"No answer from KOR6F on COM7", "check the cable and that the instrument is on"}},
+        {"in a menu", [](KorStation& s) { s.NakXf(2); }, E_FAIL, {"KOR6F on COM7", "leave the menu"}},
+        {"another instrument", [](KorStation& s) { s.SetIdentity("V1XYZ 1.0"); }, E_FAIL,
+         {"KOR6F on COM7", "not as a KOR total station"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto [sim, model] = Start<KorStation, Kor6FDevice>();
+        os::ManualClock korClock;
+        os::Clock* const earlierClock = os::SetClock(&korClock);
+        korClock.SetSettle([station = sim] { station->WaitQuiet(); });
+        c.setup(*sim);
+        auto* kor = static_cast<Kor6FDevice*>(model);
+        EXPECT_EQ(kor->Connect(), c.connected);
+        for (const std::string& part : c.said)
+            EXPECT_NE(kor->ConnectError().find(part), std::string::npos) << kor->ConnectError();
+        if (c.connected == S_OK) {
+            EXPECT_EQ(kor->ConnectError(), "");
+            PathSource source(Save("a.kzr", "L1\r\n"));
+            EXPECT_EQ(model->Copy(&source), S_OK) << "the port was closed after the Connect";
+            EXPECT_EQ(sim->FindFile("UPLOAD1")->bytes, "L1\r\n");
+        }
+        korClock.SetSettle({});
+        os::SetClock(earlierClock);
+        model_.reset();
+        sim_.reset();
+    }
 }
