@@ -142,8 +142,12 @@ void VEpochGraphDecoration::ArrangeDecorations(owl::TSize s) {
     programCaption_->MoveWindow(program);
     fileCaption_->MoveWindow({program.right, program.top, area.right, program.bottom});
     titleCaption_->MoveWindow({area.left, program.bottom, area.right, area.top - units(1)});
-    // On paper the legend keeps off the edge that printers cannot reach.
-    const int legendRight = onScreen_ == 0 ? W - std::max(units(2), percent(W, kPaperMarginPercent)) : W - units(2);
+    // On paper the sky plots' satellite legend keeps off the edge that
+    // printers cannot reach. (The DOP legend's font is shared with its axis
+    // captions, which keep the size of the satellite-count plot's.)
+    const bool sky = GetKind() == VEpochPlotKind::kPolar || GetKind() == VEpochPlotKind::kRectangular;
+    const int legendRight =
+        onScreen_ == 0 && sky ? W - std::max(units(2), percent(W, kPaperMarginPercent)) : W - units(2);
     if (legendBox_) legendBox_->MoveWindow({area.right - units(1), area.top, legendRight, area.bottom});
     if (timeCaption_) timeCaption_->MoveWindow(time);
     if (hScale_) hScale_->MoveWindow({0, area.bottom, W, timeCaption_ ? time.top : coord.top});
