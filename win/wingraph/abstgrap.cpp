@@ -619,6 +619,10 @@ void VGraphAreaAbstract::FillOutline(const std::vector<owl::TPoint>& outline, ow
     dc.RestorePen();
 }
 
+owl::TRect VGraphAreaAbstract::LabelBox(int, int, const std::string&) { return {}; }
+
+void VGraphAreaAbstract::DrawLabelAt(const owl::TPoint& at, const std::string& text) { WriteText(at.x, at.y, text); }
+
 void VGraphAreaAbstract::WriteText(int x, int y, const std::string& text) {
     if (keptDrawing == nullptr || !keptDrawing->text(x, y, text)) CurrentDC().TextOut(x, y, text);
 }

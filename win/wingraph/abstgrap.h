@@ -35,6 +35,12 @@ public:
     void FillOutline(const std::vector<owl::TPoint>& outline, owl::TColor colour, int hatch);
     virtual void DrawCenteredText(const std::string& text, int screen);
     virtual void DrawLabel(int x, int y, const std::string& text) = 0;
+    // The pixels DrawLabel covers with the text at the data point (x, y);
+    // empty where the area writes no labels. During a paint only.
+    virtual owl::TRect LabelBox(int x, int y, const std::string& text);
+    // A label written with its top left corner at a pixel, as DrawLabel
+    // writes one at its point.
+    virtual void DrawLabelAt(const owl::TPoint& at, const std::string& text);
     virtual void DrawSegment(double x1, double y1, double x2, double y2, double gap) = 0;
 
     bool IsPainting() const { return currentDC != nullptr; }

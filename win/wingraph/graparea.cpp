@@ -55,6 +55,11 @@ void VGraphAreaLinePlot::DrawLabel(int x, int y, const std::string& text) {
     WriteText(p.x, p.y, text);
 }
 
+owl::TRect VGraphAreaLinePlot::LabelBox(int x, int y, const std::string& text) {
+    CheckScales();
+    return {Map(x, y), CurrentDC().GetTextExtent(text)};
+}
+
 void VGraphAreaLinePlot::DrawSegment(double x1, double y1, double x2, double y2, double gap) {
     CheckScales();
     owl::TDC& dc = CurrentDC();
@@ -103,11 +108,16 @@ owl::TPoint VGraphAreaPolarPlot::LinePixel(double azimuth, double elevation) {
     return SkyPixel(d.sine, d.cosine, elevation);
 }
 
-void VGraphAreaPolarPlot::DrawLabel(int x, int y, const std::string& text) {
+void VGraphAreaPolarPlot::DrawLabel(int x, int y, const std::string& text) { DrawLabelAt(PolarToPoint(x, y), text); }
+
+owl::TRect VGraphAreaPolarPlot::LabelBox(int x, int y, const std::string& text) {
+    return {PolarToPoint(x, y), CurrentDC().GetTextExtent(text)};
+}
+
+void VGraphAreaPolarPlot::DrawLabelAt(const owl::TPoint& at, const std::string& text) {
     owl::TDC& dc = CurrentDC();
     int old = dc.SetBkMode(owl::TRANSPARENT);
-    owl::TPoint p = PolarToPoint(x, y);
-    WriteText(p.x, p.y, text);
+    WriteText(at.x, at.y, text);
     dc.SetBkMode(old);
 }
 

@@ -48,6 +48,7 @@ class VGraphAreaLinePlot : public VGraphAreaCoord {
 public:
     using VGraphAreaCoord::VGraphAreaCoord;
     void DrawLabel(int x, int y, const std::string& text) override;
+    owl::TRect LabelBox(int x, int y, const std::string& text) override;
     // Not drawn when gap is not -1 and |x1 - x2| reaches it.
     void DrawSegment(double x1, double y1, double x2, double y2, double gap) override;
 
@@ -60,6 +61,9 @@ public:
     VGraphAreaPolarPlot(VGraphNode* parent, const VGraphDCManagerPtr& dcManager, bool border, int onScreen);
     owl::TPoint PolarToPoint(double azimuth, double elevation) const;
     void DrawLabel(int x, int y, const std::string& text) override;
+    owl::TRect LabelBox(int x, int y, const std::string& text) override;
+    // On the plot's background, which shows between the letters.
+    void DrawLabelAt(const owl::TPoint& at, const std::string& text) override;
     void DrawSegment(double x1, double y1, double x2, double y2, double gap) override;
     int GetRingSpacing() const { return ringSpacing; }
 

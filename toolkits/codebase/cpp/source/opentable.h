@@ -45,6 +45,8 @@ public:
     // The question's text with the path; true when the user accepts.
     virtual bool Ask(const VOpenQuestion& question, const std::string& text) = 0;
     virtual void Report(const std::string& text, int captionId) = 0;
+    // A report shown with the error icon; a plain report where the UI has no icons.
+    virtual void ReportError(const std::string& text, int captionId) { Report(text, captionId); }
 };
 
 struct VOpenParameters {

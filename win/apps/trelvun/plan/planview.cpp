@@ -12,6 +12,7 @@
 #include "classlib/graphics/3d/n3dutil.h"
 #include "indep/convert/hlpangle.h"
 #include "indep/worldmap/worldmessage.h"
+#include "indep/worldmap/worldscene.h"
 #include "indep/worldmap/worldview.h"
 #include "platform/ui/commandenabler.h"
 #include "platform/ui/application.h"
@@ -187,24 +188,39 @@ void NPlanView::ApplySymbolSettings() {
     Repaint();
 }
 
+std::unique_ptr<worldmap::NWorldMap> NPlanView::CreateWorldMap(const N3DViewport& viewport,
+                                                               const std::filesystem::path& worldFile) {
+    return std::make_unique<worldmap::NWorldMap>(viewport, worldFile);
+}
+
 void NPlanView::SetupWindow() {
     VSurfaceWindow::SetupWindow();
     // The view's menu joins the program's View and Window menus while its child is the active one.
     if (auto* child = dynamic_cast<owl::TMDIChild*>(GetParent()))
         child->SetMenuDescr(owl::TMenuDescr(PlanViewMenu(), 0, 0, 0, 1, 1, 0));
+    const std::string unavailable =
+        "The file " + worldFile_.filename().string() + " is missing or corrupt.\nThe plan view is unavailable";
     std::error_code ec;
+    bool boxShown = false;
     if (!std::filesystem::exists(worldFile_, ec)) {
-        error_ = "The file " + worldFile_.filename().string() + " is missing or corrupt.\nThe plan view is unavailable";
+        error_ = unavailable;
     } else {
+        vSetWorldMapMessageBox(ShowWorldMapMessage);
         try {
-            vSetWorldMapMessageBox(ShowWorldMapMessage);
-            map_ = std::make_unique<worldmap::NWorldMap>(N3DViewport{{0, 0, 300, 300}, {0, 0, 300, 300}}, worldFile_);
-        } catch (const std::exception& e) {
-            error_ = "The file " + worldFile_.filename().string() + " is missing or corrupt.\n" + e.what();
+            map_ = CreateWorldMap(N3DViewport{{0, 0, 300, 300}, {0, 0, 300, 300}}, worldFile_);
+        } catch (const NCException& e) {
+            // The class library's own box, with the code that says which part failed.
+            map_.reset();
+            error_ = e.Describe();
+            worldmap::vShowExceptionBox(e);
+            boxShown = true;
+        } catch (...) {
+            map_.reset();
+            error_ = unavailable;
         }
     }
     if (!map_) {
-        owl::MessageBox(this, error_, "Plan View", owl::MB_OK | owl::MB_ICONERROR);
+        if (!boxShown) owl::MessageBox(this, error_, "Plan View", owl::MB_OK | owl::MB_ICONERROR);
         // Without a globe there is nothing to show: the frame around the view goes.
         if (auto* frame = dynamic_cast<owl::TFrameWindow*>(GetParent()); frame && frame->GetClientWindow() == this)
             frame->PostMessage(owl::WM_CLOSE);

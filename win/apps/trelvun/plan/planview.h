@@ -92,6 +92,9 @@ protected:
     // to the owner, whose enablers check and grey its items.
     virtual void TrackMenu(const owl::TMenuRes& menu, const owl::TPoint& at, owl::TWindow& owner);
     virtual bool IsPointerOver() const;
+    // The globe of the world file, seen in viewport.
+    virtual std::unique_ptr<worldmap::NWorldMap> CreateWorldMap(const N3DViewport& viewport,
+                                                                 const std::filesystem::path& worldFile);
 
 private:
     struct Found {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 #include "indep/except/vxbase.h"
 #include "win/apps/trelvun/epoch/obstructions.h"
@@ -125,10 +126,17 @@ bool VObstructionStateMachine::StartAt(const VPoint& p) {
     }
     list_->UnselectAll();
     Redraw();
-    drawn_ = std::make_unique<VObstructionData>(name_);
-    if (p.y != 0)
-        drawn_->AddVertex({p.x, 0});
-    drawn_->AddVertex(p);
+    drawn_.reset();
+    try {
+        drawn_ = NewObstruction(name_);
+        if (p.y != 0)
+            drawn_->AddVertex({p.x, 0});
+        drawn_->AddVertex(p);
+    } catch (const std::bad_alloc&) {
+        drawn_.reset();
+        Warn(sSiteText(kTextObstructionMemory));
+        return false;
+    }
     return true;
 }
 

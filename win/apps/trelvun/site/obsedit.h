@@ -26,6 +26,7 @@ public:
     enum EventCode : int { kEventClear = 0, kEventDelete = 1, kEventEnd = 2, kEventCancel = 4 };
 
     VObstructionStateMachine(VObstructionListPtr list, std::string name);
+    virtual ~VObstructionStateMachine() = default;
 
     int MouseDown(const VPoint& p);
     int Event(int code);
@@ -38,6 +39,12 @@ public:
     void SetGrid(VObstructionRedraw* grid);
     // The window that owns the message boxes.
     void SetOwner(os::HWND owner) { owner_ = owner; }
+
+protected:
+    // A new, empty obstruction; throws std::bad_alloc without memory for it.
+    virtual std::unique_ptr<VObstructionData> NewObstruction(const std::string& name) {
+        return std::make_unique<VObstructionData>(name);
+    }
 
 private:
     bool SelectAt(const VPoint& p);

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "classlib/base/orbexception.h"
 #include "indep/convert/anglcnvt.h"
 #include "indep/except/vxbase.h"
 #include "platform/os/atomicfile.h"
@@ -316,7 +317,9 @@ bool VLocationFileLayerDocument::SaveToFiles() {
     for (const auto& [src, to] : moves)
         if (!Writable(to)) denied = true;
     if (denied) {
-        Report("Database file \"" + target.string() + "\" or its index cannot be saved!  Permission denied!");
+        if (ui_)
+            ui_->ReportError(
+                "Database file \"" + target.string() + "\" or its index cannot be saved!  Permission denied!", 220);
         return false;
     }
     // Savers of the table take turns; the files are compared under the lock,
@@ -588,6 +591,9 @@ bool VSiteFileLayerDocument::OpenSelected(const std::function<bool()>& open, con
     } catch (const std::exception& e) {
         // Said once, so the user knows why the table did not open.
         Report("Unable to open database table " + shown + ".\n\n" + e.what());
+        return false;
+    } catch (...) {
+        Report("Unable to open database table " + shown + ".\n\n" + sDescribeCurrentException());
         return false;
     }
 }

@@ -62,6 +62,8 @@ bool VSkyvaneProjectHost::Ask(const VOpenQuestion& question, const std::string& 
 
 void VSkyvaneProjectHost::Report(const std::string& text, int) { ShowMessage(text, false); }
 
+void VSkyvaneProjectHost::ReportError(const std::string& text, int) { ShowMessage(text, true); }
+
 void VSkyvaneProjectHost::ShowMessage(const std::string& text, bool error) {
     MessageBox(&frame_, text, lpszProjectText(kTextCaption),
                MB_OK | MB_TASKMODAL | (error ? MB_ICONERROR : MB_ICONWARNING));

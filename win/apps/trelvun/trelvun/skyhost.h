@@ -19,6 +19,7 @@ public:
     void SetWaitCursor(bool on) override;
     bool Ask(const VOpenQuestion& question, const std::string& text) override;
     void Report(const std::string& text, int captionId) override;
+    void ReportError(const std::string& text, int captionId) override;
     void ShowMessage(const std::string& text, bool error = false) override;
     void SetAlmanacPane(const std::string& text) override;
     void SetDocumentTitle(const std::string& title) override;

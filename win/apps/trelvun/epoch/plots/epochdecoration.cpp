@@ -1,5 +1,6 @@
 #include "win/apps/trelvun/epoch/plots/epochdecoration.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -42,6 +43,10 @@ int units(int v) {
 }
 
 int percent(int value, double p) { return static_cast<int>(value * p / 100.0); }
+
+// The margin on paper, as a share of the page's width: about a third of an
+// inch on A4 and Letter, beyond the reach of a printer's unprintable edge.
+constexpr double kPaperMarginPercent = 4;
 
 template <class... Args>
 std::string formatted(const char* format, Args... args) {
@@ -137,7 +142,13 @@ void VEpochGraphDecoration::ArrangeDecorations(owl::TSize s) {
     programCaption_->MoveWindow(program);
     fileCaption_->MoveWindow({program.right, program.top, area.right, program.bottom});
     titleCaption_->MoveWindow({area.left, program.bottom, area.right, area.top - units(1)});
-    if (legendBox_) legendBox_->MoveWindow({area.right - units(1), area.top, W - units(2), area.bottom});
+    // On paper the sky plots' satellite legend keeps off the edge that
+    // printers cannot reach. (The DOP legend's font is shared with its axis
+    // captions, which keep the size of the satellite-count plot's.)
+    const bool sky = GetKind() == VEpochPlotKind::kPolar || GetKind() == VEpochPlotKind::kRectangular;
+    const int legendRight =
+        onScreen_ == 0 && sky ? W - std::max(units(2), percent(W, kPaperMarginPercent)) : W - units(2);
+    if (legendBox_) legendBox_->MoveWindow({area.right - units(1), area.top, legendRight, area.bottom});
     if (timeCaption_) timeCaption_->MoveWindow(time);
     if (hScale_) hScale_->MoveWindow({0, area.bottom, W, timeCaption_ ? time.top : coord.top});
     if (vScale_) vScale_->MoveWindow({units(2), 0, area.left, H});
@@ -460,7 +471,35 @@ void VEpochGraphDecoration::DrawLines(VGraphAreaAbstract& area, const TDPointArr
     flush();
 }
 
+bool bPlaceSkyLabel(owl::TRect& box, const std::string& text, const std::vector<VDrawnLabel>& placed) {
+    auto clear = [&](const owl::TRect& b) {
+        for (const VDrawnLabel& l : placed) {
+            if (l.box.IsEmpty() || (l.box == b && l.text == text)) continue;
+            if (b.left < l.box.right && l.box.left < b.right && b.top < l.box.bottom && l.box.top < b.bottom)
+                return false;
+        }
+        return true;
+    };
+    const int h = box.Height(), w = box.Width();
+    for (int dx : {0, w, -w})
+        for (int dy : {0, h, -h, 2 * h, -2 * h, 3 * h, -3 * h}) {
+            if (!clear(box.OffsetBy(dx, dy))) continue;
+            box = box.OffsetBy(dx, dy);
+            return true;
+        }
+    return false;
+}
+
+// Two satellites named at the same spot would read as one ("G2" over "G5"
+// reads "G25"): a label is moved clear of those written before it.
 void VEpochGraphDecoration::Label(VGraphAreaAbstract& area, int x, int y, const std::string& text) {
-    drawn_.labels.push_back({x, y, text});
-    area.DrawLabel(x, y, text);
+    owl::TRect box = area.LabelBox(x, y, text);
+    if (box.IsEmpty()) {
+        drawn_.labels.push_back({x, y, text, {}});
+        area.DrawLabel(x, y, text);
+        return;
+    }
+    if (!bPlaceSkyLabel(box, text, drawn_.labels)) return;
+    drawn_.labels.push_back({x, y, text, box});
+    area.DrawLabelAt(box.TopLeft(), text);
 }

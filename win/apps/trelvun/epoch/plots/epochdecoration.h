@@ -36,7 +36,15 @@ struct VDrawnSeries {
 struct VDrawnLabel {
     int x = 0, y = 0;
     std::string text;
+    owl::TRect box;  // the pixels the text covers; empty where the area has no labels
 };
+
+// Moves a label's box clear of the labels placed before: where it stands,
+// else up to three text heights below or above its point, then the same a
+// text width to its right, then to its left; false when all of these are
+// taken (the label is then not written: each pass is named at both its
+// ends). The same text on the same pixels is no overlap.
+bool bPlaceSkyLabel(owl::TRect& box, const std::string& text, const std::vector<VDrawnLabel>& placed);
 struct VDrawnRecord {
     std::vector<VDrawnSeries> series;
     std::vector<VDrawnLabel> labels;

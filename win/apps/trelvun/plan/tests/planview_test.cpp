@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <optional>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@
 #include "win/apps/trelvun/site/dialogs/sitedlg.h"
 #include "win/apps/trelvun/site/sitedoc.h"
 #include "win/owlext/winbar/msgvbar.h"
+#include "win/winext/msgboxr.h"
 #include "win/project/hlpprojc.h"
 
 using namespace dbasetest;
@@ -727,6 +729,62 @@ TEST_F(PlanViewTest, MissingWorldFileSaysWhyAndClosesTheViewsFrame) {
     v->EvLButtonDown(0x1, {5, 5});
     const owl::HWND handle = f->GetHandle();
     EXPECT_TRUE(owl::uitest::WaitUntil([&] { return !owl::IsWindowHandle(handle); }, "the view's frame closed"));
+}
+
+// A world map that fails to build: the class library's exception shows its
+// own box (its message and code) and nothing else; any other failure the
+// box of the missing or corrupt world file. Either way the view is left
+// without a globe and its frame closes.
+class PlanViewWithFailingWorldMap : public NPlanView {
+public:
+    using NPlanView::NPlanView;
+    bool throwOther = false;
+
+protected:
+    std::unique_ptr<worldmap::NWorldMap> CreateWorldMap(const N3DViewport& viewport,
+                                                        const std::filesystem::path& world) override {
+        if (throwOther) throw std::runtime_error("no room for the globe");
+        return NPlanView::CreateWorldMap(viewport, world);
+    }
+};
+
+TEST_F(PlanViewTest, AWorldMapThatCannotBeBuiltIsSaidAndClosesTheViewsFrame) {
+    Open(sites, "P.DBF", {{"Alpha", 45, 10, true}});
+    app.SetMainWindow(new owl::TFrameWindow(nullptr, "Program"));
+    ASSERT_TRUE(app.GetMainWindow()->Create());
+    std::ofstream(dir / "DATA.GOB", std::ios::binary) << std::string(300, '\x5a');
+    for (const bool other : {false, true}) {
+        SCOPED_TRACE(other ? "another exception" : "the class library's exception");
+        VRecordingMessageBoxPresenter boxes;
+        VMessageBoxPresenter* previous = vSetMessageBoxPresenter(&boxes);
+        auto* f = new owl::TFrameWindow(app.GetMainWindow(), "Plan View");
+        auto* v = new PlanViewWithFailingWorldMap(f, &sites, nullptr, dir / "DATA.GOB");
+        v->throwOther = other;
+        f->SetClientWindow(v);
+        const int modalBefore = owl::UnscriptedModalCount();
+        ASSERT_TRUE(f->Create());
+        vSetMessageBoxPresenter(previous);
+        EXPECT_EQ(v->GetWorldMap(), nullptr);
+        if (other) {
+            EXPECT_TRUE(boxes.Boxes().empty());
+            EXPECT_EQ(owl::UnscriptedModalCount(), modalBefore + 1) << "the missing or corrupt file's box";
+            EXPECT_EQ(v->GetError(), "The file DATA.GOB is missing or corrupt.\nThe plan view is unavailable");
+        } else {
+            EXPECT_EQ(owl::UnscriptedModalCount(), modalBefore) << "no second box";
+            // The reader's own boxes about the damaged file come first.
+            ASSERT_FALSE(boxes.Boxes().empty());
+            for (size_t i = 0; i + 1 < boxes.Boxes().size(); ++i) {
+                EXPECT_EQ(boxes.Boxes()[i].caption, "ERROR:") << boxes.Boxes()[i].text;
+            }
+            const auto& box = boxes.Boxes().back();
+            EXPECT_EQ(box.caption, "Program Exception:");
+            EXPECT_NE(box.style & os::MB_ICONERROR, 0u);
+            EXPECT_EQ(box.text.rfind("Error Message:\t", 0), 0u) << box.text;
+            EXPECT_NE(box.text.find("\nException Code:\t19"), std::string::npos) << box.text;
+        }
+        const owl::HWND handle = f->GetHandle();
+        EXPECT_TRUE(owl::uitest::WaitUntil([&] { return !owl::IsWindowHandle(handle); }, "the view's frame closed"));
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "indep/except/vxbase.h"
 #include "win/winext/msgboxr.h"
 
@@ -150,6 +152,40 @@ TEST_F(StateMachine, ClearWhileDrawingDiscardsEverything) {
     EXPECT_EQ(machine.Event(VObstructionStateMachine::kEventClear), VObstructionStateMachine::kIdle);
     EXPECT_EQ(list->GetCount(), 0);
     EXPECT_EQ(machine.GetCurrentObstruction(), nullptr);
+}
+
+// Without memory for a new obstruction the editor says so and stays idle;
+// the obstructions already there are kept.
+class ObstructionMachineOutOfMemory : public VObstructionStateMachine {
+public:
+    using VObstructionStateMachine::VObstructionStateMachine;
+    bool memory = false;
+
+protected:
+    std::unique_ptr<VObstructionData> NewObstruction(const std::string& name) override {
+        if (!memory) throw std::bad_alloc();
+        return VObstructionStateMachine::NewObstruction(name);
+    }
+};
+
+TEST_F(StateMachine, NoMemoryForANewObstructionIsSaidAndNothingStarts) {
+    list->Add(NamedBox("Tower", 40, 0, 50, 10));
+    ObstructionMachineOutOfMemory starved(list, "Tower");
+    starved.SetGrid(&grid);
+    for (VPoint p : {VPoint{100, 20}, VPoint{100, 0}}) {
+        EXPECT_EQ(starved.MouseDown(p), VObstructionStateMachine::kIdle);
+        EXPECT_EQ(starved.GetCurrentObstruction(), nullptr);
+        EXPECT_EQ(starved.GetVertexCount(), -1);
+    }
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Memory problem.  Cannot start a new obstruction.");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Orbelle");
+    EXPECT_NE(boxes.Boxes()[0].style & os::MB_ICONEXCLAMATION, 0u);
+    EXPECT_EQ(list->GetCount(), 1);
+    EXPECT_FALSE(ObstructionButtons(starved, *list).end);
+    starved.memory = true;
+    EXPECT_EQ(starved.MouseDown({100, 20}), VObstructionStateMachine::kDrawing);
+    EXPECT_EQ(starved.GetVertexCount(), 2);
 }
 
 TEST_F(StateMachine, ANullGridIsAnAssertionFailure) { EXPECT_THROW(machine.SetGrid(nullptr), VXAssert); }

@@ -23,13 +23,17 @@ namespace {
 
 class RecordingUi : public VOpenTableUi {
 public:
-    std::vector<std::string> messages, asked;
+    std::vector<std::string> messages, asked, errorIcons;
     bool Ask(const VOpenQuestion& q, const std::string& text) override {
         const bool okCancelWarning = q.style == static_cast<int>(os::MB_OKCANCEL | os::MB_ICONWARNING);
         asked.push_back(text + (okCancelWarning ? "" : " (not an OK/Cancel warning)"));
         return true;
     }
     void Report(const std::string& text, int) override { messages.push_back(text); }
+    void ReportError(const std::string& text, int caption) override {
+        errorIcons.push_back(text);
+        Report(text, caption);
+    }
 };
 
 VSite MakeSite(const char* name, double latDeg, double lonDeg, int obstructions = 0) {
@@ -178,6 +182,69 @@ TEST_F(SiteDocument, FailedSaveKeepsTheDocumentDirty) {
     EXPECT_NE(Dump().find(Hex("West")), std::string::npos);
 }
 
+// A table the user may not write opens read-only; its save is refused with
+// the error box naming the table, and the edits stay in the working copy.
+TEST_F(SiteDocument, ReadOnlyTableOpensWithoutWriteAndItsSaveSaysPermissionDenied) {
+    ASSERT_TRUE(doc.Close());
+    chmod(path.c_str(), 0444);
+    ASSERT_TRUE(doc.Open(kDocModeWrite, path.c_str()));
+    EXPECT_EQ(doc.GetOpenMode() & kDocModeWrite, 0);
+    ASSERT_TRUE(doc.Add(MakeSite("West", 0, -90)));
+    const std::string before = Dump();
+    EXPECT_FALSE(doc.Commit(false));
+    const std::string expected =
+        "Database file \"" + path.string() + "\" or its index cannot be saved!  Permission denied!";
+    EXPECT_EQ(ui.errorIcons, std::vector<std::string>{expected});
+    EXPECT_EQ(ui.messages, std::vector<std::string>{expected});
+    EXPECT_TRUE(doc.IsDirty());
+    EXPECT_EQ(Dump(), before);
+    VSite s;
+    EXPECT_TRUE(doc.GetLocation(s, "West")) << "the working copy keeps the edit";
+    chmod(path.c_str(), 0644);
+}
+
+// Only a save makes the document clean: working out the selection again
+// does not, and a save does even while the selection is still to be worked
+// out (the selected site is then read afresh, not taken from before).
+TEST_F(SiteDocument, OnlyASaveMakesTheDocumentClean) {
+    VSite s;
+    ASSERT_TRUE(doc.SelectedSite(s));
+    EXPECT_FALSE(doc.IsDirty());
+    VSite moved = MakeSite("North", 30, 20);
+    moved.SetSelected(true);
+    ASSERT_TRUE(doc.Add(moved));
+    EXPECT_TRUE(doc.IsDirty());
+    ASSERT_TRUE(doc.SelectedSite(s));
+    EXPECT_FALSE(doc.IsSelectionChanged());
+    EXPECT_TRUE(doc.IsDirty()) << "the selection was worked out, nothing was saved";
+    moved = MakeSite("North", 40, 20);
+    moved.SetSelected(true);
+    ASSERT_TRUE(doc.Add(moved));
+    ASSERT_TRUE(doc.Commit(false));
+    EXPECT_TRUE(doc.IsSelectionChanged());
+    EXPECT_FALSE(doc.IsDirty()) << "saved";
+    ASSERT_TRUE(doc.SelectedSite(s));
+    EXPECT_NEAR(s.GetCoordinate().y * 180 / M_PI, 40, 1e-9);
+    EXPECT_FALSE(doc.IsDirty());
+}
+
+// "SelectedSite" without a selected site answers 0 and an empty site, and
+// a text request an empty text.
+TEST_F(SiteDocument, SelectedSiteWithoutASelectionIsEmpty) {
+    VSite north;
+    ASSERT_TRUE(doc.GetLocation(north, "North"));
+    north.SetSelected(false);
+    doc.Update(north);
+    VSite s = MakeSite("Stale", 1, 2, 1);
+    EXPECT_EQ(doc.GetProperty(VSiteFileLayerDocument::SelectedSiteProperty, &s), 0);
+    EXPECT_STREQ(s.GetName(), "");
+    EXPECT_EQ(s.GetObstructionDataManager().GetCount(), 0);
+    EXPECT_EQ(s.GetCoordinate().y, 0);
+    char text[8] = "x";
+    EXPECT_EQ(doc.GetProperty(VSiteFileLayerDocument::SelectedSiteProperty, text, sizeof text), 0);
+    EXPECT_STREQ(text, "");
+}
+
 TEST_F(SiteDocument, ASaveOverAnotherInstancesSaveIsRefusedWithWhatToDo) {
     // Another instance of the program opens the same table after this one,
     // adds a point and saves.
@@ -272,6 +339,22 @@ TEST_F(SiteDocument, MissingTableIsReportedOnce) {
     EXPECT_FALSE(other.Open(kDocModeWrite, (dir / "NONE.DBF").c_str()));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].find("Database table does not exist."), std::string::npos);
+}
+
+// An exception while opening (here an assertion failure: a mode that forbids
+// creating files) leaves the document closed and is said in one box that
+// names the table; the project's open adds nothing to it.
+TEST_F(SiteDocument, AnExceptionWhileOpeningIsSaidOnceAndLeavesTheDocumentClosed) {
+    ASSERT_TRUE(doc.Close());
+    VSiteFileLayerDocument other;
+    other.SetUi(&ui);
+    const size_t before = ui.messages.size();
+    EXPECT_FALSE(other.Open(kDocModeWrite | kDocModeNoCreate, path.c_str()));
+    EXPECT_FALSE(other.IsOpen());
+    ASSERT_EQ(ui.messages.size(), before + 1);
+    EXPECT_EQ(ui.messages.back().rfind("Unable to open database table " + path.string() + ".\n\n", 0), 0u)
+        << ui.messages.back();
+    EXPECT_TRUE(other.Open(kDocModeWrite, path.c_str())) << "a later open works";
 }
 
 // A table held in memory opens, is repaired and saves as the same table on

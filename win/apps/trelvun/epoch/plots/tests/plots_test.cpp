@@ -17,6 +17,7 @@
 #include "testsupport/command.h"
 #include "win/apps/trelvun/epoch/plots/graphprintviews.h"
 #include "win/apps/trelvun/epoch/plots/tests/plotfixture.h"
+#include "win/wingraph/ruler.h"
 
 namespace {
 
@@ -453,6 +454,82 @@ TEST_F(EpochPlots, OnTheScreenTheViewDrawsTheSameAsTheBitmap) {
     std::string error;
     const std::string pdf = (plotfixture::outDir() / "polar-window.pdf").string();
     EXPECT_TRUE(view->PrintToPdf(pdf, error)) << error;
+}
+
+// A label is placed clear of those written before it: where it stands, else
+// up to three text heights below or above, then beside its point; with all
+// of these taken it is left out. The same name on the same pixels (a pass of one epoch, named at both
+// its ends) is no overlap.
+TEST(SkyLabelPlacement, ALabelMovesClearOfThoseBeforeIt) {
+    const owl::TRect at{100, 100, 120, 112};
+    auto label = [](const char* text, const owl::TRect& box) { return VDrawnLabel{0, 0, text, box}; };
+    const struct {
+        const char* what;
+        const char* text;
+        std::vector<VDrawnLabel> placed;
+        bool placedAtAll;
+        owl::TRect expected;
+    } cases[] = {
+        {"nothing there", "G5", {}, true, at},
+        {"another name beside it", "G5", {label("G2", at.OffsetBy(20, 0))}, true, at},
+        {"another name on the spot", "G5", {label("G2", at)}, true, at.OffsetBy(0, 12)},
+        {"another name a pixel into it", "G5", {label("G2", at.OffsetBy(5, 11))}, true, at.OffsetBy(0, -12)},
+        {"the same name on the spot", "G2", {label("G2", at)}, true, at},
+        {"the same name a pixel off", "G2", {label("G2", at.OffsetBy(1, 0))}, true, at.OffsetBy(0, 12)},
+        {"below taken too", "G5", {label("G2", at), label("G7", at.OffsetBy(0, 12))}, true, at.OffsetBy(0, -12)},
+        {"the spot, below and above taken",
+         "G5",
+         {label("G2", at), label("G7", at.OffsetBy(3, 12)), label("G9", at.OffsetBy(-3, -12))},
+         true,
+         at.OffsetBy(0, 24)},
+        {"above and below taken, the right free",
+         "G5",
+         {label("G2", at.InflatedBy(0, 36))},
+         true,
+         at.OffsetBy(20, 0)},
+        {"above, below and the right taken, the left free",
+         "G5",
+         {label("G2", at.InflatedBy(0, 36)), label("G7", at.OffsetBy(20, 0).InflatedBy(0, 36))},
+         true,
+         at.OffsetBy(-20, 0)},
+        {"every place taken", "G5", {label("G2", at.InflatedBy(20, 36))}, false, at},
+        {"a label of an area without labels", "G5", {label("G2", {})}, true, at},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        owl::TRect box = at;
+        EXPECT_EQ(bPlaceSkyLabel(box, c.text, c.placed), c.placedAtAll);
+        if (c.placedAtAll) {
+            EXPECT_EQ(box, c.expected);
+        }
+    }
+}
+
+// On both sky plots of a whole day no two satellites' labels overlap, so
+// that "G2" over "G5" never reads "G25".
+TEST_F(EpochPlots, SkyPlotLabelsDoNotOverlap) {
+    for (VEpochPlotKind kind : {VEpochPlotKind::kPolar, VEpochPlotKind::kRectangular}) {
+        SCOPED_TRACE(kNames[static_cast<int>(kind)]);
+        const VDrawnRecord drawn = Paint(kind, false, std::string("labels-") + kNames[static_cast<int>(kind)] + ".png");
+        ASSERT_GT(drawn.labels.size(), 20u);
+        std::set<std::string> named;
+        for (size_t i = 0; i < drawn.labels.size(); ++i) {
+            const VDrawnLabel& a = drawn.labels[i];
+            ASSERT_FALSE(a.box.IsEmpty()) << a.text;
+            named.insert(a.text);
+            for (size_t j = 0; j < i; ++j) {
+                const VDrawnLabel& b = drawn.labels[j];
+                if (a.text == b.text && a.box == b.box) continue;
+                const bool overlap = a.box.left < b.box.right && b.box.left < a.box.right &&
+                                     a.box.top < b.box.bottom && b.box.top < a.box.bottom;
+                EXPECT_FALSE(overlap) << a.text << " at " << a.box.left << "," << a.box.top << " over " << b.text
+                                      << " at " << b.box.left << "," << b.box.top;
+            }
+        }
+        for (const VDrawnSeries& s : drawn.series) {
+            EXPECT_TRUE(named.count(sSatelliteName(s.series))) << int(s.series) << " is named somewhere";
+        }
+    }
 }
 
 }  // namespace

@@ -463,6 +463,56 @@ TEST_F(PlotViews, PrintViewTakesTheScreensObstructionChoice) {
     }
 }
 
+// The words of a PDF's first page: text and left and right ends, in points.
+struct PlotPdfWord {
+    std::string text;
+    double left = 0, right = 0;
+};
+std::pair<double, std::vector<PlotPdfWord>> PlotPdfWords(const std::string& pdf) {
+    const std::string boxes = testsupport::commandOutput("pdftotext -f 1 -l 1 -bbox '" + pdf + "' -");
+    auto number = [&](size_t from, const char* key) {
+        const size_t at = boxes.find(key, from);
+        return at == std::string::npos ? -1.0 : std::stod(boxes.substr(at + std::strlen(key)));
+    };
+    std::vector<PlotPdfWord> words;
+    for (size_t at = boxes.find("<word "); at != std::string::npos; at = boxes.find("<word ", at + 1)) {
+        const size_t open = boxes.find('>', at), close = boxes.find("</word>", at);
+        words.push_back({boxes.substr(open + 1, close - open - 1), number(at, "xMin=\""), number(at, "xMax=\"")});
+    }
+    return {number(0, "<page width=\""), words};
+}
+
+// The sky plots printed on A4 and on Letter keep their satellite legend
+// (right of the plot, and every other text) a quarter inch inside the
+// paper's right edge, where any printer reaches.
+TEST_F(PlotViews, PrintedSkyPlotLegendStaysInsideThePapersMargins) {
+    constexpr double kMargin = 18;
+    for (VEpochPlotKind kind : {VEpochPlotKind::kPolar, VEpochPlotKind::kRectangular}) {
+        VEpochGraphDecoration& screen = Open(kind);
+        for (int paper : {0, 1}) {
+            const std::string name = std::string(kind == VEpochPlotKind::kPolar ? "polar" : "rect") + "-legend-" +
+                                     PaperSizes()[static_cast<size_t>(paper)].name + ".pdf";
+            SCOPED_TRACE(name);
+            const std::unique_ptr<TWindow> window(dynamic_cast<VPrintableWindowAbstract&>(screen).CreatePrintWindow());
+            const std::unique_ptr<TPrintout> printout(dynamic_cast<VPrintWindowAbstract&>(*window).CreatePrintout());
+            VPrinterKelvane printer;
+            printer.GetChoice().paper = paper;
+            printer.GetChoice().landscape = false;
+            const std::string pdf = (plotfixture::outDir() / name).string();
+            printer.GetSetup().OutputFile = pdf;
+            ASSERT_TRUE(printer.Print(nullptr, *printout, false)) << printer.GetError();
+            const auto [width, words] = PlotPdfWords(pdf);
+            EXPECT_NEAR(width, PaperSizes()[static_cast<size_t>(paper)].points.cx, 1);
+            int legendWords = 0;
+            for (const PlotPdfWord& w : words) {
+                EXPECT_LE(w.right, width - kMargin) << w.text;
+                legendWords += w.left > width * 0.85 && (w.text[0] == 'G' || w.text[0] == 'R');
+            }
+            EXPECT_GT(legendWords, 5) << "the legend is printed";
+        }
+    }
+}
+
 // Print Setup from any plot or the table chooses the file, paper and
 // orientation that the next Print offers and prints with.
 TEST_F(PlotViews, PrintSetupHoldsForTheNextPrint) {
