@@ -579,8 +579,7 @@ TEST_F(Walk, FirstWindowsAreCentredWholeAndCloseWithEscape) {
     app = std::make_unique<VSkyvaneApplication>("");
     app->InitInstance();
     ASSERT_TRUE(uitest::WaitUntilPainted(*app->GetFrame()));
-    // At start GTK still complains of the main window's menu bar, laid out
-    // before the window has its size: not checked yet.
+    EXPECT_EQ(PlatformFaults(complaints.Said()), std::vector<std::string>{}) << "at start";
     complaints.Forget();
     PushModalStep([&](TWindow& w) { look(w, "options", false); });
     Command(CM_OPTIONS);
