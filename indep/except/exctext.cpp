@@ -100,6 +100,14 @@ VDebugOptionManager& vDebugOptionManager() {
     return manager;
 }
 
+namespace {
+
+// Built at program start, so the options are the environment's then: a
+// variable changed while the program runs does not redirect its reports.
+[[maybe_unused]] const VDebugOptionManager& gExceptOptionsReadAtStart = vDebugOptionManager();
+
+}  // namespace
+
 std::string vBuildExceptionText(const char* sourceFile, int line, const char* prefix,
                                 const char* kindText, int severity) {
     std::string text;

@@ -5,6 +5,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/commandenabler.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/onscreen.h"
 #include "platform/ui/wxhost.h"
 
 namespace owl {
@@ -25,6 +26,7 @@ HWND TFrameWindow::CreateHandle(HWND) {
     frame->SetFont(DefaultFont());
     if (MenuDescr)
         frame->SetMenuBar(BuildMenuBar(MenuBarDescr().GetMenu()));
+    GiveFirstLayout(*frame);
     return frame;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/onscreen.h"
 
+#include <algorithm>
+
 #include <wx/toplevel.h>
 
 #include <gtk/gtk.h>
@@ -60,6 +62,21 @@ void CentreOverOwner(wxWindow& topLevel) {
         topLevel.CentreOnParent();
     else
         topLevel.Centre(wxBOTH | wxCENTRE_ON_SCREEN);
+}
+
+void GiveFirstLayout(wxWindow& topLevel) {
+    GtkWidget* widget = topLevel.GetHandle();
+    if (!widget || !GTK_IS_WINDOW(widget) || gtk_widget_get_realized(widget))
+        return;
+    GtkAllocation now;
+    gtk_widget_get_allocation(widget, &now);
+    if (now.width != 1 || now.height != 1)
+        return;  // laid out already
+    GtkRequisition least;
+    gtk_widget_get_preferred_size(widget, &least, nullptr);
+    const wxSize size = topLevel.GetSize();
+    GtkAllocation first{0, 0, std::max(size.x, least.width), std::max(size.y, least.height)};
+    gtk_widget_size_allocate(widget, &first);
 }
 
 bool CanGrabPointer(wxWindow& window) {

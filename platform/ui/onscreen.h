@@ -24,4 +24,10 @@ void CentreOverOwner(wxWindow& topLevel);
 // a window shown moments ago under a window manager may not have one yet.
 bool CanGrabPointer(wxWindow& window);
 
+// Lays a new top-level window out at its own size before it is first shown.
+// The toolkit shows it only once the window manager has told the size of
+// its decorations, and lays it out at the size it had then: none yet, which
+// squeezes a menu bar below its width.
+void GiveFirstLayout(wxWindow& topLevel);
+
 }  // namespace owl

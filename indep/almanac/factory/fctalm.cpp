@@ -47,6 +47,10 @@ const char* lpszAlmanacFamilyName(unsigned code) {
 std::string sAlmanacParserMessage(const VAlmanacAbstractParser::VXAlmanacParser& error, const std::string& path) {
     if (error.reason == VAlmanacAbstractParser::VXAlmanacParser::kCannotOpen)
         return "Unable to read almanac file " + path + ".\n\nCheck that it exists and that you may read it.";
+    if (error.reason == VAlmanacAbstractParser::VXAlmanacParser::kCorrupted)
+        return "Invalid or corrupted almanac file " + path +
+               "\n\nIts almanac records are damaged and none of them can be used. Copy or download the almanac "
+               "again, or choose another file.";
     return "No almanac found in file " + path +
            "\n\nIt holds no almanac of a supported kind (YUMA, HLQ, Ashtech U-File, VavUzod, Pellion or Corvale Q). "
            "Choose another file or another file type.";
@@ -203,7 +207,8 @@ void VAlmanacFactory::Probe(unsigned code) {
     for (unsigned c = 1; c <= kLastCode; ++c)
         if (c != first && tryCode(c))
             return;
-    throw VAlmanacAbstractParser::VXAlmanacParser(VAlmanacAbstractParser::VXAlmanacParser::kNotRecognised);
+    throw VAlmanacAbstractParser::VXAlmanacParser(damagedOnly_ ? VAlmanacAbstractParser::VXAlmanacParser::kCorrupted
+                                                               : VAlmanacAbstractParser::VXAlmanacParser::kNotRecognised);
 }
 
 VAlmanacFactory::~VAlmanacFactory() = default;
@@ -220,8 +225,12 @@ bool VAlmanacFactory::TryCode(unsigned code) {
             return false;
     }
     std::unique_ptr<VAlmanacAbstractParser> parser = CreateAlmanacParser(code, OpenStream());
-    if (!parser->Probe())
+    if (!parser->Probe()) {
+        // Almanac logs of the family that all failed their checks: the file
+        // is the family's, damaged.
+        damagedOnly_ = damagedOnly_ || parser->GetDamagedRecords() > 0;
         return false;
+    }
     parser_ = std::move(parser);
     code_ = code;
     return true;
@@ -264,6 +273,7 @@ std::unique_ptr<VAlmanac> VAlmanacFactory::CreateAlmanac() {
         reference = referenceWeek_ >= 0 ? referenceWeek_ : gpsweek::kNoReference;
 
     placement_ = WeekPlacement{};
+    int kept = 0;
     for (VAlmanacStruct& r : records) {
         if (!settledByFile && boIsGpsRecord(r) && placement_.tenBitWeek < 0 &&
             gpsweek::IsTenBit(r.reference.GetWeek()) && r.reference.GetWeek() != 0) {
@@ -277,10 +287,13 @@ std::unique_ptr<VAlmanac> VAlmanacFactory::CreateAlmanac() {
         else if (r.gloReference.GetWeek() != 0)
             r.gloReference = GPSTEMPS(iFullWeek(r.gloReference.GetWeek(), reference, today), r.gloReference.GetTimeOfWeek());
         // A record that names no slot is left out rather than ending the import.
-        if ((r.PRN >= 1 && r.PRN <= kAlmanacSlots) || r.IsGlonass())
+        if ((r.PRN >= 1 && r.PRN <= kAlmanacSlots) || r.IsGlonass()) {
             almanac->SetRecord(r);
-        else
+            ++kept;
+        } else
             skippedRecords_.push_back("the record of PRN " + std::to_string(r.PRN));
     }
+    if (kept == 0 && !skippedRecords_.empty())
+        throw VAlmanacAbstractParser::VXAlmanacParser(VAlmanacAbstractParser::VXAlmanacParser::kCorrupted);
     return almanac;
 }

@@ -65,7 +65,8 @@ public:
 
     // The code of the parser that recognised the file.
     unsigned GetCode() const { return code_; }
-    // A new almanac with every record the recognising parser yields.
+    // A new almanac with every record the recognising parser yields;
+    // VXAlmanacParser(3) when every record was skipped as damaged.
     std::unique_ptr<VAlmanac> CreateAlmanac();
     // Records of the file that CreateAlmanac skipped as damaged: logs that
     // failed their checks and records that name no slot.
@@ -101,6 +102,7 @@ private:
     int32_t referenceWeek_;
     std::vector<std::string> skippedRecords_;
     WeekPlacement placement_;
+    bool damagedOnly_ = false;  // a refusing parser found its logs, all damaged
 };
 
 // What the user is told when an almanac's 10-bit week was placed in another

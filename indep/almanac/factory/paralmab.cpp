@@ -133,6 +133,9 @@ void vConvertGpsFields(const VGpsAlmanacFields& f, VAlmanacStruct& r) {
 std::string VAlmanacAbstractParser::VXAlmanacParser::Describe() const {
     if (reason == kCannotOpen)
         return "The almanac file cannot be opened. Check that it exists and that you may read it.";
+    if (reason == kCorrupted)
+        return "The almanac file is damaged: none of its almanac records can be used. Copy or download the "
+               "almanac again.";
     return "The file holds no almanac of a supported kind (YUMA, HLQ, Ashtech U-File, VavUzod, Pellion or "
            "Corvale Q). Choose another file or another file type.";
 }

@@ -32,7 +32,9 @@ class VAlmanacAbstractParser {
 public:
     class VXAlmanacParser : public OrbelleException {
     public:
-        enum : int { kCannotOpen = 1, kNotRecognised = 2 };
+        // kCorrupted: the file is of a family that reads it, but none of its
+        // almanac records can be used.
+        enum : int { kCannotOpen = 1, kNotRecognised = 2, kCorrupted = 3 };
         explicit VXAlmanacParser(int reason) : reason(reason) {}
         // What the user is told when an almanac file cannot be read.
         std::string Describe() const override;

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -194,6 +197,27 @@ TEST_F(ExceptEnvironment, ClipboardGetsTextWithoutMarker) {
     vBuildExceptionText("f", 1, "P", "K", 1);
     EXPECT_THAT(clip.texts, ::testing::ElementsAre("PK\r\nf - line 1"));
     EXPECT_TRUE(out.pieces.empty());
+}
+
+// The options are the environment's when the program starts: a variable set
+// while it runs does not start a log. Seen in a fresh process of this test.
+TEST(ExceptOptionsAtStartTest, VariableSetAfterStartIsIgnored) {
+    for (const char* name : {"EXCEPT_OUTPUT_OPTIONS", "EXCEPT_OUTPUT_FILENAME", "EXCEPT_OUTPUT_DIRECTORY"})
+        if (std::getenv(name))
+            GTEST_SKIP() << name << " is set for the whole run";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::filesystem::path log = std::filesystem::temp_directory_path() /
+                                              ("orbelle-late-except-" + std::to_string(getpid()) + ".log");
+            setenv("EXCEPT_OUTPUT_OPTIONS", "FILE", 1);
+            setenv("EXCEPT_OUTPUT_FILENAME", log.c_str(), 1);
+            vBuildExceptionText(nullptr, 0, "Late", nullptr, 1);
+            const bool logged = std::filesystem::exists(log);
+            std::filesystem::remove(log);
+            std::_Exit(logged ? 3 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(DebugOutputTest, PiecesOf150) {

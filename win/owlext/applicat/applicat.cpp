@@ -77,10 +77,14 @@ bool VApplication::Find(TEventInfo& info) {
 }
 
 void VApplication::InitInstance() {
-    TApplication::InitInstance();
+    // Sized to the screen before its first show: shown at its default size it
+    // is laid out at that size and the windows of the start centre over it.
+    InitMainWindow();
     TWindow* main = VXCheckPtr(GetMainWindow(), kSource, __LINE__, kXKindNullPointer);
+    main->Create();
     main->SetWindowPos(nullptr, 0, 0, GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED),
                        SWP_NOZORDER);
+    main->ShowWindow(SW_SHOW);
 }
 
 void VApplication::ShowHelpContext() {

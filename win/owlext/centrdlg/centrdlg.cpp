@@ -29,7 +29,9 @@ void VCentreDialog::Centre() {
     int x = ref.left + (ref.Width() - w) / 2;
     int y = ref.top + cy + (ref.Height() - h - cy) / 2;
 
-    bool childOfMain = main && main->IsChild(window_->GetHandle());
+    // A dialog of its own on the screen is placed in screen coordinates even
+    // when the main window owns it; only a window inside the main one is not.
+    bool childOfMain = main && !window_->GetHandle()->IsTopLevel() && main->IsChild(window_->GetHandle());
     auto toClient = [&](TPoint p) { return childOfMain ? main->ScreenToClient(p) : p; };
     TPoint at = toClient({x, y});
     if (!window_->SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER))

@@ -18,8 +18,15 @@ void TControlWindow::SetupWindow() {
     HWND placeholder = GetParent()->GetDlgItem(placeholderId_);
     if (!placeholder)
         vThrowAssert("win/owlext/winctrl/winctrl", __LINE__);
-    // The placeholder's client area, border excluded, in the parent's client coordinates.
+    // The placeholder's client area, border excluded, in the parent's client
+    // coordinates. Taken from the windows' own places: the dialog is not
+    // shown yet, and points cannot be mapped through the screen before.
     wxSize size = placeholder->GetClientSize();
-    wxPoint topLeft = GetParent()->GetHandle()->ScreenToClient(placeholder->ClientToScreen(wxPoint(0, 0)));
+    wxPoint topLeft = placeholder->GetPosition();
+    for (wxWindow* w = placeholder->GetParent(); w && w != GetParent()->GetHandle() && !w->IsTopLevel();
+         w = w->GetParent())
+        topLeft += w->GetPosition() + w->GetClientAreaOrigin();
+    const wxSize border = (placeholder->GetSize() - size) / 2;
+    topLeft += wxPoint(border.x, border.y);
     SetWindowPos(nullptr, topLeft.x, topLeft.y, size.x, size.y, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
 }

@@ -30,7 +30,7 @@ almtest::Loaded LoadBytes(const testsupport::TempDir& dir, const std::string& by
     try {
         return almtest::Load(path, code, reference);
     } catch (const Reason& e) {
-        EXPECT_EQ(e.reason, Reason::kNotRecognised);
+        EXPECT_TRUE(e.reason == Reason::kNotRecognised || e.reason == Reason::kCorrupted) << e.reason;
         return {};
     }
 }
@@ -355,6 +355,75 @@ TEST(AlmanacRobustness, SkippedRecordsAreNamedAlikeFromTheFileAndItsBytes) {
     EXPECT_TRUE(*fromBytes.CreateAlmanac() == *fromFile.CreateAlmanac());
     EXPECT_EQ(fromFile.GetSkippedRecordNames(), expected);
     EXPECT_EQ(fromBytes.GetSkippedRecordNames(), expected);
+}
+
+}  // namespace
+
+namespace {
+
+// Each occurrence of `from` in text replaced by `to`; how many there were.
+int iReplaceEveryCorruptAlm(std::string& text, const std::string& from, const std::string& to) {
+    int n = 0;
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()), ++n)
+        text.replace(at, from.size(), to);
+    return n;
+}
+
+// A file of an almanac family whose every almanac record is damaged is told
+// apart from a file that holds no almanac: it is invalid or corrupted,
+// whether its family was guessed or every reader was tried.
+TEST(AlmanacRobustness, FileWhoseEveryRecordIsDamagedIsCorrupted) {
+    ORBELLE_REAL_DATA(yuma, "almanac/yuma/gpstk_gps_almanac_week819.txt");
+    std::string yumaText = almtest::ReadFile(yuma);
+    for (size_t at = yumaText.find("Eccentricity:"); at != std::string::npos;
+         at = yumaText.find("Eccentricity:", at + 1)) {
+        const size_t value = at + 13;
+        yumaText.replace(value, yumaText.find('\n', value) - value, "   x.y");
+    }
+    // An eccentricity of 9.9 in each almanac line.
+    std::string vavuzodText = almtest::ReadFile(Fixture("vavuzod_alma.log"));
+    for (size_t at = vavuzodText.find("$ALMA,"); at != std::string::npos; at = vavuzodText.find("$ALMA,", at + 1)) {
+        const size_t field = vavuzodText.find(',', at + 6) + 1;
+        vavuzodText.replace(field, vavuzodText.find(',', field) - field, "9.9");
+    }
+    // A changed port name under the kept CRC of each log.
+    std::string corvaleText = almtest::ReadFile(Fixture("corvaleq_almanaca.log"));
+    ASSERT_GT(iReplaceEveryCorruptAlm(corvaleText, ",COM2,", ",COM3,") +
+                  iReplaceEveryCorruptAlm(corvaleText, ",COM1,", ",COM3,"),
+              1);
+    // Every binary message's CRC broken.
+    std::string corvaleBinary = almtest::ReadFile(Fixture("corvaleq_binary.log"));
+    for (size_t at = corvaleBinary.find("\xAA\x44\x12"); at != std::string::npos;
+         at = corvaleBinary.find("\xAA\x44\x12", at + 1)) {
+        const size_t crc = at + static_cast<unsigned char>(corvaleBinary[at + 3]) +
+                           bytefield::GetLE<uint16_t>(&corvaleBinary[at + 8]);
+        if (crc < corvaleBinary.size())
+            corvaleBinary[crc] = static_cast<char>(corvaleBinary[crc] ^ 0x5A);
+    }
+    const struct {
+        const char* what;
+        const std::string& bytes;
+        unsigned code;
+    } cases[] = {
+        {"YUMA", yumaText, kAlmanacCodeYuma},
+        {"VavUzod text", vavuzodText, kAlmanacCodeVavUzod},
+        {"Corvale Q text", corvaleText, kAlmanacCodeCorvaleQ},
+        {"Corvale Q binary", corvaleBinary, kAlmanacCodeCorvaleQ},
+    };
+    testsupport::TempDir dir;
+    for (const auto& c : cases)
+        for (unsigned code : {c.code, unsigned{kAlmanacCodeNone}}) {
+            SCOPED_TRACE(std::string(c.what) + " read as code " + std::to_string(code));
+            almtest::WriteFile(dir / "damaged.alm", c.bytes);
+            try {
+                VAlmanacFactory factory((dir / "damaged.alm").c_str(), code, 1850);
+                factory.CreateAlmanac();
+                ADD_FAILURE() << "loaded as code " << factory.GetCode();
+            } catch (const Reason& e) {
+                EXPECT_EQ(e.reason, Reason::kCorrupted);
+                EXPECT_EQ(sAlmanacParserMessage(e, "/x/damaged.alm").rfind("Invalid or corrupted almanac file /x/damaged.alm\n\n", 0), 0u);
+            }
+        }
 }
 
 }  // namespace

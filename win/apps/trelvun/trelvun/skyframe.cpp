@@ -57,6 +57,15 @@ VSkyvaneDecoratedFrame::TWelcome& Welcome() {
 
 const TMenuItemRes kSeparator{};
 
+// The window of a view of doc or of its children that is window; null when none is.
+TWindow* pOpenViewWindow(TDocument& doc, const TWindow* window) {
+    for (TView* view : doc.GetViews())
+        if (view->GetWindow() == window) return view->GetWindow();
+    for (TDocument* child : doc.GetChildDocs())
+        if (TWindow* found = pOpenViewWindow(*child, window)) return found;
+    return nullptr;
+}
+
 TMenuRes FrameMenu(bool project) {
     TMenuItemRes file{"&File", 0, {{"&New Project", CM_PROJECTNEW, {}}, {"&Open Project...", CM_PROJECTOPEN, {}}}};
     if (project) {
@@ -483,6 +492,16 @@ void VSkyvaneDecoratedFrame::CmDownloadUpload() {
 void VSkyvaneDecoratedFrame::CmSeriesDownload() { VPluginCalls().DownloadBluetooth(GetTransferFolder()); }
 
 bool VSkyvaneDecoratedFrame::CanClose() { return CloseProject() && TOrlatecDecMDIFrame::CanClose(); }
+
+// The open documents are the project's tree: the view whose window takes the
+// commands has its own idle call.
+bool VSkyvaneDecoratedFrame::IdleAction(long idleCount) {
+    bool more = TOrlatecDecMDIFrame::IdleAction(idleCount);
+    TWindow* target = GetCommandTarget();
+    if (TWindow* window = project_ && target ? pOpenViewWindow(*project_, target) : nullptr)
+        more = window->IdleAction(idleCount) || more;
+    return more;
+}
 
 void VSkyvaneDecoratedFrame::CheckAlmanacAge(const VAlmanac& almanac, unsigned textId) {
     // The almanac's age that matters is at the computation span, not today.

@@ -33,6 +33,9 @@ public:
     owl::TResult EvCommand(unsigned id, owl::HWND control, unsigned notifyCode) override;
     void SetupWindow() override;
     bool CanClose() override;
+    // The base's idle action, then an idle call to the view whose window is
+    // the command target; true when either wants more idle time.
+    bool IdleAction(long idleCount) override;
 
     void CmProjectNew();
     void CmProjectOpen();

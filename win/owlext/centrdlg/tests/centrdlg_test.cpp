@@ -68,9 +68,9 @@ protected:
         app.reset();
         GuiTest::TearDown();
     }
-    TRect RunCentred(int cx, int cy) {
+    TRect RunCentred(int cx, int cy, TWindow* owner = nullptr) {
         app->AddDialog(IDD_PLAIN, Plain(cx, cy));
-        TCentred dlg(nullptr, app.get());
+        TCentred dlg(owner, app.get());
         PushModalStep([](TWindow& w) { dynamic_cast<TDialog&>(w).PressButton(IDCANCEL); });
         dlg.Execute();
         return dlg.Placed;
@@ -105,6 +105,26 @@ TEST_F(CentreTest, CentresOnTheMainWindow) {
     int cy = 2 * GetSystemMetrics(SM_CYCAPTION);
     EXPECT_EQ(r.left, m.left + (m.Width() - r.Width()) / 2);
     EXPECT_EQ(r.top, m.top + cy + (m.Height() - r.Height() - cy) / 2);
+}
+
+// A dialog the main window owns is a window of its own on the screen: when
+// the main window is still smaller than the dialog (not given its size yet,
+// at start), the dialog is centred on the screen, in screen coordinates.
+TEST_F(CentreTest, AnOwnedDialogOverASmallMainWindowIsCentredOnTheScreen) {
+    auto* main = new TMain;
+    main->Attr.X = 100;
+    main->Attr.Y = 50;
+    main->Attr.W = 120;
+    main->Attr.H = 90;
+    app->SetMainWindow(main);
+    main->Create();
+    main->ShowWindow(SW_SHOW);
+    uitest::WaitUntilPainted(*main);
+    TRect r = RunCentred(300, 200, main);
+    ASSERT_GT(r.Width(), main->GetWindowRect().Width());
+    int cy = 2 * GetSystemMetrics(SM_CYCAPTION);
+    EXPECT_EQ(r.left, (GetSystemMetrics(SM_CXSCREEN) - r.Width()) / 2);
+    EXPECT_EQ(r.top, cy + (GetSystemMetrics(SM_CYSCREEN) - r.Height() - cy) / 2);
 }
 
 TEST_F(CentreTest, ANullWindowIsAnAssertion) { EXPECT_THROW(VCentreDialog(nullptr), VXAssert); }

@@ -1,6 +1,9 @@
 #include "win/owlext/winctrl/winctrl.h"
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
 #include <wx/wx.h>
 
 #include "indep/except/vxbase.h"
@@ -26,11 +29,30 @@ TDialogRes Editor() {
 
 class ControlWindowTest : public uitest::GuiTest {};
 
+// What the platform reports through its log while alive.
+class TWinCtrlPlatformReports : public wxLog {
+public:
+    TWinCtrlPlatformReports() { previous_ = wxLog::SetActiveTarget(this); }
+    ~TWinCtrlPlatformReports() override { wxLog::SetActiveTarget(previous_); }
+    std::vector<std::string> said;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& text) override { said.push_back(text.utf8_string()); }
+
+private:
+    wxLog* previous_ = nullptr;
+};
+
 TEST_F(ControlWindowTest, TakesThePlaceholdersClientAreaWithoutItsBorder) {
     TDialog dlg(nullptr, Editor());
     auto* grid = new TControlWindow(&dlg, IDC_GRID);
     TRect placed, expected;
+    std::vector<std::string> saidWhileMade;
+    auto reports = std::make_unique<TWinCtrlPlatformReports>();
     PushModalStep([&](TWindow& w) {
+        // Placed before the dialog is shown, without asking the screen.
+        saidWhileMade = reports->said;
+        reports.reset();
         uitest::WaitUntilPainted(*grid);  // screen positions come from the platform's layout
         HWND frame = w.GetDlgItem(IDC_GRID);
         wxPoint origin = w.GetHandle()->ScreenToClient(frame->ClientToScreen(wxPoint(0, 0)));
@@ -43,6 +65,7 @@ TEST_F(ControlWindowTest, TakesThePlaceholdersClientAreaWithoutItsBorder) {
     dlg.Execute();
     EXPECT_EQ(placed, expected);
     EXPECT_LT(expected.Width(), DialogUnitsToPixelsX(150)) << "the border is not part of it";
+    EXPECT_EQ(saidWhileMade, std::vector<std::string>{});
 }
 
 TEST_F(ControlWindowTest, AMissingParentOrPlaceholderIsAnAssertion) {

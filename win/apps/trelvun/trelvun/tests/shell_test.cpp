@@ -475,12 +475,19 @@ TEST_F(Shell, UnreadableAlmanacIsReportedWithItsPath) {
     const std::string empty = (work / "empty.alm").string();
     os::SaveFileAtomically(empty, "no orbits here\n");
     const std::string missing = (work / "missing.alm").string();
+    // An almanac log whose checksum does not match its fields.
+    const std::string corrupt = (work / "corrupt.alm").string();
+    os::SaveFileAtomically(corrupt,
+                           "$ALMA,1,1.5000000000e-03,319488.0000,503,-7.9900000000e-09,-2.8100000000e+00,"
+                           "4.7000000000e-01,2.7200000000e+00,-1.0000000000e-05,1.0000000000e-12,1.4585000000e-04,"
+                           "26559696.032100,9.5089250593e-01,1,0,0*4C\r\n");
     const struct {
         std::string path;
         std::string opening;
     } cases[] = {
         {empty, "No almanac found in file " + empty + " "},
         {missing, "Unable to read almanac file " + missing + ". "},
+        {corrupt, "Invalid or corrupted almanac file " + corrupt + " "},
     };
     const VAlmanac* before = Project().Parameters().GetAlmanac();
     for (const auto& c : cases) {
@@ -497,6 +504,43 @@ TEST_F(Shell, UnreadableAlmanacIsReportedWithItsPath) {
         EXPECT_EQ(Project().Parameters().GetAlmanac(), before);
         ClearModalSteps();
     }
+}
+
+// A project view whose window counts its idle calls and always wants more.
+class TIdleCountingShellView : public TWindow, public TView {
+public:
+    TIdleCountingShellView(TDocument& doc, TWindow* parent) : TWindow(parent), TView(doc) {}
+    const char* GetViewName() override { return "Idle counting view"; }
+    TWindow* GetWindow() override { return this; }
+    bool IdleAction(long idleCount) override {
+        TWindow::IdleAction(idleCount);
+        counts.push_back(idleCount);
+        return true;
+    }
+    std::vector<long> counts;
+};
+
+// The view whose window takes the commands has an idle call of its own, with
+// the frame's count, besides the one every window has; another view has not.
+TEST_F(Shell, ViewTakingTheCommandsHasItsOwnIdleCall) {
+    auto& frame = StartOnSample();
+    TMDIClient& client = *frame.GetMDIClient();
+    auto* counted = new TMDIChild(client, "Counted");
+    counted->Create();
+    auto* view = new TIdleCountingShellView(Project(), counted);
+    counted->SetClientWindow(view);
+    auto* other = new TMDIChild(client, "Other");
+    other->Create();
+    other->SetClientWindow(new TWindow(other));
+    client.Activate(*counted);
+    ASSERT_EQ(frame.GetCommandTarget(), view);
+    EXPECT_TRUE(frame.IdleAction(7));
+    EXPECT_EQ(view->counts, (std::vector<long>{7, 7}));
+    client.Activate(*other);
+    ASSERT_NE(frame.GetCommandTarget(), view);
+    view->counts.clear();
+    frame.IdleAction(8);
+    EXPECT_EQ(view->counts, (std::vector<long>{8}));
 }
 
 TEST_F(Shell, FailedOpenIsReportedAndNotCountedAsOpened) {

@@ -5,13 +5,17 @@
 // the tool bar keeps every button reachable, its buttons follow the project,
 // and the status panes show their whole texts.
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <vector>
@@ -493,6 +497,51 @@ private:
     std::vector<std::string> said_;
 };
 
+// What the process writes to stderr (fd 2) while alive, kept in a file:
+// complaints that bypass the log handlers reach it too.
+class TWalkStderrCapture {
+public:
+    explicit TWalkStderrCapture(const fs::path& file) : file_(file) {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int fd = open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (saved_ >= 0 && fd >= 0) dup2(fd, STDERR_FILENO);
+        if (fd >= 0) close(fd);
+    }
+    ~TWalkStderrCapture() { Stop(); }
+    // Puts stderr back; the lines written meanwhile (also copied to stderr).
+    std::vector<std::string> Stop() {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+            saved_ = -1;
+            std::ifstream in(file_);
+            for (std::string line; std::getline(in, line);) {
+                lines_.push_back(line);
+                std::fprintf(stderr, "%s\n", line.c_str());
+            }
+        }
+        return lines_;
+    }
+
+private:
+    fs::path file_;
+    int saved_ = -1;
+    std::vector<std::string> lines_;
+};
+
+// The lines that tell of a control given less room than it needs or of a
+// window asked its place before it is shown.
+std::vector<std::string> PlatformFaults(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines)
+        if (line.find("Gtk-CRITICAL") != std::string::npos || line.rfind("Gtk:", 0) == 0 ||
+            line.find("not shown") != std::string::npos)
+            out.push_back(line);
+    return out;
+}
+
 // The windows a surveyor meets first, under the window manager: each over
 // the middle of the screen or of the main window, its texts whole, Escape
 // closing it, and a picture of each in <build>/screenshots/shots-*.
@@ -521,16 +570,16 @@ TEST_F(Walk, FirstWindowsAreCentredWholeAndCloseWithEscape) {
         if (!uitest::WaitUntil([&] { return !window->IsModal(); }, "Escape to close the window"))
             dynamic_cast<TDialog&>(w).CloseWindow(IDCANCEL);
     };
+    TWalkStderrCapture stderrCapture(work / "stderr.txt");
     TPlatformComplaints complaints;
-    // The welcome window at start still lands in the screen's corner under
-    // the window manager: its place is not checked yet.
-    PushModalStep([&](TWindow& w) { look(w, "welcome", true, false); });
+    PushModalStep([&](TWindow& w) { look(w, "welcome", true); });
     VSkyvaneDecoratedFrame::SetWelcome([](TWindow& owner, const std::string& last) {
         return iRunWelcomeDialog(&owner, last);
     });
     app = std::make_unique<VSkyvaneApplication>("");
     app->InitInstance();
     ASSERT_TRUE(uitest::WaitUntilPainted(*app->GetFrame()));
+    EXPECT_EQ(PlatformFaults(complaints.Said()), std::vector<std::string>{}) << "at start";
     complaints.Forget();
     PushModalStep([&](TWindow& w) { look(w, "options", false); });
     Command(CM_OPTIONS);
@@ -538,12 +587,8 @@ TEST_F(Walk, FirstWindowsAreCentredWholeAndCloseWithEscape) {
     Command(CM_ABOUT);
     PushModalStep([&](TWindow& w) { look(w, "obstructions", true); });
     iExecuteObstructionDialog(app->GetFrame(), VObstructionListPtr(new VObstructionDataManager(true)), "Pier 1");
-    // GTK's complaints of controls given less room than they need.
-    std::vector<std::string> gtk;
-    for (const std::string& said : complaints.Said())
-        if (said.rfind("Gtk:", 0) == 0)
-            gtk.push_back(said);
-    EXPECT_EQ(gtk, std::vector<std::string>{}) << "the windows after start";
+    EXPECT_EQ(PlatformFaults(complaints.Said()), std::vector<std::string>{}) << "the windows after start";
+    EXPECT_EQ(PlatformFaults(stderrCapture.Stop()), std::vector<std::string>{}) << "on stderr";
     EXPECT_EQ(UnscriptedModalCount(), 0);
 }
 
