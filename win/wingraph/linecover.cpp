@@ -23,12 +23,17 @@ double coverBelow(double t, double p, double q) {
     return 1 - u * u / (2 * p * q);
 }
 
+// The normal's components as coverBelow takes them, the larger first.
+std::pair<double, double> sortedNormal(double nx, double ny) {
+    const double p = std::fabs(nx), q = std::fabs(ny);
+    return p < q ? std::pair{q, p} : std::pair{p, q};
+}
+
 // The share of a pixel a strip of half-width `half` covers whose middle
-// passes `distance` from the pixel's centre, the strip's normal (nx, ny).
-double stripShare(double distance, double half, double nx, double ny) {
-    double p = std::fabs(nx), q = std::fabs(ny);
-    if (p < q) std::swap(p, q);
-    return coverBelow(distance + half, p, q) - coverBelow(distance - half, p, q);
+// passes `distance` from the pixel's centre, its normal sorted.
+double stripShare(double distance, double half, std::pair<double, double> normal) {
+    return coverBelow(distance + half, normal.first, normal.second) -
+           coverBelow(distance - half, normal.first, normal.second);
 }
 
 // 8-bit multiply, rounded as pixman does.
@@ -45,8 +50,16 @@ std::vector<std::uint8_t>& threadShares() {
 
 }  // namespace
 
+std::vector<VLineCover::Touched>& VLineCover::threadTouched() {
+    thread_local std::vector<Touched> touched;
+    return touched;
+}
+
 VLineCover::VLineCover(const VCoverRows& rows, double width)
-    : rows(rows), half(std::clamp(width, 0.0, kMostWidth) / 2), shares(threadShares()) {
+    : rows(rows), half(std::clamp(width, 0.0, kMostWidth) / 2), shares(threadShares()), touched(threadTouched()) {
+    // A line given up before Put leaves its shares: zero again.
+    for (const Touched& t : touched) shares[t.at] = 0;
+    touched.clear();
     const size_t pixels = static_cast<size_t>(std::max(rows.right - rows.left, 0)) *
                           static_cast<size_t>(std::max(rows.bottom - rows.top, 0));
     if (shares.size() < pixels) shares.resize(pixels, 0);
@@ -59,18 +72,22 @@ void VLineCover::Cover(int x, int y, double share) {
     const size_t at = static_cast<size_t>(y - rows.top) * static_cast<size_t>(rows.right - rows.left) +
                       static_cast<size_t>(x - rows.left);
     std::uint8_t& now = shares[at];
-    if (now == 0) touched.push_back(static_cast<std::uint32_t>(at));
+    if (now == 0)
+        touched.push_back({at, static_cast<size_t>(y) * static_cast<size_t>(rows.stride) + 4 * static_cast<size_t>(x)});
     now = std::max(now, value);
 }
 
 namespace {
 
-// From (x, y) to the nearest point of the leg.
-double distanceToLeg(const VCoverLeg& leg, double x, double y) {
+// The square of the distance from (x, y) to the nearest point of the leg.
+double squareToLeg(const VCoverLeg& leg, double x, double y) {
     const double dx = leg.x1 - leg.x0, dy = leg.y1 - leg.y0, length2 = dx * dx + dy * dy;
     const double t = length2 > 0 ? std::clamp(((x - leg.x0) * dx + (y - leg.y0) * dy) / length2, 0.0, 1.0) : 0;
-    return std::hypot(x - (leg.x0 + t * dx), y - (leg.y0 + t * dy));
+    const double ex = x - (leg.x0 + t * dx), ey = y - (leg.y0 + t * dy);
+    return ex * ex + ey * ey;
 }
+
+inline double square(double v) { return v * v; }
 
 // Samples a pixel's side: where the strip's share does not hold (an end's
 // cap, two legs folding over each other), the share of the pixel's samples
@@ -89,7 +106,7 @@ double VLineCover::Sampled(int x, int y, const VCoverLeg* const* legs, int count
         for (int i = 0; i < kSamples; ++i) {
             const double sx = x + (i + 0.5) / kSamples, sy = y + (j + 0.5) / kSamples;
             for (int k = 0; k < count; ++k)
-                if (distanceToLeg(*legs[k], sx, sy) <= half) {
+                if (squareToLeg(*legs[k], sx, sy) <= half * half) {
                     ++inside;
                     break;
                 }
@@ -109,7 +126,9 @@ void VLineCover::AddLeg(const VCoverLeg& leg, const VCoverLeg* before, const VCo
     const double length2 = dx * dx + dy * dy, length = std::sqrt(length2);
     // The leg's normal, for the pixels beside it rather than past its ends.
     const double nx = length > 0 ? -dy / length : 1, ny = length > 0 ? dx / length : 0;
-    const double reach = half + kPixelReach;
+    const std::pair<double, double> normal = sortedNormal(nx, ny);
+    const double inverse2 = length2 > 0 ? 1 / length2 : 0;
+    const double reach = half + kPixelReach, reach2 = reach * reach;
     const double left = std::min(x0, x1) - reach, right = std::max(x0, x1) + reach;
     // The legs sampled together: this one and those it turns sharply from or to.
     const VCoverLeg* together[3] = {&leg, nullptr, nullptr};
@@ -132,25 +151,25 @@ void VLineCover::AddLeg(const VCoverLeg& leg, const VCoverLeg* before, const VCo
         const int lastColumn = std::min(static_cast<int>(std::floor(to - 0.5)), rows.right - 1);
         for (int x = firstColumn; x <= lastColumn; ++x) {
             const double cx = x + 0.5;
-            const bool nearCap = (capStart && std::hypot(cx - x0, cy - y0) <= reach) ||
-                                 (capEnd && std::hypot(cx - x1, cy - y1) <= reach);
-            const bool folded = (before && distanceToLeg(*before, cx, cy) <= reach) ||
-                                (after && distanceToLeg(*after, cx, cy) <= reach);
+            const bool nearCap = (capStart && square(cx - x0) + square(cy - y0) <= reach2) ||
+                                 (capEnd && square(cx - x1) + square(cy - y1) <= reach2);
+            const bool folded = (before && squareToLeg(*before, cx, cy) <= reach2) ||
+                                (after && squareToLeg(*after, cx, cy) <= reach2);
             if (nearCap || folded) {
                 Cover(x, y, Sampled(x, y, together, count));
                 continue;
             }
-            const double t = length2 > 0 ? ((cx - x0) * dx + (cy - y0) * dy) / length2 : 0;
+            const double t = ((cx - x0) * dx + (cy - y0) * dy) * inverse2;
             if (t > 0 && t < 1) {
                 // Beside the leg: the distance to its line.
-                Cover(x, y, stripShare(std::fabs((cx - x0) * nx + (cy - y0) * ny), half, nx, ny));
+                Cover(x, y, stripShare(std::fabs((cx - x0) * nx + (cy - y0) * ny), half, normal));
                 continue;
             }
             // Past an end where the next leg goes on: the join's edge faces the pixel.
             const double ex = cx - (t <= 0 ? x0 : x1), ey = cy - (t <= 0 ? y0 : y1);
             const double distance = std::sqrt(ex * ex + ey * ey);
-            if (distance > 1e-9) Cover(x, y, stripShare(distance, half, ex / distance, ey / distance));
-            else Cover(x, y, stripShare(0, half, nx, ny));
+            if (distance > 1e-9) Cover(x, y, stripShare(distance, half, sortedNormal(ex / distance, ey / distance)));
+            else Cover(x, y, stripShare(0, half, normal));
         }
     }
 }
@@ -160,7 +179,7 @@ void VLineCover::AddLine(size_t legs, LegAt legAt) {
     // Whether leg b, going on from a's end, turns sharply from it.
     auto sharp = [](const VCoverLeg& a, const VCoverLeg& b) {
         const double ax = a.x1 - a.x0, ay = a.y1 - a.y0, bx = b.x1 - b.x0, by = b.y1 - b.y0;
-        const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+        const double la = std::sqrt(ax * ax + ay * ay), lb = std::sqrt(bx * bx + by * by);
         return la > 0 && lb > 0 && (ax * bx + ay * by) < kSharpTurn * la * lb;
     };
     if (legs == 0) return;
@@ -194,12 +213,10 @@ void VLineCover::AddLegs(const std::vector<std::pair<double, double>>& points) {
 
 void VLineCover::Put(std::uint32_t rgb) {
     const std::uint32_t r = (rgb >> 16) & 0xff, g = (rgb >> 8) & 0xff, b = rgb & 0xff;
-    const auto width = static_cast<size_t>(rows.right - rows.left);
-    for (const std::uint32_t at : touched) {
-        const std::uint32_t share = shares[at];
-        shares[at] = 0;
-        const size_t y = at / width + static_cast<size_t>(rows.top), x = at % width + static_cast<size_t>(rows.left);
-        auto* pixel = reinterpret_cast<std::uint32_t*>(rows.data + y * static_cast<size_t>(rows.stride)) + x;
+    for (const Touched& t : touched) {
+        const std::uint32_t share = shares[t.at];
+        shares[t.at] = 0;
+        auto* pixel = reinterpret_cast<std::uint32_t*>(rows.data + t.pixel);
         const std::uint32_t old = *pixel, keep = 255 - share;
         const std::uint32_t nr = mulByte(r, share) + mulByte((old >> 16) & 0xff, keep);
         const std::uint32_t ng = mulByte(g, share) + mulByte((old >> 8) & 0xff, keep);

@@ -62,9 +62,14 @@ private:
     VCoverRows rows;
     double half;  // of the width
     // Coverage of each pixel of the rows (0-255) for the line under way, and
-    // the pixels it has; the buffer is the thread's, zero between lines.
+    // the pixels it has; the buffers are the thread's, kept from line to line.
     std::vector<std::uint8_t>& shares;
-    std::vector<std::uint32_t> touched;
+    struct Touched {
+        size_t at;     // in `shares`
+        size_t pixel;  // bytes into the image
+    };
+    static std::vector<Touched>& threadTouched();
+    std::vector<Touched>& touched;  // the thread's, empty between lines
 };
 
 // The pixels of the context's target a stroke in `style` reaches, where
