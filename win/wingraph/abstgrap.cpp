@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -19,6 +20,7 @@
 #include "platform/ui/dcdraw.h"
 #include "win/wingraph/bandpaint.h"
 #include "win/wingraph/dimfont.h"
+#include "win/wingraph/linecover.h"
 #include "win/wingraph/pixelrun.h"
 #include "win/wingraph/textwriter.h"
 
@@ -283,8 +285,21 @@ private:
     // where two runs meet, their pixels are covered once, not twice.
     static void Stroke(const Line& line, const std::vector<int>& edges, int band, cairo_t* cr) {
         if (line.top >= edges[band + 1] || line.bottom < edges[band]) return;
-        bool styled = false;
         const std::vector<owl::TPoint>& p = line.pixels;
+        // Straight into the image's pixels where it can: cairo's stroker
+        // costs many times as much on lines of short legs.
+        std::uint32_t rgb = 0;
+        if (const std::optional<VCoverRows> rows = vCoverRowsOf(cr, *line.style, rgb)) {
+            cairo_surface_t* target = cairo_get_target(cr);
+            cairo_surface_flush(target);
+            VLineCover cover(*rows, line.style->lineWidth);
+            vForEachRunNearRows(p, edges[band], edges[band + 1], line.margin,
+                                [&](size_t first, size_t last) { cover.AddLegs(p, first, last); });
+            cover.Put(rgb);
+            cairo_surface_mark_dirty(target);
+            return;
+        }
+        bool styled = false;
         vForEachRunNearRows(p, edges[band], edges[band + 1], line.margin, [&](size_t first, size_t last) {
             if (!styled) line.style->Apply(cr);
             styled = true;
@@ -510,6 +525,29 @@ bool copiesPixels(owl::TDC& dc) {
     return ux == 1 && uy == 1 && lx == 1 && ly == 1;
 }
 
+// A solid line straight into the pixels of the image the DC draws on, as
+// the bands draw it (VLineCover); false where the DC cannot have it so.
+bool coverPolyline(owl::TDC& dc, const std::vector<owl::TPoint>& pixels) {
+    wxGraphicsContext* gc = dc.GetWxDC().GetGraphicsContext();
+    if (gc == nullptr) return false;
+    cairo_t* cr = static_cast<cairo_t*>(gc->GetNativeContext());
+    // The pen's settings as the DC strokes with it, taken by stroking nothing.
+    gc->StrokePath(gc->CreatePath());
+    VBandState style = VBandState::Of(cr);
+    const double shift = gc->ShouldOffset() ? 0.5 : 0;
+    cairo_matrix_translate(&style.matrix, shift, shift);
+    std::uint32_t rgb = 0;
+    const std::optional<VCoverRows> rows = vCoverRowsOf(cr, style, rgb);
+    if (!rows) return false;
+    cairo_surface_t* target = cairo_get_target(cr);
+    cairo_surface_flush(target);
+    VLineCover cover(*rows, style.lineWidth);
+    cover.AddLegs(pixels, 0, pixels.size() - 1);
+    cover.Put(rgb);
+    cairo_surface_mark_dirty(target);
+    return true;
+}
+
 }  // namespace
 
 void VGraphAreaAbstract::Paint(owl::TDC& dc, bool, const owl::TRect&) {
@@ -605,7 +643,8 @@ void VGraphAreaAbstract::DrawPolyline(const TDPointArray& points, uint8_t series
     // A line that stays on one pixel is still drawn, as a point.
     if (pixels.size() == 1) pixels.push_back(pixels.front());
     if (keptDrawing == nullptr || !keptDrawing->polyline(pixels))
-        dc.Polyline(pixels.data(), static_cast<int>(pixels.size()));
+        if (!solid || !copiesPixels(dc) || !coverPolyline(dc, pixels))
+            dc.Polyline(pixels.data(), static_cast<int>(pixels.size()));
     dcManager->Deselect(dc);
 }
 
