@@ -117,13 +117,16 @@ void BM_Download(benchmark::State& state) {
         lissomar::ReceiverLink link(t, waits, lissomar::LinkKind::Bluetooth);
         lissomar::DownloadEngine engine;
         engine.Start(link, folder.string(), "BIG.GPS");
-        engine.WaitUntil([](const lissomar::DownloadState& s) { return s.state != lissomar::kStarting; });
+        engine.WaitUntil([](const lissomar::DownloadState& s) { return s.state != lissomar::kStarting; },
+                         waits, transport::Deadline::Never());
         const auto start = Clock::now();
         // Until the last byte is written; the file's flush to disk and the
         // closing command (a fixed cost per file) come after.
-        engine.WaitUntil([](const lissomar::DownloadState& s) { return s.percent == 100 || s.Ended(); });
+        engine.WaitUntil([](const lissomar::DownloadState& s) { return s.percent == 100 || s.Ended(); },
+                         waits, transport::Deadline::Never());
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        const auto end = engine.WaitUntil([](const lissomar::DownloadState& s) { return s.Ended(); });
+        const auto end = engine.WaitUntil([](const lissomar::DownloadState& s) { return s.Ended(); }, waits,
+                                           transport::Deadline::Never());
         engine.Join();
         receiver.join();
         if (end.error != lissomar::kNoError)
