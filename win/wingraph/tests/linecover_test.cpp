@@ -84,6 +84,16 @@ double coverDistanceToTrack(const CoverTrack& track, int x, int y) {
     return best;
 }
 
+// An arc of legs of about 2.5 pixels, each turning 8 degrees from the one before.
+CoverTrack coverArcOfShortLegs() {
+    CoverTrack arc;
+    for (int degrees = 0; degrees <= 300; degrees += 8) {
+        const double angle = degrees * 3.14159265358979 / 180;
+        arc.emplace_back(36.3 + 18 * std::cos(angle), 28.1 + 18 * std::sin(angle));
+    }
+    return arc;
+}
+
 TEST(LineCover, CoversThePixelsATrackPassesThroughAsCairoStrokesIt) {
     struct Case {
         const char* name;
@@ -101,6 +111,11 @@ TEST(LineCover, CoversThePixelsATrackPassesThroughAsCairoStrokesIt) {
          {{40.5, 10.5}, {40.8, 10.7}, {41.2, 10.9}, {41.6, 11.0}, {41.9, 11.4}, {42.4, 11.5}},
          11,
          12},
+        {"an arc of short legs", coverArcOfShortLegs(), 9, 14},
+        {"a zigzag of short legs turning gently",
+         {{10.5, 45.5}, {12.5, 46.0}, {14.5, 45.5}, {16.5, 46.1}, {18.3, 45.6}, {20.4, 46.0}, {22.1, 45.4}},
+         45,
+         47},
         {"a dot", {{50.5, 45.5}}, 44, 47},
         {"off the picture's edges", {{-10.5, 50.5}, {30.5, 60.5}, {80.5, -4.5}}, 50, kCoverTestHeight},
     };
