@@ -222,7 +222,13 @@ int32_t CorComm::PrepareLink() {
     const uint32_t configured = Settings()->baud;
     if (found != configured) {
         SendCommand(PortCommand(portDigit_, *Settings()));
-        port::PortWaitMs(Port(), 100000 / configured + 300000 / found + 200);
+        // The command's time on the line before the receiver changes speed;
+        // a Cancel ends it, and the search is left unfinished.
+        port::PortWaitMs(Port(), 100000 / configured + 300000 / found + 200, Waits());
+        if (CancelSet()) {
+            StoreError(kErrAbortedByUser);
+            return 0;
+        }
         if (!SetPortBaud(configured))
             return 0;
         ProbeBaud(configured);

@@ -541,8 +541,9 @@ void DWQUtilDlg::Format() {
     prompt->AddButton(Wide(Text(kTextDos)).Get(), &answer, kChoiceDos);
     prompt->AddButton(Wide(Text(kTextCancelButton)).Get(), &answer, kChoiceCancel);
     // The window's own events press the button; wait for it (or a cancel).
-    while (answer.Id() == 0 && !nerabell::CancelSet())
-        port::PortWaitMs(port_, 20);
+    const auto answeredOrCancelled = [&answer] { return answer.Id() != 0 || nerabell::CancelSet(); };
+    while (!answeredOrCancelled())
+        port::PortWaitMs(port_, 20, answeredOrCancelled);
     prompt->PopPlace();
     const int32_t choice = answer.Id();
     if (choice == kChoiceDos) {

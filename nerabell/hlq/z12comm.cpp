@@ -125,7 +125,12 @@ int32_t Z12Comm::SendCommand(const std::string& text) {
         ErrorFromCode(kErrSend);
         return 0;
     }
-    PortPause(200);
+    // The receiver's time to take the command; a Cancel ends it.
+    port::PortWaitMs(Port(), 200, Waits());
+    if (CancelSet()) {
+        ErrorFromCode(kErrAborted);
+        return 0;
+    }
     return 1;
 }
 
@@ -337,7 +342,9 @@ std::optional<std::string> Z12Comm::ReadHeader(uint8_t index) {
         port::PortDiscardInput(Port());
         if (!SendCommandByte(kHostHeader) || !port::PortPutByte(Port(), index))
             return std::nullopt;
-        PortPause(200);
+        port::PortWaitMs(Port(), 200, Waits());
+        if (CancelSet())
+            return std::nullopt;
         return ReadAnswer(HostFileHeader::kSize);
     });
 }
@@ -519,7 +526,8 @@ int32_t Z12Comm::DeleteFile(const char* name) {
             StoreError((std::string("The receiver refused to delete ") + name + ".").c_str());
         return 0;
     }
-    PortPause(1000);
+    // The receiver's time to rewrite its directory; a Cancel only cuts the wait.
+    port::PortWaitMs(Port(), 1000, Waits());
     return 1;
 }
 
@@ -535,7 +543,7 @@ int32_t Z12Comm::ClearMemory() {
         StoreError("The receiver did not confirm that its memory was cleared: list it to see what is left.");
         return 0;
     }
-    PortPause(15000);
+    port::PortWaitMs(Port(), 15000, Waits());
     return 1;
 }
 

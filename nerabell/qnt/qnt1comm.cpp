@@ -121,7 +121,12 @@ int32_t QNT1Comm::SendDotCommand(const std::string& text, std::vector<uint8_t>* 
         StoreErrorCode(kErrSend);
         return 0;
     }
-    port::PortWaitMs(Port(), 200);
+    // The receiver's time to take the line; a Cancel ends it.
+    port::PortWaitMs(Port(), 200, Waits());
+    if (CancelSet()) {
+        StoreErrorCode(kErrAborted);
+        return 0;
+    }
     if (!reply)
         return 1;
     transport::Io io = transport::Io::Failed;

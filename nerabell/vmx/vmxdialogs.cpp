@@ -132,7 +132,9 @@ void VMXSendingDlg::Step() {
     const int32_t free = port::PortTxFree(port_);
     const int32_t pending = port::PortTxPending(port_);
     if (pending >= free || free <= kRingMargin) {
-        port::PortWaitMs(port_, 5);  // the ring drains meanwhile
+        // The ring drains meanwhile; a Cancel ends the pause and the send.
+        port::PortWaitMs(port_, 5, [] { return CancelSet(); });
+        Cancelled();
         return;
     }
     std::string chunk(static_cast<size_t>(std::min(free - kRingMargin, kMaxChunk)), '\0');

@@ -211,6 +211,37 @@ TEST_F(CorvaleTest, SpeedSearchFindsTheReceiverAndSwitchesIt) {
     }
 }
 
+// A Cancel pressed once the receiver has heard the command to change its
+// speed ends the wait for the change at once, and the connect as a cancel.
+TEST_F(CorvaleTest, CancelEndsTheWaitForTheSpeedChangeAtOnce) {
+    const char* const portCommand = "COM1 9600,n,8,1,n,off,on";
+    for (uint32_t receiverAt : {2400u, 115200u}) {
+        SCOPED_TRACE(receiverAt);
+        SimCorvale::Setup setup;
+        setup.options = SimCorvale::AtSpeed(receiverAt);
+        SimCorvale& sim = StartSim(setup);
+        CorvaleDevice& model = Model();
+        std::optional<std::chrono::steady_clock::time_point> cancelAt;
+        size_t heardAtCancel = 0;
+        clock_.SetSettle([&] {
+            sim.WaitQuiet();
+            const auto heard = sim.Commands();
+            if (!cancelAt && !heard.empty() && heard.back() == portCommand) {
+                SetCancel();
+                cancelAt = clock_.Monotonic();
+                heardAtCancel = heard.size();
+            }
+        });
+        EXPECT_EQ(model.Connect(), E_ABORT);
+        ASSERT_TRUE(cancelAt) << "the speed was never changed";
+        EXPECT_EQ(model.Link()->ErrorText(), "Aborted by the user");
+        EXPECT_LT(clock_.Monotonic() - *cancelAt, std::chrono::milliseconds(200));
+        EXPECT_EQ(sim.Commands().size(), heardAtCancel);
+        Drop();
+        ClearCancel();
+    }
+}
+
 // The window connects and then lists: the receiver hears one speed search.
 // A later refresh searches afresh.
 TEST_F(CorvaleTest, ConnectAndItsListingSearchTheSpeedOnce) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 
 #include "nerabell/hlq/tests/hlqsim.h"
 #include "nerabell/hlq/z12comm.h"
@@ -287,6 +288,40 @@ TEST_F(Z12CommTest, CancelEndsADownloadWithinAChunk) {
     EXPECT_EQ(comm.ErrorText(), "Transfer aborted.");
     // Cancelled after the header, ionosphere and two chunks: at most one more chunk was asked for.
     EXPECT_LE(sim.HostReads().size(), 3u * 2u);
+}
+
+// The receiver's time after each command is cut short by a Cancel pressed
+// as soon as the receiver has heard the command, and nothing more is sent.
+TEST_F(Z12CommTest, CancelEndsTheWaitAfterACommandAtOnce) {
+    const char* const heardLasts[] = {"$PASHQ,PRT", "$PASHQ,FLS,0"};
+    for (const char* heardLast : heardLasts) {
+        SCOPED_TRACE(heardLast);
+        SimHlq& sim = StartSim(Kind::Host, 9600, 9600);
+        os::ManualClock& clock = UseManualClock();
+        Z12Comm& comm = Comm();
+        std::optional<std::chrono::steady_clock::time_point> cancelAt;
+        size_t heardAtCancel = 0;
+        // Pressed while the clock's waits let the receiver catch up, so
+        // that it falls in whatever wait follows the command.
+        clock.SetSettle([&] {
+            sim.WaitQuiet();
+            const auto heard = sim.Commands();
+            if (!cancelAt && !heard.empty() && heard.back() == heardLast) {
+                SetCancel();
+                cancelAt = clock.Monotonic();
+                heardAtCancel = heard.size();
+            }
+        });
+        int32_t fls = -1;
+        EXPECT_FALSE(comm.QueryFls(&fls));
+        ASSERT_TRUE(cancelAt) << "the command was never sent";
+        EXPECT_LT(clock.Monotonic() - *cancelAt, std::chrono::milliseconds(200));
+        EXPECT_EQ(sim.Commands().size(), heardAtCancel);
+        comm_.reset();
+        ClearCancel();
+        os::SetClock(nullptr);
+        manual_.reset();
+    }
 }
 
 TEST_F(Z12CommTest, ReceiverFallingSilentMidwayFailsTheDownload) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 
 #include "classlib/base/bytefield.h"
@@ -22,6 +23,7 @@
 #include "nerabell/qnt/qntrecordparser.h"
 #include "nerabell/qnt/testing/qntsim.h"
 #include "platform/os/atomicfile.h"
+#include "platform/os/clock.h"
 #include "platform/serial/testing/linespeed.h"
 #include "nerabell/core/settingsword.h"
 
@@ -364,6 +366,41 @@ TEST_F(QntLinkTest, CancelWhileAnAnswerIsAwaitedEndsTheConnectAsACancel) {
         EXPECT_EQ(model_->Connect(), E_ABORT);
         port::SetMessagePump(previous);
         EXPECT_EQ(ErrorText(), LoadText(kErrAborted));
+        model_->Terminate();
+        model_.reset();
+    }
+}
+
+// The receiver's time to take each dot command is cut short by a Cancel
+// pressed as soon as the receiver has heard it: the connect ends as a
+// cancel and sends nothing more.
+TEST_F(QntLinkTest, CancelEndsTheWaitAfterADotCommandAtOnce) {
+    for (const char* heardLast : {".CMD", ".DRDY"}) {
+        SCOPED_TRACE(heardLast);
+        Start(Qntvx());
+        auto& sim = static_cast<QntvxSim&>(*sim_);
+        os::ManualClock clock;
+        std::optional<std::chrono::steady_clock::time_point> cancelAt;
+        size_t heardAtCancel = 0;
+        // Pressed while the clock's waits let the receiver catch up, so
+        // that it falls in whatever wait follows the command.
+        clock.SetSettle([&] {
+            sim.WaitQuiet();
+            const auto heard = sim.Commands();
+            if (!cancelAt && !heard.empty() && heard.back() == heardLast) {
+                SetCancel();
+                cancelAt = clock.Monotonic();
+                heardAtCancel = heard.size();
+            }
+        });
+        os::SetClock(&clock);
+        const HRESULT result = model_->Connect();
+        os::SetClock(nullptr);
+        ASSERT_TRUE(cancelAt) << "the command was never sent";
+        EXPECT_EQ(result, E_ABORT);
+        EXPECT_EQ(ErrorText(), LoadText(kErrAborted));
+        EXPECT_LT(clock.Monotonic() - *cancelAt, std::chrono::milliseconds(200));
+        EXPECT_EQ(sim.Commands().size(), heardAtCancel);
         model_->Terminate();
         model_.reset();
     }
