@@ -42,6 +42,7 @@ inline constexpr IID IID_IProgress = nerabell::NerabellIid(0x0C);
 inline constexpr IID IID_IDeviceInfoEx = nerabell::NerabellIid(0x0D);
 inline constexpr IID IID_IIdle = nerabell::NerabellIid(0x0E);
 inline constexpr IID IID_ISystemInfoEx = nerabell::NerabellIid(0x0F);
+inline constexpr IID IID_IConnectError = nerabell::NerabellIid(0x10);
 
 
 // Capability flags of ISystemInfo::GetFlags.
@@ -174,6 +175,15 @@ struct IIrDAInfoEx : IIrDAInfo {
 
 protected:
     ~IIrDAInfoEx() = default;
+};
+
+// Why a device's last Connect failed, in words for the user: an empty text
+// when the device knows no more than that it failed.
+struct IConnectError : IUnknown {
+    virtual HRESULT GetConnectError(BSTR* text) = 0;
+
+protected:
+    ~IConnectError() = default;
 };
 
 struct IIdle : IUnknown {

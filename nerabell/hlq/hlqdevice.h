@@ -26,15 +26,11 @@ public:
 
     // The protocol object while connected.
     Z12Comm* Comm() const;
-    // Why the last Connect failed (empty after a success).
-    const std::string& ConnectError() const { return connectError_; }
-
     // How long a reply byte is waited for by the protocol objects it makes.
     void SetReplyTimeout(int32_t ms) { replyTimeoutMs_ = ms; }
 
 private:
     int32_t replyTimeoutMs_ = 0;
-    std::string connectError_;
 };
 
 }  // namespace nerabell::hlq

@@ -88,6 +88,8 @@ HRESULT OldDevices::QueryInterface(REFIID riid, void** object) {
         *object = static_cast<IDirectoryInfoEx*>(this);
     else if (riid == IID_IResponse)
         *object = static_cast<IResponse*>(this);
+    else if (riid == IID_IConnectError)
+        *object = static_cast<IConnectError*>(this);
     else
         return E_NOINTERFACE;
     AddRef();
@@ -198,6 +200,13 @@ HRESULT OldDevices::Connect() { return E_FAIL; }
 HRESULT OldDevices::Disconnect() { return E_FAIL; }
 HRESULT OldDevices::ShowStatus() { return E_FAIL; }
 HRESULT OldDevices::Defragment() { return E_NOTIMPL; }
+
+HRESULT OldDevices::GetConnectError(BSTR* text) {
+    if (!text)
+        return E_INVALIDARG;
+    *text = com::AllocBstrUtf8(connectError_);
+    return *text ? S_OK : E_OUTOFMEMORY;
+}
 
 HRESULT OldDevices::GetCommSettings(int32_t* settings) {
     if (!settings)

@@ -50,7 +50,7 @@ public:
 // Children made from a listing, newest first.
 using NodeList = std::deque<com::Ptr<ISystemInfo>>;
 
-class OldDevices : public Devices {
+class OldDevices : public Devices, public IConnectError {
 public:
     OldDevices() = default;
     ~OldDevices() override;
@@ -95,6 +95,11 @@ public:
     HRESULT GetPort(int32_t* port) override;
     HRESULT SetPort(int32_t port) override;
     HRESULT Defragment() override;
+    HRESULT GetConnectError(BSTR* text) override;
+
+    // Why the last Connect failed, naming the model and its port; empty
+    // when the model gives no reason of its own.
+    const std::string& ConnectError() const { return connectError_; }
 
     // Rebuilds the children from a listing (which it frees): entries that
     // are volume labels are skipped, a child already there is kept (and
@@ -125,6 +130,7 @@ protected:
     bool TakeFreshLink() { return std::exchange(freshLink_, false) && protocol_; }
 
     std::unique_ptr<CommBase> protocol_;
+    std::string connectError_;
 
 private:
     std::atomic<int32_t> refs_{0};

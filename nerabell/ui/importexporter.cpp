@@ -688,7 +688,7 @@ HRESULT ImportExporter::ConnectDevices()
     prompt_->SetTitle(u"Connecting");
     bool found = false, anySucceeded = false;
     HRESULT failure = S_OK;
-    std::string failed;
+    std::string failed, reason;
     for (ImportExporterInsert* pane : {local_, device_}) {
         if (!pane->IsDeviceShown())
             continue;
@@ -697,6 +697,7 @@ HRESULT ImportExporter::ConnectDevices()
         if (FAILED(hr)) {
             failure = hr;
             failed = pane->DeviceDescription();
+            reason = pane->DeviceConnectError();
             break;
         }
         anySucceeded = true;
@@ -709,8 +710,10 @@ HRESULT ImportExporter::ConnectDevices()
     if (!found)
         Refuse(LoadText(5028));
     else if (!anySucceeded && failure != E_ABORT)
-        Refuse(LoadText(5029) + "\nNo answer from " + failed +
-               ".\nCheck that it is switched on and that its cable is in that port.");
+        Refuse(LoadText(5029) + "\n" +
+               (reason.empty() ? "No answer from " + failed +
+                                     ".\nCheck that it is switched on and that its cable is in that port."
+                               : reason));
     return failure;
 }
 

@@ -340,6 +340,13 @@ std::string ImportExporterInsert::DeviceDescription() const
     return shown;
 }
 
+std::string ImportExporterInsert::DeviceConnectError() const
+{
+    auto device = com::QueryOf<IConnectError>(stack_.Top(), IID_IConnectError);
+    com::Bstr reason;
+    return device && SUCCEEDED(device->GetConnectError(reason.Out())) ? Utf8(reason) : std::string();
+}
+
 void ImportExporterInsert::AddRow(ISystemInfo* object)
 {
     com::Bstr name;
@@ -627,8 +634,12 @@ HRESULT ImportExporterInsert::ConnectDevice()
 {
     ClearCancel();  // a Cancel of the operation before must not stop this one
     connected_ = true;
-    // The listing connects the device.
-    const HRESULT hr = RefreshList();
+    // The listing connects the device. A listing filled while the prompt
+    // showed (a pending event) may have found it silent already: that is a
+    // failed Connect too, not a connected pane with nothing in it.
+    HRESULT hr = RefreshList();
+    if (SUCCEEDED(hr) && !connected_)
+        hr = E_FAIL;
     connected_ = SUCCEEDED(hr);
     if (!connected_)
         FillList();

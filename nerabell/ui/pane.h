@@ -41,6 +41,9 @@ public:
     // The shown device's name and, for a serial link, its port and that
     // port's device ("Corvale on COM3 (/dev/ttyUSB0)").
     std::string DeviceDescription() const;
+    // Why the shown device's last Connect failed, as the device words it;
+    // empty when it gives no reason.
+    std::string DeviceConnectError() const;
     bool IsConnected() const { return connected_; }
     HRESULT CopyFrom(ImportExporterInsert& source) { return transfer_.CopyFrom(source.transfer_); }
     void SaveDeviceSettings() { transfer_.SaveDeviceSettings(); }

@@ -88,12 +88,8 @@ public:
     // Clears the instrument's memory after the user confirmed it.
     HRESULT DeleteAll() override;
 
-    // Why the last Connect failed, naming the model and its port.
-    const std::string& ConnectError() const { return connectError_; }
-
 private:
     const KorModelFigures& figures_;
-    std::string connectError_;
 };
 
 class KorBDevice final : public KorSendDevice {

@@ -3,6 +3,7 @@
 // copy talks to. Each records what it was asked.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,8 +103,9 @@ public:
     std::vector<ISystemInfo*> copied;
 };
 
-// An instrument model: settings word, port, IrDA name, optional timing.
-class Device final : public DirectoryBase<IDeviceInfoEx> {
+// An instrument model: settings word, port, IrDA name, optional timing and
+// optional reason for a failed Connect.
+class Device final : public DirectoryBase<IDeviceInfoEx>, public IConnectError {
 public:
     // The IrDA interfaces come through a second object that shares the state.
     class Irda final : public DirectoryBase<IIrDAInfo> {
@@ -142,6 +144,8 @@ public:
         } else if (riid == IID_IUnknown || riid == IID_ISystemInfo || riid == IID_IDirectoryInfo ||
                    riid == IID_IDeviceInfo || (timing && riid == IID_IDeviceInfoEx)) {
             *object = static_cast<IDeviceInfoEx*>(this);
+        } else if (connectReason && riid == IID_IConnectError) {
+            *object = static_cast<IConnectError*>(this);
         } else {
             return E_NOINTERFACE;
         }
@@ -173,6 +177,7 @@ public:
     HRESULT BeginEnum() override { return listResult; }
     HRESULT ShowStatus() override { return E_FAIL; }
     HRESULT Defragment() override { return E_NOTIMPL; }
+    HRESULT GetConnectError(BSTR* text) override { return *text = com::AllocBstrUtf8(*connectReason), S_OK; }
     HRESULT GetSendTiming(int32_t, double*, double*) override { return E_NOTIMPL; }
     HRESULT GetReceiveTiming(int32_t baud, double* rate, double* perFile) override
     {
@@ -193,6 +198,7 @@ public:
     bool timing = false;
     bool refuseSettings = false;
     std::string irdaName;
+    std::optional<std::string> connectReason;  // offers IConnectError when set
     HRESULT connectResult = E_FAIL;
     HRESULT listResult = S_OK;
     int connects = 0, disconnects = 0;

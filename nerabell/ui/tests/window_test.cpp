@@ -690,3 +690,63 @@ TEST_F(DownloadUpload, DeviceSelectionKeepsTheModelAndLetsItGo)
 }
 
 }  // namespace
+
+namespace {
+
+std::string JoinedPromptLinesForConnect(const std::vector<std::string>& lines)
+{
+    std::string joined;
+    for (const std::string& line : lines)
+        joined += line + "\n";
+    return joined;
+}
+
+// A failed Connect says why in the device's own words when it gives a
+// reason; a device that gives none (or an empty one) gets the general text.
+TEST_F(DownloadUpload, FailedConnectSaysTheDevicesOwnReason)
+{
+    const std::string busy =
+        "Other on COM1 answers that it is busy in a menu: leave the menu on the instrument and try again.";
+    struct Case {
+        std::optional<std::string> reason;
+        std::string shown, notShown;
+    } cases[] = {
+        {busy, busy, "No answer from"},
+        {std::nullopt, "No answer from Other on COM1", "busy in a menu"},
+        {std::string(), "No answer from Other on COM1", "busy in a menu"},
+    };
+    fakes::Device other;
+    other.name = "Other";
+    devices_->AddRef();
+    desktop_->AddRef();
+    const std::u16string dataPath = com::Utf8ToWide((data_ / "data").string());
+    std::vector<std::string> refusals;
+    std::vector<HRESULT> results;
+    {
+        ImportExporter window(&frame_, desktop_, dataPath, devices_, u"\\Devices\\Corvale");
+        owl::PushModalStep([&](owl::TWindow& w) {
+            auto& win = dynamic_cast<ImportExporter&>(w);
+            ASSERT_TRUE(owl::uitest::WaitUntil([&] { return win.Loaded(); }, "the panes to be loaded"));
+            ASSERT_EQ(win.DevicePane().SelectDevice(&other), S_OK);
+            for (const Case& c : cases) {
+                other.connectReason = c.reason;
+                owl::PushModalStep([&](owl::TWindow& p) {
+                    auto& prompt = dynamic_cast<nerabell::CPrompt&>(p);
+                    refusals.push_back(JoinedPromptLinesForConnect(prompt.Lines()));
+                    prompt.Press("&Ok");
+                });
+                results.push_back(win.ConnectDevices());
+            }
+            win.PressButton(1);
+        });
+        EXPECT_EQ(window.Execute(), 1);
+    }
+    ASSERT_EQ(refusals.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(results[i], E_FAIL) << i;
+        EXPECT_NE(refusals[i].find(cases[i].shown), std::string::npos) << refusals[i];
+        EXPECT_EQ(refusals[i].find(cases[i].notShown), std::string::npos) << refusals[i];
+    }
+}
+
+}  // namespace

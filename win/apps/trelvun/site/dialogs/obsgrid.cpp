@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <string>
 
 #include <wx/settings.h>
@@ -9,6 +10,8 @@
 #include "platform/ui/dc.h"
 #include "platform/ui/dcdraw.h"
 #include "win/apps/trelvun/site/dialogs/obsdlg.h"
+#include "win/apps/trelvun/site/sitetexts.h"
+#include "win/winext/msgboxr.h"
 
 using namespace owl;
 
@@ -149,14 +152,17 @@ void VObstructionGridAbstract::DrawObstruction(TDC& dc, int index) const {
     const VObstructionStyle style = ObstructionStyle(*list_, index);
     const uint8_t c = static_cast<uint8_t>(style.intensity);
     const TColor colour = style.red ? TColor(c, 0, 0) : TColor(0, 0, c);
+    // Everything is computed before anything is drawn, so an obstruction
+    // without memory for its outline is left out whole; the others still are.
     std::vector<TPoint> outline;
-    for (int i = 0; i + 1 < o.GetPointCount(); ++i) {
-        const std::vector<VPixel> edge = Segment(o.GetVertex(i), o.GetVertex(i + 1));
-        for (size_t k = 0; k + 1 < edge.size(); ++k)
-            outline.push_back(P(edge[k]));
+    try {
+        for (const VPixel& p : Outline(o))
+            outline.push_back(P(p));
+    } catch (const std::bad_alloc&) {
+        iMessageBox(GetHandle(), sSiteText(kTextObstructionMemory).c_str(), sSiteText(kTextSiteCaption).c_str(),
+                    os::MB_OK | os::MB_ICONEXCLAMATION, nullptr);
+        return;
     }
-    if (o.GetPointCount() > 0)
-        outline.push_back(P(ToScreen(o.GetVertex(o.GetPointCount() - 1))));
     DrawOutline(dc, outline, style, colour);
     dc.SelectObject(TPen(kLightRed));
     dc.SelectObject(TBrush(kLightRed));
@@ -165,6 +171,17 @@ void VObstructionGridAbstract::DrawObstruction(TDC& dc, int index) const {
         dc.Ellipse(TRect(v.x - 3, v.y - 3, v.x + 4, v.y + 4));
     }
     dc.RestoreObjects();
+}
+
+std::vector<VPixel> VObstructionGridAbstract::Outline(const VObstructionData& o) const {
+    std::vector<VPixel> outline;
+    for (int i = 0; i + 1 < o.GetPointCount(); ++i) {
+        const std::vector<VPixel> edge = Segment(o.GetVertex(i), o.GetVertex(i + 1));
+        outline.insert(outline.end(), edge.begin(), edge.empty() ? edge.end() : edge.end() - 1);
+    }
+    if (o.GetPointCount() > 0)
+        outline.push_back(ToScreen(o.GetVertex(o.GetPointCount() - 1)));
+    return outline;
 }
 
 void VObstructionGridAbstract::DrawOutline(TDC& dc, const std::vector<TPoint>& outline,

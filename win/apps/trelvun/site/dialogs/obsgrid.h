@@ -67,6 +67,9 @@ public:
 protected:
     // The frame's tick marks, drawn when the grid is hidden.
     virtual void DrawTicks(owl::TDC& dc) const = 0;
+    // The pixels of an obstruction's outline; throws std::bad_alloc without
+    // memory for them.
+    virtual std::vector<VPixel> Outline(const VObstructionData& o) const;
 
 private:
     void Send(int event);

@@ -4,11 +4,14 @@
 #include "win/apps/trelvun/site/dialogs/obsgrid.h"
 
 #include <algorithm>
+#include <new>
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/dc.h"
 #include "platform/ui/testing/guitest.h"
 #include "platform/ui/window.h"
+#include "win/winext/msgboxr.h"
 
 namespace {
 
@@ -76,6 +79,69 @@ TEST_F(GridGeometry, SnapGoesToTheNearerMultiple) {
         EXPECT_EQ(g.PointAt(pixel, false), c.under);
     }
     EXPECT_EQ(g.PointAt({0, 0}, true), (VPoint{-1, -1}));
+}
+
+}  // namespace
+
+namespace {
+
+// A rectangular grid without memory for the outline of the obstruction
+// named "Shed".
+class ShedStarvedRectangularGrid : public VObstructionRectangularGrid {
+public:
+    using VObstructionRectangularGrid::VObstructionRectangularGrid;
+
+protected:
+    std::vector<VPixel> Outline(const VObstructionData& o) const override {
+        if (o.GetName() == "Shed")
+            throw std::bad_alloc();
+        return VObstructionRectangularGrid::Outline(o);
+    }
+};
+
+VObstructionData* GridTestBox(const char* name, int a0, int a1) {
+    auto* o = new VObstructionData(name);
+    for (VPoint p : {VPoint{a0, 0}, VPoint{a0, 20}, VPoint{a1, 20}, VPoint{a1, 0}, VPoint{a0, 0}})
+        o->AddVertex(p);
+    return o;
+}
+
+// Pixels other than white in the plot between two azimuths.
+int InkBetweenAzimuths(owl::TMemoryDC& dc, const VObstructionGridAbstract& g, int a0, int a1) {
+    const VPixel low = g.ToScreen({a0, 0}), high = g.ToScreen({a1, 20});
+    int ink = 0;
+    for (int x = low.x - 4; x <= high.x + 4; ++x)
+        for (int y = high.y - 4; y <= low.y + 4; ++y)
+            ink += dc.GetPixel(x, y) == owl::TColor(255, 255, 255) ? 0 : 1;
+    return ink;
+}
+
+// Without memory to draw one obstruction the grid says so and leaves that
+// one out whole; the obstructions before and after it are drawn.
+TEST_F(GridGeometry, NoMemoryToDrawAnObstructionIsSaidAndOnlyItIsLeftOut) {
+    VRecordingMessageBoxPresenter boxes;
+    VMessageBoxPresenter* previous = vSetMessageBoxPresenter(&boxes);
+    list->Add(GridTestBox("Tower", 40, 60));
+    list->Add(GridTestBox("Shed", 150, 170));
+    list->Add(GridTestBox("Mast", 260, 280));
+    ShedStarvedRectangularGrid g{&parent, list, machine};
+    g.Layout(420, 300);
+    owl::TMemoryDC dc(420, 300);
+    g.DrawObstructions(dc);
+    vSetMessageBoxPresenter(previous);
+
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Memory problem.  Cannot start a new obstruction.");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Orbelle");
+    EXPECT_NE(boxes.Boxes()[0].style & os::MB_ICONEXCLAMATION, 0u);
+    EXPECT_EQ(InkBetweenAzimuths(dc, g, 150, 170), 0) << "the starved obstruction is not drawn at all";
+    for (VPoint drawnVertex : {VPoint{40, 20}, VPoint{280, 0}}) {
+        const VPixel v = g.ToScreen(drawnVertex);
+        EXPECT_EQ(dc.GetPixel(v.x, v.y), owl::TColor(255, 0, 0)) << "vertex at azimuth " << drawnVertex.x;
+    }
+    EXPECT_GT(InkBetweenAzimuths(dc, g, 40, 60), 0);
+    EXPECT_GT(InkBetweenAzimuths(dc, g, 260, 280), 0);
+    EXPECT_EQ(list->GetCount(), 3) << "the list itself is untouched";
 }
 
 }  // namespace
