@@ -106,6 +106,7 @@ struct NReceiverHeader {
     uint32_t size = 0;  // input length in bytes
     NGPSTime firstEpoch;
     NGPSTime lastEpoch;
+    int32_t satelliteLimit = 0;  // most satellites a logging set-up tracks
     int32_t valueA = 0;
     int32_t valueB = 0;
     int32_t occupations = 0;

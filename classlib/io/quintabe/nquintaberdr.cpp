@@ -47,9 +47,8 @@ void NQuintabeRcvr::ReadHeaderLogs()
     header.antennaSerial = grp.antennaNumber;
     header.antennaType = grp.antennaType;
     header.antennaHeight = grp.antennaHeight;
-    // The header keeps the elevation mask; it has no place for the
-    // satellite limit, which no writer uses.
-    header.valueC = grp.elevationMask;
+    header.valueC = grp.elevationMask;  // the elevation mask, degrees
+    header.satelliteLimit = grp.satelliteLimit;
     LoadSiteList();
     header.occupations = siteList.Count();
     FillHeader();

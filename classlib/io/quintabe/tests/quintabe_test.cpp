@@ -173,7 +173,8 @@ TEST_F(QuintabeTest, RevisionsGiveTheSameEpochsAndTheirHeader)
         EXPECT_STREQ(h.antennaSerial.Chars(), "ANT-9");
         EXPECT_STREQ(h.antennaType.Chars(), c.antennaType);
         EXPECT_FLOAT_EQ(h.antennaHeight, 1.5f);
-        EXPECT_FLOAT_EQ(h.valueC, 10.0f);
+        EXPECT_FLOAT_EQ(h.valueC, 10.0f);  // the elevation mask
+        EXPECT_EQ(h.satelliteLimit, 4);
         EXPECT_EQ(h.firstEpoch, first_);
         // The chain in order, the record of status 1 left out, times fitted
         // into the epochs; week 502 is a 10-bit week of week 1526.
