@@ -163,6 +163,7 @@ void NKelvaneObsFile::ReadHeader()
     NKVObsFileHeader& h = obsHeader;
     h.textA = fieldText(r + 0, 17);
     h.textB = fieldText(r + 17, 5);
+    h.byteAt150 = r[22];
     h.antennaHeight = nLeF32(r + 23);
     h.firstTime = storedTime(static_cast<int16_t>(nLeU16(r + 27)), nLeI32(r + 29));
     const int firstWeek = h.firstTime.Week();
@@ -171,11 +172,15 @@ void NKelvaneObsFile::ReadHeader()
     h.x = nLeF64(r + 39);
     h.y = nLeF64(r + 47);
     h.z = nLeF64(r + 55);
+    h.doubleAt191 = nLeF64(r + 63);
+    h.int16At199 = static_cast<int16_t>(nLeU16(r + 71));
     for (int k = 0; k < NKVObsFileHeader::kSatellites; ++k) {
         h.satellites[k].word[2] = nLeI32(r + 73 + 8 * k);
         h.satellites[k].word[3] = nLeI32(r + 77 + 8 * k);
     }
+    h.byteAt497 = r[369];
     h.firstSite = nLeI32(r + 370);
+    std::memcpy(h.reserved, r + 374, sizeof h.reserved);
 }
 
 void NKelvaneObsFile::WriteHeader()
@@ -186,6 +191,7 @@ void NKelvaneObsFile::WriteHeader()
     const NKVObsFileHeader& h = obsHeader;
     std::memcpy(r, h.textA.Chars(), std::min(17, h.textA.Length()));
     std::memcpy(r + 17, h.textB.Chars(), std::min(5, h.textB.Length()));
+    r[22] = h.byteAt150;
     std::memcpy(r + 23, &h.antennaHeight, 4);
     write(reinterpret_cast<const char*>(r), 27);
     putTime(*this, h.firstTime);
@@ -193,11 +199,15 @@ void NKelvaneObsFile::WriteHeader()
     std::memcpy(r + 39, &h.x, 8);
     std::memcpy(r + 47, &h.y, 8);
     std::memcpy(r + 55, &h.z, 8);
+    std::memcpy(r + 63, &h.doubleAt191, 8);
+    bytefield::PutLE(r + 71, h.int16At199);
     for (int k = 0; k < NKVObsFileHeader::kSatellites; ++k) {
         bytefield::PutLE(r + 73 + 8 * k, h.satellites[k].word[2]);
         bytefield::PutLE(r + 77 + 8 * k, h.satellites[k].word[3]);
     }
+    r[369] = h.byteAt497;
     std::memcpy(r + 370, &h.firstSite, 4);
+    std::memcpy(r + 374, h.reserved, sizeof h.reserved);
     write(reinterpret_cast<const char*>(r + 39), NKVObsFileHeader::kSize - 39);
 }
 
@@ -218,7 +228,9 @@ void NKelvaneSiteObs::Read(NCFile& file)
     if (!readBytes(file, p1, sizeof p1))
         throw NXKelvaneSiteObs(NXKelvaneSiteObs::kShort);
     part2 = nLeI32(p1);
+    kept[0] = nLeI32(p1 + 4);
     next = nLeI32(p1 + 8);
+    kept[1] = nLeI32(p1 + 12);
     start = storedTime(static_cast<int16_t>(nLeU16(p1 + 16)), nLeI32(p1 + 18), referenceWeek);
     end = storedTime(static_cast<int16_t>(nLeU16(p1 + 22)), nLeI32(p1 + 24), referenceWeek);
     file.clear();
@@ -227,6 +239,7 @@ void NKelvaneSiteObs::Read(NCFile& file)
     unsigned char p2[53];
     if (!readBytes(file, p2, sizeof p2))
         throw NXKelvaneSiteObs(NXKelvaneSiteObs::kShort);
+    kept[2] = nLeI32(p2);
     name = fieldText(p2 + 4, 17);
     antennaHeight = static_cast<float>(nLeF64(p2 + 21));
     double lat = nLeF64(p2 + 29) * kDegreesPerRadian;

@@ -68,6 +68,12 @@ struct NKVObsFileHeader {
     double x = 0, y = 0, z = 0;
     NSatObsStatistics satellites[kSatellites];
     int32_t firstSite = 0;  // file offset of the first site record, 0 = none
+    // Fields no reader uses, kept so that a header written back loses nothing.
+    unsigned char byteAt150 = 0;
+    double doubleAt191 = 0;
+    int16_t int16At199 = 0;
+    unsigned char byteAt497 = 0;
+    unsigned char reserved[138] = {};
 };
 
 // One site record: part 1 (times and links) and part 2 (name and place).
@@ -83,6 +89,9 @@ public:
 
     int32_t part2 = 0;
     int32_t next = 0;
+    // The int32 values after the part-2 link and the next link, and the one
+    // that opens part 2: no reader uses them.
+    int32_t kept[3] = {};
     int referenceWeek = -1;
 };
 
@@ -91,6 +100,8 @@ public:
     // For reading, the header must be of type 6 (NXKelvaneObsFile 3).
     NKelvaneObsFile(const NString& name, int mode, int protection = kDefaultProtection);
 
+    // The forms with arguments read or write the header without the type check.
+    using NKelvaneDataFile::Open;
     void Open() override;
     void ReadHeader() override;
     void WriteHeader() override;

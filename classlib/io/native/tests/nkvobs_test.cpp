@@ -156,6 +156,48 @@ TEST(NKelvaneObsFile, OtherTypesAndShortHeadersAreRefused)
                  NXKelvaneObsFile);
 }
 
+// Only the open without arguments checks the file type: a type-7 file is
+// refused there and taken by the forms with arguments.
+TEST(NKelvaneObsFile, TypeCheckedOnlyByTheOpenWithoutArguments)
+{
+    testsupport::TempDir dir;
+    Bytes six = kvfixture::commonHeader("VELMORA", 6);
+    kvfixture::obsHeader(six, "SIX", "", 0, 0);
+    Bytes seven = kvfixture::commonHeader("VELMORA", 7);
+    kvfixture::obsHeader(seven, "SEVEN", "", 0, 0);
+    const auto t6 = write(dir / "t6.kv", six), t7 = write(dir / "t7.kv", seven);
+    const int in = NCFile::ModeOf(std::ios::in);
+    try {
+        NKelvaneObsFile f(t7.c_str(), in);
+        ADD_FAILURE() << "type 7 opened";
+    } catch (const NXKelvaneObsFile& e) {
+        EXPECT_EQ(e.Code(), NXKelvaneObsFile::kBadHeader);
+    }
+    NKelvaneObsFile f(t6.c_str(), in);
+    f.Close();
+    f.Open(NString(t7.c_str()), in, NCFile::kDefaultProtection);
+    EXPECT_EQ(f.GetFileType(), 7);
+    EXPECT_STREQ(f.obsHeader.textA.Chars(), "SEVEN");
+    f.Close();
+    f.Open(t7.c_str(), in, NCFile::kDefaultProtection);
+    EXPECT_STREQ(f.obsHeader.textA.Chars(), "SEVEN");
+}
+
+// A native observation file holding OEM4-style range logs only: the
+// receiver takes no epoch from them.
+TEST(NKelvaneRcvr, RangeLogsGiveNoEpochs)
+{
+    ORBELLE_REAL_DATA(path, "rcvraw/oemv_200911218.gps");
+    testsupport::TempDir dir;
+    const auto native = write(dir / "range.kv", nativeFile(fileBytes(path)));
+    try {
+        NKelvaneRcvr r(native.c_str());
+        ADD_FAILURE() << "epochs from range logs";
+    } catch (const NXReceiver& e) {
+        EXPECT_EQ(e.Code(), 5);  // no accepted log
+    }
+}
+
 // The per-satellite counters travel as the third and fourth words of each
 // satellite, read and written at offset 201; the first two stay zero.
 TEST(NKelvaneObsFile, SatelliteCountersReadAndWritten)
@@ -187,6 +229,67 @@ TEST(NKelvaneObsFile, SatelliteCountersReadAndWritten)
         out.WriteHeader();
     }
     check(NKelvaneObsFile(copy.c_str(), NCFile::ModeOf(std::ios::in)).obsHeader);
+}
+
+// The fields no reader uses travel too: the observation-header record
+// written back is the one read, byte for byte.
+TEST(NKelvaneObsFile, HeaderRecordWrittenBackWhole)
+{
+    testsupport::TempDir dir;
+    Bytes b = kvfixture::commonHeader("VELMORA", 6);
+    kvfixture::obsHeader(b, "OBSERVER-WITH-17C", "ABCDE", 1.25f, 0);
+    kvfixture::put(b, 150, uint8_t{0xA5});
+    kvfixture::put(b, 155, int16_t{1526});
+    kvfixture::put(b, 157, int32_t{48739500});
+    kvfixture::put(b, 161, int16_t{1527});
+    kvfixture::put(b, 163, int32_t{1200});
+    for (int k = 0; k < 3; ++k)
+        kvfixture::put(b, 167 + 8 * k, 4000000.5 * (k + 1));
+    kvfixture::put(b, 191, 6.25);
+    kvfixture::put(b, 199, int16_t{-7});
+    for (int k = 0; k < NKVObsFileHeader::kSatellites; ++k)
+        kvfixture::put(b, 201 + 8 * k, int32_t{k});
+    kvfixture::put(b, 497, uint8_t{0x3C});
+    for (size_t at = 502; at < 640; ++at)
+        b[at] = static_cast<unsigned char>(at * 7 + 1);
+    NKelvaneObsFile in((write(dir / "in.kv", b)).c_str(), NCFile::ModeOf(std::ios::in));
+    EXPECT_EQ(in.obsHeader.byteAt150, 0xA5);
+    EXPECT_EQ(in.obsHeader.doubleAt191, 6.25);
+    EXPECT_EQ(in.obsHeader.int16At199, -7);
+    EXPECT_EQ(in.obsHeader.byteAt497, 0x3C);
+    const auto copy = dir / "copy.kv";
+    {
+        NKelvaneObsFile out(copy.c_str(), NCFile::ModeOf(std::ios::out));
+        out.header = in.header;
+        out.obsHeader = in.obsHeader;
+        out.WriteHeader();
+    }
+    const Bytes written = fileBytes(copy);
+    ASSERT_GE(written.size(), 640u);
+    for (size_t at = 128; at < 640; ++at)
+        ASSERT_EQ(written[at], b[at]) << "offset " << at;
+}
+
+// A site record's int32 values that no reader uses are kept with the site.
+TEST(NKelvaneObsFile, SiteRecordKeepsItsUnusedValues)
+{
+    testsupport::TempDir dir;
+    Bytes b = kvfixture::commonHeader("VELMORA", 6);
+    kvfixture::obsHeader(b, "", "", 0, 640);
+    kvfixture::Site s{"S", 1526, 1526, 0, 100, 1.0, 0.9, 0.1, 10.0};
+    kvfixture::site(b, 640, s);
+    kvfixture::put(b, 640 + 16, int32_t{111});
+    kvfixture::put(b, 640 + 24, int32_t{-222});
+    kvfixture::put(b, 640 + 40 + 12, int32_t{333});
+    NKelvaneObsFile f(write(dir / "s.kv", b).c_str(), NCFile::ModeOf(std::ios::in));
+    NCPTList<NSiteObs> sites;
+    f.ReadSiteDefinitions(sites);
+    ASSERT_EQ(sites.Count(), 1);
+    const auto& site = dynamic_cast<const NKelvaneSiteObs&>(*sites.At(0));
+    EXPECT_EQ(site.kept[0], 111);
+    EXPECT_EQ(site.kept[1], -222);
+    EXPECT_EQ(site.kept[2], 333);
+    EXPECT_EQ(site.part2, 640 + 40);
 }
 
 // Cut at every byte of a small fixture (header, sites, two range logs):
