@@ -234,6 +234,135 @@ TEST(NVavUzodOrbitLoader, SubframeClocksAreDatedByToc)
     }
 }
 
+// REP subframes of one PRN whose subframes 2 and 3 carry IODE 5 and whose
+// IODC is the one given.
+obsnavtest::Bytes vavRepWithIodc(int prn, unsigned iodc)
+{
+    std::vector<unsigned char> sf = obsnavtest::subframes(1000, 1530 % 1024, 7200);
+    obsnavtest::putBits(sf.data(), 70, 2, iodc >> 8);
+    obsnavtest::putBits(sf.data(), 168, 8, iodc & 0xFF);
+    obsnavtest::putBits(sf.data(), 288, 8, 5);
+    obsnavtest::putBits(sf.data(), 696, 8, 5);
+    return obsnavtest::repb(prn, sf);
+}
+
+// A binary GLORAWEPHEM log: it ends the ephemeris search and gives no orbit.
+obsnavtest::Bytes vavGloRawEphemeris()
+{
+    return obsnavtest::oem4Message(792, obsnavtest::Bytes(44, 0));
+}
+
+// A binary GLOEPHEMERIS log of slot 5 with the reference week, time of week
+// (ms) and time offset given.
+obsnavtest::Bytes vavGloEphemeris(uint16_t week, uint32_t ms, uint32_t timeOffset)
+{
+    obsnavtest::Bytes body(144, 0);
+    obsnavtest::putU16(body, 0, 42);
+    obsnavtest::putU16(body, 2, 6);
+    obsnavtest::putU16(body, 6, week);
+    obsnavtest::putU32(body, 8, ms);
+    obsnavtest::putU32(body, 12, timeOffset);
+    for (int k = 0; k < 12; ++k)
+        obsnavtest::putF64(body, 28 + 8 * k, -1234.5 * (k + 1));
+    return obsnavtest::oem4Message(723, body);
+}
+
+// A binary IONUTC log: alpha0 and beta0 given, 15 leap seconds.
+obsnavtest::Bytes vavIonUtc(double alpha0, double beta0)
+{
+    obsnavtest::Bytes body(108, 0);
+    obsnavtest::putF64(body, 0, alpha0);
+    obsnavtest::putF64(body, 32, beta0);
+    obsnavtest::putI32(body, 64, 1530);
+    obsnavtest::putU32(body, 68, 405504);
+    obsnavtest::putF64(body, 72, 2.5e-9);
+    obsnavtest::putI32(body, 88, 1530);
+    obsnavtest::putI32(body, 92, 7);
+    obsnavtest::putI32(body, 96, 15);
+    obsnavtest::putI32(body, 100, 15);
+    return obsnavtest::oem4Message(8, body);
+}
+
+// Which ephemeris logs each orbit request converts, in file order, and
+// which it passes over; the search never starts again from the beginning.
+TEST(NVavUzodOrbitLoader, EachRequestConvertsItsOwnLogsInFileOrder)
+{
+    enum Request { kAny, kGps, kGlo };
+    const obsnavtest::Bytes glo = obsnavtest::gloephemerisb(42);
+    const obsnavtest::Bytes raw = vavGloRawEphemeris();
+    const struct {
+        const char* what;
+        std::vector<obsnavtest::Bytes> logs;
+        Request request;
+        std::vector<int> satellites;
+    } cases[] = {
+        {"only GLORAWEPHEM", {raw, raw}, kAny, {}},
+        {"GLONASS first, GPS asked", {glo, vavRepWithIodc(5, 261)}, kGps, {5}},
+        {"GLONASS first, any asked", {glo, vavRepWithIodc(5, 261)}, kAny, {42, 5}},
+        {"GLONASS first, GLONASS asked", {glo, vavRepWithIodc(5, 261)}, kGlo, {42}},
+        {"IODC 262 skipped, 261 taken", {vavRepWithIodc(6, 262), vavRepWithIodc(7, 261)}, kGps, {7}},
+        {"repeats each time", {vavRepWithIodc(5, 261), raw, vavRepWithIodc(5, 261)}, kAny, {5, 5}},
+    };
+    testsupport::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto loader = loaderOf(dir, c.logs);
+        std::vector<int> got;
+        for (int mode = kReadFirst;; mode = kReadNext) {
+            std::unique_ptr<NOrbit> o(c.request == kGps   ? loader->GetGPSOrbit(mode)
+                                      : c.request == kGlo ? loader->GetGLOOrbit(mode)
+                                                          : loader->GetOrbit(mode));
+            if (!o)
+                break;
+            got.push_back(o->satellite);
+        }
+        EXPECT_EQ(got, c.satellites);
+    }
+}
+
+// The models a GLONASS ephemeris gives, and an ionosphere model that only an
+// orbit search finds.
+TEST(NVavUzodOrbitLoader, ModelsFromGlonassEphemeridesAndLateIonUtcLogs)
+{
+    testsupport::TempDir dir;
+    {
+        SCOPED_TRACE("GEP after IONUTC: the GPS-UTC model replaced");
+        auto loader = loaderOf(dir, {vavIonUtc(1e-8, 9e4), obsnavtest::gepb(77, 5, 10787)});
+        std::unique_ptr<NGLOOrbit> o(loader->GetGLOOrbit(kReadFirst));
+        ASSERT_TRUE(o);
+        NGPSUTCModel utc;
+        ASSERT_TRUE(loader->GetGPSUTCModel(&utc));
+        EXPECT_EQ(utc.leapSeconds, 13);
+        EXPECT_EQ(utc.referenceTime, kestrova::NGPSTime(0, 0.0));
+        EXPECT_EQ(utc.A0, 0.0);
+        EXPECT_EQ(utc.A1, 0.0);
+    }
+    {
+        SCOPED_TRACE("GLOEPHEMERIS times; no GLONASS clock log");
+        auto loader = loaderOf(dir, {vavGloEphemeris(1500, 86400000, 10787)});
+        std::unique_ptr<NGLOOrbit> o(loader->GetGLOOrbit(kReadFirst));
+        ASSERT_TRUE(o);
+        EXPECT_EQ(o->referenceTime, kestrova::NGPSTime(1500, 86387.0));
+        EXPECT_EQ(o->clockTime, kestrova::NGPSTime(1500, 86387.0));
+        EXPECT_EQ(o->validity.begin, kestrova::NGPSTime(1500, 85487.0));
+        EXPECT_EQ(o->validity.end, kestrova::NGPSTime(1500, 87287.0));
+        EXPECT_EQ(o->Ephemeris().channel, -1);
+        NGLOUTCModel glo;
+        EXPECT_FALSE(loader->GetGLOUTCModel(&glo));
+    }
+    {
+        SCOPED_TRACE("IONUTC after the first ephemeris");
+        auto loader = loaderOf(dir, {vavRepWithIodc(5, 261), vavIonUtc(1e-8, 9e4), vavRepWithIodc(6, 261)});
+        NGPSIonoModel iono;
+        EXPECT_FALSE(loader->GetIonoModel(&iono));
+        for (int mode = kReadFirst; std::unique_ptr<NOrbit>(loader->GetOrbit(mode)); mode = kReadNext) {
+        }
+        ASSERT_TRUE(loader->GetIonoModel(&iono));
+        EXPECT_EQ(iono.alpha[0], 1e-8);
+        EXPECT_EQ(iono.beta[0], 9e4);
+    }
+}
+
 // An orbit that cannot be allocated: NCException 0 naming this loader's
 // module in GetOrbit and GetGPSOrbit, NXOrbitLoader 4 in GetGLOOrbit; the
 // orbit requests leak nothing.
