@@ -411,6 +411,80 @@ TEST_F(CorvaleQTest, GlonassTimeModelTakesTheFirstValidClockLog)
     }
 }
 
+namespace {
+
+// A binary GLOEPHEMERIS log of week 1562 with the PRN (slot + 37), health
+// and time offset given.
+Bytes cqGloEphemerisLog(uint16_t prn, uint32_t health, uint32_t timeOffset)
+{
+    Bytes body(144, 0);
+    bytefield::PutLE(body.data(), prn);
+    bytefield::PutLE(body.data() + 2, uint16_t{6});
+    bytefield::PutLE(body.data() + 6, uint16_t{1562});
+    bytefield::PutLE(body.data() + 8, uint32_t{428400000});
+    bytefield::PutLE(body.data() + 12, timeOffset);
+    bytefield::PutLE(body.data() + 24, health);
+    for (int k = 0; k < 12; ++k)
+        bytefield::PutLE(body.data() + 28 + 8 * k, -1234.5 * (k + 1));
+    return log(723, body);
+}
+
+}  // namespace
+
+// The time model takes the leap seconds only from GLONASS ephemerides of a
+// slot 1-24 and health 0; without one there is no model, clock log or not.
+TEST_F(CorvaleQTest, GlonassTimeModelOnlyFromUsableEphemerides)
+{
+    const Bytes good = cqGloEphemerisLog(42, 0, 14);
+    struct Case {
+        const char* what;
+        std::vector<Bytes> ephemerides;
+        bool found;
+    } cases[] = {
+        {"usable", {good}, true},
+        {"unhealthy one last", {good, cqGloEphemerisLog(43, 1, 20)}, true},
+        {"slot 0 last", {good, cqGloEphemerisLog(37, 0, 20)}, true},
+        {"none usable", {cqGloEphemerisLog(43, 1, 20), cqGloEphemerisLog(37, 0, 20)}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes payload;
+        for (const Bytes& e : c.ephemerides)
+            append(payload, e);
+        append(payload, gloclock(1083, 1.5e-5));
+        Layout l;
+        l.offsets = {1, 1, 1, 0};
+        NCorvaleQOrbitLoader cq(Write(dir_ / "glo.cq", corvaleq(payload, l)).c_str());
+        NGLOUTCModel model;
+        ASSERT_EQ(cq.GetGLOUTCModel(&model), c.found);
+        if (c.found) {
+            EXPECT_EQ(model.leapSeconds, 10800 - 14);
+            EXPECT_DOUBLE_EQ(model.tauC, 1.5e-5);
+        }
+    }
+}
+
+// OEM3-style ephemerides are not read from a CorvaleQ file: one that holds
+// only those has no ephemeris log.
+TEST_F(CorvaleQTest, Oem3EphemeridesAloneAreNoEphemerisLogs)
+{
+    ORBELLE_REAL_DATA(oem3, "rcvraw/oem3_20090410.gps");
+    Bytes payload;
+    for (const auto& f : obsnavtest::frameFile(oem3))
+        if (f.code == 157 || f.code == 128 || f.code == 179)  // REPB, IONB, UTCB
+            append(payload, f.bytes);
+    ASSERT_FALSE(payload.empty());
+    Layout l;
+    l.offsets = {1, 1, 1, 0};
+    const std::string name = Write(dir_ / "oem3.cq", corvaleq(payload, l));
+    try {
+        NCorvaleQOrbitLoader cq(name.c_str());
+        ADD_FAILURE() << "opened";
+    } catch (const NXOrbitLoader& e) {
+        EXPECT_EQ(e.Code(), 4);
+    }
+}
+
 TEST_F(CorvaleQTest, PositionReaderTakesTheFirstComputedPosition)
 {
     NVavUzodPosReader plain(NString(path_.c_str()));
