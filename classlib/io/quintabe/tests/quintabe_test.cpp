@@ -308,6 +308,70 @@ TEST_F(QuintabeTest, OrbitsAndPositionsAsFromThePlainLogFile)
     EXPECT_FALSE(p->Read(kReadNext, fix));
 }
 
+namespace {
+
+// The payload of the given whole logs.
+Payload qbPayloadOfLogs(const std::vector<Bytes>& logs)
+{
+    Payload p;
+    for (const Bytes& log : logs) {
+        p.starts.push_back(p.bytes.size());
+        append(p.bytes, log);
+    }
+    return p;
+}
+
+// A RASB log of one almanac subframe that is not subframe 4 page 18.
+Bytes qbRasWithoutPage18()
+{
+    Bytes body(28, 0);
+    obsnavtest::putI32(body, 0, 502);
+    obsnavtest::putF64(body, 4, 1000.0);
+    obsnavtest::putI32(body, 12, 502);
+    obsnavtest::putI32(body, 24, 1);
+    body.push_back(4);
+    body.push_back(25);
+    body.resize(body.size() + 30, 0);
+    return obsnavtest::oem3Message(54, body);
+}
+
+}  // namespace
+
+// The orbit loader reads OEM3-style logs only: OEM4 ephemerides alone are
+// no ephemeris log; a raw almanac set without the UTC page gives no GPS-UTC
+// model and stops nothing; GLONASS ephemerides give no GLONASS time model.
+TEST_F(QuintabeTest, OrbitLoaderOnOem4EphemeridesAndAlmanacsWithoutUtc)
+{
+    ORBELLE_REAL_DATA(oemv, "rcvraw/oemv_200911218.gps");
+    std::vector<Bytes> oem4;
+    for (const auto& f : obsnavtest::frameFile(oemv))
+        if (f.code == 397 || f.code == 531 || f.code == 469)  // RAWEPHEMB, GLOEPHEMERISB, IONUTCB
+            oem4.push_back(f.bytes);
+    ASSERT_FALSE(oem4.empty());
+    const Payload oem4Only = qbPayloadOfLogs(oem4);
+    try {
+        NQuintabeOrbitLoader l(file(layout({1, 2}), &oem4Only).c_str());
+        ADD_FAILURE() << "opened";
+    } catch (const NXOrbitLoader& e) {
+        EXPECT_EQ(e.Code(), 4);
+    }
+
+    std::vector<Bytes> logs{qbRasWithoutPage18()};
+    for (const auto& f : obsnavtest::frameFile(path_))
+        if (f.code == 157)  // REPB
+            logs.push_back(f.bytes);
+    ASSERT_GT(logs.size(), 1u);
+    logs.push_back(obsnavtest::gepb(77, 5, 10787));
+    const Payload rasFirst = qbPayloadOfLogs(logs);
+    NQuintabeOrbitLoader l(file(layout({1, 2}), &rasFirst).c_str());
+    NGLOUTCModel glo;
+    EXPECT_FALSE(l.GetGLOUTCModel(&glo));
+    NGPSUTCModel utc;
+    EXPECT_FALSE(l.GetGPSUTCModel(&utc));
+    std::unique_ptr<NGPSOrbit> first(l.GetGPSOrbit(kReadFirst));
+    EXPECT_TRUE(first);
+}
+
 // The dump tool reaches the data-logger readers through the family's tests.
 TEST_F(QuintabeTest, DumpToolShowsTheCodesAndSites)
 {
