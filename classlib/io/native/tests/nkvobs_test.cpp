@@ -156,6 +156,46 @@ TEST(NKelvaneObsFile, OtherTypesAndShortHeadersAreRefused)
                  NXKelvaneObsFile);
 }
 
+// A site record that cannot be read whole raises the site's error: a wrong
+// message id of either part, a part-2 link where no log header can be read,
+// a record cut short.
+TEST(NKelvaneObsFile, SiteRecordErrors)
+{
+    Bytes whole = kvfixture::commonHeader("VELMORA", 6);
+    kvfixture::obsHeader(whole, "", "", 0, 640);
+    kvfixture::Site s{"S", 1526, 1526, 0, 100, 1.0, 0.9, 0.1, 10.0};
+    const size_t end = kvfixture::site(whole, 640, s);
+    ASSERT_EQ(end, 640u + 105);
+    const struct {
+        const char* what;
+        size_t at;        // a value put here (0: none)
+        int32_t value;
+        size_t length;    // the file cut to this length
+        int code;
+    } cases[] = {
+        {"part 1 of another id", 644, 15101, end, NXKelvaneSiteObs::kNotPart1},
+        {"part 2 of another id", 680 + 4, 15301, end, NXKelvaneSiteObs::kNotPart2},
+        {"part 2 linked past the end", 652, 5000, end, NXKelvaneSiteObs::kNoLogHeader},
+        {"part 1 cut short", 0, 0, 640 + 30, NXKelvaneSiteObs::kShort},
+        {"part 2 cut short", 0, 0, end - 1, NXKelvaneSiteObs::kShort},
+    };
+    testsupport::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b = whole;
+        if (c.at)
+            kvfixture::put(b, c.at, c.value);
+        NKelvaneObsFile f(write(dir / "e.kv", b, c.length).c_str(), NCFile::ModeOf(std::ios::in));
+        NCPTList<NSiteObs> sites;
+        try {
+            f.ReadSiteDefinitions(sites);
+            ADD_FAILURE() << "read";
+        } catch (const NXKelvaneSiteObs& e) {
+            EXPECT_EQ(e.Code(), c.code);
+        }
+    }
+}
+
 // Only the open without arguments checks the file type: a type-7 file is
 // refused there and taken by the forms with arguments.
 TEST(NKelvaneObsFile, TypeCheckedOnlyByTheOpenWithoutArguments)
