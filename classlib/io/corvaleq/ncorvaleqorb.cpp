@@ -21,12 +21,27 @@ NCorvaleQOrbitLoader::NCorvaleQOrbitLoader(const NString& name)
     Start();
 }
 
-bool NCorvaleQOrbitLoader::ReadIonUtc(int) { return ReadIonUtcLog(); }
+bool NCorvaleQOrbitLoader::FindIonUtcLog()
+{
+    try {
+        while (file_->ReadNext() == NVavUzodDataFile::kMessage)
+            if (isIonUtc(static_cast<int>(file_->GetLogCode())))
+                return true;
+    } catch (const NXFile&) {
+        throw NXOrbitLoader(4);
+    }
+    return false;
+}
 
 void NCorvaleQOrbitLoader::ScanIonUtc()
 {
-    ScanForModel(isIonUtc, static_cast<bool (NVavUzodOrbitLoader::*)(int)>(&NCorvaleQOrbitLoader::ReadIonUtc),
-                 hasIono);
+    try {
+        file_->Rewind();
+    } catch (const NXFile&) {
+        throw NXOrbitLoader(4);
+    }
+    while (!hasIono && FindIonUtcLog())
+        ReadIonUtcLog();
 }
 
 bool NCorvaleQOrbitLoader::GetIonoModel(NGPSIonoModel* model)

@@ -22,8 +22,11 @@ public:
     // outside 1-24 or unhealthy) leave the model as it was.
     bool ReadGLOTimeLog(int code) override;
 
+    // Reads forward to the next IONUTC log: false at the end of the file.
+    bool FindIonUtcLog();
+
 private:
-    bool ReadIonUtc(int code);
+    // From the beginning, the IONUTC logs until one gives the models.
     void ScanIonUtc();
 };
 

@@ -133,7 +133,6 @@ NOrbit* NVavUzodOrbitLoader::NextOrbit(int mode, int systems)
                 } else if (isRawEphem(code)) {
                     auto raw = std::make_unique<NLogRAWEPHEM>();
                     file_->Decode(*raw);
-                    prn = raw->GetStatus() == N_DECODED ? raw->prn : 0;
                     d = std::move(raw);
                 } else {
                     auto decoded = std::make_unique<NLogGPSEPHEM>();
@@ -144,7 +143,11 @@ NOrbit* NVavUzodOrbitLoader::NextOrbit(int mode, int systems)
                 auto orbit = TryNew<NGPSOrbit>();
                 if (!orbit)
                     OrbitNotAllocated(systems, false);
-                if (SetGPSOrbitFromSubframes(*d, prn, *orbit)) {
+                const bool converted =
+                    isRep(code)        ? SetGPSOrbitFromREP(static_cast<const nLogREP&>(*d), prn, *orbit)
+                    : isRawEphem(code) ? SetGPSOrbitFromRAWEPHEM(static_cast<const NLogRAWEPHEM&>(*d), *orbit)
+                                       : SetGPSOrbitFromSubframes(*d, prn, *orbit);
+                if (converted) {
                     lastTime_ = d->kepler.referenceTime;
                     return orbit.release();
                 }
@@ -261,6 +264,16 @@ bool SetGPSOrbitFromSubframes(const NEphemData& d, int prn, NGPSOrbit& orbit)
     orbit.validity.begin = orbit.referenceTime + -7200.0;
     orbit.validity.end = orbit.referenceTime + 14400.0;
     return true;
+}
+
+bool NVavUzodOrbitLoader::SetGPSOrbitFromREP(const nLogREP& decoder, int prn, NGPSOrbit& orbit)
+{
+    return SetGPSOrbitFromSubframes(decoder, prn, orbit);
+}
+
+bool NVavUzodOrbitLoader::SetGPSOrbitFromRAWEPHEM(const NLogRAWEPHEM& decoder, NGPSOrbit& orbit)
+{
+    return SetGPSOrbitFromSubframes(decoder, decoder.GetStatus() == N_DECODED ? decoder.prn : 0, orbit);
 }
 
 bool NVavUzodOrbitLoader::SetGLOOrbitFromGEP(const nGloEphData& d, NGLOOrbit& orbit)
@@ -444,21 +457,6 @@ bool NVavUzodOrbitLoader::ReadGLOTimeLog(int code)
         // A day number outside the four-year interval, or a refused log.
     }
     return false;
-}
-
-void NVavUzodOrbitLoader::ScanForModel(bool (*wanted)(int), bool (NVavUzodOrbitLoader::*read)(int),
-                                       const int32_t& found)
-{
-    try {
-        file_->Rewind();
-        while (!found && file_->ReadNext() == NVavUzodDataFile::kMessage) {
-            const int code = static_cast<int>(file_->GetLogCode());
-            if (wanted(code) && Reads(code))
-                (this->*read)(code);
-        }
-    } catch (const NXFile&) {
-        throw NXOrbitLoader(4);
-    }
 }
 
 void NVavUzodOrbitLoader::ScanForGpsModels()

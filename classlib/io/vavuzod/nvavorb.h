@@ -12,6 +12,8 @@
 
 class NEphemData;
 class nGloEphData;
+class nLogREP;
+class NLogRAWEPHEM;
 struct NGloEphemeris;
 
 namespace kestrova {
@@ -37,6 +39,9 @@ public:
 
     // The search every request shares: true with an ephemeris log current.
     bool FindEphemerisLog(int mode);
+    // The PRN of a REP log is the decoder's result; a RAWEPHEM log has a field.
+    bool SetGPSOrbitFromREP(const nLogREP& decoder, int prn, NGPSOrbit& orbit);
+    bool SetGPSOrbitFromRAWEPHEM(const NLogRAWEPHEM& decoder, NGPSOrbit& orbit);
     bool SetGLOOrbitFromGEP(const nGloEphData& decoder, NGLOOrbit& orbit);
     virtual bool SetGLOOrbitFromGLOEPHEMERIS(const NGloEphemeris& record, NGLOOrbit& orbit);
     bool ReadIonoLog(int code);
@@ -64,9 +69,6 @@ protected:
     // file's own position when no module is set).
     [[noreturn]] void OrbitNotAllocated(int systems, bool glonass) const;
     NOrbit* SingleSystemOrbit(int mode, int systems);
-    // Rewinds and reads the logs the test wants until found is set.
-    void ScanForModel(bool (*wanted)(int), bool (NVavUzodOrbitLoader::*read)(int),
-                      const int32_t& found);
     // The ionosphere and GPS-UTC models still missing, in one pass.
     void ScanForGpsModels();
     // A week below 1024 is a 10-bit week: resolved against the last time met.
