@@ -38,6 +38,8 @@ public:
     // NXOrbitLoader 4 without a REP or GEP log. No GLONASS time model.
     explicit NQuintabeOrbitLoader(const NString& name) : NQuintabeOrbitLoader(NCFileSource(name)) {}
     explicit NQuintabeOrbitLoader(const NCFileSource& source);
+    // No log of the file holds one: nothing is read, the orbit walk goes on.
+    bool GetGLOUTCModel(NGLOUTCModel* model) override { return NOrbitLoader::GetGLOUTCModel(model); }
 };
 
 class NPDCPosReader : public NVavUzodPosReader {

@@ -370,6 +370,10 @@ TEST_F(QuintabeTest, OrbitLoaderOnOem4EphemeridesAndAlmanacsWithoutUtc)
     EXPECT_FALSE(l.GetGPSUTCModel(&utc));
     std::unique_ptr<NGPSOrbit> first(l.GetGPSOrbit(kReadFirst));
     EXPECT_TRUE(first);
+    // Asking for the GLONASS time model reads nothing: the orbits go on.
+    EXPECT_FALSE(l.GetGLOUTCModel(&glo));
+    std::unique_ptr<NGPSOrbit> second(l.GetGPSOrbit(kReadNext));
+    EXPECT_TRUE(second);
 }
 
 // The dump tool reaches the data-logger readers through the family's tests.
