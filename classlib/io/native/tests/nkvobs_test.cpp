@@ -310,6 +310,23 @@ TEST(NKelvaneObsFile, HeaderRecordWrittenBackWhole)
         ASSERT_EQ(written[at], b[at]) << "offset " << at;
 }
 
+// Without a first-site link the receiver has no sites, and its epochs are
+// still those of the logs.
+TEST(NKelvaneRcvr, NoSiteChainNoSites)
+{
+    ORBELLE_REAL_DATA(path, kOem3);
+    testsupport::TempDir dir;
+    Bytes b = kvfixture::commonHeader("VELMORA", 6);
+    kvfixture::obsHeader(b, "OBSERVER", "ABC", 1.25f, 0);
+    const Bytes logs = fileBytes(path);
+    b.insert(b.end(), logs.begin(), logs.end());
+    NKelvaneRcvr rcv(write(dir / "nosites.kv", b).c_str());
+    EXPECT_EQ(rcv.header.occupations, 0);
+    EXPECT_EQ(rcv.GetSiteObsList().Count(), 0);
+    NVavUzodRcvr plain(NString(path.c_str()), 1, 1);
+    EXPECT_EQ(epochs(rcv), epochs(plain));
+}
+
 // A site record's int32 values that no reader uses are kept with the site.
 TEST(NKelvaneObsFile, SiteRecordKeepsItsUnusedValues)
 {
