@@ -221,6 +221,41 @@ TEST(Driver, ReportsConflictsAndBadInputs)
     EXPECT_EQ(bad.shown[0].text, text.string() + "\n\n" + messages::kInputIsText);
 }
 
+// An output named as its input in another letter case is a conflict, even
+// where the two names are two files; the GLONASS name counts with "GPS
+// only" too. Only that file is left out.
+TEST(Driver, AnOutputNamedAsItsInputInAnyCaseIsAConflict)
+{
+    ORBELLE_REAL_DATA(real, "rcvraw/oem3_20090410.gps");
+    ORBELLE_REAL_DATA(oemv, "rcvraw/oemv_200911218.gps");
+    const struct {
+        std::string ConversionFileNames::*field;
+        const char* name;
+        bool gpsOnly;
+    } cases[] = {{&ConversionFileNames::obsOutput, "INPUT.GPS", false},
+                 {&ConversionFileNames::gpsNavOutput, "Input.Gps", false},
+                 {&ConversionFileNames::gloNavOutput, "input.GPS", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TwoFiles t(real, oemv);
+        const fs::path input = t.dir / "input.gps";
+        fs::copy_file(real, input);
+        t.files[0].obsInput = t.files[0].ephInput = input.string();
+        t.files[0].*c.field = (t.dir / c.name).string();
+        ScriptedUi ui;
+        ConversionDriver driver(MakeProgramId("orbelle", 3, 1), ui);
+        ASSERT_TRUE(driver.Run(t.files, true, {false, c.gpsOnly, true}));
+        ASSERT_EQ(ui.shown.size(), 2u);
+        EXPECT_TRUE(ui.shown[0].error);
+        EXPECT_EQ(ui.shown[0].caption, messages::kNameConflict);
+        EXPECT_EQ(ui.shown[0].text, input.string());
+        EXPECT_FALSE(ui.shown[1].error);
+        EXPECT_EQ(ui.shown[1].caption, "oemv_200911218.gps");
+        EXPECT_FALSE(fs::exists(t.dir / c.name));
+        EXPECT_FALSE(fs::exists(t.files[0].obsOutput));
+    }
+}
+
 // The header's reader converts its file too, but an input that an earlier
 // conversion of the run wrote over is read as it is then.
 TEST(Driver, AnInputWrittenOverEarlierInTheRunIsReadAgain)
