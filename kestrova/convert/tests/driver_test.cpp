@@ -138,6 +138,26 @@ TEST(Driver, EveryExistingOutputIsAskedAboutAndNoStopsTheRun)
     EXPECT_EQ(first, "old");
 }
 
+// "Yes To All" holds for the dialog's life: an OK that stopped after it and
+// the OK after that ask about no output again.
+TEST(Driver, YesToAllHoldsForALaterOkOfTheSameDialog)
+{
+    ORBELLE_REAL_DATA(oemv, "rcvraw/oemv_200911218.gps");
+    ORBELLE_REAL_DATA(oem3, "rcvraw/oem3_20090410.gps");
+    TwoFiles t(oemv, oem3);
+    t.MakeOutputsExist();
+    ScriptedUi ui;
+    ui.overwriteAnswer = ConversionUi::Overwrite::YesToAll;
+    ui.cancelHeaderAt = 1;
+    ConversionDriver driver(MakeProgramId("orbelle", 3, 1), ui);
+    EXPECT_FALSE(driver.Run(t.files, true, kMixed));
+    EXPECT_EQ(ui.asked.size(), 1u);
+    ui.cancelHeaderAt = -1;
+    EXPECT_TRUE(driver.Run(t.files, true, kMixed));
+    EXPECT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.captions.size(), 3u);
+}
+
 TEST(Driver, ChecksNamesBeforeReadingAnything)
 {
     ORBELLE_REAL_DATA(oemv, "rcvraw/oemv_200911218.gps");
