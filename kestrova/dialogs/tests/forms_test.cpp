@@ -316,6 +316,49 @@ TEST_F(ConversionForm, TheCallersFamilyPicksTheFileTypesAndTheFilter)
     }
 }
 
+// The conversion dialog's captions, its options as it opens, and Help on
+// the program's help file at the conversion's topic.
+TEST_F(ConversionForm, CaptionsOptionsAndHelp)
+{
+    vcl::TFormRinexConvert form(kestrova::MakeProgramId("orbelle", 3, 1), 0, "");
+    std::vector<std::string> texts;
+    std::string caption, helpFile;
+    unsigned long helpContext = 0;
+    bool align = true, gpsOnly = true, noC2 = false;
+    const owl::THelpEngine before = owl::SetHelpEngine(
+        [&](owl::TWindow*, const std::string& file, unsigned command, unsigned long data) {
+            if (command == owl::HELP_CONTEXT) {
+                helpFile = file;
+                helpContext = data;
+            }
+            return true;
+        });
+    owl::PushModalStep([&](owl::TWindow& w) {
+        auto& d = AsDialog(w);
+        caption = d.GetCaption();
+        for (const wxWindow* c : d.GetHandle()->GetChildren())
+            texts.push_back(c->GetLabel().utf8_string());
+        align = d.IsDlgButtonChecked(211);
+        gpsOnly = d.IsDlgButtonChecked(212);
+        noC2 = d.IsDlgButtonChecked(213);
+        d.PressButton(214);  // Help
+        d.PressButton(owl::IDCANCEL);
+    });
+    EXPECT_EQ(form.Execute(), owl::IDCANCEL);
+    owl::SetHelpEngine(before);
+    EXPECT_EQ(caption, "Conversion to RINEX V2.11");
+    for (const char* text : {"Input Files", "File Type", "Observation File", "Ephemeris File",
+                             "Output RINEX V2.11 Files ", "GLO Eph File", "Options", "Convert only aligned epochs",
+                             "Export GPS Only", "Disable C2 output", "OK", "Cancel", "Help"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+    EXPECT_FALSE(align);
+    EXPECT_FALSE(gpsOnly);
+    EXPECT_TRUE(noC2);
+    EXPECT_EQ(helpContext, 17u);
+    EXPECT_EQ(fs::path(helpFile).filename().string(), "trelvun.hlp>second");
+    EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+}
+
 // The ephemeris input follows the input chosen: it can be read and
 // selected, not typed into.
 TEST_F(ConversionForm, TheEphemerisInputIsReadOnly)
