@@ -1,6 +1,7 @@
 #include "kestrova/convert/records.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -114,6 +115,14 @@ bool SamePlace(Place& a, Place& b, Resolver& resolver)
     return resolver.Of(a) == resolver.Of(b);
 }
 
+bool SameNameInAnyCase(const std::string& a, const std::string& b)
+{
+    return !a.empty() && a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
 }  // namespace
 
 bool IsSameFile(const std::string& a, const std::string& b)
@@ -136,6 +145,9 @@ bool HasNameConflict(const ConversionFileNames& f)
         {obsOut, obsIn}, {obsOut, ephIn}, {gpsOut, obsIn}, {gpsOut, ephIn}, {gpsOut, obsOut},
         {gloOut, obsIn}, {gloOut, ephIn}, {gloOut, gpsOut}, {gloOut, obsOut},
     };
+    for (const auto& p : pairs)
+        if (SameNameInAnyCase(*names[p[0]], *names[p[1]]))
+            return true;
     Resolver resolver;
     for (const auto& p : pairs)
         if (SamePlace(places[p[0]], places[p[1]], resolver))

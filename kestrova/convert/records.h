@@ -37,7 +37,8 @@ struct ConversionFileNames {
 
 // Whether an output would overwrite the input or another output. Names are
 // compared as the files they reach (links, "..", different spellings of one
-// file), never as texts.
+// file), and as texts whatever their letter case, since a folder on a
+// card or a Windows share may not tell the cases apart.
 bool HasNameConflict(const ConversionFileNames& files);
 bool IsSameFile(const std::string& a, const std::string& b);
 

@@ -346,7 +346,7 @@ TFormRinexConvert::TFormRinexConvert(const kestrova::PKestrovaProgramID& caller,
                                      const std::string& hostDir)
     : vcl::TForm(ConvertRes()), caller_(caller), fileFamily_(fileFamily),
       driver_(caller, *this), fileType_(new owl::TComboBox(this, IDC_FILETYPE)),
-      fileList_(new owl::TComboBox(this, IDC_FILELIST))
+      fileList_(new owl::TComboBox(this, IDC_FILELIST)), ephInput_(new owl::TEdit(this, IDC_EPHINPUT))
 {
     if (!hostDir.empty())
         kestrova::AddJobSearchDirectory(hostDir);
@@ -380,8 +380,14 @@ void TFormRinexConvert::SetupWindow()
         fileType_->SetSelIndex(0);
     }
     CheckDlgButton(IDC_NOC2, true);
-    if (owl::HWND eph = GetDlgItem(IDC_EPHINPUT))
-        owl::EnableWindow(eph, false);
+    // Shown to be read (and copied), never typed into.
+    ephInput_->SetReadOnly(true);
+}
+
+void TFormRinexConvert::ComboFileTypeChange()
+{
+    const std::string text = fileType_->GetText();
+    familySelection_ = text == kTravek ? 1 : text == kTavarin ? 2 : 0;
 }
 
 kestrova::ConversionFileNames* TFormRinexConvert::Selected()

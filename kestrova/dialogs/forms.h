@@ -104,6 +104,10 @@ public:
     void SelectInputs(const std::vector<std::string>& paths);
     const std::vector<kestrova::ConversionFileNames>& Files() const { return files_; }
     int FamilySelection() const { return familySelection_; }
+    // Takes the family from the file type shown ("Travek" 1, "Tavarin
+    // Series" 2, else 0). Bound to no event: the family given at
+    // construction decides the input filter.
+    void ComboFileTypeChange();
 
     // ConversionUi
     void ShowError(const std::string& caption, const std::string& text) override;
@@ -137,6 +141,7 @@ private:
     bool showing_ = false;
     owl::TComboBox* fileType_;
     owl::TComboBox* fileList_;
+    owl::TEdit* ephInput_;
 };
 
 }  // namespace vcl

@@ -371,7 +371,10 @@ int XModem::Receive(const Sink& sink) {
         if (++errors > options_.retries) return CancelPeer(c == kNothing ? kTimedOut : kFailed);
         // A whole block that failed its check leaves the line quiet; after
         // noise or a block cut short the rest may still come.
-        if (c != kNothing) Purge(outcome != kDamaged);
+        if (c != kNothing) {
+            Purge(outcome != kDamaged);
+            if (options_.refusePauseMs > 0) PortPause(options_.refusePauseMs);
+        }
         if (!Put(started ? kNak : request)) return kFailed;
     }
 }

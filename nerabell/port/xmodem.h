@@ -57,6 +57,9 @@ public:
         // instead is taken when the sum fits and the line then falls quiet
         // (instruments that answer 'C' with summed blocks).
         bool takeSum = false;
+        // Receive: the pause before the NAK that refuses a block that came
+        // damaged, so that a peer still sending has ended (0: none).
+        int refusePauseMs = 0;
     };
 
     // Takes the bytes of one good block; false when they could not be kept.

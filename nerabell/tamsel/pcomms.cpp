@@ -112,7 +112,7 @@ int32_t PComms::GetDirectory(DeviceFileEntry** list) {
         return 0;
     }
     DeviceFileEntry** tail = list;
-    std::string firstRawText;
+    std::optional<std::string> firstRawText;
     for (const Mask& mask : kMasks) {
         if (!Write(std::string("DIR ") + mask.pattern + "\r\n")) break;
         std::string line;
@@ -146,6 +146,8 @@ port::XModem::Options PComms::TransferOptions() const {
     o.longSoh = true;
     o.retries = retryCount_;
     o.timeoutMs = kReadTimeoutMs;
+    // The collector may still be sending a block the PC refuses.
+    o.refusePauseMs = kRefusePauseMs;
     return o;
 }
 

@@ -13,6 +13,8 @@ namespace nerabell::tamsel {
 class PComms : public CommBase {
 public:
     static constexpr int32_t kReadTimeoutMs = 2000;
+    // The pause before a damaged block received is refused with NAK.
+    static constexpr int kRefusePauseMs = 1000;
 
     explicit PComms(const SerialSettings* settings);
 

@@ -51,7 +51,7 @@ std::optional<uint16_t> DosDateOf(std::string_view date) {
     return static_cast<uint16_t>((*a << 9) | (*b << 5) | *c);
 }
 
-std::optional<ListedFile> ParseListingLine(std::string_view line, const Mask& mask, std::string* firstRawText) {
+std::optional<ListedFile> ParseListingLine(std::string_view line, const Mask& mask, std::optional<std::string>* firstRawText) {
     const bool raw = std::string_view(mask.extension) == ".RAW";
     const auto fields = Fields(line);
     if (fields.size() != (raw ? 4u : 2u) || !PlainName(fields[0])) return std::nullopt;
@@ -65,8 +65,8 @@ std::optional<ListedFile> ParseListingLine(std::string_view line, const Mask& ma
         if (!date) return std::nullopt;
         file.dosDate = *date;
         file.text = std::string(fields[1]);
-        if (firstRawText->empty()) *firstRawText = file.text;
-        file.kind = file.text == *firstRawText ? kKindRawFirst : kKindRawOther;
+        if (!*firstRawText) *firstRawText = file.text;
+        file.kind = file.text == **firstRawText ? kKindRawFirst : kKindRawOther;
     } else {
         file.kind = mask.extension[1] == 'L' ? kKindLib : mask.extension[1] == 'W' ? kKindWpt : kKindXfm;
     }

@@ -38,10 +38,11 @@ struct ListedFile {
 std::optional<uint16_t> DosDateOf(std::string_view date);
 
 // One listing line (without its line end) of `mask`. `firstRawText` is the
-// text of the first RAW line (empty before it; the first RAW line sets it).
+// text of the first RAW line (none before it; the first RAW line sets it,
+// an empty text too).
 // nullopt when the line does not have the fields of its mask, or when the
 // name would not be a plain file name.
-std::optional<ListedFile> ParseListingLine(std::string_view line, const Mask& mask, std::string* firstRawText);
+std::optional<ListedFile> ParseListingLine(std::string_view line, const Mask& mask, std::optional<std::string>* firstRawText);
 
 // Fills a listing entry (name, size, kind number 0; kind code and DOS date
 // little-endian at the start of modelData1).

@@ -138,6 +138,26 @@ TEST(Driver, EveryExistingOutputIsAskedAboutAndNoStopsTheRun)
     EXPECT_EQ(first, "old");
 }
 
+// "Yes To All" holds for the dialog's life: an OK that stopped after it and
+// the OK after that ask about no output again.
+TEST(Driver, YesToAllHoldsForALaterOkOfTheSameDialog)
+{
+    ORBELLE_REAL_DATA(oemv, "rcvraw/oemv_200911218.gps");
+    ORBELLE_REAL_DATA(oem3, "rcvraw/oem3_20090410.gps");
+    TwoFiles t(oemv, oem3);
+    t.MakeOutputsExist();
+    ScriptedUi ui;
+    ui.overwriteAnswer = ConversionUi::Overwrite::YesToAll;
+    ui.cancelHeaderAt = 1;
+    ConversionDriver driver(MakeProgramId("orbelle", 3, 1), ui);
+    EXPECT_FALSE(driver.Run(t.files, true, kMixed));
+    EXPECT_EQ(ui.asked.size(), 1u);
+    ui.cancelHeaderAt = -1;
+    EXPECT_TRUE(driver.Run(t.files, true, kMixed));
+    EXPECT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.captions.size(), 3u);
+}
+
 TEST(Driver, ChecksNamesBeforeReadingAnything)
 {
     ORBELLE_REAL_DATA(oemv, "rcvraw/oemv_200911218.gps");
@@ -219,6 +239,41 @@ TEST(Driver, ReportsConflictsAndBadInputs)
     ASSERT_EQ(bad.shown.size(), 1u);
     EXPECT_EQ(bad.shown[0].caption, messages::kInvalidInputHeader);
     EXPECT_EQ(bad.shown[0].text, text.string() + "\n\n" + messages::kInputIsText);
+}
+
+// An output named as its input in another letter case is a conflict, even
+// where the two names are two files; the GLONASS name counts with "GPS
+// only" too. Only that file is left out.
+TEST(Driver, AnOutputNamedAsItsInputInAnyCaseIsAConflict)
+{
+    ORBELLE_REAL_DATA(real, "rcvraw/oem3_20090410.gps");
+    ORBELLE_REAL_DATA(oemv, "rcvraw/oemv_200911218.gps");
+    const struct {
+        std::string ConversionFileNames::*field;
+        const char* name;
+        bool gpsOnly;
+    } cases[] = {{&ConversionFileNames::obsOutput, "INPUT.GPS", false},
+                 {&ConversionFileNames::gpsNavOutput, "Input.Gps", false},
+                 {&ConversionFileNames::gloNavOutput, "input.GPS", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TwoFiles t(real, oemv);
+        const fs::path input = t.dir / "input.gps";
+        fs::copy_file(real, input);
+        t.files[0].obsInput = t.files[0].ephInput = input.string();
+        t.files[0].*c.field = (t.dir / c.name).string();
+        ScriptedUi ui;
+        ConversionDriver driver(MakeProgramId("orbelle", 3, 1), ui);
+        ASSERT_TRUE(driver.Run(t.files, true, {false, c.gpsOnly, true}));
+        ASSERT_EQ(ui.shown.size(), 2u);
+        EXPECT_TRUE(ui.shown[0].error);
+        EXPECT_EQ(ui.shown[0].caption, messages::kNameConflict);
+        EXPECT_EQ(ui.shown[0].text, input.string());
+        EXPECT_FALSE(ui.shown[1].error);
+        EXPECT_EQ(ui.shown[1].caption, "oemv_200911218.gps");
+        EXPECT_FALSE(fs::exists(t.dir / c.name));
+        EXPECT_FALSE(fs::exists(t.files[0].obsOutput));
+    }
 }
 
 // The header's reader converts its file too, but an input that an earlier

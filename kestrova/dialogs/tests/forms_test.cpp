@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/combobox.h>
+#include <wx/textctrl.h>
 #include <wx/window.h>
 
 #include "kestrova/convert/messages.h"
@@ -113,6 +115,14 @@ TEST_F(ConversionForm, ConvertsEveryFileChosenAtOnce)
         listed = f.Files().size();
         shot = owl::uitest::WaitUntilPainted(f) &&
                owl::uitest::Screenshot(f, owl::uitest::ScreenshotPath("conversion-three-inputs.png"));
+        // Each input chosen in the list, with the outputs it shows (for a look).
+        if (auto* list = dynamic_cast<wxComboBox*>(f.GetDlgItem(202)))
+            for (unsigned i = 0; i < list->GetCount(); ++i) {
+                list->SetSelection(static_cast<int>(i));
+                owl::NotifyParent(list, owl::CBN_SELCHANGE);
+                owl::uitest::Screenshot(
+                    f, owl::uitest::ScreenshotPath("conversion-three-inputs-" + std::to_string(i + 1) + ".png"));
+            }
         f.PressButton(owl::IDOK);
     });
     owl::PushModalStep([&](owl::TWindow& w) {
@@ -126,8 +136,10 @@ TEST_F(ConversionForm, ConvertsEveryFileChosenAtOnce)
             AsDialog(w).PressButton(owl::IDOK);
         });
     for (int i = 0; i < 3; ++i)
-        owl::PushModalStep([&](owl::TWindow& w) {
+        owl::PushModalStep([&, i](owl::TWindow& w) {
             results.push_back(w.GetCaption());
+            owl::uitest::Screenshot(
+                w, owl::uitest::ScreenshotPath("conversion-three-inputs-result-" + std::to_string(i + 1) + ".png"));
             AsDialog(w).PressButton(owl::IDOK);
         });
     EXPECT_EQ(form.Execute(), owl::IDOK);
@@ -240,6 +252,129 @@ TEST_F(ConversionForm, InputChooserShowsRawLogs)
         EXPECT_TRUE(owl::FilterShowsFile(offered.Filter, offered.FilterIndex, name)) << name << " in " << offered.Filter;
     EXPECT_FALSE(owl::FilterShowsFile(offered.Filter, offered.FilterIndex, "site0101.09O"));
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+}
+
+// The family given by the caller orders the file types and picks the input
+// filter; choosing another file type changes the family only when the form
+// is asked to take it.
+TEST_F(ConversionForm, TheCallersFamilyPicksTheFileTypesAndTheFilter)
+{
+    const struct {
+        int family;
+        std::vector<std::string> types;
+        int selection;
+        bool showsQnt, showsPdc;
+        int afterTakingTheOther;
+    } cases[] = {
+        {0, {"Travek", "Tavarin Series"}, 1, true, true, 2},
+        {1, {"Tavarin Series", "Travek"}, 2, false, true, 1},
+        {2, {}, 0, true, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.family);
+        vcl::TFormRinexConvert form(kestrova::MakeProgramId("orbelle", 3, 1), c.family, "");
+        std::vector<std::string> types;
+        std::string shown;
+        int selection = -1, afterClick = -1, afterTaking = -1;
+        owl::TOpenSaveDialog::TData offered;
+        owl::PushModalStep([&](owl::TWindow& w) {
+            auto& f = dynamic_cast<vcl::TFormRinexConvert&>(w);
+            auto* combo = dynamic_cast<wxComboBox*>(f.GetDlgItem(201));
+            ASSERT_TRUE(combo);
+            for (unsigned i = 0; i < combo->GetCount(); ++i)
+                types.push_back(combo->GetString(i).ToStdString());
+            shown = combo->GetValue().ToStdString();
+            selection = f.FamilySelection();
+            f.PressButton(203);  // the observation input's "..."
+            if (combo->GetCount() == 2) {
+                combo->SetSelection(1);
+                owl::NotifyParent(combo, owl::CBN_SELCHANGE);
+            }
+            afterClick = f.FamilySelection();
+            f.ComboFileTypeChange();
+            afterTaking = f.FamilySelection();
+            f.PressButton(owl::IDCANCEL);
+        });
+        owl::PushModalStep([&](owl::TWindow& w) {
+            auto& chooser = dynamic_cast<owl::TOpenSaveDialog&>(w);
+            offered = chooser.GetData();
+            chooser.Cancel();
+        });
+        EXPECT_EQ(form.Execute(), owl::IDCANCEL);
+        EXPECT_EQ(types, c.types);
+        EXPECT_EQ(shown, c.types.empty() ? "" : c.types[0]);
+        EXPECT_EQ(selection, c.selection);
+        if (c.family == 2) {
+            EXPECT_EQ(offered.Filter, "");
+        } else {
+            EXPECT_EQ(owl::FilterShowsFile(offered.Filter, offered.FilterIndex, "site0101.qnt"), c.showsQnt);
+            EXPECT_EQ(owl::FilterShowsFile(offered.Filter, offered.FilterIndex, "site0101.pdc"), c.showsPdc);
+        }
+        EXPECT_EQ(afterClick, c.selection);
+        EXPECT_EQ(afterTaking, c.afterTakingTheOther);
+        EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+    }
+}
+
+// The conversion dialog's captions, its options as it opens, and Help on
+// the program's help file at the conversion's topic.
+TEST_F(ConversionForm, CaptionsOptionsAndHelp)
+{
+    vcl::TFormRinexConvert form(kestrova::MakeProgramId("orbelle", 3, 1), 0, "");
+    std::vector<std::string> texts;
+    std::string caption, helpFile;
+    unsigned long helpContext = 0;
+    bool align = true, gpsOnly = true, noC2 = false;
+    const owl::THelpEngine before = owl::SetHelpEngine(
+        [&](owl::TWindow*, const std::string& file, unsigned command, unsigned long data) {
+            if (command == owl::HELP_CONTEXT) {
+                helpFile = file;
+                helpContext = data;
+            }
+            return true;
+        });
+    owl::PushModalStep([&](owl::TWindow& w) {
+        auto& d = AsDialog(w);
+        caption = d.GetCaption();
+        for (const wxWindow* c : d.GetHandle()->GetChildren())
+            texts.push_back(c->GetLabel().utf8_string());
+        align = d.IsDlgButtonChecked(211);
+        gpsOnly = d.IsDlgButtonChecked(212);
+        noC2 = d.IsDlgButtonChecked(213);
+        d.PressButton(214);  // Help
+        d.PressButton(owl::IDCANCEL);
+    });
+    EXPECT_EQ(form.Execute(), owl::IDCANCEL);
+    owl::SetHelpEngine(before);
+    EXPECT_EQ(caption, "Conversion to RINEX V2.11");
+    for (const char* text : {"Input Files", "File Type", "Observation File", "Ephemeris File",
+                             "Output RINEX V2.11 Files ", "GLO Eph File", "Options", "Convert only aligned epochs",
+                             "Export GPS Only", "Disable C2 output", "OK", "Cancel", "Help"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+    EXPECT_FALSE(align);
+    EXPECT_FALSE(gpsOnly);
+    EXPECT_TRUE(noC2);
+    EXPECT_EQ(helpContext, 17u);
+    EXPECT_EQ(fs::path(helpFile).filename().string(), "trelvun.hlp>second");
+    EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+}
+
+// The ephemeris input follows the input chosen: it can be read and
+// selected, not typed into.
+TEST_F(ConversionForm, TheEphemerisInputIsReadOnly)
+{
+    vcl::TFormRinexConvert form(kestrova::MakeProgramId("orbelle", 3, 1), 0, "");
+    bool enabled = false, editable = true;
+    owl::PushModalStep([&](owl::TWindow& w) {
+        auto* eph = dynamic_cast<wxTextCtrl*>(w.GetDlgItem(204));
+        ASSERT_TRUE(eph);
+        enabled = eph->IsEnabled();
+        editable = eph->IsEditable();
+        AsDialog(w).PressButton(owl::IDCANCEL);
+    });
+    EXPECT_EQ(form.Execute(), owl::IDCANCEL);
+    EXPECT_TRUE(enabled);
+    EXPECT_FALSE(editable);
 }
 
 TEST_F(ConversionForm, HeaderNumbersAreCheckedForRange)

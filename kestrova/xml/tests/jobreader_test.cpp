@@ -515,3 +515,94 @@ TEST(JobRecords, EachRecordElementMakesItsClass)
     EXPECT_EQ(init.Code(), 3);
     EXPECT_TRUE(init.IsValid());
 }
+
+// A point's site occupation needs its current antenna height record and,
+// when it names one, its note; without a settings record it is filed
+// under ".PLQ". The marker of its Initialization and KnownPoint types.
+TEST_F(JobReader, APointsOccupationFollowsItsRecords)
+{
+    const std::string settings = "<GpsSettings Sequence=\"2\" TimeStamp=\"2009-7-3 11:00:00\" Receiver=\"1\">"
+                                 "<FileName>SITE0101</FileName></GpsSettings>\n";
+    const auto height = [](const std::string& state, const std::string& method) {
+        return "<GpsAntennaHeight Sequence=\"5\" TimeStamp=\"2009-7-3 11:01:00\" Antenna=\"4\"" + state +
+               "><Height>1.2345</Height><Method Method=\"" + method + "\"/></GpsAntennaHeight>\n";
+    };
+    const std::string note = "<Note Sequence=\"6\" TimeStamp=\"2009-7-3 11:04:00\" Owner=\"7\"><Text>windy</Text></Note>\n";
+    const struct {
+        const char* what;
+        std::string records, pointAttributes, pointChildren;
+        const char* file;  // where the occupation is filed; null: none is made
+        const char* antenna;
+        std::string noteCode;  // of the occupation's one note; empty: no note
+    } cases[] = {
+        {"no settings record", height("", "slant"), "", "", ".PLQ", "Pellion_Slant", ""},
+        {"no antenna height record", settings, "", "", nullptr, "", ""},
+        {"a deleted antenna height", settings + height(" State=\"deleted\"", "slant"), "", "", nullptr, "", ""},
+        {"a superseded antenna height", settings + height(" State=\"superceded\"", "slant"), "", "", nullptr, "", ""},
+        {"an edited antenna height", settings + height(" State=\"edited\"", "vertical"), "", "", "SITE0101.PLQ",
+         "Pellion_Vert", ""},
+        {"a true height", settings + height("", "true"), "", "", "SITE0101.PLQ", "", ""},
+        {"a note that is missing", settings + height("", "slant"), " Note=\"6\"", "", nullptr, "", ""},
+        {"its note", settings + height("", "slant") + note, " Note=\"6\"",
+         "<Initialization Type=\"static\"/><KnownPoint Type=\"known\"/>", "SITE0101.PLQ", "Pellion_Slant",
+         "windy\x13" "00"},
+        {"other initialization, no known point", settings + height("", "slant"), "",
+         "<Initialization Type=\"other\"/>", "SITE0101.PLQ", "Pellion_Slant", ""},
+        {"a revisited point", settings + height("", "slant"), "", "<KnownPoint Type=\"revisit\"/>", "SITE0101.PLQ",
+         "Pellion_Slant", "\x13" "52"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string job = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                "<!DOCTYPE Job SYSTEM \"PellionJob.1.dtd\">\n"
+                                "<Job Created=\"2009-7-3 12:00:00\" AutoPtId=\"1\"><Chronology>\n" +
+                                c.records +
+                                "<GpsPointObservation Sequence=\"7\" TimeStamp=\"2009-7-3 11:05:00\" Receiver=\"3\" "
+                                "AntennaHeight=\"5\" Settings=\"2\"" +
+                                c.pointAttributes + "><PointId>MARK7</PointId>" + c.pointChildren +
+                                "<StartTime>1538:86400.5</StartTime></GpsPointObservation>\n</Chronology></Job>\n";
+        PellionXMLReader reader;
+        ASSERT_TRUE(reader.ParseText(job)) << job;
+        std::vector<std::pair<std::string, const PellionSiteObs*>> sites;
+        for (const auto& entry : reader.Entries())
+            for (const auto& site : entry.siteObs)
+                sites.emplace_back(entry.fileName, &site);
+        if (!c.file) {
+            EXPECT_TRUE(sites.empty());
+            continue;
+        }
+        ASSERT_EQ(sites.size(), 1u);
+        EXPECT_EQ(sites[0].first, c.file);
+        const PellionSiteObs& site = *sites[0].second;
+        EXPECT_STREQ(site.name.Chars(), "MARK7");
+        EXPECT_FLOAT_EQ(site.antennaHeight, 1.2345f);
+        // An empty name stands for the default antenna model.
+        EXPECT_STREQ(site.antenna.name.Chars(), *c.antenna ? c.antenna : NAntennaModel().name.Chars());
+        EXPECT_FLOAT_EQ(site.antenna.radius, std::string(c.antenna) == "Pellion_Slant" ? 0.1f : 0.0f);
+        if (c.noteCode.empty()) {
+            EXPECT_TRUE(site.notes.empty());
+        } else {
+            ASSERT_EQ(site.notes.size(), 1u);
+            EXPECT_EQ(std::string(site.notes[0].First().Chars()), c.noteCode);
+            EXPECT_STREQ(site.notes[0].Second().Chars(), "MARK7");
+        }
+    }
+}
+
+// A record is current unless deleted or superseded; a State the record
+// does not know leaves it as it was.
+TEST(JobRecords, StatesMakeARecordCurrentOrNot)
+{
+    const struct {
+        const char* state;
+        bool current;
+    } cases[] = {{"original", true},  {"updated", true},     {"edited", true},
+                 {"deleted", false},  {"superceded", false}, {"retired", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        PellionXMLAntennaHeightElement record;
+        record.StartElement("GpsAntennaHeight", {{"Sequence", "5"}, {"State", c.state}, {"Antenna", "4"}});
+        EXPECT_EQ(record.Sequence(), 5);
+        EXPECT_EQ(record.IsCurrent(), c.current);
+    }
+}

@@ -1,6 +1,7 @@
 // The XMODEM engine against scripted peers in memory.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <fstream>
 #include <string>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "nerabell/port/testing/memoryxmodem.h"
+#include "platform/os/clock.h"
 #include "testsupport/realdata.h"
 
 namespace nerabell::port {
@@ -142,6 +144,53 @@ TEST(XModemReceive, DamagedBlocksBeyondTheRetriesFailAndNeverReachTheSink) {
     EXPECT_EQ(got.result, XModem::kFailed);
     EXPECT_TRUE(got.kept.empty());
     EXPECT_EQ(got.output, "C" + kNak + kNak + kNak + kCans);  // refusals are NAK once a block came
+}
+
+// A damaged block is refused only after the pause asked for (on the
+// process clock), so that a peer still sending has ended; none by default.
+TEST(XModemReceive, ADamagedBlockIsRefusedAfterThePauseAskedFor) {
+    class ClockedWritesXModem : public MemoryXModem {
+    public:
+        using MemoryXModem::MemoryXModem;
+        std::vector<std::pair<std::string, int64_t>> writes;  // bytes, ms of the clock
+
+    protected:
+        int32_t LinkWrite(const uint8_t* data, int32_t length) override {
+            const auto at = std::chrono::duration_cast<std::chrono::milliseconds>(
+                os::CurrentClock().Monotonic().time_since_epoch());
+            writes.emplace_back(std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(length)),
+                                static_cast<int64_t>(at.count()));
+            return MemoryXModem::LinkWrite(data, length);
+        }
+    };
+    std::string bad = Block(1, Text(128, 'p'));
+    bad[2] ^= 0x10;  // the complement of the block number
+    const struct {
+        int pauseMs;
+    } cases[] = {{0}, {1000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pauseMs);
+        os::ManualClock clock;
+        os::Clock* before = os::SetClock(&clock);
+        XModem::Options o;
+        o.retries = 3;
+        o.refusePauseMs = c.pauseMs;
+        ClockedWritesXModem x(o);
+        Steps peer = {{"", bad}};
+        for (int i = 0; i < 3; ++i) peer.push_back({kNak, bad});
+        Script(x, peer);
+        const int r = x.Receive([](const uint8_t*, size_t) { return true; });
+        os::SetClock(before);
+        EXPECT_EQ(r, XModem::kFailed);
+        ASSERT_GE(x.writes.size(), 5u);
+        EXPECT_EQ(x.writes[0].first, "C");
+        for (size_t i = 1; i <= 3; ++i) {
+            EXPECT_EQ(x.writes[i].first, kNak) << i;
+            EXPECT_EQ(x.writes[i].second - x.writes[i - 1].second, c.pauseMs) << i;
+        }
+        EXPECT_EQ(x.writes[4].first, kCans);  // the fourth is not refused but cancelled, at once
+        EXPECT_EQ(x.writes[4].second, x.writes[3].second);
+    }
 }
 
 TEST(XModemReceive, ASinkThatFailsEndsTheTransfer) {

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace nerabell::tamsel;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     for (const Mask& mask : kMasks) {
-        std::string firstRaw;
+        std::optional<std::string> firstRaw;
         for (size_t at = 0; at < input.size();) {
             size_t end = input.find('\n', at);
             if (end == std::string_view::npos) end = input.size();

@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "nerabell/port/xmodem.h"
+#include "platform/os/clock.h"
+#include "platform/protocol/checksum.h"
 
 namespace nerabell::tamsel::testing {
 
@@ -88,6 +90,10 @@ void TamselSim::SendFileTo(const std::string& name) {
         Write("\x18\x18");
         return;
     }
+    if (setup_.damagedBlocks) {
+        SendDamagedBlocks(file->bytes);
+        return;
+    }
     port::XModem::Options o;
     o.blockSize = 1024;
     o.longSoh = !setup_.standardBlocks;
@@ -138,6 +144,33 @@ void TamselSim::RefuseBlocks() {
             if (!b || (got == 0 && *b != 0x01)) return;  // the PC gave up (CAN) or fell quiet
         }
         Write("\x15");
+    }
+}
+
+std::vector<TamselSim::Answer> TamselSim::AnswersToDamagedBlocks() const {
+    std::lock_guard lock(StateMutex());
+    return damagedAnswers_;
+}
+
+void TamselSim::SendDamagedBlocks(const std::string& bytes) {
+    auto request = ReadByte(kTransferWaitMs);
+    if (!request || *request != 'C') return;
+    // SOH, number 1, a complement that is not 0xFE, 1024 bytes, the CRC.
+    std::string data = bytes.substr(0, 1024);
+    data.resize(1024, '\0');
+    const uint16_t crc = checksum::Crc16Xmodem(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+    const std::string block = std::string("\x01\x01\x00") + data + static_cast<char>(crc >> 8) + static_cast<char>(crc & 0xFF);
+    while (!Stopping()) {
+        Write(block);
+        const auto sent = os::CurrentClock().Monotonic();
+        auto answer = ReadByte(kTransferWaitMs);
+        if (!answer) return;
+        {
+            std::lock_guard lock(StateMutex());
+            damagedAnswers_.push_back(
+                {*answer, std::chrono::duration_cast<std::chrono::milliseconds>(os::CurrentClock().Monotonic() - sent)});
+        }
+        if (*answer != 0x15) return;  // anything but NAK ends it (CAN)
     }
 }
 

@@ -6,6 +6,7 @@
 // under their names with extension; a RAW file's listing text and date
 // are set with SetRawInfo.
 
+#include <chrono>
 #include <string>
 
 #include "platform/serial/testing/siminstrument.h"
@@ -22,6 +23,14 @@ public:
         bool askSum = false;
         // Refuse every block a PC sends (NAK) until it gives up.
         bool refuseBlocks = false;
+        // Send every block of a download with a wrong complement byte.
+        bool damagedBlocks = false;
+    };
+    // An answer of the PC to a damaged block, and how long after the block
+    // it came on the process clock.
+    struct Answer {
+        uint8_t byte;
+        std::chrono::milliseconds after;
     };
     explicit TamselSim(Setup setup);
     ~TamselSim() override;
@@ -31,6 +40,8 @@ public:
     void AddListingLine(const std::string& mask, const std::string& line);
     // The announced name and size of each file received, in order.
     std::vector<std::pair<std::string, long>> Announced() const;
+    // The PC's answers to the damaged blocks, in order.
+    std::vector<Answer> AnswersToDamagedBlocks() const;
 
 protected:
     void Serve() override;
@@ -42,11 +53,14 @@ private:
     void ReceiveFileFrom(const std::string& name, long size);
     // Answers each block with NAK until the PC cancels or falls quiet.
     void RefuseBlocks();
+    // Sends damaged blocks of `bytes` until the PC cancels or falls quiet.
+    void SendDamagedBlocks(const std::string& bytes);
 
     Setup setup_;
     std::map<std::string, std::pair<std::string, std::string>> rawInfo_;
     std::multimap<std::string, std::string> extraLines_;
     std::vector<std::pair<std::string, long>> announced_;
+    std::vector<Answer> damagedAnswers_;
 };
 
 }  // namespace nerabell::tamsel::testing

@@ -317,6 +317,31 @@ TEST_F(TamselLink, TheCancelFlagStopsBothDirectionsWithCan) {
     EXPECT_FALSE(sim.FindFile("UP.XFM"));
 }
 
+// A block whose complement byte is wrong is refused with NAK after a pause
+// that lets the collector end what it was sending; the fourth in a row is
+// answered with CAN and the download fails.
+TEST_F(TamselLink, DamagedBlocksAreRefusedAfterAPauseAndTheFourthCancels) {
+    TamselSim::Setup setup;
+    setup.damagedBlocks = true;
+    TamselSim& sim = Start(setup);
+    sim.AddFile("A.XFM", testsupport::RandomBytes(2000, 9));
+    os::ManualClock clock;
+    clock.SetSettle([&sim] { sim.WaitQuiet(); });
+    os::Clock* before = os::SetClock(&clock);
+    PComms& p = Protocol();
+    EXPECT_EQ(Download(p, "A.XFM", 2000, Local("a.xfm")), 0);
+    os::SetClock(before);
+    EXPECT_EQ(p.ErrorText(), "Comms data error");
+    sim.WaitQuiet();
+    const auto answers = sim.AnswersToDamagedBlocks();
+    ASSERT_EQ(answers.size(), 4u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(answers[i].byte, 0x15) << i;
+        EXPECT_GE(answers[i].after, std::chrono::milliseconds(PComms::kRefusePauseMs)) << i;
+    }
+    EXPECT_EQ(answers[3].byte, 0x18);
+}
+
 // A Cancel while a listing line is awaited ends the listing as cancelled,
 // not after the time-out as a collector that did not answer.
 TEST_F(TamselLink, CancelWhileAListingLineIsAwaitedEndsIt) {

@@ -35,7 +35,7 @@ TEST(TamselListing, LinesOfEachMask) {
         {"..\t5", &kMasks[1], false, "", 0, 0, 0},
         {"\t5", &kMasks[1], false, "", 0, 0, 0},
     };
-    std::string firstRaw;
+    std::optional<std::string> firstRaw;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         auto file = ParseListingLine(c.line, *c.mask, &firstRaw);
@@ -52,6 +52,26 @@ TEST(TamselListing, LinesOfEachMask) {
         EXPECT_EQ(DosDateOf(entry), c.dosDate);
     }
     EXPECT_EQ(firstRaw, "Road");
+}
+
+// The first RAW line's text marks the files of its kind even when it is
+// empty: a later line with a text is another kind.
+TEST(TamselListing, TheFirstRawLineSetsTheMarkedTextEvenWhenEmpty) {
+    const struct {
+        const char* line;
+        uint16_t kind;
+    } cases[] = {
+        {"A\t\t1-1-1\t1", kKindRawFirst},
+        {"B\tRoad\t1-1-1\t1", kKindRawOther},
+        {"C\t\t1-1-1\t1", kKindRawFirst},
+    };
+    std::optional<std::string> firstRaw;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto file = ParseListingLine(c.line, kMasks[0], &firstRaw);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->kind, c.kind);
+    }
 }
 
 TEST(TamselListing, AnnouncedNames) {
