@@ -10,6 +10,7 @@
 
 #include "indep/worldmap/worldmap.h"
 #include "indep/worldmap/worldmodel.h"
+#include "indep/worldmap/worldscene.h"
 #include "testsupport/realdata.h"
 
 namespace worldmap {
@@ -181,6 +182,30 @@ TEST(WorldStyle, TileBoundariesAreNotDecimated) {
         EXPECT_NE(typed->GetBoundingModel(), nullptr) << TypeName(type);
         EXPECT_NE(zero->GetBoundingModel(), nullptr) << TypeName(type);
     }
+}
+
+// Rough data whose load ends part way (a model of an unknown type code, as
+// a newer file may hold) still show the models read before it.
+TEST(WorldStyle, RoughDataReadBeforeAFailedLoadAreShown) {
+    testsupport::TempDir dir;
+    GobModel coast;
+    coast.name = "Coast";
+    coast.flags = kDrawLines | kPolylineMode;
+    coast.points = {At(5, -85, true), At(6, -84, false), At(7, -85, false)};
+    GobModel strange = coast;
+    strange.name = "Strange";
+    strange.typeCode = 9;
+    GobWriter w;
+    w.Add(kRoughCoastlines, "Coast", coast);
+    w.Add(kRoughCoastlines, "Strange", strange);
+    ASSERT_TRUE(w.Write(dir / "DATA.GOB"));
+    N3DGobFile reader;
+    ASSERT_EQ(reader.Open(dir / "DATA.GOB"), kGobOk);
+    N3DModelGroup group(kCoastlinesGroup);
+    vLoadWorldType(reader, kRoughCoastlines, group, false);
+    ASSERT_EQ(group.GetCount(), 1);
+    EXPECT_EQ(group.GetFirst()->GetName(), "Coast");
+    EXPECT_NE(group.GetFirst()->GetBoundingModel(), nullptr);
 }
 
 }  // namespace
