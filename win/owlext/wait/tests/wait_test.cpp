@@ -160,7 +160,9 @@ TEST_F(WaitTest, WaitNSpinShowsItsStringWhileItLives) {
         EXPECT_EQ(dlg->GetWindowText(), "Loading the world map...");
         EXPECT_FALSE(dlg->IsGaugeVisible());
         EXPECT_FALSE(main->IsWindowEnabled());
+        EXPECT_TRUE(wxIsBusy()) << "the hourglass while it lives";
     }
+    EXPECT_FALSE(wxIsBusy());
     EXPECT_TRUE(main->IsWindowEnabled());
     EXPECT_EQ(TWindow::GetWindowPtr(shown), nullptr);
 }
