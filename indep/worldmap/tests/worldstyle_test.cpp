@@ -184,6 +184,49 @@ TEST(WorldStyle, TileBoundariesAreNotDecimated) {
     }
 }
 
+// Records the pen's moves and lines.
+class StylePenRecorder : public NBitmap {
+public:
+    StylePenRecorder() : NBitmap(400, 400) {}
+    void MoveTo(int32_t x, int32_t y) override { ops.push_back({'M', {x, y}}); }
+    void LineTo(int32_t x, int32_t y) override { ops.push_back({'L', {x, y}}); }
+    std::string Kinds() const {
+        std::string k;
+        for (const auto& op : ops) k += op.first;
+        return k;
+    }
+    std::vector<std::pair<char, NPoint>> ops;
+};
+
+// A polyline whose middle vertex lies on the far side is drawn as two runs;
+// with the closed flag each run goes back to its own first vertex.
+TEST(WorldStyle, AFarSideBreakMakesTwoRunsEachClosedToItsOwnStart) {
+    N3DView view(N3DPoint(0, 0, -75), N3DPoint(0, 0, 0), 0, 75.0, 1.0, 12.0, StyleViewport(400, 400));
+    view.SetOrientation({-M_PI / 2, 0, 0});
+    view.UpdateRotation();
+    for (bool closed : {false, true}) {
+        SCOPED_TRACE(closed);
+        N3DWorldModel m(8, 0, 0, "coast");
+        for (const GobPoint& p : {At(0, -90, true), At(10, -90, false), At(10, 100, false), At(-10, -80, false),
+                                  At(-20, -80, false)})
+            m.AddVertex(p.x, p.y, p.z, p.connect, p.kind);
+        m.SetPolylineMode(1);
+        m.SetClosed(closed ? 1 : 0);
+        m.Transform(view);
+        StylePenRecorder pen;
+        m.DrawLines(pen, view);
+        if (!closed) {
+            EXPECT_EQ(pen.Kinds(), "MLML");
+            continue;
+        }
+        ASSERT_EQ(pen.Kinds(), "MLLMLL");
+        auto at = [&](size_t i) { return std::pair{pen.ops[i].second.x, pen.ops[i].second.y}; };
+        EXPECT_EQ(at(2), at(0)) << "the first run closed to its start";
+        EXPECT_EQ(at(5), at(3)) << "the second run closed to its own start";
+        EXPECT_NE(at(3), at(0));
+    }
+}
+
 // A world data file's tile container holding one model for each given type.
 GobModel StyleTile(const std::string& name, std::initializer_list<std::pair<int, GobModel>> typed) {
     GobModel tile;
