@@ -202,6 +202,9 @@ GobError N3DGobFile::LoadType(int type, std::vector<GobModel>& models) {
         GobModel model;
         int32_t groups = 0;
         GobError err = ReadModelAt(e.offset, model, groups);
+        // A model of no known kind cannot be made: the load ends there, and
+        // the models read before stay.
+        if (err == kGobBadModel && (model.typeCode < 0 || model.typeCode > 2)) return err;
         if (err == kGobOk) {
             // A child model that cannot be made fails the whole load.
             err = ReadGroups(groups, model.children, true);

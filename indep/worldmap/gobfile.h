@@ -96,7 +96,8 @@ public:
     bool HasEntry(int type, const std::string& name) const;
     // The models of every entry of the type, child groups included; entries
     // with a negative offset or no model magic are skipped; kGobBadModel when
-    // a child model cannot be made.
+    // a model or a child model of an unknown type code cannot be made (the
+    // models read before it stay in models).
     GobError LoadType(int type, std::vector<GobModel>& models);
     // The models of the tile's child group for the type; nullopt when the
     // type has no such tile; kGobBadFile when the tile holds another group.

@@ -38,6 +38,8 @@ void Style(N3DModel& model, const GobModel& record) {
     model.SetDrawFlags(record.flags & kDrawPoints ? 1 : 0, record.flags & kDrawLines ? 1 : 0,
                        record.flags & kDrawFaces ? 1 : 0);
     model.ShowLabels(record.flags & kDrawLabels ? 1 : 0);
+    // Kept only by a model that already has its box, which a model being read has not.
+    model.ShowBoundingModel(record.flags & kDrawSubModel ? 1 : 0);
     model.SetPolylineMode(record.flags & kPolylineMode ? 1 : 0);
     model.SetClosed(record.flags & kClosedPolylines ? 1 : 0);
     model.SetType(record.typeCode);

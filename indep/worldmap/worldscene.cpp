@@ -18,9 +18,9 @@ const NColor kBlack{0, 0, 0};
 }  // namespace
 
 void vLoadWorldType(N3DGobFile& reader, int type, N3DModelGroup& group, bool boundsWithChildren) {
+    // A load that fails part way keeps what it read before.
     std::vector<GobModel> records;
-    if (reader.LoadType(type, records) != kGobOk)
-        return;
+    reader.LoadType(type, records);
     vAddWorldModels(group, records);
     group.BuildBoundingModels(boundsWithChildren);
 }

@@ -158,6 +158,36 @@ TEST(WorldFile, DamagedFilesGiveErrorsAndSkippedEntries) {
     EXPECT_EQ(boxes.Boxes()[0].style & os::MB_ICONMASK, os::MB_ICONERROR);
 }
 
+// A top-level model of no known type code cannot be made: the load ends
+// there with the models read before it, at the top level as in a child group.
+TEST(WorldFile, AModelOfAnUnknownTypeCodeEndsTheLoad) {
+    testsupport::TempDir dir;
+    GobModel strange = Line("B", 2);
+    strange.typeCode = 5;
+    GobModel parent = Line("B", 2);
+    GobModel child = Line("B", 2);
+    child.typeCode = 5;
+    parent.children.push_back({"Kids", {child}});
+    const struct {
+        const char* what;
+        GobModel second;
+    } cases[] = {{"the model itself", strange}, {"a child model", parent}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GobWriter w;
+        w.Add(kRoughCoastlines, "A", Line("A", 3));
+        w.Add(kRoughCoastlines, "B", c.second);
+        w.Add(kRoughCoastlines, "C", Line("C", 3));
+        ASSERT_TRUE(w.Write(dir / "kinds.gob"));
+        N3DGobFile f;
+        ASSERT_EQ(f.Open(dir / "kinds.gob"), kGobOk);
+        std::vector<GobModel> models;
+        EXPECT_EQ(f.LoadType(kRoughCoastlines, models), kGobBadModel);
+        ASSERT_EQ(models.size(), 1u);
+        EXPECT_EQ(models[0].name, "A");
+    }
+}
+
 // Natural Earth's 1:110m coastline vertices (lon, lat).
 std::vector<std::pair<double, double>> ReferenceCoast(const std::filesystem::path& file) {
     std::ifstream in(file);

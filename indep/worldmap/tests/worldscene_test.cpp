@@ -154,6 +154,24 @@ TEST(WorldView, ScreenPlacesAreWhereTheModelsAreDrawn) {
     EXPECT_GT(front, 10);
 }
 
+// The scene's groups in drawing order, the points last on top, with the
+// ocean disc and the point grid in theirs; without a world file no tiles.
+TEST(WorldScene, GroupsInDrawingOrderWithTheirFixedModels) {
+    N3DWorldScene scene("3D World Scene", "/nonexistent/DATA.GOB");
+    std::vector<std::string> names;
+    for (N3DModelGroup* g = scene.GetFirst(); g; g = g->GetNext()) names.push_back(g->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"Ocean Circle Group", "Coastlines Group", "Lakes Group",
+                                               "Tiled Data Layer 1 Group", "Tiled Data Layer 2 Group",
+                                               "Latitude Longitude Point Sphere Group", "Major Cities Group",
+                                               "Sites Group", "Global Sites Group"}));
+    ASSERT_NE(scene.FindGroup(kOceanGroup)->GetFirst(), nullptr);
+    EXPECT_EQ(scene.FindGroup(kOceanGroup)->GetFirst()->GetName(), "Ocean Flat Circle");
+    ASSERT_NE(scene.FindGroup(kGridGroup)->GetFirst(), nullptr);
+    EXPECT_EQ(scene.FindGroup(kGridGroup)->GetFirst()->GetName(), "Lat Lon Grid Model") << "the builder's own name";
+    EXPECT_EQ(scene.FindGroup(kGridGroup)->GetFirst()->GetPointColor(), (NColor{0xD0, 0xD0, 0xD0}));
+    EXPECT_EQ(scene.TileCount(1) + scene.TileCount(2), 0);
+}
+
 TEST_F(WorldMap, DrawingMasksOutsideTheGlobeAndShowsWaterAndCoast) {
     NBitmap bitmap(400, 400);
     map.Draw(bitmap);

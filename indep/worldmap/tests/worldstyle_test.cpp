@@ -10,6 +10,7 @@
 
 #include "indep/worldmap/worldmap.h"
 #include "indep/worldmap/worldmodel.h"
+#include "indep/worldmap/worldscene.h"
 #include "testsupport/realdata.h"
 
 namespace worldmap {
@@ -181,6 +182,160 @@ TEST(WorldStyle, TileBoundariesAreNotDecimated) {
         EXPECT_NE(typed->GetBoundingModel(), nullptr) << TypeName(type);
         EXPECT_NE(zero->GetBoundingModel(), nullptr) << TypeName(type);
     }
+}
+
+// Records the pen's moves and lines.
+class StylePenRecorder : public NBitmap {
+public:
+    StylePenRecorder() : NBitmap(400, 400) {}
+    void MoveTo(int32_t x, int32_t y) override { ops.push_back({'M', {x, y}}); }
+    void LineTo(int32_t x, int32_t y) override { ops.push_back({'L', {x, y}}); }
+    std::string Kinds() const {
+        std::string k;
+        for (const auto& op : ops) k += op.first;
+        return k;
+    }
+    std::vector<std::pair<char, NPoint>> ops;
+};
+
+// A polyline whose middle vertex lies on the far side is drawn as two runs;
+// with the closed flag each run goes back to its own first vertex.
+TEST(WorldStyle, AFarSideBreakMakesTwoRunsEachClosedToItsOwnStart) {
+    N3DView view(N3DPoint(0, 0, -75), N3DPoint(0, 0, 0), 0, 75.0, 1.0, 12.0, StyleViewport(400, 400));
+    view.SetOrientation({-M_PI / 2, 0, 0});
+    view.UpdateRotation();
+    for (bool closed : {false, true}) {
+        SCOPED_TRACE(closed);
+        N3DWorldModel m(8, 0, 0, "coast");
+        for (const GobPoint& p : {At(0, -90, true), At(10, -90, false), At(10, 100, false), At(-10, -80, false),
+                                  At(-20, -80, false)})
+            m.AddVertex(p.x, p.y, p.z, p.connect, p.kind);
+        m.SetPolylineMode(1);
+        m.SetClosed(closed ? 1 : 0);
+        m.Transform(view);
+        StylePenRecorder pen;
+        m.DrawLines(pen, view);
+        if (!closed) {
+            EXPECT_EQ(pen.Kinds(), "MLML");
+            continue;
+        }
+        ASSERT_EQ(pen.Kinds(), "MLLMLL");
+        auto at = [&](size_t i) { return std::pair{pen.ops[i].second.x, pen.ops[i].second.y}; };
+        EXPECT_EQ(at(2), at(0)) << "the first run closed to its start";
+        EXPECT_EQ(at(5), at(3)) << "the second run closed to its own start";
+        EXPECT_NE(at(3), at(0));
+    }
+}
+
+// A world data file's tile container holding one model for each given type.
+GobModel StyleTile(const std::string& name, std::initializer_list<std::pair<int, GobModel>> typed) {
+    GobModel tile;
+    tile.typeCode = 1;
+    tile.name = name;
+    for (const auto& [type, model] : typed) tile.children.push_back({TypeName(type), {model}});
+    return tile;
+}
+
+// How many models a tile of a layer holds in its group of a type; -1 without that tile.
+int StyleTileLoad(NWorldMap& map, const char* layer, const std::string& tile, int type) {
+    for (N3DModel* m = map.GetScene().FindGroup(layer)->GetFirst(); m; m = m->GetNext())
+        if (m->GetName() == tile) {
+            N3DModelGroup* group = m->FindGroup(TypeName(type));
+            return group ? group->GetCount() : -1;
+        }
+    return -1;
+}
+
+// A tile's detail is read while the tile is on screen and the zoom passes its
+// type's threshold, and dropped when either stops: the labels (above 3000)
+// come at 3500 and go at 2500 again; the boundaries (above 100) of a tile
+// some 40 degrees off the centre, on screen at zoom 120, go at once when zoom
+// 1000 puts its box wholly outside the view, while the centre's tile keeps them.
+TEST(WorldStyle, TileDetailFollowsTheZoomAndTheScreen) {
+    testsupport::TempDir dir;
+    GobModel line;
+    line.flags = kDrawLines | kPolylineMode;
+    GobModel centre = line, off = line;
+    centre.points = {At(5, -85, true), At(6, -84, false)};
+    off.points = {At(40, -140, true), At(41, -139, false)};
+    GobModel labels;
+    labels.typeCode = 2;
+    labels.flags = kDrawPoints;
+    labels.points = {At(5, -85, true)};
+    labels.labels = {"Ocean"};
+    GobWriter w;
+    w.Add(kTiledPolitical, "N0W90", StyleTile("N0W90", {{kTiledPolitical, centre}}));
+    w.Add(kTiledPolitical, "N30W150", StyleTile("N30W150", {{kTiledPolitical, off}}));
+    w.Add(kTiledLabels, "N0W90", StyleTile("N0W90", {{kTiledLabels, labels}}));
+    ASSERT_TRUE(w.Write(dir / "DATA.GOB"));
+
+    NWorldMap map(StyleViewport(1600, 1600), dir / "DATA.GOB");
+    NBitmap surface(1600, 1600);
+    auto drawAt = [&](double zoom) {
+        map.SetZoomLevel(zoom);
+        map.GetView().SetZoom(zoom);
+        map.Draw(surface);
+    };
+    drawAt(120);
+    EXPECT_EQ(StyleTileLoad(map, kTiledLayer1Group, "N0W90", kTiledPolitical), 1);
+    EXPECT_EQ(StyleTileLoad(map, kTiledLayer1Group, "N30W150", kTiledPolitical), 1);
+    EXPECT_EQ(StyleTileLoad(map, kTiledLayer2Group, "N0W90", kTiledLabels), 0);
+    drawAt(1000);
+    EXPECT_EQ(StyleTileLoad(map, kTiledLayer1Group, "N0W90", kTiledPolitical), 1);
+    EXPECT_EQ(StyleTileLoad(map, kTiledLayer1Group, "N30W150", kTiledPolitical), 0) << "off screen: dropped";
+    const struct {
+        double zoom;
+        int labels;
+    } steps[] = {{2500, 0}, {3500, 1}, {2500, 0}};
+    for (const auto& step : steps) {
+        drawAt(step.zoom);
+        EXPECT_EQ(StyleTileLoad(map, kTiledLayer2Group, "N0W90", kTiledLabels), step.labels) << step.zoom;
+    }
+}
+
+// The tiles start at latitudes -90 to 60: the one at 60 reaches the pole, and
+// an entry for a tile at 90 makes none.
+TEST(WorldStyle, TheNorthernmostTilesReachThePole) {
+    testsupport::TempDir dir;
+    GobModel line;
+    line.flags = kDrawLines | kPolylineMode;
+    line.points = {At(70, 160, true), At(71, 161, false)};
+    GobWriter w;
+    w.Add(kTiledCoastlines, "N60E150", StyleTile("N60E150", {{kTiledCoastlines, line}}));
+    w.Add(kTiledCoastlines, "N90E150", StyleTile("N90E150", {{kTiledCoastlines, line}}));
+    ASSERT_TRUE(w.Write(dir / "DATA.GOB"));
+    N3DWorldScene scene("world", dir / "DATA.GOB");
+    ASSERT_EQ(scene.TileCount(1), 1);
+    const N3DModel* tile = scene.FindGroup(kTiledLayer1Group)->GetFirst();
+    EXPECT_EQ(tile->GetName(), "N60E150");
+    ASSERT_NE(tile->GetBoundingModel(), nullptr);
+    double north = 0;
+    for (const N3DVertex& v : tile->GetBoundingModel()->GetVertices()) north = std::min(north, v.z);
+    EXPECT_NEAR(north, -6.378137 * std::sqrt(1 - 0.00669438), 1e-6) << "Z negated: the pole's world z";
+}
+
+// Rough data whose load ends part way (a model of an unknown type code, as
+// a newer file may hold) still show the models read before it.
+TEST(WorldStyle, RoughDataReadBeforeAFailedLoadAreShown) {
+    testsupport::TempDir dir;
+    GobModel coast;
+    coast.name = "Coast";
+    coast.flags = kDrawLines | kPolylineMode;
+    coast.points = {At(5, -85, true), At(6, -84, false), At(7, -85, false)};
+    GobModel strange = coast;
+    strange.name = "Strange";
+    strange.typeCode = 9;
+    GobWriter w;
+    w.Add(kRoughCoastlines, "Coast", coast);
+    w.Add(kRoughCoastlines, "Strange", strange);
+    ASSERT_TRUE(w.Write(dir / "DATA.GOB"));
+    N3DGobFile reader;
+    ASSERT_EQ(reader.Open(dir / "DATA.GOB"), kGobOk);
+    N3DModelGroup group(kCoastlinesGroup);
+    vLoadWorldType(reader, kRoughCoastlines, group, false);
+    ASSERT_EQ(group.GetCount(), 1);
+    EXPECT_EQ(group.GetFirst()->GetName(), "Coast");
+    EXPECT_NE(group.GetFirst()->GetBoundingModel(), nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include <wx/utils.h>
+
 #include "indep/except/vxbase.h"
 #include "platform/os/debugout.h"
 #include "platform/ui/module.h"
@@ -128,9 +130,12 @@ WaitNSpin::WaitNSpin(int stringId, TModule* module) : module_(module) {
     master_->Begin(0);
     if (VWaitDlg* dlg = master_->GetDialog(); dlg && dlg->IsWindow())
         dlg->SetCapture();
+    // The hourglass everywhere, the cursor before it coming back at the end.
+    wxBeginBusyCursor();
 }
 
 WaitNSpin::~WaitNSpin() {
+    wxEndBusyCursor();
     if (VWaitDlg* dlg = master_->GetDialog(); dlg && dlg->IsWindow())
         dlg->ReleaseCapture();
     EndWait();

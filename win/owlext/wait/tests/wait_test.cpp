@@ -160,9 +160,47 @@ TEST_F(WaitTest, WaitNSpinShowsItsStringWhileItLives) {
         EXPECT_EQ(dlg->GetWindowText(), "Loading the world map...");
         EXPECT_FALSE(dlg->IsGaugeVisible());
         EXPECT_FALSE(main->IsWindowEnabled());
+        EXPECT_TRUE(wxIsBusy()) << "the hourglass while it lives";
     }
+    EXPECT_FALSE(wxIsBusy());
     EXPECT_TRUE(main->IsWindowEnabled());
     EXPECT_EQ(TWindow::GetWindowPtr(shown), nullptr);
+}
+
+// The animation plays from the first step to the last, in the middle of the
+// room right of the gauge, or of the whole dialog when there is no gauge; the
+// caption keeps its first 63 characters.
+TEST_F(WaitTest, TheAnimationSitsBesideTheGaugeOrInTheMiddle) {
+    const std::string longCaption(70, 'c');
+    const struct {
+        int kind;
+        bool besideGauge;
+    } cases[] = {{VWaitMaster::kProgress, true}, {VWaitMaster::kSmall, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        VWaitMaster wait(main, longCaption.c_str(), 10, true, c.kind);
+        wait.Begin(0);
+        VWaitDlg* dlg = wait.GetDialog();
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->GetWindowText(), longCaption.substr(0, 63));
+        TAnimateCtrl* animation = dlg->GetAnimation();
+        EXPECT_TRUE(animation->IsPlaying());
+        const wxRect a = animation->GetHandle()->GetRect();
+        const wxSize client = dlg->GetHandle()->GetClientSize();
+        EXPECT_EQ(a.GetSize(), wxSize(80, 75));
+        EXPECT_NEAR(a.y + a.height / 2.0, client.y / 2.0, 1);
+        if (c.besideGauge) {
+            const wxRect g = dlg->GetGauge()->GetHandle()->GetRect();
+            EXPECT_GE(a.x, g.GetRight());
+            EXPECT_NEAR(a.x - g.GetRight(), client.x - a.GetRight(), 2) << "the middle of the room right of the gauge";
+        } else {
+            EXPECT_NEAR(a.x + a.width / 2.0, client.x / 2.0, 1);
+        }
+        wait.SetText(std::string(80, 't').c_str());
+        EXPECT_EQ(dlg->GetWindowText(), std::string(63, 't'));
+        wait.End(0);
+        EXPECT_FALSE(animation->IsPlaying());
+    }
 }
 
 TEST(WaitKinds, AnUnknownKindIsAnAssertion) {

@@ -1,5 +1,8 @@
 #include "win/apps/trelvun/epoch/docepoch.h"
 
+#include <functional>
+#include <new>
+
 #include <gtest/gtest.h>
 
 #include "testsupport/realdata.h"
@@ -305,6 +308,90 @@ TEST_F(DocumentTest, IteratorComputesWhenDirtyAndOutlivesARecomputation) {
     auto empty = document.CreateEpochIterator();  // a failed computation clears the dirty flag
     EXPECT_FALSE(document.IsDirty());
     EXPECT_EQ(empty->GetCount(), 0u);
+}
+
+// A project whose site lookup, which runs inside the computation, does what
+// the test tells it first.
+class VInterruptingSiteProject : public VMemoryProject {
+public:
+    bool GetSelectedSite(VEpochSite& site) const override {
+        if (interrupt) interrupt();
+        return VMemoryProject::GetSelectedSite(site);
+    }
+    std::function<void()> interrupt;
+};
+
+// Each kind of failure has its message (a cancel none), leaves no epochs and
+// the arrow cursor; the next request computes the whole span again.
+TEST_F(DocumentTest, EachKindOfFailureHasItsMessageAndLeavesNoEpochs) {
+    const std::string cannot = "\nEpochs or DOPs computation cannot be completed.";
+    const struct {
+        const char* what;
+        std::function<void()> fail;
+        std::string shown;  // "" for no message
+    } cases[] = {
+        {"memory", [] { throw std::bad_alloc(); },
+         "There is not enough memory to complete epochs or DOPs computation.  Please close all other applications "
+         "before trying again."},
+        {"class library", [] { throw VXBase("The disk is gone."); }, "The disk is gone." + cannot},
+        {"anything else", [] { throw 42; }, " " + cannot},
+        {"cancel", [] { throw VXComputationUserCancellation(); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VInterruptingSiteProject p;
+        static_cast<VMemoryProject&>(p) = project;
+        VRecordingUserInterface shown;
+        VEpochDocument d(p, shown);
+        ASSERT_TRUE(d.ComputeEpoch());
+        p.parameters.elevationMask = 30;
+        p.interrupt = c.fail;
+        EXPECT_FALSE(d.ComputeEpoch());
+        EXPECT_EQ(d.GetEpochCount(), 0);
+        EXPECT_FALSE(shown.waitCursor);
+        if (c.shown.empty()) {
+            EXPECT_TRUE(shown.warnings.empty());
+        } else {
+            ASSERT_EQ(shown.warnings.size(), 1u);
+            EXPECT_EQ(shown.warnings[0], c.shown);
+        }
+        p.interrupt = nullptr;
+        ASSERT_TRUE(d.ComputeEpoch());
+        EXPECT_EQ(d.GetComputedEpochCount(), 7) << "the whole span, not only new DOP values";
+    }
+}
+
+// A computation asked for while one runs (from the progress window's message
+// loop) is refused as a fault and shown; the running one goes on.
+TEST_F(DocumentTest, AComputationInsideAComputationIsRefused) {
+    VInterruptingSiteProject p;
+    static_cast<VMemoryProject&>(p) = project;
+    VRecordingUserInterface shown;
+    VEpochDocument d(p, shown);
+    bool inner = true, asked = false;
+    p.interrupt = [&] {
+        if (asked) return;
+        asked = true;
+        inner = d.ComputeEpoch();
+    };
+    EXPECT_TRUE(d.ComputeEpoch());
+    EXPECT_FALSE(inner);
+    EXPECT_EQ(d.GetEpochCount(), 7);
+    ASSERT_EQ(shown.warnings.size(), 1u);
+    EXPECT_NE(shown.warnings[0].find("Epochs or DOPs computation cannot be completed."), std::string::npos);
+    EXPECT_FALSE(VComputingEpochs::IsComputing());
+}
+
+// Close drops the epochs and what they were computed from: the next request
+// computes everything.
+TEST_F(DocumentTest, CloseDropsEverythingComputed) {
+    ASSERT_TRUE(document.ComputeEpoch());
+    document.SetDirty(true);
+    EXPECT_TRUE(document.Close());
+    EXPECT_EQ(document.GetEpochCount(), 0);
+    EXPECT_FALSE(document.IsDirty());
+    ASSERT_TRUE(document.ComputeEpoch());
+    EXPECT_EQ(document.GetComputedEpochCount(), 7);
 }
 
 TEST(EpochDocumentProperties, NamesIndexesAndFlags) {

@@ -318,6 +318,40 @@ TEST(ObstructionList, ReadOnlyByNamesCopiesAndUsedFlag) {
     EXPECT_THROW(list.Add(nullptr), VXInvalidPtr);
 }
 
+// A copy of a merged list stays read-only even with a single obstruction
+// left; assignment keeps the target's own flag; both carry the used flag and
+// the selection, which only the list's own calls change.
+TEST(ObstructionList, CopiesAndAssignmentCarryTheirFlags) {
+    VObstructionDataManager merged;
+    merged.Add(Box(0, 10, 10, "North"));
+    merged.Add(Box(20, 30, 10, "South"));
+    merged.Select(1);
+    VObstructionDataManager copy(merged);
+    copy.Remove(0);
+    EXPECT_TRUE(copy.IsReadOnly()) << "the copy of a merged list";
+    EXPECT_TRUE(copy.IsUsed());
+    EXPECT_TRUE(copy.GetAt(0).IsSelected());
+    EXPECT_TRUE(VObstructionDataManager(true).IsReadOnly());
+
+    VObstructionDataManager site;
+    merged.SetUsed(false);
+    site = merged;
+    site.Remove(0);
+    EXPECT_FALSE(site.IsReadOnly()) << "assignment keeps the target's flag";
+    site.SetUsed(false);
+    site = merged;
+    EXPECT_FALSE(site.IsUsed()) << "the used flag comes with the list";
+    EXPECT_EQ(site.UnselectAll(), 2);
+    EXPECT_FALSE(site.GetAt(1).IsSelected());
+    EXPECT_TRUE(merged.GetAt(1).IsSelected()) << "the copies are deep";
+    site.RemoveAll();
+    EXPECT_EQ(site.GetCount(), 0);
+    EXPECT_TRUE(site.IsUsed());
+    EXPECT_THROW(site.Select(0), VXAssert);
+    EXPECT_THROW(merged.GetAt(0).GetVertex(5), VXAssert);
+    EXPECT_THROW(VPolygon(nullptr, 3), VXInvalidPtr);
+}
+
 TEST(ObstructionList, EpochComputationSeesTheSitePolygons) {
     VObstructionDataManager list;
     list.Add(Box(90, 120, 30));

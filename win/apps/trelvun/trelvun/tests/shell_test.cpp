@@ -1665,10 +1665,26 @@ TEST_F(Shell, LongComputationShowsProgressAndCancelLeavesNoEpochs) {
     // Runs in the first message pump of the computation, which is the wait
     // window's; a pump before the window would try a bounded number of times.
     int tries = 0;
+    bool watchingGauge = false, stepQueued = false;
     std::function<void()> cancel = [&] {
         for (wxWindow* top : wxTopLevelWindows) {
             auto* wait = dynamic_cast<VWaitDlg*>(TWindow::GetWindowPtr(top));
             if (!wait || wait->IsCancelled()) continue;
+            // The picture shows a gauge that has moved: the gauge's next
+            // repaint past 3 % brings this step back (a step queued from
+            // here would run again in this same pump, for ever).
+            if (wait->GetGauge()->GetValue() < 3) {
+                if (!watchingGauge)
+                    wait->GetGauge()->GetHandle()->Bind(wxEVT_PAINT, [&, wait](wxPaintEvent& paint) {
+                        paint.Skip();
+                        if (!stepQueued && wait->GetGauge()->GetValue() >= 3) {
+                            stepQueued = true;
+                            wxTheApp->CallAfter(cancel);
+                        }
+                    });
+                watchingGauge = true;
+                return;
+            }
             caption = wait->GetWindowText();
             gauge = wait->GetGauge()->GetValue();
             frameEnabled = app->GetFrame()->IsWindowEnabled();
@@ -1684,7 +1700,8 @@ TEST_F(Shell, LongComputationShowsProgressAndCancelLeavesNoEpochs) {
     wxTheApp->CallAfter(cancel);
     EXPECT_FALSE(Project().Epochs().ComputeEpoch());
     EXPECT_EQ(caption, "Computing Epochs and DOPs...");
-    EXPECT_GE(gauge, 0);
+    EXPECT_GE(gauge, 3);
+    EXPECT_LT(gauge, 100);
     EXPECT_FALSE(frameEnabled) << "the other windows wait with the computation";
     EXPECT_EQ(Project().Epochs().GetEpochCount(), 0);
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore) << "Cancel shows nothing";

@@ -49,6 +49,7 @@
 #include "win/apps/trelvun/trelvun/skyframe.h"
 #include "win/apps/trelvun/trelvun/welcome/welcome.h"
 #include "win/owlext/dlgtype/dlgtype.h"
+#include "win/owlext/wait/dlgwait.h"
 #include "win/owlext/mruapp/recent.h"
 #include "win/options/tbbuild.h"
 #include "win/owlext/winbar/msgvbar.h"
@@ -346,6 +347,91 @@ TEST_F(Walk, StartupAlmanacWarningStandsOverTheMainWindow) {
     const wxPoint frameMiddle = frameRect.GetPosition() + frameRect.GetSize() / 2;
     EXPECT_LT(std::abs(dialogMiddle.x - frameMiddle.x), 40) << "centred on the main window";
     EXPECT_LT(std::abs(dialogMiddle.y - frameMiddle.y), 40) << "centred on the main window";
+}
+
+// Opening a plot over a 7-day span at 1-minute steps shows the computation's
+// progress window over the main window, centred on it, with its caption and
+// a moving gauge; Cancel there opens no plot, shows nothing and leaves the
+// main window as it was.
+TEST_F(Walk, LongComputationsProgressStandsOverTheMainWindowAndCancelOpensNoPlot) {
+    auto& frame = Start(0, Sample());
+    ASSERT_TRUE(uitest::WaitUntil([&] { return frame.GetProject() != nullptr; }, "the sample project"));
+    VSkyvaneParameters p = Project().Parameters().GetParameters();
+    p.end = p.begin + 7 * kTicksPerDay;
+    p.interval = 1;
+    ASSERT_TRUE(Project().Parameters().SetProperty(VSkyvaneParametersDocument::ComputationParametersProperty, &p));
+    TMDIClient& client = *frame.GetMDIClient();
+    const std::vector<TMDIChild*> childrenBefore = client.GetMDIChildren();
+    const int boxesBefore = UnscriptedModalCount();
+
+    std::string caption;
+    int gauge = -1;
+    bool above = false, frameEnabled = true;
+    wxRect waitRect, frameRect;
+    bool watching = false, queued = false;
+    int tries = 0;
+    // Runs in the computation's message pumps. A step queued from a pump runs
+    // in that same pump, so the gauge's repaint past 3 % brings it back.
+    std::function<void()> step = [&] {
+        for (wxWindow* top : wxTopLevelWindows) {
+            auto* wait = dynamic_cast<VWaitDlg*>(TWindow::GetWindowPtr(top));
+            if (!wait || wait->IsCancelled()) continue;
+            if (wait->GetGauge()->GetValue() < 3) {
+                if (!watching)
+                    wait->GetGauge()->GetHandle()->Bind(wxEVT_PAINT, [&, wait](wxPaintEvent& paint) {
+                        paint.Skip();
+                        if (!queued && wait->GetGauge()->GetValue() >= 3) {
+                            queued = true;
+                            wxTheApp->CallAfter(step);
+                        }
+                    });
+                watching = true;
+                return;
+            }
+            uitest::WaitUntil(
+                [&] {
+                    const std::vector<GdkWindow*> stack = Stack();
+                    const auto me = std::find(stack.begin(), stack.end(), TopOf(*wait));
+                    const auto main = std::find(stack.begin(), stack.end(), TopOf(frame));
+                    above = me != stack.end() && main != stack.end() && me > main;
+                    return above;
+                },
+                "the progress window above the main window");
+            caption = wait->GetWindowText();
+            gauge = wait->GetGauge()->GetValue();
+            frameEnabled = frame.IsWindowEnabled();
+            waitRect = top->GetScreenRect();
+            frameRect = wxGetTopLevelParent(frame.GetHandle())->GetScreenRect();
+            Shot("progress-running");
+            HWND button = wait->GetDlgItem(IDCANCEL);
+            wxCommandEvent click(wxEVT_BUTTON, IDCANCEL);
+            click.SetEventObject(button);
+            button->GetEventHandler()->AddPendingEvent(click);
+            return;
+        }
+        if (++tries < 20) wxTheApp->CallAfter(step);
+    };
+    wxTheApp->CallAfter(step);
+    Command(CM_DOPPLOT);
+    EXPECT_EQ(caption, "Computing Epochs and DOPs...");
+    EXPECT_GE(gauge, 3);
+    EXPECT_LT(gauge, 100);
+    EXPECT_TRUE(above);
+    EXPECT_FALSE(frameEnabled) << "the main window waits with the computation";
+    const wxPoint waitMiddle = waitRect.GetPosition() + waitRect.GetSize() / 2;
+    const wxPoint frameMiddle = frameRect.GetPosition() + frameRect.GetSize() / 2;
+    EXPECT_LT(std::abs(waitMiddle.x - frameMiddle.x), 40) << "centred on the main window";
+    EXPECT_LT(std::abs(waitMiddle.y - frameMiddle.y), 40) << "centred on the main window";
+
+    uitest::Drain();
+    EXPECT_EQ(client.GetMDIChildren(), childrenBefore) << "Cancel opens no plot";
+    EXPECT_EQ(Project().Epochs().GetEpochCount(), 0);
+    EXPECT_EQ(UnscriptedModalCount(), boxesBefore) << "Cancel shows nothing";
+    EXPECT_TRUE(frame.IsWindowEnabled());
+    for (wxWindow* top : wxTopLevelWindows)
+        EXPECT_EQ(dynamic_cast<VWaitDlg*>(TWindow::GetWindowPtr(top)), nullptr) << "the progress window is gone";
+    ASSERT_TRUE(uitest::WaitUntilPainted(frame));
+    Shot("progress-cancelled");
 }
 
 // Every tool-bar button can be reached however narrow the window, the
