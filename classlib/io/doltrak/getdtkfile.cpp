@@ -27,6 +27,15 @@ bool hasMessage(const NString& name, int id, int messages)
     return false;
 }
 
+// Stops at the first message of that id, so its body is the one read next.
+bool findFirstDoltrakMessage(NDoltrakFile& file, int id)
+{
+    for (bool more = file.FindMessage(1); more; more = file.FindMessage(2))
+        if (file.Id() == id)
+            return true;
+    return false;
+}
+
 [[noreturn]] void factoryFailure(int line)
 {
     throw NCException(0, "classlib/io/getdtkfile", line, nullptr, nullptr, nullptr);
@@ -72,10 +81,7 @@ int GetDoltrakOrbitType(const NString& name) { return IsDoltrakOrbitFile(name) ?
 NDoltrakReceiver::NDoltrakReceiver(const NString& name)
 {
     file_.Open(name);
-    bool found = false;
-    for (bool more = file_.FindMessage(1); more && !found; more = file_.FindMessage(2))
-        found = file_.Id() == 96;
-    if (!found)
+    if (!findFirstDoltrakMessage(file_, 96))
         throw NXReceiver(NXReceiver::kCannotRead);
     // As long as the frame found, not as long as the largest frame can be.
     std::vector<unsigned char> body(static_cast<size_t>(std::max<int>(file_.Length(), DoltrakObservationLayout::kEntries)));
@@ -157,11 +163,8 @@ NDoltrakOrbitLoader::NDoltrakOrbitLoader(const NString& name)
 {
     try {
         file_.Open(name);
-        bool found = false;
-        for (bool more = file_.FindMessage(1); more && !found; more = file_.FindMessage(2))
-            found = file_.Id() == 95;
         unsigned char body[kEphemerisLength];
-        if (!found || !file_.ReadBody(body, sizeof body) || !file_.FindMessage(1))
+        if (!findFirstDoltrakMessage(file_, 95) || !file_.ReadBody(body, sizeof body) || !file_.FindMessage(1))
             throw NXOrbitLoader(4);
     } catch (const NXDoltrakFile&) {
         throw;

@@ -17,18 +17,20 @@
 namespace kestrova {
 namespace {
 
+constexpr const char* kModule = "classlib/io/getpellionfile";
+
 template <class T>
 T* factory(auto make)
 {
     try {
         T* p = make();
         if (!p)
-            throw NCException(0, "getpellionfile", __LINE__, nullptr, nullptr, nullptr);
+            throw NCException(0, kModule, __LINE__, nullptr, nullptr, nullptr);
         return p;
     } catch (const NCException&) {
         throw;
     } catch (...) {
-        throw NCException(0, "getpellionfile", __LINE__, nullptr, nullptr, nullptr);
+        throw NCException(0, kModule, __LINE__, nullptr, nullptr, nullptr);
     }
 }
 

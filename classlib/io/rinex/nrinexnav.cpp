@@ -60,6 +60,19 @@ bool blankEndsHeader(NRinexDataFile& file)
     return std::isdigit(a) && b != EOF && std::isdigit(b);
 }
 
+// LEAP SECONDS: the first number of columns 1-12, wherever the writer put
+// it in them.
+bool navLeapSeconds(std::string_view line, int32_t* value)
+{
+    std::string_view f = TrimBlanks(ColumnField(line, 1, 12));
+    f = f.substr(0, f.find(' '));
+    int n = 0;
+    if (!ColumnInt(f, &n))
+        return false;
+    *value = n;
+    return true;
+}
+
 // The next accepted record of a navigation file as a new orbit; null at the
 // end or at a header line where a record should be.
 template <class XHeader, class XOrbit, class Orbit, class Record, class Make>
@@ -134,7 +147,7 @@ void NRinexOrbHeader::Read(NRinexDataFile& file)
                 hasDeltaUtc = true;
             break;
         case kLabelLeapSeconds:
-            if (ColumnInt(ColumnField(l, 1, 6), &leapSeconds))
+            if (navLeapSeconds(l, &leapSeconds))
                 hasLeapSeconds = true;
             break;
         default:
@@ -157,7 +170,7 @@ void NRinexGlonassOrbHeader::Read(NRinexDataFile& file)
         case kLabelEndOfHeader: return;
         case kLabelComment: break;
         case kLabelLeapSeconds:
-            if (ColumnInt(ColumnField(l, 1, 6), &leapSeconds))
+            if (navLeapSeconds(l, &leapSeconds))
                 hasLeapSeconds = true;
             break;
         case kLabelCorrToSystemTime: {

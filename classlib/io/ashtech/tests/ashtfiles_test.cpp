@@ -12,6 +12,7 @@
 #include "classlib/io/ashtech/ashtorb.h"
 #include "classlib/io/ashtech/ashtrcvr.h"
 #include "classlib/io/ashtech/tests/ashtfixture.h"
+#include "classlib/io/testing/refusedalloc.h"
 #include "testsupport/realdata.h"
 
 namespace kestrova {
@@ -140,6 +141,25 @@ TEST(AshtechEFile, LoaderWalksRecordsBehindGarbageAndKeepsTheLeapSeconds)
         all.push_back(o->satellite);
     }
     EXPECT_EQ(all, (std::vector<int>{5, 41, 6, 7}));
+}
+
+// Refused allocations: an orbit lost in GetOrbit names the loader's module
+// and the line of its system; GetGPSOrbit and GetGLOOrbit say NXOrbitLoader
+// 4; a loader the factory cannot allocate is NXOrbitLoader 1.
+TEST(AshtechEFile, RefusedAllocations)
+{
+    using namespace refusedalloc;
+    testsupport::TempDir dir;
+    WriteFile(dir / "e0123a.dat", concat({GpsRecord(5, Ephemeris(523, 7200)), GlonassRecord(Glonass{})}));
+    const NString name((dir / "e0123a.dat").c_str());
+    const auto loader = [name] { return std::make_unique<NAshtechOrbitLoader>(name); };
+    std::vector<Case> cases = OrbitCases(loader, "classlib/io/ashtorb", 125, 149);
+    cases.push_back({"GetAshtechOrbitLoader",
+                     Refusing(sizeof(NAshtechOrbitLoader), 1, NameOnly(name),
+                              [](NString& n) { std::unique_ptr<NAshtechOrbitLoader>(GetAshtechOrbitLoader(n)); },
+                              true),
+                     Expected<NXOrbitLoader>(1)});
+    ExpectRaised(cases);
 }
 
 TEST(AshtechEFile, FilesThatAreNotEFiles)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "classlib/io/doltrak/getdtkfile.h"
+#include "classlib/io/testing/refusedalloc.h"
 #include "testsupport/realdata.h"
 
 namespace kestrova {
@@ -219,6 +220,70 @@ TEST_F(DoltrakTest, EphemeridesAndTypes)
     EXPECT_EQ(loader->GetGPSOrbit(kReadNext), nullptr);
     EXPECT_THROW(NDoltrakReceiver{name}, NXReceiver);
     EXPECT_EQ(GetDoltrakReceiverType((dir_ / "absent").c_str()), 0);
+}
+
+// The type tests look at the first 400 messages for an observation and the
+// first 10000 for an ephemeris; the factories answer null beyond them.
+TEST_F(DoltrakTest, TypeTestsLookAtTheFirstMessagesOnly)
+{
+    const Bytes other = frame(97, Bytes(4, 0));
+    const struct {
+        int before;
+        Bytes wanted;
+        bool observations;
+        int type;
+    } cases[] = {
+        {399, observation(100, {{5, 7, 1}}), true, 56},
+        {400, observation(100, {{5, 7, 1}}), true, 0},
+        {9999, ephemeris(6, 500, 0, 0), false, 57},
+        {10000, ephemeris(6, 500, 0, 0), false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        Bytes b;
+        for (int i = 0; i < c.before; ++i)
+            b.insert(b.end(), other.begin(), other.end());
+        b.insert(b.end(), c.wanted.begin(), c.wanted.end());
+        const NCString name = write({b});
+        if (c.observations) {
+            EXPECT_EQ(GetDoltrakReceiverType(name), c.type);
+            std::unique_ptr<NDoltrakReceiver> r(GetDoltrakReceiver(name));
+            EXPECT_EQ(r != nullptr, c.type != 0);
+        } else {
+            EXPECT_EQ(GetDoltrakOrbitType(name), c.type);
+            std::unique_ptr<NDoltrakOrbitLoader> l(GetDoltrakOrbitLoader(name));
+            EXPECT_EQ(l != nullptr, c.type != 0);
+        }
+    }
+}
+
+// The receiver's reference time is the first observation's, and a file
+// whose only ephemeris is its last message opens as an orbit source.
+TEST_F(DoltrakTest, ReadersOpenOnTheirFirstMessageOfTheirKind)
+{
+    NDoltrakReceiver r(write({ephemeris(6, 500, 0, 0), observation(100, {{5, 7, 1}}),
+                              observation(101, {{5, 7, 1}})}));
+    EXPECT_EQ(r.referenceTime, NGPSTime(1481, 100));
+    NDoltrakOrbitLoader l(write({observation(100, {{5, 7, 1}}), ephemeris(6, 500, 0, 0)}));
+    std::unique_ptr<NGPSOrbit> o(l.GetGPSOrbit(kReadFirst));
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->satellite, 6);
+}
+
+// A reader the factories cannot allocate is the plain error code 0 with the
+// factories' module and line.
+TEST_F(DoltrakTest, RefusedAllocationsNameTheFactoryLines)
+{
+    using namespace refusedalloc;
+    const NCString name = write({ephemeris(6, 500, 0, 0), observation(100, {{5, 7, 1}})});
+    const auto receiver = [](NString& n) { std::unique_ptr<NDoltrakReceiver>(GetDoltrakReceiver(n)); };
+    const auto loader = [](NString& n) { std::unique_ptr<NDoltrakOrbitLoader>(GetDoltrakOrbitLoader(n)); };
+    ExpectRaised({
+        {"GetDoltrakReceiver", Refusing(sizeof(NDoltrakReceiver), 1, NameOnly(name), receiver, true),
+         Expected<NCException>(0, "classlib/io/getdtkfile", 37)},
+        {"GetDoltrakOrbitLoader", Refusing(sizeof(NDoltrakOrbitLoader), 1, NameOnly(name), loader, true),
+         Expected<NCException>(0, "classlib/io/getdtkfile", 64)},
+    });
 }
 
 TEST_F(DoltrakTest, DamagedFilesNeverCrashOrLoop)

@@ -17,6 +17,7 @@
 #include "classlib/io/cmc/tests/cmcfixture.h"
 #include "classlib/io/pellion/getpellionfile.h"
 #include "classlib/io/pellion/tests/pellionfixture.h"
+#include "classlib/io/testing/refusedalloc.h"
 #include "testsupport/realdata.h"
 
 namespace kestrova {
@@ -275,6 +276,22 @@ TEST_F(PellionTest, NotesAreReplacedByCopies)
     ASSERT_EQ(back.Count(), 2);
     EXPECT_STREQ(back.FirstItem().First().Chars(), "wind");
     EXPECT_STREQ(back.NextItem().First().Chars(), "rain");
+}
+
+// A reader the factories cannot allocate is the plain error code 0 that
+// names the factories' module.
+TEST_F(PellionTest, RefusedAllocationsNameTheFactoryModule)
+{
+    using namespace refusedalloc;
+    const NCString name = write(session({1, 150, -25, 0, 1650, "PIER", "1"}));
+    const auto receiver = [](NString& n) { std::unique_ptr<NReceiver>(GetPellionReceiver(n)); };
+    const auto loader = [](NString& n) { std::unique_ptr<NOrbitLoader>(GetPellionOrbitLoader(n)); };
+    const Raised expected = Expected<NCException>(0, "classlib/io/getpellionfile", kAnyLine);
+    ExpectRaised({
+        {"GetPellionReceiver", Refusing(sizeof(NPellionReceiver), 1, NameOnly(name), receiver, true), expected},
+        {"GetPellionOrbitLoader", Refusing(sizeof(NPellionOrbitLoader), 1, NameOnly(name), loader, true),
+         expected},
+    });
 }
 
 TEST_F(PellionTest, RealFramesReadAsTheCMCReaderReadsThem)

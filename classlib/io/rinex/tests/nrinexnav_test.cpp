@@ -9,6 +9,7 @@
 
 #include "classlib/io/rinex/getrfile.h"
 #include "classlib/io/rinex/tests/rinextext.h"
+#include "classlib/io/testing/refusedalloc.h"
 
 namespace kestrova {
 namespace {
@@ -225,6 +226,112 @@ TEST_F(RinexNavTest, HeaderModelsOnlyWhenComplete)
             EXPECT_DOUBLE_EQ(utc.referenceTime.Seconds(), 552960);
         }
     }
+}
+
+// LEAP SECONDS is the first number of columns 1-12 in both kinds of file,
+// also where the writer did not right-align it in the first six.
+TEST_F(RinexNavTest, LeapSecondsAnywhereInTheirTwelveColumns)
+{
+    const struct {
+        const char* field;
+        bool model;
+        int leap;
+    } cases[] = {{"    15", true, 15}, {"          16", true, 16}, {"  17    18", true, 17}, {"", false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("[") + c.field + "]");
+        auto gpsLines = gpsHeader(true, false);
+        gpsLines.insert(gpsLines.end() - 1, labelled(c.field, "LEAP SECONDS"));
+        const auto rec = gpsRecord(" 5", "37.0", "37.0", "0.0", "1590.0");
+        gpsLines.insert(gpsLines.end(), rec.begin(), rec.end());
+        auto gpsLoader = std::make_unique<NRinexOrbitLoader>(rinextest::writeLines(dir_, "l.10n", gpsLines));
+        NGPSUTCModel utc;
+        EXPECT_EQ(gpsLoader->GetGPSUTCModel(&utc), c.model);
+        if (c.model) {
+            EXPECT_EQ(utc.leapSeconds, c.leap);
+        }
+
+        const std::vector<std::string> gloLines = {
+            labelled("     2.01           GLONASS NAV DATA", "RINEX VERSION / TYPE"),
+            labelled("CCRINEXG V1.4 UX    CDDIS               02-APR- 9 16:53", "PGM / RUN BY / DATE"),
+            labelled("  2009     4     1   -0.139698386192D-08", "CORR TO SYSTEM TIME"),
+            labelled(c.field, "LEAP SECONDS"),
+            labelled("", "END OF HEADER"),
+        };
+        auto gloLoader = std::make_unique<NRinexGlonassOrbitLoader>(rinextest::writeLines(dir_, "l.09g", gloLines));
+        NGLOUTCModel glo;
+        EXPECT_EQ(gloLoader->GetGLOUTCModel(&glo), c.model);
+        if (c.model) {
+            EXPECT_EQ(glo.leapSeconds, c.leap);
+        }
+    }
+}
+
+// A GLONASS orbit is dated by its record's epoch plus the header's
+// correction when the header gives the whole time model; without LEAP
+// SECONDS there is no model and the epoch stands as written.
+TEST_F(RinexNavTest, GlonassOrbitTimesFollowTheTimeModel)
+{
+    const std::string record[] = {
+        navLine(" 3 09  4  1  0 15  0.0", {"0.1D-03", "0.9D-12", "0.0"}),
+        navLine("   ", {"-0.1D+05", "0.2D+01", "0.0", "0.0"}),
+        navLine("   ", {"0.2D+05", "0.1D+00", "0.1D-08", "1.0"}),
+        navLine("   ", {"0.3D+04", "-0.3D+01", "0.0", "0.0"}),
+    };
+    const auto orbitOf = [&](bool leap, NGLOUTCModel* model, bool& hasModel) {
+        std::vector<std::string> lines = {
+            labelled("     2.01           GLONASS NAV DATA", "RINEX VERSION / TYPE"),
+            labelled("CCRINEXG V1.4 UX    CDDIS               02-APR- 9 16:53", "PGM / RUN BY / DATE"),
+            labelled("  2009     4     1   -0.250000000000D+00", "CORR TO SYSTEM TIME"),
+        };
+        if (leap)
+            lines.push_back(labelled("    15", "LEAP SECONDS"));
+        lines.push_back(labelled("", "END OF HEADER"));
+        lines.insert(lines.end(), std::begin(record), std::end(record));
+        std::unique_ptr<NOrbitLoader> loader(GetRinexOrbitLoader(rinextest::writeLines(dir_, "t.09g", lines)));
+        EXPECT_TRUE(loader);
+        hasModel = loader && loader->GetGLOUTCModel(model);
+        return std::unique_ptr<NGLOOrbit>(loader ? loader->GetGLOOrbit(kReadFirst) : nullptr);
+    };
+    NGLOUTCModel model;
+    bool withModel = false, withoutModel = true;
+    const auto corrected = orbitOf(true, &model, withModel);
+    const auto asWritten = orbitOf(false, &model, withoutModel);
+    ASSERT_TRUE(corrected);
+    ASSERT_TRUE(asWritten);
+    EXPECT_TRUE(withModel);
+    EXPECT_FALSE(withoutModel);
+    ::NGPSTime epoch;
+    epoch.SetDateTime(9, 4, 1, 0, 15, 0.0);
+    EXPECT_EQ(asWritten->referenceTime, NGPSTime(epoch));
+    EXPECT_DOUBLE_EQ(corrected->referenceTime - asWritten->referenceTime, -0.25);
+    EXPECT_EQ(corrected->clockTime, corrected->referenceTime);
+    EXPECT_DOUBLE_EQ(corrected->validity.begin - corrected->referenceTime, -900.0);
+    EXPECT_DOUBLE_EQ(corrected->validity.end - corrected->referenceTime, 900.0);
+}
+
+// An orbit that cannot be allocated is each loader's error 1.
+TEST_F(RinexNavTest, RefusedOrbitAllocations)
+{
+    using namespace refusedalloc;
+    auto gpsLines = gpsHeader();
+    const auto rec = gpsRecord(" 5", "37.0", "37.0", "0.0", "1590.0");
+    gpsLines.insert(gpsLines.end(), rec.begin(), rec.end());
+    const NCString gpsName = rinextest::writeLines(dir_, "a.10n", gpsLines);
+    const NCString gloName = rinextest::writeLines(dir_, "a.09g", {
+        labelled("     2.01           GLONASS NAV DATA", "RINEX VERSION / TYPE"),
+        labelled("CCRINEXG V1.4 UX    CDDIS               02-APR- 9 16:53", "PGM / RUN BY / DATE"),
+        labelled("", "END OF HEADER"),
+        navLine(" 3 09  4  1  0 15  0.0", {"0.1D-03", "0.9D-12", "0.0"}),
+        navLine("   ", {"-0.1D+05", "0.2D+01", "0.0", "0.0"}),
+        navLine("   ", {"0.2D+05", "0.1D+00", "0.1D-08", "1.0"}),
+        navLine("   ", {"0.3D+04", "-0.3D+01", "0.0", "0.0"}),
+    });
+    const auto gpsLoader = [gpsName] { return std::make_unique<NRinexOrbitLoader>(gpsName); };
+    const auto gloLoader = [gloName] { return std::make_unique<NRinexGlonassOrbitLoader>(gloName); };
+    ExpectRaised({
+        {"GPS", Refusing(sizeof(NGPSOrbit), 1, gpsLoader, kFirstGpsOrbit), Expected<NXRinexOrbit>(1)},
+        {"GLONASS", Refusing(sizeof(NGLOOrbit), 1, gloLoader, kFirstGloOrbit), Expected<NXRinexGlonassOrbit>(1)},
+    });
 }
 
 TEST_F(RinexNavTest, GlonassRecordsAndTimeModel)

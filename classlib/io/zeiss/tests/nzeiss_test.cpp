@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -93,8 +94,9 @@ Bytes stations()
     return b;
 }
 
-// ZEPH logs of the real REP logs' subframes; `logs` counts them.
-Bytes ephemerides(const std::filesystem::path& path, int& logs)
+// ZEPH logs of the real REP logs' subframes; `logs` counts them. With
+// `firstUnhealthy` the first one says health 1.
+Bytes ephemerides(const std::filesystem::path& path, int& logs, bool firstUnhealthy = false)
 {
     Bytes b;
     logs = 0;
@@ -103,6 +105,10 @@ Bytes ephemerides(const std::filesystem::path& path, int& logs)
             Body z;
             z.i32(kWeek).f64(487400.0);
             z.b.insert(z.b.end(), f.bytes.begin() + 12, f.bytes.begin() + 16 + 90);
+            // Week and time, PRN, then subframe 1: word 3's third byte holds
+            // bits 17-24, the health in its upper six.
+            if (firstUnhealthy && logs == 0)
+                z.b[4 + 8 + 4 + 8] = static_cast<unsigned char>((z.b[24] & 0x03) | 1u << 2);
             append(b, binary(205, z.b));
             ++logs;
         }
@@ -148,6 +154,67 @@ TEST(NZeissRcvr, StationFileGivesTheSites)
     ASSERT_TRUE(e.FindSatMeas(12, m));
     // The Zeiss Doppler is logged with the other sign.
     EXPECT_FLOAT_EQ(m.D1, 884.5f);
+}
+
+// Station sequences over the epochs t0..t4: a '?' closes the open site
+// without opening one; a station that opens with no site open is trimmed of
+// blanks, one that follows an open site keeps them; the last site ends at
+// the last epoch. Positions: the last ZPOS log inside a site's span decides,
+// one at the span's start sets nothing.
+TEST(NZeissRcvr, StationSequencesAndTheirPositions)
+{
+    constexpr double kX = 4027890.0;
+    struct Station {
+        double t;
+        const char* name;
+    };
+    struct Site {
+        std::string name;
+        double start, end, x;
+    };
+    const struct {
+        const char* what;
+        std::vector<Station> stations;
+        std::vector<Site> sites;
+    } cases[] = {
+        {"closed by ?, then reopened", {{kT0 + 1, " P1 "}, {kT0 + 2, "?"}, {kT0 + 3, " P3 "}},
+         {{"P1", kT0 + 1, kT0 + 2, kX + 3}, {"P3", kT0 + 3, kT0 + 4, 0.0}}},
+        {"one after another", {{kT0 + 1, " P1 "}, {kT0 + 2, " P1 "}},
+         {{"P1", kT0 + 1, kT0 + 2, kX + 3}, {" P1 ", kT0 + 2, kT0 + 4, kX + 9}}},
+    };
+    // ZPOS at t1 (a start), twice inside t1..t2, at t3 (a start in the
+    // first case, inside the second site in the other).
+    Bytes obs;
+    for (int k = 0; k < 5; ++k) {
+        append(obs, zmes(kT0 + k));
+        if (k == 1) {
+            const std::pair<double, double> inside[] = {{0.0, kX + 1}, {0.25, kX + 2}, {0.75, kX + 3}};
+            for (const auto& [dt, x] : inside)
+                append(obs, zpos(kT0 + k + dt, x));
+        }
+        if (k == 3)
+            append(obs, zpos(kT0 + k, kX + 9));
+    }
+    testsupport::TempDir dir;
+    write(dir / "seq.MES", obs);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes stn;
+        for (const Station& s : c.stations)
+            append(stn, zstn(s.t, s.name, 1.0f));
+        write(dir / "seq.stn", stn);
+        NZeissRcvr r((dir / "seq.MES").c_str());
+        ASSERT_EQ(r.siteList.Count(), static_cast<int>(c.sites.size()));
+        EXPECT_EQ(r.header.occupations, r.siteList.Count());
+        for (size_t i = 0; i < c.sites.size(); ++i) {
+            NSiteObs* got = r.siteList.At(static_cast<int>(i));
+            const Site& want = c.sites[i];
+            EXPECT_STREQ(got->name.Chars(), want.name.c_str()) << i;
+            EXPECT_TRUE(got->start == kestrova::NGPSTime(kWeek, want.start)) << i;
+            EXPECT_TRUE(got->end == kestrova::NGPSTime(kWeek, want.end)) << i;
+            EXPECT_EQ(got->position.GetPosition(CART)[0], want.x) << i;
+        }
+    }
 }
 
 TEST(NZeissRcvr, OtherNamesOrNoStationFileGiveNoSites)
@@ -199,6 +266,31 @@ TEST(NZeissOrbitLoader, EphemeridesOfTheRealSubframes)
     NGPSIonoModel iono;
     EXPECT_FALSE(loader->GetIonoModel(&iono));
     EXPECT_EQ(loader->GetGLOOrbit(kReadFirst), nullptr);
+}
+
+// An unhealthy ephemeris is kept with its health (the navigation output
+// carries it as the receiver sent it); a Zeiss file has no models and no
+// GLONASS orbits.
+TEST(NZeissOrbitLoader, UnhealthyEphemerisKeptAndNoModels)
+{
+    ORBELLE_REAL_DATA(path, "rcvraw/oem3_20090410.gps");
+    int logs = 0;
+    const Bytes b = ephemerides(path, logs, true);
+    ASSERT_GT(logs, 1);
+    testsupport::TempDir dir;
+    write(dir / "sick.mes", b);
+    NZeissOrbitLoader loader((dir / "sick.mes").c_str());
+    std::unique_ptr<NGPSOrbit> first(loader.GetGPSOrbit(kReadFirst));
+    std::unique_ptr<NGPSOrbit> second(loader.GetGPSOrbit(kReadNext));
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(first->Ephemeris().health, 1);
+    EXPECT_EQ(second->Ephemeris().health, 0);
+    NGPSUTCModel utc;
+    NGLOUTCModel glo;
+    EXPECT_FALSE(loader.GetGPSUTCModel(&utc));
+    EXPECT_FALSE(loader.GetGLOUTCModel(&glo));
+    EXPECT_EQ(loader.GetGLOOrbit(kReadFirst), nullptr);
 }
 
 TEST(NZeissRcvr, CutShortAnywhere)
