@@ -71,9 +71,8 @@ void NCorvaleQRcvr::BuildHeader()
         header.antennaHeight = group.antennaHeight;
         header.antennaType = group.antennaModel.c_str();
         header.antennaSerial = group.antennaNumber.c_str();
-        // The header keeps the elevation mask; it has no place for the
-        // satellite limit, which no writer uses.
-        header.valueC = group.elevationCutoff;
+        header.valueC = group.elevationCutoff;  // the elevation mask, degrees
+        header.satelliteLimit = group.minimumSatellites;
     }
     LoadSites();
     header.occupations = siteList.Count();

@@ -222,6 +222,7 @@ void NZeissRcvr::ReadStationFile()
             header.receiverModel = cfg.texts[4].c_str();
             header.receiverComponent = "";
             header.valueC = static_cast<float>(cfg.values[4]);
+            header.satelliteLimit = cfg.values[5];
         }
     }
     if (open) {

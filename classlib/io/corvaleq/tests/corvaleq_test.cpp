@@ -211,6 +211,7 @@ TEST_F(CorvaleQTest, HeaderFromTheLogsTheFileHeaderNames)
             EXPECT_STREQ(h.antennaSerial.Chars(), "ANT123");
             EXPECT_FLOAT_EQ(h.valueC, 10.0f);
         }
+        EXPECT_EQ(h.satelliteLimit, c.offsets.group ? 4 : 0);
         EXPECT_EQ(h.occupations, 3);
     }
 }

@@ -132,6 +132,7 @@ TEST(NZeissRcvr, StationFileGivesTheSites)
     EXPECT_EQ(r->header.text2, "AUX");
     EXPECT_EQ(r->header.receiverModel, "RX-MODEL");
     EXPECT_FLOAT_EQ(r->header.valueC, 15.0f);
+    EXPECT_EQ(r->header.satelliteLimit, 8);
     ASSERT_EQ(r->header.occupations, 2);
     NSiteObs* p1 = r->siteList.At(0);
     NSiteObs* p2 = r->siteList.At(1);
