@@ -196,7 +196,7 @@ TEST_F(DownloadWindow, CancellingTheFirstOfThreeDownloadsStopsTheBatch) {
     clock_.SetSettle([&] {
         slow.WaitQuiet();
         if (holding)
-            cancelSeen.wait();
+            cancelSeen.wait_for(std::chrono::minutes(1));  // a bound against a hang only
     });
     std::string text, caption;
     int progressWindows = 0;
