@@ -114,6 +114,9 @@ int DeviceDiscovery(void* owner, BtDiscoveryRecord* record, int flags, std::stri
     }
     std::memcpy(record->localAddress, found.adapter.address.record.data(), 6);
     const bool services = (flags & 0xFF) == 0;
+    // The trace names the radio before the devices it remembers.
+    if (services)
+        std::printf("Radio: %s\n", found.adapter.name.c_str());
     int count = 0;
     for (const auto& device : found.devices) {
         if (count == kMaxDiscovered)
@@ -134,7 +137,7 @@ int DeviceDiscovery(void* owner, BtDiscoveryRecord* record, int flags, std::stri
         e.serviceCount = n;
     }
     if (services)
-        std::printf("Radio: %s\n", found.adapter.name.c_str());
+        std::fflush(stdout);
     record->count = count;
     return 0;
 }

@@ -340,6 +340,10 @@ void CFileDownloadDlg::ConnectSerial() {
 }
 
 void CFileDownloadDlg::OnHdnItemclickList(int column) {
+    // The status column leaves the order as it is (a sort by an all-equal
+    // key would shuffle the rows).
+    if (column < 0 || column > 2)
+        return;
     files_->SortItems([this, column](uintptr_t a, uintptr_t b) {
         return CompareFileEntries(directory_[a], directory_[b], column);
     });

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -153,6 +156,76 @@ TEST_F(DownloadWindow, HeaderClicksSortAndEqualKeysKeepAStrictOrder) {
     EXPECT_EQ(ShortenedFolder(std::string(70, 'f')), std::string(70, 'f'));
     const std::string eighty = std::string(13, 'a') + std::string(67, 'b');
     EXPECT_EQ(ShortenedFolder(eighty), "..." + std::string(67, 'b'));
+}
+
+// A click on the Status header keeps the rows where they are, also for a
+// card with many files.
+TEST_F(DownloadWindow, TheStatusHeaderLeavesTheRowsInTheirOrder) {
+    for (int i = 0; i < 40; ++i)
+        sim_.AddCardFile("F" + std::to_string(10 + i) + ".GPS", std::string(static_cast<size_t>(1 + i % 7), 'x'),
+                         20240101 + i % 3, 120000);
+    Run([&](CFileDownloadDlg& d) {
+        d.OnBnClickedConnect();
+        ASSERT_TRUE(d.Connected());
+        const std::vector<std::string> shown = Names(d);
+        ASSERT_EQ(shown.size(), 43u);
+        d.OnHdnItemclickList(3);
+        EXPECT_EQ(Names(d), shown);
+    });
+}
+
+// Cancel in the progress window of the first of three downloads ends the
+// whole batch: "User cancelled downloads." and no further download starts.
+TEST_F(DownloadWindow, CancellingTheFirstOfThreeDownloadsStopsTheBatch) {
+    const bluetooth::Address slowAddress = *bluetooth::Address::Parse("00:11:22:33:44:99");
+    testing::SimHvReceiver slow({.socket = true, .blockSize = 256, .blocksBeforeQuiet = 1});
+    for (const char* name : {"A.GPS", "B.GPS", "C.GPS"})
+        slow.AddCardFile(name, std::string(2000, name[0]));
+    bluetooth::Device d;
+    d.address = slowAddress;
+    d.name = "HvK RX 0099";
+    backend_.AddDevice(d, [&slow] { return slow.SocketEnd(); });
+    KnownReceivers list;
+    list.AddKnownReceiver(Entry(u"HvK RX 0099", slowAddress));
+    ASSERT_TRUE(Settings(store_).WriteDeviceList(list));
+    // Once the download waits for the block that never comes, the clock
+    // stands still until Cancel has been pressed: the engine cannot time out first.
+    std::promise<void> pressed;
+    std::shared_future<void> cancelSeen = pressed.get_future().share();
+    std::atomic<bool> holding{false};
+    clock_.SetSettle([&] {
+        slow.WaitQuiet();
+        if (holding)
+            cancelSeen.wait_for(std::chrono::minutes(1));  // a bound against a hang only
+    });
+    std::string text, caption;
+    int progressWindows = 0;
+    Run([&](CFileDownloadDlg& w) {
+        w.OnBnClickedConnect();
+        ASSERT_TRUE(w.Connected());
+        ASSERT_EQ(Names(w), (std::vector<std::string>{"C.GPS", "B.GPS", "A.GPS"}));
+        for (int row = 0; row < 3; ++row)
+            w.FileList().SetSelected(row, true);
+        owl::PushModalStep([&](owl::TWindow& progress) {
+            ++progressWindows;
+            dynamic_cast<owl::TDialog&>(progress).PressButton(IDC_PROGRESS_CANCEL);
+            pressed.set_value();
+        });
+        owl::PushModalStep([&](owl::TWindow& box) {
+            text = box.GetDlgItemText(owl::IDC_MESSAGEBOX_TEXT);
+            caption = box.GetCaption();
+            dynamic_cast<owl::TDialog&>(box).PressButton(owl::IDOK);
+        });
+        holding = true;
+        w.OnBnClickedDownload();
+        holding = false;
+    });
+    EXPECT_EQ(progressWindows, 1);
+    EXPECT_EQ(text, "User cancelled downloads.");
+    EXPECT_EQ(caption, "Download cancelled.");
+    for (const char* name : {"A.GPS", "B.GPS", "C.GPS"})
+        EXPECT_FALSE(fs::exists(folder_ / name)) << name;
+    EXPECT_EQ(owl::UnscriptedModalCount(), 0) << "no other download started";
 }
 
 // The box says why, not only that something went wrong.
@@ -320,6 +393,70 @@ TEST_F(DownloadWindow, CancelEndsTheSerialSearchForASilentReceiver) {
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(shown, "Searching on " + label + " at 115200 baud");
     EXPECT_EQ(owl::UnscriptedModalCount(), 0) << "no box after the user's own Cancel";
+}
+
+// The window starts in the stored connection type (Bluetooth when none is
+// stored or the stored index is no type), with that type's texts, not
+// connected; the stored receiver or port is chosen again whatever its case.
+TEST_F(DownloadWindow, StartsInTheStoredTypeWithItsTextsNotConnected) {
+    testsupport::TempDir cfg;
+    ostest::ScopedEnv env;
+    env.Set("XDG_CONFIG_HOME", cfg.path().c_str());
+    KnownReceivers list;
+    list.AddKnownReceiver(Entry(u"HvE DX 1", *bluetooth::Address::Parse("AA:00:00:00:00:01")));
+    list.AddKnownReceiver(Entry(u"HvK RX 0042", address_));
+    ASSERT_TRUE(Settings(store_).WriteDeviceList(list));
+    const struct {
+        const char* stored;  // the "ConnectMode" bytes; null: no value
+        const char* comPort;  // null: no value
+        int type;
+        int receiver;  // the item chosen in Bluetooth mode
+    } cases[] = {
+        {nullptr, nullptr, CFileDownloadDlg::kBluetooth, 0},
+        {"\x00", "hvk rx 0042", CFileDownloadDlg::kBluetooth, 1},
+        {"\x02", "HvK RX 0042", CFileDownloadDlg::kBluetooth, 1},
+        {"\xff", "Gone", CFileDownloadDlg::kBluetooth, 0},
+        {"\x01", nullptr, CFileDownloadDlg::kSerialPort, -1},
+        {"\x01\x09\x09", nullptr, CFileDownloadDlg::kSerialPort, -1},  // a longer value: its first byte
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? std::to_string(static_cast<unsigned char>(c.stored[0])) : "none");
+        store_.DeleteValue(kSettingsKey, "ConnectMode");
+        store_.DeleteValue(kSettingsKey, "COMPort");
+        if (c.stored) {
+            ASSERT_TRUE(store_.SetValue(kSettingsKey, "ConnectMode",
+                                        os::RegValue::Binary(std::string(c.stored, std::max<size_t>(1, std::strlen(c.stored))))));
+        }
+        if (c.comPort) {
+            ASSERT_TRUE(Settings(store_).WriteComPortSetting(c.comPort));
+        }
+        CFileDownloadDlg dialog(nullptr, store_);
+        dialog.SetDownloadFolder(folder_.string());
+        owl::PushModalStep([&](owl::TWindow&) {
+            const bool bluetooth = c.type == CFileDownloadDlg::kBluetooth;
+            const auto text = [&](int id) { return dialog.ChildWithId(id)->GetWindowText(); };
+            EXPECT_EQ(dynamic_cast<owl::TComboBox&>(*dialog.ChildWithId(IDC_CONNECTION)).GetSelIndex(), c.type);
+            EXPECT_EQ(text(IDC_RECEIVER_LABEL), bluetooth ? "Receiver:" : "COM Port:");
+            EXPECT_EQ(text(IDC_CONNECT), bluetooth ? "Bluetooth connect" : "Serial connect");
+            EXPECT_EQ(dialog.ChildWithId(IDC_DISCOVERY)->IsWindowVisible(), bluetooth);
+            if (bluetooth) {
+                auto& receivers = dynamic_cast<owl::TComboBox&>(*dialog.ChildWithId(IDC_RECEIVER));
+                EXPECT_EQ(receivers.GetSelIndex(), c.receiver);
+                // A receiver chosen is remembered in the list at once.
+                receivers.SetSelIndex(1 - std::max(c.receiver, 0));
+                dialog.OnCbnSelchangeReceiver();
+                EXPECT_EQ(Settings(store_).ReadDeviceList().selected, 1 - std::max(c.receiver, 0));
+            }
+            EXPECT_EQ(text(IDC_MODEL), "Not connected");
+            EXPECT_EQ(text(IDC_FOLDER), "Download to:  " + folder_.string());
+            for (int id : {int{IDC_DELETE}, int{IDC_FORMAT}, int{owl::IDOK}})
+                EXPECT_FALSE(dialog.ChildWithId(id)->IsWindowEnabled()) << id;
+            EXPECT_FALSE(dialog.Connected());
+            dialog.PressButton(owl::IDCANCEL);
+        });
+        dialog.Execute();
+    }
+    EXPECT_EQ(owl::UnscriptedModalCount(), 0);
 }
 
 }  // namespace

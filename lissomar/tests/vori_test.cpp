@@ -62,14 +62,19 @@ TEST(VoriDiscovery, FillsTheRecordWithinItsBounds) {
     }
     auto record = std::make_unique<BtDiscoveryRecord>();
     std::memset(record.get(), 0xEE, sizeof *record);
+    ::testing::internal::CaptureStdout();
     ASSERT_EQ(DeviceDiscovery(nullptr, record.get(), 1), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "flags 1: no trace of the services pass";
     EXPECT_EQ(record->count, 100) << "the record holds 100 devices";
     EXPECT_EQ(bluetooth::Address::FromRecord(record->localAddress).Text(), "00:01:02:03:04:05");
     EXPECT_EQ(FieldText(record->devices[0].name, 255).size(), 254u);
     EXPECT_EQ(record->devices[1].serviceCount, 0) << "flags 1: devices only";
     EXPECT_EQ(record->reserved[0], 0);
 
+    ::testing::internal::CaptureStdout();
     ASSERT_EQ(DeviceDiscovery(nullptr, record.get(), 0), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Radio: pc\nDevice: HvK RX 1\n")
+        << "the radio first, then each device it remembers";
     EXPECT_EQ(record->devices[1].serviceCount, 1);
     char16_t name[200];
     GetServiceString(record->devices[1].services[0], name);

@@ -12,6 +12,9 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <wx/window.h>
 
 #include "halvork/forms/discoveryform.h"
 #include "halvork/forms/formeditconfiguration.h"
@@ -21,6 +24,7 @@
 #include "halvork/forms/tests/fakereceivers.h"
 #include "lissomar/core/records.h"
 #include "lissomar/core/settings.h"
+#include "platform/os/clock.h"
 #include "platform/os/tests/scoped_env.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/messagebox.h"
@@ -448,6 +452,92 @@ TEST_F(Manager, EachCommittedChangeReachesTheGroupsFileAtOnce)
     EXPECT_EQ(file.find("[Second]"), std::string::npos) << "a deletion is kept at once";
     w->Destroy();
     EXPECT_EQ(Slurp(groupsFile), file);
+    EXPECT_EQ(owl::UnscriptedModalCount(), 0);
+}
+
+// A user's session with the real editor, key by key: a name typed with a
+// blank (which goes at once) and a name part pasted with one (which stays),
+// digits typed into the elevation mask and data rate lists; OK puts the
+// configuration in the groups file before the manager closes, and the
+// manager opened again shows the same values in the editor.
+TEST_F(Manager, WhatIsTypedInTheEditorIsOnDiskAtOnceAndComesBack)
+{
+    os::ManualClock clock;  // the lists' type-ahead pause
+    os::Clock* before = os::SetClock(&clock);
+    const std::filesystem::path groupsFile = settings_ / "HvKgroups.ini";
+    auto w = Open(0);
+    wxUIActionSimulator keys;
+    const auto focusOn = [](wxWindow* box) {
+        if (wxWindow::FindFocus() != box)
+            box->SetFocus();
+        return owl::uitest::WaitUntil([&] { return wxWindow::FindFocus() == box; }, "the focus in the field");
+    };
+    std::string typedName;
+    owl::PushModalStep([&](owl::TWindow& modal) {
+        auto& editor = dynamic_cast<halvork::TFormEditConfiguration&>(modal);
+        ASSERT_TRUE(owl::uitest::WaitUntilPainted(editor));
+        modal.GetHandle()->Raise();
+        auto& name = editor.EditConfigurationName();
+        auto* nameBox = dynamic_cast<wxTextCtrl*>(name.GetHandle());
+        ASSERT_TRUE(nameBox && focusOn(nameBox));
+        nameBox->SelectAll();
+        keys.Char(WXK_DELETE);
+        ASSERT_TRUE(owl::uitest::WaitUntil([&] { return name.Text().empty(); }, "the default name to go"));
+        std::string expected;
+        for (const char key : std::string("site 7")) {
+            if (key != ' ')
+                expected += key;
+            keys.Char(key);
+            EXPECT_TRUE(owl::uitest::WaitUntil([&] { return name.Text() == expected && name.SelStart() == static_cast<int>(expected.size()); },
+                                               "the name to read " + expected))
+                << name.Text() << " caret " << name.SelStart();
+        }
+        typedName = name.Text();
+        nameBox->WriteText(" North pier");  // as a paste puts it in
+        const struct {
+            vcl::TComboBox* list;
+            const char* keys;
+            const char* shown;
+        } lists[] = {{&editor.ComboElevMask(), "15", "15"}, {&editor.ComboBoxFileLogRate(), "0.5", "0.5"}};
+        for (const auto& l : lists) {
+            ASSERT_TRUE(focusOn(l.list->GetHandle()));
+            clock.Advance(std::chrono::seconds(2));  // a fresh start of the type-ahead
+            for (const char* k = l.keys; *k; ++k)
+                keys.Char(*k);
+            EXPECT_TRUE(owl::uitest::WaitUntil([&] { return l.list->Text() == l.shown; },
+                                               std::string("the list to show ") + l.shown))
+                << l.list->Text();
+        }
+        EXPECT_TRUE(owl::uitest::Screenshot(editor, owl::uitest::ScreenshotPath("halvork-editor-typed-name.png")));
+        editor.ButtonOK().Click();
+    });
+    w->ButtonConfigurationAdd().Click();
+    EXPECT_EQ(typedName, "site7") << "a typed blank goes at once";
+    ASSERT_EQ(Entries(*w), std::vector<std::string>{"site7 North pier"});
+    const std::string file = Slurp(groupsFile);
+    for (const char* line : {"Group0=site7 North pier\r\n", "[site7 North pier]\r\n", "ElevationMask=15\r\n",
+                             "FileLogDataRate=0.5"})
+        EXPECT_NE(file.find(line), std::string::npos) << line << " before the manager closes\n" << file;
+    w->Destroy();
+    w.reset();
+
+    w = Open(0);
+    ASSERT_EQ(Entries(*w), std::vector<std::string>{"site7 North pier"});
+    w->ListBoxConfigurations().SetItemIndex(0);
+    std::string shownName, shownElevation, shownRate;
+    owl::PushModalStep([&](owl::TWindow& modal) {
+        auto& editor = dynamic_cast<halvork::TFormEditConfiguration&>(modal);
+        shownName = editor.EditConfigurationName().Text();
+        shownElevation = editor.ComboElevMask().Text();
+        shownRate = editor.ComboBoxFileLogRate().Text();
+        editor.ButtonCancel().Click();
+    });
+    w->ButtonConfigurationEdit().Click();
+    EXPECT_EQ(shownName, "site7 North pier");
+    EXPECT_EQ(shownElevation, "15");
+    EXPECT_EQ(shownRate, "0.5");
+    w->Destroy();
+    os::SetClock(before);
     EXPECT_EQ(owl::UnscriptedModalCount(), 0);
 }
 

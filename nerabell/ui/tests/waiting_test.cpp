@@ -3,7 +3,8 @@
 // over the window names the model and its port, shows the speed tried, the
 // time used and a Cancel, and Cancel ends the wait with no warning that the
 // connection failed. A picture of the screen while each model waits is left
-// in <build>/screenshots/waiting-*.png.
+// in <build>/screenshots/waiting-<model>.png, one of the prompt alone in
+// waiting-<model>-prompt.png.
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -88,7 +89,7 @@ protected:
 struct Seen {
     std::string title;
     std::vector<std::string> lines, bars, buttons, cut;
-    bool overTheWindow = false, enabled = false;
+    bool overTheWindow = false, enabled = false, pictures = false;
     HRESULT stopped = S_FALSE;
     std::vector<std::string> warning;
     std::string connectButton;
@@ -136,10 +137,15 @@ TEST_F(WaitingForASilentInstrument, EveryModelShowsPortSpeedAndACancelThatStopsQ
                         seen.cut = owl::uitest::CutLabels(prompt);
                         seen.overTheWindow = prompt.GetHandle()->GetParent() == win.GetHandle();
                         seen.enabled = prompt.GetHandle()->IsEnabled();
-                        owl::uitest::WaitUntilPainted(prompt);
                         std::string name = model;
                         std::replace(name.begin(), name.end(), ' ', '-');
-                        owl::uitest::ScreenshotOfScreen(owl::uitest::ScreenshotPath("waiting-" + name + ".png"));
+                        // The prompt first: every window in it is painted anew
+                        // before its picture, so a line set just now is on the
+                        // screen too when the whole screen is taken.
+                        seen.pictures = owl::uitest::Screenshot(
+                                            prompt, owl::uitest::ScreenshotPath("waiting-" + name + "-prompt.png")) &&
+                                        owl::uitest::ScreenshotOfScreen(
+                                            owl::uitest::ScreenshotPath("waiting-" + name + ".png"));
                         pressed = prompt.Press("&Cancel");
                         looking = false;
                     });
@@ -171,6 +177,7 @@ TEST_F(WaitingForASilentInstrument, EveryModelShowsPortSpeedAndACancelThatStopsQ
         EXPECT_TRUE(seen.enabled) << "its Cancel must answer a click";
         EXPECT_TRUE(seen.warning.empty()) << "a Cancel is no failure: " << ::testing::PrintToString(seen.warning);
         EXPECT_EQ(seen.connectButton, "Co&nnect");
+        EXPECT_TRUE(seen.pictures) << "the prompt and the screen while it waits";
     }
 }
 
