@@ -181,6 +181,7 @@ void VEpochGraphDecoration::Paint(owl::TDC& dc, bool erase, const owl::TRect& re
 void VEpochGraphDecoration::PaintData(VGraphAreaAbstract& area, owl::TDC& dc) {
     if (&area != graphArea_) return;
     drawn_ = VDrawnRecord{};
+    drawn_.grid = area.GetBackgroundTexts();
     VEpochGraphView::PaintData(area, dc);
 }
 
@@ -468,12 +469,17 @@ void VEpochGraphDecoration::DrawLines(VGraphAreaAbstract& area, const TDPointArr
     flush();
 }
 
-bool bPlaceSkyLabel(owl::TRect& box, const std::string& text, const std::vector<VDrawnLabel>& placed) {
+bool bPlaceSkyLabel(owl::TRect& box, const std::string& text, const std::vector<VDrawnLabel>& placed,
+                    const std::vector<owl::TRect>& grid) {
+    auto meet = [](const owl::TRect& a, const owl::TRect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
     auto clear = [&](const owl::TRect& b) {
+        for (const owl::TRect& g : grid)
+            if (meet(b, g)) return false;
         for (const VDrawnLabel& l : placed) {
             if (l.box.IsEmpty() || (l.box == b && l.text == text)) continue;
-            if (b.left < l.box.right && l.box.left < b.right && b.top < l.box.bottom && l.box.top < b.bottom)
-                return false;
+            if (meet(b, l.box)) return false;
         }
         return true;
     };
@@ -488,7 +494,8 @@ bool bPlaceSkyLabel(owl::TRect& box, const std::string& text, const std::vector<
 }
 
 // Two satellites named at the same spot would read as one ("G2" over "G5"
-// reads "G25"): a label is moved clear of those written before it.
+// reads "G25"), a name over a ring number reads as neither: a label is moved
+// clear of those written before it and of the plot's own numbers.
 void VEpochGraphDecoration::Label(VGraphAreaAbstract& area, int x, int y, const std::string& text) {
     owl::TRect box = area.LabelBox(x, y, text);
     if (box.IsEmpty()) {
@@ -496,7 +503,7 @@ void VEpochGraphDecoration::Label(VGraphAreaAbstract& area, int x, int y, const 
         area.DrawLabel(x, y, text);
         return;
     }
-    if (!bPlaceSkyLabel(box, text, drawn_.labels)) return;
+    if (!bPlaceSkyLabel(box, text, drawn_.labels, area.GetBackgroundTexts())) return;
     drawn_.labels.push_back({x, y, text, box});
     area.DrawLabelAt(box.TopLeft(), text);
 }
