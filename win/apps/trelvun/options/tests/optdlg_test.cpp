@@ -178,30 +178,36 @@ TEST_F(OptionsDialog, ThePlanViewGlobeTurnsOnceAndStops) {
 }
 
 // Every command's name shows whole in both toolbar lists at the dialog's
-// first size, whichever list it stands in: the long graph names too, and
-// one moved over to the other list.
+// first size, whichever page it opened on and whichever list the command
+// stands in: the long graph names too, and those moved to the other list.
 TEST_F(OptionsDialog, TheToolbarListsShowEveryCommandWhole) {
-    Open(VOptionsSkyvaneDlg::kToolbarTab);
-    VOptionsToolBarCustomizerDPage& page = *dialog->ToolbarPage();
-    VListBoxOwnerDraw* lists[] = {page.AvailableList(), page.ContentsList()};
-    auto widestLine = [&] {
-        int widest = 0;
+    for (int initial : {VOptionsSkyvaneDlg::kToolbarTab, VOptionsSkyvaneDlg::kGeneralTab}) {
+        SCOPED_TRACE(initial == VOptionsSkyvaneDlg::kToolbarTab ? "opened on the toolbar" : "opened on General");
+        Open(initial);
+        if (initial != VOptionsSkyvaneDlg::kToolbarTab)
+            Show(VOptionsSkyvaneDlg::kToolbarTab);
+        VOptionsToolBarCustomizerDPage& page = *dialog->ToolbarPage();
+        VListBoxOwnerDraw* lists[] = {page.AvailableList(), page.ContentsList()};
+        auto widestLine = [&] {
+            int widest = 0;
+            for (VListBoxOwnerDraw* list : lists)
+                widest = std::max(widest, list->GetHorizontalExtent());
+            return widest;
+        };
+        const int widest = widestLine();
+        ASSERT_GT(widest, 0);
         for (VListBoxOwnerDraw* list : lists)
-            widest = std::max(widest, list->GetHorizontalExtent());
-        return widest;
-    };
-    const int widest = widestLine();
-    ASSERT_GT(widest, 0);
-    for (VListBoxOwnerDraw* list : lists)
-        EXPECT_GE(list->GetHandle()->GetClientSize().x, widest) << "a list narrower than its widest command";
-    while (page.ContentsList()->GetCount() > 0) {
-        page.ContentsList()->SetSelIndex(0);
-        page.CmRemove();
+            EXPECT_GE(list->GetHandle()->GetClientSize().x, widest) << "a list narrower than its widest command";
+        while (page.ContentsList()->GetCount() > 0) {
+            page.ContentsList()->SetSelIndex(0);
+            page.CmRemove();
+        }
+        EXPECT_EQ(widestLine(), widest);
+        EXPECT_GE(page.AvailableList()->GetHandle()->GetClientSize().x, page.AvailableList()->GetHorizontalExtent())
+            << "every command moved to the list of those available";
+        EXPECT_LE(dialog->GetHandle()->GetSize().x, wxGetDisplaySize().x);
+        dialog->PressButton(IDCANCEL);
     }
-    EXPECT_EQ(widestLine(), widest);
-    EXPECT_GE(page.AvailableList()->GetHandle()->GetClientSize().x, page.AvailableList()->GetHorizontalExtent())
-        << "every command moved to the list of those available";
-    EXPECT_LE(dialog->GetHandle()->GetSize().x, wxGetDisplaySize().x);
 }
 
 class OptionsPicture : public OptionsDialog, public ::testing::WithParamInterface<int> {};
