@@ -86,7 +86,9 @@ namespace {
 owl::TRect polarGridText(owl::TDC& dc, int x, int y, const std::string& text, unsigned align) {
     owl::TextOutAligned(dc, x, y, text, align);
     const owl::TSize ext = dc.GetTextExtent(text);
-    const int left = (align & owl::TA_CENTER) == owl::TA_CENTER ? x - ext.cx / 2 : (align & owl::TA_RIGHT) ? x - ext.cx : x;
+    const int left = (align & owl::TA_CENTER) == owl::TA_CENTER ? x - ext.cx / 2
+                     : (align & owl::TA_RIGHT)                  ? x - ext.cx
+                                                                : x;
     const int top = (align & owl::TA_BOTTOM) ? y - ext.cy : y;
     return {left, top, left + ext.cx, top + ext.cy};
 }
