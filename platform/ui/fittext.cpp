@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <wx/bookctrl.h>
+#include <wx/scrolwin.h>
 #include <wx/wx.h>
 
 #include "platform/ui/onscreen.h"
@@ -60,6 +61,9 @@ int NeededWidth(wxWindow& c) {
             return 0;
         return edit->GetSizeFromTextSize(TextWidth(c, edit->GetValue())).x;
     }
+    // A list that draws its own lines says what it needs by its minimum width.
+    if (dynamic_cast<wxScrolledCanvas*>(&c))
+        return std::max(0, c.GetMinSize().x);
     return 0;
 }
 

@@ -7,6 +7,8 @@
 // right of it moves along, the frames and group boxes across it grow with it,
 // and the window grows by as much (a page inside a tabbed dialog makes its
 // whole dialog grow). The window never grows past most of the screen's width.
+// A list that draws its own lines (a scrolled canvas) asks for its width by
+// setting its minimum width before the dialog shows.
 
 class wxWindow;
 

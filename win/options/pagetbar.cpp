@@ -1,5 +1,10 @@
 #include "win/options/pagetbar.h"
 
+#include <algorithm>
+
+#include <wx/settings.h>
+#include <wx/window.h>
+
 #include "platform/os/winuser.h"
 #include "platform/ui/controls.h"
 #include "win/options/opttexts.h"
@@ -57,6 +62,23 @@ void VOptionsToolBarCustomizerDPage::SetupWindow() {
         iMessageBox(nullptr, sOptionsText(kTextNoToolbarValue).c_str(), caption.c_str(), os::MB_OK | os::MB_ICONWARNING,
                     nullptr);
     ShowLists();
+    AskRoomForTheWidestCommand();
+}
+
+void VOptionsToolBarCustomizerDPage::AskRoomForTheWidestCommand() {
+    // Commands move between the lists: each is made wide enough for the
+    // widest line of both, so that no name is cut whichever list shows it.
+    // The dialog grows to give them the room before it shows.
+    const int widest = std::max(available_->GetHorizontalExtent(), contents_->GetHorizontalExtent());
+    for (VListBoxOwnerDraw* list : {available_, contents_}) {
+        wxWindow* w = list->GetHandle();
+        if (!w)
+            continue;
+        // Its frame and a scroll bar, shown or to come when more lines arrive.
+        const int beside =
+            std::max(w->GetSize().x - w->GetClientSize().x, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, w));
+        w->SetMinSize(wxSize(widest + beside, -1));
+    }
 }
 
 void VOptionsToolBarCustomizerDPage::ShowLists() {

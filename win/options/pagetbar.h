@@ -37,6 +37,8 @@ public:
 private:
     void Act(bool (VToolbarCustomizer::*move)());
     void ShowLists();
+    // Sets both lists' minimum width to their widest command's line.
+    void AskRoomForTheWidestCommand();
 
     int commandsResId_;
     std::unique_ptr<VToolbarCustomizer> customizer_;

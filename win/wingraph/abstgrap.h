@@ -43,6 +43,10 @@ public:
     virtual void DrawLabelAt(const owl::TPoint& at, const std::string& text);
     virtual void DrawSegment(double x1, double y1, double x2, double y2, double gap) = 0;
 
+    // The pixels of the texts the area's own background wrote at its last
+    // paint (a polar plot's ring and azimuth numbers): labels keep clear of them.
+    const std::vector<owl::TRect>& GetBackgroundTexts() const { return backgroundTexts; }
+
     bool IsPainting() const { return currentDC != nullptr; }
     // The DC of the paint in progress, for owners that draw more than
     // segments and labels; an assertion outside a paint. A kept bitmap's
@@ -80,6 +84,7 @@ protected:
 
     owl::TDC* currentDC = nullptr;
     int paintNesting = 0;
+    std::vector<owl::TRect> backgroundTexts;
 
 private:
     // What a kept bitmap was drawn for.

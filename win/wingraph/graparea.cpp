@@ -80,6 +80,21 @@ std::vector<owl::TPoint> VGraphAreaLinePlot::PolylinePixels(const TDPointArray& 
 
 // --- polar ---
 
+namespace {
+
+// Writes the text as TextOutAligned does and answers the pixels it covers.
+owl::TRect polarGridText(owl::TDC& dc, int x, int y, const std::string& text, unsigned align) {
+    owl::TextOutAligned(dc, x, y, text, align);
+    const owl::TSize ext = dc.GetTextExtent(text);
+    const int left = (align & owl::TA_CENTER) == owl::TA_CENTER ? x - ext.cx / 2
+                     : (align & owl::TA_RIGHT)                  ? x - ext.cx
+                                                                : x;
+    const int top = (align & owl::TA_BOTTOM) ? y - ext.cy : y;
+    return {left, top, left + ext.cx, top + ext.cy};
+}
+
+}  // namespace
+
 VGraphAreaPolarPlot::VGraphAreaPolarPlot(VGraphNode* parent, const VGraphDCManagerPtr& dcManager, bool border,
                                          int onScreen)
     : VGraphAreaAbstract(parent, dcManager, border), onScreen(onScreen) {}
@@ -164,6 +179,7 @@ void VGraphAreaPolarPlot::PaintBackground(owl::TDC& dc) {
     size = c;
     centre = {c.cx / 2, c.cy / 2};
     ringSpacing = std::min(c.cx, c.cy) / 15;
+    backgroundTexts.clear();
     VSetRestoreTextColors colors(dc, *dcManager);
     dc.SelectObject(owl::TBrush::Null());
     // Screen and printer paint through the same origin, the area's own, so the
@@ -195,7 +211,7 @@ void VGraphAreaPolarPlot::DrawAxes(owl::TDC& dc, owl::TPoint o) {
         {"90", owl::TA_RIGHT | owl::TA_BOTTOM, {w + o.x - 1, centre.y + o.y}},
     };
     for (const auto& l : labels)
-        owl::TextOutAligned(dc, l.at.x, l.at.y, l.text, l.align);
+        backgroundTexts.push_back(polarGridText(dc, l.at.x, l.at.y, l.text, l.align));
     dc.RestoreFont();
 }
 
@@ -208,8 +224,8 @@ void VGraphAreaPolarPlot::DrawRings(owl::TDC& dc, owl::TPoint o) {
         int r = i * ringSpacing;
         dc.Ellipse({centre.x + o.x - r + 1, centre.y + o.y - r + 1, centre.x + o.x + r, centre.y + o.y + r});
         if (fitted)
-            owl::TextOutAligned(dc, centre.x + o.x, centre.y + o.y - i * ringSpacing, std::to_string(90 - 15 * i),
-                                owl::TA_RIGHT | owl::TA_BOTTOM);
+            backgroundTexts.push_back(polarGridText(dc, centre.x + o.x, centre.y + o.y - i * ringSpacing,
+                                                    std::to_string(90 - 15 * i), owl::TA_RIGHT | owl::TA_BOTTOM));
     }
     if (fitted)
         dc.RestoreFont();

@@ -44,8 +44,8 @@ int units(int v) {
 
 int percent(int value, double p) { return static_cast<int>(value * p / 100.0); }
 
-// The margin on paper, as a share of the page's width: about a third of an
-// inch on A4 and Letter, beyond the reach of a printer's unprintable edge.
+// The margin on paper on every side, as a share of the page's width: about a
+// third of an inch on A4 and Letter, beyond a printer's unprintable edge.
 constexpr double kPaperMarginPercent = 4;
 
 template <class... Args>
@@ -129,29 +129,26 @@ void VEpochGraphDecoration::BuildOnce(owl::TSize size) {
 
 void VEpochGraphDecoration::ArrangeDecorations(owl::TSize s) {
     if (!IsBuilt()) vThrowAssert(__FILE__, __LINE__);
-    const int W = s.cx, H = s.cy;
+    // On paper the whole plot (captions, tick labels, legend) keeps off the
+    // edges that printers cannot reach: it is laid out inside the margins.
+    const int margin = onScreen_ == 0 ? std::max(units(2), percent(s.cx, kPaperMarginPercent)) : 0;
+    const int X = margin, Y = margin, W = s.cx - 2 * margin, H = s.cy - 2 * margin;
     const int aw = percent(W, 80), ah = percent(H, 62);
-    const owl::TRect area{(W - aw) / 2, (H - ah) / 2, (W - aw) / 2 + aw, (H - ah) / 2 + ah};
+    const owl::TRect area{X + (W - aw) / 2, Y + (H - ah) / 2, X + (W - aw) / 2 + aw, Y + (H - ah) / 2 + ah};
     const int line = percent(H, 4);
     const int centre = (area.left + area.right) / 2;
-    const owl::TRect program{area.left, units(2), centre, units(2) + line};
-    const owl::TRect site{area.left, H - units(2) - line, area.left + percent(W, 15), H - units(2)};
+    const owl::TRect program{area.left, Y + units(2), centre, Y + units(2) + line};
+    const owl::TRect site{area.left, Y + H - units(2) - line, area.left + percent(W, 15), Y + H - units(2)};
     const owl::TRect coord{site.right - units(4), site.top, site.right - units(4) + percent(W, 55), site.bottom};
     const owl::TRect time{area.left, coord.top - line, area.right, coord.top};
     graphArea_->MoveWindow(area);
     programCaption_->MoveWindow(program);
     fileCaption_->MoveWindow({program.right, program.top, area.right, program.bottom});
     titleCaption_->MoveWindow({area.left, program.bottom, area.right, area.top - units(1)});
-    // On paper the sky plots' satellite legend keeps off the edge that
-    // printers cannot reach. (The DOP legend's font is shared with its axis
-    // captions, which keep the size of the satellite-count plot's.)
-    const bool sky = GetKind() == VEpochPlotKind::kPolar || GetKind() == VEpochPlotKind::kRectangular;
-    const int legendRight =
-        onScreen_ == 0 && sky ? W - std::max(units(2), percent(W, kPaperMarginPercent)) : W - units(2);
-    if (legendBox_) legendBox_->MoveWindow({area.right - units(1), area.top, legendRight, area.bottom});
+    if (legendBox_) legendBox_->MoveWindow({area.right - units(1), area.top, X + W - units(2), area.bottom});
     if (timeCaption_) timeCaption_->MoveWindow(time);
-    if (hScale_) hScale_->MoveWindow({0, area.bottom, W, timeCaption_ ? time.top : coord.top});
-    if (vScale_) vScale_->MoveWindow({units(2), 0, area.left, H});
+    if (hScale_) hScale_->MoveWindow({X, area.bottom, X + W, timeCaption_ ? time.top : coord.top});
+    if (vScale_) vScale_->MoveWindow({X + units(2), Y, area.left, Y + H});
     siteCaption_->MoveWindow(site);
     coordCaption_->MoveWindow(coord);
     maskCaption_->MoveWindow({coord.right - units(1), site.top, area.right, site.bottom});
@@ -184,6 +181,7 @@ void VEpochGraphDecoration::Paint(owl::TDC& dc, bool erase, const owl::TRect& re
 void VEpochGraphDecoration::PaintData(VGraphAreaAbstract& area, owl::TDC& dc) {
     if (&area != graphArea_) return;
     drawn_ = VDrawnRecord{};
+    drawn_.grid = area.GetBackgroundTexts();
     VEpochGraphView::PaintData(area, dc);
 }
 
@@ -471,12 +469,17 @@ void VEpochGraphDecoration::DrawLines(VGraphAreaAbstract& area, const TDPointArr
     flush();
 }
 
-bool bPlaceSkyLabel(owl::TRect& box, const std::string& text, const std::vector<VDrawnLabel>& placed) {
+bool bPlaceSkyLabel(owl::TRect& box, const std::string& text, const std::vector<VDrawnLabel>& placed,
+                    const std::vector<owl::TRect>& grid) {
+    auto meet = [](const owl::TRect& a, const owl::TRect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
     auto clear = [&](const owl::TRect& b) {
+        for (const owl::TRect& g : grid)
+            if (meet(b, g)) return false;
         for (const VDrawnLabel& l : placed) {
             if (l.box.IsEmpty() || (l.box == b && l.text == text)) continue;
-            if (b.left < l.box.right && l.box.left < b.right && b.top < l.box.bottom && l.box.top < b.bottom)
-                return false;
+            if (meet(b, l.box)) return false;
         }
         return true;
     };
@@ -491,7 +494,8 @@ bool bPlaceSkyLabel(owl::TRect& box, const std::string& text, const std::vector<
 }
 
 // Two satellites named at the same spot would read as one ("G2" over "G5"
-// reads "G25"): a label is moved clear of those written before it.
+// reads "G25"), a name over a ring number reads as neither: a label is moved
+// clear of those written before it and of the plot's own numbers.
 void VEpochGraphDecoration::Label(VGraphAreaAbstract& area, int x, int y, const std::string& text) {
     owl::TRect box = area.LabelBox(x, y, text);
     if (box.IsEmpty()) {
@@ -499,7 +503,7 @@ void VEpochGraphDecoration::Label(VGraphAreaAbstract& area, int x, int y, const 
         area.DrawLabel(x, y, text);
         return;
     }
-    if (!bPlaceSkyLabel(box, text, drawn_.labels)) return;
+    if (!bPlaceSkyLabel(box, text, drawn_.labels, area.GetBackgroundTexts())) return;
     drawn_.labels.push_back({x, y, text, box});
     area.DrawLabelAt(box.TopLeft(), text);
 }

@@ -39,15 +39,18 @@ struct VDrawnLabel {
     owl::TRect box;  // the pixels the text covers; empty where the area has no labels
 };
 
-// Moves a label's box clear of the labels placed before: where it stands,
-// else up to three text heights below or above its point, then the same a
-// text width to its right, then to its left; false when all of these are
-// taken (the label is then not written: each pass is named at both its
+// Moves a label's box clear of the labels placed before and of the plot's
+// own texts (`grid`: a polar plot's ring and azimuth numbers): where it
+// stands, else up to three text heights below or above its point, then the
+// same a text width to its right, then to its left; false when all of these
+// are taken (the label is then not written: each pass is named at both its
 // ends). The same text on the same pixels is no overlap.
-bool bPlaceSkyLabel(owl::TRect& box, const std::string& text, const std::vector<VDrawnLabel>& placed);
+bool bPlaceSkyLabel(owl::TRect& box, const std::string& text, const std::vector<VDrawnLabel>& placed,
+                    const std::vector<owl::TRect>& grid = {});
 struct VDrawnRecord {
     std::vector<VDrawnSeries> series;
     std::vector<VDrawnLabel> labels;
+    std::vector<owl::TRect> grid;  // the area's own texts under them (ring numbers)
     std::vector<std::vector<owl::TPoint>> obstructions;
 };
 

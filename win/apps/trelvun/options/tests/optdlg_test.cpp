@@ -3,12 +3,14 @@
 
 #include "win/apps/trelvun/options/optdlg.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <wx/gdicmn.h>
 
 #include "indep/orlatec/singletn.h"
 #include "indep/orlatec/srvdir.h"
@@ -23,6 +25,7 @@
 #include "win/apps/trelvun/options/symgrid.h"
 #include "win/options/pagetbar.h"
 #include "win/options/tests/inicheck.h"
+#include "win/owlext/owndraw/owndraw.h"
 #include "win/winext/msgboxr.h"
 
 namespace {
@@ -172,6 +175,39 @@ TEST_F(OptionsDialog, ThePlanViewGlobeTurnsOnceAndStops) {
     ASSERT_NE(globe, nullptr);
     EXPECT_TRUE(globe->IsPlaying());
     EXPECT_TRUE(uitest::WaitUntil([&] { return !globe->IsPlaying(); }, "the globe to stop after one turn"));
+}
+
+// Every command's name shows whole in both toolbar lists at the dialog's
+// first size, whichever page it opened on and whichever list the command
+// stands in: the long graph names too, and those moved to the other list.
+TEST_F(OptionsDialog, TheToolbarListsShowEveryCommandWhole) {
+    for (int initial : {VOptionsSkyvaneDlg::kToolbarTab, VOptionsSkyvaneDlg::kGeneralTab}) {
+        SCOPED_TRACE(initial == VOptionsSkyvaneDlg::kToolbarTab ? "opened on the toolbar" : "opened on General");
+        Open(initial);
+        if (initial != VOptionsSkyvaneDlg::kToolbarTab)
+            Show(VOptionsSkyvaneDlg::kToolbarTab);
+        VOptionsToolBarCustomizerDPage& page = *dialog->ToolbarPage();
+        VListBoxOwnerDraw* lists[] = {page.AvailableList(), page.ContentsList()};
+        auto widestLine = [&] {
+            int widest = 0;
+            for (VListBoxOwnerDraw* list : lists)
+                widest = std::max(widest, list->GetHorizontalExtent());
+            return widest;
+        };
+        const int widest = widestLine();
+        ASSERT_GT(widest, 0);
+        for (VListBoxOwnerDraw* list : lists)
+            EXPECT_GE(list->GetHandle()->GetClientSize().x, widest) << "a list narrower than its widest command";
+        while (page.ContentsList()->GetCount() > 0) {
+            page.ContentsList()->SetSelIndex(0);
+            page.CmRemove();
+        }
+        EXPECT_EQ(widestLine(), widest);
+        EXPECT_GE(page.AvailableList()->GetHandle()->GetClientSize().x, page.AvailableList()->GetHorizontalExtent())
+            << "every command moved to the list of those available";
+        EXPECT_LE(dialog->GetHandle()->GetSize().x, wxGetDisplaySize().x);
+        dialog->PressButton(IDCANCEL);
+    }
 }
 
 class OptionsPicture : public OptionsDialog, public ::testing::WithParamInterface<int> {};

@@ -505,6 +505,70 @@ TEST(SkyLabelPlacement, ALabelMovesClearOfThoseBeforeIt) {
     }
 }
 
+// The plot's own numbers (a polar plot's ring and azimuth numbers) are never
+// covered: unlike a label, even a label of the same text on the same pixels
+// moves off them.
+TEST(SkyLabelPlacement, ALabelMovesClearOfThePlotsOwnNumbers) {
+    const owl::TRect at{100, 100, 120, 112};
+    const struct {
+        const char* what;
+        std::vector<owl::TRect> grid;
+        std::vector<VDrawnLabel> placed;
+        bool placedAtAll;
+        owl::TRect expected;
+    } cases[] = {
+        {"a number beside it", {at.OffsetBy(20, 0)}, {}, true, at},
+        {"a number on the spot", {at}, {}, true, at.OffsetBy(0, 12)},
+        {"a number under its corner", {owl::TRect{119, 111, 125, 118}}, {}, true, at.OffsetBy(0, -12)},
+        {"numbers on the spot and below, a label above",
+         {at, at.OffsetBy(0, 12)},
+         {{0, 0, "G7", at.OffsetBy(0, -12)}},
+         true,
+         at.OffsetBy(0, 24)},
+        {"numbers over every place", {at.InflatedBy(20, 36)}, {}, false, at},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        owl::TRect box = at;
+        EXPECT_EQ(bPlaceSkyLabel(box, "G5", c.placed, c.grid), c.placedAtAll);
+        if (c.placedAtAll) {
+            EXPECT_EQ(box, c.expected);
+        }
+    }
+    owl::TRect box = at;
+    EXPECT_TRUE(bPlaceSkyLabel(box, "15", {}, {at}));
+    EXPECT_EQ(box, at.OffsetBy(0, 12)) << "a label with a number's text on its pixels moves too";
+}
+
+// The polar plot of a whole day, on the screen and with the printer's fonts,
+// writes no satellite's name over a ring number or an azimuth number.
+TEST_F(EpochPlots, PolarSkyPlotLabelsStayClearOfTheRingNumbers) {
+    for (int onScreen : {1, 0}) {
+        SCOPED_TRACE(onScreen ? "screen" : "print");
+        VDrawnRecord drawn;
+        if (onScreen) {
+            drawn = Paint(VEpochPlotKind::kPolar, false, "polar-rings-screen.png");
+        } else {
+            const owl::TSize a4{1123, 794};
+            owl::TMemoryDC dc(a4.cx, a4.cy);
+            VEpochPlotPage page(VEpochPlotKind::kPolar, fixture.project, *fixture.document, 0, a4, false);
+            page.Paint(dc);
+            EXPECT_TRUE(dc.SaveAsPng((plotfixture::outDir() / "polar-rings-print.png").string()));
+            drawn = page.Plot().GetLastDrawn();
+        }
+        ASSERT_EQ(drawn.grid.size(), 10u) << "six ring numbers and four azimuths";
+        ASSERT_GT(drawn.labels.size(), 20u);
+        for (const VDrawnLabel& l : drawn.labels) {
+            for (const owl::TRect& g : drawn.grid) {
+                const bool over = l.box.left < g.right && g.left < l.box.right && l.box.top < g.bottom &&
+                                  g.top < l.box.bottom;
+                EXPECT_FALSE(over) << l.text << " at " << l.box.left << "," << l.box.top << " over the number at "
+                                   << g.left << "," << g.top;
+            }
+        }
+    }
+}
+
 // On both sky plots of a whole day no two satellites' labels overlap, so
 // that "G2" over "G5" never reads "G25".
 TEST_F(EpochPlots, SkyPlotLabelsDoNotOverlap) {

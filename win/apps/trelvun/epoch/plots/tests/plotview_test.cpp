@@ -463,12 +463,12 @@ TEST_F(PlotViews, PrintViewTakesTheScreensObstructionChoice) {
     }
 }
 
-// The words of a PDF's first page: text and left and right ends, in points.
+// The words of a PDF's first page: text and left, right, top and bottom ends, in points.
 struct PlotPdfWord {
     std::string text;
-    double left = 0, right = 0;
+    double left = 0, right = 0, top = 0, bottom = 0;
 };
-std::pair<double, std::vector<PlotPdfWord>> PlotPdfWords(const std::string& pdf) {
+std::pair<double, std::vector<PlotPdfWord>> PlotPdfWords(const std::string& pdf, double* pageHeight = nullptr) {
     const std::string boxes = testsupport::commandOutput("pdftotext -f 1 -l 1 -bbox '" + pdf + "' -");
     auto number = [&](size_t from, const char* key) {
         const size_t at = boxes.find(key, from);
@@ -477,8 +477,10 @@ std::pair<double, std::vector<PlotPdfWord>> PlotPdfWords(const std::string& pdf)
     std::vector<PlotPdfWord> words;
     for (size_t at = boxes.find("<word "); at != std::string::npos; at = boxes.find("<word ", at + 1)) {
         const size_t open = boxes.find('>', at), close = boxes.find("</word>", at);
-        words.push_back({boxes.substr(open + 1, close - open - 1), number(at, "xMin=\""), number(at, "xMax=\"")});
+        words.push_back({boxes.substr(open + 1, close - open - 1), number(at, "xMin=\""), number(at, "xMax=\""),
+                         number(at, "yMin=\""), number(at, "yMax=\"")});
     }
+    if (pageHeight) *pageHeight = number(0, "height=\"");
     return {number(0, "<page width=\""), words};
 }
 
@@ -510,6 +512,53 @@ TEST_F(PlotViews, PrintedSkyPlotLegendStaysInsideThePapersMargins) {
             }
             EXPECT_GT(legendWords, 5) << "the legend is printed";
         }
+    }
+}
+
+// Every plot printed on A4 and on Letter, either way round, keeps each of
+// its texts (captions, tick labels, legend, titles) the sky plots' legend
+// margin inside every edge of the paper: 4% of the page's width, beyond a
+// printer's unprintable border.
+TEST_F(PlotViews, EveryPrintedPlotKeepsItsTextsInsideThePapersMargins) {
+    const struct {
+        VEpochPlotKind kind;
+        const char* name;
+    } kinds[] = {{VEpochPlotKind::kDop, "dop"},
+                 {VEpochPlotKind::kRectangular, "rect"},
+                 {VEpochPlotKind::kPolar, "polar"},
+                 {VEpochPlotKind::kCount, "count"},
+                 {VEpochPlotKind::kVisible, "visible"}};
+    for (const auto& k : kinds) {
+        VEpochGraphDecoration& screen = Open(k.kind);
+        for (int paper : {0, 1})
+            for (bool landscape : {false, true}) {
+                const std::string name = std::string(k.name) + "-margins-" +
+                                         PaperSizes()[static_cast<size_t>(paper)].name +
+                                         (landscape ? "-landscape.pdf" : "-portrait.pdf");
+                SCOPED_TRACE(name);
+                const std::unique_ptr<TWindow> window(
+                    dynamic_cast<VPrintableWindowAbstract&>(screen).CreatePrintWindow());
+                const std::unique_ptr<TPrintout> printout(
+                    dynamic_cast<VPrintWindowAbstract&>(*window).CreatePrintout());
+                VPrinterKelvane printer;
+                printer.GetChoice().paper = paper;
+                printer.GetChoice().landscape = landscape;
+                const std::string pdf = (plotfixture::outDir() / name).string();
+                printer.GetSetup().OutputFile = pdf;
+                ASSERT_TRUE(printer.Print(nullptr, *printout, false)) << printer.GetError();
+                double height = 0;
+                const auto [width, words] = PlotPdfWords(pdf, &height);
+                const owl::TSize points = PaperSizes()[static_cast<size_t>(paper)].points;
+                EXPECT_NEAR(width, landscape ? points.cy : points.cx, 1);
+                const double margin = 0.04 * width;
+                ASSERT_GT(words.size(), 10u);
+                for (const PlotPdfWord& w : words) {
+                    EXPECT_GE(w.left, margin) << w.text;
+                    EXPECT_LE(w.right, width - margin) << w.text;
+                    EXPECT_GE(w.top, margin) << w.text;
+                    EXPECT_LE(w.bottom, height - margin) << w.text;
+                }
+            }
     }
 }
 
