@@ -75,6 +75,7 @@
 #include "platform/ui/help.h"
 #include "indep/orlatec/srvdir.h"
 #include "platform/ui/menu.h"
+#include "classlib/bufstr/ncmdlineserver.h"
 
 namespace {
 
@@ -342,6 +343,34 @@ TEST_F(Shell, OpensTheSampleProjectNamedOnTheCommandLine) {
     fs::create_directories(shot.parent_path());
     ASSERT_TRUE(uitest::Screenshot(frame, shot.string()));
     EXPECT_GT(fs::file_size(shot), 1000u);
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+// The program's arguments reach the application in a holder it owns; a
+// holder handed over later replaces (and frees) the earlier one, and its
+// argument 1 is the project the frame opens.
+TEST_F(Shell, CommandLineHolderNamesTheStartProject) {
+    for (const char* name : {"sample.ovb", "sample.DBF", "sample.FPT", "sample.OIX"})
+        fs::copy_file(testsupport::testdataRoot() / "sample" / name, work / name);
+    VSkyvaneDecoratedFrame::SetWelcome([this](TWindow&, const std::string&) {
+        ++welcomed;
+        return 4;
+    });
+    app = std::make_unique<VSkyvaneApplication>();
+    EXPECT_EQ(app->GetCmdLineServer(), nullptr);
+    std::string program = "trelvun32", gone = (work / "gone.ovb").string(), sample = (work / "sample.ovb").string(),
+                extra = "--later";
+    char* earlier[] = {program.data(), gone.data()};
+    app->SetCmdLineServer(new NCmdLineServer(2, earlier));
+    char* later[] = {program.data(), sample.data(), extra.data()};
+    app->SetCmdLineServer(new NCmdLineServer(3, later));
+    ASSERT_NE(app->GetCmdLineServer(), nullptr);
+    EXPECT_EQ(app->GetCmdLineServer()->Count(), 3);
+    app->InitInstance();
+    auto& frame = *app->GetFrame();
+    ASSERT_TRUE(uitest::WaitUntil([&] { return frame.GetProject() != nullptr; }, "the project of argument 1"));
+    EXPECT_EQ(frame.GetCaption(), "Orbelle - sample.ovb");
+    EXPECT_EQ(welcomed, 0);
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
 }
 
