@@ -1824,6 +1824,52 @@ TEST_F(Shell, ParametersMarkUnhealthySatellitesAndOpenTheirHelp) {
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
 }
 
+// A span that ends at its start is refused with its message; the focus stays
+// in the date or time edit the user was changing, and comes to the start
+// date from anywhere else.
+TEST_F(Shell, RefusedSpanTakesTheFocusToItsStartOnlyFromOutsideTheDates) {
+    StartOnSample();
+    struct Case {
+        int focused;  // where the focus is when OK is pressed
+        int expected;
+    } cases[] = {{IDC_PARAM_END_TIME, IDC_PARAM_END_TIME},
+                 {IDC_PARAM_START_TIME, IDC_PARAM_START_TIME},
+                 {IDC_PARAM_MASK, IDC_PARAM_START_DATE},
+                 {IDC_PARAM_HEALTHY, IDC_PARAM_START_DATE}};
+    std::vector<std::string> told;
+    std::vector<int> focusAfter;
+    const VSkyvaneParameters before = Project().Parameters().GetParameters();
+    PushModalStep([&](TWindow& w) {
+        auto& dialog = dynamic_cast<VSkyvaneParametersDlg&>(w);
+        ASSERT_TRUE(uitest::WaitUntilPainted(dialog));
+        dialog.SetDlgItemText(IDC_PARAM_END_DATE, dialog.GetDlgItemText(IDC_PARAM_START_DATE));
+        dialog.SetDlgItemText(IDC_PARAM_END_TIME, dialog.GetDlgItemText(IDC_PARAM_START_TIME));
+        for (const Case& c : cases) {
+            wxWindow* focused = dialog.ChildWithId(c.focused)->GetHandle();
+            focused->SetFocus();
+            if (!uitest::WaitUntil([&] { return wxWindow::FindFocus() == focused; }, "the focus in the control"))
+                break;
+            PushModalStep([&](TWindow& box) {
+                told.push_back(box.GetDlgItemText(IDC_MESSAGEBOX_TEXT));
+                dynamic_cast<TDialog&>(box).CloseWindow(IDOK);
+            });
+            dialog.PressButton(IDOK);
+            wxWindow* expected = dialog.ChildWithId(c.expected)->GetHandle();
+            uitest::WaitUntil([&] { return wxWindow::FindFocus() == expected; }, "the focus where the rule puts it");
+            wxWindow* now = wxWindow::FindFocus();
+            focusAfter.push_back(now ? now->GetId() : 0);
+        }
+        dialog.CloseWindow(IDCANCEL);
+    });
+    app->GetFrame()->GetClient().CmParameters();
+    EXPECT_EQ(focusAfter, (std::vector<int>{IDC_PARAM_END_TIME, IDC_PARAM_START_TIME, IDC_PARAM_START_DATE,
+                                            IDC_PARAM_START_DATE}));
+    EXPECT_EQ(told, std::vector<std::string>(4, "Ending time cannot preceed starting time."));
+    const VSkyvaneParameters after = Project().Parameters().GetParameters();
+    EXPECT_EQ(after.end.Ticks() - after.begin.Ticks(), before.end.Ticks() - before.begin.Ticks()) << "nothing stored";
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
 // The main window carries the program's picture as its icon.
 TEST_F(Shell, MainWindowHasTheProgramIcon) {
     auto& frame = Start(0);
