@@ -393,8 +393,6 @@ TEST_F(Walk, ToolBarAndStatusBarFollowTheWindowAndTheProject) {
     }
 }
 
-// A recent project of a long path shows in the File menu shortened, and the
-// menu is seen open with it.
 // At start under a window manager the splash comes up over the main window,
 // its pointer grab taken or not, and a key closes it; the program goes on.
 TEST_F(Walk, TheSplashStandsOverTheMainWindowAtStart) {
@@ -418,6 +416,8 @@ TEST_F(Walk, TheSplashStandsOverTheMainWindowAtStart) {
     EXPECT_TRUE(uitest::WaitUntil([&] { return findSplash() == nullptr; }, "the splash to close after a key"));
 }
 
+// A recent project of a long path shows in the File menu shortened, and the
+// menu is seen open with it.
 TEST_F(Walk, FileMenuShowsALongRecentPathShortened) {
     const fs::path folder = work / "Surveys of the north shore" / "Lake Zurich quay 2026";
     fs::create_directories(folder);
@@ -463,6 +463,48 @@ TEST_F(Walk, FileMenuShowsALongRecentPathShortened) {
     g_signal_handler_disconnect(file, handler);
     Shot("file-menu-recent");
     gtk_menu_popdown(GTK_MENU(file));
+}
+
+// The parameters dialog of a project whose almanac has an unhealthy
+// satellite, unhealthy satellites allowed: it stands over the middle of the
+// main window, its labels whole, the unhealthy satellite's label in the
+// warning colour.
+TEST_F(Walk, ParametersStandOverTheMainWindowWithTheUnhealthyInRed) {
+    auto& frame = Start(0, Sample());
+    ASSERT_TRUE(uitest::WaitUntil([&] { return frame.GetProject() != nullptr; }, "the sample project"));
+    VAlmanac almanac = *Project().Parameters().GetAlmanac();
+    unsigned short sick = 0;
+    for (unsigned short n = 1; n <= 32 && !sick; ++n)
+        if (almanac.IsValid(n) && almanac.IsHealthy(n)) sick = n;
+    ASSERT_NE(sick, 0);
+    almanac.GetStruct(sick)->health = 63;
+    ASSERT_TRUE(Project().Parameters().SetProperty(VSkyvaneParametersDocument::AlmanacProperty, &almanac));
+    VSkyvaneParameters p = Project().Parameters().GetParameters();
+    p.skipUnhealthy = 0;
+    ASSERT_TRUE(Project().Parameters().SetProperty(VSkyvaneParametersDocument::ComputationParametersProperty, &p));
+    wxRect placed, main = frame.GetHandle()->GetScreenRect();
+    std::vector<std::string> cut;
+    wxColour sickColour;
+    bool sickEnabled = false;
+    PushModalStep([&](TWindow& w) {
+        auto& dialog = dynamic_cast<VSkyvaneParametersDlg&>(w);
+        if (uitest::WaitUntilPainted(dialog)) {
+            placed = dialog.GetHandle()->GetScreenRect();
+            cut = uitest::CutLabels(dialog);
+            sickColour = dialog.SlotBox(sick).GetHandle()->GetForegroundColour();
+            sickEnabled = dialog.SlotBox(sick).GetHandle()->IsEnabled();
+            Shot("parameters-unhealthy");
+        }
+        dialog.CloseWindow(IDCANCEL);
+    });
+    app->GetFrame()->GetClient().CmParameters();
+    ASSERT_FALSE(placed.IsEmpty());
+    EXPECT_LT(std::abs((placed.x + placed.width / 2) - (main.x + main.width / 2)), 40) << "left " << placed.x;
+    EXPECT_LT(std::abs((placed.y + placed.height / 2) - (main.y + main.height / 2)), 40) << "top " << placed.y;
+    EXPECT_EQ(cut, std::vector<std::string>{});
+    EXPECT_TRUE(sickEnabled);
+    EXPECT_EQ(sickColour, wxColour(255, 0, 0));
+    EXPECT_EQ(UnscriptedModalCount(), 0);
 }
 
 // What GTK and wx say on stderr while a test runs: their warnings and
