@@ -507,6 +507,43 @@ TEST_F(Walk, ParametersStandOverTheMainWindowWithTheUnhealthyInRed) {
     EXPECT_EQ(UnscriptedModalCount(), 0);
 }
 
+// With a recent project that still exists, the welcome dialog offers to
+// re-open it by its name, the whole label shown.
+TEST_F(Walk, WelcomeOffersTheRecentProjectByItsWholeName) {
+    const fs::path folder = work / "Lake Zurich quay north shore 2026";
+    fs::create_directories(folder);
+    for (const char* name : {"sample.ovb", "sample.DBF", "sample.FPT", "sample.OIX"})
+        fs::copy_file(testsupport::testdataRoot() / "sample" / name,
+                      folder / ("Lake Zurich quay north shore survey 2026" + fs::path(name).extension().string()));
+    // Opened once, it is the last project.
+    auto& first = Start(0, (folder / "Lake Zurich quay north shore survey 2026.ovb").string());
+    ASSERT_TRUE(uitest::WaitUntil([&] { return first.GetProject() != nullptr; }, "the project"));
+    app.reset();
+    std::string offered;
+    std::vector<std::string> cut;
+    bool reopenEnabled = false;
+    PushModalStep([&](TWindow& w) {
+        if (uitest::WaitUntilPainted(w)) {
+            offered = w.GetDlgItemText(IDC_WELCOME_REOPEN_LABEL);
+            reopenEnabled = w.ChildWithId(IDC_WELCOME_REOPEN)->IsWindowEnabled();
+            cut = uitest::CutLabels(w);
+            Shot("welcome-recent");
+        }
+        dynamic_cast<TDialog&>(w).PressButton(IDC_WELCOME_NONE);
+    });
+    VSkyvaneDecoratedFrame::SetWelcome([](TWindow& owner, const std::string& last) {
+        return iRunWelcomeDialog(&owner, last);
+    });
+    app = std::make_unique<VSkyvaneApplication>();
+    app->InitInstance();
+    ASSERT_TRUE(uitest::WaitUntilPainted(*app->GetFrame()));
+    uitest::Drain();
+    EXPECT_EQ(offered, "Re-open project <Lake Zurich quay north shore survey 2026>");
+    EXPECT_TRUE(reopenEnabled);
+    EXPECT_EQ(cut, std::vector<std::string>{});
+    EXPECT_EQ(UnscriptedModalCount(), 0);
+}
+
 // What GTK and wx say on stderr while a test runs: their warnings and
 // criticals, and wx's own reports.
 class TPlatformComplaints : public wxLog {
