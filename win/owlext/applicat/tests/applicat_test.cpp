@@ -208,6 +208,39 @@ TEST_F(ApplicationTest, TheSplashShowsItsPictureUntilAKeyOrTheTimer) {
     EXPECT_EQ(findSplash(), nullptr) << "the timer closes it";
 }
 
+
+// The splash holds the pointer; when the display takes it away, the splash
+// stays up without it and still closes at a key.
+TEST_F(ApplicationTest, TheSplashLivesOnWhenThePointerIsTakenAway) {
+    testsupport::TempDir dir;
+    {
+        TMemoryDC picture(200, 150);
+        picture.FillRect(TRect(0, 0, 200, 150), TBrush(TColor::LtBlue));
+        ASSERT_TRUE(picture.SaveAsPng((dir / "splash.png").string()));
+    }
+    TProgram app;
+    app.AddBitmap(IDB_SPLASH, (dir / "splash.png").string());
+    auto findSplash = [] {
+        VSplashScreen* found = nullptr;
+        EnumThreadWindows([&](HWND h) {
+            found = dynamic_cast<VSplashScreen*>(TWindow::GetWindowPtr(h));
+            return !found;
+        });
+        return found;
+    };
+    app.ShowSplashScreen("4.21", TRect(400, 250, 500, 275));
+    VSplashScreen* splash = findSplash();
+    ASSERT_NE(splash, nullptr);
+    ASSERT_TRUE(uitest::WaitUntil([&] { return splash->GetHandle()->HasCapture(); }, "the splash to hold the pointer"));
+    // What GTK does when another grab breaks the window's.
+    splash->GetHandle()->GTKReleaseMouseAndNotify();
+    uitest::Drain();
+    ASSERT_EQ(findSplash(), splash);
+    EXPECT_FALSE(splash->GetHandle()->HasCapture());
+    splash->HandleMessage(WM_KEYDOWN, 'A');
+    EXPECT_TRUE(uitest::WaitUntil([&] { return findSplash() == nullptr; }, "the splash to close after a key"));
+}
+
 // The version text stands in its rectangle at a size that can be read: its
 // ink at least as tall as the letters of a dialog's text.
 TEST_F(ApplicationTest, TheSplashTextIsReadable) {
