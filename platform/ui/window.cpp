@@ -56,6 +56,8 @@ unsigned VirtualKey(int wxKey) {
     }
 }
 
+void PointerGrabTakenAway(wxMouseCaptureLostEvent&) {}
+
 }  // namespace
 
 // Binds the platform's events of a handle to the object's virtual handlers,
@@ -613,8 +615,13 @@ void TWindow::UpdateWindow() {
 void TWindow::SetCapture() {
     // GTK can only capture for a window on the screen, once the display has
     // made it; wx takes a refused grab for a fault of the program.
-    if (Handle && Handle->IsShownOnScreen() && CanGrabPointer(*Handle) && !Handle->HasCapture())
+    if (Handle && Handle->IsShownOnScreen() && CanGrabPointer(*Handle) && !Handle->HasCapture()) {
+        // The display may take the pointer away (another program's grab, a
+        // menu); the window goes on without it, and wx must be told it heard.
+        Handle->Unbind(wxEVT_MOUSE_CAPTURE_LOST, &PointerGrabTakenAway);
+        Handle->Bind(wxEVT_MOUSE_CAPTURE_LOST, &PointerGrabTakenAway);
         Handle->CaptureMouse();
+    }
 }
 
 void TWindow::ReleaseCapture() {

@@ -72,7 +72,9 @@ void VSplashScreen::CleanupWindow() {
 
 void VSplashScreen::Paint(TDC& dc, bool, const TRect&) {
     dc.GetWxDC().DrawBitmap(picture_->GetWxBitmap(), 1, 2);
-    dc.SelectObject(TFont("DejaVu Sans", 9));
+    // Height 9 asked the old raster face for its smallest size; a scalable face
+    // draws 9 pixels, too small to read. The letters take the dialogs' size.
+    dc.SelectObject(TFont("DejaVu Sans", 16));
     int oldMode = dc.SetBkMode(TRANSPARENT);
     TRect r = textRect_;
     dc.DrawText(text_, r, DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX);

@@ -161,6 +161,13 @@ VParametersForm VSkyvaneParametersDlg::ReadForm() {
     return form;
 }
 
+VDateTimeEditClient* VSkyvaneParametersDlg::DateTimeWithFocus() const {
+    const wxWindow* focus = wxWindow::FindFocus();
+    for (auto* edit : {startDate_, startTime_, endDate_, endTime_})
+        if (focus != nullptr && focus == edit->GetHandle()) return edit;
+    return nullptr;
+}
+
 void VSkyvaneParametersDlg::CmOk() {
     for (auto* edit : {startDate_, startTime_, endDate_, endTime_})
         if (!edit->CanClose()) return;
@@ -174,8 +181,11 @@ void VSkyvaneParametersDlg::CmOk() {
     }
     auto result = ReadForm().ToParameters(document_.GetParameters());
     if (!result.parameters) {
+        // The user who was changing a date or a time goes on there; from
+        // elsewhere the span is taken up at its start.
+        VDateTimeEditClient* dateTime = DateTimeWithFocus();
         MessageBox(this, result.message, lpszProjectText(kTextCaption), MB_OK | MB_ICONWARNING);
-        if (result.spanError) startDate_->SetFocus();
+        if (result.spanError) (dateTime ? dateTime : startDate_)->SetFocus();
         return;
     }
     document_.SetProperty(VSkyvaneParametersDocument::ComputationParametersProperty, &*result.parameters);

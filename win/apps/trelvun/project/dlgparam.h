@@ -51,6 +51,8 @@ private:
     void CmHealthyOnly();
     void CmHelp();
     void EnableSlots();
+    // The one of the four date and time edits that has the keyboard focus, or null.
+    VDateTimeEditClient* DateTimeWithFocus() const;
     // The warning colour chosen again for the face the system now has.
     void EvSysColorChange();
     void ColourUnhealthySlots();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "classlib/base/entryguard.h"
+#include "classlib/bufstr/ncmdlineserver.h"
 #include "platform/ui/messagebox.h"
 #include "win/apps/trelvun/trelvun/skyapp.h"
 #include "win/apps/trelvun/trelvun/skyframe.h"
@@ -19,7 +20,8 @@ int main(int argc, char** argv) {
             VSkyvaneDecoratedFrame::SetWelcome(
                 [](owl::TWindow& owner, const std::string& last) { return iRunWelcomeDialog(&owner, last); });
             VSkyvaneApplication::SetSplash(true);
-            VSkyvaneApplication app(argc > 1 ? argv[1] : "");
+            VSkyvaneApplication app;
+            app.SetCmdLineServer(new NCmdLineServer(argc, argv));
             return app.Run();
         });
 }

@@ -1,5 +1,7 @@
 #include "win/apps/trelvun/trelvun/skyapp.h"
 
+#include "classlib/bufstr/ncmdlineserver.h"
+
 #include "indep/orlatec/apphlpa.h"
 #include "indep/orlatec/singletn.h"
 #include "win/apps/dunmoth/quintabe/comm/dlgcomm.h"
@@ -32,7 +34,12 @@ bool& SplashOn() {
 void VSkyvaneApplication::SetSplash(bool on) { SplashOn() = on; }
 
 VSkyvaneApplication::VSkyvaneApplication(std::string firstArgument)
-    : VMRUApplication(lpszProjectText(kTextCaption), 1, nullptr, kRecentKey, CM_RECENTPROJECT_FIRST, kRecentValuePrefix), firstArgument_(std::move(firstArgument)) {
+    : VMRUApplication(lpszProjectText(kTextCaption), 1, nullptr, kRecentKey, CM_RECENTPROJECT_FIRST, kRecentValuePrefix) {
+    if (!firstArgument.empty()) {
+        char program[] = "trelvun32";
+        char* arguments[] = {program, firstArgument.data()};
+        SetCmdLineServer(new NCmdLineServer(2, arguments));
+    }
     vInstallProgramVersionReader();
     // Every date and time the user types is checked in the format shown.
     vInstallDateTimeValidators();
@@ -47,6 +54,8 @@ VSkyvaneApplication::VSkyvaneApplication(std::string firstArgument)
 }
 
 VSkyvaneApplication::~VSkyvaneApplication() { os::SetProgramModule(previousStrings_); }
+
+void VSkyvaneApplication::SetCmdLineServer(NCmdLineServer* server) { cmdLine_.reset(server); }
 
 bool VSkyvaneApplication::Find(TEventInfo& info) {
     // A recent project opens through the frame, which closes the open one first.
@@ -64,7 +73,10 @@ bool VSkyvaneApplication::Find(TEventInfo& info) {
     return VMRUApplication::Find(info);
 }
 
-void VSkyvaneApplication::InitMainWindow() { SetMainWindow(new VSkyvaneDecoratedFrame(*this, firstArgument_)); }
+void VSkyvaneApplication::InitMainWindow() {
+    const std::string first = cmdLine_ && cmdLine_->Count() > 1 ? cmdLine_->GetString(1) : "";
+    SetMainWindow(new VSkyvaneDecoratedFrame(*this, first));
+}
 
 void VSkyvaneApplication::InitInstance() {
     if (SplashOn()) {

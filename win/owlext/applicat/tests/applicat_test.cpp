@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/image.h>
 
 #include "indep/except/memmgr.h"
 #include "indep/except/vxbase.h"
@@ -205,6 +206,75 @@ TEST_F(ApplicationTest, TheSplashShowsItsPictureUntilAKeyOrTheTimer) {
     findSplash()->HandleMessage(WM_TIMER, 0);
     uitest::WaitUntil([&] { return findSplash() == nullptr; }, "the splash to close on its timer");
     EXPECT_EQ(findSplash(), nullptr) << "the timer closes it";
+}
+
+
+// The splash holds the pointer; when the display takes it away, the splash
+// stays up without it and still closes at a key.
+TEST_F(ApplicationTest, TheSplashLivesOnWhenThePointerIsTakenAway) {
+    testsupport::TempDir dir;
+    {
+        TMemoryDC picture(200, 150);
+        picture.FillRect(TRect(0, 0, 200, 150), TBrush(TColor::LtBlue));
+        ASSERT_TRUE(picture.SaveAsPng((dir / "splash.png").string()));
+    }
+    TProgram app;
+    app.AddBitmap(IDB_SPLASH, (dir / "splash.png").string());
+    auto findSplash = [] {
+        VSplashScreen* found = nullptr;
+        EnumThreadWindows([&](HWND h) {
+            found = dynamic_cast<VSplashScreen*>(TWindow::GetWindowPtr(h));
+            return !found;
+        });
+        return found;
+    };
+    app.ShowSplashScreen("4.21", TRect(400, 250, 500, 275));
+    VSplashScreen* splash = findSplash();
+    ASSERT_NE(splash, nullptr);
+    ASSERT_TRUE(uitest::WaitUntil([&] { return splash->GetHandle()->HasCapture(); }, "the splash to hold the pointer"));
+    // What GTK does when another grab breaks the window's.
+    splash->GetHandle()->GTKReleaseMouseAndNotify();
+    uitest::Drain();
+    ASSERT_EQ(findSplash(), splash);
+    EXPECT_FALSE(splash->GetHandle()->HasCapture());
+    splash->HandleMessage(WM_KEYDOWN, 'A');
+    EXPECT_TRUE(uitest::WaitUntil([&] { return findSplash() == nullptr; }, "the splash to close after a key"));
+}
+
+// The version text stands in its rectangle at a size that can be read: its
+// ink at least as tall as the letters of a dialog's text.
+TEST_F(ApplicationTest, TheSplashTextIsReadable) {
+    testsupport::TempDir dir;
+    {
+        TMemoryDC picture(600, 320);
+        picture.FillRect(TRect(0, 0, 600, 320), TBrush(TColor::White));
+        ASSERT_TRUE(picture.SaveAsPng((dir / "splash.png").string()));
+    }
+    TProgram app;
+    app.AddBitmap(IDB_SPLASH, (dir / "splash.png").string());
+    const TRect textRect(400, 250, 500, 275);
+    app.ShowSplashScreen("Version 4.21", textRect);
+    VSplashScreen* splash = nullptr;
+    EnumThreadWindows([&](HWND h) {
+        splash = dynamic_cast<VSplashScreen*>(TWindow::GetWindowPtr(h));
+        return !splash;
+    });
+    ASSERT_NE(splash, nullptr);
+    const std::string png = uitest::ScreenshotPath("splash-text.png");
+    ASSERT_TRUE(uitest::Screenshot(*splash, png));
+    splash->HandleMessage(WM_KEYDOWN, 'A');
+    wxImage shot(wxString::FromUTF8(png), wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(shot.IsOk());
+    int top = -1, bottom = -1;
+    for (int y = textRect.top; y < textRect.bottom + 4 && y < shot.GetHeight(); ++y)
+        for (int x = textRect.left; x < textRect.right && x < shot.GetWidth(); ++x)
+            if (shot.GetRed(x, y) + shot.GetGreen(x, y) + shot.GetBlue(x, y) < 3 * 128) {
+                if (top < 0) top = y;
+                bottom = y;
+                break;
+            }
+    ASSERT_GE(top, 0) << "no text drawn in its rectangle";
+    EXPECT_GE(bottom - top + 1, 9) << "the text's ink is " << bottom - top + 1 << " pixels tall";
 }
 
 TEST_F(ApplicationTest, WithoutPictureOrTextThereIsNoSplash) {

@@ -33,7 +33,11 @@ VEpochDecorationHScale::VEpochDecorationHScale(VEpochGraphDecoration& owningView
 
 VGraphFontPtr VEpochGraphFactory::GetFont(int slot) {
     if (slot < 0 || slot > 4) vThrowAssert(__FILE__, __LINE__);
-    if (fonts_[slot].Get() == nullptr) fonts_[slot] = VGraphFontPtr(new VGraphFontManager);
+    if (fonts_[slot].Get() == nullptr) {
+        // All sizes open, weight 0 (a caption makes it bold); the face is Arial for every user.
+        fonts_[slot] = VGraphFontPtr(new VGraphFontManager);
+        fonts_[slot]->SetFaceName("Arial");
+    }
     return fonts_[slot];
 }
 

@@ -75,6 +75,7 @@
 #include "platform/ui/help.h"
 #include "indep/orlatec/srvdir.h"
 #include "platform/ui/menu.h"
+#include "classlib/bufstr/ncmdlineserver.h"
 
 namespace {
 
@@ -342,6 +343,34 @@ TEST_F(Shell, OpensTheSampleProjectNamedOnTheCommandLine) {
     fs::create_directories(shot.parent_path());
     ASSERT_TRUE(uitest::Screenshot(frame, shot.string()));
     EXPECT_GT(fs::file_size(shot), 1000u);
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+// The program's arguments reach the application in a holder it owns; a
+// holder handed over later replaces (and frees) the earlier one, and its
+// argument 1 is the project the frame opens.
+TEST_F(Shell, CommandLineHolderNamesTheStartProject) {
+    for (const char* name : {"sample.ovb", "sample.DBF", "sample.FPT", "sample.OIX"})
+        fs::copy_file(testsupport::testdataRoot() / "sample" / name, work / name);
+    VSkyvaneDecoratedFrame::SetWelcome([this](TWindow&, const std::string&) {
+        ++welcomed;
+        return 4;
+    });
+    app = std::make_unique<VSkyvaneApplication>();
+    EXPECT_EQ(app->GetCmdLineServer(), nullptr);
+    std::string program = "trelvun32", gone = (work / "gone.ovb").string(), sample = (work / "sample.ovb").string(),
+                extra = "--later";
+    char* earlier[] = {program.data(), gone.data()};
+    app->SetCmdLineServer(new NCmdLineServer(2, earlier));
+    char* later[] = {program.data(), sample.data(), extra.data()};
+    app->SetCmdLineServer(new NCmdLineServer(3, later));
+    ASSERT_NE(app->GetCmdLineServer(), nullptr);
+    EXPECT_EQ(app->GetCmdLineServer()->Count(), 3);
+    app->InitInstance();
+    auto& frame = *app->GetFrame();
+    ASSERT_TRUE(uitest::WaitUntil([&] { return frame.GetProject() != nullptr; }, "the project of argument 1"));
+    EXPECT_EQ(frame.GetCaption(), "Orbelle - sample.ovb");
+    EXPECT_EQ(welcomed, 0);
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
 }
 
@@ -1809,6 +1838,52 @@ TEST_F(Shell, ParametersMarkUnhealthySatellitesAndOpenTheirHelp) {
     EXPECT_EQ(VSkyvaneParametersDlg::WarningColour(TColor::LtRed), TColor::LtBlue) << "readable on a red face";
     EXPECT_EQ(VSkyvaneParametersDlg::WarningColour(TColor::LtBlue), TColor::LtRed);
     EXPECT_EQ(VSkyvaneParametersDlg::WarningColour(TColor(236, 236, 236)), TColor::LtRed);
+    EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
+}
+
+// A span that ends at its start is refused with its message; the focus stays
+// in the date or time edit the user was changing, and comes to the start
+// date from anywhere else.
+TEST_F(Shell, RefusedSpanTakesTheFocusToItsStartOnlyFromOutsideTheDates) {
+    StartOnSample();
+    struct Case {
+        int focused;  // where the focus is when OK is pressed
+        int expected;
+    } cases[] = {{IDC_PARAM_END_TIME, IDC_PARAM_END_TIME},
+                 {IDC_PARAM_START_TIME, IDC_PARAM_START_TIME},
+                 {IDC_PARAM_MASK, IDC_PARAM_START_DATE},
+                 {IDC_PARAM_HEALTHY, IDC_PARAM_START_DATE}};
+    std::vector<std::string> told;
+    std::vector<int> focusAfter;
+    const VSkyvaneParameters before = Project().Parameters().GetParameters();
+    PushModalStep([&](TWindow& w) {
+        auto& dialog = dynamic_cast<VSkyvaneParametersDlg&>(w);
+        ASSERT_TRUE(uitest::WaitUntilPainted(dialog));
+        dialog.SetDlgItemText(IDC_PARAM_END_DATE, dialog.GetDlgItemText(IDC_PARAM_START_DATE));
+        dialog.SetDlgItemText(IDC_PARAM_END_TIME, dialog.GetDlgItemText(IDC_PARAM_START_TIME));
+        for (const Case& c : cases) {
+            wxWindow* focused = dialog.ChildWithId(c.focused)->GetHandle();
+            focused->SetFocus();
+            if (!uitest::WaitUntil([&] { return wxWindow::FindFocus() == focused; }, "the focus in the control"))
+                break;
+            PushModalStep([&](TWindow& box) {
+                told.push_back(box.GetDlgItemText(IDC_MESSAGEBOX_TEXT));
+                dynamic_cast<TDialog&>(box).CloseWindow(IDOK);
+            });
+            dialog.PressButton(IDOK);
+            wxWindow* expected = dialog.ChildWithId(c.expected)->GetHandle();
+            uitest::WaitUntil([&] { return wxWindow::FindFocus() == expected; }, "the focus where the rule puts it");
+            wxWindow* now = wxWindow::FindFocus();
+            focusAfter.push_back(now ? now->GetId() : 0);
+        }
+        dialog.CloseWindow(IDCANCEL);
+    });
+    app->GetFrame()->GetClient().CmParameters();
+    EXPECT_EQ(focusAfter, (std::vector<int>{IDC_PARAM_END_TIME, IDC_PARAM_START_TIME, IDC_PARAM_START_DATE,
+                                            IDC_PARAM_START_DATE}));
+    EXPECT_EQ(told, std::vector<std::string>(4, "Ending time cannot preceed starting time."));
+    const VSkyvaneParameters after = Project().Parameters().GetParameters();
+    EXPECT_EQ(after.end.Ticks() - after.begin.Ticks(), before.end.Ticks() - before.begin.Ticks()) << "nothing stored";
     EXPECT_EQ(UnscriptedModalCount(), unscriptedBefore);
 }
 

@@ -479,8 +479,6 @@ TEST_F(Walk, ToolBarAndStatusBarFollowTheWindowAndTheProject) {
     }
 }
 
-// A recent project of a long path shows in the File menu shortened, and the
-// menu is seen open with it.
 // At start under a window manager the splash comes up over the main window,
 // its pointer grab taken or not, and a key closes it; the program goes on.
 TEST_F(Walk, TheSplashStandsOverTheMainWindowAtStart) {
@@ -504,6 +502,8 @@ TEST_F(Walk, TheSplashStandsOverTheMainWindowAtStart) {
     EXPECT_TRUE(uitest::WaitUntil([&] { return findSplash() == nullptr; }, "the splash to close after a key"));
 }
 
+// A recent project of a long path shows in the File menu shortened, and the
+// menu is seen open with it.
 TEST_F(Walk, FileMenuShowsALongRecentPathShortened) {
     const fs::path folder = work / "Surveys of the north shore" / "Lake Zurich quay 2026";
     fs::create_directories(folder);
@@ -549,6 +549,85 @@ TEST_F(Walk, FileMenuShowsALongRecentPathShortened) {
     g_signal_handler_disconnect(file, handler);
     Shot("file-menu-recent");
     gtk_menu_popdown(GTK_MENU(file));
+}
+
+// The parameters dialog of a project whose almanac has an unhealthy
+// satellite, unhealthy satellites allowed: it stands over the middle of the
+// main window, its labels whole, the unhealthy satellite's label in the
+// warning colour.
+TEST_F(Walk, ParametersStandOverTheMainWindowWithTheUnhealthyInRed) {
+    auto& frame = Start(0, Sample());
+    ASSERT_TRUE(uitest::WaitUntil([&] { return frame.GetProject() != nullptr; }, "the sample project"));
+    VAlmanac almanac = *Project().Parameters().GetAlmanac();
+    unsigned short sick = 0;
+    for (unsigned short n = 1; n <= 32 && !sick; ++n)
+        if (almanac.IsValid(n) && almanac.IsHealthy(n)) sick = n;
+    ASSERT_NE(sick, 0);
+    almanac.GetStruct(sick)->health = 63;
+    ASSERT_TRUE(Project().Parameters().SetProperty(VSkyvaneParametersDocument::AlmanacProperty, &almanac));
+    VSkyvaneParameters p = Project().Parameters().GetParameters();
+    p.skipUnhealthy = 0;
+    ASSERT_TRUE(Project().Parameters().SetProperty(VSkyvaneParametersDocument::ComputationParametersProperty, &p));
+    wxRect placed, main = frame.GetHandle()->GetScreenRect();
+    std::vector<std::string> cut;
+    wxColour sickColour;
+    bool sickEnabled = false;
+    PushModalStep([&](TWindow& w) {
+        auto& dialog = dynamic_cast<VSkyvaneParametersDlg&>(w);
+        if (uitest::WaitUntilPainted(dialog)) {
+            placed = dialog.GetHandle()->GetScreenRect();
+            cut = uitest::CutLabels(dialog);
+            sickColour = dialog.SlotBox(sick).GetHandle()->GetForegroundColour();
+            sickEnabled = dialog.SlotBox(sick).GetHandle()->IsEnabled();
+            Shot("parameters-unhealthy");
+        }
+        dialog.CloseWindow(IDCANCEL);
+    });
+    app->GetFrame()->GetClient().CmParameters();
+    ASSERT_FALSE(placed.IsEmpty());
+    EXPECT_LT(std::abs((placed.x + placed.width / 2) - (main.x + main.width / 2)), 40) << "left " << placed.x;
+    EXPECT_LT(std::abs((placed.y + placed.height / 2) - (main.y + main.height / 2)), 40) << "top " << placed.y;
+    EXPECT_EQ(cut, std::vector<std::string>{});
+    EXPECT_TRUE(sickEnabled);
+    EXPECT_EQ(sickColour, wxColour(255, 0, 0));
+    EXPECT_EQ(UnscriptedModalCount(), 0);
+}
+
+// With a recent project that still exists, the welcome dialog offers to
+// re-open it by its name, the whole label shown.
+TEST_F(Walk, WelcomeOffersTheRecentProjectByItsWholeName) {
+    const fs::path folder = work / "Lake Zurich quay north shore 2026";
+    fs::create_directories(folder);
+    for (const char* name : {"sample.ovb", "sample.DBF", "sample.FPT", "sample.OIX"})
+        fs::copy_file(testsupport::testdataRoot() / "sample" / name,
+                      folder / ("Lake Zurich quay north shore survey 2026" + fs::path(name).extension().string()));
+    // Opened once, it is the last project.
+    auto& first = Start(0, (folder / "Lake Zurich quay north shore survey 2026.ovb").string());
+    ASSERT_TRUE(uitest::WaitUntil([&] { return first.GetProject() != nullptr; }, "the project"));
+    app.reset();
+    std::string offered;
+    std::vector<std::string> cut;
+    bool reopenEnabled = false;
+    PushModalStep([&](TWindow& w) {
+        if (uitest::WaitUntilPainted(w)) {
+            offered = w.GetDlgItemText(IDC_WELCOME_REOPEN_LABEL);
+            reopenEnabled = w.ChildWithId(IDC_WELCOME_REOPEN)->IsWindowEnabled();
+            cut = uitest::CutLabels(w);
+            Shot("welcome-recent");
+        }
+        dynamic_cast<TDialog&>(w).PressButton(IDC_WELCOME_NONE);
+    });
+    VSkyvaneDecoratedFrame::SetWelcome([](TWindow& owner, const std::string& last) {
+        return iRunWelcomeDialog(&owner, last);
+    });
+    app = std::make_unique<VSkyvaneApplication>();
+    app->InitInstance();
+    ASSERT_TRUE(uitest::WaitUntilPainted(*app->GetFrame()));
+    uitest::Drain();
+    EXPECT_EQ(offered, "Re-open project <Lake Zurich quay north shore survey 2026>");
+    EXPECT_TRUE(reopenEnabled);
+    EXPECT_EQ(cut, std::vector<std::string>{});
+    EXPECT_EQ(UnscriptedModalCount(), 0);
 }
 
 // What GTK and wx say on stderr while a test runs: their warnings and

@@ -19,6 +19,7 @@
 #include "platform/ui/modalscript.h"
 #include "platform/ui/testing/guitest.h"
 #include "win/apps/trelvun/epoch/plots/azelview.h"
+#include "win/apps/trelvun/epoch/plots/epochdcm.h"
 #include "win/apps/trelvun/epoch/plots/plotcmds.h"
 #include "win/apps/trelvun/epoch/plots/graphprintviews.h"
 #include "win/apps/trelvun/epoch/plots/tests/plotfixture.h"
@@ -279,6 +280,46 @@ TEST_F(PlotViews, ProgramCaptionNamesTheBuild) {
     ASSERT_TRUE(ProgramVersion()->GetBuildNumber(build));
     VEpochGraphDecoration& dop = Open(VEpochPlotKind::kDop);
     EXPECT_EQ(dop.GetProgramCaption()->GetText(), "Orbelle 4.21 (Build " + build + ")");
+}
+
+// Each kind gets its own set of decorations: a time caption only on the sky
+// plots, no legend on the count plots, no scale on the polar plot. Two plots
+// of a kind share the kind's DC manager but not their fonts; the fonts of a
+// tree start out as Arial.
+TEST_F(PlotViews, EachKindGetsItsDecorationsAndSharesOnlyItsManager) {
+    struct Case {
+        VEpochPlotKind kind;
+        size_t captions;  // 7 with the time caption
+        bool legend, vScale, hScale;
+        VGraphDCManagerPtr manager;
+    } cases[] = {
+        {VEpochPlotKind::kDop, 6, true, true, true, vDopManager()},
+        {VEpochPlotKind::kRectangular, 7, true, true, true, vSkyPlotManager()},
+        {VEpochPlotKind::kPolar, 7, true, false, false, vSkyPlotManager()},
+        {VEpochPlotKind::kCount, 6, false, true, true, vTotalManager()},
+        {VEpochPlotKind::kVisible, 6, false, true, true, vVisibilityManager()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        VEpochGraphDecoration& one = Open(c.kind);
+        VEpochGraphDecoration& two = Open(c.kind);
+        size_t captions = 0;
+        for (const auto& child : one.VGraphNode::GetChildren()) captions += dynamic_cast<VGraphDecorationHCaption*>(child.get()) != nullptr;
+        EXPECT_EQ(captions, c.captions);
+        EXPECT_EQ(one.GetLegend() != nullptr, c.legend);
+        EXPECT_EQ(one.GetVScale() != nullptr, c.vScale);
+        EXPECT_EQ(one.GetHScale() != nullptr, c.hScale);
+        ASSERT_NE(one.GetGraphArea(), nullptr);
+        EXPECT_EQ(one.GetGraphArea()->GetDCManager().Get(), c.manager.Get());
+        EXPECT_EQ(two.GetGraphArea()->GetDCManager().Get(), c.manager.Get());
+        EXPECT_NE(one.GetTitleCaption()->GetFont().Get(), two.GetTitleCaption()->GetFont().Get());
+        EXPECT_EQ(one.GetProgramCaption()->GetFont().Get(), one.GetSiteCaption()->GetFont().Get()) << "one slot";
+        for (const VGraphDecorationFont* d : std::initializer_list<const VGraphDecorationFont*>{
+                 one.GetLegend(), one.GetVScale(), one.GetHScale(), one.GetTitleCaption()})
+            if (d) {
+                EXPECT_EQ(d->GetFont()->faceName, "Arial");
+            }
+    }
 }
 
 TEST_F(PlotViews, CoordinateCaptionIsInTheDisplayProjection) {

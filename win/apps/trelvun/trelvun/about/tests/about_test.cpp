@@ -78,6 +78,23 @@ TEST_F(AboutBox, AModuleWithoutVersionKeepsTheTemplateTexts) {
     about.Destroy(IDCANCEL);
 }
 
+// A version record with a private build and without a build number: the
+// version line names the private build, the build label keeps its template,
+// the logos are there.
+TEST_F(AboutBox, PrivateBuildIsNamedAndAMissingBuildNumberKeepsTheTemplate) {
+    TVersionResource record;
+    record.strings = {{"ProductName", "Orbelle"}, {"ProductVersion", "4.21"}, {"PrivateBuild", "B2"}};
+    record.fixed = {4, 21, 0, 0};
+    TDialogAbout about(nullptr, 0, "Orbelle", std::make_unique<TProjectRCVersion>(&record));
+    ASSERT_TRUE(about.Create());
+    EXPECT_EQ(about.GetDlgItemText(IDC_ABOUT_VERSION), "Version 4.21 - B2");
+    EXPECT_EQ(about.GetDlgItemText(IDC_ABOUT_BUILD), "Build %s");
+    EXPECT_EQ(about.GetDlgItemText(IDC_ABOUT_BLANK), " ");
+    EXPECT_NE(about.GetLogo(0), nullptr);
+    EXPECT_NE(about.GetLogo(1), nullptr);
+    about.Destroy(IDCANCEL);
+}
+
 // The licence file as it is, in a read-only box; an empty file gives an
 // empty box; a missing one is said and opens nothing.
 TEST_F(AboutBox, LicenseShowsTheWholeFileOrSaysItIsMissing) {
