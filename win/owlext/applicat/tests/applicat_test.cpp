@@ -41,6 +41,24 @@ public:
     bool CloseAtOnce = true;
 };
 
+// A plain picture of the given size for the program's splash.
+void GiveSplashPicture(VApplication& app, const testsupport::TempDir& dir, int w, int h, TColor colour) {
+    TMemoryDC picture(w, h);
+    picture.FillRect(TRect(0, 0, w, h), TBrush(colour));
+    const std::string png = (dir / "splash.png").string();
+    ASSERT_TRUE(picture.SaveAsPng(png));
+    app.AddBitmap(IDB_SPLASH, png);
+}
+
+VSplashScreen* FindSplashWindow() {
+    VSplashScreen* found = nullptr;
+    EnumThreadWindows([&](HWND h) {
+        found = dynamic_cast<VSplashScreen*>(TWindow::GetWindowPtr(h));
+        return !found;
+    });
+    return found;
+}
+
 class ApplicationTest : public uitest::GuiTest {
 protected:
     void SetUp() override {
@@ -178,34 +196,21 @@ TEST_F(ApplicationTest, TheReserveIsReArmedAtTheFirstIdleCall) {
 
 TEST_F(ApplicationTest, TheSplashShowsItsPictureUntilAKeyOrTheTimer) {
     testsupport::TempDir dir;
-    {
-        TMemoryDC picture(200, 150);
-        picture.FillRect(TRect(0, 0, 200, 150), TBrush(TColor::LtBlue));
-        ASSERT_TRUE(picture.SaveAsPng((dir / "splash.png").string()));
-    }
     TProgram app;
-    app.AddBitmap(IDB_SPLASH, (dir / "splash.png").string());
-    auto findSplash = [] {
-        VSplashScreen* found = nullptr;
-        EnumThreadWindows([&](HWND h) {
-            found = dynamic_cast<VSplashScreen*>(TWindow::GetWindowPtr(h));
-            return !found;
-        });
-        return found;
-    };
+    GiveSplashPicture(app, dir, 200, 150, TColor::LtBlue);
     app.ShowSplashScreen("", TRect(400, 250, 500, 275));
-    VSplashScreen* splash = findSplash();
+    VSplashScreen* splash = FindSplashWindow();
     ASSERT_NE(splash, nullptr);
     EXPECT_EQ(splash->GetWindowRect().Size(), (TSize{201, 151}));
     splash->HandleMessage(WM_KEYDOWN, 'A');
-    uitest::WaitUntil([&] { return findSplash() == nullptr; }, "the splash to close after a key");
-    EXPECT_EQ(findSplash(), nullptr) << "a key closes it";
+    uitest::WaitUntil([&] { return FindSplashWindow() == nullptr; }, "the splash to close after a key");
+    EXPECT_EQ(FindSplashWindow(), nullptr) << "a key closes it";
 
     app.ShowSplashScreen("3.2", TRect(400, 250, 500, 275));
-    ASSERT_NE(findSplash(), nullptr);
-    findSplash()->HandleMessage(WM_TIMER, 0);
-    uitest::WaitUntil([&] { return findSplash() == nullptr; }, "the splash to close on its timer");
-    EXPECT_EQ(findSplash(), nullptr) << "the timer closes it";
+    ASSERT_NE(FindSplashWindow(), nullptr);
+    FindSplashWindow()->HandleMessage(WM_TIMER, 0);
+    uitest::WaitUntil([&] { return FindSplashWindow() == nullptr; }, "the splash to close on its timer");
+    EXPECT_EQ(FindSplashWindow(), nullptr) << "the timer closes it";
 }
 
 
@@ -213,52 +218,30 @@ TEST_F(ApplicationTest, TheSplashShowsItsPictureUntilAKeyOrTheTimer) {
 // stays up without it and still closes at a key.
 TEST_F(ApplicationTest, TheSplashLivesOnWhenThePointerIsTakenAway) {
     testsupport::TempDir dir;
-    {
-        TMemoryDC picture(200, 150);
-        picture.FillRect(TRect(0, 0, 200, 150), TBrush(TColor::LtBlue));
-        ASSERT_TRUE(picture.SaveAsPng((dir / "splash.png").string()));
-    }
     TProgram app;
-    app.AddBitmap(IDB_SPLASH, (dir / "splash.png").string());
-    auto findSplash = [] {
-        VSplashScreen* found = nullptr;
-        EnumThreadWindows([&](HWND h) {
-            found = dynamic_cast<VSplashScreen*>(TWindow::GetWindowPtr(h));
-            return !found;
-        });
-        return found;
-    };
+    GiveSplashPicture(app, dir, 200, 150, TColor::LtBlue);
     app.ShowSplashScreen("4.21", TRect(400, 250, 500, 275));
-    VSplashScreen* splash = findSplash();
+    VSplashScreen* splash = FindSplashWindow();
     ASSERT_NE(splash, nullptr);
     ASSERT_TRUE(uitest::WaitUntil([&] { return splash->GetHandle()->HasCapture(); }, "the splash to hold the pointer"));
     // What GTK does when another grab breaks the window's.
     splash->GetHandle()->GTKReleaseMouseAndNotify();
     uitest::Drain();
-    ASSERT_EQ(findSplash(), splash);
+    ASSERT_EQ(FindSplashWindow(), splash);
     EXPECT_FALSE(splash->GetHandle()->HasCapture());
     splash->HandleMessage(WM_KEYDOWN, 'A');
-    EXPECT_TRUE(uitest::WaitUntil([&] { return findSplash() == nullptr; }, "the splash to close after a key"));
+    EXPECT_TRUE(uitest::WaitUntil([&] { return FindSplashWindow() == nullptr; }, "the splash to close after a key"));
 }
 
 // The version text stands in its rectangle at a size that can be read: its
 // ink at least as tall as the letters of a dialog's text.
 TEST_F(ApplicationTest, TheSplashTextIsReadable) {
     testsupport::TempDir dir;
-    {
-        TMemoryDC picture(600, 320);
-        picture.FillRect(TRect(0, 0, 600, 320), TBrush(TColor::White));
-        ASSERT_TRUE(picture.SaveAsPng((dir / "splash.png").string()));
-    }
     TProgram app;
-    app.AddBitmap(IDB_SPLASH, (dir / "splash.png").string());
+    GiveSplashPicture(app, dir, 600, 320, TColor::White);
     const TRect textRect(400, 250, 500, 275);
     app.ShowSplashScreen("Version 4.21", textRect);
-    VSplashScreen* splash = nullptr;
-    EnumThreadWindows([&](HWND h) {
-        splash = dynamic_cast<VSplashScreen*>(TWindow::GetWindowPtr(h));
-        return !splash;
-    });
+    VSplashScreen* splash = FindSplashWindow();
     ASSERT_NE(splash, nullptr);
     const std::string png = uitest::ScreenshotPath("splash-text.png");
     ASSERT_TRUE(uitest::Screenshot(*splash, png));
