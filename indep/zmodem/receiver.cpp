@@ -100,7 +100,11 @@ int Receiver::Loop() {
         if (r == kBadData || r == kTimeout) {
             if (++failures >= s_.invitations)
                 return kCancelled;
-            if ((r = Rinit()) != kDone)
+            // A damaged header is refused: a sender says it again at once
+            // (sz offers a file again, or repeats its end, on anything but
+            // an invitation, which would make it wait for 5 s of quiet
+            // first). Silence is answered with an invitation.
+            if ((r = r == kBadData ? s_.SendHexHeader(ZNAK, 0) : Rinit()) != kDone)
                 return r;
             continue;
         }

@@ -403,17 +403,17 @@ TEST(ZmodemPeerTiming, ADamagedPositionWhileStreamingIsAnsweredAtOnce) {
     }
 }
 
-// A damaged file offer in the middle of a batch: a damaged header is
-// answered with invitations that leave sz the quiet it waits for before it
-// offers again; damaged file information is refused, and sz offers again
-// at once. The batch ends whole either way.
+// A damaged file offer in the middle of a batch: a damaged header and
+// damaged file information are both refused, and sz offers again at once,
+// where an invitation would make it wait for 5 s of quiet first. The batch
+// ends whole either way.
 TEST(ZmodemPeerTiming, ADamagedFileOfferInABatchIsOfferedAgain) {
     struct Case {
         const char* what;
         bool inData;
         std::chrono::seconds within;
     } cases[] = {
-        {"header", false, 30s},
+        {"header", false, 1s},
         {"file information", true, 1s},
     };
     for (const Case& c : cases) {
