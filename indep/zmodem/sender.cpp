@@ -104,7 +104,7 @@ int Sender::Run(const std::vector<fs::path>& paths) {
             int w = s_.SendHexHeader(ZFIN, 0);
             if (w != kDone)
                 break;
-            w = s_.ReadHeader(s_.timeoutSeconds);
+            w = s_.ReadHeaderMs(s_.AnswerWait(s_.Scaled(s_.timeoutSeconds)));
             if (w == kDone && s_.lastType == ZFIN) {
                 s_.peerFinished = true;
                 s_.SendRaw("OO");
@@ -195,7 +195,7 @@ int Sender::SendFile(const fs::path& path) {
         return r;
     uint32_t start = 0;
     for (int tries = 0;;) {
-        r = s_.ReadHeader(5 * s_.timeoutSeconds);
+        r = s_.ReadHeaderMs(s_.AnswerWait(s_.Scaled(5 * s_.timeoutSeconds)));
         if (r == kDone && s_.lastType == ZSKIP) {
             s_.Progress(kStateFileSkipped);
             return kDone;
@@ -252,13 +252,19 @@ int Sender::SendData(uint32_t start) {
         // After an error only a look at what has come, no wait: a receiver
         // that asked for a position says nothing more until data comes, and
         // the first subpacket after it asks for an answer (as sz's does), so
-        // a recovery costs one round trip and never a pause.
-        milliseconds wait = waiting ? s_.Scaled(s_.timeoutSeconds) : milliseconds(0);
+        // a recovery costs one round trip and never a pause. The answer
+        // awaited (to a ZCRCW, a ZEOF, the subpacket that ends a full
+        // window) may be lost: it is asked for again once the line has been
+        // quiet for as long as an answer takes, beside the line time of what
+        // the receiver has not confirmed yet.
+        const milliseconds full = s_.Scaled(s_.timeoutSeconds);
+        const milliseconds wait = waiting ? s_.AnswerWait(full, pos - s_.filePosition) : milliseconds(0);
         s_.TakeActivity();
         r = s_.ReadHeaderMs(wait);
         if (r == kBadData || (r == kTimeout && waiting)) {
             error = r == kBadData ? true : error;
-            silent = (r == kTimeout && !s_.TakeActivity()) ? silent + 1 : 0;
+            // Only a whole time-out of silence counts towards giving up.
+            silent = (r == kTimeout && !s_.TakeActivity()) ? silent + (wait >= full ? 1 : 0) : 0;
             if (--retriesLeft <= 0 || silent >= s_.silentTimeoutLimit)
                 return kCancelled;
             // A damaged answer while streaming is as good as lost too: a

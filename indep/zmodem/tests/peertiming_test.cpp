@@ -68,6 +68,8 @@ public:
     }
     IoStatus Write(const uint8_t* data, size_t n) override {
         heard_ = clock_.Monotonic();
+        if (Lose(std::string(reinterpret_cast<const char*>(data), n)))
+            return IoStatus::Ok;
         wire_.in.append(reinterpret_cast<const char*>(data), n);
         Take();
         return IoStatus::Ok;
@@ -84,6 +86,9 @@ protected:
     virtual void Take() = 0;
     virtual std::optional<TimePoint> Due() const = 0;
     virtual void Speak() = 0;
+    // Whether what our side wrote is lost on the way (its lead hit, so the
+    // peer never knew a frame came).
+    virtual bool Lose(const std::string&) { return false; }
 
     // A header or frame said; `damaged` spoils one of its hex digits.
     void Say(const std::string& bytes) {
@@ -115,10 +120,23 @@ public:
     int spoilSubpacket = -1;   // this data subpacket (counted from 0) arrives damaged
     int damageAfterSpoil = -1;  // and the first answer of this type after it is damaged
     bool damageLead = false;    // in its header's lead (its ZDLE) rather than in a digit
+    int loseHeader = -1;        // the first binary header of this type we send is lost
+    bool loseAcknowledged = false;  // and the first subpacket that asks for an acknowledgement
     std::string file;
     bool finished = false;
 
 protected:
+    bool Lose(const std::string& w) override {
+        if (w.size() > 3 && w[0] == '*' && w[1] == ZDLE && (w[2] == ZBIN || w[2] == ZBIN32) && w[3] == loseHeader) {
+            loseHeader = -1;
+            return true;
+        }
+        if (loseAcknowledged && w.find("\x18k") != std::string::npos) {
+            loseAcknowledged = false;
+            return true;
+        }
+        return false;
+    }
     void Take() override {
         for (;;) {
             if (inData_) {
@@ -210,6 +228,8 @@ public:
     std::vector<std::pair<std::string, std::string>> files;
     int damageOffer = -1;  // this file's first offer arrives damaged
     bool inData = false;   // in its file information, not in its header
+    bool inLead = false;   // in its header's ZDLE: no header can be read in it
+    bool loseEof = false;  // its first end of a file is lost (its lead hit)
     bool finished = false;
     // The first position asked for is sent from twice, as sz does when it
     // heard the same ZRPOS twice: each time a subpacket that asks for an
@@ -291,7 +311,7 @@ private:
         peer_.useCrc32 = true;
         peer_.SendBinaryHeader(type, value);
         if (damaged && !inData)
-            wire_.out[4] = static_cast<char>(wire_.out[4] ^ 0x21);
+            wire_.out[inLead ? 1 : 4] = static_cast<char>(wire_.out[inLead ? 1 : 4] ^ 0x21);
         const size_t header = wire_.out.size();
         if (end)
             peer_.SendSubpacket(reinterpret_cast<const uint8_t*>(data.data()), data.size(), end);
@@ -317,7 +337,11 @@ private:
             peer_.SendSubpacket(reinterpret_cast<const uint8_t*>(piece.data()), piece.size(),
                                 p + 1024 >= bytes.size() ? ZCRCE : ZCRCG);
         }
-        peer_.SendBinaryHeader(ZEOF, static_cast<uint32_t>(bytes.size()));
+        if (at >= bytes.size())
+            peer_.SendSubpacket(nullptr, 0, ZCRCE);  // asked for the end: an empty subpacket ends the data
+        if (!loseEof)
+            peer_.SendBinaryHeader(ZEOF, static_cast<uint32_t>(bytes.size()));
+        loseEof = false;
         peer_.Drain();
         Say(std::move(wire_.out));
         wire_.out.clear();
@@ -383,7 +407,7 @@ TEST(ZmodemPeerTiming, ADamagedPositionWhileStreamingIsAnsweredAtOnce) {
         Millis within;
     } cases[] = {
         {"a digit of the position", false, 0ms},
-        {"the lead of its header", true, 2000ms},  // the wait for a header's next byte
+        {"the lead of its header", true, 500ms},  // the wait for a header's next byte
     };
     testsupport::TempDir dir;
     const std::string bytes = Pattern(20'000, 6);
@@ -472,6 +496,77 @@ TEST(ZmodemPeerTiming, DataAlreadyHeldIsAnsweredWithThePositionNotASecondAcknowl
     ASSERT_EQ(received.size(), 1u);
     std::ifstream in(dir.path() / "a.bin", std::ios::binary);
     EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == sz.files[0].second);
+}
+
+// An end we send (a file's ZEOF, a file offer, the subpacket after a
+// reposition that asks for an acknowledgement) is lost, its lead hit: rz,
+// which never knew it came, keeps silent for 20 s. The sender says it again
+// once the line has been quiet for as long as an answer takes, not after
+// its whole time-out (4 s here).
+TEST(ZmodemPeerTiming, AnEndWhoseAnswerNeverComesIsSaidAgainSoon) {
+    struct Case {
+        const char* what;
+        int header;
+        bool acknowledged;
+    } cases[] = {
+        {"end of file", ZEOF, false},
+        {"file offer", ZFILE, false},
+        {"subpacket asking for an acknowledgement", -1, true},
+    };
+    testsupport::TempDir dir;
+    const std::string bytes = Pattern(20'000, 7);
+    std::ofstream(dir.path() / "out.bin", std::ios::binary) << bytes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RzLike rz;
+        rz.loseHeader = c.header;
+        rz.loseAcknowledged = c.acknowledged;
+        if (c.acknowledged)
+            rz.spoilSubpacket = 3;  // the sender asks for one after the reposition
+        ZmodemSession session(rz);
+        LibrarySettings(session);
+        EXPECT_EQ(ZmodemSendFiles(session, {dir.path() / "out.bin"}), 0);
+        EXPECT_TRUE(rz.file == bytes);
+        EXPECT_TRUE(rz.finished);
+        EXPECT_LT(rz.Elapsed(), 1s);
+    }
+}
+
+// sz waits silent when what it said last was lost: the end of a file (it
+// waits for the invitation), or a file offer whose lead was hit (it waits
+// for an answer). The receiver asks again once the line has been quiet for
+// as long as an answer takes: its position, or a refusal that has sz offer
+// again at once.
+TEST(ZmodemPeerTiming, ASilentSenderIsAskedAgainSoon) {
+    struct Case {
+        const char* what;
+        bool loseEof;
+        int damageOffer;
+    } cases[] = {
+        {"end of file lost", true, -1},
+        {"lead of a file offer hit", false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        SzLike sz;
+        sz.files = {{"a.bin", Pattern(3000, 8)}, {"b.bin", Pattern(5000, 9)}};
+        sz.loseEof = c.loseEof;
+        sz.damageOffer = c.damageOffer;
+        sz.inLead = true;
+        sz.Start();
+        ZmodemSession session(sz);
+        LibrarySettings(session);
+        std::vector<fs::path> received;
+        EXPECT_EQ(ZmodemReceive(session, dir.path(), &received), 0);
+        EXPECT_TRUE(sz.finished);
+        ASSERT_EQ(received.size(), sz.files.size());
+        for (const auto& [name, bytes] : sz.files) {
+            std::ifstream in(dir.path() / name, std::ios::binary);
+            EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == bytes) << name;
+        }
+        EXPECT_LT(sz.Elapsed(), 1s);
+    }
 }
 
 }  // namespace
