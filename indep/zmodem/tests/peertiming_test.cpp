@@ -122,6 +122,10 @@ public:
     bool damageLead = false;    // in its header's lead (its ZDLE) rather than in a digit
     int loseHeader = -1;        // the first binary header of this type we send is lost
     bool loseAcknowledged = false;  // and the first subpacket that asks for an acknowledgement
+    // After the first end of a file rz is busy this long (its file reaching
+    // the disk): it reads nothing more and answers only then.
+    Millis busyAfterEof{0};
+    int eofsHeard = 0;
     std::string file;
     bool finished = false;
 
@@ -138,6 +142,8 @@ protected:
         return false;
     }
     void Take() override {
+        if (busyUntil_)
+            return;
         for (;;) {
             if (inData_) {
                 std::vector<uint8_t> data;
@@ -181,6 +187,12 @@ protected:
                     Answer(ZRPOS, rx_);
                 break;
             case ZEOF:
+                ++eofsHeard;
+                if (v == rx_ && busyAfterEof.count() > 0 && !wasBusy_) {
+                    wasBusy_ = true;
+                    busyUntil_ = clock_.Monotonic() + busyAfterEof;
+                    return;
+                }
                 if (v == rx_) {
                     inFile_ = false;
                     Answer(ZRINIT, FlagsValue(CANFDX | CANOVIO | CANFC32));
@@ -194,8 +206,15 @@ protected:
             }
         }
     }
-    std::optional<TimePoint> Due() const override { return heard_ + 20s; }
+    std::optional<TimePoint> Due() const override { return busyUntil_ ? *busyUntil_ : heard_ + 20s; }
     void Speak() override {
+        if (busyUntil_) {
+            busyUntil_.reset();
+            inFile_ = false;
+            Answer(ZRINIT, FlagsValue(CANFDX | CANOVIO | CANFC32));
+            Take();  // what came meanwhile
+            return;
+        }
         if (inFile_)
             Answer(ZRPOS, rx_);
         else
@@ -214,7 +233,8 @@ private:
         Say(said);
     }
 
-    bool inData_ = false, inFile_ = false, spoiled_ = false;
+    bool inData_ = false, inFile_ = false, spoiled_ = false, wasBusy_ = false;
+    std::optional<TimePoint> busyUntil_;
     int subpackets_ = 0;
     uint32_t rx_ = 0;
     std::string last_;
@@ -230,6 +250,7 @@ public:
     bool inData = false;   // in its file information, not in its header
     bool inLead = false;   // in its header's ZDLE: no header can be read in it
     bool loseEof = false;  // its first end of a file is lost (its lead hit)
+    bool damageEnd = false;  // the end code of its first file's last subpacket is hit
     bool finished = false;
     // The first position asked for is sent from twice, as sz does when it
     // heard the same ZRPOS twice: each time a subpacket that asks for an
@@ -343,6 +364,10 @@ private:
             peer_.SendBinaryHeader(ZEOF, static_cast<uint32_t>(bytes.size()));
         loseEof = false;
         peer_.Drain();
+        if (damageEnd) {
+            damageEnd = false;  // read as an escaped data byte: the data runs on into the end
+            wire_.out[wire_.out.rfind("\x18h") + 1] = 'H';
+        }
         Say(std::move(wire_.out));
         wire_.out.clear();
         state_ = State::Sent;
@@ -532,19 +557,21 @@ TEST(ZmodemPeerTiming, AnEndWhoseAnswerNeverComesIsSaidAgainSoon) {
     }
 }
 
-// sz waits silent when what it said last was lost: the end of a file (it
-// waits for the invitation), or a file offer whose lead was hit (it waits
-// for an answer). The receiver asks again once the line has been quiet for
-// as long as an answer takes: its position, or a refusal that has sz offer
-// again at once.
+// sz waits silent when what it said last was lost: the end of a file, or
+// the end code of its last subpacket (it waits for the invitation), or a
+// file offer whose lead was hit (it waits for an answer). The receiver asks
+// again once the line has been quiet for as long as an answer takes: its
+// position, or a refusal that has sz offer again at once.
 TEST(ZmodemPeerTiming, ASilentSenderIsAskedAgainSoon) {
     struct Case {
         const char* what;
         bool loseEof;
         int damageOffer;
+        bool damageEnd;
     } cases[] = {
-        {"end of file lost", true, -1},
-        {"lead of a file offer hit", false, 1},
+        {"end of file lost", true, -1, false},
+        {"lead of a file offer hit", false, 1, false},
+        {"end code of the last subpacket hit", false, -1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -553,6 +580,7 @@ TEST(ZmodemPeerTiming, ASilentSenderIsAskedAgainSoon) {
         sz.files = {{"a.bin", Pattern(3000, 8)}, {"b.bin", Pattern(5000, 9)}};
         sz.loseEof = c.loseEof;
         sz.damageOffer = c.damageOffer;
+        sz.damageEnd = c.damageEnd;
         sz.inLead = true;
         sz.Start();
         ZmodemSession session(sz);
@@ -567,6 +595,25 @@ TEST(ZmodemPeerTiming, ASilentSenderIsAskedAgainSoon) {
         }
         EXPECT_LT(sz.Elapsed(), 1s);
     }
+}
+
+// rz is busy for 10 s after the end of a file (its file reaching the disk)
+// and answers only then. The sender says its end again after short quiet,
+// but less and less often: a few times in those 10 s, not every half
+// second; and the short waits do not count towards giving the peer up.
+TEST(ZmodemPeerTiming, AReceiverBusyAfterAnEndIsAskedLessAndLessOften) {
+    testsupport::TempDir dir;
+    const std::string bytes = Pattern(20'000, 10);
+    std::ofstream(dir.path() / "out.bin", std::ios::binary) << bytes;
+    RzLike rz;
+    rz.busyAfterEof = 10s;
+    ZmodemSession session(rz);
+    LibrarySettings(session);
+    EXPECT_EQ(ZmodemSendFiles(session, {dir.path() / "out.bin"}), 0);
+    EXPECT_TRUE(rz.file == bytes);
+    EXPECT_TRUE(rz.finished);
+    EXPECT_GE(rz.eofsHeard, 2);
+    EXPECT_LE(rz.eofsHeard, 5);
 }
 
 }  // namespace
