@@ -214,10 +214,16 @@ int Sender::SendFile(const fs::path& path) {
         }
         if (r != kDone && r != kBadData && r != kTimeout)
             return r;
-        if (r == kDone && s_.lastType == ZRINIT)
-            TakeZrinit();
         if (++tries > kFileInfoTries)
             return kCancelled;
+        // An invitation here most likely answers something said twice before
+        // (an end): the answer to the offer is still on its way. Offered
+        // again at once, the receiver would answer twice again, for ever;
+        // the offer goes again only if the line then stays quiet.
+        if (r == kDone && s_.lastType == ZRINIT) {
+            TakeZrinit();
+            continue;
+        }
         if ((r = SendInfo(path)) != kDone)
             return r;
     }
@@ -267,6 +273,17 @@ int Sender::SendData(uint32_t start) {
             silent = (r == kTimeout && !s_.TakeActivity()) ? silent + (wait >= full ? 1 : 0) : 0;
             if (--retriesLeft <= 0 || silent >= s_.silentTimeoutLimit)
                 return kCancelled;
+            // A damaged answer to the end of the whole file is most likely
+            // the invitation to the next one: the end again, not the data,
+            // which the receiver would answer twice (for the data's end and
+            // for the end), each answer too many bringing a frame too many.
+            // A receiver that wanted data ignores the end and stays quiet,
+            // and the quiet sends the data.
+            if (r == kBadData && eofSent && pos >= length) {
+                if ((r = s_.SendBinaryHeader(ZEOF, length)) != kDone)
+                    return r;
+                continue;
+            }
             // A damaged answer while streaming is as good as lost too: a
             // position the receiver asked for, which it would ask for again
             // only after its own long time-out.

@@ -126,6 +126,9 @@ public:
     // the disk): it reads nothing more and answers only then.
     Millis busyAfterEof{0};
     int eofsHeard = 0;
+    bool damageEndAnswer = false;  // the answer to the first end of the file is damaged
+    bool staleInvitation = false;  // the first offer is answered with an invitation before its position
+    int offersHeard = 0, dataHeadersHeard = 0;
     std::string file;
     bool finished = false;
 
@@ -177,10 +180,13 @@ protected:
                 uint8_t end = 0;
                 peer_.ReadSubpacket(info, &end);
                 inFile_ = true;
+                if (offersHeard++ == 0 && staleInvitation)
+                    Answer(ZRINIT, FlagsValue(CANFDX | CANOVIO | CANFC32));
                 Answer(ZRPOS, rx_);
                 break;
             }
             case ZDATA:
+                ++dataHeadersHeard;
                 if (v == rx_)
                     inData_ = true;
                 else
@@ -195,7 +201,8 @@ protected:
                 }
                 if (v == rx_) {
                     inFile_ = false;
-                    Answer(ZRINIT, FlagsValue(CANFDX | CANOVIO | CANFC32));
+                    Answer(ZRINIT, FlagsValue(CANFDX | CANOVIO | CANFC32), damageEndAnswer);
+                    damageEndAnswer = false;
                 }
                 break;
             case ZFIN:
@@ -222,9 +229,9 @@ protected:
     }
 
 private:
-    void Answer(int type, uint32_t value) {
-        const bool damage = spoiled_ && type == damageAfterSpoil;
-        if (damage)
+    void Answer(int type, uint32_t value, bool damaged = false) {
+        const bool damage = (spoiled_ && type == damageAfterSpoil) || damaged;
+        if (damage && !damaged)
             damageAfterSpoil = -1;
         last_ = Hex(type, value);
         std::string said = damage ? Hex(type, value, !damageLead) : last_;
@@ -614,6 +621,41 @@ TEST(ZmodemPeerTiming, AReceiverBusyAfterAnEndIsAskedLessAndLessOften) {
     EXPECT_TRUE(rz.finished);
     EXPECT_GE(rz.eofsHeard, 2);
     EXPECT_LE(rz.eofsHeard, 5);
+}
+
+// Each answer too many brings a frame too many, which the receiver answers
+// again: an echo that went on file after file until the sender gave up.
+// A damaged answer to the end of a file (the invitation to the next) brings
+// the end again, not the file's data, which the receiver would answer
+// twice; an invitation before the answer to an offer (one said twice) does
+// not bring the offer again while the answer is on its way.
+TEST(ZmodemPeerTiming, AnAnswerTooManyIsNotEchoed) {
+    struct Case {
+        const char* what;
+        bool damageEndAnswer;
+        bool staleInvitation;
+        int offers, dataHeaders;
+    } cases[] = {
+        {"damaged answer to the end", true, false, 1, 1},
+        {"invitation before the position", false, true, 1, 1},
+    };
+    testsupport::TempDir dir;
+    const std::string bytes = Pattern(20'000, 11);
+    std::ofstream(dir.path() / "out.bin", std::ios::binary) << bytes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RzLike rz;
+        rz.damageEndAnswer = c.damageEndAnswer;
+        rz.staleInvitation = c.staleInvitation;
+        ZmodemSession session(rz);
+        LibrarySettings(session);
+        EXPECT_EQ(ZmodemSendFiles(session, {dir.path() / "out.bin"}), 0);
+        EXPECT_TRUE(rz.file == bytes);
+        EXPECT_TRUE(rz.finished);
+        EXPECT_EQ(rz.offersHeard, c.offers);
+        EXPECT_EQ(rz.dataHeadersHeard, c.dataHeaders);
+        EXPECT_LT(rz.Elapsed(), 1s);
+    }
 }
 
 }  // namespace
