@@ -21,7 +21,7 @@ constexpr milliseconds kWaitSlice{100};
 // Bytes of a frame follow each other closely: this much quiet within a
 // header, or after a byte that only a frame holds (ZDLE), means the frame
 // has ended, and no header could be read in it.
-constexpr milliseconds kFrameGap{500};
+constexpr milliseconds kFrameGap{250};
 constexpr int kAnswerFactor = 4;
 // Subpackets of a stream gather to this before they are written: one
 // system call (and one wake-up of whatever passes the bytes on) for several.

@@ -125,7 +125,7 @@ public:
     // `inFlight` bytes the peer still has to take before it can answer add
     // their line time.
     std::chrono::milliseconds AnswerWait(std::chrono::milliseconds full, size_t inFlight = 0) const;
-    static constexpr std::chrono::milliseconds kAnswerFloor{500};
+    static constexpr std::chrono::milliseconds kAnswerFloor{250};
 
     // --- input -------------------------------------------------------------
     // One byte (0..255) or a negative Result.

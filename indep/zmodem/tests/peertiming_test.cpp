@@ -439,7 +439,7 @@ TEST(ZmodemPeerTiming, ADamagedPositionWhileStreamingIsAnsweredAtOnce) {
         Millis within;
     } cases[] = {
         {"a digit of the position", false, 0ms},
-        {"the lead of its header", true, 500ms},  // the wait for a header's next byte
+        {"the lead of its header", true, 250ms},  // the wait for a header's next byte
     };
     testsupport::TempDir dir;
     const std::string bytes = Pattern(20'000, 6);
@@ -606,8 +606,8 @@ TEST(ZmodemPeerTiming, ASilentSenderIsAskedAgainSoon) {
 
 // rz is busy for 10 s after the end of a file (its file reaching the disk)
 // and answers only then. The sender says its end again after short quiet,
-// but less and less often: a few times in those 10 s, not every half
-// second; and the short waits do not count towards giving the peer up.
+// but less and less often: a few times in those 10 s, not every quarter
+// of a second; and the short waits do not count towards giving the peer up.
 TEST(ZmodemPeerTiming, AReceiverBusyAfterAnEndIsAskedLessAndLessOften) {
     testsupport::TempDir dir;
     const std::string bytes = Pattern(20'000, 10);
@@ -620,7 +620,7 @@ TEST(ZmodemPeerTiming, AReceiverBusyAfterAnEndIsAskedLessAndLessOften) {
     EXPECT_TRUE(rz.file == bytes);
     EXPECT_TRUE(rz.finished);
     EXPECT_GE(rz.eofsHeard, 2);
-    EXPECT_LE(rz.eofsHeard, 5);
+    EXPECT_LE(rz.eofsHeard, 6);
 }
 
 // Each answer too many brings a frame too many, which the receiver answers
