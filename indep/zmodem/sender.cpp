@@ -81,6 +81,12 @@ private:
     ZmodemSession& s_;
     std::unique_ptr<Source> srcHolder_;
     uint32_t rxBuffer_ = 0;
+    // Frames said after a file's end was first offered that a receiver done
+    // with the file answers with an invitation each (the end said again,
+    // data headers sent again): all but one of those invitations come
+    // after the next offer, stale, and are not taken as a call to offer again.
+    int saidAfterEnd_ = 0;
+    int staleInvitations_ = 0;
 };
 
 void Sender::TakeZrinit() {
@@ -216,13 +222,17 @@ int Sender::SendFile(const fs::path& path) {
             return r;
         if (++tries > kFileInfoTries)
             return kCancelled;
-        // An invitation here most likely answers something said twice before
-        // (an end): the answer to the offer is still on its way. Offered
+        // An invitation that answers something said twice before (an end)
+        // is stale: the answer to the offer is still on its way. Offered
         // again at once, the receiver would answer twice again, for ever;
-        // the offer goes again only if the line then stays quiet.
+        // the offer goes again only if the line then stays quiet. Any other
+        // invitation says the offer was lost: offered again at once.
         if (r == kDone && s_.lastType == ZRINIT) {
             TakeZrinit();
-            continue;
+            if (staleInvitations_ > 0) {
+                --staleInvitations_;
+                continue;
+            }
         }
         if ((r = SendInfo(path)) != kDone)
             return r;
@@ -238,6 +248,7 @@ int Sender::SendFile(const fs::path& path) {
 
 int Sender::SendData(uint32_t start) {
     const uint32_t length = srcHolder_->Length();
+    saidAfterEnd_ = 0;
     uint32_t pos = start;
     s_.filePosition = start;  // confirmed by the receiver
     uint32_t interval = std::clamp<uint32_t>(length / 100, 1024, 16384);
@@ -247,6 +258,7 @@ int Sender::SendData(uint32_t start) {
     uint32_t lastRequest = pos, windowBase = pos;
     bool error = false, awaitAck = false, eofSent = false;
     bool endOffered = false;  // a ZEOF for the whole file went out
+    bool endSaidAgain = false;  // since the data last went out
     int goodAcks = 0, sameRpos = 0, retriesLeft = s_.retries, silent = 0;
     uint32_t lastRpos = UINT32_MAX;
     int r;
@@ -273,35 +285,34 @@ int Sender::SendData(uint32_t start) {
             silent = (r == kTimeout && !s_.TakeActivity()) ? silent + (wait >= full ? 1 : 0) : 0;
             if (--retriesLeft <= 0 || silent >= s_.silentTimeoutLimit)
                 return kCancelled;
-            // A damaged answer to the end of the whole file is most likely
-            // the invitation to the next one: the end again, not the data,
-            // which the receiver would answer twice (for the data's end and
-            // for the end), each answer too many bringing a frame too many.
-            // A receiver that wanted data ignores the end and stays quiet,
-            // and the quiet sends the data.
-            if (r == kBadData && eofSent && pos >= length) {
+            // After the end of the whole file a damaged answer is most
+            // likely the invitation to the next one, and quiet most likely an
+            // end lost or a receiver still busy with the file: the end again,
+            // not the data, which a receiver done with the file would answer
+            // twice (for the data's header and for the end), each answer too
+            // many bringing a frame too many. A receiver that wanted data
+            // ignores an end at another place than its own and stays quiet:
+            // quiet after the end said again sends the data.
+            if (eofSent && (r == kBadData || s_.filePosition >= length || !endSaidAgain)) {
                 if ((r = s_.SendBinaryHeader(ZEOF, length)) != kDone)
                     return r;
+                ++saidAfterEnd_;
+                endSaidAgain = true;
                 continue;
             }
             // A damaged answer while streaming is as good as lost too: a
             // position the receiver asked for, which it would ask for again
-            // only after its own long time-out.
-            if (!(eofSent && s_.filePosition >= length)) {
-                // The answer awaited came damaged or not at all (a position
-                // asked for, an acknowledgement): data from what the receiver
-                // confirmed, under a header of its own, makes it say where it
-                // is at once, where waiting leaves both sides silent. The
-                // receiver also ignores an end at another place than its own.
-                if ((r = CloseFrame()) != kDone)
-                    return r;
-                windowBase -= std::min(windowBase, pos - s_.filePosition);
-                pos = s_.filePosition;
-                eofSent = awaitAck = false;
-                error = true;
-            } else if (r == kTimeout && eofSent && (r = s_.SendBinaryHeader(ZEOF, length)) != kDone) {
+            // only after its own long time-out. The answer awaited came
+            // damaged or not at all (a position asked for, an
+            // acknowledgement): data from what the receiver confirmed, under
+            // a header of its own, makes it say where it is at once, where
+            // waiting leaves both sides silent.
+            if ((r = CloseFrame()) != kDone)
                 return r;
-            }
+            windowBase -= std::min(windowBase, pos - s_.filePosition);
+            pos = s_.filePosition;
+            eofSent = awaitAck = false;
+            error = true;
             continue;
         }
         if (r == kDone) {
@@ -311,8 +322,10 @@ int Sender::SendData(uint32_t start) {
             switch (s_.lastType) {
             case ZRINIT:
                 TakeZrinit();
-                if (endOffered)
+                if (endOffered) {
+                    staleInvitations_ = saidAfterEnd_ - 1;
                     return kDone;
+                }
                 error = true;
                 break;
             case ZACK:
@@ -382,8 +395,11 @@ int Sender::SendData(uint32_t start) {
         const uint8_t* data = nullptr;
         if (!srcHolder_->Get(pos, n, &data))
             return kCancelled;
-        if (s_.lastSentType != ZDATA && (r = s_.SendBinaryHeader(ZDATA, pos)) != kDone)
-            return r;
+        if (s_.lastSentType != ZDATA) {
+            if ((r = s_.SendBinaryHeader(ZDATA, pos)) != kDone)
+                return r;
+            saidAfterEnd_ += endOffered ? 1 : 0;
+        }
         if (pos + n >= length) {
             if ((r = s_.SendSubpacket(data, n, ZCRCE)) != kDone)
                 return r;
@@ -393,6 +409,8 @@ int Sender::SendData(uint32_t start) {
             if ((r = s_.SendBinaryHeader(ZEOF, length)) != kDone)
                 return r;
             eofSent = endOffered = true;
+            endSaidAgain = false;
+            ++saidAfterEnd_;
             error = true;
             continue;
         }

@@ -127,7 +127,7 @@ public:
     Millis busyAfterEof{0};
     int eofsHeard = 0;
     bool damageEndAnswer = false;  // the answer to the first end of the file is damaged
-    bool staleInvitation = false;  // the first offer is answered with an invitation before its position
+    bool inviteOnFirstOffer = false;  // the first offer is answered with an invitation only (as a damaged one is)
     int offersHeard = 0, dataHeadersHeard = 0;
     std::string file;
     bool finished = false;
@@ -179,14 +179,23 @@ protected:
                 std::vector<uint8_t> info;
                 uint8_t end = 0;
                 peer_.ReadSubpacket(info, &end);
-                inFile_ = true;
-                if (offersHeard++ == 0 && staleInvitation)
+                if (offersHeard++ == 0 && inviteOnFirstOffer) {
                     Answer(ZRINIT, FlagsValue(CANFDX | CANOVIO | CANFC32));
+                    break;
+                }
+                if (!inFile_)
+                    rx_ = 0;  // a new file
+                inFile_ = true;
                 Answer(ZRPOS, rx_);
                 break;
             }
             case ZDATA:
                 ++dataHeadersHeard;
+                if (!inFile_) {
+                    // Between files whatever comes is answered with an invitation.
+                    Answer(ZRINIT, FlagsValue(CANFDX | CANOVIO | CANFC32));
+                    break;
+                }
                 if (v == rx_)
                     inData_ = true;
                 else
@@ -627,34 +636,41 @@ TEST(ZmodemPeerTiming, AReceiverBusyAfterAnEndIsAskedLessAndLessOften) {
 // again: an echo that went on file after file until the sender gave up.
 // A damaged answer to the end of a file (the invitation to the next) brings
 // the end again, not the file's data, which the receiver would answer
-// twice; an invitation before the answer to an offer (one said twice) does
-// not bring the offer again while the answer is on its way.
+// twice. The invitations to an end said again while the receiver was busy
+// come after the next offer: they do not bring the offer again while its
+// answer is on its way. An invitation that answers an offer alone (a
+// damaged offer) brings it again at once.
 TEST(ZmodemPeerTiming, AnAnswerTooManyIsNotEchoed) {
     struct Case {
         const char* what;
         bool damageEndAnswer;
-        bool staleInvitation;
+        Millis busyAfterEof;
+        bool inviteOnFirstOffer;
         int offers, dataHeaders;
+        Millis within;
     } cases[] = {
-        {"damaged answer to the end", true, false, 1, 1},
-        {"invitation before the position", false, true, 1, 1},
+        {"damaged answer to the end", true, 0ms, false, 2, 2, 1000ms},
+        {"end said again to a busy receiver", false, 3000ms, false, 2, 3, 4000ms},  // data once between ends
+        {"offer answered with an invitation", false, 0ms, true, 3, 2, 0ms},
     };
     testsupport::TempDir dir;
-    const std::string bytes = Pattern(20'000, 11);
-    std::ofstream(dir.path() / "out.bin", std::ios::binary) << bytes;
+    const std::string a = Pattern(20'000, 11), b = Pattern(3'000, 12);
+    std::ofstream(dir.path() / "a.bin", std::ios::binary) << a;
+    std::ofstream(dir.path() / "b.bin", std::ios::binary) << b;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RzLike rz;
         rz.damageEndAnswer = c.damageEndAnswer;
-        rz.staleInvitation = c.staleInvitation;
+        rz.busyAfterEof = c.busyAfterEof;
+        rz.inviteOnFirstOffer = c.inviteOnFirstOffer;
         ZmodemSession session(rz);
         LibrarySettings(session);
-        EXPECT_EQ(ZmodemSendFiles(session, {dir.path() / "out.bin"}), 0);
-        EXPECT_TRUE(rz.file == bytes);
+        EXPECT_EQ(ZmodemSendFiles(session, {dir.path() / "a.bin", dir.path() / "b.bin"}), 0);
+        EXPECT_TRUE(rz.file == a + b);
         EXPECT_TRUE(rz.finished);
         EXPECT_EQ(rz.offersHeard, c.offers);
         EXPECT_EQ(rz.dataHeadersHeard, c.dataHeaders);
-        EXPECT_LT(rz.Elapsed(), 1s);
+        EXPECT_LE(rz.Elapsed(), c.within);
     }
 }
 
