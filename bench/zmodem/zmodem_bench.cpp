@@ -298,6 +298,11 @@ public:
         for (size_t i = 0; i + 1 < n; ++i)
             if (p[i] == 0x18 && p[i + 1] >= 'h' && p[i + 1] <= 'k')
                 std::fprintf(file_, " .%c", "EGQW"[p[i + 1] - 'h']);
+        if (way == '<' && n <= 48) {  // an answer: its bytes
+            std::fputs("  |", file_);
+            for (size_t i = 0; i < n; ++i)
+                std::fprintf(file_, std::isprint(p[i]) ? "%c" : "\\x%02x", p[i]);
+        }
         std::fputc('\n', file_);
         std::fflush(file_);
     }

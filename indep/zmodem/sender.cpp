@@ -74,6 +74,12 @@ private:
     int SendInfo(const fs::path& path);
     int SendData(uint32_t start);
     void TakeZrinit();
+    // The time `bytes` sent and not confirmed need to reach the receiver: at
+    // the line's speed, or at the speed the receiver has been confirming
+    // this file's data when that is faster (a line faster than its set
+    // speed, a pseudo-terminal, where a full window took 3 s at the set
+    // speed and milliseconds in truth).
+    std::chrono::milliseconds Transit(uint32_t bytes) const;
     int CloseFrame() {
         return s_.lastSentType == ZDATA ? s_.SendSubpacket(nullptr, 0, ZCRCE) : kDone;
     }
@@ -87,7 +93,19 @@ private:
     // after the next offer, stale, and are not taken as a call to offer again.
     int saidAfterEnd_ = 0;
     int staleInvitations_ = 0;
+    // Since when and from where this file's data has been confirmed.
+    std::chrono::steady_clock::time_point dataBegan_{};
+    uint32_t dataFrom_ = 0;
 };
+
+milliseconds Sender::Transit(uint32_t bytes) const {
+    const milliseconds atLineSpeed = s_.LineTime(bytes);
+    const uint32_t confirmed = s_.filePosition - std::min(s_.filePosition, dataFrom_);
+    if (confirmed < kWindow / 2)
+        return atLineSpeed;  // too little seen yet to tell
+    const auto took = std::chrono::duration_cast<milliseconds>(s_.Line().Clock().Monotonic() - dataBegan_);
+    return std::min(atLineSpeed, milliseconds(took.count() * bytes / confirmed));
+}
 
 void Sender::TakeZrinit() {
     s_.peerZrinit = s_.lastValue;
@@ -249,6 +267,8 @@ int Sender::SendFile(const fs::path& path) {
 int Sender::SendData(uint32_t start) {
     const uint32_t length = srcHolder_->Length();
     saidAfterEnd_ = 0;
+    dataBegan_ = s_.Line().Clock().Monotonic();
+    dataFrom_ = start;
     uint32_t pos = start;
     s_.filePosition = start;  // confirmed by the receiver
     uint32_t interval = std::clamp<uint32_t>(length / 100, 1024, 16384);
@@ -276,7 +296,7 @@ int Sender::SendData(uint32_t start) {
         // quiet for as long as an answer takes, beside the line time of what
         // the receiver has not confirmed yet.
         const milliseconds full = s_.Scaled(s_.timeoutSeconds);
-        const milliseconds wait = waiting ? s_.AnswerWait(full, pos - s_.filePosition) : milliseconds(0);
+        const milliseconds wait = waiting ? s_.AnswerWait(full, Transit(pos - s_.filePosition)) : milliseconds(0);
         s_.TakeActivity();
         r = s_.ReadHeaderMs(wait);
         if (r == kBadData || (r == kTimeout && waiting)) {

@@ -124,11 +124,11 @@ int ZmodemSession::MapIo(IoStatus s) const {
     return kFatal;
 }
 
-milliseconds ZmodemSession::AnswerWait(milliseconds full, size_t inFlight) const {
+milliseconds ZmodemSession::AnswerWait(milliseconds full, milliseconds transit) const {
     milliseconds wait = std::max(kAnswerFloor, kAnswerFactor * slowestAnswer_);
     for (int i = 0; i < quietWaits_ && wait < full; ++i)
         wait *= 2;
-    return std::min(wait + LineTime(inFlight), full);
+    return std::min(wait + transit, full);
 }
 
 milliseconds ZmodemSession::LineTime(size_t n) const {

@@ -122,9 +122,12 @@ public:
     // in a row that ran out, and never more than `full`. A lost answer then
     // costs about one round trip, and a peer that is busy (writing a file)
     // is asked less and less often.
-    // `inFlight` bytes the peer still has to take before it can answer add
-    // their line time.
-    std::chrono::milliseconds AnswerWait(std::chrono::milliseconds full, size_t inFlight = 0) const;
+    // `transit`, the time what the peer still has to take needs to reach it,
+    // comes on top.
+    std::chrono::milliseconds AnswerWait(std::chrono::milliseconds full,
+                                         std::chrono::milliseconds transit = std::chrono::milliseconds(0)) const;
+    // The line time of `n` bytes at the channel's speed.
+    std::chrono::milliseconds LineTime(size_t n) const;
     static constexpr std::chrono::milliseconds kAnswerFloor{250};
 
     // --- input -------------------------------------------------------------
@@ -184,8 +187,6 @@ private:
     // cannot say, or no less is left than at the last look (a line that
     // does not move ends the wait all the same).
     std::chrono::milliseconds StillLeaving(size_t* lastUnsent, std::chrono::milliseconds wait) const;
-    // The line time of `n` bytes at the channel's speed.
-    std::chrono::milliseconds LineTime(size_t n) const;
     void BuildClasses();
     void MarkRunEnds();
     // How many bytes from `p` (at most `n`) have none of the `ends` classes.

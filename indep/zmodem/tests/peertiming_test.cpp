@@ -76,8 +76,10 @@ public:
     }
     IoStatus Drain() override { return IoStatus::Ok; }
     void PurgeInput() override { toUs_.clear(); }
-    uint32_t Baud() const override { return 0; }
+    uint32_t Baud() const override { return baud; }
     os::Clock& Clock() const override { return clock_; }
+
+    uint32_t baud = 0;  // the line's set speed (the peer takes every byte at once all the same)
 
     std::chrono::steady_clock::duration Elapsed() const { return clock_.Monotonic() - start_; }
 
@@ -127,6 +129,7 @@ public:
     Millis busyAfterEof{0};
     int eofsHeard = 0;
     bool damageEndAnswer = false;  // the answer to the first end of the file is damaged
+    bool loseSpoiledAnswer = false;  // the position asked for after the spoiled subpacket is lost
     bool inviteOnFirstOffer = false;  // the first offer is answered with an invitation only (as a damaged one is)
     int offersHeard = 0, dataHeadersHeard = 0;
     std::string file;
@@ -155,8 +158,12 @@ protected:
                 if (r == kTimeout)
                     return;
                 if (r != kDone || subpackets_++ == spoilSubpacket) {
-                    spoiled_ = true;
                     inData_ = false;
+                    if (!spoiled_ && loseSpoiledAnswer) {
+                        spoiled_ = true;
+                        continue;
+                    }
+                    spoiled_ = true;
                     Answer(ZRPOS, rx_);
                     continue;
                 }
@@ -672,6 +679,27 @@ TEST(ZmodemPeerTiming, AnAnswerTooManyIsNotEchoed) {
         EXPECT_EQ(rz.dataHeadersHeard, c.dataHeaders);
         EXPECT_LE(rz.Elapsed(), c.within);
     }
+}
+
+// A subpacket is spoiled on a line faster than its set speed and the
+// position rz asks for is lost: rz ignores the rest of the stream and the
+// sender fills its window. The window's data needs no 3 s at the set speed
+// to arrive, as the receiver's confirmations have shown: the sender sends
+// again from what was confirmed after a short quiet.
+TEST(ZmodemPeerTiming, AWindowFilledWhileTheReceiverIsSilentIsSentAgainSoon) {
+    testsupport::TempDir dir;
+    const std::string bytes = Pattern(200'000, 13);
+    std::ofstream(dir.path() / "out.bin", std::ios::binary) << bytes;
+    RzLike rz;
+    rz.baud = 115200;
+    rz.spoilSubpacket = 40;  // after more than half a window was confirmed
+    rz.loseSpoiledAnswer = true;
+    ZmodemSession session(rz);
+    LibrarySettings(session);
+    EXPECT_EQ(ZmodemSendFiles(session, {dir.path() / "out.bin"}), 0);
+    EXPECT_TRUE(rz.file == bytes);
+    EXPECT_TRUE(rz.finished);
+    EXPECT_LT(rz.Elapsed(), 1s);
 }
 
 }  // namespace
