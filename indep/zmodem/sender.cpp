@@ -312,8 +312,11 @@ int Sender::SendData(uint32_t start) {
             // twice (for the data's header and for the end), each answer too
             // many bringing a frame too many. A receiver that wanted data
             // ignores an end at another place than its own and stays quiet:
-            // quiet after the end said again sends the data.
-            if (eofSent && (r == kBadData || s_.filePosition >= length || !endSaidAgain)) {
+            // quiet after the end said again sends the data. Data no longer
+            // than a subpacket goes at the first quiet, with the end after it:
+            // it costs less than a second wait.
+            const bool little = length - std::min(length, s_.filePosition) <= kMaxSubpacket;
+            if (eofSent && (r == kBadData || s_.filePosition >= length || (!endSaidAgain && !little))) {
                 if ((r = s_.SendBinaryHeader(ZEOF, length)) != kDone)
                     return r;
                 ++saidAfterEnd_;

@@ -556,16 +556,21 @@ TEST(ZmodemPeerTiming, AnEndWhoseAnswerNeverComesIsSaidAgainSoon) {
         const char* what;
         int header;
         bool acknowledged;
+        size_t size;
+        Millis within;
     } cases[] = {
-        {"end of file", ZEOF, false},
-        {"file offer", ZFILE, false},
-        {"subpacket asking for an acknowledgement", -1, true},
+        {"end of file", ZEOF, false, 20'000, 1000ms},
+        {"file offer", ZFILE, false, 20'000, 1000ms},
+        {"subpacket asking for an acknowledgement", -1, true, 20'000, 1000ms},
+        // rz ignores the data and the end at another place than its own: a
+        // file no longer than a subpacket goes again at the first quiet.
+        {"data header of a short file", ZDATA, false, 800, 500ms},
     };
     testsupport::TempDir dir;
-    const std::string bytes = Pattern(20'000, 7);
-    std::ofstream(dir.path() / "out.bin", std::ios::binary) << bytes;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const std::string bytes = Pattern(c.size, 7);
+        std::ofstream(dir.path() / "out.bin", std::ios::binary | std::ios::trunc) << bytes;
         RzLike rz;
         rz.loseHeader = c.header;
         rz.loseAcknowledged = c.acknowledged;
@@ -576,7 +581,7 @@ TEST(ZmodemPeerTiming, AnEndWhoseAnswerNeverComesIsSaidAgainSoon) {
         EXPECT_EQ(ZmodemSendFiles(session, {dir.path() / "out.bin"}), 0);
         EXPECT_TRUE(rz.file == bytes);
         EXPECT_TRUE(rz.finished);
-        EXPECT_LT(rz.Elapsed(), 1s);
+        EXPECT_LT(rz.Elapsed(), c.within);
     }
 }
 
@@ -657,7 +662,8 @@ TEST(ZmodemPeerTiming, AnAnswerTooManyIsNotEchoed) {
         Millis within;
     } cases[] = {
         {"damaged answer to the end", true, 0ms, false, 2, 2, 1000ms},
-        {"end said again to a busy receiver", false, 3000ms, false, 2, 3, 4000ms},  // data once between ends
+        // The last subpacket goes again with each end.
+        {"end said again to a busy receiver", false, 3000ms, false, 2, 5, 4000ms},
         {"offer answered with an invitation", false, 0ms, true, 3, 2, 0ms},
     };
     testsupport::TempDir dir;
