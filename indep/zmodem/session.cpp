@@ -436,6 +436,7 @@ int ZmodemSession::ReadHeaderMs(milliseconds wait) {
     // Whether what was passed over held a ZDLE: a frame came (its lead
     // hit), and the quiet after it says no header will come out of it.
     bool framed = false;
+    int prevByte = -1;
     // The start of a header: '*'.
     for (;;) {
         const bool gap = framed && wait > kFrameGap;
@@ -446,7 +447,12 @@ int ZmodemSession::ReadHeaderMs(milliseconds wait) {
             return kBadData;
         if (c < 0)
             return -c;
+        // A frame that waits for its answer (its data ended by ZCRCW) came
+        // with no header read in it: answered now, not after a wait.
+        if (c == ZCRCW && framed && prevByte == ZDLE)
+            return kBadData;
         framed = framed || c == ZDLE;
+        prevByte = c;
         if (++count > headerSearchLimit)
             return kBadData;
         if (c == ZPAD)
@@ -480,6 +486,8 @@ int ZmodemSession::ReadHeaderMs(milliseconds wait) {
         } else {
             cans = 0;
         }
+        if (prev1 == ZDLE && c == ZCRCW)
+            return kBadData;  // as above
         if (prev2 == ZPAD && prev1 == ZDLE && (c == ZBIN || c == ZHEX || c == ZBIN32)) {
             format = c;
             break;

@@ -589,17 +589,20 @@ TEST(ZmodemPeerTiming, AnEndWhoseAnswerNeverComesIsSaidAgainSoon) {
 // the end code of its last subpacket (it waits for the invitation), or a
 // file offer whose lead was hit (it waits for an answer). The receiver asks
 // again once the line has been quiet for as long as an answer takes: its
-// position, or a refusal that has sz offer again at once.
+// position, or a refusal that has sz offer again at once (at the end of the
+// offer, which asks for an answer, when no header could be read in it).
 TEST(ZmodemPeerTiming, ASilentSenderIsAskedAgainSoon) {
     struct Case {
         const char* what;
         bool loseEof;
         int damageOffer;
         bool damageEnd;
+        Millis within;
     } cases[] = {
-        {"end of file lost", true, -1, false},
-        {"lead of a file offer hit", false, 1, false},
-        {"end code of the last subpacket hit", false, -1, true},
+        {"end of file lost", true, -1, false, 500ms},
+        // The offer's information ends with ZCRCW: sz waits for the answer.
+        {"lead of a file offer hit", false, 1, false, 0ms},
+        {"end code of the last subpacket hit", false, -1, true, 500ms},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -621,7 +624,7 @@ TEST(ZmodemPeerTiming, ASilentSenderIsAskedAgainSoon) {
             std::ifstream in(dir.path() / name, std::ios::binary);
             EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == bytes) << name;
         }
-        EXPECT_LT(sz.Elapsed(), 1s);
+        EXPECT_LE(sz.Elapsed(), c.within);
     }
 }
 
