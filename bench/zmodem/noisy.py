@@ -5,6 +5,10 @@ so a seed damages the same bytes in every run): whether each transfer came
 whole and its time, beside sz to rz over the same line.
 
     noisy.py BENCH_BINARY [--rate 1e-4] [--seeds 8] [--mib 10] [--files 200] [--runs 1]
+
+Where a slow seed's seconds went: run its one case with ZMODEM_BENCH_TRACE
+set to a file, which gets what our side read and wrote, with the time, the
+headers named and the quiet waits.
 """
 import argparse
 import json

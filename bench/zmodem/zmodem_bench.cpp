@@ -20,6 +20,9 @@
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
+#include <cctype>
+#include <cstdio>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -259,6 +262,115 @@ void BM_SzToRz(benchmark::State& state, const Batch& (*batch)()) {
     Finish(state, ok, b.bytes);
 }
 
+// With ZMODEM_BENCH_TRACE set, what our side of each run reads and writes
+// goes to that file, with the time since the run began: where a slow run's
+// seconds went. Headers are named, data only counted.
+class TraceFile {
+public:
+    static TraceFile* Get() {
+        static TraceFile* made = [] {
+            const char* path = std::getenv("ZMODEM_BENCH_TRACE");
+            return path && *path ? new TraceFile(std::fopen(path, "w")) : nullptr;
+        }();
+        return made && made->file_ ? made : nullptr;
+    }
+    void Begin(const char* what) {
+        start_ = std::chrono::steady_clock::now();
+        std::fprintf(file_, "=== %s\n", what);
+    }
+    void Bytes(char way, const uint8_t* p, size_t n) {
+        std::fprintf(file_, "%9.3f %c %5zu", Now(), way, n);
+        static const char* const kTypes[] = {"RQINIT", "RINIT", "SINIT", "ACK",   "FILE",  "SKIP",  "NAK",
+                                             "ABORT",  "FIN",   "RPOS",  "DATA",  "EOF",   "FERR",  "CRC",
+                                             "CHALL",  "COMPL", "CAN",   "FREECNT", "COMMAND", "STDERR"};
+        for (size_t i = 0; i + 4 < n; ++i) {
+            if (p[i] != '*' || p[i + 1] != 0x18)
+                continue;
+            int type = -1;
+            if (p[i + 2] == 'B' && i + 4 < n)
+                type = (std::isxdigit(p[i + 3]) && std::isxdigit(p[i + 4]))
+                           ? std::stoi(std::string(reinterpret_cast<const char*>(p + i + 3), 2), nullptr, 16)
+                           : -1;
+            else if (p[i + 2] == 'A' || p[i + 2] == 'C')
+                type = p[i + 3];
+            std::fprintf(file_, " %s", type >= 0 && type < 20 ? kTypes[type] : "?hdr");
+        }
+        for (size_t i = 0; i + 1 < n; ++i)
+            if (p[i] == 0x18 && p[i + 1] >= 'h' && p[i + 1] <= 'k')
+                std::fprintf(file_, " .%c", "EGQW"[p[i + 1] - 'h']);
+        if (way == '<' && n <= 48) {  // an answer: its bytes
+            std::fputs("  |", file_);
+            for (size_t i = 0; i < n; ++i)
+                std::fprintf(file_, std::isprint(p[i]) ? "%c" : "\\x%02x", p[i]);
+        }
+        std::fputc('\n', file_);
+        std::fflush(file_);
+    }
+    void Quiet(long waitedMs) {
+        std::fprintf(file_, "%9.3f - quiet %ld ms\n", Now(), waitedMs);
+        std::fflush(file_);
+    }
+
+private:
+    explicit TraceFile(std::FILE* f) : file_(f) {}
+    double Now() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
+    std::FILE* file_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+// The engine's channel, traced.
+class TracedChannel final : public zmodem::Channel {
+public:
+    explicit TracedChannel(zmodem::Channel& inner) : inner_(inner) {}
+    zmodem::IoStatus Read(uint8_t* b, size_t max, size_t* got, std::chrono::milliseconds wait) override {
+        const zmodem::IoStatus r = inner_.Read(b, max, got, wait);
+        if (*got)
+            TraceFile::Get()->Bytes('<', b, *got);
+        else if (wait.count() >= 100)
+            TraceFile::Get()->Quiet(static_cast<long>(wait.count()));
+        return r;
+    }
+    zmodem::IoStatus Write(const uint8_t* d, size_t n) override {
+        TraceFile::Get()->Bytes('>', d, n);
+        return inner_.Write(d, n);
+    }
+    zmodem::IoStatus Drain() override { return inner_.Drain(); }
+    void PurgeInput() override { inner_.PurgeInput(); }
+    std::optional<size_t> Unsent() override { return inner_.Unsent(); }
+    uint32_t Baud() const override { return inner_.Baud(); }
+    os::Clock& Clock() const override { return inner_.Clock(); }
+
+private:
+    zmodem::Channel& inner_;
+};
+
+// The channel the engine runs on: `line`, traced when a trace was asked for.
+zmodem::Channel& Traced(zmodem::Channel& line, std::unique_ptr<TracedChannel>& holder, const char* what) {
+    if (!TraceFile::Get())
+        return line;
+    TraceFile::Get()->Begin(what);
+    holder = std::make_unique<TracedChannel>(line);
+    return *holder;
+}
+
+// The library's class with its link traced.
+class TracedZModem final : public nerabell::port::ZModem {
+protected:
+    int32_t LinkRead(uint8_t* buffer, int32_t max, int timeoutMs) override {
+        const int32_t n = ZModem::LinkRead(buffer, max, timeoutMs);
+        if (TraceFile::Get() && n > 0)
+            TraceFile::Get()->Bytes('<', buffer, static_cast<size_t>(n));
+        else if (TraceFile::Get() && timeoutMs >= 100)
+            TraceFile::Get()->Quiet(timeoutMs);
+        return n;
+    }
+    int32_t LinkWrite(const uint8_t* data, int32_t length) override {
+        if (TraceFile::Get())
+            TraceFile::Get()->Bytes('>', data, static_cast<size_t>(length));
+        return ZModem::LinkWrite(data, length);
+    }
+};
+
 // The batch's paths, for a sender of ours.
 std::vector<fs::path> Paths(const Batch& b) {
     std::vector<fs::path> paths;
@@ -291,8 +403,9 @@ void BM_OursToRz(benchmark::State& state, const Batch& (*batch)()) {
         port->Device().Configure({115200, 8, serial::Parity::None, 1, serial::FlowControl::None});
         return [port](const std::vector<fs::path>& paths) {
             transport::WaitContext waits;
-            zmodem::TransportChannel channel(*port, waits);
-            zmodem::ZmodemSession session(channel);
+            zmodem::TransportChannel line(*port, waits);
+            std::unique_ptr<TracedChannel> traced;
+            zmodem::ZmodemSession session(Traced(line, traced, "ours sends"));
             return zmodem::ZmodemSendFiles(session, paths);
         };
     });
@@ -327,13 +440,15 @@ void BM_SzToOurs(benchmark::State& state, const Batch& (*batch)()) {
             std::unique_ptr<transport::SerialTransport> port;
             transport::WaitContext waits;
             std::unique_ptr<zmodem::TransportChannel> channel;
+            std::unique_ptr<TracedChannel> traced;
             std::unique_ptr<zmodem::ZmodemSession> session;
         };
         auto side = std::make_shared<Side>();
         side->port = transport::SerialTransport::Open(relay.PathA());
         side->port->Device().Configure({115200, 8, serial::Parity::None, 1, serial::FlowControl::None});
         side->channel = std::make_unique<zmodem::TransportChannel>(*side->port, side->waits);
-        side->session = std::make_unique<zmodem::ZmodemSession>(*side->channel);
+        side->session =
+            std::make_unique<zmodem::ZmodemSession>(Traced(*side->channel, side->traced, "ours receives"));
         return [side] { return zmodem::ZmodemReceive(*side->session, Data().dst); };
     });
 }
@@ -363,7 +478,9 @@ void BM_LibraryToRz(benchmark::State& state, const Batch& (*batch)()) {
             nerabell::port::PortClose(static_cast<nerabell::port::PortHandle>(h));
         });
         return [port](const std::vector<fs::path>& paths) {
-            nerabell::port::ZModem z;
+            if (TraceFile::Get())
+                TraceFile::Get()->Begin("library sends");
+            TracedZModem z;
             z.Begin(static_cast<nerabell::port::PortHandle>(port.get()), {});
             return port && z.SendFiles(paths) == nerabell::port::ZModem::kDone ? 0 : 1;
         };
@@ -374,7 +491,9 @@ void BM_SzToLibrary(benchmark::State& state, const Batch& (*batch)()) {
     FromSz(state, batch(), false, [](Relay& relay) {
         auto port = OpenLibraryPort(relay);
         return [port] {
-            nerabell::port::ZModem z;
+            if (TraceFile::Get())
+                TraceFile::Get()->Begin("library receives");
+            TracedZModem z;
             z.Begin(port, Data().dst);
             const int r = port ? z.ReceiveFiles() : -1;
             nerabell::port::PortClose(port);

@@ -100,7 +100,11 @@ int Receiver::Loop() {
         if (r == kBadData || r == kTimeout) {
             if (++failures >= s_.invitations)
                 return kCancelled;
-            if ((r = Rinit()) != kDone)
+            // A damaged header is refused: a sender says it again at once
+            // (sz offers a file again, or repeats its end, on anything but
+            // an invitation, which would make it wait for 5 s of quiet
+            // first). Silence is answered with an invitation.
+            if ((r = r == kBadData ? s_.SendHexHeader(ZNAK, 0) : Rinit()) != kDone)
                 return r;
             continue;
         }
@@ -303,11 +307,17 @@ int Receiver::ReceiveFile(const std::vector<uint8_t>& info) {
     s_.Progress(kStateFileBegins);
     int silent = 0;
     s_.TakeActivity();
+    const std::chrono::milliseconds full = s_.Scaled(s_.timeoutSeconds);
     for (;;) {
-        r = s_.ReadHeader(s_.timeoutSeconds);
+        // What we said (a position, an acknowledgement) may not have arrived:
+        // asked again once the line has been quiet for as long as an answer
+        // takes.
+        const std::chrono::milliseconds wait = s_.AnswerWait(full);
+        r = s_.ReadHeaderMs(wait);
         if (r == kTimeout) {
-            // A peer that has stopped altogether is given up in bounded time.
-            silent = s_.TakeActivity() ? 0 : silent + 1;
+            // A peer that has stopped altogether is given up in bounded time;
+            // only a whole time-out of silence counts.
+            silent = s_.TakeActivity() ? 0 : silent + (wait >= full ? 1 : 0);
             if (silent >= s_.silentTimeoutLimit)
                 return kCancelled;
         }

@@ -74,6 +74,12 @@ private:
     int SendInfo(const fs::path& path);
     int SendData(uint32_t start);
     void TakeZrinit();
+    // The time `bytes` sent and not confirmed need to reach the receiver: at
+    // the line's speed, or at the speed the receiver has been confirming
+    // this file's data when that is faster (a line faster than its set
+    // speed, a pseudo-terminal, where a full window took 3 s at the set
+    // speed and milliseconds in truth).
+    std::chrono::milliseconds Transit(uint32_t bytes) const;
     int CloseFrame() {
         return s_.lastSentType == ZDATA ? s_.SendSubpacket(nullptr, 0, ZCRCE) : kDone;
     }
@@ -81,7 +87,25 @@ private:
     ZmodemSession& s_;
     std::unique_ptr<Source> srcHolder_;
     uint32_t rxBuffer_ = 0;
+    // Frames said after a file's end was first offered that a receiver done
+    // with the file answers with an invitation each (the end said again,
+    // data headers sent again): all but one of those invitations come
+    // after the next offer, stale, and are not taken as a call to offer again.
+    int saidAfterEnd_ = 0;
+    int staleInvitations_ = 0;
+    // Since when and from where this file's data has been confirmed.
+    std::chrono::steady_clock::time_point dataBegan_{};
+    uint32_t dataFrom_ = 0;
 };
+
+milliseconds Sender::Transit(uint32_t bytes) const {
+    const milliseconds atLineSpeed = s_.LineTime(bytes);
+    const uint32_t confirmed = s_.filePosition - std::min(s_.filePosition, dataFrom_);
+    if (confirmed < kWindow / 2)
+        return atLineSpeed;  // too little seen yet to tell
+    const auto took = std::chrono::duration_cast<milliseconds>(s_.Line().Clock().Monotonic() - dataBegan_);
+    return std::min(atLineSpeed, milliseconds(took.count() * bytes / confirmed));
+}
 
 void Sender::TakeZrinit() {
     s_.peerZrinit = s_.lastValue;
@@ -104,7 +128,7 @@ int Sender::Run(const std::vector<fs::path>& paths) {
             int w = s_.SendHexHeader(ZFIN, 0);
             if (w != kDone)
                 break;
-            w = s_.ReadHeader(s_.timeoutSeconds);
+            w = s_.ReadHeaderMs(s_.AnswerWait(s_.Scaled(s_.timeoutSeconds)));
             if (w == kDone && s_.lastType == ZFIN) {
                 s_.peerFinished = true;
                 s_.SendRaw("OO");
@@ -195,7 +219,7 @@ int Sender::SendFile(const fs::path& path) {
         return r;
     uint32_t start = 0;
     for (int tries = 0;;) {
-        r = s_.ReadHeader(5 * s_.timeoutSeconds);
+        r = s_.ReadHeaderMs(s_.AnswerWait(s_.Scaled(5 * s_.timeoutSeconds)));
         if (r == kDone && s_.lastType == ZSKIP) {
             s_.Progress(kStateFileSkipped);
             return kDone;
@@ -214,10 +238,20 @@ int Sender::SendFile(const fs::path& path) {
         }
         if (r != kDone && r != kBadData && r != kTimeout)
             return r;
-        if (r == kDone && s_.lastType == ZRINIT)
-            TakeZrinit();
         if (++tries > kFileInfoTries)
             return kCancelled;
+        // An invitation that answers something said twice before (an end)
+        // is stale: the answer to the offer is still on its way. Offered
+        // again at once, the receiver would answer twice again, for ever;
+        // the offer goes again only if the line then stays quiet. Any other
+        // invitation says the offer was lost: offered again at once.
+        if (r == kDone && s_.lastType == ZRINIT) {
+            TakeZrinit();
+            if (staleInvitations_ > 0) {
+                --staleInvitations_;
+                continue;
+            }
+        }
         if ((r = SendInfo(path)) != kDone)
             return r;
     }
@@ -232,6 +266,9 @@ int Sender::SendFile(const fs::path& path) {
 
 int Sender::SendData(uint32_t start) {
     const uint32_t length = srcHolder_->Length();
+    saidAfterEnd_ = 0;
+    dataBegan_ = s_.Line().Clock().Monotonic();
+    dataFrom_ = start;
     uint32_t pos = start;
     s_.filePosition = start;  // confirmed by the receiver
     uint32_t interval = std::clamp<uint32_t>(length / 100, 1024, 16384);
@@ -241,6 +278,7 @@ int Sender::SendData(uint32_t start) {
     uint32_t lastRequest = pos, windowBase = pos;
     bool error = false, awaitAck = false, eofSent = false;
     bool endOffered = false;  // a ZEOF for the whole file went out
+    bool endSaidAgain = false;  // since the data last went out
     int goodAcks = 0, sameRpos = 0, retriesLeft = s_.retries, silent = 0;
     uint32_t lastRpos = UINT32_MAX;
     int r;
@@ -252,33 +290,52 @@ int Sender::SendData(uint32_t start) {
         // After an error only a look at what has come, no wait: a receiver
         // that asked for a position says nothing more until data comes, and
         // the first subpacket after it asks for an answer (as sz's does), so
-        // a recovery costs one round trip and never a pause.
-        milliseconds wait = waiting ? s_.Scaled(s_.timeoutSeconds) : milliseconds(0);
+        // a recovery costs one round trip and never a pause. The answer
+        // awaited (to a ZCRCW, a ZEOF, the subpacket that ends a full
+        // window) may be lost: it is asked for again once the line has been
+        // quiet for as long as an answer takes, beside the line time of what
+        // the receiver has not confirmed yet.
+        const milliseconds full = s_.Scaled(s_.timeoutSeconds);
+        const milliseconds wait = waiting ? s_.AnswerWait(full, Transit(pos - s_.filePosition)) : milliseconds(0);
         s_.TakeActivity();
         r = s_.ReadHeaderMs(wait);
         if (r == kBadData || (r == kTimeout && waiting)) {
             error = r == kBadData ? true : error;
-            silent = (r == kTimeout && !s_.TakeActivity()) ? silent + 1 : 0;
+            // Only a whole time-out of silence counts towards giving up.
+            silent = (r == kTimeout && !s_.TakeActivity()) ? silent + (wait >= full ? 1 : 0) : 0;
             if (--retriesLeft <= 0 || silent >= s_.silentTimeoutLimit)
                 return kCancelled;
+            // After the end of the whole file a damaged answer is most
+            // likely the invitation to the next one, and quiet most likely an
+            // end lost or a receiver still busy with the file: the end again,
+            // not the data, which a receiver done with the file would answer
+            // twice (for the data's header and for the end), each answer too
+            // many bringing a frame too many. A receiver that wanted data
+            // ignores an end at another place than its own and stays quiet:
+            // quiet after the end said again sends the data. Data no longer
+            // than a subpacket goes at the first quiet, with the end after it:
+            // it costs less than a second wait.
+            const bool little = length - std::min(length, s_.filePosition) <= kMaxSubpacket;
+            if (eofSent && (r == kBadData || s_.filePosition >= length || (!endSaidAgain && !little))) {
+                if ((r = s_.SendBinaryHeader(ZEOF, length)) != kDone)
+                    return r;
+                ++saidAfterEnd_;
+                endSaidAgain = true;
+                continue;
+            }
             // A damaged answer while streaming is as good as lost too: a
             // position the receiver asked for, which it would ask for again
-            // only after its own long time-out.
-            if (!(eofSent && s_.filePosition >= length)) {
-                // The answer awaited came damaged or not at all (a position
-                // asked for, an acknowledgement): data from what the receiver
-                // confirmed, under a header of its own, makes it say where it
-                // is at once, where waiting leaves both sides silent. The
-                // receiver also ignores an end at another place than its own.
-                if ((r = CloseFrame()) != kDone)
-                    return r;
-                windowBase -= std::min(windowBase, pos - s_.filePosition);
-                pos = s_.filePosition;
-                eofSent = awaitAck = false;
-                error = true;
-            } else if (r == kTimeout && eofSent && (r = s_.SendBinaryHeader(ZEOF, length)) != kDone) {
+            // only after its own long time-out. The answer awaited came
+            // damaged or not at all (a position asked for, an
+            // acknowledgement): data from what the receiver confirmed, under
+            // a header of its own, makes it say where it is at once, where
+            // waiting leaves both sides silent.
+            if ((r = CloseFrame()) != kDone)
                 return r;
-            }
+            windowBase -= std::min(windowBase, pos - s_.filePosition);
+            pos = s_.filePosition;
+            eofSent = awaitAck = false;
+            error = true;
             continue;
         }
         if (r == kDone) {
@@ -288,8 +345,10 @@ int Sender::SendData(uint32_t start) {
             switch (s_.lastType) {
             case ZRINIT:
                 TakeZrinit();
-                if (endOffered)
+                if (endOffered) {
+                    staleInvitations_ = saidAfterEnd_ - 1;
                     return kDone;
+                }
                 error = true;
                 break;
             case ZACK:
@@ -359,8 +418,11 @@ int Sender::SendData(uint32_t start) {
         const uint8_t* data = nullptr;
         if (!srcHolder_->Get(pos, n, &data))
             return kCancelled;
-        if (s_.lastSentType != ZDATA && (r = s_.SendBinaryHeader(ZDATA, pos)) != kDone)
-            return r;
+        if (s_.lastSentType != ZDATA) {
+            if ((r = s_.SendBinaryHeader(ZDATA, pos)) != kDone)
+                return r;
+            saidAfterEnd_ += endOffered ? 1 : 0;
+        }
         if (pos + n >= length) {
             if ((r = s_.SendSubpacket(data, n, ZCRCE)) != kDone)
                 return r;
@@ -370,6 +432,8 @@ int Sender::SendData(uint32_t start) {
             if ((r = s_.SendBinaryHeader(ZEOF, length)) != kDone)
                 return r;
             eofSent = endOffered = true;
+            endSaidAgain = false;
+            ++saidAfterEnd_;
             error = true;
             continue;
         }

@@ -15,10 +15,14 @@ using std::chrono::milliseconds;
 constexpr uint8_t kCan = 0x18;
 constexpr uint8_t kXon = 0x11;
 constexpr int kTimeoutFloorSeconds = 5;
-constexpr milliseconds kHeaderByteWait{2000};
 constexpr milliseconds kLineEndWait{200};
 constexpr size_t kReadAhead = 16384;
 constexpr milliseconds kWaitSlice{100};
+// Bytes of a frame follow each other closely: this much quiet within a
+// header, or after a byte that only a frame holds (ZDLE), means the frame
+// has ended, and no header could be read in it.
+constexpr milliseconds kFrameGap{250};
+constexpr int kAnswerFactor = 4;
 // Subpackets of a stream gather to this before they are written: one
 // system call (and one wake-up of whatever passes the bytes on) for several.
 constexpr size_t kWriteChunk = 8192;
@@ -120,6 +124,18 @@ int ZmodemSession::MapIo(IoStatus s) const {
     return kFatal;
 }
 
+milliseconds ZmodemSession::AnswerWait(milliseconds full, milliseconds transit) const {
+    milliseconds wait = std::max(kAnswerFloor, kAnswerFactor * slowestAnswer_);
+    for (int i = 0; i < quietWaits_ && wait < full; ++i)
+        wait *= 2;
+    return std::min(wait + transit, full);
+}
+
+milliseconds ZmodemSession::LineTime(size_t n) const {
+    const uint32_t baud = channel_.Baud();
+    return milliseconds(baud ? static_cast<int64_t>(n) * 10'000 / baud : 0);
+}
+
 milliseconds ZmodemSession::StillLeaving(size_t* lastUnsent, milliseconds wait) const {
     const size_t unsent = channel_.Unsent().value_or(0);
     if (unsent == 0 || unsent >= *lastUnsent)
@@ -128,8 +144,7 @@ milliseconds ZmodemSession::StillLeaving(size_t* lastUnsent, milliseconds wait) 
     *lastUnsent = unsent;
     if (first)
         return kWaitSlice;  // whether the line moves at all
-    const uint32_t baud = channel_.Baud();
-    return milliseconds(baud ? static_cast<int64_t>(unsent) * 10'000 / baud : 0) + wait;
+    return LineTime(unsent) + wait;
 }
 
 int ZmodemSession::Fill(milliseconds wait) {
@@ -145,9 +160,22 @@ int ZmodemSession::Fill(milliseconds wait) {
         if (sentSinceLook_ && !channel_.Unsent() && MapIo(channel_.Drain()) != kDone)
             return kFatal;
     }
+    // A wait that begins with what was just written is one for its answer:
+    // how long that took is what the next such wait allows for. Not before
+    // the peer has said a header: the first answer waits for the peer's
+    // program to start.
+    const bool answer = sentSinceLook_ && wait.count() > 0 && lastType >= 0;
     sentSinceLook_ = false;
+    os::Clock& clock = channel_.Clock();
+    const auto began = clock.Monotonic();
     size_t got = 0;
     size_t lastUnsent = SIZE_MAX;
+    // Bytes still leaving stretch the wait by no more than their line time
+    // as it stood when the wait began (and one look whether the line moves):
+    // a line faster than its set speed leaves the estimate behind, and
+    // stretching by the whole wait again made a 5 s wait take 10 s.
+    milliseconds stretch =
+        wait.count() > 0 ? LineTime(channel_.Unsent().value_or(0)) + kWaitSlice : milliseconds(0);
     // A wait goes in slices, so that a cancel is seen within one.
     for (milliseconds left = wait;;) {
         const milliseconds slice = std::min(left, kWaitSlice);
@@ -161,11 +189,22 @@ int ZmodemSession::Fill(milliseconds wait) {
             break;
         // An answer cannot come before what it answers has left: on a slow
         // line the wait counts from when the written bytes will have gone.
-        if (left.count() <= 0 && wait.count() > 0)
-            left = StillLeaving(&lastUnsent, wait);
-        if (left.count() <= 0)
+        if (left.count() <= 0 && wait.count() > 0) {
+            left = std::min(StillLeaving(&lastUnsent, wait), stretch);
+            stretch -= left;
+        }
+        if (left.count() <= 0) {
+            if (wait.count() > 0)
+                ++quietWaits_;
             return kTimeout;
+        }
     }
+    // The slowest of late: each answer halves the weight of those before,
+    // so that one slow moment does not slow every recovery after it.
+    if (answer)
+        slowestAnswer_ =
+            std::max(slowestAnswer_ / 2, std::chrono::duration_cast<milliseconds>(clock.Monotonic() - began));
+    quietWaits_ = 0;
     activity_ = true;
     inPos_ = 0;
     inEnd_ = got;
@@ -394,13 +433,26 @@ int ZmodemSession::ReadHeader(int seconds) {
 
 int ZmodemSession::ReadHeaderMs(milliseconds wait) {
     int count = 0, cans = 0;
+    // Whether what was passed over held a ZDLE: a frame came (its lead
+    // hit), and the quiet after it says no header will come out of it.
+    bool framed = false;
+    int prevByte = -1;
     // The start of a header: '*'.
     for (;;) {
-        int c = ReadByte(wait);
+        const bool gap = framed && wait > kFrameGap;
+        int c = ReadByte(gap ? kFrameGap : wait);
         if (c == -kBadData)
             continue;
+        if (c == -kTimeout && gap)
+            return kBadData;
         if (c < 0)
             return -c;
+        // A frame that waits for its answer (its data ended by ZCRCW) came
+        // with no header read in it: answered now, not after a wait.
+        if (c == ZCRCW && framed && prevByte == ZDLE)
+            return kBadData;
+        framed = framed || c == ZDLE;
+        prevByte = c;
         if (++count > headerSearchLimit)
             return kBadData;
         if (c == ZPAD)
@@ -421,7 +473,7 @@ int ZmodemSession::ReadHeaderMs(milliseconds wait) {
     int prev2 = -1, prev1 = ZPAD, format = 0;
     cans = 0;
     for (;;) {
-        int c = ReadByte(kHeaderByteWait);
+        int c = ReadByte(kFrameGap);
         if (c < 0)
             return Cut(c);
         if (++count > headerSearchLimit)
@@ -434,6 +486,8 @@ int ZmodemSession::ReadHeaderMs(milliseconds wait) {
         } else {
             cans = 0;
         }
+        if (prev1 == ZDLE && c == ZCRCW)
+            return kBadData;  // as above
         if (prev2 == ZPAD && prev1 == ZDLE && (c == ZBIN || c == ZHEX || c == ZBIN32)) {
             format = c;
             break;
@@ -447,7 +501,7 @@ int ZmodemSession::ReadHeaderMs(milliseconds wait) {
         for (size_t i = 0; i < 7;) {
             int digits[2];
             for (int k = 0; k < 2;) {
-                int c = ReadByte(kHeaderByteWait);
+                int c = ReadByte(kFrameGap);
                 if (c < 0)
                     return Cut(c);
                 if (DroppedOnReceive(static_cast<uint8_t>(c)))
@@ -464,7 +518,7 @@ int ZmodemSession::ReadHeaderMs(milliseconds wait) {
         SkipHexLineEnd();
     } else {
         for (size_t i = 0; i < need; ++i) {
-            int c = ReadEscaped(kHeaderByteWait);
+            int c = ReadEscaped(kFrameGap);
             if (c < 0)
                 return Cut(c);
             if (c & 0x100)
@@ -490,7 +544,9 @@ int ZmodemSession::ReadHeaderMs(milliseconds wait) {
 
 int ZmodemSession::ReadSubpacket(std::vector<uint8_t>& out, uint8_t* end) {
     out.clear();
-    milliseconds wait = Scaled(timeoutSeconds);
+    // A sender streams a subpacket without a pause: quiet within one is a
+    // sender waiting for the answer to an end that came damaged.
+    const milliseconds wait = AnswerWait(Scaled(timeoutSeconds));
     for (;;) {
         // Most of a subpacket is bytes as they were: taken whole from the input.
         constexpr size_t kMost = kMaxReceivedSubpacket;

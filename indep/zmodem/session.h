@@ -115,6 +115,21 @@ public:
     bool EscapesOnSend(uint8_t b) const { return classes_[b] & kEscape; }
     bool DroppedOnReceive(uint8_t b) const { return classes_[b] & kDrop; }
 
+    // --- answers -----------------------------------------------------------
+    // How long to wait for the answer to what was just sent before saying
+    // it again (or asking where the peer is): four times the slowest answer
+    // seen of late, never under kAnswerFloor, doubled for each wait
+    // in a row that ran out, and never more than `full`. A lost answer then
+    // costs about one round trip, and a peer that is busy (writing a file)
+    // is asked less and less often.
+    // `transit`, the time what the peer still has to take needs to reach it,
+    // comes on top.
+    std::chrono::milliseconds AnswerWait(std::chrono::milliseconds full,
+                                         std::chrono::milliseconds transit = std::chrono::milliseconds(0)) const;
+    // The line time of `n` bytes at the channel's speed.
+    std::chrono::milliseconds LineTime(size_t n) const;
+    static constexpr std::chrono::milliseconds kAnswerFloor{250};
+
     // --- input -------------------------------------------------------------
     // One byte (0..255) or a negative Result.
     int ReadByte(std::chrono::milliseconds wait);
@@ -187,6 +202,8 @@ private:
     bool activity_ = false;
     std::vector<uint8_t> out_;  // held for the next write
     bool sentSinceLook_ = true;  // written since input was last looked at
+    std::chrono::milliseconds slowestAnswer_{0};
+    int quietWaits_ = 0;  // waits in a row that ran out
 };
 
 // Decodes ZDLE escape codes: the byte a code stands for.

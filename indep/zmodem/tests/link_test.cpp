@@ -223,6 +223,7 @@ TEST(ZmodemLink, AWaitForAnAnswerStartsOnceWhatWasSentHasLeft) {
         size_t queued = 0;
         bool moving = true;
         ms answerAt{0};
+        size_t reportsAtMost = SIZE_MAX;  // a queue estimate capped, as for a line faster than its speed
         ms now{0};
         IoStatus Read(uint8_t* buffer, size_t max, size_t* got, ms wait) override {
             now += wait;
@@ -240,7 +241,7 @@ TEST(ZmodemLink, AWaitForAnAnswerStartsOnceWhatWasSentHasLeft) {
         void PurgeInput() override {}
         std::optional<size_t> Unsent() override {
             const auto gone = moving ? static_cast<size_t>(now.count() * Baud() / 10'000) : 0;
-            return queued > gone ? queued - gone : 0;
+            return std::min(reportsAtMost, queued > gone ? queued - gone : 0);
         }
         uint32_t Baud() const override { return 2400; }
 
@@ -253,12 +254,18 @@ TEST(ZmodemLink, AWaitForAnAnswerStartsOnceWhatWasSentHasLeft) {
         bool moving;
         ms answerAt;
         int result;
+        size_t reportsAtMost = SIZE_MAX;
+        ms within = ms(7000);
     } cases[] = {
         // 1,200 bytes take five seconds at 2400 bits per second.
         {"answer a while after the queue emptied", 1200, true, ms(5800), kDone},
         {"answer later than the wait after the queue emptied", 1200, true, ms(6500), kTimeout},
         {"nothing queued: the wait as it stands", 0, true, ms(1500), kTimeout},
         {"a line that does not move", 1200, false, ms(5800), kTimeout},
+        // The estimate says 800 bytes but reports at most 600 (2.5 s): the
+        // wait grows by no more than those 2.5 s and one look, never by a
+        // second wait once what is left drops under the cap.
+        {"an estimate capped", 800, true, ms(60000), kTimeout, 600, ms(3600)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -266,9 +273,10 @@ TEST(ZmodemLink, AWaitForAnAnswerStartsOnceWhatWasSentHasLeft) {
         line.queued = c.queued;
         line.moving = c.moving;
         line.answerAt = c.answerAt;
+        line.reportsAtMost = c.reportsAtMost;
         ZmodemSession s(line);
         EXPECT_EQ(s.ReadHeader(1), c.result);  // one second at this speed
-        EXPECT_LE(line.now, ms(7000));
+        EXPECT_LE(line.now, c.within);
     }
 }
 

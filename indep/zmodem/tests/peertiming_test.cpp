@@ -68,14 +68,18 @@ public:
     }
     IoStatus Write(const uint8_t* data, size_t n) override {
         heard_ = clock_.Monotonic();
+        if (Lose(std::string(reinterpret_cast<const char*>(data), n)))
+            return IoStatus::Ok;
         wire_.in.append(reinterpret_cast<const char*>(data), n);
         Take();
         return IoStatus::Ok;
     }
     IoStatus Drain() override { return IoStatus::Ok; }
     void PurgeInput() override { toUs_.clear(); }
-    uint32_t Baud() const override { return 0; }
+    uint32_t Baud() const override { return baud; }
     os::Clock& Clock() const override { return clock_; }
+
+    uint32_t baud = 0;  // the line's set speed (the peer takes every byte at once all the same)
 
     std::chrono::steady_clock::duration Elapsed() const { return clock_.Monotonic() - start_; }
 
@@ -84,6 +88,9 @@ protected:
     virtual void Take() = 0;
     virtual std::optional<TimePoint> Due() const = 0;
     virtual void Speak() = 0;
+    // Whether what our side wrote is lost on the way (its lead hit, so the
+    // peer never knew a frame came).
+    virtual bool Lose(const std::string&) { return false; }
 
     // A header or frame said; `damaged` spoils one of its hex digits.
     void Say(const std::string& bytes) {
@@ -115,11 +122,34 @@ public:
     int spoilSubpacket = -1;   // this data subpacket (counted from 0) arrives damaged
     int damageAfterSpoil = -1;  // and the first answer of this type after it is damaged
     bool damageLead = false;    // in its header's lead (its ZDLE) rather than in a digit
+    int loseHeader = -1;        // the first binary header of this type we send is lost
+    bool loseAcknowledged = false;  // and the first subpacket that asks for an acknowledgement
+    // After the first end of a file rz is busy this long (its file reaching
+    // the disk): it reads nothing more and answers only then.
+    Millis busyAfterEof{0};
+    int eofsHeard = 0;
+    bool damageEndAnswer = false;  // the answer to the first end of the file is damaged
+    bool loseSpoiledAnswer = false;  // the position asked for after the spoiled subpacket is lost
+    bool inviteOnFirstOffer = false;  // the first offer is answered with an invitation only (as a damaged one is)
+    int offersHeard = 0, dataHeadersHeard = 0;
     std::string file;
     bool finished = false;
 
 protected:
+    bool Lose(const std::string& w) override {
+        if (w.size() > 3 && w[0] == '*' && w[1] == ZDLE && (w[2] == ZBIN || w[2] == ZBIN32) && w[3] == loseHeader) {
+            loseHeader = -1;
+            return true;
+        }
+        if (loseAcknowledged && w.find("\x18k") != std::string::npos) {
+            loseAcknowledged = false;
+            return true;
+        }
+        return false;
+    }
     void Take() override {
+        if (busyUntil_)
+            return;
         for (;;) {
             if (inData_) {
                 std::vector<uint8_t> data;
@@ -128,8 +158,12 @@ protected:
                 if (r == kTimeout)
                     return;
                 if (r != kDone || subpackets_++ == spoilSubpacket) {
-                    spoiled_ = true;
                     inData_ = false;
+                    if (!spoiled_ && loseSpoiledAnswer) {
+                        spoiled_ = true;
+                        continue;
+                    }
+                    spoiled_ = true;
                     Answer(ZRPOS, rx_);
                     continue;
                 }
@@ -152,20 +186,39 @@ protected:
                 std::vector<uint8_t> info;
                 uint8_t end = 0;
                 peer_.ReadSubpacket(info, &end);
+                if (offersHeard++ == 0 && inviteOnFirstOffer) {
+                    Answer(ZRINIT, FlagsValue(CANFDX | CANOVIO | CANFC32));
+                    break;
+                }
+                if (!inFile_)
+                    rx_ = 0;  // a new file
                 inFile_ = true;
                 Answer(ZRPOS, rx_);
                 break;
             }
             case ZDATA:
+                ++dataHeadersHeard;
+                if (!inFile_) {
+                    // Between files whatever comes is answered with an invitation.
+                    Answer(ZRINIT, FlagsValue(CANFDX | CANOVIO | CANFC32));
+                    break;
+                }
                 if (v == rx_)
                     inData_ = true;
                 else
                     Answer(ZRPOS, rx_);
                 break;
             case ZEOF:
+                ++eofsHeard;
+                if (v == rx_ && busyAfterEof.count() > 0 && !wasBusy_) {
+                    wasBusy_ = true;
+                    busyUntil_ = clock_.Monotonic() + busyAfterEof;
+                    return;
+                }
                 if (v == rx_) {
                     inFile_ = false;
-                    Answer(ZRINIT, FlagsValue(CANFDX | CANOVIO | CANFC32));
+                    Answer(ZRINIT, FlagsValue(CANFDX | CANOVIO | CANFC32), damageEndAnswer);
+                    damageEndAnswer = false;
                 }
                 break;
             case ZFIN:
@@ -176,8 +229,15 @@ protected:
             }
         }
     }
-    std::optional<TimePoint> Due() const override { return heard_ + 20s; }
+    std::optional<TimePoint> Due() const override { return busyUntil_ ? *busyUntil_ : heard_ + 20s; }
     void Speak() override {
+        if (busyUntil_) {
+            busyUntil_.reset();
+            inFile_ = false;
+            Answer(ZRINIT, FlagsValue(CANFDX | CANOVIO | CANFC32));
+            Take();  // what came meanwhile
+            return;
+        }
         if (inFile_)
             Answer(ZRPOS, rx_);
         else
@@ -185,9 +245,9 @@ protected:
     }
 
 private:
-    void Answer(int type, uint32_t value) {
-        const bool damage = spoiled_ && type == damageAfterSpoil;
-        if (damage)
+    void Answer(int type, uint32_t value, bool damaged = false) {
+        const bool damage = (spoiled_ && type == damageAfterSpoil) || damaged;
+        if (damage && !damaged)
             damageAfterSpoil = -1;
         last_ = Hex(type, value);
         std::string said = damage ? Hex(type, value, !damageLead) : last_;
@@ -196,7 +256,8 @@ private:
         Say(said);
     }
 
-    bool inData_ = false, inFile_ = false, spoiled_ = false;
+    bool inData_ = false, inFile_ = false, spoiled_ = false, wasBusy_ = false;
+    std::optional<TimePoint> busyUntil_;
     int subpackets_ = 0;
     uint32_t rx_ = 0;
     std::string last_;
@@ -210,6 +271,9 @@ public:
     std::vector<std::pair<std::string, std::string>> files;
     int damageOffer = -1;  // this file's first offer arrives damaged
     bool inData = false;   // in its file information, not in its header
+    bool inLead = false;   // in its header's ZDLE: no header can be read in it
+    bool loseEof = false;  // its first end of a file is lost (its lead hit)
+    bool damageEnd = false;  // the end code of its first file's last subpacket is hit
     bool finished = false;
     // The first position asked for is sent from twice, as sz does when it
     // heard the same ZRPOS twice: each time a subpacket that asks for an
@@ -291,7 +355,7 @@ private:
         peer_.useCrc32 = true;
         peer_.SendBinaryHeader(type, value);
         if (damaged && !inData)
-            wire_.out[4] = static_cast<char>(wire_.out[4] ^ 0x21);
+            wire_.out[inLead ? 1 : 4] = static_cast<char>(wire_.out[inLead ? 1 : 4] ^ 0x21);
         const size_t header = wire_.out.size();
         if (end)
             peer_.SendSubpacket(reinterpret_cast<const uint8_t*>(data.data()), data.size(), end);
@@ -317,8 +381,16 @@ private:
             peer_.SendSubpacket(reinterpret_cast<const uint8_t*>(piece.data()), piece.size(),
                                 p + 1024 >= bytes.size() ? ZCRCE : ZCRCG);
         }
-        peer_.SendBinaryHeader(ZEOF, static_cast<uint32_t>(bytes.size()));
+        if (at >= bytes.size())
+            peer_.SendSubpacket(nullptr, 0, ZCRCE);  // asked for the end: an empty subpacket ends the data
+        if (!loseEof)
+            peer_.SendBinaryHeader(ZEOF, static_cast<uint32_t>(bytes.size()));
+        loseEof = false;
         peer_.Drain();
+        if (damageEnd) {
+            damageEnd = false;  // read as an escaped data byte: the data runs on into the end
+            wire_.out[wire_.out.rfind("\x18h") + 1] = 'H';
+        }
         Say(std::move(wire_.out));
         wire_.out.clear();
         state_ = State::Sent;
@@ -383,7 +455,7 @@ TEST(ZmodemPeerTiming, ADamagedPositionWhileStreamingIsAnsweredAtOnce) {
         Millis within;
     } cases[] = {
         {"a digit of the position", false, 0ms},
-        {"the lead of its header", true, 2000ms},  // the wait for a header's next byte
+        {"the lead of its header", true, 250ms},  // the wait for a header's next byte
     };
     testsupport::TempDir dir;
     const std::string bytes = Pattern(20'000, 6);
@@ -403,17 +475,17 @@ TEST(ZmodemPeerTiming, ADamagedPositionWhileStreamingIsAnsweredAtOnce) {
     }
 }
 
-// A damaged file offer in the middle of a batch: a damaged header is
-// answered with invitations that leave sz the quiet it waits for before it
-// offers again; damaged file information is refused, and sz offers again
-// at once. The batch ends whole either way.
+// A damaged file offer in the middle of a batch: a damaged header and
+// damaged file information are both refused, and sz offers again at once,
+// where an invitation would make it wait for 5 s of quiet first. The batch
+// ends whole either way.
 TEST(ZmodemPeerTiming, ADamagedFileOfferInABatchIsOfferedAgain) {
     struct Case {
         const char* what;
         bool inData;
         std::chrono::seconds within;
     } cases[] = {
-        {"header", false, 30s},
+        {"header", false, 1s},
         {"file information", true, 1s},
     };
     for (const Case& c : cases) {
@@ -472,6 +544,171 @@ TEST(ZmodemPeerTiming, DataAlreadyHeldIsAnsweredWithThePositionNotASecondAcknowl
     ASSERT_EQ(received.size(), 1u);
     std::ifstream in(dir.path() / "a.bin", std::ios::binary);
     EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == sz.files[0].second);
+}
+
+// An end we send (a file's ZEOF, a file offer, the subpacket after a
+// reposition that asks for an acknowledgement) is lost, its lead hit: rz,
+// which never knew it came, keeps silent for 20 s. The sender says it again
+// once the line has been quiet for as long as an answer takes, not after
+// its whole time-out (4 s here).
+TEST(ZmodemPeerTiming, AnEndWhoseAnswerNeverComesIsSaidAgainSoon) {
+    struct Case {
+        const char* what;
+        int header;
+        bool acknowledged;
+        size_t size;
+        Millis within;
+    } cases[] = {
+        {"end of file", ZEOF, false, 20'000, 1000ms},
+        {"file offer", ZFILE, false, 20'000, 1000ms},
+        {"subpacket asking for an acknowledgement", -1, true, 20'000, 1000ms},
+        // rz ignores the data and the end at another place than its own: a
+        // file no longer than a subpacket goes again at the first quiet.
+        {"data header of a short file", ZDATA, false, 800, 500ms},
+    };
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = Pattern(c.size, 7);
+        std::ofstream(dir.path() / "out.bin", std::ios::binary | std::ios::trunc) << bytes;
+        RzLike rz;
+        rz.loseHeader = c.header;
+        rz.loseAcknowledged = c.acknowledged;
+        if (c.acknowledged)
+            rz.spoilSubpacket = 3;  // the sender asks for one after the reposition
+        ZmodemSession session(rz);
+        LibrarySettings(session);
+        EXPECT_EQ(ZmodemSendFiles(session, {dir.path() / "out.bin"}), 0);
+        EXPECT_TRUE(rz.file == bytes);
+        EXPECT_TRUE(rz.finished);
+        EXPECT_LT(rz.Elapsed(), c.within);
+    }
+}
+
+// sz waits silent when what it said last was lost: the end of a file, or
+// the end code of its last subpacket (it waits for the invitation), or a
+// file offer whose lead was hit (it waits for an answer). The receiver asks
+// again once the line has been quiet for as long as an answer takes: its
+// position, or a refusal that has sz offer again at once (at the end of the
+// offer, which asks for an answer, when no header could be read in it).
+TEST(ZmodemPeerTiming, ASilentSenderIsAskedAgainSoon) {
+    struct Case {
+        const char* what;
+        bool loseEof;
+        int damageOffer;
+        bool damageEnd;
+        Millis within;
+    } cases[] = {
+        {"end of file lost", true, -1, false, 500ms},
+        // The offer's information ends with ZCRCW: sz waits for the answer.
+        {"lead of a file offer hit", false, 1, false, 0ms},
+        {"end code of the last subpacket hit", false, -1, true, 500ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        SzLike sz;
+        sz.files = {{"a.bin", Pattern(3000, 8)}, {"b.bin", Pattern(5000, 9)}};
+        sz.loseEof = c.loseEof;
+        sz.damageOffer = c.damageOffer;
+        sz.damageEnd = c.damageEnd;
+        sz.inLead = true;
+        sz.Start();
+        ZmodemSession session(sz);
+        LibrarySettings(session);
+        std::vector<fs::path> received;
+        EXPECT_EQ(ZmodemReceive(session, dir.path(), &received), 0);
+        EXPECT_TRUE(sz.finished);
+        ASSERT_EQ(received.size(), sz.files.size());
+        for (const auto& [name, bytes] : sz.files) {
+            std::ifstream in(dir.path() / name, std::ios::binary);
+            EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == bytes) << name;
+        }
+        EXPECT_LE(sz.Elapsed(), c.within);
+    }
+}
+
+// rz is busy for 10 s after the end of a file (its file reaching the disk)
+// and answers only then. The sender says its end again after short quiet,
+// but less and less often: a few times in those 10 s, not every quarter
+// of a second; and the short waits do not count towards giving the peer up.
+TEST(ZmodemPeerTiming, AReceiverBusyAfterAnEndIsAskedLessAndLessOften) {
+    testsupport::TempDir dir;
+    const std::string bytes = Pattern(20'000, 10);
+    std::ofstream(dir.path() / "out.bin", std::ios::binary) << bytes;
+    RzLike rz;
+    rz.busyAfterEof = 10s;
+    ZmodemSession session(rz);
+    LibrarySettings(session);
+    EXPECT_EQ(ZmodemSendFiles(session, {dir.path() / "out.bin"}), 0);
+    EXPECT_TRUE(rz.file == bytes);
+    EXPECT_TRUE(rz.finished);
+    EXPECT_GE(rz.eofsHeard, 2);
+    EXPECT_LE(rz.eofsHeard, 6);
+}
+
+// Each answer too many brings a frame too many, which the receiver answers
+// again: an echo that went on file after file until the sender gave up.
+// A damaged answer to the end of a file (the invitation to the next) brings
+// the end again, not the file's data, which the receiver would answer
+// twice. The invitations to an end said again while the receiver was busy
+// come after the next offer: they do not bring the offer again while its
+// answer is on its way. An invitation that answers an offer alone (a
+// damaged offer) brings it again at once.
+TEST(ZmodemPeerTiming, AnAnswerTooManyIsNotEchoed) {
+    struct Case {
+        const char* what;
+        bool damageEndAnswer;
+        Millis busyAfterEof;
+        bool inviteOnFirstOffer;
+        int offers, dataHeaders;
+        Millis within;
+    } cases[] = {
+        {"damaged answer to the end", true, 0ms, false, 2, 2, 1000ms},
+        // The last subpacket goes again with each end.
+        {"end said again to a busy receiver", false, 3000ms, false, 2, 5, 4000ms},
+        {"offer answered with an invitation", false, 0ms, true, 3, 2, 0ms},
+    };
+    testsupport::TempDir dir;
+    const std::string a = Pattern(20'000, 11), b = Pattern(3'000, 12);
+    std::ofstream(dir.path() / "a.bin", std::ios::binary) << a;
+    std::ofstream(dir.path() / "b.bin", std::ios::binary) << b;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RzLike rz;
+        rz.damageEndAnswer = c.damageEndAnswer;
+        rz.busyAfterEof = c.busyAfterEof;
+        rz.inviteOnFirstOffer = c.inviteOnFirstOffer;
+        ZmodemSession session(rz);
+        LibrarySettings(session);
+        EXPECT_EQ(ZmodemSendFiles(session, {dir.path() / "a.bin", dir.path() / "b.bin"}), 0);
+        EXPECT_TRUE(rz.file == a + b);
+        EXPECT_TRUE(rz.finished);
+        EXPECT_EQ(rz.offersHeard, c.offers);
+        EXPECT_EQ(rz.dataHeadersHeard, c.dataHeaders);
+        EXPECT_LE(rz.Elapsed(), c.within);
+    }
+}
+
+// A subpacket is spoiled on a line faster than its set speed and the
+// position rz asks for is lost: rz ignores the rest of the stream and the
+// sender fills its window. The window's data needs no 3 s at the set speed
+// to arrive, as the receiver's confirmations have shown: the sender sends
+// again from what was confirmed after a short quiet.
+TEST(ZmodemPeerTiming, AWindowFilledWhileTheReceiverIsSilentIsSentAgainSoon) {
+    testsupport::TempDir dir;
+    const std::string bytes = Pattern(200'000, 13);
+    std::ofstream(dir.path() / "out.bin", std::ios::binary) << bytes;
+    RzLike rz;
+    rz.baud = 115200;
+    rz.spoilSubpacket = 40;  // after more than half a window was confirmed
+    rz.loseSpoiledAnswer = true;
+    ZmodemSession session(rz);
+    LibrarySettings(session);
+    EXPECT_EQ(ZmodemSendFiles(session, {dir.path() / "out.bin"}), 0);
+    EXPECT_TRUE(rz.file == bytes);
+    EXPECT_TRUE(rz.finished);
+    EXPECT_LT(rz.Elapsed(), 1s);
 }
 
 }  // namespace
