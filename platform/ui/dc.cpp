@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <sstream>
+#include <unordered_map>
 #include <unistd.h>
 
 #include <cairo-pdf.h>
@@ -51,6 +52,7 @@ TDC::~TDC() = default;
 
 void TDC::Attach(wxDC& dc) {
     Dc = &dc;
+    Extents.reset();
     Dc->SetFont(DefaultFont());
     Dc->SetTextForeground(*wxBLACK);
     Dc->SetBackgroundMode(wxBRUSHSTYLE_SOLID);
@@ -290,9 +292,31 @@ bool TDC::DrawPicture(const std::string& pngPath, int x, int y) {
     return true;
 }
 
+struct TDC::TExtentMemo {
+    wxFont font;  // held, so that no other font takes its place while measured by
+    double scales[4] = {};
+    std::unordered_map<std::string, TSize> sizes;
+};
+
+// A plot measures the same few labels thousands of times a paint.
 TSize TDC::GetTextExtent(const std::string& text) const {
+    const wxFont& font = Dc->GetFont();
+    double scales[4] = {};
+    Dc->GetUserScale(&scales[0], &scales[1]);
+    Dc->GetLogicalScale(&scales[2], &scales[3]);
+    if (!Extents) Extents = std::make_unique<TExtentMemo>();
+    TExtentMemo& memo = *Extents;
+    if (!font.IsOk() || font.GetRefData() != memo.font.GetRefData() ||
+        !std::equal(std::begin(scales), std::end(scales), std::begin(memo.scales)) || memo.sizes.size() > 512) {
+        memo.sizes.clear();
+        memo.font = font;
+        std::copy(std::begin(scales), std::end(scales), std::begin(memo.scales));
+    }
+    if (font.IsOk())
+        if (const auto known = memo.sizes.find(text); known != memo.sizes.end()) return known->second;
     wxCoord w = 0, h = 0;
     Dc->GetTextExtent(wxString::FromUTF8(text), &w, &h);
+    if (font.IsOk()) memo.sizes.emplace(text, TSize{w, h});
     return {w, h};
 }
 

@@ -92,6 +92,9 @@ protected:
 
 private:
     void ApplyMapping();
+    // Extents measured in the font and scale of their measuring.
+    struct TExtentMemo;
+    mutable std::unique_ptr<TExtentMemo> Extents;
     wxDC* Dc = nullptr;
     double BaseScale = 1.0;
     std::vector<TPen> Pens;

@@ -1,7 +1,9 @@
 #include "win/wingraph/linecover.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "win/wingraph/bandpaint.h"
@@ -14,27 +16,77 @@ constexpr double kPixelReach = 0.7072;
 // The share of a pixel's square on one side of a line at `t` from its
 // centre: the square seen along the line's normal (components `p` >= `q`)
 // is a trapezoid of outer half-width (p + q) / 2 and inner (p - q) / 2.
-double coverBelow(double t, double p, double q) {
-    if (t < 0) return 1 - coverBelow(-t, p, q);
-    const double outer = (p + q) / 2, inner = (p - q) / 2;
-    if (t >= outer) return 1;
-    if (t <= inner) return 0.5 + t / p;
-    const double u = outer - t;
-    return 1 - u * u / (2 * p * q);
-}
+// Made once a normal, so that a pixel costs no division.
+class VStripShape {
+public:
+    VStripShape(double nx, double ny) {
+        p = std::fabs(nx);
+        q = std::fabs(ny);
+        if (p < q) std::swap(p, q);
+        outer = (p + q) / 2;
+        inner = (p - q) / 2;
+        inverseP = p > 0 ? 1 / p : 0;
+        inverseTwoPQ = q > 0 ? 1 / (2 * p * q) : 0;  // used only between inner and outer: q > 0
+    }
+    double Below(double t) const {
+        const double a = std::fabs(t);
+        double share = 1;
+        if (a <= inner) share = 0.5 + a * inverseP;
+        else if (a < outer) {
+            const double u = outer - a;
+            share = 1 - u * u * inverseTwoPQ;
+        }
+        return t < 0 ? 1 - share : share;
+    }
+    // The share a strip of half-width `half` covers whose middle passes
+    // `distance` from the pixel's centre.
+    double Strip(double distance, double half) const { return Below(distance + half) - Below(distance - half); }
 
-// The normal's components as coverBelow takes them, the larger first.
-std::pair<double, double> sortedNormal(double nx, double ny) {
-    const double p = std::fabs(nx), q = std::fabs(ny);
-    return p < q ? std::pair{q, p} : std::pair{p, q};
-}
+private:
+    double p, q, outer, inner, inverseP, inverseTwoPQ;
+};
 
-// The share of a pixel a strip of half-width `half` covers whose middle
-// passes `distance` from the pixel's centre, its normal sorted.
-double stripShare(double distance, double half, std::pair<double, double> normal) {
-    return coverBelow(distance + half, normal.first, normal.second) -
-           coverBelow(distance - half, normal.first, normal.second);
-}
+// The shares of VStripShape::Strip as bytes, for a strip's half-width: by
+// the larger of the normal's components (from a half's root to 1) and the
+// distance (0 to the reach), each in steps fine enough that no share is more
+// than a shade off, so that a pixel costs a look-up.
+class VShareTable {
+public:
+    static constexpr int kDirections = 64, kDistances = 256;
+    explicit VShareTable(double half) : half(half), perPixel(kDistances / (half + kPixelReach)) {
+        for (int i = 0; i < kDirections; ++i) {
+            const double p = kLeast + (1 - kLeast) * (i + 0.5) / kDirections;
+            const VStripShape shape(p, std::sqrt(std::max(0.0, 1 - p * p)));
+            for (int j = 0; j < kDistances; ++j) {
+                const double share = std::clamp(shape.Strip((j + 0.5) / perPixel, half), 0.0, 1.0);
+                shares[static_cast<size_t>(i * kDistances + j)] = static_cast<std::uint8_t>(share * 255 + 0.5);
+            }
+        }
+    }
+    // The thread's table for the half-width: lines come in few widths.
+    static const VShareTable& For(double half) {
+        thread_local std::vector<std::unique_ptr<VShareTable>> tables;
+        for (const auto& t : tables)
+            if (t->half == half) return *t;
+        if (tables.size() >= 8) tables.erase(tables.begin());
+        tables.push_back(std::make_unique<VShareTable>(half));
+        return *tables.back();
+    }
+    // The shares along a unit normal whose larger component (by size) is `p`.
+    const std::uint8_t* Along(double p) const {
+        const int i = static_cast<int>((p - kLeast) * (kDirections / (1 - kLeast)));
+        return shares.data() + static_cast<size_t>(std::clamp(i, 0, kDirections - 1) * kDistances);
+    }
+    // The share at `distance` (at least 0) from the strip's middle, of the shares `along` a normal.
+    std::uint8_t At(const std::uint8_t* along, double distance) const {
+        return along[std::min(static_cast<int>(distance * perPixel), kDistances - 1)];
+    }
+
+private:
+    static constexpr double kLeast = 0.70710678118654752;  // the larger component is at least a half's root
+    double half, perPixel;
+    std::array<std::uint8_t, static_cast<size_t>(kDirections* kDistances)> shares{};
+};
 
 // 8-bit multiply, rounded as pixman does.
 inline std::uint32_t mulByte(std::uint32_t a, std::uint32_t b) {
@@ -65,9 +117,12 @@ VLineCover::VLineCover(const VCoverRows& rows, double width)
     if (shares.size() < pixels) shares.resize(pixels, 0);
 }
 
-void VLineCover::Cover(int x, int y, double share) {
+inline void VLineCover::Cover(int x, int y, double share) {
     if (share <= 0) return;
-    const auto value = static_cast<std::uint8_t>(std::min(share, 1.0) * 255 + 0.5);
+    Cover(x, y, static_cast<std::uint8_t>(std::min(share, 1.0) * 255 + 0.5));
+}
+
+inline void VLineCover::Cover(int x, int y, std::uint8_t value) {
     if (value == 0) return;
     const size_t at = static_cast<size_t>(y - rows.top) * static_cast<size_t>(rows.right - rows.left) +
                       static_cast<size_t>(x - rows.left);
@@ -79,13 +134,25 @@ void VLineCover::Cover(int x, int y, double share) {
 
 namespace {
 
-// The square of the distance from (x, y) to the nearest point of the leg.
-double squareToLeg(const VCoverLeg& leg, double x, double y) {
-    const double dx = leg.x1 - leg.x0, dy = leg.y1 - leg.y0, length2 = dx * dx + dy * dy;
-    const double t = length2 > 0 ? std::clamp(((x - leg.x0) * dx + (y - leg.y0) * dy) / length2, 0.0, 1.0) : 0;
-    const double ex = x - (leg.x0 + t * dx), ey = y - (leg.y0 + t * dy);
-    return ex * ex + ey * ey;
-}
+// A leg made ready for many distances: the square of the distance from
+// (x, y) to its nearest point.
+class VNearLeg {
+public:
+    VNearLeg() = default;
+    explicit VNearLeg(const VCoverLeg& leg)
+        : x0(leg.x0), y0(leg.y0), dx(leg.x1 - leg.x0), dy(leg.y1 - leg.y0) {
+        const double length2 = dx * dx + dy * dy;
+        inverse2 = length2 > 0 ? 1 / length2 : 0;
+    }
+    double SquareTo(double x, double y) const {
+        const double t = std::clamp(((x - x0) * dx + (y - y0) * dy) * inverse2, 0.0, 1.0);
+        const double ex = x - (x0 + t * dx), ey = y - (y0 + t * dy);
+        return ex * ex + ey * ey;
+    }
+
+private:
+    double x0 = 0, y0 = 0, dx = 0, dy = 0, inverse2 = 0;
+};
 
 inline double square(double v) { return v * v; }
 
@@ -101,12 +168,15 @@ constexpr double kSharpTurn = 0.5;
 }  // namespace
 
 double VLineCover::Sampled(int x, int y, const VCoverLeg* const* legs, int count) const {
+    VNearLeg legsNear[3];
+    count = std::min(count, 3);
+    for (int k = 0; k < count; ++k) legsNear[k] = VNearLeg(*legs[k]);
     int inside = 0;
     for (int j = 0; j < kSamples; ++j)
         for (int i = 0; i < kSamples; ++i) {
             const double sx = x + (i + 0.5) / kSamples, sy = y + (j + 0.5) / kSamples;
             for (int k = 0; k < count; ++k)
-                if (squareToLeg(*legs[k], sx, sy) <= half * half) {
+                if (legsNear[k].SquareTo(sx, sy) <= half * half) {
                     ++inside;
                     break;
                 }
@@ -122,28 +192,33 @@ void VLineCover::AddLeg(const VCoverLeg& leg, const VCoverLeg* before, const VCo
                         bool capEnd) {
     if (half <= 0 || rows.right <= rows.left || rows.bottom <= rows.top) return;
     const double x0 = leg.x0, y0 = leg.y0, x1 = leg.x1, y1 = leg.y1;
+    const double reach = half + kPixelReach, reach2 = reach * reach;
+    // Pixel j's centre lies at j + 0.5.
+    const int firstRow = std::max(static_cast<int>(std::ceil(std::min(y0, y1) - reach - 0.5)), rows.top);
+    const int lastRow = std::min(static_cast<int>(std::floor(std::max(y0, y1) + reach - 0.5)), rows.bottom - 1);
+    if (firstRow > lastRow) return;
     const double dx = x1 - x0, dy = y1 - y0;
     const double length2 = dx * dx + dy * dy, length = std::sqrt(length2);
     // The leg's normal, for the pixels beside it rather than past its ends.
     const double nx = length > 0 ? -dy / length : 1, ny = length > 0 ? dx / length : 0;
-    const std::pair<double, double> normal = sortedNormal(nx, ny);
+    const VShareTable& table = VShareTable::For(half);
+    const std::uint8_t* beside = table.Along(std::max(std::fabs(nx), std::fabs(ny)));
     const double inverse2 = length2 > 0 ? 1 / length2 : 0;
-    const double reach = half + kPixelReach, reach2 = reach * reach;
     const double left = std::min(x0, x1) - reach, right = std::max(x0, x1) + reach;
+    // Along a row, only where its centres come within reach of the leg's line.
+    const bool slanted = std::fabs(dy) > 1e-9;
+    const double slope = slanted ? dx / dy : 0, span = slanted ? reach * length / std::fabs(dy) : 0;
     // The legs sampled together: this one and those it turns sharply from or to.
     const VCoverLeg* together[3] = {&leg, nullptr, nullptr};
     int count = 1;
     if (before) together[count++] = before;
     if (after) together[count++] = after;
-    // Pixel j's centre lies at j + 0.5.
-    const int firstRow = std::max(static_cast<int>(std::ceil(std::min(y0, y1) - reach - 0.5)), rows.top);
-    const int lastRow = std::min(static_cast<int>(std::floor(std::max(y0, y1) + reach - 0.5)), rows.bottom - 1);
+    const VNearLeg nearBefore = before ? VNearLeg(*before) : VNearLeg(), nearAfter = after ? VNearLeg(*after) : VNearLeg();
     for (int y = firstRow; y <= lastRow; ++y) {
         const double cy = y + 0.5;
         double from = left, to = right;
-        // Along the row, only where its centres come within reach of the leg's line.
-        if (std::fabs(dy) > 1e-9) {
-            const double across = x0 + (cy - y0) * dx / dy, span = reach * length / std::fabs(dy);
+        if (slanted) {
+            const double across = x0 + (cy - y0) * slope;
             from = std::max(from, across - span);
             to = std::min(to, across + span);
         }
@@ -153,8 +228,8 @@ void VLineCover::AddLeg(const VCoverLeg& leg, const VCoverLeg* before, const VCo
             const double cx = x + 0.5;
             const bool nearCap = (capStart && square(cx - x0) + square(cy - y0) <= reach2) ||
                                  (capEnd && square(cx - x1) + square(cy - y1) <= reach2);
-            const bool folded = (before && squareToLeg(*before, cx, cy) <= reach2) ||
-                                (after && squareToLeg(*after, cx, cy) <= reach2);
+            const bool folded = (before && nearBefore.SquareTo(cx, cy) <= reach2) ||
+                                (after && nearAfter.SquareTo(cx, cy) <= reach2);
             if (nearCap || folded) {
                 Cover(x, y, Sampled(x, y, together, count));
                 continue;
@@ -162,14 +237,20 @@ void VLineCover::AddLeg(const VCoverLeg& leg, const VCoverLeg* before, const VCo
             const double t = ((cx - x0) * dx + (cy - y0) * dy) * inverse2;
             if (t > 0 && t < 1) {
                 // Beside the leg: the distance to its line.
-                Cover(x, y, stripShare(std::fabs((cx - x0) * nx + (cy - y0) * ny), half, normal));
+                Cover(x, y, table.At(beside, std::fabs((cx - x0) * nx + (cy - y0) * ny)));
                 continue;
             }
-            // Past an end where the next leg goes on: the join's edge faces the pixel.
+            // Before a start that is no cap lies the join with the leg before,
+            // which covered these pixels from its end, the same point.
+            if (t <= 0 && !capStart) continue;
+            // Past an end: the cap's or join's edge faces the pixel.
             const double ex = cx - (t <= 0 ? x0 : x1), ey = cy - (t <= 0 ? y0 : y1);
-            const double distance = std::sqrt(ex * ex + ey * ey);
-            if (distance > 1e-9) Cover(x, y, stripShare(distance, half, sortedNormal(ex / distance, ey / distance)));
-            else Cover(x, y, stripShare(0, half, normal));
+            const double distance2 = ex * ex + ey * ey;
+            if (distance2 > reach2) continue;
+            const double distance = std::sqrt(distance2);
+            const std::uint8_t* along =
+                distance > 1e-9 ? table.Along(std::max(std::fabs(ex), std::fabs(ey)) / distance) : beside;
+            Cover(x, y, table.At(along, distance));
         }
     }
 }

@@ -43,9 +43,6 @@ public:
     static constexpr double kMostWidth = 4;
     // A leg on its own, capped at both ends; a leg of no length is a dot.
     void AddLeg(double x0, double y0, double x1, double y1);
-    // A leg of a line: capped at the ends asked for, and sampled together
-    // with the legs before and after it, where given (a sharp turn), near them.
-    void AddLeg(const VCoverLeg& leg, const VCoverLeg* before, const VCoverLeg* after, bool capStart, bool capEnd);
     // The legs between points[first] ... points[last] as a drawing gives them (see VCoverRows).
     void AddLegs(const std::vector<owl::TPoint>& points, size_t first, size_t last);
     // The legs between points on the image, as one line; one point is a dot.
@@ -54,7 +51,13 @@ public:
     void Put(std::uint32_t rgb);
 
 private:
+    // A leg of a line: capped at the ends asked for, and sampled together
+    // with the legs before and after it, where given (a sharp turn), near
+    // them. A start not capped joins the leg added before it, whose end
+    // covered the join.
+    void AddLeg(const VCoverLeg& leg, const VCoverLeg* before, const VCoverLeg* after, bool capStart, bool capEnd);
     void Cover(int x, int y, double share);
+    void Cover(int x, int y, std::uint8_t share);  // of 255
     double Sampled(int x, int y, const VCoverLeg* const* legs, int count) const;
     // The line's legs 0 ... legs - 1, capped at its ends; a sharp turn's two legs sampled together.
     template <class LegAt>

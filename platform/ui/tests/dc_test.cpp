@@ -93,6 +93,25 @@ TEST_F(DcTest, TextMetricsComeFromTheLayerFont) {
     EXPECT_GT(w.cx, 2 * i.cx);  // a proportional face, as DejaVu Sans is
 }
 
+// Measured extents are kept: each font and each scale still gets its own.
+TEST_F(DcTest, TextExtentFollowsTheFontAndTheScale) {
+    TMemoryDC dc(10, 10);
+    dc.SelectObject(TFont("DejaVu Sans", -20));
+    const TSize small = dc.GetTextExtent("G12");
+    dc.SelectObject(TFont("DejaVu Sans", -31));
+    EXPECT_GT(dc.GetTextExtent("G12").cx, small.cx);
+    dc.SelectObject(TFont("DejaVu Sans", -20));
+    EXPECT_EQ(dc.GetTextExtent("G12"), small);
+    // At another scale the hinting differs by a pixel or so.
+    TMemoryDC fresh(10, 10);
+    fresh.SelectObject(TFont("DejaVu Sans", -20));
+    fresh.GetWxDC().SetUserScale(2, 2);
+    dc.GetWxDC().SetUserScale(2, 2);
+    EXPECT_EQ(dc.GetTextExtent("G12"), fresh.GetTextExtent("G12"));
+    dc.GetWxDC().SetUserScale(1, 1);
+    EXPECT_EQ(dc.GetTextExtent("G12"), small);
+}
+
 // Fonts are made once per description; each field of it must still count.
 TEST_F(DcTest, EachFontDescriptionGivesItsOwnFont) {
     const TFont base("DejaVu Sans", -20);

@@ -474,16 +474,22 @@ bool bPlaceSkyLabel(owl::TRect& box, const std::string& text, const std::vector<
     auto meet = [](const owl::TRect& a, const owl::TRect& b) {
         return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
     };
+    const int h = box.Height(), w = box.Width();
+    // Only the labels near the spots tried can stand in the way: a week's
+    // plot names thousands of passes.
+    const owl::TRect around(box.left - w, box.top - 3 * h, box.right + w, box.bottom + 3 * h);
+    std::vector<const VDrawnLabel*> nearby;
+    for (const VDrawnLabel& l : placed)
+        if (!l.box.IsEmpty() && meet(around, l.box)) nearby.push_back(&l);
     auto clear = [&](const owl::TRect& b) {
         for (const owl::TRect& g : grid)
             if (meet(b, g)) return false;
-        for (const VDrawnLabel& l : placed) {
-            if (l.box.IsEmpty() || (l.box == b && l.text == text)) continue;
-            if (meet(b, l.box)) return false;
+        for (const VDrawnLabel* l : nearby) {
+            if (l->box == b && l->text == text) continue;
+            if (meet(b, l->box)) return false;
         }
         return true;
     };
-    const int h = box.Height(), w = box.Width();
     for (int dx : {0, w, -w})
         for (int dy : {0, h, -h, 2 * h, -2 * h, 3 * h, -3 * h}) {
             if (!clear(box.OffsetBy(dx, dy))) continue;
