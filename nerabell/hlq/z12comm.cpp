@@ -20,8 +20,6 @@ namespace nerabell::hlq {
 
 namespace {
 
-using port::PortPause;
-
 constexpr uint8_t kHostHeader = 0x02;
 constexpr uint8_t kHostMemory = 0x04;
 // How often a host-mode read is made until two reads agree.
@@ -203,7 +201,10 @@ int32_t Z12Comm::EnterHostMode() {
 int32_t Z12Comm::LeaveHostMode() {
     port::PortDiscardInput(Port());
     port::PortPutByte(Port(), 0);
-    PortPause(200);
+    // A Cancel pressed during the receiver's time ends it at once; one set
+    // before is what this leave follows, and the receiver gets its time.
+    const bool cancelledBefore = CancelSet();
+    port::PortWaitMs(Port(), 200, [cancelledBefore] { return !cancelledBefore && CancelSet(); });
     uint8_t ignored = 0;
     port::PortReadByteWithin(Port(), &ignored, kPollMs);
     port::PortDiscardInput(Port());

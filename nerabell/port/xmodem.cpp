@@ -373,7 +373,10 @@ int XModem::Receive(const Sink& sink) {
         // noise or a block cut short the rest may still come.
         if (c != kNothing) {
             Purge(outcome != kDamaged);
-            if (options_.refusePauseMs > 0) PortPause(options_.refusePauseMs);
+            // A Cancel pressed during the pause is heard at once, not after it.
+            if (options_.refusePauseMs > 0)
+                PortWaitMs(port_, static_cast<uint32_t>(options_.refusePauseMs), [this] { return Cancelled(); });
+            if (Cancelled()) return CancelPeer(kCancelled);
         }
         if (!Put(started ? kNak : request)) return kFailed;
     }

@@ -324,6 +324,49 @@ TEST_F(Z12CommTest, CancelEndsTheWaitAfterACommandAtOnce) {
     }
 }
 
+// Leaving host mode gives the receiver its time after the zero byte: a
+// Cancel pressed during that time ends it at once, while one set before (a
+// cancelled listing or download leaving) lets the receiver have it. Either
+// way the receiver is back in command mode.
+TEST_F(Z12CommTest, ACancelPressedWhileLeavingHostModeEndsTheReceiversTime) {
+    const struct {
+        const char* what;
+        bool setBefore;
+    } cases[] = {{"pressed during the receiver's time", false}, {"set before the leave", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimHlq& sim = StartSim(Kind::Host, 9600, 9600);
+        os::ManualClock& clock = UseManualClock();
+        Z12Comm& comm = Comm();
+        ASSERT_TRUE(comm.PrepareLink()) << comm.ErrorText();
+        ASSERT_TRUE(comm.EnterHostMode()) << comm.ErrorText();
+        if (c.setBefore)
+            SetCancel();
+        // The first time the clock would move on is in the receiver's time.
+        std::optional<std::chrono::steady_clock::time_point> cancelAt;
+        clock.SetSettle([&] {
+            sim.WaitQuiet();
+            if (!cancelAt) {
+                SetCancel();
+                cancelAt = clock.Monotonic();
+            }
+        });
+        comm.LeaveHostMode();
+        ASSERT_TRUE(cancelAt);
+        const auto passed = clock.Monotonic() - *cancelAt;
+        if (c.setBefore)
+            EXPECT_GE(passed, std::chrono::milliseconds(200));
+        else
+            EXPECT_LT(passed, std::chrono::milliseconds(200));
+        ClearCancel();
+        int32_t fls = -1;
+        EXPECT_TRUE(comm.QueryFls(&fls)) << comm.ErrorText();
+        comm_.reset();
+        os::SetClock(nullptr);
+        manual_.reset();
+    }
+}
+
 TEST_F(Z12CommTest, ReceiverFallingSilentMidwayFailsTheDownload) {
     SimHlq& sim = StartSim(Kind::Host, 9600, 9600);
     UseManualClock();

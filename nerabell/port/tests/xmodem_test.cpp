@@ -378,6 +378,34 @@ TEST(XModemCancel, TheFlagStopsBothSidesWithCan) {
     }
 }
 
+// A Cancel pressed while the receiver pauses before refusing a damaged block
+// ends the pause and the transfer at once: the block is never refused.
+TEST(XModemCancel, ACancelDuringTheRefusalPauseEndsItAtOnce) {
+    constexpr int kPauseMs = 1000;
+    std::string bad = Block(1, Text(128, 'p'));
+    bad[2] ^= 0x10;  // the complement of the block number
+    XModem::Options o;
+    o.refusePauseMs = kPauseMs;
+    MemoryXModem x(o);
+    std::atomic<bool> cancel{false};
+    x.SetCancel(&cancel);
+    x.peer.Feed(bad);
+    x.peer.FeedAfter(kNak, Block(1, Text(128, 'p')) + kEot);
+    os::ManualClock clock;
+    // The user's Cancel comes before the clock moves on in the pause, once
+    // the damaged block has been read.
+    clock.SetSettle([&] {
+        if (!x.peer.Waiting()) cancel = true;
+    });
+    os::Clock* clockBefore = os::SetClock(&clock);
+    const int r = x.Receive([](const uint8_t*, size_t) { return true; });
+    os::SetClock(clockBefore);
+    const auto passed = clock.Monotonic().time_since_epoch();
+    EXPECT_EQ(r, XModem::kCancelled);
+    EXPECT_EQ(x.peer.output, "C" + kCans);
+    EXPECT_LT(passed, std::chrono::milliseconds(kPauseMs));
+}
+
 TEST(XModemFiles, AFailedReceiveLeavesTheUsersFileAndACompleteOneReplacesIt) {
     testsupport::TempDir dir;
     const fs::path target = dir.path() / "job.raw";
