@@ -16,7 +16,7 @@ constexpr double kPixelReach = 0.7072;
 // The share of a pixel's square on one side of a line at `t` from its
 // centre: the square seen along the line's normal (components `p` >= `q`)
 // is a trapezoid of outer half-width (p + q) / 2 and inner (p - q) / 2.
-// Made once a normal, so that a pixel costs no division.
+// Made once a normal.
 class VStripShape {
 public:
     VStripShape(double nx, double ny) {
