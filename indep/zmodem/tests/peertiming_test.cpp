@@ -414,6 +414,21 @@ void LibrarySettings(ZmodemSession& s) {
     s.invitations = 16;
 }
 
+// sz's batch received with the library's settings: sz ends its batch and
+// every file it offered is in `folder`, whole.
+void ExpectSzBatchArrivesWhole(SzLike& sz, const fs::path& folder) {
+    ZmodemSession session(sz);
+    LibrarySettings(session);
+    std::vector<fs::path> received;
+    EXPECT_EQ(ZmodemReceive(session, folder, &received), 0);
+    EXPECT_TRUE(sz.finished);
+    ASSERT_EQ(received.size(), sz.files.size());
+    for (const auto& [name, bytes] : sz.files) {
+        std::ifstream in(folder / name, std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == bytes) << name;
+    }
+}
+
 // A damaged answer to our data (an acknowledgement, or the position the
 // receiver asked for after a damaged subpacket) never ends the send: the
 // sender goes back to what was confirmed under a fresh header, and the
@@ -496,16 +511,7 @@ TEST(ZmodemPeerTiming, ADamagedFileOfferInABatchIsOfferedAgain) {
         sz.damageOffer = 1;
         sz.inData = c.inData;
         sz.Start();
-        ZmodemSession session(sz);
-        LibrarySettings(session);
-        std::vector<fs::path> received;
-        EXPECT_EQ(ZmodemReceive(session, dir.path(), &received), 0);
-        EXPECT_TRUE(sz.finished);
-        ASSERT_EQ(received.size(), sz.files.size());
-        for (const auto& [name, bytes] : sz.files) {
-            std::ifstream in(dir.path() / name, std::ios::binary);
-            EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == bytes) << name;
-        }
+        ExpectSzBatchArrivesWhole(sz, dir.path());
         EXPECT_LT(sz.Elapsed(), c.within);
     }
 }
@@ -614,16 +620,7 @@ TEST(ZmodemPeerTiming, ASilentSenderIsAskedAgainSoon) {
         sz.damageEnd = c.damageEnd;
         sz.inLead = true;
         sz.Start();
-        ZmodemSession session(sz);
-        LibrarySettings(session);
-        std::vector<fs::path> received;
-        EXPECT_EQ(ZmodemReceive(session, dir.path(), &received), 0);
-        EXPECT_TRUE(sz.finished);
-        ASSERT_EQ(received.size(), sz.files.size());
-        for (const auto& [name, bytes] : sz.files) {
-            std::ifstream in(dir.path() / name, std::ios::binary);
-            EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == bytes) << name;
-        }
+        ExpectSzBatchArrivesWhole(sz, dir.path());
         EXPECT_LE(sz.Elapsed(), c.within);
     }
 }
